@@ -1,0 +1,40 @@
+# One static library per src/ folder; every .cpp below the folder belongs to it, except main.cpp.
+function(zr_library name folder)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp
+       ${CMAKE_SOURCE_DIR}/src/${folder}/*.h
+       ${CMAKE_SOURCE_DIR}/src/${folder}/*.ui)
+  list(FILTER _srcs EXCLUDE REGEX "/main\\.cpp$")
+  list(FILTER _srcs INCLUDE REGEX "\\.cpp$|\\.h$|\\.ui$")
+  set(_cpp ${_srcs})
+  list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
+  if(NOT _cpp)
+    # A folder whose code has not been written yet still takes part in the layering.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARGN})
+    return()
+  endif()
+  add_library(${name} STATIC ${_srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARGN})
+  set_target_properties(${name} PROPERTIES AUTOUIC_SEARCH_PATHS ${CMAKE_SOURCE_DIR}/src/${folder})
+endfunction()
+
+# One test binary per library: every .cpp in tests/<folder>/ (recursively).
+# Extra arguments: libraries to link. Set ZR_TEST_LABELS before calling to label slow suites.
+function(zr_test name folder)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  if(NOT _srcs)
+    return()
+  endif()
+  add_executable(${name} ${_srcs})
+  target_link_libraries(${name} PRIVATE zr_testmain ${ARGN})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+  target_compile_definitions(${name} PRIVATE
+      ZR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZR_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FIREBIRD=${ZR_FIREBIRD_ROOT};FIREBIRD_LOCK=${ZR_FIREBIRD_ROOT}/lock"
+                 LABELS "${folder};${ZR_TEST_LABELS}")
+endfunction()

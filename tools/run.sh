@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program, makes the demo data root on first use and starts the
+# wizard on it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+./tools/setup.sh
+cmake -S "$ROOT" -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)"
+if [ ! -x build/src/zarumi_rendo ]; then
+  echo "The wizard is not built yet; nothing to start." >&2
+  exit 1
+fi
+DEMO_ROOT=${ZARUMI_DEMO_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/zarumi-rendo/demo}
+if [ -x build/tools/zr_demo_builder ]; then
+  build/tools/zr_demo_builder --root "$DEMO_ROOT"
+fi
+exec build/src/zarumi_rendo "$@"

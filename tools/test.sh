@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the normal build first, then the library
+# tests again under AddressSanitizer + UndefinedBehaviorSanitizer. Exits non-zero on any failure.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+./tools/setup.sh || exit 1
+
+JOBS=$(nproc)
+status=0
+
+build() { # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null || return 1
+  cmake --build "$dir" -j "$JOBS" || return 1
+}
+
+# Services the tests need run for the whole command and stop at its end.
+services_up() { [ -x tools/test-services.sh ] && tools/test-services.sh start "$1"; return 0; }
+services_down() { [ -x tools/test-services.sh ] && tools/test-services.sh stop "$1"; return 0; }
+
+run_suite() { # build dir, label description, ctest args...
+  local dir=$1; shift
+  services_up "$dir" || return 1
+  (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 600 "$@")
+  local rc=$?
+  services_down "$dir"
+  return $rc
+}
+
+echo "== build" >&2
+build build -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
+echo "== tests" >&2
+run_suite build || status=1
+
+echo "== sanitizer build" >&2
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+build build-asan -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=ON || exit 1
+echo "== sanitizer tests" >&2
+run_suite build-asan -LE 'e2e|bench' || status=1
+
+[ $status -eq 0 ] && echo "ALL TESTS PASSED" >&2 || echo "TESTS FAILED" >&2
+exit $status
