@@ -1,0 +1,84 @@
+#pragma once
+// The writer of the intermediate XML file: a small element tree of our own that keeps its text as
+// CP932 bytes and serialises with markup escaped exactly once.
+//
+// The tree is held compactly (one 24-byte record per element, interned names, one byte arena for
+// texts) because an export of a large data set holds several hundred thousand elements at once.
+#include <cstdint>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zr {
+
+// A reference to an element of one TXmlSaveDoc. A default-constructed node is "nil".
+struct TXmlNode {
+    static constexpr std::uint32_t NilId = UINT32_MAX;
+    std::uint32_t Id = NilId;
+    explicit operator bool() const { return Id != NilId; }
+};
+
+// Raised for a use of the writer that would produce a file that is not well-formed XML
+// (a bad element or attribute name, a second root, no root at save time, a nil parent).
+class EXmlSaveDocError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TXmlSaveDoc {
+public:
+    // Version "1.0", StandAlone empty (none written), Encoding "Shift_JIS" as the export uses it.
+    // Only Shift_JIS (written as CP932 bytes) is supported as encoding.
+    TXmlSaveDoc(std::string_view Version, std::string_view StandAlone, std::string_view Encoding);
+
+    TXmlNode CreateRootNode(std::string_view Name, std::string_view NamespaceURI = {});
+    // Appends Name as last child of Parent, or of the document element when Parent is nil.
+    TXmlNode AddNode(TXmlNode Parent, std::string_view Name, std::string_view AttrName = {},
+                     std::string_view AttrValue = {});
+    // Appends Name with the text content Text (UTF-8) as last child of Parent (required).
+    void AddTextNode(TXmlNode Parent, std::string_view Name, std::string_view Text,
+                     std::string_view AttrName = {}, std::string_view AttrValue = {});
+
+    // Writes the whole document to FileName under a temporary name in the same folder and renames
+    // it into place; on any failure the temporary file is removed and an earlier file is kept.
+    void SaveToFile(const std::string& FileName) const;
+    // The exact bytes SaveToFile writes.
+    void SaveToStream(std::ostream& out) const;
+    std::string SaveToString() const;
+
+    // Replaces &, <, >, " and ' (in this order) by their entity references.
+    static std::string EscapeText(std::string_view Text);
+
+    TXmlNode DocumentElement() const { return TXmlNode{root_}; }
+
+private:
+    struct Element {
+        std::uint32_t name;       // index into names_; high bit: an attribute record leads the data
+        std::uint32_t firstChild;
+        std::uint32_t lastChild;
+        std::uint32_t next;
+        std::uint32_t dataOff;    // into arena_: [attr name id, value length, value] then the text
+        std::uint32_t dataLen;
+    };
+    static constexpr std::uint32_t AttrFlag = 0x80000000u;
+
+    std::uint32_t internName(std::string_view name);
+    std::uint32_t newElement(std::uint32_t parent, std::string_view name, std::string_view text,
+                             std::string_view attrName, std::string_view attrValue);
+    void appendArena(std::string_view bytes);
+    void appendArenaU32(std::uint32_t v);
+    std::uint32_t arenaU32(std::size_t at) const;
+    void writeElement(std::ostream& out, std::uint32_t id) const;
+
+    std::string declaration_;
+    std::vector<Element> elements_;
+    std::vector<std::string> names_;
+    std::unordered_map<std::string, std::uint32_t> nameIds_;
+    std::string arena_;
+    std::uint32_t root_ = TXmlNode::NilId;
+};
+
+} // namespace zr

@@ -1,0 +1,157 @@
+#include "export/ExportFile.h"
+#include "export/XMLSaveDoc.h"
+#include "xml_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace zr;
+using zr::test::TempDir;
+
+namespace {
+
+TXmlSaveDoc newDoc() { return TXmlSaveDoc("1.0", "", "Shift_JIS"); }
+
+} // namespace
+
+TEST(XmlSaveDoc, WritesDeclarationAndElementsWithoutAnyWhitespace) {
+    auto doc = newDoc();
+    auto root = doc.CreateRootNode("REPORT", "");
+    auto sys = doc.AddNode(root, "SYSTEM");
+    doc.AddTextNode(sys, "GYOUMUPREFIX", "RC25");
+    doc.AddTextNode(sys, "EMPTY", "");
+    auto data = doc.AddNode(TXmlNode{}, "DATA"); // nil parent: appended to the document element
+    auto row = doc.AddNode(data, "ROW", "line", "1");
+    doc.AddTextNode(row, "COL", "12");
+    EXPECT_EQ(doc.SaveToString(),
+              "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>"
+              "<REPORT><SYSTEM><GYOUMUPREFIX>RC25</GYOUMUPREFIX><EMPTY/></SYSTEM>"
+              "<DATA><ROW line=\"1\"><COL>12</COL></ROW></DATA></REPORT>");
+}
+
+TEST(XmlSaveDoc, StandAloneValueOnlyWhenGiven) {
+    TXmlSaveDoc doc("1.0", "yes", "Shift_JIS");
+    doc.CreateRootNode("R");
+    EXPECT_EQ(doc.SaveToString(), "<?xml version=\"1.0\" encoding=\"Shift_JIS\" standalone=\"yes\"?><R/>");
+    EXPECT_THROW(TXmlSaveDoc("1.0", "", "UTF-16"), EXmlSaveDocError);
+}
+
+TEST(XmlSaveDoc, EscapesMarkupOnceAndKeepsCp932Bytes) {
+    auto doc = newDoc();
+    auto root = doc.CreateRootNode("REPORT");
+    doc.AddTextNode(root, "A", "A&B商事");
+    doc.AddTextNode(root, "B", "1<2>0 &amp; \"q\" 'a'");
+    doc.AddTextNode(root, "C", "㈱ソ表");
+    doc.AddNode(root, "D", "v", "x\"&<y");
+    const std::string bytes = doc.SaveToString();
+
+    // Markup escaped exactly once; quotes in text stay as they are; attribute quotes escaped.
+    EXPECT_NE(bytes.find("<B>1&lt;2&gt;0 &amp;amp; \"q\" 'a'</B>"), std::string::npos);
+    EXPECT_NE(bytes.find("<D v=\"x&quot;&amp;&lt;y\"/>"), std::string::npos);
+    // "㈱" is the CP932 pair 87 8A; "ソ" and "表" keep their 0x5C trail bytes.
+    EXPECT_NE(bytes.find("<C>\x87\x8A\x83\x5C\x95\x5C</C>"), std::string::npos);
+    EXPECT_NE(bytes.find("<A>A&amp;B\x8F\xA4\x8E\x96</A>"), std::string::npos);
+
+    auto xml = zr::test::parseCp932(bytes);
+    auto r = xml.child("REPORT");
+    EXPECT_STREQ(r.child_value("A"), "A&B商事");
+    EXPECT_STREQ(r.child_value("B"), "1<2>0 &amp; \"q\" 'a'");
+    EXPECT_STREQ(r.child_value("C"), "㈱ソ表");
+    EXPECT_STREQ(r.child("D").attribute("v").value(), "x\"&<y");
+    auto decl = xml.first_child();
+    EXPECT_EQ(decl.type(), pugi::node_declaration);
+    EXPECT_STREQ(decl.attribute("version").value(), "1.0");
+    EXPECT_STREQ(decl.attribute("encoding").value(), "Shift_JIS");
+}
+
+TEST(XmlSaveDoc, EscapeTextReplacesFiveCharactersAmpersandFirst) {
+    EXPECT_EQ(TXmlSaveDoc::EscapeText("&lt;<>\"'x"), "&amp;lt;&lt;&gt;&quot;&apos;x");
+    EXPECT_EQ(TXmlSaveDoc::EscapeText(""), "");
+}
+
+TEST(XmlSaveDoc, EmptyAttributeNameAddsNoAttribute) {
+    auto doc = newDoc();
+    auto root = doc.CreateRootNode("R");
+    doc.AddNode(root, "N", "", "ignored");
+    doc.AddTextNode(root, "T", "t", "", "ignored");
+    EXPECT_EQ(doc.SaveToString(), "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><R><N/><T>t</T></R>");
+}
+
+TEST(XmlSaveDoc, ChildrenAppendedLaterToAnEarlierElementStayInTreeOrder) {
+    auto doc = newDoc();
+    auto root = doc.CreateRootNode("R");
+    auto a = doc.AddNode(root, "A");
+    auto b = doc.AddNode(root, "B");
+    doc.AddTextNode(a, "X", "1");
+    doc.AddTextNode(b, "Y", "2");
+    doc.AddTextNode(a, "Z", "3");
+    EXPECT_EQ(doc.SaveToString(),
+              "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><R><A><X>1</X><Z>3</Z></A><B><Y>2</Y></B></R>");
+}
+
+TEST(XmlSaveDoc, ControlCharactersBecomeBlanksSoTheFileStaysWellFormed) {
+    auto doc = newDoc();
+    auto root = doc.CreateRootNode("R");
+    doc.AddTextNode(root, "T", std::string("a\x01" "b\tc", 5));
+    EXPECT_NE(doc.SaveToString().find("<T>a b\tc</T>"), std::string::npos);
+}
+
+TEST(XmlSaveDoc, RefusesWhatWouldNotBeWellFormed) {
+    auto doc = newDoc();
+    EXPECT_THROW(doc.AddNode(TXmlNode{}, "A"), EXmlSaveDocError);  // no document element yet
+    EXPECT_THROW(doc.SaveToString(), EXmlSaveDocError);
+    auto root = doc.CreateRootNode("R");
+    EXPECT_THROW(doc.CreateRootNode("R2"), EXmlSaveDocError);
+    EXPECT_THROW(doc.AddNode(root, "1A"), EXmlSaveDocError);
+    EXPECT_THROW(doc.AddNode(root, "A B"), EXmlSaveDocError);
+    EXPECT_THROW(doc.AddNode(root, "A", "a<", "v"), EXmlSaveDocError);
+    EXPECT_THROW(doc.AddTextNode(TXmlNode{}, "A", "x"), EXmlSaveDocError);
+    // A character CP932 cannot hold stops the write and leaves the tree as it was.
+    EXPECT_THROW(doc.AddTextNode(root, "A", "😀"), zr::cp932::ConversionError);
+    EXPECT_EQ(doc.SaveToString(), "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><R/>");
+}
+
+TEST(XmlSaveDoc, SaveToFileWritesTheSameBytes) {
+    TempDir dir;
+    auto doc = newDoc();
+    auto root = doc.CreateRootNode("REPORT");
+    doc.AddTextNode(root, "K", "㈱テスト");
+    const auto file = dir / "out.xml";
+    doc.SaveToFile(file.string());
+    EXPECT_EQ(zr::test::readFileBytes(file), doc.SaveToString());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(AtomicWrite, FailureLeavesNoPartialFileAndKeepsTheEarlierFile) {
+    TempDir dir;
+    const auto file = dir / "out.xml";
+    zr::test::writeFileBytes(file, "earlier");
+    EXPECT_THROW(WriteFileAtomically(file.string(),
+                                     [](std::ostream& out) {
+                                         out << "partial";
+                                         throw std::runtime_error("disk full");
+                                     }),
+                 std::runtime_error);
+    EXPECT_EQ(zr::test::readFileBytes(file), "earlier");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+    WriteFileAtomically(file.string(), [](std::ostream& out) { out << "new"; });
+    EXPECT_EQ(zr::test::readFileBytes(file), "new");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(AtomicWrite, UnwritableTargetsAreReportedNotIgnored) {
+    TempDir dir;
+    auto write = [](std::ostream& out) { out << "x"; };
+    EXPECT_THROW(WriteFileAtomically((dir / "missing/out.xml").string(), write), EFileWriteError);
+    EXPECT_THROW(WriteFileAtomically("", write), EFileWriteError);
+    if (geteuid() != 0) {
+        const auto ro = dir / "ro";
+        std::filesystem::create_directory(ro);
+        chmod(ro.c_str(), 0555);
+        EXPECT_THROW(WriteFileAtomically((ro / "out.xml").string(), write), EFileWriteError);
+        EXPECT_FALSE(std::filesystem::exists(ro / "out.xml"));
+    }
+}
