@@ -1,0 +1,359 @@
+#include "platform/uiservice_qt.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <map>
+
+namespace zr {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string ss(const QString& s) { return s.toUtf8().toStdString(); }
+
+QColor toQColor(TColor c) {
+    if ((c & 0xFF000000u) == 0xFF000000u) // a system colour: the palette's text colour
+        return QApplication::palette().color(QPalette::WindowText);
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+QMessageBox::Icon iconOf(MsgDlgType t) {
+    switch (t) {
+    case MsgDlgType::Warning: return QMessageBox::Warning;
+    case MsgDlgType::Error: return QMessageBox::Critical;
+    case MsgDlgType::Information: return QMessageBox::Information;
+    case MsgDlgType::Confirmation: return QMessageBox::Question;
+    case MsgDlgType::Custom: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// A message box whose Esc key and close box give cancel (2) without pressing any button.
+class Box : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+    void addResultButton(const QString& caption, int result) {
+        QPushButton* b = addButton(caption, QMessageBox::ActionRole);
+        b->setAutoDefault(false);
+        results_[b] = result;
+        if (!first_)
+            first_ = b;
+    }
+    QPushButton* buttonOf(int result) const {
+        for (const auto& [b, r] : results_)
+            if (r == result)
+                return b;
+        return nullptr;
+    }
+    QPushButton* firstButton() const { return first_; }
+    int run() {
+        exec();
+        if (escaped_)
+            return mrCancel;
+        auto it = results_.find(qobject_cast<QPushButton*>(clickedButton()));
+        return it == results_.end() ? int(mrCancel) : it->second;
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Escape) {
+            escaped_ = true;
+            done(0);
+            return;
+        }
+        QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent*) override {
+        escaped_ = true;
+        done(0);
+    }
+
+private:
+    std::map<QPushButton*, int> results_;
+    QPushButton* first_ = nullptr;
+    bool escaped_ = false;
+};
+
+QString htmlLine(const TMessage2CaptionRec& line) {
+    QString text = qs(line.Text).toHtmlEscaped();
+    if (!line.URL.empty())
+        return QStringLiteral("<a href=\"%1\">%2</a>").arg(qs(line.URL).toHtmlEscaped(), text);
+    return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(toQColor(line.Color).name(), text);
+}
+
+// Trimming as the framework does it: blanks and full-width blanks.
+bool blankText(const QString& s) {
+    for (QChar c : s)
+        if (c != u' ' && c != QChar(0x3000))
+            return false;
+    return true;
+}
+
+QValidator* keyFilterValidator(int filter, QObject* parent) {
+    QString re;
+    switch (filter) {
+    case 10: re = QStringLiteral("[-.0-9]*"); break;
+    case 20: re = QStringLiteral("[A-Za-z]*"); break;
+    case 30: re = QStringLiteral("[A-Za-z0-9]*"); break;
+    case 40: re = QStringLiteral("[^\"*,/:;<>?\\\\|]*"); break;
+    default: return nullptr;
+    }
+    return new QRegularExpressionValidator(QRegularExpression(re), parent);
+}
+
+QDate fromSerial(double serial) { return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(serial))); }
+double toSerial(const QDate& d) { return static_cast<double>(QDate(1899, 12, 30).daysTo(d)); }
+
+} // namespace
+
+QString displayText(const std::string& text) {
+    QString s = qs(text);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QChar(u'\r'), QChar(u'\n'));
+    return s;
+}
+
+std::vector<std::string> qtNameFilters(const std::string& filter) {
+    std::vector<std::string> out;
+    const QStringList parts = qs(filter).split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        out.push_back(ss(parts[i].trimmed() + QStringLiteral(" (") + patterns.join(u' ') + u')'));
+    }
+    return out;
+}
+
+int QtUiService::messageBox(const MessageBoxRequest& r) {
+    Box box(iconOf(r.type), r.caption.empty() ? qs(standardCaption(r.type)) : qs(r.caption),
+            displayText(r.text), QMessageBox::NoButton, QApplication::activeWindow());
+    for (const auto& b : buttonsOf(r.buttons))
+        box.addResultButton(qs(b.caption), b.result);
+    QPushButton* def = r.defaultResult != mrNone ? box.buttonOf(r.defaultResult) : box.firstButton();
+    if (def)
+        box.setDefaultButton(def);
+    return box.run();
+}
+
+int QtUiService::messageBox2(TMessage2InfoRec& Info) {
+    Box box(iconOf(Info.DlgType), qs(Info.Caption), QString(), QMessageBox::NoButton,
+            QApplication::activeWindow());
+    QStringList lines;
+    for (const auto& line : Info.Lines)
+        if (!line.Text.empty())
+            lines << htmlLine(line);
+    box.setTextFormat(Qt::RichText);
+    box.setTextInteractionFlags(Qt::TextBrowserInteraction);
+    box.setText(lines.join(QStringLiteral("<br>")));
+    for (const auto& b : buttonsOf(Info.Buttons, 3))
+        box.addResultButton(qs(b.caption), b.result);
+    QCheckBox* agree = nullptr;
+    if (Info.AgreeMode != 0 && !blankText(qs(Info.AgreeText))) {
+        agree = new QCheckBox(qs(Info.AgreeText));
+        agree->setChecked(Info.Agreed);
+        box.setCheckBox(agree);
+        if (Info.AgreeMode == 1 && box.firstButton()) {
+            QPushButton* first = box.firstButton();
+            first->setEnabled(Info.Agreed);
+            QObject::connect(agree, &QCheckBox::toggled, first, &QPushButton::setEnabled);
+        }
+    }
+    const int result = box.run();
+    if (agree)
+        Info.Agreed = agree->isChecked();
+    return result;
+}
+
+int QtUiService::messageDialog(const TMessageInfoRec& Info) {
+    Box box(QMessageBox::NoIcon, qs(Info.Caption), QString(), QMessageBox::NoButton,
+            QApplication::activeWindow());
+    box.setTextFormat(Qt::RichText);
+    box.setText(QStringLiteral("<span style=\"color:%1\">%2</span>")
+                    .arg(toQColor(Info.Color).name(),
+                         displayText(Info.Message).toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"))));
+    if (!Info.Details.empty()) {
+        QStringList details;
+        for (const auto& d : Info.Details)
+            details << qs(d);
+        box.setInformativeText(details.join(u'\n'));
+    }
+    if (Info.Kind == 1) {
+        box.addResultButton(QStringLiteral("OK"), mrOk);
+    } else {
+        box.addResultButton(QStringLiteral("OK"), mrOk);
+        box.addResultButton(QStringLiteral("キャンセル"), mrCancel);
+    }
+    if (Info.Kind == 2 || Info.Kind == 3) {
+        auto* agree = new QCheckBox(Info.AgreeText.empty() ? QStringLiteral("同意する") : qs(Info.AgreeText));
+        box.setCheckBox(agree);
+        if (Info.Kind == 2) {
+            box.firstButton()->setEnabled(false);
+            QObject::connect(agree, &QCheckBox::toggled, box.firstButton(), &QPushButton::setEnabled);
+        }
+    }
+    return box.run();
+}
+
+InputDlgAnswer QtUiService::inputDialog(const InputDlgRequest& r) {
+    InputDlgAnswer answer;
+    answer.ValueText = r.ValueText;
+    answer.Date1 = r.Date1;
+    answer.Date2 = r.Date2;
+    QWidget* parent = QApplication::activeWindow();
+    const bool required = r.Required || r.InputKind == 1;
+
+    if (r.InputKind == 4) {
+        QDialog dlg(parent);
+        dlg.setWindowTitle(qs(r.CaptionText));
+        auto* layout = new QVBoxLayout(&dlg);
+        auto* label = new QLabel(displayText(r.MessageText));
+        label->setWordWrap(true);
+        layout->addWidget(label);
+        auto* form = new QFormLayout;
+        auto makeEdit = [&](double value, double min, double max) {
+            auto* e = new QDateEdit(value > 0 ? fromSerial(value) : QDate::currentDate());
+            e->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+            if (min > 0)
+                e->setMinimumDate(fromSerial(min));
+            if (max > 0)
+                e->setMaximumDate(fromSerial(max));
+            e->setToolTip(qs(r.HintText));
+            return e;
+        };
+        QDateEdit* d1 = makeEdit(r.Date1, r.MinDate1, r.MaxDate1);
+        QDateEdit* d2 = makeEdit(r.Date2, r.MinDate2, r.MaxDate2);
+        form->addRow(QStringLiteral("(自)"), d1);
+        form->addRow(QStringLiteral("(至)"), d2);
+        layout->addLayout(form);
+        auto* buttons = new QDialogButtonBox;
+        buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+        buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+        layout->addWidget(buttons);
+        if (dlg.exec() != QDialog::Accepted)
+            return answer;
+        answer.result = mrOk;
+        answer.Date1 = toSerial(d1->date());
+        answer.Date2 = toSerial(d2->date());
+        return answer;
+    }
+
+    QInputDialog dlg(parent);
+    dlg.setWindowTitle(qs(r.CaptionText));
+    dlg.setLabelText(displayText(r.MessageText));
+    dlg.setOkButtonText(QStringLiteral("OK"));
+    dlg.setCancelButtonText(QStringLiteral("キャンセル"));
+    if (r.InputKind == 2) {
+        QStringList items;
+        for (const auto& i : r.Items)
+            items << qs(i);
+        dlg.setComboBoxItems(items);
+        dlg.setComboBoxEditable(true);
+        dlg.setTextValue(qs(r.ValueText));
+    } else {
+        dlg.setInputMode(QInputDialog::TextInput);
+        dlg.setTextValue(qs(r.ValueText));
+        if (r.InputKind == 1)
+            dlg.setTextEchoMode(QLineEdit::Password);
+        if (auto* edit = dlg.findChild<QLineEdit*>()) {
+            if (r.MaxLen > 0)
+                edit->setMaxLength(r.MaxLen);
+            if (r.InputKind != 3)
+                if (QValidator* v = keyFilterValidator(r.KeyFilter, edit))
+                    edit->setValidator(v);
+            edit->setToolTip(qs(r.HintText));
+        }
+    }
+    for (;;) {
+        if (dlg.exec() != QDialog::Accepted)
+            return answer;
+        QString value = dlg.textValue();
+        if (r.InputKind == 3 && value.trimmed().isEmpty())
+            value = QStringLiteral("0");
+        if (r.InputKind != 3 && required && blankText(value)) {
+            ui().messageBox(MsgDlgType::Information,
+                            r.InputKind == 2 ? "入力または選択してから[OK]ボタンを押して下さい。"
+                                             : "入力してから[OK]ボタンを押して下さい。",
+                            mbOK);
+            continue;
+        }
+        answer.result = mrOk;
+        answer.ValueText = ss(value);
+        return answer;
+    }
+}
+
+bool QtUiService::inputBox(const InputBoxRequest& r, std::string& value) {
+    QInputDialog dlg(QApplication::activeWindow());
+    dlg.setWindowTitle(qs(r.caption));
+    dlg.setLabelText(displayText(r.prompt));
+    dlg.setTextValue(qs(r.value));
+    dlg.setOkButtonText(QStringLiteral("OK"));
+    dlg.setCancelButtonText(QStringLiteral("キャンセル"));
+    if (r.password)
+        dlg.setTextEchoMode(QLineEdit::Password);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    value = ss(dlg.textValue());
+    return true;
+}
+
+FileDialogAnswer QtUiService::fileDialog(const FileDialogRequest& r) {
+    QFileDialog dlg(QApplication::activeWindow(), qs(r.title), qs(r.initialDir));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    QStringList filters;
+    for (const auto& f : qtNameFilters(r.filter))
+        filters << qs(f);
+    if (!filters.isEmpty()) {
+        dlg.setNameFilters(filters);
+        if (r.filterIndex >= 1 && r.filterIndex <= filters.size())
+            dlg.selectNameFilter(filters[r.filterIndex - 1]);
+    }
+    if (!r.defaultExt.empty())
+        dlg.setDefaultSuffix(qs(r.defaultExt));
+    if (!r.fileName.empty())
+        dlg.selectFile(qs(r.fileName));
+    FileDialogAnswer answer;
+    answer.filterIndex = r.filterIndex;
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return answer;
+    answer.accepted = true;
+    answer.fileName = ss(dlg.selectedFiles().front());
+    const qsizetype idx = filters.indexOf(dlg.selectedNameFilter());
+    if (idx >= 0)
+        answer.filterIndex = static_cast<int>(idx) + 1;
+    return answer;
+}
+
+bool QtUiService::folderDialog(const FolderDialogRequest& r, std::string& folder) {
+    const QString start = !r.folder.empty() ? qs(r.folder) : qs(r.root);
+    QFileDialog dlg(QApplication::activeWindow(), qs(r.title), start);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return false;
+    folder = ss(dlg.selectedFiles().front());
+    return true;
+}
+
+} // namespace zr
