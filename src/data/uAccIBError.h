@@ -1,0 +1,49 @@
+#pragma once
+// The database error reporter: one log record and one box per failure of a database routine, and the
+// orderly end of the program when the connection to the server is gone.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Japanese explanation of a Firebird status code (and, for two codes, of the SQL code), written between
+// full-width parentheses; one blank " " for a code that has none.
+std::string GetIBErrorText(int32_t statusCode, int32_t sqlCode);
+
+// Status codes with a meaning of their own to the reporter.
+inline constexpr int32_t kIBNetworkError = 335544721;      // connection to the server lost
+inline constexpr int32_t kIBConsistencyError = 335544333;  // internal consistency check of the server
+inline constexpr int32_t kIBIoError = 335544344;           // database file cannot be opened
+
+// What line 1 of an error-log record shows, besides the time.
+struct IBErrorLogHeader {
+    std::string time;          // "YYYY/MM/DD hh:nn:ss"
+    std::string pcName;
+    int32_t opCode = 0;
+    std::string appVersion;
+    std::string hostName;
+    std::string databaseName;  // the data-set connection's database name
+    std::string dataVersion;
+};
+
+// The two lines of one record, in UTF-8 and without line ends.
+std::string IBErrorLogLine1(const IBErrorLogHeader& h);
+std::string IBErrorLogLine2(const std::string& tag, int32_t statusCode, int32_t sqlCode,
+                            const std::string& explanation, const std::string& driverMessage);
+
+// Appends the two lines to <folder>/<base>.log and replaces <folder>/<base>.txt with them, in CP932 with
+// CR LF. Best effort: returns false (and says why in *why) when either file could not be written.
+bool WriteIBErrorLog(const std::string& folder, const std::string& base, const std::string& line1,
+                     const std::string& line2, std::string* why = nullptr);
+
+// The ending rule. The first lost connection or consistency error sets the ending flag for the rest of
+// the process and asks the application to end once the current event has been handled; while the flag
+// is set, no further report is logged or shown.
+bool IBErrorEnding();
+// Replaces what "ask the application to end" does (tests record the request instead); an empty
+// function restores the default (leave the event loops after the current event).
+void SetIBErrorEndingAction(std::function<void()> action);
+// Tests only: clears the ending flag again.
+void ResetIBErrorEndingForTests();
+
+// UTF-8 to CP932 for log files: a character CP932 lacks becomes "?" instead of losing the record.
+std::string IBErrorLogCp932(const std::string& utf8);

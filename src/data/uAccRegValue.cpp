@@ -1,0 +1,306 @@
+#include "data/uAccRegValue.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+const QDate kSerialEpoch(1899, 12, 30);
+
+std::string upperAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::string trimBlanks(const std::string& s) {
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+bool allDigits(const std::string& s) {
+    if (s.empty())
+        return false;
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// Splits "a<sep>b<sep>c" into exactly n digit groups.
+bool digitGroups(const std::string& s, char sep, int n, int* out) {
+    std::size_t pos = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::size_t end = i + 1 < n ? s.find(sep, pos) : s.size();
+        if (end == std::string::npos)
+            return false;
+        const std::string part = s.substr(pos, end - pos);
+        if (!allDigits(part) || part.size() > 4)
+            return false;
+        out[i] = std::stoi(part);
+        pos = end + 1;
+    }
+    return true;
+}
+
+std::optional<double> parseTime(const std::string& s) {
+    int hms[3] = {0, 0, 0};
+    const bool withSeconds = std::count(s.begin(), s.end(), ':') == 2;
+    if (!digitGroups(s, ':', withSeconds ? 3 : 2, hms))
+        return std::nullopt;
+    if (hms[0] > 23 || hms[1] > 59 || hms[2] > 59)
+        return std::nullopt;
+    return (hms[0] * 3600 + hms[1] * 60 + hms[2]) / 86400.0;
+}
+
+enum class Word { Text, Bool, Date, Integer, Money, Double, DateTime, Unknown };
+
+Word wordOf(const std::string& typeWord, TypeWordStore store) {
+    if (typeWord == "文字") return Word::Text;
+    if (typeWord == "論理") return Word::Bool;
+    if (typeWord == "日付") return Word::Date;
+    if (typeWord == "整数") return Word::Integer;
+    if (typeWord == "金額") return Word::Money;
+    if (store == TypeWordStore::AccReg) {
+        if (typeWord == "実数") return Word::Double;
+        if (typeWord == "日時") return Word::DateTime;
+    }
+    return Word::Unknown;
+}
+
+} // namespace
+
+TAccValue TAccValue::Text(std::string s) { TAccValue v; v.kind = Kind::Text; v.text = std::move(s); return v; }
+TAccValue TAccValue::Bool(bool b) { TAccValue v; v.kind = Kind::Boolean; v.boolean = b; return v; }
+TAccValue TAccValue::Date(double serial) { TAccValue v; v.kind = Kind::Date; v.number = serial; return v; }
+TAccValue TAccValue::Int(int32_t i) { TAccValue v; v.kind = Kind::Integer; v.integer = i; return v; }
+TAccValue TAccValue::Money(int64_t m) { TAccValue v; v.kind = Kind::Money; v.money = m; return v; }
+TAccValue TAccValue::Double(double d) { TAccValue v; v.kind = Kind::Double; v.number = d; return v; }
+TAccValue TAccValue::DateTime(double serial) { TAccValue v; v.kind = Kind::DateTime; v.number = serial; return v; }
+
+std::string TAccValue::asText() const {
+    switch (kind) {
+    case Kind::Text: return text;
+    case Kind::Boolean: return BoolToText(boolean);
+    case Kind::Date: return FormatAccDate(number);
+    case Kind::Integer: return std::to_string(integer);
+    case Kind::Money: return FormatAccMoney(money);
+    case Kind::Double: return FormatAccDouble(number);
+    case Kind::DateTime: return FormatAccDateTime(number);
+    }
+    return {};
+}
+
+bool TAccValue::asBool() const {
+    switch (kind) {
+    case Kind::Text: return TextToBool(text);
+    case Kind::Boolean: return boolean;
+    case Kind::Integer: return integer != 0;
+    case Kind::Money: return money != 0;
+    default: return number != 0;
+    }
+}
+
+int32_t TAccValue::asInteger() const {
+    switch (kind) {
+    case Kind::Text: return ParseAccInteger(text).value_or(0);
+    case Kind::Boolean: return boolean ? 1 : 0;
+    case Kind::Integer: return integer;
+    case Kind::Money: return static_cast<int32_t>(std::llround(money / 10000.0));
+    default: {
+        const double r = std::round(number);
+        if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max()))
+            return 0;
+        return static_cast<int32_t>(r);
+    }
+    }
+}
+
+int64_t TAccValue::asMoney() const {
+    switch (kind) {
+    case Kind::Text: return ParseAccMoney(text).value_or(0);
+    case Kind::Boolean: return boolean ? 10000 : 0;
+    case Kind::Integer: return int64_t{integer} * 10000;
+    case Kind::Money: return money;
+    default: return std::llround(number * 10000.0);
+    }
+}
+
+double TAccValue::asDouble() const {
+    switch (kind) {
+    case Kind::Text: return ParseAccDouble(text).value_or(0);
+    case Kind::Boolean: return boolean ? 1 : 0;
+    case Kind::Integer: return integer;
+    case Kind::Money: return money / 10000.0;
+    default: return number;
+    }
+}
+
+double TAccValue::asDateSerial() const {
+    switch (kind) {
+    case Kind::Text: return ParseAccDateTime(text).value_or(0);
+    case Kind::Date:
+    case Kind::DateTime:
+    case Kind::Double: return number;
+    default: return asDouble();
+    }
+}
+
+bool TextToBool(const std::string& text) { return upperAscii(text) == "TRUE"; }
+
+std::string BoolToText(bool flag) { return flag ? "TRUE" : "FALSE"; }
+
+std::optional<int32_t> ParseAccInteger(const std::string& text) {
+    const std::string s = trimBlanks(text);
+    int32_t v = 0;
+    const char* b = s.data();
+    if (!s.empty() && s[0] == '+')
+        ++b;
+    const auto [p, ec] = std::from_chars(b, s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || b == s.data() + s.size())
+        return std::nullopt;
+    return v;
+}
+
+std::optional<int64_t> ParseAccMoney(const std::string& text) {
+    std::string s = trimBlanks(text);
+    bool negative = false;
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+        negative = s[0] == '-';
+        s.erase(0, 1);
+    }
+    const auto dot = s.find('.');
+    std::string whole = s.substr(0, dot);
+    std::string frac = dot == std::string::npos ? "" : s.substr(dot + 1);
+    if (whole.empty() && frac.empty())
+        return std::nullopt;
+    if ((!whole.empty() && !allDigits(whole)) || (!frac.empty() && !allDigits(frac)) || whole.size() > 14)
+        return std::nullopt;
+    int64_t v = whole.empty() ? 0 : std::stoll(whole) * 10000;
+    // Four decimals; the fifth rounds half away from zero.
+    std::string four = (frac + "0000").substr(0, 4);
+    v += std::stoll(four);
+    if (frac.size() > 4 && frac[4] >= '5')
+        v += 1;
+    return negative ? -v : v;
+}
+
+std::optional<double> ParseAccDouble(const std::string& text) {
+    const std::string s = trimBlanks(text);
+    if (s.empty())
+        return std::nullopt;
+    for (char c : s)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+            return std::nullopt;
+    double v = 0;
+    const char* b = s.data();
+    if (s[0] == '+')
+        ++b;
+    const auto [p, ec] = std::from_chars(b, s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size())
+        return std::nullopt;
+    return v;
+}
+
+std::optional<double> ParseAccDate(const std::string& text) {
+    int ymd[3];
+    if (!digitGroups(trimBlanks(text), '/', 3, ymd))
+        return std::nullopt;
+    const QDate d(ymd[0], ymd[1], ymd[2]);
+    if (!d.isValid())
+        return std::nullopt;
+    return static_cast<double>(kSerialEpoch.daysTo(d));
+}
+
+std::optional<double> ParseAccDateTime(const std::string& text) {
+    const std::string s = trimBlanks(text);
+    const auto blank = s.find(' ');
+    if (blank == std::string::npos) {
+        if (s.find('/') != std::string::npos)
+            return ParseAccDate(s);
+        return parseTime(s);
+    }
+    const auto date = ParseAccDate(s.substr(0, blank));
+    const auto time = parseTime(trimBlanks(s.substr(blank + 1)));
+    if (!date || !time)
+        return std::nullopt;
+    return *date + (*date < 0 ? -*time : *time);
+}
+
+std::string FormatAccMoney(int64_t m) {
+    const bool negative = m < 0;
+    const uint64_t a = negative ? 0 - static_cast<uint64_t>(m) : static_cast<uint64_t>(m);
+    std::string s = std::to_string(a / 10000);
+    std::string frac = std::to_string(a % 10000);
+    frac.insert(0, 4 - frac.size(), '0');
+    while (!frac.empty() && frac.back() == '0')
+        frac.pop_back();
+    if (!frac.empty())
+        s += "." + frac;
+    return negative ? "-" + s : s;
+}
+
+std::string FormatAccDouble(double d) {
+    char buf[64];
+    const auto [p, ec] = std::to_chars(buf, buf + sizeof buf, d);
+    return ec == std::errc() ? std::string(buf, p) : std::string("0");
+}
+
+std::string FormatAccDate(double serial) {
+    if (serial == 0)
+        return {};
+    const QDate d = kSerialEpoch.addDays(static_cast<qint64>(std::floor(serial)));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", d.year(), d.month(), d.day());
+    return buf;
+}
+
+std::string FormatAccDateTime(double serial) {
+    const double day = std::floor(serial);
+    const QDate d = kSerialEpoch.addDays(static_cast<qint64>(day));
+    long secs = std::lround((serial - day) * 86400.0);
+    if (secs >= 86400)
+        secs = 86399;
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02ld:%02ld:%02ld", d.year(), d.month(), d.day(), secs / 3600,
+                  secs / 60 % 60, secs % 60);
+    return buf;
+}
+
+TAccValue TypeWordTextToValue(const std::string& typeWord, const std::string& text, TypeWordStore store) {
+    switch (wordOf(typeWord, store)) {
+    case Word::Text: return TAccValue::Text(text);
+    case Word::Bool:
+        return TAccValue::Bool(store == TypeWordStore::SysReg ? text == "TRUE" : TextToBool(text));
+    case Word::Date: return TAccValue::Date(ParseAccDate(text).value_or(0));
+    case Word::Integer: return TAccValue::Int(ParseAccInteger(text).value_or(0));
+    case Word::Money: return TAccValue::Money(ParseAccMoney(text).value_or(0));
+    case Word::Double: return TAccValue::Double(ParseAccDouble(text).value_or(0));
+    case Word::DateTime: return TAccValue::DateTime(ParseAccDateTime(text).value_or(0));
+    case Word::Unknown: break;
+    }
+    return TAccValue::Text(kDataTypeError);
+}
+
+std::optional<std::string> TypeWordValueToText(const std::string& typeWord, const TAccValue& value,
+                                               TypeWordStore store) {
+    switch (wordOf(typeWord, store)) {
+    case Word::Text: return value.asText();
+    case Word::Bool: return BoolToText(value.asBool());
+    case Word::Date: return FormatAccDate(std::floor(value.asDateSerial()));
+    case Word::Integer: return std::to_string(value.asInteger());
+    case Word::Money: return FormatAccMoney(value.asMoney());
+    case Word::Double: return FormatAccDouble(value.asDouble());
+    case Word::DateTime: return FormatAccDateTime(value.asDateSerial());
+    case Word::Unknown: break;
+    }
+    return std::nullopt;
+}
