@@ -1,5 +1,7 @@
 #include "data/uAccIBError.h"
 
+#include "data/uAccRecord.h"
+
 #include "platform/cp932.h"
 
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <unordered_map>
 
+namespace zr {
 namespace {
 
 struct CodeRange {
@@ -94,7 +97,6 @@ std::string engineMessage(int32_t code) {
     return buf;
 }
 
-bool gEnding = false;
 std::function<void()> gEndingAction;
 
 } // namespace
@@ -180,11 +182,7 @@ bool WriteIBErrorLog(const std::string& folder, const std::string& base, const s
     return ok;
 }
 
-bool IBErrorEnding() { return gEnding; }
-
 void SetIBErrorEndingAction(std::function<void()> action) { gEndingAction = std::move(action); }
-
-void ResetIBErrorEndingForTests() { gEnding = false; }
 
 void RequestIBErrorEnding() {
     if (gEndingAction) {
@@ -195,3 +193,5 @@ void RequestIBErrorEnding() {
     if (auto* app = QCoreApplication::instance())
         QTimer::singleShot(0, app, [] { QCoreApplication::exit(0); });
 }
+
+} // namespace zr

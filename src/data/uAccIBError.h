@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+namespace zr {
+
 // Japanese explanation of a Firebird status code (and, for two codes, of the SQL code), written between
 // full-width parentheses; one blank " " for a code that has none.
 std::string GetIBErrorText(int32_t statusCode, int32_t sqlCode);
@@ -38,12 +40,14 @@ bool WriteIBErrorLog(const std::string& folder, const std::string& base, const s
 // The ending rule. The first lost connection or consistency error sets the ending flag for the rest of
 // the process and asks the application to end once the current event has been handled; while the flag
 // is set, no further report is logged or shown.
-bool IBErrorEnding();
+// The flag itself is IBErrorEnding of the shared state.
 // Replaces what "ask the application to end" does (tests record the request instead); an empty
 // function restores the default (leave the event loops after the current event).
 void SetIBErrorEndingAction(std::function<void()> action);
-// Tests only: clears the ending flag again.
-void ResetIBErrorEndingForTests();
+// Asks the application to end (the default: leave the event loops once the current event is handled).
+void RequestIBErrorEnding();
 
 // UTF-8 to CP932 for log files: a character CP932 lacks becomes "?" instead of losing the record.
 std::string IBErrorLogCp932(const std::string& utf8);
+
+} // namespace zr

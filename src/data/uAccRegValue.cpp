@@ -1,6 +1,6 @@
 #include "data/uAccRegValue.h"
 
-#include <QDate>
+#include "data/DateSerial.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,9 +8,8 @@
 #include <cstdio>
 #include <limits>
 
+namespace zr {
 namespace {
-
-const QDate kSerialEpoch(1899, 12, 30);
 
 std::string upperAscii(std::string s) {
     for (char& c : s)
@@ -33,32 +32,6 @@ bool allDigits(const std::string& s) {
         if (c < '0' || c > '9')
             return false;
     return true;
-}
-
-// Splits "a<sep>b<sep>c" into exactly n digit groups.
-bool digitGroups(const std::string& s, char sep, int n, int* out) {
-    std::size_t pos = 0;
-    for (int i = 0; i < n; ++i) {
-        const std::size_t end = i + 1 < n ? s.find(sep, pos) : s.size();
-        if (end == std::string::npos)
-            return false;
-        const std::string part = s.substr(pos, end - pos);
-        if (!allDigits(part) || part.size() > 4)
-            return false;
-        out[i] = std::stoi(part);
-        pos = end + 1;
-    }
-    return true;
-}
-
-std::optional<double> parseTime(const std::string& s) {
-    int hms[3] = {0, 0, 0};
-    const bool withSeconds = std::count(s.begin(), s.end(), ':') == 2;
-    if (!digitGroups(s, ':', withSeconds ? 3 : 2, hms))
-        return std::nullopt;
-    if (hms[0] > 23 || hms[1] > 59 || hms[2] > 59)
-        return std::nullopt;
-    return (hms[0] * 3600 + hms[1] * 60 + hms[2]) / 86400.0;
 }
 
 enum class Word { Text, Bool, Date, Integer, Money, Double, DateTime, Unknown };
@@ -211,28 +184,18 @@ std::optional<double> ParseAccDouble(const std::string& text) {
 }
 
 std::optional<double> ParseAccDate(const std::string& text) {
-    int ymd[3];
-    if (!digitGroups(trimBlanks(text), '/', 3, ymd))
+    const std::string s = trimBlanks(text);
+    TDateTime v = 0;
+    if (s.find(' ') != std::string::npos || s.find(':') != std::string::npos || !date::tryParse(s, v))
         return std::nullopt;
-    const QDate d(ymd[0], ymd[1], ymd[2]);
-    if (!d.isValid())
-        return std::nullopt;
-    return static_cast<double>(kSerialEpoch.daysTo(d));
+    return v;
 }
 
 std::optional<double> ParseAccDateTime(const std::string& text) {
-    const std::string s = trimBlanks(text);
-    const auto blank = s.find(' ');
-    if (blank == std::string::npos) {
-        if (s.find('/') != std::string::npos)
-            return ParseAccDate(s);
-        return parseTime(s);
-    }
-    const auto date = ParseAccDate(s.substr(0, blank));
-    const auto time = parseTime(trimBlanks(s.substr(blank + 1)));
-    if (!date || !time)
+    TDateTime v = 0;
+    if (!date::tryParse(trimBlanks(text), v))
         return std::nullopt;
-    return *date + (*date < 0 ? -*time : *time);
+    return v;
 }
 
 std::string FormatAccMoney(int64_t m) {
@@ -257,23 +220,10 @@ std::string FormatAccDouble(double d) {
 std::string FormatAccDate(double serial) {
     if (serial == 0)
         return {};
-    const QDate d = kSerialEpoch.addDays(static_cast<qint64>(std::floor(serial)));
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", d.year(), d.month(), d.day());
-    return buf;
+    return date::format("yyyy/mm/dd", std::floor(serial));
 }
 
-std::string FormatAccDateTime(double serial) {
-    const double day = std::floor(serial);
-    const QDate d = kSerialEpoch.addDays(static_cast<qint64>(day));
-    long secs = std::lround((serial - day) * 86400.0);
-    if (secs >= 86400)
-        secs = 86399;
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02ld:%02ld:%02ld", d.year(), d.month(), d.day(), secs / 3600,
-                  secs / 60 % 60, secs % 60);
-    return buf;
-}
+std::string FormatAccDateTime(double serial) { return date::format("yyyy/mm/dd hh:nn:ss", serial); }
 
 TAccValue TypeWordTextToValue(const std::string& typeWord, const std::string& text, TypeWordStore store) {
     switch (wordOf(typeWord, store)) {
@@ -304,3 +254,5 @@ std::optional<std::string> TypeWordValueToText(const std::string& typeWord, cons
     }
     return std::nullopt;
 }
+
+} // namespace zr

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace zr {
+
 struct TAccValue {
     enum class Kind { Text, Boolean, Date, Integer, Money, Double, DateTime };
     Kind kind = Kind::Text;
@@ -61,3 +63,5 @@ std::string FormatAccMoney(int64_t tenThousandths);
 std::string FormatAccDouble(double d);
 std::string FormatAccDate(double serial);       // "yyyy/mm/dd"; empty for 0
 std::string FormatAccDateTime(double serial);   // "yyyy/mm/dd hh:nn:ss"
+
+} // namespace zr

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+using namespace zr;
 namespace {
 
 std::string readBytes(const std::string& path) {

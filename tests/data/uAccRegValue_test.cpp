@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace zr;
 namespace {
 
 using K = TAccValue::Kind;
