@@ -358,4 +358,22 @@ void AppendLinesToFile(const std::string& FileName, const std::vector<std::strin
         throw std::system_error(written ? errno : writeErr, std::generic_category(), "cannot write " + FileName);
 }
 
+void ShowErrorDetail(const std::string& Message, const std::string& Detail, MsgDlgType DialogType) {
+    if (Message.empty() && Detail.empty())
+        return;
+    std::string text = Message;
+    if (!Detail.empty())
+        text += "\r\r[詳細情報]\r" + Detail;
+    ui().messageBox(DialogType, text, mbOK);
+}
+
+void ShowMessageLines(const std::string& Text, MsgDlgType DialogType) {
+    std::vector<std::string> items(1);
+    const std::int32_t last = SplitText(Text, ",", items);
+    std::string text;
+    for (std::int32_t i = 0; i <= last; ++i)
+        text += items[static_cast<std::size_t>(i)] + "\r";
+    ui().messageBox(DialogType, text, mbOK);
+}
+
 } // namespace zr::uAccFunction

@@ -7,6 +7,7 @@
 // Text is UTF-8; widths and positions count the bytes the text takes in CP932. The routines whose
 // names say SJIS work on raw CP932 byte strings.
 #include "data/DateSerial.h"
+#include "platform/uiservice.h"
 
 #include <cstdint>
 #include <string>
@@ -68,13 +69,11 @@ bool IsSJISLeadByteAt(std::string_view Bytes, std::int32_t Pos);
 // std::system_error when the file cannot be opened or written.
 void AppendLinesToFile(const std::string& FileName, const std::vector<std::string>& Lines);
 
-// Message-box kinds of the two routines below.
-enum TMsgDlgType : std::int32_t { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3 };
-
 // Shows Message, and when Detail is not empty "\r\r[詳細情報]\r" and Detail, in a box with OK.
 void ShowErrorDetail(const std::string& Message, const std::string& Detail,
-                     std::int32_t DialogType = mtError);
+                     MsgDlgType DialogType = MsgDlgType::Error);
 // Shows the comma-separated items of Text, each followed by "\r", in a box with OK.
-void ShowMessageLines(const std::string& Text, std::int32_t DialogType = mtInformation);
+// Every item is shown, however many there are.
+void ShowMessageLines(const std::string& Text, MsgDlgType DialogType = MsgDlgType::Information);
 
 } // namespace zr::uAccFunction

@@ -2,6 +2,7 @@
 
 #include "data/uAccRecord.h"
 #include "platform/cp932.h"
+#include "platform/uiservice_double.h"
 
 #include <gtest/gtest.h>
 
@@ -194,4 +195,52 @@ TEST(AccFunction, AppendLinesToFileWritesCp932WithCrLf) {
 
     const std::string missing = dir.filePath("no/such/folder/x.log").toStdString();
     EXPECT_THROW(AppendLinesToFile(missing, {"x"}), std::system_error);
+}
+
+TEST(AccFunction, ShowErrorDetail) {
+    struct Case { const char* message; const char* detail; MsgDlgType type; const char* shown; };
+    const Case cases[] = {
+        {"", "x", MsgDlgType::Error, "\r\r[詳細情報]\rx"},
+        {"読み込みに失敗しました。", "", MsgDlgType::Warning, "読み込みに失敗しました。"},
+        {"失敗", "IBXエラーコード:1\r詳細", MsgDlgType::Information, "失敗\r\r[詳細情報]\rIBXエラーコード:1\r詳細"},
+    };
+    for (const auto& c : cases) {
+        ScopedScriptedUi boxes;
+        boxes->answer(mrOk);
+        ShowErrorDetail(c.message, c.detail, c.type);
+        ASSERT_EQ(boxes->boxes().size(), 1u);
+        const RecordedBox& box = boxes->boxes()[0];
+        EXPECT_EQ(box.kind, BoxKind::MessageBox);
+        EXPECT_EQ(box.type, c.type);
+        EXPECT_EQ(box.text, c.shown);
+        EXPECT_EQ(box.buttons, std::vector<int>{mrOk});
+    }
+    ScopedScriptedUi none;
+    ShowErrorDetail("", "");   // nothing to say: no box
+    EXPECT_TRUE(none->boxes().empty());
+}
+
+TEST(AccFunction, ShowMessageLines) {
+    struct Case { std::string text; std::string shown; };
+    std::string many, manyShown;
+    for (int i = 0; i < 60; ++i) {
+        many += (i ? "," : "") + std::to_string(i);
+        manyShown += std::to_string(i) + "\r";
+    }
+    const Case cases[] = {
+        {"a,b,c", "a\rb\rc\r"},
+        {"", "\r"},
+        {"ab//c,d", "ab\r"},          // everything from the double slash is dropped
+        {"a,,b", "a\r\rb\r"},
+        {many, manyShown},             // more than 51 items: every item is shown
+    };
+    for (const auto& c : cases) {
+        ScopedScriptedUi boxes;
+        boxes->answer(mrOk);
+        ShowMessageLines(c.text, MsgDlgType::Warning);
+        ASSERT_EQ(boxes->boxes().size(), 1u);
+        EXPECT_EQ(boxes->boxes()[0].text, c.shown);
+        EXPECT_EQ(boxes->boxes()[0].type, MsgDlgType::Warning);
+        EXPECT_EQ(boxes->boxes()[0].buttons, std::vector<int>{mrOk});
+    }
 }
