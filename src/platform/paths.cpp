@@ -1,0 +1,175 @@
+#include "platform/paths.h"
+
+#include <QStandardPaths>
+#include <QString>
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zr::paths {
+
+namespace {
+
+std::mutex g_mutex;
+std::string g_programDir;                  // set by setProgramDir
+std::vector<std::string> g_protectedFolders; // added by addProtectedFolder
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::string executableDir() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return normalize(".");
+    return normalize(exe.parent_path().string());
+}
+
+// The environment's folder when set, else the standard location, else the program folder.
+std::string lookup(const char* variable, QStandardPaths::StandardLocation location, const char* below = nullptr) {
+    std::string v = env(variable);
+    if (!v.empty())
+        return normalize(v);
+    v = QStandardPaths::writableLocation(location).toStdString();
+    if (v.empty())
+        return programDir();
+    if (below)
+        v += below;
+    return normalize(v);
+}
+
+// The private work folder, removed by the process that made it when that process ends.
+struct PrivateFolder {
+    std::string path;
+    pid_t owner = 0;
+    ~PrivateFolder() {
+        if (!path.empty() && owner == getpid()) {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    }
+};
+
+} // namespace
+
+std::string normalize(const std::string& path) {
+    std::string p = path;
+    if (p.empty() || p[0] != '/') {
+        std::error_code ec;
+        std::string cwd = std::filesystem::current_path(ec).string();
+        p = (ec ? std::string("/") : cwd) + "/" + p;
+    }
+    std::vector<std::string> parts;
+    std::size_t i = 0;
+    while (i <= p.size()) {
+        std::size_t j = p.find('/', i);
+        if (j == std::string::npos)
+            j = p.size();
+        const std::string part = p.substr(i, j - i);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        i = j + 1;
+    }
+    if (parts.empty())
+        return "/";
+    std::string out;
+    for (const auto& part : parts)
+        out += "/" + part;
+    return out;
+}
+
+std::string programDir() {
+    std::string v = env("ZARUMI_PROGRAM_DIR");
+    if (!v.empty())
+        return normalize(v);
+    {
+        std::lock_guard lock(g_mutex);
+        if (!g_programDir.empty())
+            return g_programDir;
+    }
+    return executableDir();
+}
+
+void setProgramDir(const std::string& folder) {
+    std::lock_guard lock(g_mutex);
+    g_programDir = folder.empty() ? std::string() : normalize(folder);
+}
+
+std::string installDir() {
+    const std::string p = programDir();
+    return p == "/" ? p : normalize(p + "/..");
+}
+
+std::string dataRoot() {
+    return lookup("ZARUMI_DATA_ROOT", QStandardPaths::GenericDataLocation, "/zarumi-rendo");
+}
+
+std::string documentsDir() { return lookup("ZARUMI_DOCUMENTS", QStandardPaths::DocumentsLocation); }
+
+std::string tempDir() { return lookup("ZARUMI_TEMP", QStandardPaths::TempLocation); }
+
+std::string appDataDir() { return lookup("ZARUMI_APPDATA", QStandardPaths::GenericDataLocation); }
+
+std::string privateWorkDir() {
+    static PrivateFolder folder;
+    const std::string temp = tempDir();
+    std::lock_guard lock(g_mutex);
+    if (folder.path.empty() || folder.owner != getpid() || !std::filesystem::is_directory(folder.path)) {
+        std::string pattern = temp + "/zarumi-rendo-XXXXXX";
+        if (!mkdtemp(pattern.data())) // mkdtemp makes the folder with mode 0700
+            throw std::runtime_error("cannot create a work folder in " + temp);
+        folder.path = pattern;
+        folder.owner = getpid();
+    }
+    return folder.path;
+}
+
+std::string homeDir() {
+    std::string h = env("HOME");
+    if (h.empty()) {
+        if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+            h = pw->pw_dir;
+    }
+    return h.empty() ? std::string("/") : normalize(h);
+}
+
+void addProtectedFolder(const std::string& folder) {
+    if (folder.empty())
+        return;
+    std::lock_guard lock(g_mutex);
+    g_protectedFolders.push_back(normalize(folder));
+}
+
+bool isSystemFolder(const std::string& path) {
+    static const char* const fixed[] = {"/",     "/bin",  "/boot", "/dev", "/etc", "/home", "/lib",
+                                        "/lib64", "/opt", "/proc", "/root", "/run", "/sbin", "/srv",
+                                        "/sys",  "/tmp",  "/usr",  "/var"};
+    if (path.empty())
+        return true;
+    const std::string p = normalize(path);
+    for (const char* f : fixed)
+        if (p == f)
+            return true;
+    if (p == homeDir() || p == dataRoot())
+        return true;
+    std::lock_guard lock(g_mutex);
+    for (const auto& f : g_protectedFolders)
+        if (p == f)
+            return true;
+    return false;
+}
+
+} // namespace zr::paths

@@ -1,0 +1,46 @@
+#pragma once
+// Where things are: the program's own folders, the user's special folders and the process's private
+// work folder. Every folder comes back without a trailing "/". Each lookup can be redirected by an
+// environment variable, which the tests and the demo use.
+#include <string>
+#include <vector>
+
+namespace zr::paths {
+
+// Folder of the executable (the application information file lies beside it).
+// ZARUMI_PROGRAM_DIR, else the folder given to setProgramDir, else the executable's folder.
+std::string programDir();
+void setProgramDir(const std::string& folder); // empty: back to the executable's folder
+// The installation folder: the program folder's parent (its print, help and sql folders).
+std::string installDir();
+
+// The all-users application-data folder under which the program's data lives (the data root is this
+// folder plus the home folder of the application information). ZARUMI_DATA_ROOT, else the XDG data
+// folder + "/zarumi-rendo".
+std::string dataRoot();
+// The user's Documents folder. ZARUMI_DOCUMENTS, else XDG documents.
+std::string documentsDir();
+// The temporary folder. ZARUMI_TEMP, else TMPDIR / "/tmp".
+std::string tempDir();
+// The user's own application-data folder. ZARUMI_APPDATA, else the XDG data folder.
+std::string appDataDir();
+// Each falls back to the program folder when the system has no such folder.
+
+// A folder of this process alone (mode 0700) below the temporary folder: made on first use, removed
+// with its contents when the process ends normally.
+std::string privateWorkDir();
+
+// Absolute form of a path: relative paths are taken from the current folder, repeated "/" collapse,
+// "." and ".." are resolved lexically (no links followed), no trailing "/" except for "/" itself.
+std::string normalize(const std::string& path);
+
+// Folders that no delete may touch: /, the system's top folders, the user's home folder, the data root
+// and any folder added with addProtectedFolder. Compared after normalising; an empty path counts too.
+bool isSystemFolder(const std::string& path);
+// The program adds its own data root (which includes the home folder) at start-up.
+void addProtectedFolder(const std::string& folder);
+
+// The user's home folder.
+std::string homeDir();
+
+} // namespace zr::paths

@@ -1,0 +1,96 @@
+#pragma once
+// Helpers of the platform tests: environment variables set for one scope, temporary folders, and
+// running this test binary again as a child process in a helper mode.
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStringList>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zr::test {
+
+// Sets (or with nullopt unsets) an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_.c_str(), old_->c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+// A fresh folder for one test, removed with its contents at the end.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zr-test-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Starts this test binary running only `test` (a helper test that does its work when ZR_HELPER is
+// `mode` and skips otherwise). The caller reads its output and ends it.
+inline void startHelper(QProcess& process, const char* test, const char* mode) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZR_HELPER"), QString::fromUtf8(mode));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=") + QString::fromUtf8(test), QStringLiteral("--gtest_brief=1")});
+}
+
+// Reads the helper's standard output up to a line starting with `prefix`; returns the rest of that line.
+inline std::optional<std::string> readHelperLine(QProcess& process, const std::string& prefix, int timeoutMs = 30000) {
+    QByteArray buffer;
+    for (;;) {
+        const qsizetype nl = buffer.indexOf('\n');
+        if (nl >= 0) {
+            std::string line = buffer.left(nl).toStdString();
+            buffer.remove(0, nl + 1);
+            if (line.rfind(prefix, 0) == 0)
+                return line.substr(prefix.size());
+            continue;
+        }
+        if (process.state() == QProcess::NotRunning && process.bytesAvailable() == 0)
+            return std::nullopt;
+        if (!process.waitForReadyRead(timeoutMs) && process.bytesAvailable() == 0)
+            return std::nullopt;
+        buffer += process.readAllStandardOutput();
+    }
+}
+
+inline bool helperMode(const char* mode) {
+    const char* m = std::getenv("ZR_HELPER");
+    return m && std::string(m) == mode;
+}
+
+} // namespace zr::test
