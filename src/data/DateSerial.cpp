@@ -203,6 +203,8 @@ void decodeTime(TDateTime value, int& hour, int& minute, int& second, int& msec)
 }
 
 std::string format(std::string_view fmt, TDateTime value) {
+    if (fmt.empty())
+        fmt = "c";
     const TDate day = dateOf(value);
     const YMD d = decode(day);
     int hh = 0, nn = 0, ss = 0, zz = 0;
@@ -269,6 +271,12 @@ std::string format(std::string_view fmt, TDateTime value) {
             break;
         case 'z':
             out += num(zz, run >= 3 ? 3 : 1);
+            lastWasHour = false;
+            break;
+        case 'c':
+            out += format(ShortDateFormat, day);
+            if (hh || nn || ss || zz)
+                out += " " + format(LongTimeFormat, value);
             lastWasHour = false;
             break;
         case 't':

@@ -56,7 +56,8 @@ TDateTime encodeTime(int hour, int minute, int second, int msec = 0);
 void decodeTime(TDateTime value, int& hour, int& minute, int& second, int& msec);
 
 // Formats with the usual date-format words: y/yy/yyyy, m/mm (minutes right after h), mmm/mmmm,
-// d/dd/ddd/dddd, h/hh, n/nn, s/ss, z/zzz, "/" and ":", quoted literals; everything else is kept.
+// d/dd/ddd/dddd/ddddd/dddddd, h/hh, n/nn, s/ss, z/zzz, t/tt, c (also for an empty format), "/" and
+// ":", quoted literals; everything else is kept.
 std::string format(std::string_view fmt, TDateTime value);
 
 // Parses "y/m/d", "y/m/d h:n[:s]" or "h:n[:s]" (a time alone has day 0). A year of one or two digits
