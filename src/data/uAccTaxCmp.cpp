@@ -1,28 +1,20 @@
 #include "data/uAccTaxCmp.h"
 
-#include "platform/cp932.h"
-#include "platform/uiservice.h"
+#include "data/uAccFunction.h"
 
 #include <array>
 #include <limits>
 #include <map>
 #include <stdexcept>
 
-// Pending: replaced by the shared helpers once they are on main.
+// Pending: replaced by the shared version and era-date helpers once they are on main.
 namespace {
-std::string padBytes(std::string_view text, std::size_t n) {
-    std::string out(text);
-    for (std::size_t len = zr::cp932::byteLength(out); len < n; ++len)
-        out.push_back(' ');
-    return out;
-}
 bool sameOrNewerThan1110(int major, int minor, int release) {
     const auto packed = static_cast<std::uint32_t>(major) * 65536u + static_cast<std::uint32_t>(minor) * 256u +
                         static_cast<std::uint32_t>(release);
     return packed >= 11u * 65536u + 1u * 256u;
 }
 std::string slashDate(zr::TDate d) { return zr::date::format("yyyy/mm/dd", d); }
-void showError(const std::string& text) { zr::ui().messageBox(zr::MsgDlgType::Error, text + "\r", zr::mbOK); }
 } // namespace
 
 namespace zr::uAccTaxCmp {
@@ -110,7 +102,7 @@ std::map<std::int32_t, ZeiCodeInfo> buildZeiCodeTable() {
     t[810] = {"課税対象外", "課税対象外・不課税", 0, 0, 0};
     t[910] = {"区分未定", "区分未定　　　　　　", 0, 0, 0};
     for (auto& [code, info] : t)
-        info.name = padBytes(info.name, 24);
+        info.name = uAccFunction::LeftFixStr(info.name, 24);
     return t;
 }
 
@@ -197,6 +189,10 @@ Currency taxOf(Currency amount, Currency rate, bool included, std::int32_t mode)
     return ZeiHasuuSyori(mode, moneyDiv(static_cast<__int128>(amount) * rate, den));
 }
 
+void showCannotCompute() {
+    uAccFunction::ShowMessageLines("仕訳の消費税額が計算できません。", MsgDlgType::Error);
+}
+
 void computeSide(TSWKREC& Rec, TSwkBalance& Side) {
     Currency rate = GetZeiRitu(Rec.OLDRATE);
     if (Side.RateNo != Rec.OLDRATE)
@@ -244,7 +240,7 @@ bool GetZeiCodeInfo(std::int32_t TaxCode, std::string& Category, std::string& Na
     const auto& table = zeiCodeTable();
     const auto it = table.find(TaxCode);
     if (it == table.end()) {
-        Category = padBytes("Error", 20);
+        Category = uAccFunction::LeftFixStr("Error", 20);
         Name = " ";
         Kubun = 9;
         TaxUH = 0;
@@ -352,19 +348,11 @@ bool CheckTokuteiSiire(std::string& Msg, std::int32_t TaxCode, std::int32_t Rate
 }
 
 Currency ZeiHasuuSyori(std::int32_t Mode, Currency Amount) {
-    const __int128 whole = Amount / Unit;   // toward zero
-    const Currency fraction = Amount % Unit;
-    __int128 result = whole;
-    if (Mode == 0) {
-    } else if (Mode == 2) {
-        if (fraction != 0)
-            result += Amount < 0 ? -1 : 1;
-    } else if (fraction >= Unit / 2) {
-        result += 1;
-    } else if (fraction <= -Unit / 2) {
-        result -= 1;
-    }
-    return checked(result * Unit);
+    // Rounding away from zero past the last whole yen of the money range would leave the range.
+    constexpr Currency Limit = std::numeric_limits<Currency>::max() / Unit * Unit;
+    if (Mode != 0 && (Amount > Limit || Amount < -Limit))
+        throw Overflow();
+    return uAccFunction::HasuuSyori(Mode, Amount);
 }
 
 void LoadZeiRituList(TDateTime) {
@@ -429,7 +417,7 @@ bool SideZeiKeisan(TSWKREC& Rec, TSwkBalance& Side) {
         computeSide(Rec, Side);
         return true;
     } catch (const std::exception&) {
-        showError("仕訳の消費税額が計算できません。");
+        showCannotCompute();
         return false;
     }
 }
@@ -459,7 +447,7 @@ bool SiwakeZeiKeisan(TSWKREC& Rec) {
             auto& smaller = grossL < grossR ? L : R;
             const __int128 larger = grossL < grossR ? grossR : grossL;
             if (larger > std::numeric_limits<Currency>::max()) {
-                showError("仕訳の消費税額が計算できません。");
+                showCannotCompute();
                 return false;
             }
             smaller.NUK = static_cast<Currency>(larger);

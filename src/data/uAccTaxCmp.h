@@ -53,7 +53,7 @@ bool IsTokuteiSiire(std::int32_t TaxCode);
 bool CheckTokuteiSiire(std::string& Msg, std::int32_t TaxCode, std::int32_t RateNo, TDateTime Date);
 
 // Whole yen: mode 0 truncates, mode 2 rounds a fraction away from zero, any other mode rounds half
-// away from zero.
+// away from zero. Throws std::runtime_error when the rounded value would leave the money range.
 Currency ZeiHasuuSyori(std::int32_t Mode, Currency Amount);
 
 // Loads the rate list for the open data set's version; Date is not used.
