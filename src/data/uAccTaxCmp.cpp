@@ -1,21 +1,12 @@
 #include "data/uAccTaxCmp.h"
 
 #include "data/uAccFunction.h"
+#include "data/uAccFunction2.h"
 
 #include <array>
 #include <limits>
 #include <map>
 #include <stdexcept>
-
-// Pending: replaced by the shared version and era-date helpers once they are on main.
-namespace {
-bool sameOrNewerThan1110(int major, int minor, int release) {
-    const auto packed = static_cast<std::uint32_t>(major) * 65536u + static_cast<std::uint32_t>(minor) * 256u +
-                        static_cast<std::uint32_t>(release);
-    return packed >= 11u * 65536u + 1u * 256u;
-}
-std::string slashDate(zr::TDate d) { return zr::date::format("yyyy/mm/dd", d); }
-} // namespace
 
 namespace zr::uAccTaxCmp {
 
@@ -334,7 +325,7 @@ bool CheckTokuteiSiire(std::string& Msg, std::int32_t TaxCode, std::int32_t Rate
     bool ok = true;
     const TDate since = date::encode(2015, 10, 1);
     if (Date < since) {
-        Msg = "特定課税仕入れ用の消費税コード[551,552,553,581,582,583]では[" + slashDate(since) +
+        Msg = "特定課税仕入れ用の消費税コード[551,552,553,581,582,583]では[" + uAccFunction2::FormatWarekiSlash("yyyy/mm/dd", 3, since) +
               "]より前の取引を登録できません。";
         ok = false;
     }
@@ -356,7 +347,9 @@ Currency ZeiHasuuSyori(std::int32_t Mode, Currency Amount) {
 }
 
 void LoadZeiRituList(TDateTime) {
-    const bool five = sameOrNewerThan1110(AccInf.VerMajor, AccInf.VerMinor1, AccInf.VerMinor2);
+    const std::string version = std::to_string(AccInf.VerMajor) + "." + std::to_string(AccInf.VerMinor1) + "." +
+                                std::to_string(AccInf.VerMinor2);
+    const bool five = uAccFunction2::IsSameOrNewerVersion(version, "11.1.0");
     ZeiRituList.clear();
     auto load = [](const auto& rates) {
         for (const RateConst& r : rates) {

@@ -1,5 +1,7 @@
 #include "data/uAccTaxCmp.h"
 
+#include "data/uAccDateCmp.h"
+
 #include "platform/cp932.h"
 #include "platform/uiservice_double.h"
 
@@ -264,6 +266,17 @@ TEST_F(TaxCmp, CheckTokuteiSiire) {
         EXPECT_EQ(CheckTokuteiSiire(msg, c.code, c.rateNo, c.date), c.ok);
         EXPECT_EQ(msg, c.msg);
     }
+}
+
+TEST_F(TaxCmp, CheckTokuteiSiireShowsTheStartInTheEraFormWhenChosen) {
+    const auto savedSwitch = SysDef.WarekiDisp;
+    SysDef.WarekiDisp = 1;
+    uAccDateCmp::SetDefaultGengo();
+    std::string msg;
+    EXPECT_FALSE(CheckTokuteiSiire(msg, 551, 0, date::encode(2015, 9, 1)));
+    EXPECT_EQ(msg, "特定課税仕入れ用の消費税コード[551,552,553,581,582,583]では[H27/10/01]より前の取引を登録できません。");
+    SysDef.WarekiDisp = savedSwitch;
+    uAccDateCmp::GengoArray.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
