@@ -1,0 +1,7 @@
+#include "export/ComDataExp.h"
+
+namespace zr {
+
+TComDataExport::~TComDataExport() = default;
+
+} // namespace zr

@@ -1,0 +1,45 @@
+#pragma once
+// Value texts of the intermediate file: money and rates as exact decimals with the file's rounding,
+// fixed-width names and the 16-byte name pieces. Money is held in 1/10000 yen (Currency).
+#include "data/DateSerial.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zr::exportfmt {
+
+using Wide = __int128;
+
+enum class Rounding {
+    TowardZero,        // truncation
+    AwayFromZero,      // the next whole unit away from zero whenever a fraction remains
+    HalfAwayFromZero,  // half a unit rounds away from zero
+    HalfEven,          // half a unit rounds to the even neighbour
+};
+
+// num / den rounded to a whole number; den > 0.
+Wide RoundDiv(Wide num, Wide den, Rounding mode);
+
+// The rounding of amounts to whole yen by a data set's rounding setting: 0 truncates, 2 rounds away
+// from zero when a fraction remains, every other value rounds half away from zero.
+Rounding HasuuRounding(int mode);
+
+// Amount "#": whole yen rounded half away from zero; zero (after rounding) gives an empty text.
+std::string AmountText(Wide money);
+// Amount "0": the same, but zero gives "0".
+std::string AmountZeroText(Wide money);
+// num / scale with `decimals` decimals, rounded half away from zero ("%1.3f", "%1.5f"); never "-0…".
+std::string DecimalText(Wide num, Wide scale, int decimals);
+
+// Money truncated to whole yen (still in 1/10000 yen).
+Wide TruncYen(Wide money);
+
+// The text cut or padded with blanks to exactly n CP932 bytes; a double-byte character cut at the
+// end becomes a blank.
+std::string LeftFixText(std::string_view utf8, std::size_t n);
+// The text cut into pieces of at most `width` CP932 bytes without splitting a double-byte character;
+// an empty text gives one empty piece.
+std::vector<std::string> SplitByBytes(std::string_view utf8, std::size_t width);
+
+} // namespace zr::exportfmt
