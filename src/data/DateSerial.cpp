@@ -1,5 +1,7 @@
 #include "data/DateSerial.h"
 
+#include "data/uAccFunction.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -97,14 +99,6 @@ bool parseTimePart(std::string_view s, TDateTime& out) {
         return false;
     out = encodeTime(h, n, sec);
     return true;
-}
-
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return s;
 }
 
 } // namespace
@@ -299,7 +293,7 @@ std::string format(std::string_view fmt, TDateTime value) {
 }
 
 bool tryParse(std::string_view text, TDateTime& out) {
-    const std::string_view s = trimBlanks(text);
+    const std::string_view s = uAccFunction::TrimView(text);
     if (s.empty())
         return false;
     const std::size_t blank = s.find(' ');
@@ -313,7 +307,7 @@ bool tryParse(std::string_view text, TDateTime& out) {
             return true;
         }
         TDateTime time = 0;
-        if (!parseTimePart(trimBlanks(s.substr(blank)), time))
+        if (!parseTimePart(uAccFunction::TrimView(s.substr(blank)), time))
             return false;
         out = day + time;
         return true;

@@ -37,14 +37,6 @@ int sjisWidth(std::string_view ch) {
     }
 }
 
-std::string_view trimControls(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool endsWith(std::string_view s, std::string_view p) {
     return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
@@ -81,6 +73,14 @@ std::string ToSjisLenient(std::string_view utf8) {
         }
     }
     return out;
+}
+
+std::string_view TrimView(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
+        s.remove_suffix(1);
+    return s;
 }
 
 std::string GetPCName() {
@@ -121,12 +121,12 @@ std::string DateToText(std::int32_t Kind, TDateTime Date) {
 }
 
 std::string TrimZenkaku(std::string_view Text) {
-    std::string_view s = trimControls(Text);
+    std::string_view s = TrimView(Text);
     for (;;) {
         if (startsWith(s, kZenkakuBlank)) {
-            s = trimControls(s.substr(kZenkakuBlank.size()));
+            s = TrimView(s.substr(kZenkakuBlank.size()));
         } else if (endsWith(s, kZenkakuBlank)) {
-            s = trimControls(s.substr(0, s.size() - kZenkakuBlank.size()));
+            s = TrimView(s.substr(0, s.size() - kZenkakuBlank.size()));
         } else {
             break;
         }
@@ -200,7 +200,7 @@ std::string RightFixStr(std::string_view Text, std::int32_t N) {
 }
 
 Currency SafeStrToCurr(std::string_view Text) {
-    std::string_view s = trimControls(Text);
+    std::string_view s = TrimView(Text);
     std::size_t i = 0;
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))

@@ -27,6 +27,9 @@ std::vector<SjisChar> SjisChars(std::string_view utf8);
 // UTF-8 text as CP932 bytes, a character that CP932 cannot hold becoming "?" (for logs).
 std::string ToSjisLenient(std::string_view utf8);
 
+// Text without the characters at or below the blank (blanks, control characters) at both ends.
+std::string_view TrimView(std::string_view Text);
+
 std::string GetPCName();
 
 // Amount rounded to whole yen: mode 0 truncates, mode 2 rounds away from zero, any other mode rounds

@@ -28,13 +28,7 @@ bool isOneOf(std::string_view f, std::initializer_list<std::string_view> words) 
     return false;
 }
 
-std::string trim(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return std::string(s);
-}
+std::string trim(std::string_view s) { return std::string(uAccFunction::TrimView(s)); }
 
 // Lines as a string list reads them: CR, LF and CR LF end a line; a final empty line is dropped.
 std::vector<std::string> lines(std::string_view text) {
@@ -108,14 +102,53 @@ std::int32_t toIntDef0(std::string_view s) {
     return static_cast<std::int32_t>(value);
 }
 
-// The era text of a date for a text kind of the two formatters.
-std::string eraText(const TWarekiRec& w, std::int32_t kind, bool slash) {
+// Which part of the era record a text kind shows: 0 none, 1 the name, 2 the sign, 3 the sign in the
+// slash form and the name in the 年/月/日 form, anything else the name.
+enum class EraPart { None, Name, Sign };
+EraPart eraText(std::int32_t kind, bool slash) {
     switch (kind) {
-    case 0: return "";
-    case 2: return w.Sign;
-    case 3: return slash ? w.Sign : w.Name;
-    default: return w.Name;
+    case 0: return EraPart::None;
+    case 2: return EraPart::Sign;
+    case 3: return slash ? EraPart::Sign : EraPart::Name;
+    default: return EraPart::Name;
     }
+}
+
+// One row of a formatter's table: the format words it serves and the pattern it writes with.
+struct FormatRow {
+    std::initializer_list<std::string_view> words;
+    const char* pattern;
+    bool twoDigitYear = false;
+};
+
+template <std::size_t N>
+const FormatRow* findRow(const FormatRow (&rows)[N], std::string_view f) {
+    for (const FormatRow& row : rows)
+        if (isOneOf(f, row.words))
+            return &row;
+    return nullptr;
+}
+
+// The era form of a date after its row; "" for a format word without a row.
+template <std::size_t N>
+std::string eraForm(const FormatRow (&rows)[N], std::string_view f, EraPart part, TDateTime date) {
+    const FormatRow* row = findRow(rows, f);
+    if (!row)
+        return "";
+    const TWarekiRec w = uAccDateCmp::DateToWareki(date::dateOf(date));
+    const std::string era = part == EraPart::None ? "" : part == EraPart::Sign ? w.Sign : w.Name;
+    // Patterns use a prefix of (era, year, month, day); the rest is ignored.
+    return sfmt(row->pattern, era.c_str(), int(w.Year), int(w.Month), int(w.Day));
+}
+
+// The Western form after its row; a format word without a row is written as a date format.
+template <std::size_t N>
+std::string westernForm(const FormatRow (&rows)[N], std::string_view f, TDateTime date) {
+    const FormatRow* row = findRow(rows, f);
+    if (!row)
+        return date::format(f, date);
+    const date::YMD d = date::decode(date::dateOf(date));
+    return sfmt(row->pattern, row->twoDigitYear ? d.year % 100 : d.year, d.month, d.day);
 }
 
 std::string formatOr(std::string_view fallback, TDateTime date) {
@@ -204,101 +237,70 @@ std::string KikanToStr(TDate Start, TDate End) {
 }
 
 std::string FormatWarekiSlash(std::string_view F, std::int32_t Kind, TDateTime Date) {
+    // Era form: the era text, then era year, month and day as far as the pattern uses them.
+    static const FormatRow eraRows[] = {
+        {{"yyyy/mm/dd", "yy/mm/dd"}, "%s %.2d/%.2d/%.2d"},
+        {{"yyyy/mm", "yy/mm"}, "%s %.2d/%.2d"},
+        {{"yyyy", "yy"}, "%s %.2d"},
+        {{"yyyy/m/d", "yy/m/d", "y/m/d"}, "%s %2d/%2d/%2d"},
+        {{"yyyy/m", "yy/m", "y/m"}, "%s %2d/%2d"},
+        {{"y"}, "%s %2d"},
+        {{"yy2/mm/dd"}, "%s%.2d/%.2d/%.2d"},
+    };
+    // Western form: year (four digits, or two where marked), month and day.
+    static const FormatRow westernRows[] = {
+        {{"yyyy/m/d"}, "%4d/%2d/%2d"},
+        {{"yy/m/d", "y/m/d"}, "%2d/%2d/%2d", true},
+        {{"yyyy/m"}, "%4d/%2d"},
+        // The list holds "y/m/" with its trailing slash; "y/m" itself is written as a date format.
+        {{"yy/m", "y/m/"}, "%2d/%2d", true},
+    };
     try {
         if (SysDef.WarekiDisp == 1) {
-            const TWarekiRec w = uAccDateCmp::DateToWareki(date::dateOf(Date));
-            const std::string era = eraText(w, Kind, true);
-            const char* e = era.c_str();
-            std::string r;
-            if (isOneOf(F, {"yyyy/mm/dd", "yy/mm/dd"}))
-                r = sfmt("%s %.2d/%.2d/%.2d", e, w.Year, w.Month, w.Day);
-            else if (isOneOf(F, {"yyyy/mm", "yy/mm"}))
-                r = sfmt("%s %.2d/%.2d", e, w.Year, w.Month);
-            else if (isOneOf(F, {"yyyy", "yy"}))
-                r = sfmt("%s %.2d", e, w.Year);
-            else if (isOneOf(F, {"yyyy/m/d", "yy/m/d", "y/m/d"}))
-                r = sfmt("%s %2d/%2d/%2d", e, w.Year, w.Month, w.Day);
-            else if (isOneOf(F, {"yyyy/m", "yy/m", "y/m"}))
-                r = sfmt("%s %2d/%2d", e, w.Year, w.Month);
-            else if (F == "y")
-                r = sfmt("%s %2d", e, w.Year);
-            else if (F == "yy2/mm/dd")
-                r = sfmt("%s%.2d/%.2d/%.2d", e, w.Year, w.Month, w.Day);
+            std::string r = eraForm(eraRows, F, eraText(Kind, true), Date);
             if (Kind == 0)
                 r = trim(r);
             else if (Kind == 3)
                 r = uAccFunction::DeleteAllSpace(r);
             return r;
         }
-        const date::YMD d = date::decode(date::dateOf(Date));
-        const int yy = d.year % 100;
-        if (F == "yyyy/m/d")
-            return sfmt("%4d/%2d/%2d", d.year, d.month, d.day);
-        if (isOneOf(F, {"yy/m/d", "y/m/d"}))
-            return sfmt("%2d/%2d/%2d", yy, d.month, d.day);
-        if (F == "yyyy/m")
-            return sfmt("%4d/%2d", d.year, d.month);
-        // The list holds "y/m/" with its trailing slash; "y/m" itself is written as a date format.
-        if (isOneOf(F, {"yy/m", "y/m/"}))
-            return sfmt("%2d/%2d", yy, d.month);
         if (F == "yy2/mm/dd")
             return date::format("yy/mm/dd", Date);
-        return date::format(F, Date);
+        return westernForm(westernRows, F, Date);
     } catch (const std::exception&) {
         return formatOr("yyyy/mm/dd", Date);
     }
 }
 
 std::string FormatWarekiKanji(std::string_view F, std::int32_t Kind, TDateTime Date) {
+    static const FormatRow eraRows[] = {
+        {{"yyyy年mm月dd日", "yy年mm月dd日"}, "%s %.2d年%.2d月%.2d日"},
+        {{"yyyy年mm月", "yy年mm月"}, "%s %.2d年%.2d月"},
+        {{"yyyy年", "yy年"}, "%s %.2d年"},
+        {{"yyyy年m月d日", "yy年m月d日", "y年m月d日"}, "%s %2d年%2d月%2d日"},
+        {{"yyyy年m月", "yy年m月", "y年m月"}, "%s %2d年%2d月"},
+        {{"y"}, "%s %2d年"},
+        {{"yyyy年 m月 d日", "yy年 m月 d日", "y年 m月 d日"}, "%s %2d年 %d月 %d日"},
+        {{"yyyy年 m月", "yy年 m月", "y年 m月"}, "%s %2d年 %d月"},
+        {{"yyyy年 mm月 dd日", "yy年 mm月 dd日"}, "%s %.2d年 %.2d月 %.2d日"},
+        {{"yyyy年 mm月", "yy年 mm月"}, "%s %.2d年 %.2d月"},
+    };
+    static const FormatRow westernRows[] = {
+        {{"yyyy年m月d日"}, "%4d年%2d月%2d日"},
+        {{"yy年m月d日", "y年m月d日"}, "%2d年%2d月%2d日", true},
+        {{"yyyy年m月"}, "%4d年%2d月"},
+        {{"yy年m月", "y年m月"}, "%.2d年%2d月", true},
+        {{"yyyy年 m月 d日"}, "%4d年 %d月 %d日"},
+        {{"yyyy年 m月"}, "%4d年 %d月"},
+        {{"yy年 m月 d日", "y年 m月 d日"}, "%.2d年 %d月 %d日", true},
+        {{"yy年 m月", "y年 m月"}, "%.2d年 %d月", true},
+    };
     try {
         if (SysDef.WarekiDisp == 1) {
-            const TWarekiRec w = uAccDateCmp::DateToWareki(date::dateOf(Date));
-            const std::string era = eraText(w, Kind, false);
-            const char* e = era.c_str();
-            std::string r;
-            if (isOneOf(F, {"yyyy年mm月dd日", "yy年mm月dd日"}))
-                r = sfmt("%s %.2d年%.2d月%.2d日", e, w.Year, w.Month, w.Day);
-            else if (isOneOf(F, {"yyyy年mm月", "yy年mm月"}))
-                r = sfmt("%s %.2d年%.2d月", e, w.Year, w.Month);
-            else if (isOneOf(F, {"yyyy年", "yy年"}))
-                r = sfmt("%s %.2d年", e, w.Year);
-            else if (isOneOf(F, {"yyyy年m月d日", "yy年m月d日", "y年m月d日"}))
-                r = sfmt("%s %2d年%2d月%2d日", e, w.Year, w.Month, w.Day);
-            else if (isOneOf(F, {"yyyy年m月", "yy年m月", "y年m月"}))
-                r = sfmt("%s %2d年%2d月", e, w.Year, w.Month);
-            else if (F == "y")
-                r = sfmt("%s %2d年", e, w.Year);
-            else if (isOneOf(F, {"yyyy年 m月 d日", "yy年 m月 d日", "y年 m月 d日"}))
-                r = sfmt("%s %2d年 %d月 %d日", e, w.Year, w.Month, w.Day);
-            else if (isOneOf(F, {"yyyy年 m月", "yy年 m月", "y年 m月"}))
-                r = sfmt("%s %2d年 %d月", e, w.Year, w.Month);
-            else if (isOneOf(F, {"yyyy年 mm月 dd日", "yy年 mm月 dd日"}))
-                r = sfmt("%s %.2d年 %.2d月 %.2d日", e, w.Year, w.Month, w.Day);
-            else if (isOneOf(F, {"yyyy年 mm月", "yy年 mm月"}))
-                r = sfmt("%s %.2d年 %.2d月", e, w.Year, w.Month);
-            if (Kind == 0)
-                r = trim(r);
-            return r;
+            std::string r = eraForm(eraRows, F, eraText(Kind, false), Date);
+            return Kind == 0 ? trim(r) : r;
         }
-        const date::YMD d = date::decode(date::dateOf(Date));
-        const int yy = d.year % 100;
-        if (F == "yyyy年m月d日")
-            return sfmt("%4d年%2d月%2d日", d.year, d.month, d.day);
-        if (isOneOf(F, {"yy年m月d日", "y年m月d日"}))
-            return sfmt("%2d年%2d月%2d日", yy, d.month, d.day);
-        if (F == "yyyy年m月")
-            return sfmt("%4d年%2d月", d.year, d.month);
-        if (isOneOf(F, {"yy年m月", "y年m月"}))
-            return sfmt("%.2d年%2d月", yy, d.month);
-        if (F == "yyyy年 m月 d日")
-            return sfmt("%4d年 %d月 %d日", d.year, d.month, d.day);
-        if (F == "yyyy年 m月")
-            return sfmt("%4d年 %d月", d.year, d.month);
-        if (isOneOf(F, {"yy年 m月 d日", "y年 m月 d日"}))
-            return sfmt("%.2d年 %d月 %d日", yy, d.month, d.day);
-        if (isOneOf(F, {"yy年 m月", "y年 m月"}))
-            return sfmt("%.2d年 %d月", yy, d.month);
-        return date::format(F, Date);
+        return westernForm(westernRows, F, Date);
     } catch (const std::exception&) {
         return formatOr("yyyy年mm月dd日", Date);
     }
