@@ -1,0 +1,124 @@
+#include "platform/atomic_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zr {
+
+namespace {
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+mode_t newFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Closes a descriptor and removes a temporary file unless released.
+struct TempFile {
+    int fd = -1;
+    std::string name;
+    ~TempFile() {
+        if (fd >= 0)
+            ::close(fd);
+        if (!name.empty())
+            ::unlink(name.c_str());
+    }
+};
+
+} // namespace
+
+FileWriteError::FileWriteError(const std::string& path, const std::string& what, int error)
+    : std::runtime_error(what + " \"" + path + "\": " + std::strerror(error)), path_(path), error_(error) {}
+
+void writeFileAtomically(const std::string& path, std::string_view bytes, const RenameFunction& rename) {
+    const std::string folder = folderOf(path);
+    const std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+
+    struct stat old{};
+    const bool existed = ::stat(path.c_str(), &old) == 0;
+    if (existed && !S_ISREG(old.st_mode))
+        throw FileWriteError(path, "cannot replace", EISDIR);
+
+    TempFile tmp;
+    std::string pattern = folder + "/." + base + ".tmp-XXXXXX";
+    tmp.fd = ::mkstemp(pattern.data());
+    if (tmp.fd < 0)
+        throw FileWriteError(path, "cannot create a temporary file for", errno);
+    tmp.name = pattern;
+
+    const mode_t mode = existed ? (old.st_mode & 07777) : newFileMode();
+    if (::fchmod(tmp.fd, mode) != 0)
+        throw FileWriteError(path, "cannot set the permissions of", errno);
+
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(tmp.fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileWriteError(path, "cannot write", errno);
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(tmp.fd) != 0)
+        throw FileWriteError(path, "cannot flush", errno);
+    const int fd = tmp.fd;
+    tmp.fd = -1;
+    if (::close(fd) != 0)
+        throw FileWriteError(path, "cannot write", errno);
+
+    const int r = rename ? rename(tmp.name.c_str(), path.c_str()) : std::rename(tmp.name.c_str(), path.c_str());
+    if (r != 0)
+        throw FileWriteError(path, "cannot replace", errno ? errno : EIO);
+    tmp.name.clear(); // renamed: nothing left to remove
+
+    // Make the rename itself durable.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return false;
+        throw std::runtime_error("cannot read \"" + path + "\": " + std::strerror(errno));
+    }
+    bytes.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int e = errno;
+            ::close(fd);
+            throw std::runtime_error("cannot read \"" + path + "\": " + std::strerror(e));
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+} // namespace zr

@@ -1,0 +1,33 @@
+#pragma once
+// Writing a file for others without ever leaving a half-written one where a good one was: the bytes go
+// to a temporary name in the same folder, are flushed to disk and then renamed over the target.
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace zr {
+
+// Raised when a file cannot be written; the old file (if any) is then unchanged.
+class FileWriteError : public std::runtime_error {
+public:
+    FileWriteError(const std::string& path, const std::string& what, int error);
+    const std::string& path() const { return path_; }
+    int error() const { return error_; } // errno of the failed step
+private:
+    std::string path_;
+    int error_;
+};
+
+// The rename step (the C library's rename by default); tests give one that fails.
+using RenameFunction = std::function<int(const char* from, const char* to)>;
+
+// Writes `bytes` as the whole new content of `path`. An existing file keeps its permissions; a new one
+// gets the usual permissions for a new file (0666 less the umask). Throws FileWriteError.
+void writeFileAtomically(const std::string& path, std::string_view bytes, const RenameFunction& rename = {});
+
+// Reads a whole file. False when it does not exist; throws std::runtime_error
+// on any other failure.
+bool readWholeFile(const std::string& path, std::string& bytes);
+
+} // namespace zr

@@ -1,0 +1,321 @@
+#include "platform/ini_file.h"
+
+#include "platform/atomic_file.h"
+#include "platform/cp932.h"
+#include "platform/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <sys/stat.h>
+
+using namespace zr;
+using zr::test::TempFolder;
+
+namespace {
+
+std::string fileBytes(const std::string& path) {
+    std::string bytes;
+    EXPECT_TRUE(readWholeFile(path, bytes)) << path;
+    return bytes;
+}
+
+// Writes UTF-8 text to disk as CP932, as a user's editor would.
+void writeCp932(const std::string& path, const std::string& utf8) {
+    writeFileAtomically(path, cp932::fromUtf8(utf8));
+}
+
+// Lines that an editor ended with LF alone come back with CRLF once the class rewrote the file.
+std::string withCrLf(const std::string& bytes) {
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
+            out += '\r';
+        out += bytes[i];
+    }
+    return out;
+}
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        out.push_back(e.path().filename().string());
+    return out;
+}
+
+// A file written by the class and then edited by hand.
+const char* const kEdited =
+    "; settings of the data folder\r\n"
+    "[DATAINFO]\r\n"
+    "  DataName   =  テスト商事㈱  \r\n"
+    "kikan=\t2023/04/01-2024/03/31\r\n"
+    "; a comment with = inside\r\n"
+    "Status=1\r\n"
+    "STATUS=9\r\n"
+    "empty=\r\n"
+    "\r\n"
+    "[datainfo]\r\n"
+    "Later=from the second section\r\n"
+    "[ゾーン]\r\n"
+    "名前=ソ表\r\n"
+    "no equals sign here\r\n"
+    "[Share]\n"                    // a line end an editor changed
+    "SHARE_STATUS = 1\n";
+
+} // namespace
+
+TEST(IniFile, ReadsAHandEditedFileAsTheProfileFunctionsWould) {
+    TempFolder dir;
+    const std::string path = dir / "vqacc.ini";
+    writeCp932(path, kEdited);
+    const IniFile ini(path);
+    struct Case { const char* section; const char* key; const char* def; const char* expected; };
+    const Case cases[] = {
+        {"DATAINFO", "DataName", "-", "テスト商事㈱"},        // blanks around "=" and the value trimmed
+        {"DataInfo", "DATANAME", "-", "テスト商事㈱"},        // names without regard to case
+        {"DATAINFO", "KIKAN", "-", "2023/04/01-2024/03/31"}, // a tab trimmed
+        {"DATAINFO", "status", "-", "1"},                    // the first of two keys wins
+        {"DATAINFO", "empty", "-", ""},                      // present but empty: not the default
+        {"DATAINFO", "Later", "-", "-"},                     // only the first of two sections counts
+        {"DATAINFO", "; a comment with ", "-", "-"},         // comments are no keys
+        {"ゾーン", "名前", "-", "ソ表"},                      // "]" as a second byte does not end the name
+        {"SHARE", "share_status", "-", "1"},                 // LF-only lines read as well
+        {"DATAINFO", "missing", "既定値", "既定値"},
+        {"NOSECTION", "DataName", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(ini.readString(c.section, c.key, c.def), c.expected);
+    }
+    EXPECT_EQ(ini.sections(), (std::vector<std::string>{"DATAINFO", "ゾーン", "Share"}));
+    EXPECT_EQ(ini.keys("datainfo"), (std::vector<std::string>{"DataName", "kikan", "Status", "empty"}));
+    EXPECT_EQ(ini.sectionValues("DATAINFO"),
+              (std::vector<std::string>{"DataName=テスト商事㈱", "kikan=2023/04/01-2024/03/31", "Status=1", "empty="}));
+    EXPECT_TRUE(ini.sectionExists("share"));
+    EXPECT_FALSE(ini.sectionExists("Shares"));
+    EXPECT_TRUE(ini.valueExists("DATAINFO", "EMPTY"));
+    EXPECT_FALSE(ini.valueExists("DATAINFO", "Later"));
+}
+
+TEST(IniFile, AMissingFileGivesDefaultsAndNoNames) {
+    TempFolder dir;
+    const IniFile ini(dir / "none.ini");
+    EXPECT_EQ(ini.readString("A", "B", "d"), "d");
+    EXPECT_EQ(ini.readInteger("A", "B", 42), 42);
+    EXPECT_TRUE(ini.readBool("A", "B", true));
+    EXPECT_TRUE(ini.sections().empty());
+    EXPECT_TRUE(ini.keys("A").empty());
+    IniFile(dir / "none.ini").deleteKey("A", "B"); // nothing to delete: no file is made
+    IniFile(dir / "none.ini").eraseSection("A");
+    EXPECT_FALSE(std::filesystem::exists(dir / "none.ini"));
+}
+
+TEST(IniFile, IntegersAndBooleansFollowTheTextRules) {
+    TempFolder dir;
+    const std::string path = dir / "n.ini";
+    struct Case { const char* text; std::int32_t asInteger; bool asBool; };
+    const Case cases[] = {
+        {"12", 12, true},          {" 7 ", 7, true},          {"-3", -3, true},
+        {"+5", 5, true},           {"0", 0, false},           {"$1F", 31, true},
+        {"0x10", 16, true},        {"$FFFFFFFF", -1, true},   {"2147483647", 2147483647, true},
+        {"-2147483648", INT32_MIN, false /* see below */},
+        {"12abc", -99, true},      {"abc", -99, true},        {"", -99, true},
+        {"true", -99, true},       {"99999999999", -99, true}, {"1.5", -99, true},
+    };
+    std::string text = "[N]\r\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        text += "k" + std::to_string(i) + "=" + cases[i].text + "\r\n";
+    writeCp932(path, text);
+    const IniFile ini(path);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        const std::string key = "k" + std::to_string(i);
+        EXPECT_EQ(ini.readInteger("N", key, -99), cases[i].asInteger);
+        // Not a number gives the default; any number but 0 is true.
+        const bool expectedBool = cases[i].asInteger == -99 ? true : cases[i].asInteger != 0;
+        EXPECT_EQ(ini.readBool("N", key, true), expectedBool);
+        EXPECT_EQ(ini.readBool("N", key, false), cases[i].asInteger == -99 ? false : cases[i].asInteger != 0);
+    }
+}
+
+TEST(IniFile, WritesCp932WithCrLf) {
+    TempFolder dir;
+    const std::string path = dir / "Zarumi.ini";
+    IniFile ini(path);
+    ini.writeString("RC_G", "DATA", "①㈱～－ｱｶﾞ表ソ");
+    ini.writeInteger("RC_G", "KOMONSAKI", -12);
+    ini.writeBool("RC_G", "FLAG", true);
+    ini.writeString("二番目", "EXPORTFILE", "/home/keiri/出力.xml");
+    EXPECT_EQ(fileBytes(path), cp932::fromUtf8("[RC_G]\r\nDATA=①㈱～－ｱｶﾞ表ソ\r\nKOMONSAKI=-12\r\nFLAG=1\r\n"
+                                               "[二番目]\r\nEXPORTFILE=/home/keiri/出力.xml\r\n"));
+    EXPECT_EQ(ini.readString("rc_g", "data", ""), "①㈱～－ｱｶﾞ表ソ");
+    EXPECT_EQ(ini.readInteger("RC_G", "KOMONSAKI", 0), -12);
+}
+
+TEST(IniFile, AWriteChangesOnlyItsLine) {
+    TempFolder dir;
+    const std::string path = dir / "vqacc.ini";
+    writeCp932(path, kEdited);
+    const std::string before = cp932::fromUtf8(kEdited);
+    IniFile ini(path);
+
+    struct Case { const char* section; const char* key; const char* value; const char* oldLine; const char* newLine; };
+    const Case cases[] = {
+        // An existing key: that line becomes "key=value", whatever its spelling was.
+        {"datainfo", "STATUS", "5", "Status=1\r\n", "STATUS=5\r\n"},
+        {"ゾーン", "名前", "新しい値", "名前=ソ表\r\n", "名前=新しい値\r\n"},
+        // A new key: after the section's last non-blank line.
+        {"DATAINFO", "NEWKEY", "x", "empty=\r\n", "empty=\r\nNEWKEY=x\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        writeCp932(path, kEdited);
+        ini.writeString(c.section, c.key, c.value);
+        std::string expected = before;
+        const std::string oldLine = cp932::fromUtf8(c.oldLine);
+        expected.replace(expected.find(oldLine), oldLine.size(), cp932::fromUtf8(c.newLine));
+        EXPECT_EQ(fileBytes(path), withCrLf(expected));
+    }
+
+    // A new section goes to the end.
+    writeCp932(path, "[A]\r\nk=1\r\n");
+    ini.writeString("B", "k", "2");
+    EXPECT_EQ(fileBytes(path), "[A]\r\nk=1\r\n[B]\r\nk=2\r\n");
+}
+
+TEST(IniFile, DeletingAKeyOrErasingASectionKeepsEveryOtherLine) {
+    TempFolder dir;
+    const std::string path = dir / "vqacc.ini";
+    IniFile ini(path);
+    struct Case { const char* name; std::function<void()> change; const char* removed; };
+    const Case cases[] = {
+        {"key", [&] { ini.deleteKey("DATAINFO", "status"); }, "Status=1\r\n"},
+        {"key of the second name", [&] { ini.deleteKey("ゾーン", "名前"); }, "名前=ソ表\r\n"},
+        {"absent key", [&] { ini.deleteKey("DATAINFO", "Later"); }, ""},
+        {"section", [&] { ini.eraseSection("ゾーン"); }, "[ゾーン]\r\n名前=ソ表\r\nno equals sign here\r\n"},
+        {"first of two sections",
+         [&] { ini.eraseSection("DataInfo"); },
+         "[DATAINFO]\r\n  DataName   =  テスト商事㈱  \r\nkikan=\t2023/04/01-2024/03/31\r\n"
+         "; a comment with = inside\r\nStatus=1\r\nSTATUS=9\r\nempty=\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeCp932(path, kEdited);
+        const std::string before = cp932::fromUtf8(kEdited);
+        c.change();
+        const std::string removed = cp932::fromUtf8(c.removed);
+        if (removed.empty()) {
+            EXPECT_EQ(fileBytes(path), before); // nothing to remove: the file is not rewritten
+            continue;
+        }
+        std::string expected = before;
+        expected.erase(expected.find(removed), removed.size());
+        EXPECT_EQ(fileBytes(path), withCrLf(expected));
+    }
+    EXPECT_EQ(ini.readString("DATAINFO", "Later", "-"), "from the second section"); // now the first one
+}
+
+TEST(IniFile, AFailedRenameLeavesTheOldFileIntact) {
+    TempFolder dir;
+    const std::string path = dir / "vqacc.ini";
+    writeCp932(path, kEdited);
+    const std::string before = fileBytes(path);
+    IniFile ini(path);
+    int calls = 0;
+    ini.setRenameFunction([&](const char*, const char*) {
+        ++calls;
+        errno = EIO; // as if the machine stopped between writing and renaming
+        return -1;
+    });
+    EXPECT_THROW(ini.writeString("DATAINFO", "Status", "5"), IniError);
+    EXPECT_THROW(ini.deleteKey("DATAINFO", "Status"), IniError);
+    EXPECT_THROW(ini.eraseSection("DATAINFO"), IniError);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"vqacc.ini"}); // no temporary file left
+    EXPECT_EQ(ini.readString("DATAINFO", "Status", ""), "1");
+}
+
+TEST(IniFile, RefusesWhatCannotBeStoredAndLeavesTheFileAlone) {
+    TempFolder dir;
+    const std::string path = dir / "a.ini";
+    writeCp932(path, "[A]\r\nk=1\r\n");
+    IniFile ini(path);
+    struct Case { const char* name; const char* section; const char* key; const char* value; };
+    const Case cases[] = {
+        {"line break in the value", "A", "k", "1\r\n[B]\r\nx=y"},
+        {"character outside CP932", "A", "k", "😀"},
+        {"IBM extension outside CP932", "A", "k", "한"},
+        {"= in the key", "A", "a=b", "1"},
+        {"empty key", "A", " ", "1"},
+        {"empty section", "", "k", "1"},
+        {"] in the section", "A]x", "k", "1"},
+        {"line break in the section", "A\nB", "k", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(ini.writeString(c.section, c.key, c.value), IniError);
+        EXPECT_EQ(fileBytes(path), "[A]\r\nk=1\r\n");
+    }
+}
+
+TEST(IniFile, AMissingFolderIsAnErrorForWritesOnly) {
+    TempFolder dir;
+    IniFile ini(dir / "no/such/folder/vqacc.ini");
+    EXPECT_EQ(ini.readString("A", "k", "d"), "d");
+    EXPECT_THROW(ini.writeString("A", "k", "v"), IniError);
+    EXPECT_THROW(ini.writeInteger("A", "k", 1), IniError);
+}
+
+TEST(IniFile, LinesThatAreNotCp932SurviveAWriteUnchanged) {
+    TempFolder dir;
+    const std::string path = dir / "a.ini";
+    // "\x81\x20" is no CP932 character: an editor in another code page left it there.
+    const std::string odd = "odd=\x81\x20 text";
+    writeFileAtomically(path, "[A]\r\n" + odd + "\r\nk=1\r\n");
+    IniFile ini(path);
+    ini.writeString("A", "k", "2");
+    EXPECT_EQ(fileBytes(path), "[A]\r\n" + odd + "\r\nk=2\r\n");
+    EXPECT_THROW(ini.readString("A", "odd", ""), IniError); // never a silently changed value
+    EXPECT_EQ(ini.readString("A", "k", ""), "2");
+}
+
+TEST(AtomicFile, ReplacesKeepingPermissionsAndLeavesNoTemporaryFile) {
+    TempFolder dir;
+    const std::string path = dir / "out.xml";
+    writeFileAtomically(path, "first");
+    struct stat st{};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask); // a new file: the usual permissions
+
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    writeFileAtomically(path, std::string("second\0bytes", 12));
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u); // a replaced file keeps its permissions
+    EXPECT_EQ(fileBytes(path), std::string("second\0bytes", 12));
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"out.xml"});
+
+    writeFileAtomically(path, "");
+    EXPECT_EQ(fileBytes(path), "");
+}
+
+TEST(AtomicFile, FailuresAreReportedAndChangeNothing) {
+    TempFolder dir;
+    std::filesystem::create_directory(dir / "sub");
+    EXPECT_THROW(writeFileAtomically(dir / "sub", "x"), FileWriteError);   // a folder is never replaced
+    EXPECT_THROW(writeFileAtomically(dir / "none/f", "x"), FileWriteError); // no such folder
+    const std::string path = dir / "f";
+    writeFileAtomically(path, "old");
+    try {
+        writeFileAtomically(path, "new", [](const char*, const char*) { errno = ENOSPC; return -1; });
+        ADD_FAILURE() << "no error";
+    } catch (const FileWriteError& e) {
+        EXPECT_EQ(e.error(), ENOSPC);
+        EXPECT_EQ(e.path(), path);
+    }
+    EXPECT_EQ(fileBytes(path), "old");
+    EXPECT_EQ(folderEntries(dir.path()).size(), 2u); // "sub" and "f"
+}
