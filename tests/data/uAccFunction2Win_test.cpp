@@ -1,0 +1,161 @@
+#include "data/uAccFunction2Win.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <pwd.h>
+#include <unistd.h>
+
+using namespace zr::uAccFunction2;
+
+namespace {
+
+TEST(WinHelpers, ScaleByPPI) {
+    struct Case { int value, target, source, expected; };
+    const Case cases[] = {
+        {41, 120, 96, 51}, {41, 96, 96, 41}, {10, 144, 96, 15}, {-41, 120, 96, -51}, {100, 96, 120, 80},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScaleByPPI(c.value, c.target, c.source), c.expected) << c.value << " " << c.target;
+    // Source 0 is the screen's own density: scaling to it changes nothing.
+    const int screen = static_cast<int>(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+    EXPECT_EQ(ScaleByPPI(77, screen, 0), 77);
+}
+
+TEST(WinHelpers, AdjustFrameSize) {
+    struct Case { int height; int kind; int frame; int expected; };
+    const Case cases[] = {
+        {500, 0, 4, 500}, {500, 0, 5, 498}, {500, 1, 5, 496}, {500, 2, 5, 500},
+        {500, 0, 3, 500}, {500, 1, 2, 500}, {500, 0, 6, 496},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AdjustFrameSize(c.height, static_cast<std::uint8_t>(c.kind), c.frame), c.expected)
+            << c.kind << "/" << c.frame;
+    EXPECT_EQ(AdjustFrameSize(321, 0), 321);
+    EXPECT_EQ(AdjustFrameSize(321, 1), 321);
+}
+
+TEST(WinHelpers, BitFlags) {
+    std::int32_t w = 0;
+    SetBitFlag(w, 1);
+    SetBitFlag(w, 3);
+    SetBitFlag(w, 24);
+    EXPECT_EQ(w, 0x800005);
+    for (int n : {0, 25, 32, -1}) {
+        std::int32_t v = 0x10;
+        SetBitFlag(v, n);
+        EXPECT_EQ(v, 0x10) << n;
+    }
+    EXPECT_EQ(GetBitFlag(0x200, 10), 1);
+    EXPECT_EQ(GetBitFlag(0x200, 9), 0);
+    EXPECT_EQ(GetBitFlag(static_cast<std::int32_t>(0x80000000u), 32), 1);
+    EXPECT_EQ(GetBitFlag(1, 33), 1);  // the shift wraps at 32
+    EXPECT_EQ(GetBitFlag(static_cast<std::int32_t>(0x80000000u), 0), 1);
+}
+
+TEST(WinHelpers, ColorToGray) {
+    struct Case { std::uint32_t in, out; };
+    const Case cases[] = {
+        {0xFFFFFF, 0xFFFFFF}, {0x000000, 0x000000}, {0x0000FF, 0x555555},  // 255/3 = 85
+        {0x010100, 0x010101},  // 2/3 rounds up
+        {0x000001, 0x000000},  // 1/3 rounds down
+        {0x102030, 0x202020}, {0xFF000005, 0x020202},  // system colour: only the low bytes count
+    };
+    for (const auto& c : cases) EXPECT_EQ(ColorToGray(c.in), c.out) << std::hex << c.in;
+}
+
+TEST(WinHelpers, CalcWordValueWrapsAt16Bits) {
+    std::uint16_t v = 0;
+    CalcWordValue(v, 3, 5, 1000);
+    EXPECT_EQ(v, 3005);
+    CalcWordValue(v, 70, 0, 1000);
+    EXPECT_EQ(v, 70000 - 65536);
+}
+
+TEST(WinHelpers, ZenkakuUpperCase) {
+    EXPECT_EQ(ZenkakuUpperCase("ａｂｃｚ"), "ＡＢＣＺ");
+    EXPECT_EQ(ZenkakuUpperCase("abcＡＢ"), "abcＡＢ");
+    EXPECT_EQ(ZenkakuUpperCase("株式会社ｘｙ"), ZenkakuUpperCase("株式会社ＸＹ"));
+    // Byte level: a lone lead byte at the end is kept as it is.
+    EXPECT_EQ(ZenkakuUpperCaseBytes("\x82\x81\x82"), "\x82\x60\x82");
+    EXPECT_EQ(ZenkakuUpperCaseBytes("a\x82\x9A"), "a\x82\x79");
+    EXPECT_EQ(ZenkakuUpperCaseBytes("\x82\x9B"), "\x82\x9B");
+    EXPECT_TRUE(IsLeadByte(0x81));
+    EXPECT_TRUE(IsLeadByte(0xFC));
+    EXPECT_FALSE(IsLeadByte(0xA0));
+    EXPECT_FALSE(IsLeadByte('a'));
+}
+
+TEST(WinHelpers, LCMapStrFullWidth) {
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        {"abc 123", "ａｂｃ　１２３"},
+        {"ｶﾞｯｺｳ ﾊﾟﾝ", "ガッコウ　パン"},
+        {"ｳﾞｧｲｵﾘﾝ", "ヴァイオリン"},
+        {"ｱﾞ", "ア゛"},  // a mark that cannot combine stays a mark of its own
+        {"株式会社", "株式会社"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LCMapStr(LCMAP_FULLWIDTH, c.in), c.out) << c.in;
+    EXPECT_EQ(LCMapStr(LCMAP_FULLWIDTH | LCMAP_UPPERCASE, "ab"), "ＡＢ");
+    EXPECT_EQ(LCMapStr(LCMAP_LOWERCASE, "AbＣ"), "abｃ");
+}
+
+TEST(WinHelpers, UserNameIsTheLoginName) {
+    const passwd* pw = ::getpwuid(::geteuid());
+    ASSERT_NE(pw, nullptr);
+    EXPECT_EQ(GetWinUserName(), pw->pw_name);
+    EXPECT_GT(GetOSMajorVersion(), 0);
+}
+
+TEST(WinHelpers, WaitMilliSecKeepsEventsRunning) {
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(WaitMilliSec(300));
+    EXPECT_GE(clock.elapsed(), 300);
+    EXPECT_GE(ticks, 4);  // about six; a loaded machine may lose some, never all
+    timer.stop();
+
+    clock.restart();
+    EXPECT_TRUE(WaitMilliSec(0));
+    EXPECT_TRUE(WaitMilliSec(-5));
+    EXPECT_LT(clock.elapsed(), 50);
+}
+
+TEST(WinHelpers, FindWindowByClassAndTitle) {
+    QWidget a;
+    a.setWindowTitle("売上一覧");
+    QLineEdit b;
+    b.setWindowTitle("検索");
+    EXPECT_EQ(FindWindowHandle("", ""), nullptr);
+    EXPECT_EQ(FindWindowHandle("Desktop", ""), nullptr);
+    EXPECT_EQ(FindWindowHandle("QLineEdit", ""), &b);
+    EXPECT_EQ(FindWindowHandle("", "売上一覧"), &a);
+    EXPECT_EQ(FindWindowHandle("QWidget", "売上一覧"), &a);
+    EXPECT_EQ(FindWindowHandle("QWidget", "検索"), nullptr);
+}
+
+TEST(WinHelpers, FlushInputDropsPendingKeysOfThatWindowOnly) {
+    QLineEdit target;
+    QLineEdit other;
+    target.show();
+    other.show();
+    QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    QCoreApplication::postEvent(&other, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b"));
+    FlushInputMessages(&target);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(target.text(), "");
+    EXPECT_EQ(other.text(), "b");
+}
+
+} // namespace
