@@ -1,0 +1,270 @@
+#include "data/uAccFunctionFileOp.h"
+
+#include "data/uAccFunction.h"
+#include "platform/netdrive.h"
+#include "platform/paths.h"
+#include "platform/uiservice.h"
+
+#include <QFile>
+#include <QString>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fnmatch.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace zr::uAccFunction {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isBlank(const std::string& s) {
+    for (unsigned char c : s)
+        if (c > ' ') return false;
+    return true;
+}
+
+std::string format1(const char* fmt, const std::string& a) {
+    std::string out = fmt;
+    out.replace(out.find("%s"), 2, a);
+    return out;
+}
+
+void showError(const std::string& text) { ui().messageBox(MsgDlgType::Error, text, mbOK); }
+
+bool hasPattern(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+
+// A pattern's folder is what the guard must judge: "/home/*" would empty the home folder.
+std::string guardedPart(const std::string& path) {
+    const fs::path p(path);
+    if (hasPattern(p.filename().string())) return p.parent_path().empty() ? "." : p.parent_path().string();
+    return path;
+}
+
+bool isMountPoint(const std::string& normalized) {
+    if (netdrive::isMounted(normalized)) return true;
+    for (auto& [letter, mp] : netdrive::driveTable().entries())
+        if (mp == normalized) return true;
+    return false;
+}
+
+// The entries a path names: itself, or the matches of a pattern in its last component.
+std::vector<fs::path> expand(const std::string& path, std::error_code& ec) {
+    const fs::path p(path);
+    const std::string name = p.filename().string();
+    std::vector<fs::path> out;
+    if (!hasPattern(name)) {
+        out.push_back(p);
+        return out;
+    }
+    const fs::path dir = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string n = it->path().filename().string();
+        if (::fnmatch(name.c_str(), n.c_str(), FNM_PERIOD) == 0) out.push_back(it->path());
+    }
+    return out;
+}
+
+fs::path tempSibling(const fs::path& target) {
+    static std::atomic<unsigned> counter{0};
+    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    for (;;) {
+        fs::path t = dir / (".~" + target.filename().string() + "." + std::to_string(::getpid()) + "." +
+                            std::to_string(counter++) + ".tmp");
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(t, ec))) return t;
+    }
+}
+
+bool syncFile(const fs::path& p) {
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// One file to `target`, through a temporary file that replaces the target only when complete.
+bool copyFileAtomic(const fs::path& source, const fs::path& target, std::error_code& ec) {
+    const fs::path tmp = tempSibling(target);
+    if (!fs::copy_file(source, tmp, fs::copy_options::overwrite_existing, ec) || !syncFile(tmp)) {
+        if (!ec) ec = std::error_code(errno, std::generic_category());
+        std::error_code ignore;
+        fs::remove(tmp, ignore);
+        return false;
+    }
+    fs::rename(tmp, target, ec);
+    if (ec) {
+        std::error_code ignore;
+        fs::remove(tmp, ignore);
+        return false;
+    }
+    return true;
+}
+
+// Copies `source` (file, folder or link) to exactly `target`, merging into an existing folder.
+bool copyTo(const fs::path& source, const fs::path& target, std::error_code& ec) {
+    const auto st = fs::symlink_status(source, ec);
+    if (ec) return false;
+    const auto tst = fs::symlink_status(target);
+    if (fs::is_symlink(st)) {
+        const fs::path tmp = tempSibling(target);
+        fs::copy_symlink(source, tmp, ec);
+        if (!ec) fs::rename(tmp, target, ec);
+        return !ec;
+    }
+    if (fs::is_directory(st)) {
+        if (fs::exists(tst)) {
+            if (!fs::is_directory(tst)) {
+                ec = std::make_error_code(std::errc::not_a_directory);
+                return false;
+            }
+            for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec))
+                if (!copyTo(it->path(), target / it->path().filename(), ec)) return false;
+            return !ec;
+        }
+        // A new folder appears only once it is complete.
+        const fs::path tmp = tempSibling(target);
+        fs::create_directory(tmp, source, ec);
+        bool ok = !ec;
+        for (fs::directory_iterator it(source, ec), end; ok && !ec && it != end; it.increment(ec))
+            ok = copyTo(it->path(), tmp / it->path().filename(), ec);
+        if (ok && !ec) fs::rename(tmp, target, ec);
+        if (ec || !ok) {
+            std::error_code ignore;
+            fs::remove_all(tmp, ignore);
+            if (!ec) ec = std::make_error_code(std::errc::io_error);
+            return false;
+        }
+        return true;
+    }
+    if (fs::is_directory(tst)) {
+        ec = std::make_error_code(std::errc::is_a_directory);
+        return false;
+    }
+    return copyFileAtomic(source, target, ec);
+}
+
+bool removeEntry(const fs::path& p, bool recycle, std::error_code& ec) {
+    if (recycle) {
+        if (!QFile::moveToTrash(QString::fromStdString(p.string()))) {
+            ec = std::make_error_code(std::errc::operation_not_permitted);
+            return false;
+        }
+        return true;
+    }
+    fs::remove_all(p, ec);
+    return !ec;
+}
+
+} // namespace
+
+std::string GetSystemDir() { return "/usr"; }
+
+bool IsOperableFolder(const std::string& Path) {
+    if (isBlank(Path)) return false;
+    const std::string p = paths::normalize(Path);
+    if (p == "/" || paths::isSystemFolder(p) || p == paths::normalize(GetSystemDir())) return false;
+    return !isMountPoint(p);
+}
+
+bool SafeFileOperation(const std::string& Path, std::int32_t Kind, std::uint8_t Recycle,
+                       std::int32_t ShowErrors, const std::string& NewName) {
+    if (Kind != FO_DELETE && Kind != FO_RENAME) return false;
+    if (!IsOperableFolder(guardedPart(Path))) {
+        ShowMessageLines(format1(Kind == FO_DELETE ? "ルート・システムディレクトリは、削除できません。<%s> "
+                                                   : "ルート・システムディレクトリは、変更できません。<%s> ",
+                                 Path),
+                         MsgDlgType::Error);
+        return false;
+    }
+    std::error_code ec;
+    bool ok = true;
+    if (Kind == FO_DELETE) {
+        const auto entries = expand(Path, ec);
+        for (const auto& e : entries) {
+            if (ec) break;
+            if (!fs::exists(fs::symlink_status(e, ec))) {
+                if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+                break;
+            }
+            if (!removeEntry(e, Recycle != 0, ec)) break;
+        }
+        ok = !ec;
+        if (!ok && ShowErrors != 0)
+            showError("削除できませんでした。<" + Path + ">\r" + ec.message());
+        return ok;
+    }
+    if (isBlank(NewName)) return false;
+    fs::path target(NewName);
+    if (target.is_relative() && !target.has_parent_path()) target = fs::path(Path).parent_path() / target;
+    if (!IsOperableFolder(target.string()) || fs::exists(fs::symlink_status(target, ec))) {
+        if (ShowErrors != 0) showError("名前を変更できませんでした。<" + Path + "->" + NewName + ">");
+        return false;
+    }
+    fs::rename(Path, target, ec);
+    if (ec && ShowErrors != 0) showError("名前を変更できませんでした。<" + Path + "->" + NewName + ">\r" + ec.message());
+    return !ec;
+}
+
+bool SafeFolderCopyMove(const std::string& Source, const std::string& Target, std::int32_t Kind) {
+    if (Kind != FO_COPY && Kind != FO_MOVE) return false;
+    if (!IsOperableFolder(guardedPart(Source)) || !IsOperableFolder(Target)) {
+        ShowMessageLines("指定ディレクトリ[" + Source + "->" + Target + "]の複写・移動はできません。 ", MsgDlgType::Error);
+        return false;
+    }
+    const auto fail = [&](const std::string& reason) {
+        showError("複写・移動できませんでした。<" + Source + "->" + Target + ">\r" + reason);
+        return false;
+    };
+    std::error_code ec;
+    const bool pattern = hasPattern(fs::path(Source).filename().string());
+    const auto sources = expand(Source, ec);
+    if (ec) return fail(ec.message());
+    const fs::path target(Target);
+    const bool targetIsFolder = fs::is_directory(target, ec);
+    ec.clear();
+    if (pattern && !targetIsFolder) {
+        fs::create_directories(target, ec);
+        if (ec) return fail(ec.message());
+    }
+    // Where each source lands: inside an existing folder (or a pattern's target), else as Target.
+    std::vector<std::pair<fs::path, fs::path>> plan;
+    for (const auto& s : sources) {
+        if (!fs::exists(fs::symlink_status(s, ec))) return fail(std::make_error_code(std::errc::no_such_file_or_directory).message());
+        const fs::path dest = (pattern || targetIsFolder) ? target / s.filename() : target;
+        const std::string ns = paths::normalize(s.string()), nd = paths::normalize(dest.string());
+        if (ns == nd || nd.rfind(ns + "/", 0) == 0)
+            return fail("コピー先がコピー元のフォルダの中にあります。");
+        plan.emplace_back(s, dest);
+    }
+    for (const auto& [s, dest] : plan) {
+        if (Kind == FO_MOVE && !fs::exists(fs::symlink_status(dest))) {
+            fs::rename(s, dest, ec);  // same file system: one atomic step
+            if (!ec) continue;
+            if (ec != std::errc::cross_device_link) return fail(ec.message());
+            ec.clear();
+        }
+        if (!copyTo(s, dest, ec)) return fail(ec.message());
+        if (Kind == FO_MOVE) {
+            fs::remove_all(s, ec);
+            if (ec) return fail(ec.message());
+        }
+    }
+    return true;
+}
+
+bool CopyFileOverwrite(const std::string& Source, const std::string& Target) {
+    std::error_code ec;
+    if (!fs::is_regular_file(Source, ec) || fs::is_directory(Target, ec)) return false;
+    if (paths::normalize(Source) == paths::normalize(Target)) return true;
+    return copyFileAtomic(Source, Target, ec);
+}
+
+} // namespace zr::uAccFunction

@@ -1,0 +1,264 @@
+#include "data/uAccFunctionFileOp.h"
+
+#include "platform/netdrive.h"
+#include "platform/paths.h"
+#include "platform/uiservice_double.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace zr;
+using namespace zr::uAccFunction;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeAll(const fs::path& p, const std::string& s) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << s;
+}
+
+// Every entry below a folder with its content ("name" for folders), to compare whole trees.
+std::map<std::string, std::string> tree(const fs::path& root) {
+    std::map<std::string, std::string> out;
+    for (auto& e : fs::recursive_directory_iterator(root))
+        out[fs::relative(e.path(), root).string()] = e.is_directory() ? "<dir>" : readAll(e.path());
+    return out;
+}
+
+class FileOpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        base = fs::path(dir.path().toStdString());
+        dataRoot = base / "zarumi-rendo";
+        fs::create_directories(dataRoot / "data" / "0001");
+        writeAll(dataRoot / "data" / "0001" / "rarev.uvu", "database");
+        oldRoot = std::getenv("ZARUMI_DATA_ROOT") ? std::getenv("ZARUMI_DATA_ROOT") : "";
+        setenv("ZARUMI_DATA_ROOT", dataRoot.c_str(), 1);
+        setUiService(&boxes);
+    }
+    void TearDown() override {
+        setUiService(nullptr);
+        if (oldRoot.empty()) unsetenv("ZARUMI_DATA_ROOT");
+        else setenv("ZARUMI_DATA_ROOT", oldRoot.c_str(), 1);
+    }
+    // Source tree used by the copy cases.
+    fs::path makeSource() {
+        const fs::path src = base / "src";
+        writeAll(src / "rarev.uvu", "db");
+        writeAll(src / "vqacc.ini", "ini");
+        writeAll(src / "001" / "rarev.uvu", "member");
+        return src;
+    }
+
+    QTemporaryDir dir;
+    fs::path base, dataRoot;
+    std::string oldRoot;
+    ScriptedUiService boxes;
+};
+
+TEST_F(FileOpTest, GuardRefusesRootsAndSystemFoldersWithTheBoxEvenWhenSilent) {
+    const std::string rootName = dataRoot.filename().string();
+    const std::string refused[] = {
+        "", "  ", "/", "/usr", "/home/", "/./", "/usr/bin/..", "/usr/../", "/tmp",
+        dataRoot.string(), dataRoot.string() + "/", dataRoot.string() + "/../" + rootName,
+        paths::homeDir(), "/home/*",
+    };
+    for (const auto& path : refused) {
+        boxes.clear();
+        boxes.answer(mrOk);
+        EXPECT_FALSE(SafeFileOperation(path, FO_DELETE, 0, 0)) << path;
+        ASSERT_EQ(boxes.boxes().size(), 1u) << path;
+        EXPECT_EQ(boxes.boxes()[0].type, MsgDlgType::Error);
+        EXPECT_EQ(boxes.boxes()[0].text, "ルート・システムディレクトリは、削除できません。<" + path + "> \r") << path;
+    }
+    EXPECT_TRUE(fs::exists(dataRoot / "data" / "0001" / "rarev.uvu"));
+
+    boxes.clear();
+    boxes.answer(mrOk);
+    EXPECT_FALSE(SafeFileOperation("/usr", FO_RENAME, 0, 0, "usr2"));
+    EXPECT_EQ(boxes.boxes().at(0).text, "ルート・システムディレクトリは、変更できません。<" "/usr" "> \r");
+
+    // The data set's folder below the data root is an ordinary folder.
+    boxes.clear();
+    EXPECT_TRUE(SafeFileOperation((dataRoot / "data" / "0001").string(), FO_DELETE, 0, 0));
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_FALSE(fs::exists(dataRoot / "data" / "0001"));
+    EXPECT_TRUE(fs::exists(dataRoot / "data"));
+}
+
+TEST_F(FileOpTest, RefusalShowsACommaPathOnSeveralLines) {
+    boxes.answer(mrOk);
+    EXPECT_FALSE(SafeFileOperation("/usr/../", FO_DELETE, 0, 1));
+    boxes.clear();
+    boxes.answer(mrOk);
+    const std::string root = dataRoot.string() + "/a,b/..";
+    EXPECT_FALSE(SafeFileOperation(root, FO_DELETE, 0, 0));
+    EXPECT_EQ(boxes.boxes().at(0).text,
+              "ルート・システムディレクトリは、削除できません。<" + dataRoot.string() + "/a\rb/..> \r");
+}
+
+TEST_F(FileOpTest, MountPointsAreRootsToo) {
+    const std::string info = (base / "mountinfo").string();
+    writeAll(info, "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:40 / " + (base / "share").string() +
+                       " rw - cifs //srv/share rw\n");
+    netdrive::setMountInfoPath(info);
+    netdrive::driveTable().set('Q', (base / "q").string());
+    fs::create_directories(base / "share");
+    fs::create_directories(base / "q");
+    EXPECT_FALSE(IsOperableFolder((base / "share").string()));
+    EXPECT_FALSE(IsOperableFolder((base / "q/").string()));
+    EXPECT_TRUE(IsOperableFolder((base / "share" / "sv0001").string()));
+    netdrive::setMountInfoPath("");
+    netdrive::driveTable().clear();
+}
+
+TEST_F(FileOpTest, OtherKindsAreNotServed) {
+    EXPECT_FALSE(SafeFileOperation((dataRoot / "data").string(), FO_COPY, 0, 1));
+    EXPECT_FALSE(SafeFolderCopyMove((dataRoot / "data").string(), (base / "x").string(), FO_DELETE));
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_TRUE(fs::exists(dataRoot / "data" / "0001"));
+}
+
+TEST_F(FileOpTest, DeleteFilesPatternsAndMissingPaths) {
+    writeAll(base / "w" / "a.ini", "1");
+    writeAll(base / "w" / "b.ini", "2");
+    writeAll(base / "w" / "c.uvu", "3");
+    EXPECT_TRUE(SafeFileOperation((base / "w" / "*.ini").string(), FO_DELETE, 0, 1));
+    EXPECT_EQ(tree(base / "w"), (std::map<std::string, std::string>{{"c.uvu", "3"}}));
+    EXPECT_TRUE(SafeFileOperation((base / "w" / "c.uvu").string(), FO_DELETE, 0, 1));
+    EXPECT_TRUE(tree(base / "w").empty());
+
+    // A missing path fails; the box comes only when errors are to be shown.
+    EXPECT_FALSE(SafeFileOperation((base / "none").string(), FO_DELETE, 0, 0));
+    EXPECT_TRUE(boxes.boxes().empty());
+    boxes.answer(mrOk);
+    EXPECT_FALSE(SafeFileOperation((base / "none").string(), FO_DELETE, 0, 1));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text.rfind("削除できませんでした。<" + (base / "none").string() + ">\r", 0), 0u);
+}
+
+TEST_F(FileOpTest, DeleteWithRecycleMovesToTheTrash) {
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string oldHome = old ? old : "";
+    setenv("XDG_DATA_HOME", (base / "xdg").c_str(), 1);
+    fs::create_directories(base / "xdg");
+    writeAll(base / "gone" / "rarev.uvu", "db");
+    EXPECT_TRUE(SafeFileOperation((base / "gone").string(), FO_DELETE, 1, 1));
+    EXPECT_FALSE(fs::exists(base / "gone"));
+    EXPECT_EQ(readAll(base / "xdg" / "Trash" / "files" / "gone" / "rarev.uvu"), "db");
+    if (old) setenv("XDG_DATA_HOME", oldHome.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(FileOpTest, RenameTakesANewName) {
+    writeAll(base / "r" / "f.txt", "x");
+    EXPECT_FALSE(SafeFileOperation((base / "r").string(), FO_RENAME, 0, 0));
+    EXPECT_TRUE(SafeFileOperation((base / "r").string(), FO_RENAME, 0, 0, "r2"));
+    EXPECT_EQ(readAll(base / "r2" / "f.txt"), "x");
+}
+
+TEST_F(FileOpTest, CopyIntoExistingFolderIntoNewFolderAndContents) {
+    const fs::path src = makeSource();
+    const auto original = tree(src);
+
+    fs::create_directories(base / "existing");
+    EXPECT_TRUE(SafeFolderCopyMove(src.string(), (base / "existing").string(), FO_COPY));
+    EXPECT_EQ(tree(base / "existing" / "src"), original);  // the folder goes inside
+
+    EXPECT_TRUE(SafeFolderCopyMove(src.string(), (base / "fresh").string(), FO_COPY));
+    EXPECT_EQ(tree(base / "fresh"), original);  // the folder becomes the new one
+
+    EXPECT_TRUE(SafeFolderCopyMove((src / "*").string(), (base / "contents" / "x").string(), FO_COPY));
+    EXPECT_EQ(tree(base / "contents" / "x"), original);  // its contents, the target made first
+
+    // A single file into a folder, then over an older copy of itself.
+    fs::create_directories(base / "member");
+    EXPECT_TRUE(SafeFolderCopyMove((src / "rarev.uvu").string(), (base / "member").string(), FO_COPY));
+    EXPECT_EQ(readAll(base / "member" / "rarev.uvu"), "db");
+    writeAll(src / "rarev.uvu", "db v2");
+    EXPECT_TRUE(SafeFolderCopyMove((src / "rarev.uvu").string(), (base / "member").string(), FO_COPY));
+    EXPECT_EQ(readAll(base / "member" / "rarev.uvu"), "db v2");
+
+    EXPECT_TRUE(boxes.boxes().empty());
+    for (auto& e : fs::recursive_directory_iterator(base))
+        EXPECT_NE(e.path().filename().string().rfind(".~", 0), 0u) << e.path();  // no temporaries left
+}
+
+TEST_F(FileOpTest, FailedCopyReturnsFalseAndLeavesSourceAndTargetAlone) {
+    const fs::path src = makeSource();
+    const auto original = tree(src);
+
+    // A new target whose last file cannot be written: nothing of it appears.
+    writeAll(base / "blocked", "a file where a folder must be made");
+    boxes.answer(mrOk);
+    EXPECT_FALSE(SafeFolderCopyMove(src.string(), (base / "blocked" / "sub").string(), FO_COPY));
+    EXPECT_EQ(readAll(base / "blocked"), "a file where a folder must be made");
+
+    // Merging into an existing folder where a folder stands in the way of a file.
+    fs::create_directories(base / "merge" / "src" / "vqacc.ini");
+    boxes.answer(mrOk);
+    EXPECT_FALSE(SafeFolderCopyMove(src.string(), (base / "merge").string(), FO_COPY));
+
+    // A folder into itself.
+    boxes.answer(mrOk);
+    EXPECT_FALSE(SafeFolderCopyMove(src.string(), (src / "001").string(), FO_COPY));
+    EXPECT_EQ(boxes.boxes().back().text.find("コピー先がコピー元のフォルダの中にあります。") != std::string::npos, true);
+
+    // A missing source.
+    boxes.answer(mrOk);
+    EXPECT_FALSE(SafeFolderCopyMove((base / "none").string(), (base / "t").string(), FO_COPY));
+    EXPECT_FALSE(fs::exists(base / "t"));
+
+    EXPECT_EQ(boxes.boxes().size(), 4u);
+    for (auto& b : boxes.boxes()) EXPECT_EQ(b.type, MsgDlgType::Error);
+    EXPECT_EQ(tree(src), original);
+
+    // The guard on either side.
+    boxes.answer(mrOk);
+    EXPECT_FALSE(SafeFolderCopyMove(src.string(), "/", FO_COPY));
+    EXPECT_EQ(boxes.boxes().back().text, "指定ディレクトリ[" + src.string() + "->/]の複写・移動はできません。 \r");
+}
+
+TEST_F(FileOpTest, MoveDeletesTheSourceOnlyAfterEverythingArrived) {
+    const fs::path src = makeSource();
+    const auto original = tree(src);
+    EXPECT_TRUE(SafeFolderCopyMove(src.string(), (base / "moved").string(), FO_MOVE));
+    EXPECT_FALSE(fs::exists(src));
+    EXPECT_EQ(tree(base / "moved"), original);
+
+    // A move that fails half-way keeps the source complete.
+    const fs::path src2 = makeSource();
+    fs::create_directories(base / "into" / "src" / "vqacc.ini");
+    boxes.answer(mrOk);
+    EXPECT_FALSE(SafeFolderCopyMove(src2.string(), (base / "into").string(), FO_MOVE));
+    EXPECT_EQ(tree(src2), original);
+}
+
+TEST_F(FileOpTest, CopyFileOverwrite) {
+    writeAll(base / "a.uvu", "new");
+    writeAll(base / "b.uvu", "old");
+    EXPECT_TRUE(CopyFileOverwrite((base / "a.uvu").string(), (base / "b.uvu").string()));
+    EXPECT_EQ(readAll(base / "b.uvu"), "new");
+    EXPECT_TRUE(CopyFileOverwrite((base / "a.uvu").string(), (base / "c.uvu").string()));
+    EXPECT_EQ(readAll(base / "c.uvu"), "new");
+    EXPECT_FALSE(CopyFileOverwrite((base / "none").string(), (base / "d.uvu").string()));
+    EXPECT_FALSE(CopyFileOverwrite((base / "a.uvu").string(), base.string()));
+    EXPECT_FALSE(CopyFileOverwrite((base / "a.uvu").string(), (base / "nodir" / "x").string()));
+    EXPECT_EQ(readAll(base / "a.uvu"), "new");
+}
+
+} // namespace
