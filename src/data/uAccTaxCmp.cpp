@@ -141,11 +141,6 @@ constexpr RateConst ThreeRates[] = {
 
 constexpr Currency Unit = 10000;   // one yen, one percent
 
-TDate parseStartDate(std::string_view text) {
-    return date::encode(std::stoi(std::string(text.substr(0, 4))), std::stoi(std::string(text.substr(5, 2))),
-                        std::stoi(std::string(text.substr(8, 2))));
-}
-
 void ensureLoaded() {
     if (ZeiRituList.empty())
         LoadZeiRituList();
@@ -359,7 +354,7 @@ void LoadZeiRituList(TDateTime) {
             rec.RateNo = r.rateNo;
             rec.Order = r.order;
             rec.StartDate = r.startDate;
-            rec.StartSerial = parseStartDate(r.startDate);
+            rec.StartSerial = uAccFunction::SafeStrToDate(r.startDate);
             rec.DateBound = r.dateBound;
             rec.FlagIndex = r.flagIndex;
             rec.InUse = AccInf.TaxRateUse[static_cast<std::size_t>(r.flagIndex)];
