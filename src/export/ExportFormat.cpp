@@ -1,7 +1,5 @@
 #include "export/ExportFormat.h"
 
-#include "platform/cp932.h"
-
 #include <stdexcept>
 
 namespace zr::exportfmt {
@@ -87,32 +85,5 @@ std::string DecimalText(Wide num, Wide scale, int decimals) {
 }
 
 Wide TruncYen(Wide money) { return RoundDiv(money, 10000, Rounding::TowardZero) * 10000; }
-
-std::string LeftFixText(std::string_view utf8, std::size_t n) {
-    std::string bytes = cp932::leftBytesRaw(cp932::fromUtf8(utf8), n);
-    if (bytes.size() < n)
-        bytes.append(n - bytes.size(), ' ');
-    return cp932::toUtf8(bytes);
-}
-
-std::vector<std::string> SplitByBytes(std::string_view utf8, std::size_t width) {
-    const std::string bytes = cp932::fromUtf8(utf8);
-    // lead[i]: byte i starts a double-byte character, judged from the start of the text.
-    std::vector<bool> lead(bytes.size(), false);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        lead[i] = cp932::isLeadByte(static_cast<unsigned char>(bytes[i])) && !(i > 0 && lead[i - 1]);
-    std::vector<std::string> pieces;
-    std::size_t p = 0;
-    while (p < bytes.size()) {
-        const std::size_t last = p + width - 1;
-        const std::size_t len = (last < bytes.size() && lead[last]) ? width - 1 : width;
-        const std::string piece = bytes.substr(p, len);
-        pieces.push_back(cp932::toUtf8(piece));
-        p += piece.size();
-    }
-    if (pieces.empty())
-        pieces.emplace_back();
-    return pieces;
-}
 
 } // namespace zr::exportfmt

@@ -1,11 +1,10 @@
 #pragma once
-// Value texts of the intermediate file: money and rates as exact decimals with the file's rounding,
-// fixed-width names and the 16-byte name pieces. Money is held in 1/10000 yen (Currency).
+// Value texts of the intermediate file: money and rates as exact decimals with the file's rounding.
+// Money is held in 1/10000 yen (Currency).
 #include "data/DateSerial.h"
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zr::exportfmt {
 
@@ -34,12 +33,5 @@ std::string DecimalText(Wide num, Wide scale, int decimals);
 
 // Money truncated to whole yen (still in 1/10000 yen).
 Wide TruncYen(Wide money);
-
-// The text cut or padded with blanks to exactly n CP932 bytes; a double-byte character cut at the
-// end becomes a blank.
-std::string LeftFixText(std::string_view utf8, std::size_t n);
-// The text cut into pieces of at most `width` CP932 bytes without splitting a double-byte character;
-// an empty text gives one empty piece.
-std::vector<std::string> SplitByBytes(std::string_view utf8, std::size_t width);
 
 } // namespace zr::exportfmt

@@ -1,7 +1,9 @@
 #include "export/hj19.h"
 
 #include "data/uAccDateCmp.h"
+#include "data/uAccFunction.h"
 #include "data/uAccRecord.h"
+#include "data/uMojiBunkatu.h"
 #include "export/DepreciationRates.h"
 #include "export/ExportFormat.h"
 #include "platform/uiservice.h"
@@ -218,8 +220,8 @@ void THojinZeiGenka19DataMake::MakeTeigaku() {
         checkAcquisitionDate(r);
         const TWarekiRec w = uAccDateCmp::DateToWareki(r.SYUTODATE);
         row[c("ZOKUSEI")] = "2";
-        row[c("0100")] = LeftFixText(r.KNAME, 16);
-        row[c("0300")] = LeftFixText(r.MEISYOU, 16);
+        row[c("0100")] = uAccFunction::LeftFixStr(r.KNAME, 16);
+        row[c("0300")] = uAccFunction::LeftFixStr(r.MEISYOU, 16);
         putEraDate(row, c, w, {"0410", "0420", "0430", "0440"});
         putEraDate(row, c, w, {"0510", "0520", "0530"});
         row[c("0540")] = monthsUsed(r);
@@ -281,8 +283,8 @@ void THojinZeiGenka19DataMake::MakeTeiritu() {
 
         const TWarekiRec w = uAccDateCmp::DateToWareki(r.SYUTODATE);
         row[c("ZOKUSEI")] = "2";
-        row[c("0100")] = LeftFixText(r.KNAME, 16);
-        row[c("0300")] = LeftFixText(r.MEISYOU, 16);
+        row[c("0100")] = uAccFunction::LeftFixStr(r.KNAME, 16);
+        row[c("0300")] = uAccFunction::LeftFixStr(r.MEISYOU, 16);
         putEraDate(row, c, w, {"0410", "0420", "0430", "0440"});
         row[c("0450")] = intText(teiritu250);
         putEraDate(row, c, w, {"0510", "0520", "0530"});
@@ -344,8 +346,8 @@ void THojinZeiGenka19DataMake::MakeLease() {
         checkAcquisitionDate(r);
         const TWarekiRec w = uAccDateCmp::DateToWareki(r.SYUTODATE);
         row[c("ZOKUSEI")] = "1";
-        row[c("0100")] = LeftFixText(r.KNAME, 16);
-        row[c("0300")] = LeftFixText(r.MEISYOU, 16);
+        row[c("0100")] = uAccFunction::LeftFixStr(r.KNAME, 16);
+        row[c("0300")] = uAccFunction::LeftFixStr(r.MEISYOU, 16);
         putEraDate(row, c, w, {"0410", "0420", "0430", "0440"});
         putEraDate(row, c, w, {"0510", "0520", "0530"});
         row[c("1700")] = AmountText(r.SYUTOKIN);
@@ -363,8 +365,8 @@ void THojinZeiGenka19DataMake::MakeKintouShoukyaku() {
         checkAcquisitionDate(r);
         const TWarekiRec w = uAccDateCmp::DateToWareki(r.SYUTODATE);
         row[c("ZOKUSEI")] = "1";
-        row[c("0110")] = LeftFixText(r.KNAME, 16);
-        row[c("0130")] = LeftFixText(r.MEISYOU, 16);
+        row[c("0110")] = uAccFunction::LeftFixStr(r.KNAME, 16);
+        row[c("0130")] = uAccFunction::LeftFixStr(r.MEISYOU, 16);
         putEraDate(row, c, w, {"0210", "0220", "0230"});
         row[c("0300")] = AmountText(r.KISOKIN);
         row[c("0400")] = intText(std::int64_t(r.TAIYOUYY) * 12);
@@ -379,14 +381,13 @@ void THojinZeiGenka19DataMake::MakeShougaku() {
         checkAcquisitionDate(r);
         const TWarekiRec w = uAccDateCmp::DateToWareki(r.SYUTODATE);
         // The schedule has two name columns; a third 16-byte piece of a long name is dropped.
-        const auto kname = SplitByBytes(r.KNAME, 16);
-        row[c("0110")] = kname[0];
-        if (kname.size() > 1)
-            row[c("0120")] = kname[1];
-        const auto meisyou = SplitByBytes(r.MEISYOU, 16);
-        row[c("0310")] = meisyou[0];
-        if (meisyou.size() > 1)
-            row[c("0320")] = meisyou[1];
+        TMojiBunkatu split;
+        split.ExecuteLength(r.KNAME, 16);
+        row[c("0110")] = split.GetMoji(0);
+        row[c("0120")] = split.GetMoji(1);
+        split.ExecuteLength(r.MEISYOU, 16);
+        row[c("0310")] = split.GetMoji(0);
+        row[c("0320")] = split.GetMoji(1);
         putEraDate(row, c, w, {"0410", "0420", "0430"});
         row[c("0500")] = row[c("0700")] = AmountText(r.SYUTOKIN);
     });

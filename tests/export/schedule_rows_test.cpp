@@ -398,15 +398,20 @@ TEST_F(ScheduleRows, LeaseEqualAmortisationAndSmallAmounts) {
                {"0410", "令和"}, {"0420", "5"}, {"0430", "4"}, {"0500", "250000"}, {"0700", "250000"}});
 }
 
-TEST_F(ScheduleRows, SmallAmountNameSplitKeepsDoubleByteCharactersWhole) {
-    // "a" then eight double-byte characters: the 16th byte starts a character, so the first piece
-    // has 15 bytes.
-    const auto pieces = exportfmt::SplitByBytes("aあいうえおかきく", 16);
-    ASSERT_EQ(pieces.size(), 2u);
-    EXPECT_EQ(pieces[0], "aあいうえおかき");
-    EXPECT_EQ(pieces[1], "く");
-    EXPECT_EQ(exportfmt::SplitByBytes("", 16), std::vector<std::string>{""});
-    EXPECT_EQ(exportfmt::LeftFixText("aあいうえおかきく", 16), "aあいうえおかき ");
+TEST_F(ScheduleRows, NamesKeepDoubleByteCharactersWhole) {
+    // "a" then eight double-byte characters (17 bytes): the 16th byte starts a character.
+    TKsSisanRow r = teigakuNew();
+    r.KNAME = "aあいうえおかきく";
+    TKsSisanRow s = r;
+    s.GSHOUHOU = 5;
+    s.SYUTODATE = d(2023, 5, 1);
+    src.rows = {r, s};
+    THojinZeiGenka19DataMake make(src, fy2023());
+    make.MakeTeigaku();
+    make.MakeShougaku();
+    EXPECT_EQ(make.Rows(1).At(0, 1), "aあいうえおかき "); // name16: the cut character becomes a blank
+    EXPECT_EQ(make.Rows(5).At(0, 0), "aあいうえおかき");  // pieces of 15 and 2 bytes
+    EXPECT_EQ(make.Rows(5).At(0, 1), "く");
 }
 
 TEST_F(ScheduleRows, LumpSumFooterByRoundingSetting) {
