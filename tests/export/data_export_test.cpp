@@ -1,0 +1,327 @@
+// The intermediate file as a whole: head, DATA groups, result codes, settings file and product values.
+#include "data/uAccDateCmp.h"
+#include "data/uAccRecord.h"
+#include "export/hj19.h"
+#include "memory_source.h"
+#include "platform/ini_file.h"
+#include "platform/uiservice_double.h"
+#include "xml_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace zr;
+using zr::test::MemoryAssetSource;
+using zr::test::TempDir;
+
+namespace {
+
+Currency yen(double v) { return static_cast<Currency>(v * 10000 + (v < 0 ? -0.5 : 0.5)); }
+TDate d(int y, int m, int day) { return date::encode(y, m, day); }
+
+// Registry keys as a map: path -> (value name -> value), with sub-keys in insertion order.
+class MapRegistry : public TRegistryAccess {
+public:
+    std::vector<std::pair<std::string, std::map<std::string, std::string>>> keys;
+    bool KeyExists(const std::string& path) const override {
+        for (const auto& k : keys)
+            if (k.first == path)
+                return true;
+        return false;
+    }
+    std::vector<std::string> SubKeyNames(const std::string& path) const override {
+        std::vector<std::string> names;
+        for (const auto& k : keys)
+            if (k.first.size() > path.size() + 1 && k.first.compare(0, path.size() + 1, path + "\\") == 0 &&
+                k.first.find('\\', path.size() + 1) == std::string::npos)
+                names.push_back(k.first.substr(path.size() + 1));
+        return names;
+    }
+    std::string ReadString(const std::string& path, const std::string& name) const override {
+        for (const auto& k : keys)
+            if (k.first == path) {
+                auto it = k.second.find(name);
+                return it == k.second.end() ? "" : it->second;
+            }
+        return "";
+    }
+};
+
+std::string golden(const std::string& name) {
+    std::string text = zr::test::readFileBytes(std::string(ZR_SOURCE_DIR) + "/tests/export/golden/" + name);
+    std::string out;
+    for (char c : text)
+        if (c != '\n')
+            out += c; // the golden files hold one element per line for reading
+    return out;
+}
+
+class DataExport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("ZARUMI_DATA_ROOT", root.path().c_str(), 1);
+        uAccDateCmp::SetDefaultGengo();
+        AccInf = TACCINF{};
+        AccInf.KISHU = d(2023, 4, 1);
+        AccInf.KIMATU = d(2024, 3, 31);
+        AccInf.KaisiMonths = 0;
+        AccInf.KimatuMonths = 11;
+        AccInf.SDAI_HASUU1 = 2;
+        registry.keys = {{"\\SOFTWARE\\QUENDA", {}},
+                         {"\\SOFTWARE\\QUENDA\\ZUVUDIZIZAV11", {{"Product", "コルベル財務11"}, {"Version", "11.9.9"}}},
+                         {"\\SOFTWARE\\QUENDA\\ZUVUDIZIZAV12", {{"Product", "コルベル財務12"}, {"Version", "12.0.3"}}},
+                         {"\\SOFTWARE\\QUENDA\\Other", {{"Product", "x"}}}};
+        env.ExePath = "/opt/zarumi/bin/zarumi_rendo";
+        env.Registry = &registry;
+        setUiService(&ui);
+    }
+    void TearDown() override {
+        setUiService(nullptr);
+        unsetenv("ZARUMI_DATA_ROOT");
+    }
+    std::string iniPath() const { return (root / "quenda/zuvudizizav/ini/Zarumi.ini").string(); }
+
+    // Runs the three nodes as the export run does and returns the document's bytes.
+    std::string run(THojinZeiGenkaDataExport& ex) {
+        TXmlSaveDoc doc("1.0", "", "Shift_JIS");
+        ex.SetSystemNode(doc);
+        ex.SetBasicNode(doc);
+        ex.SetDataNode(doc);
+        return doc.SaveToString();
+    }
+
+    TempDir root;
+    MapRegistry registry;
+    TExportEnvironment env;
+    MemoryAssetSource src;
+    ScriptedUiService ui;
+};
+
+std::vector<TKsSisanRow> fourGroupRows() {
+    TKsSisanRow lease;
+    lease.REC = 20;
+    lease.KNAME = "リース資産";
+    lease.MEISYOU = "複合機";
+    lease.GSHOUHOU = 6;
+    lease.SYUTODATE = d(2019, 4, 30);
+    lease.SYOUKIKANSTR = 4;
+    lease.SYOUKIKANEND = 12;
+    lease.TAIYOUYY = 5;
+    lease.SYUTOKIN = yen(1200000);
+    lease.ZANKAHOSYOUGAKU = yen(200000);
+    lease.FUTUSYOUKIN = yen(180000.5);
+
+    TKsSisanRow kintou;
+    kintou.REC = 30;
+    kintou.KNAME = "一括償却資産";
+    kintou.MEISYOU = "繰延資産";
+    kintou.GSHOUHOU = 3;
+    kintou.SYUTODATE = d(1989, 1, 7);
+    kintou.SYOUKIKANSTR = 1;
+    kintou.SYOUKIKANEND = 6;
+    kintou.TAIYOUYY = 5;
+    kintou.KISOKIN = yen(600000);
+    kintou.SYOUKINKEI = yen(120000);
+
+    TKsSisanRow small1;
+    small1.REC = 45;
+    small1.KANRI = "S001";
+    small1.KNAME = "工具器具備品";
+    small1.MEISYOU = "A&B商事㈱のパソコン";
+    small1.GSHOUHOU = 5;
+    small1.SYUTODATE = d(2023, 4, 1);
+    small1.SYUTOKIN = yen(250000);
+    TKsSisanRow small2 = small1;
+    small2.REC = 41;
+    small2.KANRI = "S002";
+    small2.KNAME = "器具";
+    small2.MEISYOU = "机";
+    small2.SYUTODATE = d(2024, 3, 31);
+    small2.SYUTOKIN = yen(99999.4);
+    TKsSisanRow later = small1;
+    later.REC = 1;
+    later.SYUTODATE = d(2024, 4, 1); // after the period: not in the schedule
+
+    TKsSisanRow lump;
+    lump.REC = 50;
+    lump.GSHOUHOU = 4;
+    lump.KISOKIN = yen(300001);
+    lump.SYOUKIKANSTR = 1;
+    lump.SYOUKIKANEND = 12;
+    lump.SYOUKINKEI = yen(100000);
+    return {small2, lease, kintou, small1, later, lump};
+}
+
+} // namespace
+
+TEST_F(DataExport, WholeFileMatchesTheHandWrittenGolden) {
+    src.rows = fourGroupRows();
+    THojinZeiGenkaDataExport ex(env, "", 5, false);
+    ex.KomonsakiName = "A&B商事㈱";
+    ex.PeriodFrom = AccInf.KISHU;
+    ex.PeriodTo = AccInf.KIMATU;
+    ex.AssetSource = &src;
+    const std::string bytes = run(ex);
+    EXPECT_EQ(bytes, cp932::fromUtf8(golden("head_rc25.xml") + golden("data_four_groups.xml")));
+
+    auto xml = zr::test::parseCp932(bytes);
+    EXPECT_STREQ(xml.child("REPORT").child("BASIC").child_value("KOMONSAKINAME"), "A&B商事㈱");
+    EXPECT_EQ(src.starts, 1);
+    EXPECT_EQ(src.commits, 1);
+    EXPECT_TRUE(ui.boxes().empty());
+
+    // Saved through a temporary name: the same bytes, nothing else left in the folder.
+    TempDir out;
+    TXmlSaveDoc doc("1.0", "", "Shift_JIS");
+    ex.SetSystemNode(doc);
+    ex.SetBasicNode(doc);
+    ex.SetDataNode(doc);
+    doc.SaveToFile((out / "rendo.xml").string());
+    EXPECT_EQ(zr::test::readFileBytes(out / "rendo.xml"), bytes);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()), {}), 1);
+}
+
+TEST_F(DataExport, NoAssetsInAnyScheduleIsTheInformationCase) {
+    // Only a small-amount asset acquired outside the business year: nothing to export.
+    TKsSisanRow r;
+    r.REC = 1;
+    r.GSHOUHOU = 5;
+    r.SYUTODATE = d(2023, 3, 31);
+    src.rows = {r};
+    THojinZeiGenkaDataExport ex(env, "", 0, true);
+    ex.AssetSource = &src;
+    try {
+        run(ex);
+        FAIL() << "no error";
+    } catch (const EDataExportError& e) {
+        EXPECT_STREQ(e.what(), "対象の減価償却資産が登録されていません。");
+        EXPECT_EQ(e.Detail, "");
+        EXPECT_EQ(e.Code, 16);
+    }
+    EXPECT_TRUE(ui.boxes().empty());
+}
+
+TEST_F(DataExport, ReadFailuresShowTheErrorBoxAndStopWithCode7) {
+    struct Case {
+        const char* what;
+        bool missingDate;
+        int failGshouhou;
+        bool alreadyActive;
+        const char* box;
+    };
+    const std::vector<Case> cases = {
+        {"straight-line asset without acquisition date", true, 0, false,
+         "例外エラー\r取得年月が設定されていません。\r\r"},
+        {"database error on the declining-balance query", false, 2, false,
+         "ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\rlock conflict on no wait transaction\r\r"},
+        {"transaction started by someone else stays untouched", false, 6, true,
+         "ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\rlock conflict on no wait transaction\r\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.clear();
+        ui.answer(mrOk);
+        src = MemoryAssetSource{};
+        src.rows = fourGroupRows();
+        TKsSisanRow teigaku;
+        teigaku.REC = 9;
+        teigaku.GSHOUHOU = 1;
+        teigaku.SYUTODATE = c.missingDate ? 0 : d(2020, 1, 1);
+        src.rows.push_back(teigaku);
+        src.failGshouhou = c.failGshouhou;
+        src.active = c.alreadyActive;
+        THojinZeiGenkaDataExport ex(env, "", 0, true);
+        ex.AssetSource = &src;
+        TXmlSaveDoc doc("1.0", "", "Shift_JIS");
+        ex.SetSystemNode(doc);
+        ex.SetBasicNode(doc);
+        try {
+            ex.SetDataNode(doc);
+            FAIL() << "no error";
+        } catch (const EDataExportError& e) {
+            EXPECT_STREQ(e.what(), "減価償却資産の取得に失敗しました。");
+            EXPECT_EQ(e.Code, 7);
+        }
+        ASSERT_EQ(ui.boxes().size(), 1u);
+        EXPECT_EQ(ui.boxes()[0].type, MsgDlgType::Error);
+        EXPECT_EQ(ui.boxes()[0].text, c.box);
+        EXPECT_EQ(src.starts, c.alreadyActive ? 0 : 1);
+        EXPECT_EQ(src.commits, c.alreadyActive ? 0 : 1);
+        // No DATA node was written.
+        EXPECT_EQ(doc.SaveToString().find("<DATA"), std::string::npos);
+    }
+}
+
+TEST_F(DataExport, SystemNodeFunctionIdAndUnknownPrefix) {
+    THojinZeiGenkaDataExport standAlone(env, "", 0, true);
+    TXmlSaveDoc doc("1.0", "", "Shift_JIS");
+    standAlone.SetSystemNode(doc);
+    EXPECT_NE(doc.SaveToString().find("<FUNCTIONID>1</FUNCTIONID>"), std::string::npos);
+    EXPECT_EQ(standAlone.AppTitle, "連結納税のザルミ（平成25年度版 以降） from コルベル財務12（減価償却）");
+
+    standAlone.GyoumuPrefix = "XX99";
+    try {
+        standAlone.SetBasicNode(doc);
+        FAIL() << "no error";
+    } catch (const EDataExportError& e) {
+        EXPECT_STREQ(e.what(), "業務Prefixが条件に加えられていません。");
+        EXPECT_EQ(e.Detail, "SetBasicNode(BASICﾉｰﾄﾞを作成)");
+        EXPECT_EQ(e.Code, 256);
+    }
+    EXPECT_EQ(doc.SaveToString().find("<BASIC"), std::string::npos);
+}
+
+TEST_F(DataExport, ProductValuesFromTheRegistry) {
+    // Two matching keys: the one listed last wins.
+    registry.keys.push_back({"\\SOFTWARE\\QUENDA\\zuvudizizav12b", {{"Product", "新しい製品"}}});
+    EXPECT_EQ(GetProductRegValue(env, 12, 0, "Product"), "新しい製品");
+    EXPECT_EQ(GetProductRegValue(env, 12, 0, "Version"), ""); // missing value
+    EXPECT_EQ(GetProductRegValue(env, 11, 0, "Version"), "11.9.9");
+    EXPECT_EQ(GetProductRegValue(env, 13, 0, "Product"), "");
+    registry.keys[1].second["RootDIR"] = "/opt/quenda/";
+    EXPECT_EQ(GetProductRegValue(env, 11, 1, "RootDIR"), "/opt/quenda/zuvudizizav19b");
+    TExportEnvironment none = env;
+    none.Registry = nullptr;
+    EXPECT_EQ(GetProductRegValue(none, 12, 0, "Product"), "");
+}
+
+TEST_F(DataExport, SettingsFileRemembersCompanyAndStandAloneFileName) {
+    std::filesystem::create_directories(root / "quenda/zuvudizizav/ini");
+    IniFile(iniPath()).writeString("RENKETUNOUZEI_G", "EXPORTFILE", "/home/u/last.xml");
+    IniFile(iniPath()).writeString("RENKETUNOUZEI_G", "DATA", "keep");
+    {
+        // Stand-alone: the last file name is offered and written back when the object goes.
+        THojinZeiGenkaDataExport ex(env, "", 0, true);
+        EXPECT_EQ(ex.ExportFile, "/home/u/last.xml");
+        ex.KomonsakiName = "株式会社テスト";
+        ex.ExportFile = "/home/u/new.xml";
+    }
+    EXPECT_EQ(IniFile(iniPath()).readString("RENKETUNOUZEI_G", "KOMONSAKI", "?"), "株式会社テスト");
+    EXPECT_EQ(IniFile(iniPath()).readString("RENKETUNOUZEI_G", "EXPORTFILE", "?"), "/home/u/new.xml");
+    EXPECT_EQ(IniFile(iniPath()).readString("RENKETUNOUZEI_G", "DATA", "?"), "keep");
+    {
+        // A caller's run, even with the parameter 0: the file name is the caller's and is not kept.
+        THojinZeiGenkaDataExport ex(env, "/tmp/caller.xml", 0, false);
+        EXPECT_EQ(ex.ExportFile, "/tmp/caller.xml");
+        EXPECT_EQ(ex.KomonsakiName, "株式会社テスト");
+        EXPECT_EQ(ex.FunctionID, 1);
+        ex.KomonsakiName = "次の会社";
+    }
+    EXPECT_EQ(IniFile(iniPath()).readString("RENKETUNOUZEI_G", "EXPORTFILE", "?"), "/home/u/new.xml");
+    EXPECT_EQ(IniFile(iniPath()).readString("RENKETUNOUZEI_G", "KOMONSAKI", "?"), "次の会社");
+
+    if (geteuid() != 0) {
+        // A read-only settings folder: the object still goes away quietly.
+        chmod((root / "quenda/zuvudizizav/ini").c_str(), 0555);
+        auto ex = std::make_unique<THojinZeiGenkaDataExport>(env, "", 0, true);
+        ex->KomonsakiName = "書けない";
+        EXPECT_FALSE(ex->WriteSettings());
+        EXPECT_NO_THROW(ex.reset());
+        chmod((root / "quenda/zuvudizizav/ini").c_str(), 0755);
+        EXPECT_EQ(IniFile(iniPath()).readString("RENKETUNOUZEI_G", "KOMONSAKI", "?"), "次の会社");
+    }
+}
