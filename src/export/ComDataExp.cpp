@@ -2,6 +2,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/registry.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -42,13 +43,17 @@ std::string slashes(std::string s) {
 std::string GetProductRegValue(const TExportEnvironment& Env, int VerMajor, int SubIndex,
                                const std::string& ValueName) {
     std::string result;
-    if (Env.Registry && Env.Registry->KeyExists(Env.AppRegKey)) {
-        const std::vector<std::string> subKeys = Env.Registry->SubKeyNames(Env.AppRegKey);
+    const Registry registry = Env.RegistryFile.empty() ? Registry() : Registry(Env.RegistryFile);
+    std::string base = Env.AppRegKey;
+    while (!base.empty() && base.front() == '\\')
+        base.erase(0, 1);
+    if (registry.keyExists(base)) {
+        const std::vector<std::string> subKeys = registry.subKeys(base);
         const std::string pattern = lower(Env.ZaimuRegKey) + twoDigits(VerMajor);
         // The last listed key that matches is the newest installation.
         for (auto it = subKeys.rbegin(); it != subKeys.rend(); ++it) {
             if (lower(*it).find(pattern) != std::string::npos) {
-                result = Env.Registry->ReadString(Env.AppRegKey + "\\" + *it, ValueName);
+                result = registry.readValue(base + "\\" + *it, ValueName).value_or("");
                 break;
             }
         }

@@ -19,28 +19,18 @@ public:
     int Code;
 };
 
-// Read access to the machine registry (its stand-in). Key paths as the application information
-// names them ("\\SOFTWARE\\QUENDA", "\\SOFTWARE\\QUENDA\\<subkey>"), below HKEY_LOCAL_MACHINE.
-class TRegistryAccess {
-public:
-    virtual ~TRegistryAccess() = default;
-    virtual bool KeyExists(const std::string& Path) const = 0;
-    virtual std::vector<std::string> SubKeyNames(const std::string& Path) const = 0;
-    // Empty when the key or the value is missing.
-    virtual std::string ReadString(const std::string& Path, const std::string& Name) const = 0;
-};
-
 // Where the export finds the program's surroundings (application information and folders).
 struct TExportEnvironment {
     std::string ExePath;                              // the program file
     std::string HomeDir = "quenda\\zuvudizizav";        // HomeDir of section Zaimu
     std::string AppRegKey = "\\SOFTWARE\\QUENDA";       // RegKey of section Application
     std::string ZaimuRegKey = "ZUVUDIZIZAV";          // RegKey of section Zaimu
-    const TRegistryAccess* Registry = nullptr;        // none: no product is found
+    std::string RegistryFile;                         // the registry stand-in; empty: its default
 };
 
 // The value ValueName of the newest installed accounting product of major version VerMajor, read
-// from the registry stand-in; empty when there is none.
+// from the registry stand-in (key paths as the application information names them, below the local
+// machine root); empty when there is none.
 std::string GetProductRegValue(const TExportEnvironment& Env, int VerMajor, int SubIndex,
                                const std::string& ValueName);
 

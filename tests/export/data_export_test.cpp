@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,34 +21,6 @@ namespace {
 
 Currency yen(double v) { return static_cast<Currency>(v * 10000 + (v < 0 ? -0.5 : 0.5)); }
 TDate d(int y, int m, int day) { return date::encode(y, m, day); }
-
-// Registry keys as a map: path -> (value name -> value), with sub-keys in insertion order.
-class MapRegistry : public TRegistryAccess {
-public:
-    std::vector<std::pair<std::string, std::map<std::string, std::string>>> keys;
-    bool KeyExists(const std::string& path) const override {
-        for (const auto& k : keys)
-            if (k.first == path)
-                return true;
-        return false;
-    }
-    std::vector<std::string> SubKeyNames(const std::string& path) const override {
-        std::vector<std::string> names;
-        for (const auto& k : keys)
-            if (k.first.size() > path.size() + 1 && k.first.compare(0, path.size() + 1, path + "\\") == 0 &&
-                k.first.find('\\', path.size() + 1) == std::string::npos)
-                names.push_back(k.first.substr(path.size() + 1));
-        return names;
-    }
-    std::string ReadString(const std::string& path, const std::string& name) const override {
-        for (const auto& k : keys)
-            if (k.first == path) {
-                auto it = k.second.find(name);
-                return it == k.second.end() ? "" : it->second;
-            }
-        return "";
-    }
-};
 
 std::string golden(const std::string& name) {
     std::string text = zr::test::readFileBytes(std::string(ZR_SOURCE_DIR) + "/tests/export/golden/" + name);
@@ -71,12 +42,14 @@ protected:
         AccInf.KaisiMonths = 0;
         AccInf.KimatuMonths = 11;
         AccInf.SDAI_HASUU1 = 2;
-        registry.keys = {{"\\SOFTWARE\\QUENDA", {}},
-                         {"\\SOFTWARE\\QUENDA\\ZUVUDIZIZAV11", {{"Product", "コルベル財務11"}, {"Version", "11.9.9"}}},
-                         {"\\SOFTWARE\\QUENDA\\ZUVUDIZIZAV12", {{"Product", "コルベル財務12"}, {"Version", "12.0.3"}}},
-                         {"\\SOFTWARE\\QUENDA\\Other", {{"Product", "x"}}}};
+        env.RegistryFile = (root / "registry.ini").string();
+        IniFile reg(env.RegistryFile);
+        reg.writeString("SOFTWARE\\QUENDA\\ZUVUDIZIZAV11", "Product", "コルベル財務11");
+        reg.writeString("SOFTWARE\\QUENDA\\ZUVUDIZIZAV11", "Version", "11.9.9");
+        reg.writeString("SOFTWARE\\QUENDA\\ZUVUDIZIZAV12", "Product", "コルベル財務12");
+        reg.writeString("SOFTWARE\\QUENDA\\ZUVUDIZIZAV12", "Version", "12.0.3");
+        reg.writeString("SOFTWARE\\QUENDA\\Other", "Product", "x");
         env.ExePath = "/opt/zarumi/bin/zarumi_rendo";
-        env.Registry = &registry;
         setUiService(&ui);
     }
     void TearDown() override {
@@ -95,7 +68,6 @@ protected:
     }
 
     TempDir root;
-    MapRegistry registry;
     TExportEnvironment env;
     MemoryAssetSource src;
     ScriptedUiService ui;
@@ -277,15 +249,16 @@ TEST_F(DataExport, SystemNodeFunctionIdAndUnknownPrefix) {
 
 TEST_F(DataExport, ProductValuesFromTheRegistry) {
     // Two matching keys: the one listed last wins.
-    registry.keys.push_back({"\\SOFTWARE\\QUENDA\\zuvudizizav12b", {{"Product", "新しい製品"}}});
+    IniFile reg(env.RegistryFile);
+    reg.writeString("SOFTWARE\\QUENDA\\zuvudizizav12b", "Product", "新しい製品");
     EXPECT_EQ(GetProductRegValue(env, 12, 0, "Product"), "新しい製品");
     EXPECT_EQ(GetProductRegValue(env, 12, 0, "Version"), ""); // missing value
     EXPECT_EQ(GetProductRegValue(env, 11, 0, "Version"), "11.9.9");
     EXPECT_EQ(GetProductRegValue(env, 13, 0, "Product"), "");
-    registry.keys[1].second["RootDIR"] = "/opt/quenda/";
+    reg.writeString("SOFTWARE\\QUENDA\\ZUVUDIZIZAV11", "RootDir", "/opt/quenda/");
     EXPECT_EQ(GetProductRegValue(env, 11, 1, "RootDIR"), "/opt/quenda/zuvudizizav19b");
     TExportEnvironment none = env;
-    none.Registry = nullptr;
+    none.RegistryFile = (root / "missing.ini").string();
     EXPECT_EQ(GetProductRegValue(none, 12, 0, "Product"), "");
 }
 
