@@ -1,6 +1,8 @@
 #include "data/uAccFunction2Win.h"
 
 #include "platform/cp932.h"
+#include "platform/ini_file.h"
+#include "platform/registry.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -12,6 +14,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <pwd.h>
@@ -253,6 +258,60 @@ void SetBitFlag(std::int32_t& flags, int N) {
 int GetBitFlag(std::int32_t flags, int N) {
     const unsigned shift = static_cast<unsigned>(N - 1) & 31u;
     return static_cast<int>((static_cast<std::uint32_t>(flags) >> shift) & 1u);
+}
+
+void ReadRegValue(std::uint32_t RootKey, const std::string& KeyPath, const std::string& ValueName,
+                  RegValue& Value) {
+    Value = std::int32_t{0};
+    if (ValueName == "EnableLUA" || RootKey != HKEY_LOCAL_MACHINE) return;
+    std::string key = KeyPath;
+    while (!key.empty() && key.front() == '\\') key.erase(0, 1);
+    try {
+        const auto text = Registry().readValue(key, ValueName);
+        if (!text) return;
+        std::int32_t n = 0;
+        auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), n);
+        if (!text->empty() && ec == std::errc() && end == text->data() + text->size())
+            Value = n;
+        else
+            Value = *text;
+    } catch (const std::exception&) {
+        Value = std::int32_t{0};  // an unreadable registry reads as 0, like a missing value
+    }
+}
+
+void WriteIniValue(const std::string& IniFileName, const std::string& Section, const std::string& Key,
+                   const TAccValue& Value, bool Delete) {
+    IniFile ini(IniFileName);
+    if (Delete)
+        ini.deleteKey(Section, Key);
+    else
+        ini.writeString(Section, Key, Value.asText());
+    WaitMilliSec(10);
+}
+
+void ReadIniSectionText(const std::string& IniFileName, const std::string& Section, std::string& Text) {
+    if (IniFileName.empty() || Section.empty()) return;
+    std::string out;
+    for (const auto& line : IniFile(IniFileName).sectionValues(Section)) out += line + "\r\n";
+    Text = out;
+}
+
+void WriteIniSectionList(const std::string& IniFileName, const std::string& Section,
+                         const std::vector<std::string>& Lines) {
+    if (IniFileName.empty() || Section.empty()) return;
+    IniFile ini(IniFileName);
+    ini.eraseSection(Section);
+    std::vector<std::string> done;
+    for (const auto& line : Lines) {
+        const auto eq = line.find('=');
+        const std::string name = line.substr(0, eq);
+        std::string folded = name;  // the file's names compare without ASCII case
+        for (auto& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name.empty() || std::find(done.begin(), done.end(), folded) != done.end()) continue;
+        done.push_back(folded);
+        ini.writeString(Section, name, eq == std::string::npos ? std::string() : line.substr(eq + 1));
+    }
 }
 
 std::uint32_t ColorToGray(std::uint32_t color) {

@@ -3,8 +3,12 @@
 // waiting while events run, locale mapping and the full-width upper-casing of the incremental
 // searches, window lookup, and pure numeric helpers (bit flags, pixel scaling, frame correction,
 // grey colours). Texts are UTF-8; byte rules count CP932 bytes.
+#include "data/uAccRegValue.h"
+
 #include <cstdint>
 #include <string>
+#include <variant>
+#include <vector>
 
 class QWidget;
 
@@ -65,6 +69,24 @@ int AdjustFrameSize(int height, std::uint8_t kind, int frame);
 void SetBitFlag(std::int32_t& flags, int N);
 // Bit N − 1 (0 or 1), the shift taken modulo 32.
 int GetBitFlag(std::int32_t flags, int N);
+
+// Registry roots; only the local-machine root has a stand-in.
+enum : std::uint32_t { HKEY_CURRENT_USER = 0x80000001u, HKEY_LOCAL_MACHINE = 0x80000002u };
+// A registry value: a whole decimal number reads as an integer, anything else as text.
+using RegValue = std::variant<std::int32_t, std::string>;
+// Value = 0, then the value when the key and the value can be read. "EnableLUA" always reads 0.
+void ReadRegValue(std::uint32_t RootKey, const std::string& KeyPath, const std::string& ValueName,
+                  RegValue& Value);
+
+// Writes Value as text under Key (or removes Key with Delete), then pauses 10 ms as the status
+// file's readers on other workstations expect. Throws IniError when the file cannot be written.
+void WriteIniValue(const std::string& IniFileName, const std::string& Section, const std::string& Key,
+                   const TAccValue& Value, bool Delete);
+// The section's "name=value" lines, each followed by CR LF; Text is left alone when a name is empty.
+void ReadIniSectionText(const std::string& IniFileName, const std::string& Section, std::string& Text);
+// Replaces the section by the lines, each name once with the value of its first line.
+void WriteIniSectionList(const std::string& IniFileName, const std::string& Section,
+                         const std::vector<std::string>& Lines);
 
 // Grey of the same brightness ($00BBGGRR in, g g g out); white and black unchanged.
 std::uint32_t ColorToGray(std::uint32_t color);
