@@ -33,8 +33,14 @@ function(zr_test name folder)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   target_compile_definitions(${name} PRIVATE
       ZR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZR_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FIREBIRD=${ZR_FIREBIRD_ROOT};FIREBIRD_LOCK=${ZR_FIREBIRD_ROOT}/lock"
-                 LABELS "${folder};${ZR_TEST_LABELS}")
+  set(_env "QT_QPA_PLATFORM=offscreen;FIREBIRD=${ZR_FIREBIRD_ROOT};FIREBIRD_LOCK=${ZR_FIREBIRD_ROOT}/lock")
+  if(ZR_SANITIZE)
+    # A sanitized process starts slowly: run each binary once instead of once per test.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}" LABELS "${folder};${ZR_TEST_LABELS}")
+  else()
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "${_env}" LABELS "${folder};${ZR_TEST_LABELS}")
+  endif()
 endfunction()
