@@ -1,0 +1,397 @@
+// The schema scripts build the three databases from nothing; their tables and columns are checked
+// against the system tables of the engine.
+#include "isql_runner.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+
+using zr::test::createFromSchema;
+using zr::test::queryLines;
+using zr::test::runIsql;
+
+namespace {
+
+// Each database is built once per test process, on first use.
+struct Databases {
+    QTemporaryDir dir;
+    std::map<std::string, std::string> paths;    // script -> database
+    std::map<std::string, std::string> errors;   // script -> isql error output
+};
+
+Databases& databases() {
+    static Databases d;
+    return d;
+}
+
+const std::string& built(const std::string& script, const std::string& file) {
+    auto& d = databases();
+    if (!d.paths.count(script)) {
+        d.paths[script] = d.dir.path().toStdString() + "/" + file;
+        d.errors[script] = createFromSchema(d.paths[script], script).err;
+    }
+    return d.paths[script];
+}
+
+const std::string& systemDb() { return built("vqaccdef.sql", "vqaccdef.fdb"); }
+const std::string& datasetDb() { return built("rarev.sql", "rarev.uvu"); }
+const std::string& filemanDb() { return built("vqfileman.sql", "vqfileman.fdb"); }
+
+// One line per column: name, type, domain ("=NAME"), NOT NULL, default as written (upper-cased).
+std::vector<std::string> describe(const std::string& db, const std::string& table) {
+    return queryLines(db,
+        "SELECT TRIM(RF.RDB$FIELD_NAME) || ' ' ||\n"
+        " CASE F.RDB$FIELD_TYPE\n"
+        "  WHEN 37 THEN 'VARCHAR(' || F.RDB$CHARACTER_LENGTH || ') ' || TRIM(CS.RDB$CHARACTER_SET_NAME)\n"
+        "  WHEN 14 THEN 'CHAR(' || F.RDB$CHARACTER_LENGTH || ') ' || TRIM(CS.RDB$CHARACTER_SET_NAME)\n"
+        "  WHEN 7 THEN 'SMALLINT'\n"
+        "  WHEN 8 THEN IIF(F.RDB$FIELD_SUB_TYPE > 0, 'NUMERIC(' || F.RDB$FIELD_PRECISION || ',' || (-F.RDB$FIELD_SCALE) || ')', 'INTEGER')\n"
+        "  WHEN 16 THEN IIF(F.RDB$FIELD_SUB_TYPE > 0, 'NUMERIC(' || F.RDB$FIELD_PRECISION || ',' || (-F.RDB$FIELD_SCALE) || ')', 'BIGINT')\n"
+        "  WHEN 12 THEN 'DATE' WHEN 35 THEN 'TIMESTAMP' WHEN 261 THEN 'BLOB'\n"
+        "  ELSE 'TYPE' || F.RDB$FIELD_TYPE END\n"
+        " || IIF(RF.RDB$FIELD_SOURCE STARTING WITH 'RDB$', '', ' =' || TRIM(RF.RDB$FIELD_SOURCE))\n"
+        " || IIF(COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) = 1, CAST(' NOT NULL' AS VARCHAR(9)), CAST('' AS VARCHAR(9)))\n"
+        " || COALESCE(' ' || UPPER(CAST(COALESCE(RF.RDB$DEFAULT_SOURCE, F.RDB$DEFAULT_SOURCE) AS VARCHAR(200))), '')\n"
+        "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE\n"
+        "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID\n"
+        "WHERE RF.RDB$RELATION_NAME = '" + table + "' ORDER BY RF.RDB$FIELD_POSITION;");
+}
+
+// Column names of every table of a database, read once.
+std::set<std::string> columnNames(const std::string& db, const std::string& table) {
+    static std::map<std::string, std::map<std::string, std::set<std::string>>> cache;
+    auto& tables = cache[db];
+    if (tables.empty()) {
+        for (const auto& l : queryLines(db, "SELECT TRIM(RDB$RELATION_NAME) || ' ' || TRIM(RDB$FIELD_NAME) "
+                                            "FROM RDB$RELATION_FIELDS WHERE RDB$SYSTEM_FLAG = 0;")) {
+            const auto space = l.find(' ');
+            tables[l.substr(0, space)].insert(l.substr(space + 1));
+        }
+    }
+    return tables[table];
+}
+
+TEST(SchemaScripts, BuildEachDatabaseFromNothingWithoutAnErrorLine) {
+    systemDb();
+    datasetDb();
+    filemanDb();
+    for (const auto& [script, err] : databases().errors) EXPECT_EQ(err, "") << script;
+}
+
+struct TableColumns {
+    const char* table;
+    std::vector<std::string> columns;   // the columns the programs read and write
+};
+
+void expectColumns(const std::string& db, const std::vector<TableColumns>& tables) {
+    for (const auto& t : tables) {
+        const auto have = columnNames(db, t.table);
+        EXPECT_FALSE(have.empty()) << "missing table " << t.table;
+        for (const auto& c : t.columns) EXPECT_TRUE(have.count(c)) << t.table << "." << c;
+    }
+}
+
+TEST(SchemaScripts, SystemDatabaseHasTheTablesAndColumnsTheProgramsUse) {
+    const std::vector<std::string> catalogue{"REC", "GROUPID", "PASNAME", "ENTTEXT", "SHOUGOU", "NETDRIVE",
+        "DATATYPE", "CODETYPE", "NENDO", "KISHU", "KIMATU", "DATALOCK", "KYOYULOCK", "TANTOU", "VER_MAJOR",
+        "VER_MINOR1", "VER_MINOR2", "VER_TEXT", "UPDATE_LOCK", "GASSAN", "DATACODE", "DATA_STATUS", "YOBI1",
+        "YOBI2", "YOBI3", "CLOUD", "READ_ONLY"};
+    auto with = [&](std::vector<std::string> extra, bool server) {
+        std::vector<std::string> cols;
+        for (const auto& c : catalogue)
+            if (!server || (c != "NETDRIVE" && c != "KYOYULOCK")) cols.push_back(c);
+        cols.insert(cols.end(), extra.begin(), extra.end());
+        return cols;
+    };
+    expectColumns(systemDb(), {
+        {"DATALIST", with({}, false)},
+        {"DATALIST_EX", with({"DATAPLACEREC"}, false)},
+        {"CHILD_DATALIST", with({"ROWNO"}, false)},
+        {"SERVERDATALIST", with({"DRIVELETTER"}, true)},
+        {"CHILD_SERVERDATALIST", with({"DRIVELETTER", "ROWNO"}, true)},
+        {"DATAPLACEMAN", {"REC", "ORDERKBN", "NAME", "PATH", "YOBI1", "YOBI2", "YOBI3"}},
+        {"KENSAKUJYOKEN", {"OPCODE", "LISTTYPE", "JYOKENUSE", "DATATYPE", "CODETYPE", "DATACODE", "DATANAME",
+                           "TANTO", "DATAVER", "SEIHINNAME", "SORTCOL", "SORTTYPE"}},
+        {"SYSDEF", {"OPCODE", "DATADIR", "PRINTERNAME", "MFTOP", "MFLEFT", "MFWIDTH", "MFHEIGHT", "LASTMENU",
+                    "FONTNAME", "FONTSIZE", "FONTSTYLE", "FONTCHARSET", "FONTHEIGHT", "GRIDRESIZE", "SHOWHINT",
+                    "GRIDMAXROW", "GRIDRSIZ", "CLIENTCOLOR", "CLIENTCOLOR1", "CLIENTCOLOR2", "CLIENTCOLOR3",
+                    "FORECOLOR", "BORDERCOLOR", "ACTIVECOLOR", "THRUBORDERCOLOR", "COLHEADERCOLOR",
+                    "FIXEDTOPCOLOR", "ROWHEADERCOLOR", "FIXEDLEFTCOLOR", "TOTALCOLOR", "NETCOLOR1", "NETCOLOR2",
+                    "PLINECOLOR1", "PLINECOLOR2", "PREVIEWZOOM", "PANELCOLOR", "PANELBACKCOLOR", "MENUPRINTSW",
+                    "SHOUHYOU", "HOJWAIT", "DICSWITCH", "DICTEKAUTO", "DICTORAUTO", "DICUSEDNT", "DICTYPE",
+                    "DICNUM1", "DICNUM2", "DICSORTTYPE", "COLHEADERGRADCOLOR1", "COLHEADERGRADCOLOR2",
+                    "SHOWDATASENTAKU", "ZENKAIDRIVE", "USERPRINT", "SWKTOTAL", "SWKLINE", "KINGAKUPLUS",
+                    "ZEROPRINT", "SANKAKUPLUS", "TEK_AUTOUP", "TOR_AUTOUP", "RESERVE1", "RESERVE2", "RESERVE3",
+                    "RESERVE4", "RESERVE5", "SSTR"}},
+        {"SYSREG", {"OPCODE", "SCODE", "STYPE", "STEXT"}},
+        {"SYSTEMINI", {"REC", "RESERVE1", "RESERVE2", "RESERVE3", "RESERVE4", "RESERVE5", "SSTR"}},
+        {"OPERATOR", {"GROUPID", "OPCODE", "OPNAME", "JOBLEVEL", "PASWORD", "DATAPAS", "JIMUSHO", "OKINIIRI",
+                      "KANSA", "MYNUMBER_ADM", "SHONIN"}},
+        {"USERGROUP", {"GROUPID"}},
+        {"LEVELNAME", {"LEVELNO", "NAME"}},
+        {"LOGONUSERLIST", {"OPCODE", "GROUPID", "OPERATORCODE", "PCNAME"}},
+        {"JOBCONTROL2", {"LEVELNO", "PROC_ID", "PROC_OPTION"}},
+        {"USERCODE", {"RECNO", "NAME", "DATATYPE", "CODETYPE", "INIDAT1", "INIDAT2", "INIDAT3", "INIDAT4",
+                      "INIDAT5", "INIDAT6", "INIDAT7", "INIDAT8"}},
+        {"GENGO", {"GNAME", "GSIGN", "STARTDATE", "YEAROFFSET"}},
+        {"VERSION", {"REC", "MAJOR", "MINOR1", "MINOR2", "MEMO"}},
+        {"STYLECOLOR", {"OPCODE", "STYLENAME", "LINECOLOR1", "LINECOLOR2", "LINECOLOR3", "LINECOLOR4",
+                        "LINECOLOR5", "NETCOLOR1", "NETCOLOR2", "SSTR"}},
+        {"FORMRSIZE", {"OPCODE", "FMNAME", "FMTOP", "FMLEFT", "FMHEIGHT", "FMWIDTH", "DEFHEIGHT", "DEFWIDTH"}},
+    });
+    expectColumns(filemanDb(), {{"FILETRANS", {"CONTENT_ID", "CONTENT"}}});
+}
+
+TEST(SchemaScripts, DataSetDatabaseHasTheTablesAndColumnsTheProgramsUse) {
+    const std::vector<std::string> side{"KGROUP", "KCODE", "HCODE", "BCODE", "KNAME", "HNAME", "BNAME",
+        "TAXCODE", "TAXUH", "TAXDC", "NUK", "ZEI", "RIT", "SIKIN"};
+    std::vector<std::string> journal{"REC", "SWKREC", "SWKNO", "DELFLG", "TAISHAKU", "HIZUKE", "MNUM", "KESSAN",
+        "SDAYNUM", "MDAYNUM", "DNUM", "SNUM", "SCODE", "SITREC", "KINGAKU", "ZEIGAKU", "ZEIRITUNO", "AUTCALCU",
+        "TAXCALCU", "OLDRATE", "TEKCODE", "TEKTEXT", "TORCODE", "TORTEXT", "FUSEN1", "FUSEN2", "FUSEN3",
+        "FUSEN4", "FUSEN5", "CTIME", "COMMENT", "AO_COMMENT", "LINKKEY", "LINKKUB", "LINKREC", "LOCALFLG",
+        "RESERVE1", "RESERVE2", "RTIME", "OPCODE", "SHONIN_HIZUKE", "SHONIN_OPCODE", "SHONIN_NAME"};
+    for (const auto& s : side) {
+        journal.push_back(s);
+        journal.push_back("R_" + s);
+    }
+    auto view = journal;
+    view.push_back("USERCODE");
+    view.push_back("R_USERCODE");
+    expectColumns(datasetDb(), {
+        {"ACCDEF1", {"REC", "GROUPID", "ENTTEXT", "SERIAL", "TANTOU", "GYOUSHU", "DATATYPE", "CODETYPE", "SCODE1",
+                     "SCODE2", "SKANA", "SHOUGOU", "POST", "ADD1", "ADD2", "TEL", "AO_ADD1", "AO_ADD2", "AO_KANA",
+                     "AO_SIMEI", "AO_GYOUSHU", "AO_YAGO", "AO_KANYU", "AO_TEL", "AO_SHOKUGYO1", "AO_SHOKUGYO2",
+                     "MAIL", "ZZKISHU", "ZKISHU", "NENDO", "KISHU", "KIMATU", "KAISI", "SIME", "KAISINO",
+                     "GENGOU_FLG", "GENGOU_HOSEI", "GENGOU_NAME", "YAKUMEI1", "YAKUMEI2", "YAKUMEI3",
+                     "OLD_TAX_RATE1", "OLD_TAX_RATE5", "NEW_TAX_RATE1", "NEW_TAX_RATE5", "CHG_DAYS1", "CHG_DAYS5",
+                     "KANSA_FIXDATE", "KANSA_DATE", "CALCU", "TAXU_HASUU", "TAXH_HASUU", "TAXDEFUH", "TAXKANNI",
+                     "TAXJIGYOU", "GENKAPRINT", "KANSA_LOCK", "TEGATADICSW", "KESSAN_KIKAN", "CASHFLOW_KIKAN1",
+                     "CASHFLOW_KIKAN2", "CASHFLOWSW", "SDAI_HASUU1", "SDAI_HASUU2", "SDAI_HASUU3", "CONVERT",
+                     "SHOUHYOU", "SITEN", "BUMON", "DATALOCK", "FUMEI_KCODE", "GENKA_USE", "GENKA_HWORD1",
+                     "GENKA_HWORD5", "GENKA_HWORD6", "PASWORD", "WEB_HOLDER", "KURIKOSI1", "KURIKOSI2",
+                     "CLOUD_LINE", "CLOUD_TIME", "READ_ONLY"}},
+        {"ACCDEF2", {"KCODE", "KNAME", "KGROUP", "HYOUJYUN"}},
+        {"ACCVERSION", {"REC", "MAJOR", "MINOR1", "MINOR2", "MEMO"}},
+        {"ACCTOTALNAME", {"REC", "VERSION", "KGROUP", "KESKUBUN", "ARRAYNUM", "KOUMOKU", "PLUSNAME", "MINUSNAME",
+                          "MODIFY", "MB_JIGYOU"}},
+        {"ACCREG", {"AGROUP", "ACODE", "ATYPE", "ATEXT", "AMEMO"}},
+        {"ACCREG_BLOB_BINARY", {"FGROUP", "FKEY", "FTYPE", "FVALUE"}},
+        {"KAMOKUMST", {"KCODE", "USERCODE", "REC", "GROUPM1", "GROUPM2", "KNAME", "BLDAC", "DAC", "DELFLG",
+                       "TAX_LCODE", "TAX_RCODE", "FUN_LCODE", "FUN_RCODE", "HOJOSW", "BPFLG", "KEIHKUBU",
+                       "EXT1_A4", "EXT1_A3", "EXT1_KS", "ZEIRITUKBN"}},
+        {"HOJOMST", {"KCODE", "HCODE", "HNAME", "REC", "TAX_LCODE", "TAX_RCODE", "BPFLG", "SIME", "SAITO",
+                     "CODATE", "GENDO", "WARIAISW", "WARI1", "WARI2", "WARI3", "TEGATA", "YOKKMK", "YOKHOJ",
+                     "ADDRESS", "KOUZA", "BANK", "SITEN", "KANKEI", "TORIHIK", "RIRITU", "RIYUU", "TANPO", "YOUTO",
+                     "FURIKOMI", "KARINAME", "KARIDADD", "ZEIRITUKBN"}},
+        {"SISETUMST", {"SCODE", "SNAME", "MB_JIGYOU", "XSTR", "SIWAKECOUNT", "BUMEX"}},
+        {"SISETUBUM", {"SCODE", "BCODE", "HAIBUN"}},
+        {"SISETUGROUP", {"GCODE", "GNAME"}},
+        {"SISETUGROUPLIST", {"GCODE", "SCODE"}},
+        {"BUMONMST", {"BCODE", "BNAME"}},
+        {"OPDEFSISETU", {"OPCODE", "SCODE"}},
+        {"OPLICENSE", {"OPCODE", "SCODE"}},
+        {"SIWAKE", journal},
+        {"SIWAKE_VIEW", view},
+        {"OPINF", {"OPCODE", "JOBNAME", "PCNAME", "OPENTIME"}},
+        {"MYNUMBER_LOG", {"FHIZUKE", "FSERIAL", "FOPCODE", "FOPNAME", "FHOST", "FSTATE", "FPROCNAME", "FCOMMENT"}},
+    });
+}
+
+struct DdlCase {
+    const char* table;
+    bool system;
+    std::vector<std::string> columns;
+};
+
+TEST(SchemaScripts, TablesWithGivenDefinitionsMatchThemExactly) {
+    const std::vector<DdlCase> cases{
+        {"GENGO", true, {"GNAME VARCHAR(10) SJIS_0208 DEFAULT ''", "GSIGN VARCHAR(2) ASCII DEFAULT ''",
+                         "STARTDATE TIMESTAMP", "YEAROFFSET INTEGER DEFAULT 0"}},
+        {"DATALIST_EX", true, {
+            "DATAPLACEREC INTEGER NOT NULL", "REC INTEGER NOT NULL", "GROUPID INTEGER DEFAULT 10000",
+            "ENTTEXT VARCHAR(20) SJIS_0208 DEFAULT ''", "SHOUGOU VARCHAR(20) SJIS_0208 DEFAULT ''",
+            "PASNAME VARCHAR(127) SJIS_0208 DEFAULT ''", "NETDRIVE INTEGER DEFAULT 0",
+            "DATATYPE INTEGER DEFAULT 0", "CODETYPE INTEGER DEFAULT 0", "NENDO INTEGER DEFAULT 0",
+            "KISHU TIMESTAMP", "KIMATU TIMESTAMP", "DATALOCK INTEGER DEFAULT 0", "TANTOU INTEGER DEFAULT 0",
+            "VER_MAJOR INTEGER DEFAULT 0", "VER_MINOR1 INTEGER DEFAULT 0", "VER_MINOR2 INTEGER DEFAULT 0",
+            "VER_TEXT VARCHAR(20) SJIS_0208 DEFAULT ''", "KYOYULOCK INTEGER DEFAULT 0",
+            "UPDATE_LOCK INTEGER DEFAULT 0", "GASSAN INTEGER DEFAULT 0", "DATACODE VARCHAR(10) ASCII DEFAULT ''",
+            "DATA_STATUS INTEGER DEFAULT 0", "YOBI1 VARCHAR(10) ASCII DEFAULT ''",
+            "YOBI2 VARCHAR(10) ASCII DEFAULT ''", "YOBI3 VARCHAR(10) ASCII DEFAULT ''",
+            // cloud share (11.0.1) and read-only (12.0.0) marks added after the table's own step
+            "CLOUD INTEGER DEFAULT 0", "READ_ONLY INTEGER DEFAULT 0"}},
+        {"CHILD_DATALIST", true, {
+            "REC INTEGER NOT NULL", "ROWNO INTEGER NOT NULL", "GROUPID INTEGER DEFAULT 10000",
+            "ENTTEXT VARCHAR(20) SJIS_0208", "SHOUGOU VARCHAR(20) SJIS_0208", "PASNAME VARCHAR(127) SJIS_0208",
+            "NETDRIVE INTEGER DEFAULT 0", "DATATYPE INTEGER DEFAULT 0", "CODETYPE INTEGER DEFAULT 0",
+            "NENDO INTEGER DEFAULT 0", "KISHU TIMESTAMP", "KIMATU TIMESTAMP", "DATALOCK INTEGER DEFAULT 0",
+            "TANTOU INTEGER DEFAULT 0", "VER_MAJOR INTEGER DEFAULT 0", "VER_MINOR1 INTEGER DEFAULT 0",
+            "VER_MINOR2 INTEGER DEFAULT 0", "VER_TEXT VARCHAR(20) SJIS_0208", "KYOYULOCK INTEGER DEFAULT 0",
+            "UPDATE_LOCK INTEGER DEFAULT 0", "GASSAN INTEGER DEFAULT 0", "DATACODE VARCHAR(10) ASCII DEFAULT ''",
+            "DATA_STATUS INTEGER DEFAULT 0", "YOBI1 VARCHAR(10) ASCII DEFAULT ''",
+            "YOBI2 VARCHAR(10) ASCII DEFAULT ''", "YOBI3 VARCHAR(10) ASCII DEFAULT ''",
+            "CLOUD INTEGER DEFAULT 0", "READ_ONLY INTEGER DEFAULT 0"}},
+        {"TUSIN_ID", false, {"REC INTEGER NOT NULL", "HOLDER VARCHAR(30) ASCII DEFAULT ''",
+                             "PASWORD VARCHAR(16) ASCII DEFAULT ''"}},
+        {"KS_SISAN", false, {
+        "REC INTEGER NOT NULL",
+        "SCODE VARCHAR(6) ASCII =AC_CODE",
+        "KANRI VARCHAR(10) ASCII DEFAULT ''",
+        "KCODE VARCHAR(6) ASCII DEFAULT ''",
+        "HCODE VARCHAR(6) ASCII DEFAULT ' '",
+        "BCODE VARCHAR(6) ASCII DEFAULT ''",
+        "MEISYOU VARCHAR(20) SJIS_0208 DEFAULT ''",
+        "SURYO NUMERIC(16,4) =CURRENCY",
+        "JYOKYO INTEGER DEFAULT 1",
+        "GSKAHI INTEGER DEFAULT 0",
+        "GSHOUHOU INTEGER DEFAULT 1",
+        "GSSISANZEI INTEGER DEFAULT 0",
+        "SYUTODATE DATE",
+        "SYUTOSWK INTEGER DEFAULT 0",
+        "SIHAKCODE VARCHAR(6) ASCII DEFAULT ''",
+        "SIHAHCODE VARCHAR(6) ASCII DEFAULT ''",
+        "KOUNYUTAXCODE INTEGER =LONGINT",
+        "KOUNYUKIN NUMERIC(16,4) =CURRENCY",
+        "KOUNYUTAX NUMERIC(16,4) =CURRENCY",
+        "KOUNYUTAXCALCU INTEGER =LONGINT",
+        "ISINPKOUNYUTAX INTEGER DEFAULT 0",
+        "SYUTOKIN NUMERIC(16,4) =CURRENCY",
+        "ISINPSYUTOKIN INTEGER DEFAULT 0",
+        "KISYUMISYOUKIN NUMERIC(16,4) =CURRENCY",
+        "KISOKIN NUMERIC(16,4) =CURRENCY",
+        "ISINPKISOKIN INTEGER DEFAULT 0",
+        "TAIYOUYY INTEGER",
+        "SYOURITU NUMERIC(16,4) =CURRENCY",
+        "ISINPSYOURITU INTEGER DEFAULT 0",
+        "JYOBAI INTEGER DEFAULT 0",
+        "GENSYODATE DATE",
+        "GENSYOSWK INTEGER DEFAULT 0",
+        "SYUNYUKCODE VARCHAR(6) ASCII DEFAULT ''",
+        "SYUNYUHCODE VARCHAR(6) ASCII DEFAULT ''",
+        "BAIKYAKUTAXCODE INTEGER =LONGINT",
+        "BAIKYAKUKIN NUMERIC(16,4) =CURRENCY",
+        "BAIKYAKUTAX NUMERIC(16,4) =CURRENCY",
+        "BAIKYAKUTAXCALCU INTEGER =LONGINT",
+        "ISINPBAIKYAKUTAX INTEGER DEFAULT 0",
+        "SYOUKIKANSTR INTEGER",
+        "SYOUKIKANEND INTEGER",
+        "ISINPSYOUKIKAN INTEGER DEFAULT 0",
+        "FUTUSYOUKIN NUMERIC(16,4) =CURRENCY",
+        "ISINPFUTUSYOUKIN INTEGER DEFAULT 0",
+        "WARISYOUKIN NUMERIC(16,4) =CURRENCY",
+        "SYOUKINKEI NUMERIC(16,4) =CURRENCY",
+        "MATUMISYOUKIN NUMERIC(16,4) =CURRENCY",
+        "TEKIYO VARCHAR(50) SJIS_0208 DEFAULT ''",
+        "TRANSKBN INTEGER",
+        "KAITEISYUTOKUKAGAKU NUMERIC(16,4) =CURRENCY DEFAULT 0",
+        "KAITEISYUTOKUKAGAKU_INPUT NUMERIC(16,4) =CURRENCY DEFAULT 0",
+        "ISINPKAITEISYUTOKUKAGAKU INTEGER DEFAULT 0",
+        "HANBAIHIWARIAI INTEGER DEFAULT 100",
+        "JIGYOUWARIAI INTEGER DEFAULT 100",
+        "ZANKAHOSYOUGAKU NUMERIC(16,4) =CURRENCY DEFAULT 0",
+        "DUMMY VARCHAR(128) ASCII DEFAULT ''",
+        "TEIRITU250 INTEGER DEFAULT 0",
+        "TEIRITU200 INTEGER DEFAULT 0",
+        "SYUTOKUKAGAKUCHOSEI NUMERIC(16,4) DEFAULT 0",
+        }},
+        {"KS_BUMONHB", false, {"KS_REC INTEGER NOT NULL", "SCODE VARCHAR(6) ASCII NOT NULL",
+                               "BCODE VARCHAR(6) ASCII NOT NULL", "HAIBUN NUMERIC(16,4) =CURRENCY",
+                               "DUMMY VARCHAR(128) ASCII DEFAULT ''"}},
+        {"KS_DAICHO", false, {"REC INTEGER NOT NULL", "HIZUKE DATE NOT NULL", "DTYPE INTEGER NOT NULL",
+                              "TEKIYO VARCHAR(50) SJIS_0208 DEFAULT ''", "SYUTOKIN NUMERIC(16,4) =CURRENCY",
+                              "KISHU NUMERIC(16,4) =CURRENCY", "SYOKYAKU NUMERIC(16,4) =CURRENCY",
+                              "BOKAGAKU NUMERIC(16,4) =CURRENCY", "DUMMY VARCHAR(128) ASCII DEFAULT ''"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(describe(c.system ? systemDb() : datasetDb(), c.table), c.columns) << c.table;
+}
+
+TEST(SchemaScripts, ForeignKeysOfTheAssetAndCatalogueTablesKeepTheirRules) {
+    auto rules = [](const std::string& db, const std::string& table) {
+        return queryLines(db,
+            "SELECT TRIM(RC.RDB$CONSTRAINT_NAME) || ' ' || TRIM(RC.RDB$UPDATE_RULE) || ' ' || TRIM(RC.RDB$DELETE_RULE)\n"
+            "FROM RDB$REF_CONSTRAINTS RC JOIN RDB$RELATION_CONSTRAINTS R ON R.RDB$CONSTRAINT_NAME = RC.RDB$CONSTRAINT_NAME\n"
+            "WHERE R.RDB$RELATION_NAME = '" + table + "' ORDER BY 1;");
+    };
+    EXPECT_EQ(rules(datasetDb(), "KS_SISAN"),
+              (std::vector<std::string>{"KSSISAN_KAMOKU CASCADE NO ACTION", "KSSISAN_SCODE CASCADE NO ACTION",
+                                        "KSSISAN_SIHARAI_KAMOKU CASCADE SET NULL",
+                                        "KSSISAN_SYUNYU_KAMOKU CASCADE SET NULL"}));
+    EXPECT_EQ(rules(datasetDb(), "KS_BUMONHB"),
+              (std::vector<std::string>{"KSBUMONHB_REC RESTRICT CASCADE", "KSBUMONHB_SBCODE CASCADE CASCADE"}));
+    EXPECT_EQ(rules(datasetDb(), "KS_DAICHO"), (std::vector<std::string>{"KSDAICHO_REC CASCADE CASCADE"}));
+    EXPECT_EQ(rules(systemDb(), "CHILD_DATALIST"), (std::vector<std::string>{"FK_CHILD_DATALIST CASCADE CASCADE"}));
+    EXPECT_EQ(rules(systemDb(), "DATALIST_EX"),
+              (std::vector<std::string>{"FK_DATALIST_EX_GROUP CASCADE CASCADE", "FK_DATALIST_EX_PLACE CASCADE CASCADE"}));
+}
+
+TEST(SchemaScripts, NewestEraComesFirstByStartYear) {
+    EXPECT_EQ(queryLines(systemDb(),
+                         "SELECT GNAME || ' ' || GSIGN || ' ' || CAST(CAST(STARTDATE AS DATE) AS VARCHAR(10)) || ' ' || YEAROFFSET "
+                         "FROM GENGO ORDER BY YEAROFFSET DESC;"),
+              (std::vector<std::string>{"令和 R 2019-05-01 2019", "平成 H 1989-01-08 1989", "昭和 S 1926-12-25 1926",
+                                        "大正 T 1912-07-30 1912", "明治 M 1868-09-08 1868"}));
+}
+
+TEST(SchemaScripts, DatabasesSayVersion12) {
+    EXPECT_EQ(queryLines(systemDb(), "SELECT FIRST 1 MAJOR || '.' || MINOR1 || '.' || MINOR2 FROM VERSION "
+                                       "ORDER BY MAJOR DESC, MINOR1 DESC, MINOR2 DESC;"),
+              std::vector<std::string>{"12.0.0"});
+    EXPECT_EQ(queryLines(datasetDb(), "SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 FROM ACCVERSION WHERE REC = 1;"),
+              std::vector<std::string>{"12.0.0"});
+}
+
+// Each case runs on a fresh copy of the system database's state: the statements are rolled back.
+struct LogonCase {
+    const char* name;
+    std::string setup;      // statements before the call
+    std::string call;       // the LOGONUSERTEST arguments
+    std::vector<std::string> expect;   // NUM LOGINCODE JOBLEVEL, then the logon rows afterwards
+};
+
+TEST(SchemaScripts, LogonUserTestAnswersAsTheLoginDialogExpects) {
+    const std::string op =
+        "INSERT INTO OPERATOR (GROUPID, OPCODE, OPNAME, JOBLEVEL, PASWORD) VALUES (10000, 11, '経理', 5, 'pw');\n";
+    const std::vector<LogonCase> cases{
+        {"valid operator", op, "'PC1', 10000, 11, 2, 'pw'", {"1 11 5", "100000011 10000 11 PC1"}},
+        {"wrong password", op, "'PC1', 10000, 11, 2, 'PW'", {"-1 0 0"}},
+        {"empty password for a set one", op, "'PC1', 10000, 11, 2, ''", {"-1 0 0"}},
+        {"unknown operator", op, "'PC1', 10000, 12, 2, 'pw'", {"-1 0 0"}},
+        {"other group", op, "'PC1', 10001, 11, 2, 'pw'", {"-1 0 0"}},
+        {"logged in elsewhere",
+         op + "INSERT INTO LOGONUSERLIST (OPCODE, GROUPID, OPERATORCODE, PCNAME) VALUES (100000011, 10000, 11, 'PC2');\n",
+         "'PC1', 10000, 11, 2, 'pw'", {"-3 0 0", "100000011 10000 11 PC2"}},
+        {"stale row of the same workstation is replaced",
+         op + "INSERT INTO LOGONUSERLIST (OPCODE, GROUPID, OPERATORCODE, PCNAME) VALUES (100000011, 10000, 11, 'PC1');\n",
+         "'PC1', 10000, 11, 2, 'pw'", {"1 11 5", "100000011 10000 11 PC1"}},
+    };
+    for (const auto& c : cases) {
+        const auto lines = queryLines(systemDb(),
+            c.setup + "SELECT NUM || ' ' || LOGINCODE || ' ' || JOBLEVEL FROM LOGONUSERTEST(" + c.call + ");\n"
+            "SELECT OPCODE || ' ' || GROUPID || ' ' || OPERATORCODE || ' ' || PCNAME FROM LOGONUSERLIST;\nROLLBACK;");
+        EXPECT_EQ(lines, c.expect) << c.name;
+    }
+}
+
+TEST(SchemaScripts, CatalogueRowNumbersAreUniqueOverAllGroups) {
+    const auto r = runIsql(
+        "INSERT INTO USERGROUP (GROUPID) VALUES (10001);\n"
+        "INSERT INTO DATALIST (REC, GROUPID, PASNAME) VALUES (5, 10000, '/a/0005');\n"
+        "INSERT INTO DATALIST (REC, GROUPID, PASNAME) VALUES (5, 10001, '/b/0005');\nROLLBACK;\n",
+        systemDb());
+    EXPECT_NE(r.err.find("PK_DATALIST"), std::string::npos) << r.err;
+}
+
+TEST(SchemaScripts, EmptySlotsAreNumberedOnFromTheHighestRowAndJoinedWithSlash) {
+    EXPECT_EQ(queryLines(systemDb(),
+                         "INSERT INTO DATALIST (REC, GROUPID, PASNAME) VALUES (1, 10000, '/d/0001');\n"
+                         "SELECT REC || ' ' || PATHNAME FROM SP_DATALIST_INSERT(0, '/d', 3);\n"
+                         "SELECT COUNT(*) FROM SP_DATALIST_INSERT(0, '/d', 3);\nROLLBACK;"),
+              (std::vector<std::string>{"2 /d/0002", "3 /d/0003", "0"}));
+}
+
+} // namespace
