@@ -157,7 +157,7 @@ std::uint32_t TXmlSaveDoc::newElement(std::uint32_t parent, std::string_view nam
 
     Element e{};
     e.name = internName(name);
-    e.firstChild = e.lastChild = e.next = TXmlNode::NilId;
+    e.firstChild = e.next = TXmlNode::NilId;
     e.dataOff = static_cast<std::uint32_t>(arena_.size());
     if (!attrName.empty()) {
         e.name |= AttrFlag;
@@ -166,19 +166,33 @@ std::uint32_t TXmlSaveDoc::newElement(std::uint32_t parent, std::string_view nam
         appendArena(valueBytes);
     }
     appendArena(textBytes);
-    e.dataLen = static_cast<std::uint32_t>(arena_.size() - e.dataOff);
 
     const auto id = static_cast<std::uint32_t>(elements_.size());
     elements_.push_back(e);
     if (parent != TXmlNode::NilId) {
-        Element& p = elements_[parent];
-        if (p.lastChild == TXmlNode::NilId)
-            p.firstChild = id;
+        const std::uint32_t last = lastChildOf(parent);
+        if (last == TXmlNode::NilId)
+            elements_[parent].firstChild = id;
         else
-            elements_[p.lastChild].next = id;
-        p.lastChild = id;
+            elements_[last].next = id;
+        if (recentParent_ != TXmlNode::NilId && recentParent_ != parent)
+            lastChild_[recentParent_] = recentLast_;
+        recentParent_ = parent;
+        recentLast_ = id;
     }
     return id;
+}
+
+std::uint32_t TXmlSaveDoc::lastChildOf(std::uint32_t parent) const {
+    if (parent == recentParent_)
+        return recentLast_;
+    auto it = lastChild_.find(parent);
+    return it == lastChild_.end() ? TXmlNode::NilId : it->second;
+}
+
+void TXmlSaveDoc::Reserve(std::size_t Elements, std::size_t TextBytes) {
+    elements_.reserve(elements_.size() + Elements);
+    arena_.reserve(arena_.size() + TextBytes);
 }
 
 TXmlNode TXmlSaveDoc::CreateRootNode(std::string_view Name, std::string_view NamespaceURI) {
@@ -206,7 +220,8 @@ void TXmlSaveDoc::AddTextNode(TXmlNode Parent, std::string_view Name, std::strin
 void TXmlSaveDoc::writeElement(std::ostream& out, std::uint32_t id) const {
     const Element& e = elements_[id];
     const std::string& name = names_[e.name & ~AttrFlag];
-    std::string_view data(arena_.data() + e.dataOff, e.dataLen);
+    const std::size_t end = id + 1 < elements_.size() ? elements_[id + 1].dataOff : arena_.size();
+    std::string_view data(arena_.data() + e.dataOff, end - e.dataOff);
     out << '<' << name;
     if (e.name & AttrFlag) {
         const std::uint32_t attrName = arenaU32(e.dataOff);

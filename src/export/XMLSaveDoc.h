@@ -2,8 +2,9 @@
 // The writer of the intermediate XML file: a small element tree of our own that keeps its text as
 // CP932 bytes and serialises with markup escaped exactly once.
 //
-// The tree is held compactly (one 24-byte record per element, interned names, one byte arena for
-// texts) because an export of a large data set holds several hundred thousand elements at once.
+// The tree is held compactly (one 16-byte record per element, interned names, one byte arena for
+// texts in creation order) because an export of a large data set holds several hundred thousand
+// elements at once; its peak memory stays below the size of the file it writes.
 #include <cstdint>
 #include <ostream>
 #include <stdexcept>
@@ -54,14 +55,16 @@ public:
 
     TXmlNode DocumentElement() const { return TXmlNode{root_}; }
 
+    // Room for that many more elements and bytes of text, so a large document grows in one step.
+    void Reserve(std::size_t Elements, std::size_t TextBytes);
+
 private:
     struct Element {
         std::uint32_t name;       // index into names_; high bit: an attribute record leads the data
         std::uint32_t firstChild;
-        std::uint32_t lastChild;
         std::uint32_t next;
-        std::uint32_t dataOff;    // into arena_: [attr name id, value length, value] then the text
-        std::uint32_t dataLen;
+        std::uint32_t dataOff;    // into arena_: [attr name id, value length, value] then the text;
+                                  // the data ends where the next element's begins
     };
     static constexpr std::uint32_t AttrFlag = 0x80000000u;
 
@@ -72,12 +75,17 @@ private:
     void appendArenaU32(std::uint32_t v);
     std::uint32_t arenaU32(std::size_t at) const;
     void writeElement(std::ostream& out, std::uint32_t id) const;
+    std::uint32_t lastChildOf(std::uint32_t parent) const;
 
     std::string declaration_;
     std::vector<Element> elements_;
     std::vector<std::string> names_;
     std::unordered_map<std::string, std::uint32_t> nameIds_;
     std::string arena_;
+    // Last child of every element that has children; the most recent parent is kept at hand.
+    std::unordered_map<std::uint32_t, std::uint32_t> lastChild_;
+    std::uint32_t recentParent_ = TXmlNode::NilId;
+    std::uint32_t recentLast_ = TXmlNode::NilId;
     std::uint32_t root_ = TXmlNode::NilId;
 };
 

@@ -444,6 +444,15 @@ int THojinZeiGenka19DataMake::MakeData(TXmlSaveDoc& Doc) {
 }
 
 void THojinZeiGenka19DataMake::appendGroups(TXmlSaveDoc& Doc) {
+    // Room for the whole DATA tree at once: a growing tree would briefly need twice its size.
+    std::size_t elements = 1 + 6 + 3 + 10, text = 64;
+    for (const auto& rows : rows_) {
+        elements += rows.Count() * (rows.Columns() + 1);
+        text += rows.TextBytes() + rows.Count() * 16;
+    }
+    for (const auto& v : ikkatuFooterValues_)
+        text += v.size();
+    Doc.Reserve(elements, text);
     const TXmlNode data = Doc.AddNode(Doc.DocumentElement(), "DATA");
     for (int g = 1; g <= 6; ++g) {
         TScheduleRows& rows = rows_[g - 1];

@@ -84,6 +84,8 @@ public:
     explicit TScheduleRows(std::size_t columns = 0) : columns_(columns) {}
     void Add(const std::vector<std::string>& row);
     std::size_t Count() const { return columns_ ? ends_.size() / columns_ : 0; }
+    std::size_t Columns() const { return columns_; }
+    std::size_t TextBytes() const { return text_.size(); }
     std::string_view At(std::size_t row, std::size_t column) const;
     void Clear();
 
