@@ -7,12 +7,11 @@ ROOT=$(pwd)
 ./tools/setup.sh
 cmake -S "$ROOT" -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
+# The demo data root is made on first use and left alone afterwards.
+DEMO_ROOT=${ZARUMI_DEMO_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/zarumi-rendo/demo}
+python3 tools/build_data_root.py --root "$DEMO_ROOT"
 if [ ! -x build/src/zarumi_rendo ]; then
   echo "The wizard is not built yet; nothing to start." >&2
   exit 1
-fi
-DEMO_ROOT=${ZARUMI_DEMO_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/zarumi-rendo/demo}
-if [ -x build/tools/zr_demo_builder ]; then
-  build/tools/zr_demo_builder --root "$DEMO_ROOT"
 fi
 exec build/src/zarumi_rendo "$@"

@@ -1,0 +1,416 @@
+#!/usr/bin/env python3
+"""Builds a complete data root for the program: system, file-manager and data-set databases from the
+schema scripts, the connection settings file, catalogue rows, data-set folders with their status
+files, and the program-side files (AppInfo.ini and the registry stand-in).
+
+Demo login: group 10000 (no group entry), operator code 10, password "zarumi".
+A second operator, code 11, has job level 5 and an empty password.
+
+An existing root is left alone. The root is built in a sibling folder and renamed into place at the
+end, so an interrupted run never leaves a half-built root behind.
+"""
+
+import argparse
+import datetime
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCHEMA = os.path.join(os.path.dirname(HERE), "schema")
+DB_USER, DB_PASSWORD = "CORVEL", "tamrox"
+GROUP = 10000
+DEMO_LOGIN = (GROUP, 10, "zarumi")
+
+ALL_SETS = ["corp12", "corp11", "medical", "individual", "noopt", "stale"]
+DEFAULT_SETS = ["corp12", "corp11", "medical", "individual"]
+
+
+class BuildError(Exception):
+    pass
+
+
+# ---------------------------------------------------------------- text and files
+
+def cp932(text):
+    # Python's "cp932" is the Windows code page (never "shift_jis", which maps ～ and － differently).
+    return text.encode("cp932")
+
+
+def q(text):
+    return "'" + text.replace("'", "''") + "'"
+
+
+def write_ini(path, sections):
+    lines = []
+    for name, values in sections:
+        lines.append("[%s]" % name)
+        lines.extend("%s=%s" % (k, v) for k, v in values)
+        lines.append("")
+    write_file(path, cp932("\r\n".join(lines)))
+
+
+def write_file(path, data):
+    tmp = path + ".tmp"
+    with open(tmp, "wb") as f:
+        f.write(data)
+    os.replace(tmp, path)
+
+
+def schema(name):
+    with open(os.path.join(SCHEMA, name), encoding="utf-8") as f:
+        return f.read()
+
+
+# ---------------------------------------------------------------- engine
+
+def engine_env(workdir):
+    env = dict(os.environ)
+    root = env.get("FIREBIRD", "")
+    if root and os.path.isfile(os.path.join(root, "firebird.conf")):
+        lock = env.get("FIREBIRD_LOCK") or os.path.join(root, "lock")
+        os.makedirs(lock, exist_ok=True)
+        env["FIREBIRD_LOCK"] = lock
+    else:
+        env.pop("FIREBIRD", None)
+        env.pop("FIREBIRD_LOCK", None)
+    env["ISC_USER"] = DB_USER
+    env["ISC_PASSWORD"] = DB_PASSWORD
+    return env
+
+
+def run_isql(script_text, script_path, env):
+    """Runs a UTF-8 script as CP932 with the SJIS_0208 connection character set; any error line fails."""
+    write_file(script_path, cp932(script_text))
+    isql = os.environ.get("ZR_ISQL", "isql-fb")
+    p = subprocess.run([isql, "-q", "-ch", "SJIS_0208", "-b", "-i", script_path], env=env,
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    err = p.stderr.decode("cp932", "replace").strip()
+    if p.returncode != 0 or err:
+        raise BuildError("%s: %s" % (os.path.basename(script_path), err or "isql-fb exit %d" % p.returncode))
+
+
+def create_db(path, schema_name, extra_sql=""):
+    return ("CREATE DATABASE %s DEFAULT CHARACTER SET SJIS_0208;\n" % q(path)
+            + schema(schema_name) + "\n" + extra_sql + "\nCOMMIT;\n")
+
+
+# ---------------------------------------------------------------- data sets
+
+class DataSet:
+    def __init__(self, key, rec, name, shougou, datatype, codetype, kishu, kimatu, version, code,
+                 kana="", siten=0, drop_sql=""):
+        self.key, self.rec, self.name, self.shougou = key, rec, name, shougou
+        self.datatype, self.codetype, self.kishu, self.kimatu = datatype, codetype, kishu, kimatu
+        self.version, self.code, self.kana, self.siten, self.drop_sql = version, code, kana, siten, drop_sql
+        self.catalogue_version = version
+        self.assets = []            # (column dict) rows of KS_SISAN
+        self.branches = [("", "")]  # the blank row comes from the schema
+        self.bench = 0
+
+
+ACCOUNTS = [
+    # KCODE, USERCODE, GROUPM1, KNAME
+    ("1111", "111", 1110, "現金"),
+    ("1511", "151", 1510, "仮払消費税"),
+    ("2511", "251", 2510, "仮受消費税"),
+    ("9999", "999", 9990, "諸口"),
+    ("3311", "331", 3310, "繰越利益剰余金"),
+    ("3312", "332", 3310, "前期繰越利益"),
+    ("1801", "181", 1810, "事業主貸"),
+    ("2801", "281", 2810, "事業主借"),
+    ("3801", "381", 3810, "元入金"),
+    ("1401", "401", 1401, "建物"),
+    ("1403", "403", 1403, "機械装置"),
+    ("1405", "405", 1405, "車両運搬具"),
+    ("1406", "406", 1406, "工具器具備品"),
+    ("1410", "410", 1410, "一括償却資産"),
+    ("1412", "412", 1412, "リース資産"),
+    ("1603", "603", 1603, "ソフトウェア"),
+    ("1701", "701", 1701, "開業費"),
+]
+SYSTEM_ACCOUNTS = ["現金", "仮払消費税", "仮受消費税", "諸口", "繰越利益剰余金", "前期繰越利益",
+                   "事業主貸", "事業主借", "元入金"]
+
+
+def d(text):
+    return datetime.date.fromisoformat(text)
+
+
+def asset(rec, kanri, kcode, meisyou, hou, syutodate, syutokin, **more):
+    row = {"REC": rec, "SCODE": "", "KANRI": kanri, "KCODE": kcode, "HCODE": " ", "MEISYOU": meisyou,
+           "SURYO": 1, "GSHOUHOU": hou, "SYUTODATE": syutodate, "SYUTOKIN": syutokin,
+           "KISOKIN": more.pop("KISOKIN", syutokin), "SYOUKIKANSTR": 1, "SYOUKIKANEND": 12}
+    row.update(more)
+    return row
+
+
+def corporation_assets():
+    """One asset for each schedule and each branch the export tells apart (period 2024-04-01 to 2025-03-31)."""
+    return [
+        # straight line: new rule; old rule outside the five-year phase; old rule inside it
+        asset(1, "A001", "1401", "本社建物", 1, "2010-06-15", 30000000, TAIYOUYY=39, SYOURITU=0.026,
+              FUTUSYOUKIN=780000, SYOUKINKEI=780000, MATUMISYOUKIN=18720000, KISYUMISYOUKIN=19500000),
+        asset(2, "A002", "1401", "倉庫（旧定額法）", 1, "2000-04-01", 10000000, TAIYOUYY=38, SYOURITU=0.027,
+              FUTUSYOUKIN=243000, WARISYOUKIN=0, SYOUKINKEI=243000, MATUMISYOUKIN=2800000),
+        asset(3, "A003", "1403", "旧機械　５年均等", 1, "1995-04-01", 2000000, TAIYOUYY=10, SYOURITU=0.1,
+              SYOUKINKEI=19999, MATUMISYOUKIN=60001),
+        # declining balance: 250 % (acquired 2007-04 to 2012-03), 200 %, the two transition flags, old rule
+        asset(4, "B001", "1405", "営業車（２５０％）", 2, "2010-10-01", 3000000, TAIYOUYY=6, SYOURITU=0.417,
+              KISOKIN=520000, FUTUSYOUKIN=216840, SYOUKINKEI=216840, MATUMISYOUKIN=303160),
+        asset(5, "B002", "1406", "複合機（２００％）", 2, "2015-05-10", 1000000, TAIYOUYY=10, SYOURITU=0.2,
+              KISOKIN=300000, KAITEISYUTOKUKAGAKU=300000, FUTUSYOUKIN=75000, SYOUKINKEI=75000,
+              MATUMISYOUKIN=225000),
+        asset(6, "B003", "1406", "サーバー機器", 2, "2012-04-01", 1200000, TAIYOUYY=5, SYOURITU=0.4,
+              KISOKIN=200000, TEIRITU250=1, FUTUSYOUKIN=80000, SYOUKINKEI=80000, MATUMISYOUKIN=120000),
+        asset(7, "B004", "1403", "製造ライン①", 2, "2012-04-01", 8000000, TAIYOUYY=10, SYOURITU=0.2,
+              KISOKIN=4000000, TEIRITU250=1, TEIRITU200=1, SYUTOKUKAGAKUCHOSEI=5000000,
+              FUTUSYOUKIN=800000, SYOUKINKEI=800000, MATUMISYOUKIN=3200000),
+        asset(8, "B005", "1405", "旧トラック", 2, "2005-01-20", 4000000, TAIYOUYY=5, SYOURITU=0.369,
+              KISOKIN=250000, FUTUSYOUKIN=50000, SYOUKINKEI=50000, MATUMISYOUKIN=200000),
+        # equal amortization
+        asset(9, "C001", "1701", "開業準備費用", 3, "2023-04-01", 500000, TAIYOUYY=5,
+              SYOUKINKEI=100000, MATUMISYOUKIN=300000),
+        # lump sum group (no dates are written for it, but the rows still carry one)
+        asset(10, "D001", "1410", "パソコン一括", 4, "2024-05-01", 150000, TAIYOUYY=3, SYOUKINKEI=50000),
+        asset(11, "D002", "1410", "タブレット一括", 4, "2024-09-01", 180000, TAIYOUYY=3, SYOUKINKEI=60000),
+        # small amount: inside the business year (a name of two 16-byte pieces, one of three) and outside
+        asset(12, "E001", "1406", "応接セット一式", 5, "2024-08-01", 280000, TAIYOUYY=8, SYOUKINKEI=280000),
+        asset(13, "E002", "1406", "会議室用可動式ホワイトボード大型セット", 5, "2024-11-20", 250000, TAIYOUYY=5,
+              SYOUKINKEI=250000),
+        asset(14, "E003", "1406", "前期の小額資産", 5, "2023-12-01", 200000, TAIYOUYY=5, SYOUKINKEI=0),
+        # lease
+        asset(15, "F001", "1412", "リース複写機", 6, "2022-10-01", 3600000, TAIYOUYY=5, ZANKAHOSYOUGAKU=0,
+              FUTUSYOUKIN=720000, SYOUKINKEI=720000, MATUMISYOUKIN=1620000),
+    ]
+
+
+def make_sets(names, bench, data_dir):
+    sets = []
+    rec = 0
+
+    def add(ds):
+        sets.append(ds)
+        return ds
+
+    for name in names:
+        rec += 1
+        if name == "corp12":
+            ds = add(DataSet(name, rec, "デモ株式会社", "デモ株式会社", 1, 1, "2024-04-01", "2025-03-31",
+                             (12, 0, 0), "D001", kana="デモカブシキガイシャ"))
+            ds.assets = corporation_assets()
+        elif name == "corp11":
+            ds = add(DataSet(name, rec, "旧版商事", "旧版商事株式会社", 1, 1, "2019-04-01", "2020-03-31",
+                             (11, 1, 0), "D002", drop_sql="ALTER TABLE ACCDEF1 DROP READ_ONLY;\n"))
+            ds.assets = corporation_assets()[:2]
+        elif name == "medical":
+            ds = add(DataSet(name, rec, "医療法人デモ会", "医療法人デモ会", 3, 1, "2024-04-01", "2025-03-31",
+                             (12, 0, 0), "D003", siten=1))
+            ds.branches = [("00", "法人全体", 0), ("01", "デモ病院", 1), ("02", "デモ診療所", 1)]
+            ds.assets = [asset(1, "M001", "1403", "ＣＴ装置", 2, "2020-07-01", 50000000, SCODE="01", TAIYOUYY=6,
+                               SYOURITU=0.333, KISOKIN=15000000, SYOUKINKEI=4995000, MATUMISYOUKIN=10005000),
+                         asset(2, "M002", "1401", "診療所建物", 1, "2018-04-01", 80000000, SCODE="02", TAIYOUYY=39,
+                               SYOURITU=0.026, SYOUKINKEI=2080000, MATUMISYOUKIN=62320000)]
+        elif name == "individual":
+            ds = add(DataSet(name, rec, "デモ商店", "デモ商店", 2, 1, "2024-01-01", "2024-12-31",
+                             (12, 0, 0), "D004"))
+            ds.assets = [asset(1, "K001", "1405", "配達用軽トラック", 1, "2021-03-01", 1200000, TAIYOUYY=4,
+                               SYOURITU=0.25, JIGYOUWARIAI=80, SYOUKINKEI=300000, MATUMISYOUKIN=300000),
+                         asset(2, "K002", "1406", "レジスター", 5, "2024-06-10", 120000, TAIYOUYY=5,
+                               SYOUKINKEI=120000)]
+        elif name == "noopt":
+            ds = add(DataSet(name, rec, "列なし工業", "列なし工業株式会社", 1, 1, "2024-04-01", "2025-03-31",
+                             (12, 0, 0), "D005",
+                             drop_sql="ALTER TABLE KS_SISAN DROP TEIRITU250, DROP TEIRITU200, "
+                                      "DROP SYUTOKUKAGAKUCHOSEI;\n"))
+            ds.assets = [a for a in corporation_assets() if not ({"TEIRITU250", "TEIRITU200",
+                                                                    "SYUTOKUKAGAKUCHOSEI"} & a.keys())]
+        elif name == "stale":
+            # The catalogue says 12.0.0 while the database is still at 11.1.0.
+            ds = add(DataSet(name, rec, "未更新データ", "未更新株式会社", 1, 1, "2024-04-01", "2025-03-31",
+                             (11, 1, 0), "D006", drop_sql="ALTER TABLE ACCDEF1 DROP READ_ONLY;\n"))
+            ds.catalogue_version = (12, 0, 0)
+            ds.assets = corporation_assets()[:3]
+        else:
+            raise BuildError("unknown data set %s (known: %s)" % (name, ", ".join(ALL_SETS)))
+    if bench:
+        rec += 1
+        ds = add(DataSet("bench", rec, "大量資産", "大量資産株式会社", 1, 1, "2024-04-01", "2025-03-31",
+                         (12, 0, 0), "D900"))
+        ds.bench = bench
+    for ds in sets:
+        ds.folder = os.path.join(data_dir, "%04d" % ds.rec)
+    return sets
+
+
+def sql_value(v):
+    if isinstance(v, str):
+        return q(v)
+    return repr(v) if isinstance(v, float) else str(v)
+
+
+def dataset_sql(ds):
+    out = [ds.drop_sql]
+    out.append("INSERT INTO ACCDEF1 (REC, GROUPID, ENTTEXT, DATATYPE, CODETYPE, SCODE1, SKANA, SHOUGOU, NENDO, "
+               "ZKISHU, ZZKISHU, KISHU, KIMATU, KAISI, SIME, KAISINO, SITEN, BUMON, SDAI_HASUU1, "
+               "OLD_TAX_RATE1, NEW_TAX_RATE1) VALUES (1, %d, %s, %d, %d, %s, %s, %s, 1, NULL, NULL, %s, %s, %s, "
+               "99, 1, %d, 0, 1, 8, 10);"
+               % (GROUP, q(ds.name), ds.datatype, ds.codetype, q(ds.code), q(ds.kana), q(ds.shougou),
+                  q(ds.kishu), q(ds.kimatu), q(ds.kishu), ds.siten))
+    out.append("UPDATE ACCVERSION SET MAJOR=%d, MINOR1=%d, MINOR2=%d, MEMO=%s WHERE REC=1;"
+               % (ds.version + (q("%d.%d.%d" % ds.version),)))
+    for kcode, user, group, name in ACCOUNTS:
+        out.append("INSERT INTO KAMOKUMST (KCODE, USERCODE, REC, GROUPM1, GROUPR1, KNAME) "
+                   "VALUES (%s, %s, %s, %d, %d, %s);" % (q(kcode), q(user), kcode, group, group, q(name)))
+        out.append("INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES (%s, ' ', '');" % q(kcode))
+    for kcode, user, group, name in ACCOUNTS:
+        if name in SYSTEM_ACCOUNTS:
+            out.append("INSERT INTO ACCDEF2 (KNAME, KCODE, KGROUP) VALUES (%s, %s, %s);"
+                       % (q(name), q(kcode), q(str(group))))
+    for b in ds.branches:
+        if b[0]:
+            out.append("INSERT INTO SISETUMST (SCODE, SNAME, MB_JIGYOU) VALUES (%s, %s, %d);" % (q(b[0]), q(b[1]), b[2]))
+    for a in ds.assets:
+        cols = list(a.keys())
+        out.append("INSERT INTO KS_SISAN (%s) VALUES (%s);" % (", ".join(cols), ", ".join(sql_value(a[c]) for c in cols)))
+    if ds.bench:
+        # Every schedule in turn; small-amount assets alternate inside and outside the business year.
+        out.append("SET TERM ^ ;\nEXECUTE BLOCK AS\nDECLARE I INTEGER = 1;\nDECLARE H INTEGER;\nBEGIN\n"
+                   "  WHILE (I <= %d) DO\n  BEGIN\n    H = MOD(I - 1, 6) + 1;\n"
+                   "    INSERT INTO KS_SISAN (REC, SCODE, KANRI, KCODE, HCODE, MEISYOU, SURYO, GSHOUHOU, SYUTODATE,\n"
+                   "      SYUTOKIN, KISOKIN, TAIYOUYY, SYOURITU, FUTUSYOUKIN, SYOUKINKEI, MATUMISYOUKIN, SYOUKIKANSTR,\n"
+                   "      SYOUKIKANEND)\n"
+                   "    VALUES (:I, '', 'N' || LPAD(:I, 6, '0'), '1406', ' ', '資産' || :I, 1, :H,\n"
+                   "      DATEADD(-MOD(:I, 3000) DAY TO DATE '2025-03-31'), 100000 + MOD(:I, 997) * 1000,\n"
+                   "      100000 + MOD(:I, 997) * 1000, 2 + MOD(:I, 20), 0.1, 10000, 10000, 50000, 1, 12);\n"
+                   "    I = I + 1;\n  END\nEND\n^\nSET TERM ; ^" % ds.bench)
+    return "\n".join(out) + "\n"
+
+
+def system_sql(sets, data_dir):
+    out = []
+    out.append("INSERT INTO OPERATOR (GROUPID, OPCODE, OPNAME, JOBLEVEL, PASWORD, DATAPAS, JIMUSHO, OKINIIRI, "
+               "KANSA, MYNUMBER_ADM, SHONIN) VALUES (%d, %d, 'デモ管理者', 9, %s, '', 1, 0, 0, 1, 1);"
+               % (GROUP, DEMO_LOGIN[1], q(DEMO_LOGIN[2])))
+    out.append("INSERT INTO OPERATOR (GROUPID, OPCODE, OPNAME, JOBLEVEL, PASWORD, DATAPAS, JIMUSHO, OKINIIRI, "
+               "KANSA, MYNUMBER_ADM, SHONIN) VALUES (%d, 11, 'デモ担当者', 5, '', '', 0, 0, 0, 0, 0);" % GROUP)
+    for ds in sets:
+        v = ds.catalogue_version
+        out.append("INSERT INTO DATALIST (REC, GROUPID, ENTTEXT, SHOUGOU, PASNAME, DATATYPE, CODETYPE, NENDO, "
+                   "KISHU, KIMATU, VER_MAJOR, VER_MINOR1, VER_MINOR2, DATACODE) VALUES "
+                   "(%d, %d, %s, %s, %s, %d, %d, 1, %s, %s, %d, %d, %d, %s);"
+                   % (ds.rec, GROUP, q(ds.name), q(ds.shougou[:20]), q(ds.folder), ds.datatype, ds.codetype,
+                      q(ds.kishu), q(ds.kimatu), v[0], v[1], v[2], q(ds.code)))
+    # The fixed slots up to 120, then the data places (names and paths as the 5.0.0 step makes them).
+    out.append("SELECT COUNT(*) FROM SP_DATALIST_INSERT(0, %s, 120);" % q(data_dir))
+    name = data_dir if len(cp932(data_dir)) <= 40 else "標準の場所"
+    out.append("INSERT INTO DATAPLACEMAN (REC, ORDERKBN, NAME, PATH) VALUES (0, 1, %s, %s);" % (q(name), q(data_dir)))
+    for i in range(1, 100):
+        out.append("INSERT INTO DATAPLACEMAN (REC, ORDERKBN, NAME, PATH) VALUES (%d, %d, '', %s);"
+                   % (i, i + 1, q("%s%02d" % (data_dir, i))))
+    return "\n".join(out) + "\n"
+
+
+def status_ini(ds):
+    return [
+        ("DATASTS", [("STATUS", 1), ("SHARE_STATUS", 1), ("UPDATE_LOCK", 0), ("READ_ONLY", 0)]),
+        ("DATAINFO", [("DATALISTNAME", ds.name), ("CODE", ds.code), ("DATAKBN", ds.datatype),
+                      ("CODEKBN", ds.codetype), ("SHOUGOU", ds.shougou), ("KANA", ds.kana), ("NENDO", 1),
+                      ("KISHU", ds.kishu.replace("-", "/")), ("KIMATU", ds.kimatu.replace("-", "/")),
+                      ("TANTO", 0), ("SITEN", ds.siten),
+                      ("SITENCNT", len([b for b in ds.branches if b[0]])), ("BUMON", 0), ("BUMONCNT", 0),
+                      ("SIWAKE", 0), ("TOTALSIWAKE", 0), ("VERSION1", "%d.%d.%d" % ds.version),
+                      ("VERSION2", ""), ("GASSANKBN", 0), ("USEMYNUMBER", 0), ("CLOUD_SHARE", 0)]),
+    ]
+
+
+def program_files(program_dir, registry_file):
+    os.makedirs(program_dir, exist_ok=True)
+    write_ini(os.path.join(program_dir, "AppInfo.ini"), [
+        ("Application", [("OEM", "-"), ("Since", "2009-2019"), ("RegKey", "\\SOFTWARE\\QUENDA")]),
+        ("Zaimu", [("AppName", "vqzaimu"), ("AppTitle", "コルベル財務"), ("AppTitle_CL", "顧問先版"),
+                   ("RegKey", "ZUVUDIZIZAV"), ("HomeDir", "quenda/zuvudizizav"), ("ShareDir", "zuvudizizav"),
+                   ("ServerDir", "/zuvudizizav/data"), ("ServerTempDir", "/zuvudizizav/temp"),
+                   ("DataDefFile", "vqaccdef.fdb"), ("DataFile", "rarev.uvu"), ("DataBackupFile", "vqacc.fbk"),
+                   ("DataInitFile", "acc%d.gbk"), ("DataIniFile", "vqacc.ini"), ("DataListCnt", 120)]),
+    ])
+    os.makedirs(os.path.dirname(os.path.abspath(registry_file)), exist_ok=True)
+    write_ini(registry_file, [
+        ("HKEY_LOCAL_MACHINE\\SOFTWARE\\QUENDA\\ZUVUDIZIZAV12",
+         [("Product", "コルベル財務１２"), ("Version", "12.0.0"), ("Type", "STANDARD"), ("RootDir", "")]),
+    ])
+
+
+def build(root, names, bench, program_dir, registry_file):
+    root = os.path.abspath(root)
+    data_dir = os.path.join(root, "data")
+    parent = os.path.dirname(root)
+    os.makedirs(parent, exist_ok=True)
+    work = tempfile.mkdtemp(prefix=".%s.building-" % os.path.basename(root), dir=parent)
+    try:
+        sets = make_sets(names, bench, data_dir)
+        stage = lambda p: os.path.join(work, os.path.relpath(p, root))
+        for sub in ("data", "ini", "log", "temp", "scripts"):
+            os.makedirs(os.path.join(work, sub), exist_ok=True)
+        env = engine_env(work)
+        jobs = [(create_db(stage(os.path.join(data_dir, "vqaccdef.fdb")), "vqaccdef.sql",
+                           system_sql(sets, data_dir)), "vqaccdef.sql"),
+                (create_db(stage(os.path.join(data_dir, "vqfileman.fdb")), "vqfileman.sql"), "vqfileman.sql")]
+        for ds in sets:
+            os.makedirs(stage(ds.folder))
+            jobs.append((create_db(stage(os.path.join(ds.folder, "rarev.uvu")), "rarev.sql", dataset_sql(ds)),
+                         "dataset-%04d.sql" % ds.rec))
+            write_ini(os.path.join(stage(ds.folder), "vqacc.ini"), status_ini(ds))
+        with ThreadPoolExecutor(max_workers=4) as pool:
+            for f in [pool.submit(run_isql, text, os.path.join(work, "scripts", name), env) for text, name in jobs]:
+                f.result()
+        shutil.rmtree(os.path.join(work, "scripts"))
+        write_ini(os.path.join(work, "vqzaimu.ini"), [
+            ("APPLICATION", [("TOP", 0), ("LEFT", 0), ("WIDTH", 1024), ("HEIGHT", 738), ("CONNECT", 0)]),
+            ("LOCAL", [("HOSTNAME", ""), ("GOGLOBAL", "NO"), ("GROUP", "NO"), ("SYSDIR", data_dir),
+                       ("USER", DB_USER), ("PASSWORD", DB_PASSWORD)]),
+            ("SERVER", [("HOSTNAME", ""), ("SYSDIR", ""), ("GOGLOBAL", "NO"), ("GROUP", "NO"),
+                        ("USER", DB_USER), ("PASSWORD", DB_PASSWORD)]),
+        ])
+        program_files(program_dir or os.path.join(work, "program"), registry_file or os.path.join(work, "registry.ini"))
+        os.rename(work, root)
+    except BaseException:
+        shutil.rmtree(work, ignore_errors=True)
+        raise
+    return sets
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(
+        description=__doc__.split("\n\n")[0],
+        epilog="Demo login: group %d (the group field is not shown), operator code %d, password \"%s\"."
+               % DEMO_LOGIN)
+    parser.add_argument("--root", required=True, help="data root to create (left alone when it exists)")
+    parser.add_argument("--sets", default=",".join(DEFAULT_SETS),
+                        help="data sets, in catalogue order, from: %s (default: %%(default)s); "
+                             "empty for none" % ", ".join(ALL_SETS))
+    parser.add_argument("--bench", type=int, default=0, metavar="N",
+                        help="add a data set with N generated assets")
+    parser.add_argument("--program-dir", help="where AppInfo.ini goes (default: <root>/program)")
+    parser.add_argument("--registry-file", help="registry stand-in (default: <root>/registry.ini)")
+    args = parser.parse_args(argv)
+    root = os.path.abspath(args.root)
+    if os.path.exists(root):
+        print("%s exists; left as it is." % root)
+        return 0
+    names = [n for n in args.sets.split(",") if n]
+    try:
+        sets = build(root, names, args.bench, args.program_dir, args.registry_file)
+    except BuildError as e:
+        print("build_data_root: %s" % e, file=sys.stderr)
+        return 1
+    print("Data root %s with %d data set(s). Login: group %d, operator %d, password \"%s\"."
+          % ((root, len(sets)) + DEMO_LOGIN))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
