@@ -1,0 +1,43 @@
+#include "platform/fb/environment.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace zr::fb {
+
+void configureEnvironment(const std::string& root)
+{
+    std::string lock = root + "/lock";
+    std::error_code ec;
+    std::filesystem::create_directories(lock, ec);
+    ::setenv("FIREBIRD", root.c_str(), 1);
+    ::setenv("FIREBIRD_LOCK", lock.c_str(), 1);
+}
+
+std::string configuredRoot()
+{
+    const char* r = std::getenv("FIREBIRD");
+    return r ? r : "";
+}
+
+QProcessEnvironment toolEnvironment(const std::string& user, const std::string& password)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"FIREBIRD", "FIREBIRD_LOCK"})
+        if (const char* v = std::getenv(name))
+            env.insert(name, QString::fromUtf8(v));
+    env.insert("ISC_USER", QString::fromUtf8(user));
+    env.insert("ISC_PASSWORD", QString::fromUtf8(password));
+    return env;
+}
+
+static std::string toolPath(const char* variable, const char* fallback)
+{
+    const char* v = std::getenv(variable);
+    return v && *v ? v : fallback;
+}
+
+std::string gbakPath() { return toolPath("ZR_GBAK", "/usr/bin/gbak"); }
+std::string isqlPath() { return toolPath("ZR_ISQL", "/usr/bin/isql-fb"); }
+
+} // namespace zr::fb

@@ -1,0 +1,28 @@
+#pragma once
+// The program's Firebird root and the command-line tools.
+//
+// The embedded engine reads its configuration from the root named by FIREBIRD (firebird.conf with
+// ServerMode = SuperClassic, so other processes can open the same database) and keeps its lock files
+// in FIREBIRD_LOCK. Both must be set before the first database call of the process; the tools the
+// program starts inherit them, so gbak and isql-fb share databases with the program.
+#include <QProcessEnvironment>
+
+#include <string>
+
+namespace zr::fb {
+
+// Sets FIREBIRD=root and FIREBIRD_LOCK=root/lock for this process (creating the lock folder).
+void configureEnvironment(const std::string& root);
+
+// The root the process runs with (FIREBIRD), empty when none was set.
+std::string configuredRoot();
+
+// Environment for gbak/isql-fb: this process's environment with FIREBIRD/FIREBIRD_LOCK, and the
+// credentials as ISC_USER/ISC_PASSWORD so they never appear on a command line.
+QProcessEnvironment toolEnvironment(const std::string& user, const std::string& password);
+
+// Paths of the tools; ZR_GBAK / ZR_ISQL override the installed ones.
+std::string gbakPath();
+std::string isqlPath();
+
+} // namespace zr::fb

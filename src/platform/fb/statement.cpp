@@ -1,0 +1,907 @@
+#include "platform/fb/statement.h"
+
+#include "platform/fb/detail.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace zr::fb {
+
+using detail::Status;
+
+namespace {
+
+// ISC_DATE counts days from 1858-11-17; the serial counts from 1899-12-30.
+constexpr int kSerialOffset = 15018;
+constexpr int64_t kTimeUnitsPerDay = 864000000;   // ISC_TIME is 1/10000 s
+constexpr unsigned kCharsetOctets = 1;
+constexpr unsigned kCharsetSjis = 5;
+
+bool isIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool isIdentChar(char c) { return isIdentStart(c) || (c >= '0' && c <= '9') || c == '$'; }
+
+int64_t pow10(int n)
+{
+    int64_t r = 1;
+    while (n-- > 0)
+        r *= 10;
+    return r;
+}
+
+// value * 10^shift, rounding half away from zero when shift < 0.
+int64_t rescale(int64_t value, int shift)
+{
+    if (shift >= 0)
+        return value * pow10(shift);
+    int64_t d = pow10(-shift);
+    int64_t q = value / d, r = value % d;
+    if (2 * (r < 0 ? -r : r) >= d)
+        q += value < 0 ? -1 : 1;
+    return q;
+}
+
+struct Column {
+    unsigned type;
+    int subType;
+    int scale;
+    unsigned charset;
+    unsigned length;
+    unsigned offset;
+    unsigned nullOffset;
+};
+
+Column describe(Firebird::IMessageMetadata* meta, unsigned i)
+{
+    Status st;
+    Column c{};
+    c.type = meta->getType(&st, i) & ~1u;
+    c.subType = meta->getSubType(&st, i);
+    c.scale = meta->getScale(&st, i);
+    c.charset = meta->getCharSet(&st, i);
+    c.length = meta->getLength(&st, i);
+    c.offset = meta->getOffset(&st, i);
+    c.nullOffset = meta->getNullOffset(&st, i);
+    st.check();
+    return c;
+}
+
+std::string formatDate(ISC_DATE d)
+{
+    unsigned y = 0, m = 0, day = 0;
+    detail::util()->decodeDate(d, &y, &m, &day);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04u/%02u/%02u", y, m, day);
+    return buf;
+}
+
+std::string formatDouble(double v)
+{
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+std::string formatScaled(int64_t v, int scale)
+{
+    if (scale >= 0)
+        return std::to_string(v * pow10(scale));
+    int64_t d = pow10(-scale);
+    uint64_t a = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    std::string frac = std::to_string(a % static_cast<uint64_t>(d));
+    frac.insert(0, static_cast<std::size_t>(-scale) - frac.size(), '0');
+    while (!frac.empty() && frac.back() == '0')
+        frac.pop_back();
+    std::string s = (v < 0 ? "-" : "") + std::to_string(a / static_cast<uint64_t>(d));
+    return frac.empty() ? s : s + "." + frac;
+}
+
+std::string trimBlanks(std::string_view s)
+{
+    auto b = s.find_first_not_of(" \t");
+    if (b == std::string_view::npos)
+        return {};
+    auto e = s.find_last_not_of(" \t");
+    return std::string(s.substr(b, e - b + 1));
+}
+
+// Decimal text -> fixed point with 4 decimals; false when it is not a number.
+bool parseMoney(std::string_view text, int64_t& out)
+{
+    std::string s = trimBlanks(text);
+    if (s.empty())
+        return false;
+    bool neg = false;
+    std::size_t i = 0;
+    if (s[i] == '+' || s[i] == '-')
+        neg = s[i++] == '-';
+    int64_t whole = 0, frac = 0;
+    int fracDigits = 0, digits = 0, roundDigit = -1;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++digits) {
+        if (whole > (std::numeric_limits<int64_t>::max() / 10000 - 9) / 10)
+            return false;
+        whole = whole * 10 + (s[i] - '0');
+    }
+    if (i < s.size() && s[i] == '.') {
+        for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++digits) {
+            if (fracDigits < 4)
+                frac = frac * 10 + (s[i] - '0'), ++fracDigits;
+            else if (roundDigit < 0)
+                roundDigit = s[i] - '0';
+        }
+    }
+    if (i != s.size() || digits == 0)
+        return false;
+    int64_t v = whole * 10000 + frac * pow10(4 - fracDigits) + (roundDigit >= 5 ? 1 : 0);
+    out = neg ? -v : v;
+    return true;
+}
+
+bool parseInt64(std::string_view text, int64_t& out)
+{
+    std::string s = trimBlanks(text);
+    if (!s.empty() && s[0] == '+')
+        s.erase(0, 1);
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool parseDouble(std::string_view text, double& out)
+{
+    std::string s = trimBlanks(text);
+    if (!s.empty() && s[0] == '+')
+        s.erase(0, 1);
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+// "yyyy/mm/dd" or "yyyy-mm-dd", optionally followed by " hh:mm[:ss]".
+bool parseDateTime(std::string_view text, double& serial)
+{
+    std::string s = trimBlanks(text);
+    unsigned y, m, d, hh = 0, mi = 0, ss = 0;
+    char sep1, sep2;
+    int n = 0;
+    if (std::sscanf(s.c_str(), "%4u%c%2u%c%2u%n", &y, &sep1, &m, &sep2, &d, &n) != 5 || sep1 != sep2 ||
+        (sep1 != '/' && sep1 != '-'))
+        return false;
+    std::string rest = trimBlanks(std::string_view(s).substr(static_cast<std::size_t>(n)));
+    if (!rest.empty()) {
+        int k = 0;
+        if (std::sscanf(rest.c_str(), "%2u:%2u%n", &hh, &mi, &k) != 2)
+            return false;
+        if (static_cast<std::size_t>(k) < rest.size() &&
+            std::sscanf(rest.c_str() + k, ":%2u%n", &ss, &k) != 1)
+            return false;
+        if (hh > 23 || mi > 59 || ss > 59)
+            return false;
+    }
+    static const unsigned mdays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > mdays[m - 1])
+        return false;
+    if (m == 2 && d == 29 && !((y % 4 == 0 && y % 100 != 0) || y % 400 == 0))
+        return false;
+    ISC_DATE date = detail::util()->encodeDate(y, m, d);
+    serial = (date - kSerialOffset) + (hh * 3600 + mi * 60 + ss) / 86400.0;
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- named parameters
+
+ParsedSql parseNamedParams(std::string_view sql)
+{
+    ParsedSql out;
+    out.sql.reserve(sql.size());
+    std::size_t i = 0, n = sql.size();
+    while (i < n) {
+        char c = sql[i];
+        if (c == '\'' || c == '"') {
+            std::size_t end = sql.find(c, i + 1);
+            end = end == std::string_view::npos ? n : end + 1;
+            out.sql.append(sql.substr(i, end - i));
+            i = end;
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            std::size_t end = sql.find('\n', i);
+            end = end == std::string_view::npos ? n : end;
+            out.sql.append(sql.substr(i, end - i));
+            i = end;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            std::size_t end = sql.find("*/", i + 2);
+            end = end == std::string_view::npos ? n : end + 2;
+            out.sql.append(sql.substr(i, end - i));
+            i = end;
+        } else if (c == ':' && i + 1 < n && isIdentStart(sql[i + 1])) {
+            std::size_t end = i + 1;
+            while (end < n && isIdentChar(sql[end]))
+                ++end;
+            out.names.push_back(detail::upperAscii(sql.substr(i + 1, end - i - 1)));
+            out.sql += '?';
+            i = end;
+        } else {
+            out.sql += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- Statement
+
+Statement::Statement(Database& db, Transaction& tx) : db_(&db), tx_(&tx)
+{
+    db_->statements_.insert(this);
+}
+
+Statement::~Statement()
+{
+    unprepare();
+    if (db_)
+        db_->statements_.erase(this);
+}
+
+void Statement::setTransaction(Transaction& tx)
+{
+    close();
+    tx_ = &tx;
+}
+
+void Statement::setSql(std::string sql)
+{
+    unprepare();
+    sql_ = std::move(sql);
+    parsed_ = paramCheck_ ? parseNamedParams(sql_) : ParsedSql{sql_, {}};
+    values_.clear();
+    for (const std::string& n : parsed_.names)
+        values_[n] = std::monostate{};
+}
+
+void Statement::setParamCheck(bool on)
+{
+    paramCheck_ = on;
+    setSql(std::move(sql_));
+}
+
+bool Statement::hasParam(std::string_view name) const
+{
+    return values_.count(detail::upperAscii(name)) != 0;
+}
+
+void Statement::setValue(std::string_view name, Value v)
+{
+    auto it = values_.find(detail::upperAscii(name));
+    if (it == values_.end())
+        throw FbError::client("parameter " + std::string(name) + " does not occur in the statement");
+    it->second = std::move(v);
+}
+
+void Statement::setNull(std::string_view name) { setValue(name, std::monostate{}); }
+void Statement::setInteger(std::string_view name, int32_t v) { setValue(name, v); }
+void Statement::setInt64(std::string_view name, int64_t v) { setValue(name, v); }
+void Statement::setMoney(std::string_view name, int64_t v) { setValue(name, Money{v}); }
+void Statement::setDouble(std::string_view name, double v) { setValue(name, v); }
+void Statement::setString(std::string_view name, std::string_view v) { setValue(name, std::string(v)); }
+void Statement::setDate(std::string_view name, int serial) { setValue(name, Date{serial}); }
+void Statement::setDateTime(std::string_view name, double serial) { setValue(name, DateTime{serial}); }
+void Statement::setBytes(std::string_view name, std::string_view b) { setValue(name, Bytes{std::string(b)}); }
+void Statement::setBoolean(std::string_view name, bool v) { setValue(name, v); }
+
+void Statement::clearParams()
+{
+    for (auto& [n, v] : values_)
+        v = std::monostate{};
+}
+
+void Statement::forget()
+{
+    // Called when the connection ends: the engine frees these handles with the attachment.
+    if (resultSet_)
+        resultSet_->release(), resultSet_ = nullptr;
+    if (statement_)
+        statement_->release(), statement_ = nullptr;
+    if (inMeta_)
+        inMeta_->release(), inMeta_ = nullptr;
+    if (outMeta_)
+        outMeta_->release(), outMeta_ = nullptr;
+    eof_ = true;
+    hasRow_ = false;
+}
+
+void Statement::close()
+{
+    if (resultSet_) {
+        Status st;
+        resultSet_->close(&st);
+        if (st.failed())
+            resultSet_->release();
+        resultSet_ = nullptr;
+    }
+    eof_ = true;
+}
+
+void Statement::unprepare()
+{
+    close();
+    if (statement_) {
+        Status st;
+        statement_->free(&st);
+        if (st.failed())
+            statement_->release();
+        statement_ = nullptr;
+    }
+    if (inMeta_)
+        inMeta_->release(), inMeta_ = nullptr;
+    if (outMeta_)
+        outMeta_->release(), outMeta_ = nullptr;
+    fieldNames_.clear();
+    fieldLabels_.clear();
+    outBuf_.clear();
+    hasRow_ = false;
+    rowsAffected_ = 0;
+}
+
+Firebird::ITransaction* Statement::activeTransaction()
+{
+    if (!tx_)
+        throw FbError::client("statement has no transaction");
+    return tx_->handle();
+}
+
+void Statement::prepare()
+{
+    if (statement_)
+        return;
+    if (!db_)
+        throw FbError::client("statement without a database");
+    Firebird::IAttachment* att = db_->attachment();
+    Firebird::ITransaction* tra = activeTransaction();
+    std::string wire = detail::toWire(parsed_.sql);
+    Status st;
+    Firebird::IStatement* stmt = att->prepare(&st, tra, static_cast<unsigned>(wire.size()), wire.c_str(), 3,
+                                              Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    st.check();
+    statement_ = stmt;
+    try {
+        type_ = stmt->getType(&st);
+        st.check();
+        inMeta_ = stmt->getInputMetadata(&st);
+        st.check();
+        outMeta_ = stmt->getOutputMetadata(&st);
+        st.check();
+        unsigned inCount = inMeta_->getCount(&st);
+        st.check();
+        if (inCount != parsed_.names.size())
+            throw FbError::client("statement has " + std::to_string(inCount) + " parameters but " +
+                                  std::to_string(parsed_.names.size()) + " names");
+        unsigned outCount = outMeta_->getCount(&st);
+        outBuf_.assign(outMeta_->getMessageLength(&st), 0);
+        st.check();
+        for (unsigned i = 0; i < outCount; ++i) {
+            const char* alias = outMeta_->getAlias(&st, i);
+            st.check();
+            fieldLabels_.push_back(detail::decodeEngineText(alias ? alias : ""));
+            fieldNames_.push_back(detail::upperAscii(fieldLabels_.back()));
+        }
+    } catch (...) {
+        unprepare();
+        throw;
+    }
+}
+
+std::vector<unsigned char> Statement::buildInput(Firebird::IMessageMetadata*& meta)
+{
+    meta = nullptr;
+    if (parsed_.names.empty())
+        return {};
+    Firebird::IAttachment* att = db_->attachment();
+    Firebird::ITransaction* tra = activeTransaction();
+    Status st;
+    Firebird::IMetadataBuilder* b = inMeta_->getBuilder(&st);
+    st.check();
+    struct Prepared {
+        std::string bytes;   // text and blob contents on the wire
+        bool blob = false;
+    };
+    std::vector<Prepared> wire(parsed_.names.size());
+    try {
+        for (unsigned i = 0; i < parsed_.names.size(); ++i) {
+            const Value& v = values_.at(parsed_.names[i]);
+            Column c = describe(inMeta_, i);
+            const bool textual = c.type == SQL_TEXT || c.type == SQL_VARYING;
+            auto asText = [&](std::string bytes, unsigned charset) {
+                if (c.type == SQL_BLOB) {
+                    wire[i].blob = true;
+                } else {
+                    if (bytes.size() > 32765)
+                        throw FbError::withCode(code::arithExcept, "text parameter " + parsed_.names[i] +
+                                                                       " longer than 32765 bytes");
+                    b->setType(&st, i, SQL_VARYING | 1);
+                    b->setLength(&st, i, std::max<unsigned>(1, static_cast<unsigned>(bytes.size())));
+                    b->setCharSet(&st, i, textual ? c.charset : charset);
+                    b->setScale(&st, i, 0);
+                }
+                wire[i].bytes = std::move(bytes);
+            };
+            std::visit(
+                [&](const auto& x) {
+                    using T = std::decay_t<decltype(x)>;
+                    if constexpr (std::is_same_v<T, std::monostate>) {
+                        b->setType(&st, i, c.type | 1);
+                    } else if constexpr (std::is_same_v<T, int32_t>) {
+                        b->setType(&st, i, SQL_LONG | 1), b->setScale(&st, i, 0);
+                    } else if constexpr (std::is_same_v<T, int64_t>) {
+                        b->setType(&st, i, SQL_INT64 | 1), b->setScale(&st, i, 0);
+                    } else if constexpr (std::is_same_v<T, Money>) {
+                        b->setType(&st, i, SQL_INT64 | 1), b->setScale(&st, i, -4);
+                    } else if constexpr (std::is_same_v<T, double>) {
+                        b->setType(&st, i, SQL_DOUBLE | 1), b->setScale(&st, i, 0);
+                    } else if constexpr (std::is_same_v<T, bool>) {
+                        b->setType(&st, i, SQL_BOOLEAN | 1);
+                    } else if constexpr (std::is_same_v<T, Date>) {
+                        b->setType(&st, i, SQL_TYPE_DATE | 1);
+                    } else if constexpr (std::is_same_v<T, DateTime>) {
+                        b->setType(&st, i, SQL_TIMESTAMP | 1);
+                    } else if constexpr (std::is_same_v<T, std::string>) {
+                        asText(detail::toWire(x), kCharsetSjis);
+                    } else if constexpr (std::is_same_v<T, Bytes>) {
+                        asText(x.b, kCharsetOctets);
+                    }
+                },
+                v);
+            st.check();
+        }
+        meta = b->getMetadata(&st);
+        st.check();
+        b->release();
+    } catch (...) {
+        b->release();
+        throw;
+    }
+
+    std::vector<unsigned char> buf;
+    try {
+        buf.assign(meta->getMessageLength(&st), 0);
+        st.check();
+        for (unsigned i = 0; i < parsed_.names.size(); ++i) {
+            const Value& v = values_.at(parsed_.names[i]);
+            Column c = describe(meta, i);
+            unsigned char* p = buf.data() + c.offset;
+            auto* nullInd = reinterpret_cast<int16_t*>(buf.data() + c.nullOffset);
+            *nullInd = std::holds_alternative<std::monostate>(v) ? -1 : 0;
+            std::visit(
+                [&](const auto& x) {
+                    using T = std::decay_t<decltype(x)>;
+                    if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> ||
+                                  std::is_same_v<T, double>) {
+                        std::memcpy(p, &x, sizeof x);
+                    } else if constexpr (std::is_same_v<T, Money>) {
+                        std::memcpy(p, &x.v, sizeof x.v);
+                    } else if constexpr (std::is_same_v<T, bool>) {
+                        *p = x ? 1 : 0;
+                    } else if constexpr (std::is_same_v<T, Date>) {
+                        ISC_DATE d = x.serial + kSerialOffset;
+                        std::memcpy(p, &d, sizeof d);
+                    } else if constexpr (std::is_same_v<T, DateTime>) {
+                        double days = std::floor(x.serial);
+                        int64_t t = std::llround((x.serial - days) * kTimeUnitsPerDay);
+                        if (t >= kTimeUnitsPerDay)
+                            days += 1, t = 0;
+                        ISC_TIMESTAMP ts{static_cast<ISC_DATE>(days) + kSerialOffset, static_cast<ISC_TIME>(t)};
+                        std::memcpy(p, &ts, sizeof ts);
+                    }
+                },
+                v);
+            if (*nullInd == 0 && (std::holds_alternative<std::string>(v) || std::holds_alternative<Bytes>(v))) {
+                const std::string& bytes = wire[i].bytes;
+                if (wire[i].blob) {
+                    ISC_QUAD id{};
+                    Firebird::IBlob* blob = att->createBlob(&st, tra, &id, 0, nullptr);
+                    st.check();
+                    for (std::size_t pos = 0; pos < bytes.size() && !st.failed(); pos += 32768)
+                        blob->putSegment(&st, static_cast<unsigned>(std::min<std::size_t>(32768, bytes.size() - pos)),
+                                         bytes.data() + pos);
+                    if (st.failed()) {
+                        FbError e = st.error();
+                        blob->release();
+                        throw e;
+                    }
+                    blob->close(&st);
+                    st.check();
+                    std::memcpy(p, &id, sizeof id);
+                } else {
+                    auto len = static_cast<uint16_t>(bytes.size());
+                    std::memcpy(p, &len, sizeof len);
+                    std::memcpy(p + 2, bytes.data(), bytes.size());
+                }
+            }
+        }
+    } catch (...) {
+        meta->release();
+        meta = nullptr;
+        throw;
+    }
+    return buf;
+}
+
+void Statement::fetch()
+{
+    Status st;
+    int r = resultSet_->fetchNext(&st, outBuf_.data());
+    st.check();
+    if (r == Firebird::IStatus::RESULT_OK) {
+        hasRow_ = true;
+        eof_ = false;
+    } else {
+        eof_ = true;
+    }
+}
+
+void Statement::open()
+{
+    close();
+    prepare();
+    hasRow_ = false;
+    rowsAffected_ = 0;
+    Firebird::ITransaction* tra = activeTransaction();
+    Firebird::IMessageMetadata* meta = nullptr;
+    std::vector<unsigned char> in = buildInput(meta);
+    Status st;
+    if (type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd) {
+        Firebird::IResultSet* rs = statement_->openCursor(&st, tra, meta, in.empty() ? nullptr : in.data(),
+                                                          outMeta_, 0);
+        if (meta)
+            meta->release();
+        st.check();
+        resultSet_ = rs;
+        fetch();
+    } else {
+        if (meta)
+            meta->release();
+        execute();
+    }
+}
+
+bool Statement::next()
+{
+    if (resultSet_ && !eof_)
+        fetch();
+    else
+        eof_ = true;
+    return !eof_;
+}
+
+void Statement::execute()
+{
+    if (!statement_)
+        prepare();
+    if (type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd) {
+        open();
+        return;
+    }
+    close();
+    hasRow_ = false;
+    Firebird::ITransaction* tra = activeTransaction();
+    Firebird::IMessageMetadata* meta = nullptr;
+    std::vector<unsigned char> in = buildInput(meta);
+    Status st;
+    const bool output = !fieldNames_.empty();
+    statement_->execute(&st, tra, meta, in.empty() ? nullptr : in.data(), output ? outMeta_ : nullptr,
+                        output ? outBuf_.data() : nullptr);
+    if (meta)
+        meta->release();
+    st.check();
+    rowsAffected_ = static_cast<int64_t>(statement_->getAffectedRecords(&st));
+    st.check();
+    hasRow_ = output;
+    eof_ = !output;
+}
+
+unsigned Statement::fieldCount() const { return static_cast<unsigned>(fieldNames_.size()); }
+
+bool Statement::hasField(std::string_view name) const
+{
+    std::string up = detail::upperAscii(name);
+    for (const std::string& n : fieldNames_)
+        if (n == up)
+            return true;
+    return false;
+}
+
+Field Statement::field(std::string_view name) const
+{
+    std::string up = detail::upperAscii(name);
+    for (unsigned i = 0; i < fieldNames_.size(); ++i)
+        if (fieldNames_[i] == up)
+            return Field(this, i);
+    throw FbError::client("field " + std::string(name) + " not found");
+}
+
+Field Statement::field(unsigned index) const
+{
+    if (index >= fieldNames_.size())
+        throw FbError::client("field index " + std::to_string(index) + " out of range");
+    return Field(this, index);
+}
+
+// ---------------------------------------------------------------- Field
+
+namespace {
+
+struct Raw {
+    Column c;
+    const unsigned char* p;
+};
+
+template <typename T>
+T load(const unsigned char* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+} // namespace
+
+const std::string& Field::name() const { return s_->fieldLabels_[index_]; }
+
+bool Field::isNull() const
+{
+    if (!s_->hasRow_ || !s_->outMeta_)
+        return true;
+    Column c = describe(s_->outMeta_, index_);
+    return load<int16_t>(s_->outBuf_.data() + c.nullOffset) != 0;
+}
+
+// The column's value as an exact scaled integer, when it is a number.
+static bool exactValue(const Column& c, const unsigned char* p, int64_t& v, int& scale)
+{
+    scale = c.scale;
+    switch (c.type) {
+    case SQL_SHORT: v = load<int16_t>(p); return true;
+    case SQL_LONG: v = load<int32_t>(p); return true;
+    case SQL_INT64: v = load<int64_t>(p); return true;
+    case SQL_BOOLEAN: v = *p ? 1 : 0, scale = 0; return true;
+    default: return false;
+    }
+}
+
+static bool floatValue(const Column& c, const unsigned char* p, double& d)
+{
+    if (c.type == SQL_FLOAT) {
+        d = load<float>(p);
+        return true;
+    }
+    if (c.type == SQL_DOUBLE || c.type == SQL_D_FLOAT) {
+        d = load<double>(p);
+        return true;
+    }
+    return false;
+}
+
+int64_t Field::asInt64() const
+{
+    if (isNull())
+        return 0;
+    Column c = describe(s_->outMeta_, index_);
+    const unsigned char* p = s_->outBuf_.data() + c.offset;
+    int64_t v;
+    int scale;
+    double d;
+    if (exactValue(c, p, v, scale))
+        return rescale(v, scale);
+    if (floatValue(c, p, d)) {
+        if (!(std::fabs(d) < 9.2e18))
+            throw FbError::withCode(code::arithExcept, "field " + name() + " out of integer range");
+        return std::llround(d);
+    }
+    if (c.type == SQL_TYPE_DATE || c.type == SQL_TIMESTAMP)
+        return asDate();
+    std::string s = asString();
+    if (parseInt64(s, v))
+        return v;
+    int64_t m;
+    if (parseMoney(s, m))
+        return rescale(m, -4);
+    throw FbError::client("field " + name() + " does not hold an integer: " + s);
+}
+
+int32_t Field::asInteger() const
+{
+    int64_t v = asInt64();
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+        throw FbError::withCode(code::arithExcept, "field " + name() + " out of integer range");
+    return static_cast<int32_t>(v);
+}
+
+int64_t Field::asMoney() const
+{
+    if (isNull())
+        return 0;
+    Column c = describe(s_->outMeta_, index_);
+    const unsigned char* p = s_->outBuf_.data() + c.offset;
+    int64_t v;
+    int scale;
+    double d;
+    if (exactValue(c, p, v, scale))
+        return rescale(v, scale + 4);
+    if (floatValue(c, p, d))
+        return std::llround(d * 10000.0);
+    std::string s = asString();
+    if (parseMoney(s, v))
+        return v;
+    throw FbError::client("field " + name() + " does not hold an amount: " + s);
+}
+
+double Field::asDouble() const
+{
+    if (isNull())
+        return 0;
+    Column c = describe(s_->outMeta_, index_);
+    const unsigned char* p = s_->outBuf_.data() + c.offset;
+    int64_t v;
+    int scale;
+    double d;
+    if (exactValue(c, p, v, scale))
+        return scale >= 0 ? static_cast<double>(v) * static_cast<double>(pow10(scale))
+                          : static_cast<double>(v) / static_cast<double>(pow10(-scale));
+    if (floatValue(c, p, d))
+        return d;
+    if (c.type == SQL_TYPE_DATE || c.type == SQL_TIMESTAMP)
+        return asDateTime();
+    std::string s = asString();
+    if (parseDouble(s, d))
+        return d;
+    throw FbError::client("field " + name() + " does not hold a number: " + s);
+}
+
+double Field::asDateTime() const
+{
+    if (isNull())
+        return 0;
+    Column c = describe(s_->outMeta_, index_);
+    const unsigned char* p = s_->outBuf_.data() + c.offset;
+    switch (c.type) {
+    case SQL_TYPE_DATE:
+        return load<ISC_DATE>(p) - kSerialOffset;
+    case SQL_TIMESTAMP: {
+        auto ts = load<ISC_TIMESTAMP>(p);
+        return (ts.timestamp_date - kSerialOffset) + static_cast<double>(ts.timestamp_time) / kTimeUnitsPerDay;
+    }
+    case SQL_TYPE_TIME:
+        return static_cast<double>(load<ISC_TIME>(p)) / kTimeUnitsPerDay;
+    default:
+        break;
+    }
+    int64_t v;
+    int scale;
+    double d;
+    if (exactValue(c, p, v, scale) || floatValue(c, p, d))
+        return asDouble();
+    std::string s = asString();
+    if (trimBlanks(s).empty())
+        return 0;
+    if (parseDateTime(s, d))
+        return d;
+    throw FbError::client("field " + name() + " does not hold a date: " + s);
+}
+
+int Field::asDate() const
+{
+    if (isNull())
+        return 0;
+    Column c = describe(s_->outMeta_, index_);
+    const unsigned char* p = s_->outBuf_.data() + c.offset;
+    if (c.type == SQL_TYPE_DATE)
+        return load<ISC_DATE>(p) - kSerialOffset;
+    if (c.type == SQL_TIMESTAMP)
+        return load<ISC_TIMESTAMP>(p).timestamp_date - kSerialOffset;
+    return static_cast<int>(std::floor(asDateTime()));
+}
+
+bool Field::asBoolean() const
+{
+    if (isNull())
+        return false;
+    Column c = describe(s_->outMeta_, index_);
+    if (c.type == SQL_TEXT || c.type == SQL_VARYING || c.type == SQL_BLOB)
+        return detail::upperAscii(trimBlanks(asString())) == "TRUE";
+    return asDouble() != 0;
+}
+
+std::string Field::asBytes() const
+{
+    if (isNull())
+        return {};
+    Column c = describe(s_->outMeta_, index_);
+    const unsigned char* p = s_->outBuf_.data() + c.offset;
+    switch (c.type) {
+    case SQL_TEXT:
+        return std::string(reinterpret_cast<const char*>(p), c.length);
+    case SQL_VARYING:
+        return std::string(reinterpret_cast<const char*>(p) + 2, load<uint16_t>(p));
+    case SQL_BLOB: {
+        auto* self = const_cast<Statement*>(s_);
+        Firebird::IAttachment* att = self->db_->attachment();
+        Firebird::ITransaction* tra = self->activeTransaction();
+        auto id = load<ISC_QUAD>(p);
+        Status st;
+        Firebird::IBlob* blob = att->openBlob(&st, tra, &id, 0, nullptr);
+        st.check();
+        std::string out;
+        char buf[32768];
+        for (;;) {
+            unsigned got = 0;
+            int r = blob->getSegment(&st, sizeof buf, buf, &got);
+            if (st.failed())
+                break;
+            out.append(buf, got);
+            if (r == Firebird::IStatus::RESULT_NO_DATA)
+                break;
+        }
+        if (st.failed()) {
+            FbError e = st.error();
+            blob->release();
+            throw e;
+        }
+        blob->close(&st);
+        st.check();
+        return out;
+    }
+    default:
+        return detail::toWire(asString());
+    }
+}
+
+std::string Field::asString() const
+{
+    if (isNull())
+        return {};
+    Column c = describe(s_->outMeta_, index_);
+    const unsigned char* p = s_->outBuf_.data() + c.offset;
+    int64_t v;
+    int scale;
+    double d;
+    switch (c.type) {
+    case SQL_TEXT: {
+        // CHAR is padded to its length in bytes (characters x 2 for SJIS_0208); the blanks are not text.
+        std::string b = asBytes();
+        b.erase(b.find_last_not_of(' ') + 1);
+        return detail::fromWire(b);
+    }
+    case SQL_VARYING:
+    case SQL_BLOB:
+        return detail::fromWire(asBytes());
+    case SQL_TYPE_DATE:
+        return formatDate(load<ISC_DATE>(p));
+    case SQL_TIMESTAMP: {
+        auto ts = load<ISC_TIMESTAMP>(p);
+        std::string s = formatDate(ts.timestamp_date);
+        if (ts.timestamp_time == 0)
+            return s;
+        unsigned secs = ts.timestamp_time / 10000;
+        char buf[16];
+        std::snprintf(buf, sizeof buf, " %02u:%02u:%02u", secs / 3600, secs / 60 % 60, secs % 60);
+        return s + buf;
+    }
+    case SQL_TYPE_TIME: {
+        unsigned secs = load<ISC_TIME>(p) / 10000;
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%02u:%02u:%02u", secs / 3600, secs / 60 % 60, secs % 60);
+        return buf;
+    }
+    case SQL_BOOLEAN:
+        return *p ? "True" : "False";
+    default:
+        break;
+    }
+    if (exactValue(c, p, v, scale))
+        return formatScaled(v, scale);
+    if (floatValue(c, p, d))
+        return formatDouble(d);
+    return {};
+}
+
+} // namespace zr::fb

@@ -1,0 +1,144 @@
+#pragma once
+// Statement: one SQL text on a connection and transaction, with named parameters ":NAME" (a name may
+// occur several times; a colon inside a string literal, a quoted identifier or a comment is text).
+// Parameters keep their values between executions; a parameter never set is NULL. Values are UTF-8 in
+// memory and CP932 on the wire. Reading is lenient, as the data module's callers expect: NULL reads as
+// 0, "" or date 0; any integer column (COUNT, SUM) reads as an integer; NUMERIC(16,4) is money in
+// 1/10000; dates are serial days since 1899-12-30 (0 = none), date-times serial days with a fraction.
+//
+// open() positions on the first row (eof() when there is none); next() moves on. execute() runs any
+// statement; EXECUTE PROCEDURE leaves its output row readable; a SELECT is opened. The transaction must
+// be active (see TransactionScope).
+#include "platform/fb/database.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace Firebird {
+class IStatement;
+class IMessageMetadata;
+class IResultSet;
+}
+
+namespace zr::fb {
+
+// The SQL text with "?" in place of each ":NAME", and the upper-cased names in order of occurrence.
+struct ParsedSql {
+    std::string sql;
+    std::vector<std::string> names;
+};
+ParsedSql parseNamedParams(std::string_view sql);
+
+class Statement;
+
+// A column of the current row, read leniently.
+class Field {
+public:
+    bool isNull() const;
+    int32_t asInteger() const;
+    int64_t asInt64() const;
+    int64_t asMoney() const;          // 1/10000
+    double asDouble() const;
+    std::string asString() const;     // UTF-8
+    int asDate() const;               // serial days, 0 = none
+    double asDateTime() const;        // serial days with the time as fraction, 0 = none
+    std::string asBytes() const;      // raw bytes (BLOB contents, CP932 text)
+    bool asBoolean() const;
+    const std::string& name() const;
+
+private:
+    friend class Statement;
+    Field(const Statement* s, unsigned index) : s_(s), index_(index) {}
+    const Statement* s_;
+    unsigned index_;
+};
+
+class Statement {
+public:
+    Statement(Database& db, Transaction& tx);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // New SQL text: closes and unprepares; parameters are parsed now, so a setter for a name the text
+    // does not hold fails at once.
+    void setSql(std::string sql);
+    const std::string& sql() const { return sql_; }
+    // Off: the text goes to the server as written (bodies of procedures and triggers hold ":var").
+    void setParamCheck(bool on);
+    void setTransaction(Transaction& tx);
+    Transaction* transaction() const { return tx_; }
+
+    void prepare();   // done by open()/execute() when needed
+    bool prepared() const { return statement_ != nullptr; }
+
+    const std::vector<std::string>& paramNames() const { return parsed_.names; }   // in order, with repeats
+    bool hasParam(std::string_view name) const;
+    void setNull(std::string_view name);
+    void setInteger(std::string_view name, int32_t v);
+    void setInt64(std::string_view name, int64_t v);
+    void setMoney(std::string_view name, int64_t tenThousandths);
+    void setDouble(std::string_view name, double v);
+    void setString(std::string_view name, std::string_view utf8);
+    void setDate(std::string_view name, int serial);
+    void setDateTime(std::string_view name, double serial);
+    void setBytes(std::string_view name, std::string_view bytes);   // BLOB contents or OCTETS text
+    void setBoolean(std::string_view name, bool v);
+    void clearParams();   // every parameter back to NULL
+
+    void open();
+    bool next();          // true while a row is current
+    bool eof() const { return eof_; }
+    void close();
+    bool isOpen() const { return resultSet_ != nullptr; }
+    void execute();
+    int64_t rowsAffected() const { return rowsAffected_; }
+
+    unsigned fieldCount() const;
+    Field field(std::string_view name) const;   // case-insensitive; unknown name is an error
+    Field field(unsigned index) const;
+    bool hasField(std::string_view name) const;
+
+private:
+    friend class Field;
+    friend class Database;
+    friend class Transaction;
+
+    struct Money { int64_t v; };
+    struct Date { int serial; };
+    struct DateTime { double serial; };
+    struct Bytes { std::string b; };
+    using Value = std::variant<std::monostate, int32_t, int64_t, Money, double, std::string, Date, DateTime,
+                               Bytes, bool>;
+
+    void setValue(std::string_view name, Value v);
+    void forget();   // the connection went away: drop handles without talking to the server
+    void unprepare();
+    std::vector<unsigned char> buildInput(Firebird::IMessageMetadata*& meta);
+    Firebird::ITransaction* activeTransaction();
+    void fetch();
+
+    Database* db_;
+    Transaction* tx_;
+    std::string sql_;
+    bool paramCheck_ = true;
+    ParsedSql parsed_;
+    std::map<std::string, Value> values_;
+    Firebird::IStatement* statement_ = nullptr;
+    Firebird::IMessageMetadata* inMeta_ = nullptr;
+    Firebird::IMessageMetadata* outMeta_ = nullptr;
+    Firebird::IResultSet* resultSet_ = nullptr;
+    unsigned type_ = 0;
+    std::vector<unsigned char> outBuf_;
+    std::vector<std::string> fieldNames_;     // upper-cased aliases
+    std::vector<std::string> fieldLabels_;    // as the server gives them
+    bool eof_ = true;
+    bool hasRow_ = false;
+    int64_t rowsAffected_ = 0;
+};
+
+} // namespace zr::fb

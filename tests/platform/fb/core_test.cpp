@@ -1,0 +1,503 @@
+// Connections, transactions and statements against real databases (embedded, and the test server).
+#include "fb_test_env.h"
+
+#include "platform/cp932.h"
+#include "platform/fb/error.h"
+#include "platform/fb/statement.h"
+
+#include <chrono>
+#include <filesystem>
+
+using namespace zr::fb;
+namespace te = zr::fb::testenv;
+
+namespace {
+
+const char* kTableDdl =
+    "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), N INTEGER, MFTOP INTEGER, "
+    "AMT NUMERIC(16,4), RATE DOUBLE PRECISION, D DATE, TS TIMESTAMP, B BLOB SUB_TYPE 0, "
+    "M BLOB SUB_TYPE 1, C CHAR(4))";
+
+void exec(Database& db, const std::string& sql)
+{
+    Transaction t(db);
+    t.start();
+    Statement s(db, t);
+    s.setSql(sql);
+    s.execute();
+    t.commit();
+}
+
+// A fresh database with table T in a temporary folder.
+class FbCore : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { te::useBuildRoot(); }
+
+    void SetUp() override
+    {
+        db.setName(folder.file("test.fdb"));
+        te::setDefaultParams(db);
+        db.create(4096);
+        exec(db, kTableDdl);
+        tx.start();
+    }
+
+    te::DbFolder folder;
+    Database db;
+    Transaction tx{db};
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- text through CP932
+
+class FbText : public ::testing::TestWithParam<bool> {
+protected:
+    static void SetUpTestSuite() { te::useBuildRoot(); }
+};
+
+TEST_P(FbText, JapaneseTextRoundTripsThroughNamedParameter)
+{
+    const bool server = GetParam();
+    te::DbFolder folder;
+    std::string name = folder.file("text.fdb");
+    if (server) {
+        ZR_REQUIRE_SERVER(host);
+        name = host + ":" + name;
+    }
+    Database db;
+    db.setName(name);
+    te::setDefaultParams(db);
+    db.create();
+    ASSERT_TRUE(db.connected());
+    exec(db, "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), MEMO BLOB SUB_TYPE 1)");
+
+    const std::string texts[] = {"株式会社テスト①", "～－㈱", "ＡＢＣ　ｱｲｳ\\~", "髙橋"};
+    Transaction t(db);
+    t.start();
+    Statement ins(db, t);
+    ins.setSql("INSERT INTO T (ID, NAME, MEMO) VALUES (:ID, :NAME, :MEMO)");
+    for (int i = 0; i < 4; ++i) {
+        ins.setInteger("ID", i);
+        ins.setString("NAME", texts[i]);
+        ins.setString("MEMO", texts[i] + "\r\n");
+        ins.execute();
+        EXPECT_EQ(ins.rowsAffected(), 1);
+    }
+    t.commit();
+
+    t.start();
+    Statement sel(db, t);
+    sel.setSql("SELECT NAME, MEMO, OCTET_LENGTH(NAME) AS BYTES FROM T WHERE ID = :ID");
+    for (int i = 0; i < 4; ++i) {
+        sel.setInteger("ID", i);
+        sel.open();
+        ASSERT_FALSE(sel.eof());
+        EXPECT_EQ(sel.field("NAME").asString(), texts[i]);
+        EXPECT_EQ(sel.field("MEMO").asString(), texts[i] + "\r\n");
+        // On the wire and in the database the text is CP932.
+        EXPECT_EQ(sel.field("BYTES").asInteger(), static_cast<int>(zr::cp932::byteLength(texts[i])));
+        EXPECT_EQ(sel.field("NAME").asBytes(), zr::cp932::fromUtf8(texts[i]));
+    }
+    t.commit();
+
+    db.drop();
+    EXPECT_FALSE(std::filesystem::exists(folder.file("text.fdb")));
+}
+
+INSTANTIATE_TEST_SUITE_P(EmbeddedAndServer, FbText, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Server" : "Embedded"; });
+
+// ---------------------------------------------------------------- named parameters
+
+TEST(FbNamedParams, ParserReplacesNamesOutsideLiteralsAndComments)
+{
+    struct Case {
+        const char* sql;
+        const char* wire;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"SELECT * FROM T WHERE A=:A AND B=:b_2", "SELECT * FROM T WHERE A=? AND B=?", {"A", "B_2"}},
+        {"UPDATE T SET X=:X WHERE Y=:X", "UPDATE T SET X=? WHERE Y=?", {"X", "X"}},
+        {"SELECT ':x', 'it''s :y' FROM T", "SELECT ':x', 'it''s :y' FROM T", {}},
+        {"SELECT \"A:B\" FROM T WHERE C=:C", "SELECT \"A:B\" FROM T WHERE C=?", {"C"}},
+        {"SELECT 1 -- :no\nFROM T /* :nor */ WHERE D=:D", "SELECT 1 -- :no\nFROM T /* :nor */ WHERE D=?", {"D"}},
+        {"SELECT '日本:x' FROM T WHERE N=:NAME", "SELECT '日本:x' FROM T WHERE N=?", {"NAME"}},
+        {"SELECT 1 FROM T WHERE A = : B", "SELECT 1 FROM T WHERE A = : B", {}},
+    };
+    for (const Case& c : cases) {
+        ParsedSql p = parseNamedParams(c.sql);
+        EXPECT_EQ(p.sql, c.wire) << c.sql;
+        EXPECT_EQ(p.names, c.names) << c.sql;
+    }
+}
+
+TEST_F(FbCore, SameNameTwiceBindsBothPlaces)
+{
+    Statement s(db, tx);
+    s.setSql("INSERT INTO T (ID, N, MFTOP) VALUES (:V, :V, :V)");
+    s.setInteger("v", 7);
+    s.execute();
+    s.setSql("SELECT ID, N, MFTOP FROM T");
+    s.open();
+    EXPECT_EQ(s.field("ID").asInteger(), 7);
+    EXPECT_EQ(s.field("N").asInteger(), 7);
+    EXPECT_EQ(s.field("MFTOP").asInteger(), 7);
+}
+
+TEST_F(FbCore, ColonInsideLiteralIsUntouchedAndUnknownNameIsAnError)
+{
+    Statement s(db, tx);
+    s.setSql("SELECT ':x' AS S FROM RDB$DATABASE");
+    EXPECT_TRUE(s.paramNames().empty());
+    s.open();
+    EXPECT_EQ(s.field("S").asString(), ":x");   // CHAR: the padding is not part of the text
+
+    s.setSql("SELECT ID FROM T WHERE ID = :ID");
+    try {
+        s.setInteger("NOPE", 1);
+        FAIL() << "unknown parameter accepted";
+    } catch (const FbError& e) {
+        EXPECT_EQ(e.statusCode(), 0);
+        EXPECT_NE(e.message().find("NOPE"), std::string::npos);
+    }
+}
+
+TEST_F(FbCore, UnsetParameterIsNullAndValuesPersistBetweenExecutions)
+{
+    Statement s(db, tx);
+    s.setSql("INSERT INTO T (ID, N) VALUES (:ID, :N)");
+    s.setInteger("ID", 1);
+    s.execute();
+    s.setInteger("N", 5);
+    s.setInteger("ID", 2);
+    s.execute();
+    s.setInteger("ID", 3);   // N keeps 5
+    s.execute();
+    s.setSql("SELECT ID, N FROM T ORDER BY ID");
+    s.open();
+    std::vector<std::pair<int, bool>> rows;
+    for (; !s.eof(); s.next())
+        rows.emplace_back(s.field("N").asInteger(), s.field("N").isNull());
+    EXPECT_EQ(rows, (std::vector<std::pair<int, bool>>{{0, true}, {5, false}, {5, false}}));
+}
+
+// ---------------------------------------------------------------- values
+
+TEST_F(FbCore, TypedValuesRoundTripAndReadLeniently)
+{
+    Statement s(db, tx);
+    s.setSql("INSERT INTO T (ID, NAME, AMT, RATE, D, TS, C) VALUES (:ID, :NAME, :AMT, :RATE, :D, :TS, :C)");
+    s.setInteger("ID", 1);
+    s.setString("NAME", "12");
+    s.setMoney("AMT", 1234567);
+    s.setDouble("RATE", 0.125);
+    s.setDate("D", 45000);
+    s.setDateTime("TS", 45000.75);
+    s.setString("C", "ab");
+    s.execute();
+    s.setSql("INSERT INTO T (ID, AMT, TS) VALUES (2, 123.4567, '1899-12-30 00:00:00')");
+    s.execute();
+    s.setSql("INSERT INTO T (ID) VALUES (3)");
+    s.execute();
+
+    s.setSql("SELECT COUNT(*) AS CNT, SUM(AMT) AS TOTAL FROM T");
+    s.open();
+    EXPECT_EQ(s.field("CNT").asInteger(), 3);   // BIGINT
+    EXPECT_EQ(s.field("TOTAL").asMoney(), 2469134);
+
+    s.setSql("SELECT * FROM T WHERE ID = :ID");
+    s.setInteger("ID", 1);
+    s.open();
+    EXPECT_EQ(s.field("AMT").asMoney(), 1234567);
+    EXPECT_EQ(s.field("AMT").asString(), "123.4567");
+    EXPECT_DOUBLE_EQ(s.field("AMT").asDouble(), 123.4567);
+    EXPECT_EQ(s.field("AMT").asInteger(), 123);
+    EXPECT_EQ(s.field("NAME").asInteger(), 12);   // text read as a number
+    EXPECT_DOUBLE_EQ(s.field("RATE").asDouble(), 0.125);
+    EXPECT_EQ(s.field("RATE").asMoney(), 1250);
+    EXPECT_EQ(s.field("D").asDate(), 45000);
+    EXPECT_EQ(s.field("D").asString(), "2023/03/15");
+    EXPECT_EQ(s.field("TS").asDate(), 45000);
+    EXPECT_DOUBLE_EQ(s.field("TS").asDateTime(), 45000.75);
+    EXPECT_EQ(s.field("TS").asString(), "2023/03/15 18:00:00");
+    EXPECT_EQ(s.field("C").asString(), "ab");     // CHAR padding dropped
+    EXPECT_EQ(s.field("C").asBytes(), "ab      ");   // 4 characters of up to 2 bytes
+    EXPECT_EQ(s.field("MFTop").name(), "MFTOP");  // names are case-insensitive
+
+    s.setInteger("ID", 2);
+    s.open();
+    EXPECT_EQ(s.field("AMT").asMoney(), 1234567);
+    EXPECT_EQ(s.field("TS").asDate(), 0);   // 1899-12-30 is "no date"
+
+    s.setInteger("ID", 3);
+    s.open();
+    EXPECT_TRUE(s.field("N").isNull());
+    EXPECT_EQ(s.field("N").asInteger(), 0);
+    EXPECT_EQ(s.field("AMT").asMoney(), 0);
+    EXPECT_EQ(s.field("NAME").asString(), "");
+    EXPECT_EQ(s.field("D").asDate(), 0);
+    EXPECT_EQ(s.field("B").asBytes(), "");
+
+    // No row: fields read as NULL.
+    s.setInteger("ID", 99);
+    s.open();
+    EXPECT_TRUE(s.eof());
+    EXPECT_EQ(s.field("ID").asInteger(), 0);
+    EXPECT_THROW(s.field("NO_SUCH_FIELD"), FbError);
+}
+
+TEST_F(FbCore, MoneyParameterRoundsIntoNarrowerScale)
+{
+    exec(db, "CREATE TABLE P2 (V NUMERIC(9,2))");
+    Statement s(db, tx);
+    s.setSql("INSERT INTO P2 (V) VALUES (:V)");
+    s.setMoney("V", 12345);   // 1.2345
+    s.execute();
+    s.setSql("SELECT V FROM P2");
+    s.open();
+    EXPECT_EQ(s.field("V").asMoney(), 12300);
+}
+
+TEST_F(FbCore, LargeBlobRoundTrips)
+{
+    std::string bytes(200 * 1024, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
+    Statement s(db, tx);
+    s.setSql("INSERT INTO T (ID, B) VALUES (1, :B)");
+    s.setBytes("B", bytes);
+    s.execute();
+    tx.commit();
+    tx.start();
+    s.setSql("SELECT B FROM T WHERE ID = 1");
+    s.open();
+    std::string back = s.field("B").asBytes();
+    EXPECT_EQ(back.size(), bytes.size());
+    EXPECT_TRUE(back == bytes);
+}
+
+// ---------------------------------------------------------------- errors
+
+TEST_F(FbCore, DuplicatePrimaryKeyGivesUniqueViolation)
+{
+    Statement s(db, tx);
+    s.setSql("INSERT INTO T (ID) VALUES (1)");
+    s.execute();
+    try {
+        s.execute();
+        FAIL() << "duplicate accepted";
+    } catch (const FbError& e) {
+        EXPECT_EQ(e.statusCode(), code::uniqueKeyViolation);
+        EXPECT_EQ(e.sqlCode(), -803);
+        EXPECT_NE(e.message().find("PRIMARY"), std::string::npos) << e.message();
+        EXPECT_EQ(e.vector()[1], code::uniqueKeyViolation);
+    }
+}
+
+TEST(FbErrors, MissingDatabaseFileGivesIoError)
+{
+    te::useBuildRoot();
+    te::DbFolder folder;
+    Database db;
+    db.setName(folder.file("missing.fdb"));
+    te::setDefaultParams(db);
+    try {
+        db.connect();
+        FAIL() << "connected to a missing file";
+    } catch (const FbError& e) {
+        EXPECT_EQ(e.statusCode(), code::ioError) << e.message();
+        EXPECT_TRUE(e.has(code::ioError));
+        EXPECT_NE(e.message().find("missing.fdb"), std::string::npos) << e.message();
+        // The file name comes back as the UTF-8 it was given.
+        EXPECT_NE(e.message().find("データ"), std::string::npos) << e.message();
+    }
+    EXPECT_FALSE(db.connected());
+}
+
+TEST_F(FbCore, ConcurrentUpdateWithNoWaitFailsAtOnce)
+{
+    Statement s(db, tx);
+    s.setSql("INSERT INTO T (ID, N) VALUES (1, 0)");
+    s.execute();
+    tx.commit();
+
+    Database other;
+    other.setName(db.name());
+    te::setDefaultParams(other);
+    other.connect();
+    Transaction otx(other);
+    otx.start();
+    Statement upd2(other, otx);
+    upd2.setSql("UPDATE T SET N = 2 WHERE ID = 1");
+    upd2.execute();
+
+    tx.start();
+    s.setSql("UPDATE T SET N = 1 WHERE ID = 1");
+    auto begin = std::chrono::steady_clock::now();
+    try {
+        s.execute();
+        FAIL() << "conflicting update accepted";
+    } catch (const FbError& e) {
+        EXPECT_EQ(e.statusCode(), code::lockConflict) << e.message();
+        EXPECT_TRUE(e.has(code::updateConflict));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+}
+
+TEST(FbErrors, EngineMessageForCode)
+{
+    te::useBuildRoot();
+    EXPECT_NE(engineMessage(code::lockConflict).find("lock conflict"), std::string::npos);
+    FbError e = FbError::withCode(code::ioError, "detail");
+    EXPECT_EQ(e.statusCode(), code::ioError);
+    EXPECT_EQ(e.sqlCode(), -902);
+}
+
+// ---------------------------------------------------------------- transactions
+
+TEST_F(FbCore, ScopeStartsOnlyWhenInactiveAndEndsOnlyWhatItStarted)
+{
+    tx.commit();
+    Statement s(db, tx);
+    {
+        TransactionScope scope(tx);
+        EXPECT_TRUE(scope.started());
+        s.setSql("INSERT INTO T (ID) VALUES (1)");
+        s.execute();
+        scope.commit();
+        EXPECT_FALSE(tx.active());
+    }
+    {
+        TransactionScope scope(tx);   // left without commit: rolled back
+        s.setSql("INSERT INTO T (ID) VALUES (2)");
+        s.execute();
+    }
+    EXPECT_FALSE(tx.active());
+    tx.start();   // the caller's transaction: the scope neither commits nor rolls it back
+    {
+        TransactionScope scope(tx);
+        EXPECT_FALSE(scope.started());
+        s.setSql("INSERT INTO T (ID) VALUES (3)");
+        s.execute();
+        scope.commit();
+        EXPECT_TRUE(tx.active());
+    }
+    EXPECT_TRUE(tx.active());
+    tx.commit();
+
+    tx.start();
+    s.setSql("SELECT LIST(ID) AS IDS FROM (SELECT ID FROM T ORDER BY ID)");
+    s.open();
+    EXPECT_EQ(s.field("IDS").asString(), "1,3");
+}
+
+TEST_F(FbCore, SnapshotKeepsItsViewReadCommittedSeesCommits)
+{
+    tx.commit();
+    Transaction snap(db, Isolation::Snapshot);
+    snap.start();
+    Statement count(db, snap);
+    count.setSql("SELECT COUNT(*) AS N FROM T");
+    count.open();
+    EXPECT_EQ(count.field("N").asInteger(), 0);
+
+    exec(db, "INSERT INTO T (ID) VALUES (1)");
+    count.open();
+    EXPECT_EQ(count.field("N").asInteger(), 0);
+
+    tx.start();
+    Statement rc(db, tx);
+    rc.setSql("SELECT COUNT(*) AS N FROM T");
+    rc.open();
+    EXPECT_EQ(rc.field("N").asInteger(), 1);
+
+    // commit retaining keeps the transaction and its cursor.
+    rc.setSql("SELECT ID FROM T");
+    rc.open();
+    tx.commitRetaining();
+    EXPECT_TRUE(tx.active());
+    EXPECT_TRUE(rc.isOpen());
+    tx.commit();
+    EXPECT_FALSE(rc.isOpen());
+    snap.rollback();
+}
+
+TEST_F(FbCore, StatementNeedsActiveTransaction)
+{
+    tx.commit();
+    Statement s(db, tx);
+    s.setSql("SELECT 1 AS X FROM RDB$DATABASE");
+    EXPECT_THROW(s.open(), FbError);
+}
+
+TEST_F(FbCore, DisconnectRollsBackOpenWorkAndReconnectPreparesAgain)
+{
+    Statement s(db, tx);
+    s.setSql("INSERT INTO T (ID) VALUES (:ID)");
+    s.setInteger("ID", 1);
+    s.execute();
+    db.disconnect();
+    EXPECT_FALSE(db.connected());
+    EXPECT_FALSE(tx.active());
+    EXPECT_FALSE(s.prepared());
+
+    db.connect();
+    tx.start();
+    s.setInteger("ID", 2);
+    s.execute();
+    tx.commit();
+    tx.start();
+    s.setSql("SELECT LIST(ID) AS IDS FROM T");
+    s.open();
+    EXPECT_EQ(s.field("IDS").asString(), "2");
+}
+
+TEST_F(FbCore, ConnectionParametersAreChecked)
+{
+    Database other;
+    other.setName(db.name());
+    other.addParam("user_name=CORVEL");
+    other.addParam("lc_ctype=UTF8");
+    try {
+        other.connect();
+        FAIL() << "UTF8 connection accepted";
+    } catch (const FbError& e) {
+        EXPECT_EQ(e.statusCode(), code::badDpbContent);
+    }
+    other.clearParams();
+    other.addParam("bogus=1");
+    EXPECT_THROW(other.connect(), FbError);
+    EXPECT_FALSE(other.connected());
+}
+
+// ---------------------------------------------------------------- stored procedures
+
+TEST_F(FbCore, StoredProceduresExecuteAndSelect)
+{
+    Statement ddl(db, tx);
+    ddl.setParamCheck(false);   // the bodies hold :variables
+    ddl.setSql("CREATE PROCEDURE ADD_ROW (AID INTEGER, ANAME VARCHAR(40)) RETURNS (RESULT INTEGER) AS "
+               "BEGIN INSERT INTO T (ID, NAME) VALUES (:AID, :ANAME); RESULT = :AID * 10; END");
+    ddl.execute();
+    ddl.setSql("CREATE PROCEDURE LIST_ROWS RETURNS (RID INTEGER, RNAME VARCHAR(40)) AS "
+               "BEGIN FOR SELECT ID, NAME FROM T ORDER BY ID INTO :RID, :RNAME DO SUSPEND; END");
+    ddl.execute();
+    tx.commit();
+    tx.start();
+
+    Statement proc(db, tx);
+    proc.setSql("EXECUTE PROCEDURE ADD_ROW(:AID, :ANAME)");
+    for (int i = 1; i <= 2; ++i) {
+        proc.setInteger("AID", i);
+        proc.setString("ANAME", "名前" + std::to_string(i));
+        proc.execute();
+        EXPECT_EQ(proc.field("RESULT").asInteger(), i * 10);
+    }
+    Statement sel(db, tx);
+    sel.setSql("SELECT RID, RNAME FROM LIST_ROWS");
+    std::vector<std::string> names;
+    for (sel.open(); !sel.eof(); sel.next())
+        names.push_back(sel.field("RNAME").asString());
+    EXPECT_EQ(names, (std::vector<std::string>{"名前1", "名前2"}));
+}

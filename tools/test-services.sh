@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Services the tests need, for one build directory:
+#   tools/test-services.sh start <builddir>   start a private Firebird server for the client/server tests
+#   tools/test-services.sh stop <builddir>    stop it
+# The server runs from <builddir>/fbserver (own firebird.conf, port, security database and lock folder),
+# listens on 127.0.0.1 only and never touches the packaged service. Users: SYSDBA/masterkey and
+# CORVEL/tamrox. The tests read how to reach it from <builddir>/fbserver.env.
+set -euo pipefail
+
+usage() { echo "usage: $0 start|stop <builddir>" >&2; exit 2; }
+[ $# -eq 2 ] || usage
+action=$1
+mkdir -p "$2"
+build=$(cd "$2" && pwd)
+root=$build/fbserver
+pidfile=$root/server.pid
+envfile=$build/fbserver.env
+
+engine_dir() {
+  local d
+  for d in /usr/lib/*/firebird/3.0 /usr/lib/firebird/3.0 /opt/firebird; do
+    [ -f "$d/plugins/libEngine12.so" ] && { echo "$d"; return 0; }
+  done
+  echo "test-services: Firebird engine not found" >&2
+  return 1
+}
+
+port_busy() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+server_alive() {
+  [ -f "$pidfile" ] || return 1
+  local pid
+  pid=$(cat "$pidfile")
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = /usr/sbin/firebird ]
+}
+
+stop_server() {
+  if server_alive; then
+    local pid
+    pid=$(cat "$pidfile")
+    kill "$pid"
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && kill -9 "$pid"
+  fi
+  rm -f "$pidfile" "$envfile"
+}
+
+make_root() {
+  local engine=$1 port=$2
+  rm -rf "$root"
+  mkdir -p "$root/lock" "$root/intl"
+  local e
+  for e in plugins UDF firebird.msg plugins.conf fbtrace.conf databases.conf; do
+    [ -e "$engine/$e" ] && ln -s "$engine/$e" "$root/$e"
+  done
+  ln -s "$engine/intl/fbintl.conf" "$root/intl/fbintl.conf"
+  # The character-set module must not sit behind a symbolic link (the engine then cannot find it again).
+  ln "$engine/intl/libfbintl.so" "$root/intl/libfbintl.so" 2>/dev/null || cp "$engine/intl/libfbintl.so" "$root/intl/"
+  cat > "$root/firebird.conf" <<CONF
+# Private server of the tests.
+RemoteServicePort = $port
+RemoteBindAddress = 127.0.0.1
+SecurityDatabase = $root/security3.fdb
+ServerMode = Super
+CONF
+}
+
+isql_root() { FIREBIRD=$root FIREBIRD_LOCK=$root/lock ISC_USER=SYSDBA ISC_PASSWORD= /usr/bin/isql-fb -q "$@"; }
+
+start_server() {
+  stop_server
+  local engine port
+  engine=$(engine_dir)
+  case "$(basename "$build")" in *asan*) port=3052 ;; *) port=3051 ;; esac
+  # Several checkouts may run their tests at once: take the next free port.
+  while port_busy "$port"; do port=$((port + 10)); done
+  make_root "$engine" "$port"
+
+  isql_root <<SQL >/dev/null
+CREATE DATABASE '$root/security3.fdb' USER 'SYSDBA';
+SQL
+  isql_root "$root/security3.fdb" <<SQL >/dev/null
+CREATE USER SYSDBA PASSWORD 'masterkey';
+CREATE USER CORVEL PASSWORD 'tamrox';
+GRANT CREATE DATABASE TO USER CORVEL;
+COMMIT;
+SQL
+
+  FIREBIRD=$root FIREBIRD_LOCK=$root/lock setsid /usr/sbin/firebird </dev/null >"$root/server.out" 2>&1 &
+  echo $! > "$pidfile"
+  for _ in $(seq 100); do
+    port_busy "$port" && break
+    server_alive || { echo "test-services: Firebird server exited:" >&2; cat "$root/server.out" >&2; return 1; }
+    sleep 0.1
+  done
+  port_busy "$port" || { echo "test-services: Firebird server not listening on $port" >&2; stop_server; return 1; }
+  echo "ZR_FB_SERVER=localhost/$port" > "$envfile"
+  echo "test-services: Firebird server on 127.0.0.1:$port (pid $(cat "$pidfile"))" >&2
+}
+
+case "$action" in
+  start) start_server ;;
+  stop) stop_server ;;
+  *) usage ;;
+esac
