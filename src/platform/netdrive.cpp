@@ -1,5 +1,7 @@
 #include "platform/netdrive.h"
 
+#include "platform/paths.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -104,21 +106,9 @@ bool isNetworkFsType(std::string_view t) {
 }
 
 std::string lexicalPath(std::string_view path) {
-    std::string_view trimmed = path;
-    while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.front()))) trimmed.remove_prefix(1);
-    while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.back()))) trimmed.remove_suffix(1);
-    if (trimmed.empty()) return {};
-    std::filesystem::path p{std::string(path)};
-    if (p.is_relative()) {
-        std::error_code ec;
-        auto cwd = std::filesystem::current_path(ec);
-        p = (ec ? std::filesystem::path("/") : cwd) / p;
-    }
-    std::string s = p.lexically_normal().string();
-    // lexically_normal keeps "/.." at the root and a trailing "/" after a folder name.
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
-    while (s.rfind("/..", 0) == 0 && (s.size() == 3 || s[3] == '/')) s = s.size() == 3 ? "/" : s.substr(3);
-    return s;
+    bool blank = true;
+    for (unsigned char c : path) blank = blank && std::isspace(c);
+    return blank ? std::string() : paths::normalize(std::string(path));
 }
 
 bool isInside(std::string_view path, std::string_view folder) {

@@ -32,8 +32,8 @@ std::vector<MountEntry> parseMountInfo(std::string_view text);
 // True for the file-system types that reach another machine (SMB/CIFS, NFS, sshfs …).
 bool isNetworkFsType(std::string_view fsType);
 
-// Absolute, separators collapsed, "." and ".." resolved lexically, no trailing "/". Never touches the
-// file system, so a dead network mount cannot hang the caller. "" for a blank path.
+// The path normalised lexically (paths::normalize), so a dead network mount cannot hang the caller;
+// "" for a blank path.
 std::string lexicalPath(std::string_view path);
 
 // True when `path` is `folder` or lies below it (both lexically normalised first).

@@ -5,6 +5,7 @@
 #include "platform/ini_file.h"
 #include "platform/netdrive.h"
 #include "platform/paths.h"
+#include "platform/test_support.h"
 #include "platform/uiservice_double.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <system_error>
 
 using namespace zr;
 using namespace zr::uAccFunction2;
@@ -25,23 +28,16 @@ constexpr const char* kQuestion =
     "この場所に保存するアクセス許可がありません。\r管理者に連絡してアクセス許可を取得してください。\r\r"
     "代わりに［ドキュメント］フォルダに保存しますか？\r";
 
-// Sets environment variables for one test and puts the old values back.
+// Environment variables set for one test, put back at its end.
 class EnvGuard {
 public:
-    void set(const char* name, const std::string& value) {
-        const char* old = std::getenv(name);
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        setenv(name, value.c_str(), 1);
-    }
+    void set(const char* name, const std::string& value) { vars_.push_back(std::make_unique<test::ScopedEnv>(name, value)); }
     ~EnvGuard() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
-            else unsetenv(it->first.c_str());
-        }
+        while (!vars_.empty()) vars_.pop_back();  // the last one set is put back first
     }
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    std::vector<std::unique_ptr<test::ScopedEnv>> vars_;
 };
 
 class FolderTest : public ::testing::Test {
@@ -142,8 +138,21 @@ TEST_F(FolderTest, SpecialFoldersTempAndShortPath) {
     } catch (const EConvertError& e) {
         EXPECT_STREQ(e.what(), "ファイルが見つかりません。");
     }
+}
+
+TEST_F(FolderTest, UniversalNamesOfNetworkMounts) {
+    const std::string info = base + "/mountinfo";
+    std::ofstream(info) << "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                           "2 1 0:40 / /mnt/z rw - cifs //server/share rw\n"
+                           "3 1 0:41 / /mnt/n rw - nfs4 server:/export rw\n";
+    netdrive::setMountInfoPath(info);
+    EXPECT_EQ(GetUNCPath("/mnt/z/rest/0001"), "//server/share/rest/0001");
+    EXPECT_EQ(GetUNCPath("/mnt/n/rest"), "//server/export/rest");
+    EXPECT_EQ(GetUNCPath(base + "/local"), base + "/local");
     EXPECT_EQ(GetUNCPath(""), "");
-    EXPECT_EQ(GetUNCPath(base), base);
+    netdrive::setMountInfoPath(base + "/missing");
+    EXPECT_THROW(GetUNCPath("/mnt/z/rest"), std::system_error);
+    netdrive::setMountInfoPath("");
 }
 
 TEST_F(FolderTest, SaveLocationCheckWithTheSwitchOff) {

@@ -1,27 +1,20 @@
 #include "data/uAccFunction2Stream.h"
 
+#include "data/uAccFunctionFileOp_testfiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 using namespace zr;
 using namespace zr::uAccFunction2;
 
+using zr::test::readAll;
+using zr::test::writeAll;
+
 namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void writeAll(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // Bytes whose value depends on the offset, so a read from the wrong place shows.
 std::string pattern(std::size_t n) {

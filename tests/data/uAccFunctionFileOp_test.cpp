@@ -4,31 +4,24 @@
 #include "platform/paths.h"
 #include "platform/uiservice_double.h"
 
+#include "data/uAccFunctionFileOp_testfiles.h"
+#include "platform/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 using namespace zr;
 using namespace zr::uAccFunction;
 namespace fs = std::filesystem;
 
+using zr::test::readAll;
+using zr::test::writeAll;
+
 namespace {
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void writeAll(const fs::path& p, const std::string& s) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << s;
-}
 
 // Every entry below a folder with its content ("name" for folders), to compare whole trees.
 std::map<std::string, std::string> tree(const fs::path& root) {
@@ -46,14 +39,12 @@ protected:
         dataRoot = base / "zarumi-rendo";
         fs::create_directories(dataRoot / "data" / "0001");
         writeAll(dataRoot / "data" / "0001" / "rarev.uvu", "database");
-        oldRoot = std::getenv("ZARUMI_DATA_ROOT") ? std::getenv("ZARUMI_DATA_ROOT") : "";
-        setenv("ZARUMI_DATA_ROOT", dataRoot.c_str(), 1);
+        rootEnv.emplace("ZARUMI_DATA_ROOT", dataRoot.string());
         setUiService(&boxes);
     }
     void TearDown() override {
         setUiService(nullptr);
-        if (oldRoot.empty()) unsetenv("ZARUMI_DATA_ROOT");
-        else setenv("ZARUMI_DATA_ROOT", oldRoot.c_str(), 1);
+        rootEnv.reset();
     }
     // Source tree used by the copy cases.
     fs::path makeSource() {
@@ -66,7 +57,7 @@ protected:
 
     QTemporaryDir dir;
     fs::path base, dataRoot;
-    std::string oldRoot;
+    std::optional<test::ScopedEnv> rootEnv;
     ScriptedUiService boxes;
 };
 
@@ -152,16 +143,12 @@ TEST_F(FileOpTest, DeleteFilesPatternsAndMissingPaths) {
 }
 
 TEST_F(FileOpTest, DeleteWithRecycleMovesToTheTrash) {
-    const char* old = std::getenv("XDG_DATA_HOME");
-    const std::string oldHome = old ? old : "";
-    setenv("XDG_DATA_HOME", (base / "xdg").c_str(), 1);
+    test::ScopedEnv xdg("XDG_DATA_HOME", (base / "xdg").string());
     fs::create_directories(base / "xdg");
     writeAll(base / "gone" / "rarev.uvu", "db");
     EXPECT_TRUE(SafeFileOperation((base / "gone").string(), FO_DELETE, 1, 1));
     EXPECT_FALSE(fs::exists(base / "gone"));
     EXPECT_EQ(readAll(base / "xdg" / "Trash" / "files" / "gone" / "rarev.uvu"), "db");
-    if (old) setenv("XDG_DATA_HOME", oldHome.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(FileOpTest, RenameTakesANewName) {
