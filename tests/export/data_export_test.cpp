@@ -1,8 +1,11 @@
 // The intermediate file as a whole: head, DATA groups, result codes, settings file and product values.
 #include "data/uAccDateCmp.h"
 #include "data/uAccRecord.h"
+#include "export/KsSisanFbSource.h"
 #include "export/hj19.h"
 #include "memory_source.h"
+#include "platform/fb/fb_test_env.h"
+#include "platform/fb/statement.h"
 #include "platform/ini_file.h"
 #include "platform/uiservice_double.h"
 #include "xml_test_util.h"
@@ -297,4 +300,187 @@ TEST_F(DataExport, SettingsFileRemembersCompanyAndStandAloneFileName) {
         chmod((root / "quenda/zuvudizizav/ini").c_str(), 0755);
         EXPECT_EQ(IniFile(iniPath()).readString("RENKETUNOUZEI_G", "KOMONSAKI", "?"), "次の会社");
     }
+}
+
+// ---------------------------------------------------------------- the same file from a database
+
+namespace {
+
+namespace te = zr::fb::testenv;
+
+void execSql(fb::Database& db, const std::string& sql) {
+    fb::Transaction t(db);
+    t.start();
+    fb::Statement s(db, t);
+    s.setSql(sql);
+    s.execute();
+    t.commit();
+}
+
+// The asset table and the account master as the data-set database has them; `optional` adds the
+// three columns that older data sets lack.
+void createAssetTables(fb::Database& db, bool optional) {
+    execSql(db, "CREATE TABLE KAMOKUMST (KCODE VARCHAR(6) CHARACTER SET ASCII NOT NULL PRIMARY KEY, "
+                "KNAME VARCHAR(28) CHARACTER SET SJIS_0208 DEFAULT '')");
+    execSql(db, "CREATE TABLE KS_SISAN (REC INTEGER NOT NULL PRIMARY KEY, KANRI VARCHAR(10) CHARACTER SET ASCII "
+                "DEFAULT '', KCODE VARCHAR(6) CHARACTER SET ASCII DEFAULT '', MEISYOU VARCHAR(20) CHARACTER SET "
+                "SJIS_0208 DEFAULT '', GSHOUHOU INTEGER DEFAULT 1, SYUTODATE DATE, SYUTOKIN NUMERIC(16,4), "
+                "KISOKIN NUMERIC(16,4), TAIYOUYY INTEGER, SYOURITU NUMERIC(16,4), SYOUKIKANSTR INTEGER, "
+                "SYOUKIKANEND INTEGER, FUTUSYOUKIN NUMERIC(16,4), WARISYOUKIN NUMERIC(16,4), SYOUKINKEI "
+                "NUMERIC(16,4), MATUMISYOUKIN NUMERIC(16,4), KAITEISYUTOKUKAGAKU NUMERIC(16,4) DEFAULT 0, "
+                "KAITEISYUTOKUKAGAKU_INPUT NUMERIC(16,4) DEFAULT 0, ISINPKAITEISYUTOKUKAGAKU INTEGER DEFAULT 0, "
+                "ZANKAHOSYOUGAKU NUMERIC(16,4) DEFAULT 0)");
+    if (optional)
+        execSql(db, "ALTER TABLE KS_SISAN ADD TEIRITU250 INTEGER DEFAULT 0, ADD TEIRITU200 INTEGER DEFAULT 0, "
+                    "ADD SYUTOKUKAGAKUCHOSEI NUMERIC(16,4) DEFAULT 0");
+}
+
+void insertRows(fb::Database& db, const std::vector<TKsSisanRow>& rows, bool optional) {
+    fb::Transaction t(db);
+    t.start();
+    fb::Statement k(db, t);
+    k.setSql("UPDATE OR INSERT INTO KAMOKUMST (KCODE, KNAME) VALUES (:KCODE, :KNAME) MATCHING (KCODE)");
+    fb::Statement s(db, t);
+    s.setSql(std::string("INSERT INTO KS_SISAN (REC, KANRI, KCODE, MEISYOU, GSHOUHOU, SYUTODATE, SYUTOKIN, KISOKIN, "
+                         "TAIYOUYY, SYOURITU, SYOUKIKANSTR, SYOUKIKANEND, FUTUSYOUKIN, WARISYOUKIN, SYOUKINKEI, "
+                         "MATUMISYOUKIN, KAITEISYUTOKUKAGAKU, KAITEISYUTOKUKAGAKU_INPUT, ISINPKAITEISYUTOKUKAGAKU, "
+                         "ZANKAHOSYOUGAKU") +
+             (optional ? ", TEIRITU250, TEIRITU200, SYUTOKUKAGAKUCHOSEI" : "") +
+             ") VALUES (:REC, :KANRI, :KCODE, :MEISYOU, :GSHOUHOU, :SYUTODATE, :SYUTOKIN, :KISOKIN, :TAIYOUYY, "
+             ":SYOURITU, :STR, :END, :FUTU, :WARI, :KEI, :MATUMI, :KAITEI, :KAITEIIN, :ISINP, :ZANKA" +
+             (optional ? ", :T250, :T200, :CHOSEI" : "") + ")");
+    for (const auto& r : rows) {
+        const std::string kcode = "K" + std::to_string(r.REC);
+        k.setString("KCODE", kcode);
+        k.setString("KNAME", r.KNAME);
+        k.execute();
+        s.setInteger("REC", r.REC);
+        s.setString("KANRI", r.KANRI);
+        s.setString("KCODE", kcode);
+        s.setString("MEISYOU", r.MEISYOU);
+        s.setInteger("GSHOUHOU", r.GSHOUHOU);
+        if (r.SYUTODATE)
+            s.setDate("SYUTODATE", r.SYUTODATE);
+        else
+            s.setNull("SYUTODATE");
+        s.setMoney("SYUTOKIN", r.SYUTOKIN);
+        s.setMoney("KISOKIN", r.KISOKIN);
+        s.setInteger("TAIYOUYY", r.TAIYOUYY);
+        s.setMoney("SYOURITU", r.SYOURITU);
+        s.setInteger("STR", r.SYOUKIKANSTR);
+        s.setInteger("END", r.SYOUKIKANEND);
+        s.setMoney("FUTU", r.FUTUSYOUKIN);
+        s.setMoney("WARI", r.WARISYOUKIN);
+        s.setMoney("KEI", r.SYOUKINKEI);
+        s.setMoney("MATUMI", r.MATUMISYOUKIN);
+        s.setMoney("KAITEI", r.KAITEISYUTOKUKAGAKU);
+        s.setMoney("KAITEIIN", r.KAITEISYUTOKUKAGAKU_INPUT);
+        s.setInteger("ISINP", r.ISINPKAITEISYUTOKUKAGAKU);
+        s.setMoney("ZANKA", r.ZANKAHOSYOUGAKU);
+        if (optional) {
+            s.setInteger("T250", r.TEIRITU250);
+            s.setInteger("T200", r.TEIRITU200);
+            s.setMoney("CHOSEI", r.SYUTOKUKAGAKUCHOSEI);
+        }
+        s.execute();
+    }
+    t.commit();
+}
+
+class DataExportFb : public DataExport {
+protected:
+    static void SetUpTestSuite() { te::useBuildRoot(); }
+    void openDatabase(bool optional) {
+        db.setName(folder.file("rarev.uvu"));
+        te::setDefaultParams(db);
+        db.create(4096);
+        createAssetTables(db, optional);
+    }
+    te::DbFolder folder;
+    fb::Database db;
+};
+
+// A declining-balance asset acquired 2012-04-01 with both flags (the 200 % table, 0910 filled).
+TKsSisanRow flaggedDecliningAsset() {
+    TKsSisanRow r;
+    r.REC = 60;
+    r.KANRI = "D001";
+    r.KNAME = "機械装置";
+    r.MEISYOU = "旋盤";
+    r.GSHOUHOU = 2;
+    r.SYUTODATE = d(2012, 4, 1);
+    r.SYOUKIKANSTR = 1;
+    r.SYOUKIKANEND = 12;
+    r.TAIYOUYY = 10;
+    r.SYUTOKIN = yen(1000000);
+    r.KISOKIN = yen(300000);
+    r.SYOURITU = yen(0.2);
+    r.TEIRITU250 = r.TEIRITU200 = 1;
+    r.SYUTOKUKAGAKUCHOSEI = yen(999000);
+    return r;
+}
+
+std::string teirituColumn(const std::string& bytes, const std::string& suffix) {
+    auto xml = zr::test::parseCp932(bytes);
+    return xml.child("REPORT").child("DATA").child("HJK160219").child("TEIRITU_MEISAI_19")
+        .child_value(("TEIRITU_MEISAI_19_" + suffix).c_str());
+}
+
+} // namespace
+
+TEST_F(DataExportFb, TheSchedulesReadFromTheDatabaseGiveTheGoldenFile) {
+    openDatabase(true);
+    insertRows(db, fourGroupRows(), true);
+    fb::Transaction tx(db);
+    TKsSisanFbSource source(db, tx);
+    THojinZeiGenkaDataExport ex(env, "", 5, false);
+    ex.KomonsakiName = "A&B商事㈱";
+    ex.PeriodFrom = AccInf.KISHU;
+    ex.PeriodTo = AccInf.KIMATU;
+    ex.AssetSource = &source;
+    EXPECT_EQ(run(ex), cp932::fromUtf8(golden("head_rc25.xml") + golden("data_four_groups.xml")));
+    EXPECT_FALSE(tx.active()); // started and committed by the export
+}
+
+TEST_F(DataExportFb, OptionalColumnsPresentOrMissing) {
+    for (bool optional : {true, false}) {
+        SCOPED_TRACE(optional);
+        te::DbFolder f;
+        fb::Database base;
+        base.setName(f.file("rarev.uvu"));
+        te::setDefaultParams(base);
+        base.create(4096);
+        createAssetTables(base, optional);
+        insertRows(base, {flaggedDecliningAsset()}, optional);
+        fb::Transaction tx(base);
+        TKsSisanFbSource source(base, tx);
+        THojinZeiGenkaDataExport ex(env, "", 0, true);
+        ex.AssetSource = &source;
+        const std::string bytes = run(ex);
+        // With the columns: both flags, the 200 % table, guarantee from the adjusted cost
+        // 999,000 x 0.06552 = 65,454.48 -> 65,454, and 0910 = 1,000. Without: the dates choose the
+        // 200 % table, guarantee 65,520 from the cost.
+        EXPECT_EQ(teirituColumn(bytes, "0450"), optional ? "1" : "0");
+        EXPECT_EQ(teirituColumn(bytes, "0910"), optional ? "1000" : "");
+        EXPECT_EQ(teirituColumn(bytes, "2700"), "0.06552");
+        EXPECT_EQ(teirituColumn(bytes, "2800"), optional ? "65454" : "65520");
+    }
+}
+
+TEST_F(DataExportFb, ADatabaseErrorIsShownAsSuch) {
+    db.setName(folder.file("rarev.uvu"));
+    te::setDefaultParams(db);
+    db.create(4096); // no asset table at all
+    fb::Transaction tx(db);
+    TKsSisanFbSource source(db, tx);
+    THojinZeiGenkaDataExport ex(env, "", 0, true);
+    ex.AssetSource = &source;
+    ui.answer(mrOk);
+    TXmlSaveDoc doc("1.0", "", "Shift_JIS");
+    ex.SetSystemNode(doc);
+    ex.SetBasicNode(doc);
+    EXPECT_THROW(ex.SetDataNode(doc), EDataExportError);
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text.rfind("ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\r", 0), 0u) << ui.boxes()[0].text;
+    EXPECT_FALSE(tx.active());
 }
