@@ -1,16 +1,21 @@
-// Export of a large data set: bench_export <output file> [assets]
-// Builds the intermediate file of `assets` (default 10 000) depreciable assets of every schedule and
-// prints the time taken and the size of the file. The asset rows are generated on the fly while the
-// schedules read them, so a heap profiler run (heaptrack bench_export out.xml) shows what the export
-// itself allocates.
+// Export of a large data set:
+//   bench_export <output file> [assets]          generated rows (default 10 000 assets)
+//   bench_export <output file> --db <rarev.uvu>  the asset rows of a data-set database
+// Builds the intermediate file and prints the time taken and the size of the file. Generated rows are
+// made on the fly while the schedules read them, so a heap profiler run (heaptrack bench_export
+// out.xml) shows what the export itself allocates.
 #include "data/uAccDateCmp.h"
 #include "data/uAccRecord.h"
+#include "export/KsSisanFbSource.h"
 #include "export/hj19.h"
+#include "platform/fb/database.h"
+#include "platform/fb/statement.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace {
@@ -74,7 +79,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_export <output file> [assets]\n");
         return 2;
     }
-    const int assets = argc > 2 ? std::atoi(argv[2]) : 10000;
+    const bool fromDb = argc > 3 && std::string(argv[2]) == "--db";
+    const int assets = argc > 2 && !fromDb ? std::atoi(argv[2]) : 10000;
     const std::string dataRoot = std::filesystem::temp_directory_path() / "zr-bench-export";
     setenv("ZARUMI_DATA_ROOT", dataRoot.c_str(), 0);
     uAccDateCmp::SetDefaultGengo();
@@ -82,15 +88,40 @@ int main(int argc, char** argv) {
     AccInf.KIMATU = date::encode(2024, 3, 31);
     AccInf.KimatuMonths = 11;
 
-    GeneratedSource source(assets);
+    GeneratedSource generated(assets);
+    fb::Database db;
+    std::unique_ptr<fb::Transaction> tx;
+    std::unique_ptr<TKsSisanFbSource> dbSource;
+    TKsSisanSource* source = &generated;
     const auto t0 = std::chrono::steady_clock::now();
+    if (fromDb) {
+        db.setName(argv[3]);
+        db.addParam("user_name=CORVEL");
+        db.addParam("password=tamrox");
+        db.addParam("lc_ctype=SJIS_0208");
+        db.connect();
+        tx = std::make_unique<fb::Transaction>(db);
+        {
+            fb::Transaction t(db);
+            t.start();
+            fb::Statement q(db, t);
+            q.setSql("SELECT KISHU, KIMATU FROM ACCDEF1");
+            q.open();
+            if (!q.eof()) {
+                AccInf.KISHU = q.field("KISHU").asDate();
+                AccInf.KIMATU = q.field("KIMATU").asDate();
+            }
+        }
+        dbSource = std::make_unique<TKsSisanFbSource>(db, *tx);
+        source = dbSource.get();
+    }
     {
         TExportEnvironment env;
         env.ExePath = argv[0];
         THojinZeiGenkaDataExport ex(env, argv[1], 1, false);
         ex.PeriodFrom = AccInf.KISHU;
         ex.PeriodTo = AccInf.KIMATU;
-        ex.AssetSource = &source;
+        ex.AssetSource = source;
         TXmlSaveDoc doc("1.0", "", "Shift_JIS");
         ex.SetSystemNode(doc);
         ex.SetBasicNode(doc);
