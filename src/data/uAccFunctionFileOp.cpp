@@ -245,6 +245,11 @@ bool SafeFolderCopyMove(const std::string& Source, const std::string& Target, st
         plan.emplace_back(s, dest);
     }
     for (const auto& [s, dest] : plan) {
+        // Missing folders on the way to the target are made without asking, as the shell does.
+        if (dest.has_parent_path() && !fs::exists(dest.parent_path())) {
+            fs::create_directories(dest.parent_path(), ec);
+            if (ec) return fail(ec.message());
+        }
         if (Kind == FO_MOVE && !fs::exists(fs::symlink_status(dest))) {
             fs::rename(s, dest, ec);  // same file system: one atomic step
             if (!ec) continue;

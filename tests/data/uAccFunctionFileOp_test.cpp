@@ -168,6 +168,8 @@ TEST_F(FileOpTest, CopyIntoExistingFolderIntoNewFolderAndContents) {
 
     EXPECT_TRUE(SafeFolderCopyMove(src.string(), (base / "fresh").string(), FO_COPY));
     EXPECT_EQ(tree(base / "fresh"), original);  // the folder becomes the new one
+    EXPECT_TRUE(SafeFolderCopyMove(src.string(), (base / "deep" / "er" / "copy").string(), FO_COPY));
+    EXPECT_EQ(tree(base / "deep" / "er" / "copy"), original);  // missing folders on the way are made
 
     EXPECT_TRUE(SafeFolderCopyMove((src / "*").string(), (base / "contents" / "x").string(), FO_COPY));
     EXPECT_EQ(tree(base / "contents" / "x"), original);  // its contents, the target made first
