@@ -1,0 +1,295 @@
+#include "ui/z5InputDlg.h"
+
+#include "data/uAccFunction.h"
+#include "ui_z5InputDlg.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QRegularExpressionValidator>
+
+#include <cmath>
+
+namespace zr {
+
+namespace {
+
+const QString kFusejiHint =
+    QStringLiteral("パスワードを伏字にせず入力します。|チェックを入れるとパスワードを伏字にしないで入力が行えます。");
+const QString kOKHint = QStringLiteral("内容を確定します。|内容を確定します。");
+const QString kCancelHint = QStringLiteral("画面を閉じます。|画面を閉じます。");
+const char* const kEmptyText = "入力してから[OK]ボタンを押して下さい。";
+const char* const kEmptyChoice = "入力または選択してから[OK]ボタンを押して下さい。";
+
+void setHint(QWidget* w, const QString& hint) {
+    const auto [shortHint, longHint] = splitHint(hint);
+    w->setToolTip(shortHint);
+    w->setStatusTip(longHint);
+}
+
+bool isBlank(const QString& text) { return uAccFunction::TrimZenkaku(ss(text)).empty(); }
+
+QDate fromSerial(double serial) { return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(serial))); }
+double toSerial(const QDate& d) { return static_cast<double>(QDate(1899, 12, 30).daysTo(d)); }
+
+// The character a key press types, as the framework's key filter sees it; 0 for keys that type none.
+char32_t typedChar(const QKeyEvent* e) {
+    const int key = e->key();
+    if (key == Qt::Key_Backspace)
+        return 8;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        return 13;
+    if ((e->modifiers() & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+        return static_cast<char32_t>(key - Qt::Key_A + 1);
+    const QList<uint> ucs = e->text().toUcs4();
+    return ucs.isEmpty() ? 0 : static_cast<char32_t>(ucs.front());
+}
+
+} // namespace
+
+InputDlgAnswer ShowInputDlgBox(const InputDlgRequest& Request) { return ui().inputDialog(Request); }
+
+bool InputKeyAccepted(std::int32_t KeyFilter, char32_t Key) {
+    if (Key == 13)
+        return true;
+    const bool digit = Key >= U'0' && Key <= U'9';
+    const bool letter = (Key >= U'A' && Key <= U'Z') || (Key >= U'a' && Key <= U'z');
+    switch (KeyFilter) {
+    case 10: return Key == 8 || Key == U'-' || Key == U'.' || digit;
+    case 20: return Key == 8 || letter;
+    case 30: return Key == 8 || digit || letter;
+    case 40: return std::u32string_view(U"\"*,/:;<>?\\|").find(Key) == std::u32string_view::npos;
+    default: return true;
+    }
+}
+
+TInputDlgBox::TInputDlgBox(QWidget* parent) : TPlainForm(parent), ui_(std::make_unique<Ui::TInputDlgBox>()) {
+    ui_->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setPosition(poOwnerFormCenter);
+    ui_->F1->hide();
+    ui_->txtInput->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    ui_->txtKingaku->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9,]*")), ui_->txtKingaku));
+    ui_->txtKingaku->setAttribute(Qt::WA_InputMethodEnabled, false);
+    ui_->cmbInput->setAttribute(Qt::WA_InputMethodEnabled, false);
+    ui_->txtInput->installEventFilter(this);
+    connect(ui_->btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(ui_->btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
+    connect(ui_->btnFuseji, &QCheckBox::clicked, this, [this] { btnFusejiClick(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { showHint(now); });
+    noAutoDefaultButtons();
+}
+
+TInputDlgBox::~TInputDlgBox() = default;
+
+QLabel* TInputDlgBox::lblMain() const { return ui_->lblMain; }
+QLineEdit* TInputDlgBox::txtInput() const { return ui_->txtInput; }
+QCheckBox* TInputDlgBox::btnFuseji() const { return ui_->btnFuseji; }
+QComboBox* TInputDlgBox::cmbInput() const { return ui_->cmbInput; }
+QLineEdit* TInputDlgBox::txtKingaku() const { return ui_->txtKingaku; }
+QDateEdit* TInputDlgBox::txtHizuke1() const { return ui_->txtHizuke1; }
+QDateEdit* TInputDlgBox::txtHizuke2() const { return ui_->txtHizuke2; }
+QPlainTextEdit* TInputDlgBox::HintArea() const { return ui_->HintArea; }
+QPushButton* TInputDlgBox::btnOK() const { return ui_->btnOK; }
+QPushButton* TInputDlgBox::btnCancel() const { return ui_->btnCancel; }
+
+QWidget* TInputDlgBox::inputPanel() const {
+    switch (InputKind) {
+    case 2: return ui_->pnlCombo;
+    case 3: return ui_->pnlKingaku;
+    case 4: return ui_->pnlDate;
+    default: return ui_->pnlText;
+    }
+}
+
+void TInputDlgBox::Assign(const InputDlgRequest& r) {
+    InputKind = r.InputKind;
+    CaptionText = r.CaptionText;
+    MessageText = r.MessageText;
+    MessageColor = r.MessageColor;
+    ValueText = r.ValueText;
+    Date1 = r.Date1;
+    MinDate1 = r.MinDate1;
+    MaxDate1 = r.MaxDate1;
+    Date2 = r.Date2;
+    MinDate2 = r.MinDate2;
+    MaxDate2 = r.MaxDate2;
+    HintText = r.HintText;
+    MaxLen = r.MaxLen;
+    InputImeMode = r.InputImeMode;
+    Required = r.Required;
+    keyFilter_ = r.KeyFilter;
+    Items = r.Items;
+}
+
+void TInputDlgBox::Setup() {
+    setWindowTitle(qs(CaptionText));
+    ui_->lblMain->setText(qs(MessageText));
+    QPalette p = ui_->lblMain->palette();
+    p.setColor(QPalette::WindowText, toQColor(MessageColor));
+    ui_->lblMain->setPalette(p);
+
+    const QString hint = qs(HintText);
+    const int maxLength = MaxLen > 0 ? MaxLen : 32767;
+    QWidget* shown = inputPanel();
+    for (QWidget* panel : {ui_->pnlText, ui_->pnlCombo, ui_->pnlKingaku, ui_->pnlDate}) {
+        panel->setGeometry(ui_->pnlText->geometry());
+        panel->setVisible(panel == shown);
+    }
+    switch (InputKind) {
+    case 2:
+        ui_->cmbInput->clear();
+        for (const auto& item : Items)
+            ui_->cmbInput->addItem(qs(item));
+        ui_->cmbInput->setEditText(qs(ValueText));
+        setHint(ui_->cmbInput, hint);
+        ui_->cmbInput->lineEdit()->setMaxLength(maxLength);
+        ui_->cmbInput->setAttribute(Qt::WA_InputMethodEnabled, InputImeMode != imDisable);
+        break;
+    case 3:
+        ui_->txtKingaku->setText(qs(ValueText));
+        setHint(ui_->txtKingaku, hint);
+        ui_->txtKingaku->setMaxLength(MaxLen > 0 ? MaxLen : 11);
+        break;
+    case 4: {
+        auto setDate = [&](QDateEdit* edit, double date, double min, double max) {
+            edit->setMinimumDate(min > 0 ? fromSerial(min) : QDate(100, 1, 1));
+            edit->setMaximumDate(max > 0 ? fromSerial(max) : QDate(9999, 12, 31));
+            edit->setDate(date > 0 ? fromSerial(date) : QDate::currentDate());
+            setHint(edit, hint);
+        };
+        setDate(ui_->txtHizuke1, Date1, MinDate1, MaxDate1);
+        setDate(ui_->txtHizuke2, Date2, MinDate2, MaxDate2);
+        break;
+    }
+    default:
+        ui_->txtInput->setText(qs(ValueText));
+        setHint(ui_->txtInput, hint);
+        ui_->txtInput->setMaxLength(maxLength);
+        ui_->txtInput->setAttribute(Qt::WA_InputMethodEnabled, InputImeMode != imDisable);
+        ui_->txtInput->setContextMenuPolicy(InputImeMode == imDisable ? Qt::NoContextMenu : Qt::DefaultContextMenu);
+        ui_->txtInput->setEchoMode(QLineEdit::Normal);
+        ui_->btnFuseji->hide();
+        if (InputKind == 1) {
+            Required = true;
+            ui_->btnFuseji->show();
+            btnFusejiClick();
+        }
+        break;
+    }
+    SetKeyFilter(keyFilter_);
+    setHint(ui_->btnFuseji, kFusejiHint);
+    setHint(ui_->btnOK, kOKHint);
+    setHint(ui_->btnCancel, kCancelHint);
+    setResult(mrNone);
+}
+
+void TInputDlgBox::SetKeyFilter(std::int32_t Value) { keyFilter_ = Value; }
+
+void TInputDlgBox::btnFusejiClick() {
+    ui_->txtInput->setEchoMode(ui_->btnFuseji->isChecked() ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void TInputDlgBox::btnOKClick() {
+    switch (InputKind) {
+    case 2: {
+        const QString text = ui_->cmbInput->currentText();
+        if (Required && isBlank(text)) {
+            ui().messageBox(MsgDlgType::Information, kEmptyChoice, mbOK);
+            ui_->cmbInput->setFocus();
+            return;
+        }
+        ValueText = ss(text);
+        break;
+    }
+    case 3: {
+        const QString text = ui_->txtKingaku->text();
+        ValueText = isBlank(text) ? std::string("0") : ss(text);
+        break;
+    }
+    case 4:
+        Date1 = toSerial(ui_->txtHizuke1->date());
+        Date2 = toSerial(ui_->txtHizuke2->date());
+        break;
+    default: {
+        const QString text = ui_->txtInput->text();
+        if (Required && isBlank(text)) {
+            ui().messageBox(MsgDlgType::Information, kEmptyText, mbOK);
+            ui_->txtInput->setFocus();
+            return;
+        }
+        ValueText = ss(text);
+        break;
+    }
+    }
+    setModalResult(mrOk);
+}
+
+void TInputDlgBox::showHint(QWidget* focused) {
+    if (focused && isAncestorOf(focused))
+        ui_->HintArea->setPlainText(focused->statusTip());
+}
+
+void TInputDlgBox::showEvent(QShowEvent* event) {
+    TPlainForm::showEvent(event);
+    switch (InputKind) {
+    case 2: ui_->cmbInput->setFocus(); break;
+    case 3: ui_->txtKingaku->setFocus(); break;
+    case 4: ui_->txtHizuke1->setFocus(); break;
+    default: ui_->txtInput->setFocus(); break;
+    }
+    SetScreenCursorDefault();
+}
+
+bool TInputDlgBox::filterTextInput(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        // With the input method disabled the edit takes nothing from the clipboard: no context menu,
+        // no middle-button paste.
+        const auto button = static_cast<QMouseEvent*>(event)->button();
+        return InputImeMode == imDisable && (button == Qt::RightButton || button == Qt::MiddleButton);
+    }
+    case QEvent::ContextMenu: return InputImeMode == imDisable;
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (InputImeMode == imDisable && key->matches(QKeySequence::Paste))
+            return true;
+        if (keyFilter_ == 0)
+            return false;
+        const char32_t c = typedChar(key);
+        return c != 0 && !InputKeyAccepted(keyFilter_, c);
+    }
+    case QEvent::InputMethod: {
+        if (keyFilter_ == 0 || forwarding_)
+            return false;
+        auto* im = static_cast<QInputMethodEvent*>(event);
+        QString kept;
+        for (char32_t c : im->commitString().toUcs4())
+            if (InputKeyAccepted(keyFilter_, c))
+                kept += QString::fromUcs4(&c, 1);
+        if (kept == im->commitString())
+            return false;
+        QInputMethodEvent filtered(im->preeditString(), im->attributes());
+        filtered.setCommitString(kept, im->replacementStart(), im->replacementLength());
+        forwarding_ = true;
+        QCoreApplication::sendEvent(ui_->txtInput, &filtered);
+        forwarding_ = false;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool TInputDlgBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_->txtInput && filterTextInput(event))
+        return true;
+    return TPlainForm::eventFilter(watched, event);
+}
+
+} // namespace zr

@@ -1,0 +1,123 @@
+#include "ui/z5PlainForm.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QColor>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+
+namespace zr {
+
+TPlainForm::TPlainForm(QWidget* parent) : QDialog(parent) {}
+
+void TPlainForm::reject() { done(mrCancel); }
+
+void TPlainForm::setModalResult(int result) {
+    setResult(result);
+    if (result != mrNone)
+        done(result);
+}
+
+void TPlainForm::noAutoDefaultButtons() {
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+}
+
+void TPlainForm::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (!event->isAutoRepeat())
+            pressedKey_ = key;
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TPlainForm::keyReleaseEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key != Qt::Key_Escape && key != Qt::Key_Return && key != Qt::Key_Enter) {
+        QDialog::keyReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat() || key != pressedKey_)
+        return; // the press went to another window (the one that opened us, or a box we opened)
+    pressedKey_ = 0;
+    if (key == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    QWidget* focus = focusWidget();
+    if (auto* button = qobject_cast<QPushButton*>(focus)) {
+        if (button->isEnabled() && button->isVisible())
+            button->click();
+        return;
+    }
+    if (focus)
+        focusNextChild();
+}
+
+void TPlainForm::showEvent(QShowEvent* event) {
+    noAutoDefaultButtons();
+    QScreen* screen = nullptr;
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    switch (position_) {
+    case poScreenCenter:
+    case poDesktopCenter: screen = this->screen(); break;
+    case poMainFormCenter:
+    case poOwnerFormCenter:
+        if (owner && owner->isVisible()) {
+            const QRect r = owner->frameGeometry();
+            move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
+        } else {
+            screen = this->screen();
+        }
+        break;
+    default: break;
+    }
+    if (screen) {
+        const QRect r = screen->availableGeometry();
+        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
+    }
+    QDialog::showEvent(event);
+}
+
+bool ScreenCursorIsHourglass() {
+    const QCursor* c = QApplication::overrideCursor();
+    return c && c->shape() == Qt::WaitCursor;
+}
+
+void SetScreenCursorHourglass() {
+    if (QApplication::overrideCursor())
+        QApplication::changeOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void SetScreenCursorDefault() {
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+QColor toQColor(TColor c) {
+    if ((c & 0xFF000000u) == 0xFF000000u)
+        return QApplication::palette().color(QPalette::WindowText);
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string ss(const QString& s) { return s.toUtf8().toStdString(); }
+
+std::pair<QString, QString> splitHint(const QString& hint) {
+    const qsizetype bar = hint.indexOf(u'|');
+    if (bar < 0)
+        return {hint, hint};
+    return {hint.left(bar), hint.mid(bar + 1)};
+}
+
+} // namespace zr
