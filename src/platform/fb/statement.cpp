@@ -428,22 +428,24 @@ std::vector<unsigned char> Statement::buildInput(Firebird::IMessageMetadata*& me
             std::visit(
                 [&](const auto& x) {
                     using T = std::decay_t<decltype(x)>;
+                    // The engine keeps the column's length when only the type changes: set both,
+                    // or a value wider than the column overruns the message buffer.
                     if constexpr (std::is_same_v<T, std::monostate>) {
                         b->setType(&st, i, c.type | 1);
                     } else if constexpr (std::is_same_v<T, int32_t>) {
-                        b->setType(&st, i, SQL_LONG | 1), b->setScale(&st, i, 0);
+                        b->setType(&st, i, SQL_LONG | 1), b->setScale(&st, i, 0), b->setLength(&st, i, 4);
                     } else if constexpr (std::is_same_v<T, int64_t>) {
-                        b->setType(&st, i, SQL_INT64 | 1), b->setScale(&st, i, 0);
+                        b->setType(&st, i, SQL_INT64 | 1), b->setScale(&st, i, 0), b->setLength(&st, i, 8);
                     } else if constexpr (std::is_same_v<T, Money>) {
-                        b->setType(&st, i, SQL_INT64 | 1), b->setScale(&st, i, -4);
+                        b->setType(&st, i, SQL_INT64 | 1), b->setScale(&st, i, -4), b->setLength(&st, i, 8);
                     } else if constexpr (std::is_same_v<T, double>) {
-                        b->setType(&st, i, SQL_DOUBLE | 1), b->setScale(&st, i, 0);
+                        b->setType(&st, i, SQL_DOUBLE | 1), b->setScale(&st, i, 0), b->setLength(&st, i, 8);
                     } else if constexpr (std::is_same_v<T, bool>) {
-                        b->setType(&st, i, SQL_BOOLEAN | 1);
+                        b->setType(&st, i, SQL_BOOLEAN | 1), b->setLength(&st, i, 1);
                     } else if constexpr (std::is_same_v<T, Date>) {
-                        b->setType(&st, i, SQL_TYPE_DATE | 1);
+                        b->setType(&st, i, SQL_TYPE_DATE | 1), b->setLength(&st, i, 4);
                     } else if constexpr (std::is_same_v<T, DateTime>) {
-                        b->setType(&st, i, SQL_TIMESTAMP | 1);
+                        b->setType(&st, i, SQL_TIMESTAMP | 1), b->setLength(&st, i, 8);
                     } else if constexpr (std::is_same_v<T, std::string>) {
                         asText(detail::toWire(x), kCharsetSjis);
                     } else if constexpr (std::is_same_v<T, Bytes>) {
