@@ -80,7 +80,6 @@ TInputDlgBox::TInputDlgBox(QWidget* parent) : TPlainForm(parent), ui_(std::make_
     connect(ui_->btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(ui_->btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
     connect(ui_->btnFuseji, &QCheckBox::clicked, this, [this] { btnFusejiClick(); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { showHint(now); });
     noAutoDefaultButtons();
 }
 
@@ -289,6 +288,8 @@ bool TInputDlgBox::filterTextInput(QEvent* event) {
 bool TInputDlgBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui_->txtInput && filterTextInput(event))
         return true;
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType())
+        showHint(static_cast<QWidget*>(watched));
     return TPlainForm::eventFilter(watched, event);
 }
 

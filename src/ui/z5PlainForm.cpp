@@ -39,31 +39,44 @@ void TPlainForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TPlainForm::keyReleaseEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if (key != Qt::Key_Escape && key != Qt::Key_Return && key != Qt::Key_Enter) {
+    if (!keyUp(event))
         QDialog::keyReleaseEvent(event);
-        return;
-    }
+}
+
+bool TPlainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease && watched != this && watched->isWidgetType() &&
+        keyUp(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TPlainForm::keyUp(QKeyEvent* event) {
+    const int key = event->key();
+    if (key != Qt::Key_Escape && key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
     event->accept();
     if (event->isAutoRepeat() || key != pressedKey_)
-        return; // the press went to another window (the one that opened us, or a box we opened)
+        return true; // the press went to another window (the one that opened us, or a box we opened)
     pressedKey_ = 0;
     if (key == Qt::Key_Escape) {
         reject();
-        return;
+        return true;
     }
     QWidget* focus = focusWidget();
     if (auto* button = qobject_cast<QPushButton*>(focus)) {
         if (button->isEnabled() && button->isVisible())
             button->click();
-        return;
+        return true;
     }
     if (focus)
         focusNextChild();
+    return true;
 }
 
 void TPlainForm::showEvent(QShowEvent* event) {
     noAutoDefaultButtons();
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
     QScreen* screen = nullptr;
     QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
     switch (position_) {

@@ -32,10 +32,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Watches the key releases of the form's controls too: an edit takes the release of Esc and
+    // Enter for itself.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Turns autoDefault off on every push button, so that no key press clicks one behind our back.
     void noAutoDefaultButtons();
 
 private:
+    // Esc and Enter coming up: true when the form acted on the key.
+    bool keyUp(QKeyEvent* event);
     int pressedKey_ = 0; // a key acts on release only when this form saw its press
     TPosition position_ = poDesigned;
 };

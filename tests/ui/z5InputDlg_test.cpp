@@ -1,0 +1,255 @@
+#include "ui/z5InputDlg.h"
+
+#include "platform/uiservice_double.h"
+#include "ui/FormsUiService.h"
+#include "forms_test_support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace zr;
+using zr::test::clickCheckBox;
+using zr::test::execWith;
+
+namespace {
+
+void commitText(QWidget* edit, const QString& text) {
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QCoreApplication::sendEvent(edit, &e);
+}
+
+} // namespace
+
+TEST(InputKeyFilter, TypedKeysAndCommittedTextPassOrAreDropped) {
+    struct Case {
+        std::int32_t filter;
+        const char* typed;  // typed one key at a time
+        const char* kept;
+        bool committedKept; // "あ" committed by the input method
+    } cases[] = {
+        {0, "aZ9-.:/\\", "aZ9-.:/\\", true},
+        {10, "a1-2.5Zx", "1-2.5", false},
+        {20, "ab1-C.z", "abCz", false},
+        {30, "a1-B_2 ", "a1B2", false},
+        {40, "a\"b*c,d/e:f;g<h>i?j\\k|l m.1", "abcdefghijkl m.1", true},
+        {99, "a/1", "a/1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        TInputDlgBox box;
+        box.InputKind = 0;
+        box.SetKeyFilter(c.filter);
+        box.Setup();
+        QTest::keyClicks(box.txtInput(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(box.txtInput()->text(), QString::fromUtf8(c.kept));
+        box.txtInput()->clear();
+        commitText(box.txtInput(), QStringLiteral("あ"));
+        EXPECT_EQ(box.txtInput()->text(), c.committedKept ? QStringLiteral("あ") : QString());
+        box.txtInput()->setText(QStringLiteral("12"));
+        QTest::keyClick(box.txtInput(), Qt::Key_Backspace);
+        EXPECT_EQ(box.txtInput()->text(), QStringLiteral("1")) << "Backspace";
+    }
+    EXPECT_TRUE(InputKeyAccepted(10, 13));
+    EXPECT_TRUE(InputKeyAccepted(20, 13));
+    EXPECT_TRUE(InputKeyAccepted(40, 8));
+    EXPECT_FALSE(InputKeyAccepted(10, 22)); // Ctrl+V types a control character
+}
+
+TEST(TInputDlgBox, ARequiredEmptyEntryIsRefusedAndTheDialogStaysOpen) {
+    ScopedScriptedUi scripted;
+    scripted->answer(mrOk);
+    TInputDlgBox box;
+    box.InputKind = 1;
+    box.CaptionText = "パスワード入力";
+    box.MessageText = "パスワードを入力して下さい。";
+    box.Setup();
+    EXPECT_TRUE(box.Required);
+    const int result = execWith<TInputDlgBox>(box, [](TInputDlgBox& b) {
+        EXPECT_EQ(b.focusWidget(), b.txtInput());
+        b.txtInput()->setText(QStringLiteral(" 　 "));
+        QTest::mouseClick(b.btnOK(), Qt::LeftButton);
+        EXPECT_TRUE(b.isVisible());
+        EXPECT_EQ(b.focusWidget(), b.txtInput());
+        QTest::keyClicks(b.txtInput(), "pw");
+        QTest::mouseClick(b.btnOK(), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(box.ValueText, " 　 pw");
+    ASSERT_EQ(scripted->boxes().size(), 1u);
+    EXPECT_EQ(scripted->boxes()[0].type, MsgDlgType::Information);
+    EXPECT_EQ(scripted->boxes()[0].text, "入力してから[OK]ボタンを押して下さい。");
+    EXPECT_EQ(scripted->boxes()[0].buttons, std::vector<int>{mrOk});
+}
+
+TEST(TInputDlgBox, PasswordIsMaskedUntilTheBoxIsTicked) {
+    TInputDlgBox box;
+    box.InputKind = 1;
+    box.Setup();
+    EXPECT_FALSE(box.btnFuseji()->isHidden());
+    EXPECT_EQ(box.txtInput()->echoMode(), QLineEdit::Password);
+    clickCheckBox(box.btnFuseji());
+    EXPECT_EQ(box.txtInput()->echoMode(), QLineEdit::Normal);
+    clickCheckBox(box.btnFuseji());
+    EXPECT_EQ(box.txtInput()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(box.btnFuseji()->toolTip(), QStringLiteral("パスワードを伏字にせず入力します。"));
+
+    TInputDlgBox text;
+    text.Setup();
+    EXPECT_TRUE(text.btnFuseji()->isHidden());
+    EXPECT_EQ(text.txtInput()->echoMode(), QLineEdit::Normal);
+}
+
+TEST(TInputDlgBox, EachKindShowsItsInputAndReturnsItsValue) {
+    struct Case {
+        const char* name;
+        std::function<void(TInputDlgBox&)> setup;
+        std::function<void(TInputDlgBox&)> act;
+        std::function<void(const TInputDlgBox&)> check;
+    } cases[] = {
+        {"text",
+         [](TInputDlgBox& b) { b.ValueText = "共有"; b.MaxLen = 6; },
+         [](TInputDlgBox& b) {
+             QTest::keyClick(b.txtInput(), Qt::Key_End);
+             commitText(b.txtInput(), QStringLiteral("データ"));
+             QTest::keyClicks(b.txtInput(), "ABCDE");
+         },
+         [](const TInputDlgBox& b) { EXPECT_EQ(b.ValueText, "共有データA"); /* six characters */ }},
+        {"list choice",
+         [](TInputDlgBox& b) { b.InputKind = 2; b.Items = {"本社", "支店"}; b.ValueText = "本社"; },
+         [](TInputDlgBox& b) {
+             EXPECT_EQ(b.cmbInput()->count(), 2);
+             b.cmbInput()->setCurrentIndex(1);
+         },
+         [](const TInputDlgBox& b) { EXPECT_EQ(b.ValueText, "支店"); }},
+        {"blank amount", [](TInputDlgBox& b) { b.InputKind = 3; b.ValueText = ""; }, [](TInputDlgBox&) {},
+         [](const TInputDlgBox& b) { EXPECT_EQ(b.ValueText, "0"); }},
+        {"amount",
+         [](TInputDlgBox& b) { b.InputKind = 3; },
+         [](TInputDlgBox& b) { QTest::keyClicks(b.txtKingaku(), "-12a5"); },
+         [](const TInputDlgBox& b) { EXPECT_EQ(b.ValueText, "-125"); }},
+        {"date pair",
+         [](TInputDlgBox& b) { b.InputKind = 4; b.Date1 = 45383; b.Date2 = 45747; },
+         [](TInputDlgBox& b) { b.txtHizuke2()->setDate(QDate(2025, 3, 30)); },
+         [](const TInputDlgBox& b) {
+             EXPECT_EQ(b.Date1, 45383); // 2024/04/01
+             EXPECT_EQ(b.Date2, 45746);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TInputDlgBox box;
+        c.setup(box);
+        box.Setup();
+        for (QWidget* other : box.findChildren<QWidget*>(QRegularExpression(QStringLiteral("^pnl(Text|Combo|Kingaku|Date)$"))))
+            EXPECT_EQ(other->isHidden(), other != box.inputPanel()) << other->objectName().toStdString();
+        const int result = execWith<TInputDlgBox>(box, [&](TInputDlgBox& b) {
+            c.act(b);
+            QTest::mouseClick(b.btnOK(), Qt::LeftButton);
+        });
+        EXPECT_EQ(result, mrOk);
+        c.check(box);
+    }
+}
+
+TEST(TInputDlgBox, ARequiredEmptyChoiceIsRefused) {
+    ScopedScriptedUi scripted;
+    scripted->answer(mrOk);
+    TInputDlgBox box;
+    box.InputKind = 2;
+    box.Required = true;
+    box.Items = {"本社"};
+    box.Setup();
+    const int result = execWith<TInputDlgBox>(box, [](TInputDlgBox& b) {
+        b.cmbInput()->setEditText(QStringLiteral("　"));
+        QTest::mouseClick(b.btnOK(), Qt::LeftButton);
+        EXPECT_TRUE(b.isVisible());
+        QTest::mouseClick(b.btnCancel(), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, mrCancel);
+    ASSERT_EQ(scripted->boxes().size(), 1u);
+    EXPECT_EQ(scripted->boxes()[0].text, "入力または選択してから[OK]ボタンを押して下さい。");
+}
+
+TEST(TInputDlgBox, EscAndTheCloseBoxCancel) {
+    for (bool esc : {true, false}) {
+        TInputDlgBox box;
+        box.Setup();
+        EXPECT_EQ(execWith<TInputDlgBox>(box,
+                                         [esc](TInputDlgBox& b) {
+                                             if (esc)
+                                                 QTest::keyClick(b.focusWidget(), Qt::Key_Escape);
+                                             else
+                                                 b.close();
+                                         }),
+                  mrCancel);
+    }
+}
+
+TEST(TInputDlgBox, WithTheInputMethodDisabledTheTextInputTakesNoPaste) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("貼り付け"));
+    TInputDlgBox box;
+    box.InputImeMode = imDisable;
+    box.Setup();
+    QTest::keyClick(box.txtInput(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box.txtInput()->text(), QString());
+    QTest::mouseClick(box.txtInput(), Qt::MiddleButton);
+    EXPECT_EQ(box.txtInput()->text(), QString());
+    EXPECT_EQ(box.txtInput()->contextMenuPolicy(), Qt::NoContextMenu);
+
+    TInputDlgBox open;
+    open.Setup();
+    QTest::keyClick(open.txtInput(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(open.txtInput()->text(), QStringLiteral("貼り付け"));
+}
+
+TEST(ShowInputDlgBox, GoesThroughTheUiServiceAndTheProgramsServiceShowsTheDialog) {
+    InputDlgRequest request;
+    request.InputKind = 0;
+    request.CaptionText = "名称入力";
+    request.MessageText = "共有データの名称を入力して下さい。";
+    request.KeyFilter = 40;
+    {
+        ScopedScriptedUi scripted;
+        scripted->answerInput("決算用");
+        const InputDlgAnswer a = ShowInputDlgBox(request);
+        EXPECT_EQ(a.result, mrOk);
+        EXPECT_EQ(a.ValueText, "決算用");
+        ASSERT_EQ(scripted->boxes().size(), 1u);
+        EXPECT_EQ(scripted->boxes()[0].caption, "名称入力");
+    }
+    FormsUiService service;
+    UiService* previous = installedUiService();
+    setUiService(&service);
+    zr::test::onNextModal([](QWidget* w) {
+        auto* box = qobject_cast<TInputDlgBox*>(w);
+        if (!box) {
+            ADD_FAILURE() << "not the framework's input dialog";
+            w->close();
+            return;
+        }
+        EXPECT_EQ(box->KeyFilter(), 40);
+        box->activateWindow(); // focus events, and with them the hint line, come to the active window
+        EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+        commitText(box->txtInput(), QStringLiteral("決算"));
+        QTest::keyClicks(box->txtInput(), "/");
+        commitText(box->txtInput(), QStringLiteral("用/"));
+        QTest::keyClick(box->txtInput(), Qt::Key_Return); // on to OK
+        EXPECT_EQ(box->focusWidget(), box->btnOK());
+        EXPECT_EQ(box->HintArea()->toPlainText(), QStringLiteral("内容を確定します。"));
+        QTest::keyClick(box->btnOK(), Qt::Key_Return);
+    });
+    const InputDlgAnswer a = ShowInputDlgBox(request);
+    setUiService(previous);
+    EXPECT_EQ(a.result, mrOk);
+    EXPECT_EQ(a.ValueText, "決算用");
+}
