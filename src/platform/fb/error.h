@@ -33,6 +33,7 @@ inline constexpr int uniqueKeyViolation = 335544665;   // PRIMARY KEY or UNIQUE 
 inline constexpr int networkError = 335544721;         // connection to the server lost or refused
 inline constexpr int notOwnerOrSysdba = 335544788;
 inline constexpr int gbakDbExists = 336330766;
+inline constexpr int validationErrors = 335740952;   // validation found damage ("Summary of validation errors")
 } // namespace code
 
 class FbError : public std::runtime_error {

@@ -1,0 +1,191 @@
+#include "platform/fb/services.h"
+
+#include "platform/fb/detail.h"
+
+#include <memory>
+
+namespace zr::fb {
+
+using detail::Status;
+
+namespace {
+
+struct XpbDeleter {
+    void operator()(Firebird::IXpbBuilder* b) const { b->dispose(); }
+};
+using Xpb = std::unique_ptr<Firebird::IXpbBuilder, XpbDeleter>;
+
+struct ServiceDeleter {
+    void operator()(Firebird::IService* s) const
+    {
+        Status st;
+        s->detach(&st);
+        if (st.failed())
+            s->release();
+    }
+};
+using ServicePtr = std::unique_ptr<Firebird::IService, ServiceDeleter>;
+
+int readInt16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+int readInt32(const unsigned char* p) { return static_cast<int>(p[0] | (p[1] << 8) | (p[2] << 16) | (p[3] << 24)); }
+
+ServicePtr attachService(const std::string& host, const std::string& user, const std::string& password,
+                         const std::string& role)
+{
+    Status st;
+    Xpb spb(detail::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::SPB_ATTACH, nullptr, 0));
+    st.check();
+    spb->insertString(&st, isc_spb_user_name, user.c_str());
+    spb->insertString(&st, isc_spb_password, password.c_str());
+    if (!role.empty())
+        spb->insertString(&st, isc_spb_sql_role_name, role.c_str());
+    spb->insertTag(&st, isc_spb_utf8_filename);
+    st.check();
+    std::string name = host.empty() ? "service_mgr" : host + ":service_mgr";
+    auto* prov = detail::master()->getDispatcher();
+    Firebird::IService* svc = prov->attachServiceManager(&st, name.c_str(), spb->getBufferLength(&st), spb->getBuffer(&st));
+    prov->release();
+    st.check();
+    return ServicePtr(svc);
+}
+
+// Starts the action of `start` and passes the output on line by line until the service ends.
+void run(Firebird::IService* svc, Firebird::IXpbBuilder* start, const LineCallback& onLine)
+{
+    Status st;
+    svc->start(&st, start->getBufferLength(&st), start->getBuffer(&st));
+    st.check();
+    const unsigned char items[] = {isc_info_svc_line};
+    std::vector<unsigned char> buf(32000);   // the reply length travels in 16 bits
+    for (;;) {
+        svc->query(&st, 0, nullptr, sizeof items, items, static_cast<unsigned>(buf.size()), buf.data());
+        st.check();
+        const unsigned char* p = buf.data();
+        const unsigned char* end = p + buf.size();
+        bool gotLine = false;
+        while (p < end && *p != isc_info_end) {
+            unsigned char item = *p++;
+            if (item == isc_info_svc_line) {
+                int len = readInt16(p);
+                p += 2;
+                if (len > 0) {
+                    gotLine = true;
+                    if (onLine)
+                        onLine(detail::decodeEngineText(std::string_view(reinterpret_cast<const char*>(p),
+                                                                         static_cast<std::size_t>(len))));
+                }
+                p += len;
+            } else if (item == isc_info_truncated || item == isc_info_data_not_ready) {
+                gotLine = true;   // more to come
+            } else {
+                break;
+            }
+        }
+        if (!gotLine)
+            return;   // an empty line: the service has finished
+    }
+}
+
+Xpb startBuilder(unsigned char action)
+{
+    Status st;
+    Xpb spb(detail::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::SPB_START, nullptr, 0));
+    st.check();
+    spb->insertTag(&st, action);
+    st.check();
+    return spb;
+}
+
+} // namespace
+
+Services::Services(std::string host, std::string user, std::string password, std::string role)
+    : host_(std::move(host)), user_(std::move(user)), password_(std::move(password)), role_(std::move(role))
+{
+}
+
+void Services::backup(const std::string& database, const std::string& backupFile, const BackupOptions& o,
+                      const LineCallback& onLine)
+{
+    ServicePtr svc = attachService(host_, user_, password_, role_);
+    Xpb spb = startBuilder(isc_action_svc_backup);
+    Status st;
+    spb->insertString(&st, isc_spb_dbname, database.c_str());
+    spb->insertString(&st, isc_spb_bkp_file, backupFile.c_str());
+    int options = (o.ignoreLimbo ? isc_spb_bkp_ignore_limbo : 0) | (o.noGarbageCollect ? isc_spb_bkp_no_garbage_collect : 0) |
+                  (o.nonTransportable ? isc_spb_bkp_non_transportable : 0);
+    spb->insertInt(&st, isc_spb_options, options);
+    if (o.verbose)
+        spb->insertTag(&st, isc_spb_verbose);
+    st.check();
+    run(svc.get(), spb.get(), onLine);
+}
+
+void Services::restore(const std::string& backupFile, const std::string& database, const RestoreOptions& o,
+                       const LineCallback& onLine)
+{
+    ServicePtr svc = attachService(host_, user_, password_, role_);
+    Xpb spb = startBuilder(isc_action_svc_restore);
+    Status st;
+    spb->insertString(&st, isc_spb_bkp_file, backupFile.c_str());
+    spb->insertString(&st, isc_spb_dbname, database.c_str());
+    if (o.pageBuffers > 0)
+        spb->insertInt(&st, isc_spb_res_buffers, o.pageBuffers);
+    if (o.pageSize > 0)
+        spb->insertInt(&st, isc_spb_res_page_size, o.pageSize);
+    int options = (o.replace ? isc_spb_res_replace : 0) | (o.create ? isc_spb_res_create : 0) |
+                  (o.deactivateIndexes ? isc_spb_res_deactivate_idx : 0);
+    spb->insertInt(&st, isc_spb_options, options);
+    if (o.verbose)
+        spb->insertTag(&st, isc_spb_verbose);
+    st.check();
+    run(svc.get(), spb.get(), onLine);
+}
+
+void Services::validate(const std::string& database, const ValidateOptions& o, const LineCallback& onLine)
+{
+    ServicePtr svc = attachService(host_, user_, password_, role_);
+    Xpb spb = startBuilder(isc_action_svc_repair);
+    Status st;
+    spb->insertString(&st, isc_spb_dbname, database.c_str());
+    int options = isc_spb_rpr_validate_db | (o.full ? isc_spb_rpr_full : 0) | (o.ignoreChecksum ? isc_spb_rpr_ignore_checksum : 0);
+    spb->insertInt(&st, isc_spb_options, options);
+    st.check();
+    run(svc.get(), spb.get(), onLine);
+}
+
+AttachedDatabases Services::attachedDatabases()
+{
+    ServicePtr svc = attachService(host_, user_, password_, role_);
+    Status st;
+    const unsigned char items[] = {isc_info_svc_svr_db_info};
+    std::vector<unsigned char> buf(32000);   // the reply length travels in 16 bits
+    svc->query(&st, 0, nullptr, sizeof items, items, static_cast<unsigned>(buf.size()), buf.data());
+    st.check();
+    AttachedDatabases out;
+    const unsigned char* p = buf.data();
+    const unsigned char* end = p + buf.size();
+    if (p < end && *p == isc_info_svc_svr_db_info) {
+        ++p;
+        while (p < end && *p != isc_info_flag_end && *p != isc_info_end) {
+            unsigned char tag = *p++;
+            if (tag == isc_spb_num_att) {
+                out.attachments = readInt32(p);
+                p += 4;
+            } else if (tag == isc_spb_num_db) {
+                out.databases = readInt32(p);
+                p += 4;
+            } else if (tag == isc_spb_dbname) {
+                int len = readInt16(p);
+                p += 2;
+                out.names.push_back(detail::decodeEngineText(
+                    std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(len))));
+                p += len;
+            } else {
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace zr::fb
