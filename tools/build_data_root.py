@@ -25,7 +25,7 @@ DB_USER, DB_PASSWORD = "CORVEL", "tamrox"
 GROUP = 10000
 DEMO_LOGIN = (GROUP, 10, "zarumi")
 
-ALL_SETS = ["corp12", "corp11", "medical", "individual", "noopt", "stale"]
+ALL_SETS = ["corp12", "corp11", "medical", "individual", "noopt", "stale", "corp07", "edges"]
 DEFAULT_SETS = ["corp12", "corp11", "medical", "individual"]
 
 
@@ -106,6 +106,7 @@ class DataSet:
         self.key, self.rec, self.name, self.shougou = key, rec, name, shougou
         self.datatype, self.codetype, self.kishu, self.kimatu = datatype, codetype, kishu, kimatu
         self.version, self.code, self.kana, self.siten, self.drop_sql = version, code, kana, siten, drop_sql
+        self.kaisi, self.kaisino, self.hasuu = kishu, 1, 1   # first input month, SDAI_HASUU1
         self.catalogue_version = version
         self.assets = []            # (column dict) rows of KS_SISAN
         self.branches = [("", "")]  # the blank row comes from the schema
@@ -188,6 +189,49 @@ def corporation_assets():
     ]
 
 
+def period2006_assets():
+    """Assets of a business year 2006-10-01 to 2007-09-30 (the five-year phase cannot apply yet)."""
+    return [
+        # old rule, book value already at five percent: outside the phase only because of the period
+        asset(1, "G001", "1401", "旧事務所", 1, "1990-04-01", 5000000, TAIYOUYY=24, SYOURITU=0.042,
+              SYOUKINKEI=0, MATUMISYOUKIN=250000),
+        # declining balance acquired within the 250 % years, five months used
+        asset(2, "G002", "1405", "配送車", 2, "2007-05-01", 2400000, TAIYOUYY=6, SYOURITU=0.417,
+              SYOUKIKANSTR=8, FUTUSYOUKIN=417000, SYOUKINKEI=417000, MATUMISYOUKIN=1983000),
+        # lump sum whose third leaves a fraction (rounded up by this data set)
+        asset(3, "G003", "1410", "ＰＣ一括", 4, "2007-02-01", 100000, TAIYOUYY=3, SYOUKINKEI=33334),
+    ]
+
+
+def edge_assets():
+    """The branches the corporation's set leaves out (period 2024-04-01 to 2025-03-31, rounding down)."""
+    rows = [
+        # 200 % table by date, no flag: guarantee amount equal to the adjusted amount
+        asset(1, "H001", "1406", "検査装置", 2, "2012-04-01", 1000000, TAIYOUYY=10, SYOURITU=0.2,
+              KISOKIN=327600, FUTUSYOUKIN=65520, SYOUKINKEI=65520, MATUMISYOUKIN=262080),
+        # acquired in the 250 % years, switched to the 200 % table with an adjusted cost; revised cost input
+        asset(2, "H002", "1403", "包装機", 2, "2010-07-01", 2000000, TAIYOUYY=8, SYOURITU=0.25,
+              KISOKIN=300000, TEIRITU200=1, SYUTOKUKAGAKUCHOSEI=1234567, KAITEISYUTOKUKAGAKU=350000,
+              ISINPKAITEISYUTOKUKAGAKU=1, KAITEISYUTOKUKAGAKU_INPUT=360000, FUTUSYOUKIN=120240,
+              SYOUKINKEI=120240, MATUMISYOUKIN=179760),
+        # old rule inside the five-year phase
+        asset(3, "H003", "1405", "旧営業車", 2, "2003-04-01", 1000000, TAIYOUYY=6, SYOURITU=0.319,
+              KISOKIN=40000, FUTUSYOUKIN=9999, SYOUKINKEI=9999, MATUMISYOUKIN=30001),
+        # fully depreciated: no depreciation this year, the memorandum yen remains
+        asset(4, "H004", "1406", "償却済み棚", 1, "2014-04-01", 600000, TAIYOUYY=10, SYOURITU=0.1,
+              SYOUKINKEI=0, MATUMISYOUKIN=1),
+        # lump sum whose third leaves a fraction (truncated by this data set)
+        asset(10, "I001", "1410", "複合機一括", 4, "2024-06-01", 100000, TAIYOUYY=3, SYOUKINKEI=33333),
+        asset(11, "I002", "1410", "端末一括", 4, "2024-12-01", 200002, TAIYOUYY=3, SYOUKINKEI=66667),
+    ]
+    # useful lives at the ends of the rate tables and outside them
+    for i, life in enumerate([0, 1, 2, 101, -1]):
+        rows.append(asset(20 + i, "J%03d" % (i + 1), "1406", "耐用年数%d" % life, 2, "2020-04-01", 100000,
+                          TAIYOUYY=life, SYOURITU=1.0, KISOKIN=50000, FUTUSYOUKIN=49999, SYOUKINKEI=49999,
+                          MATUMISYOUKIN=1))
+    return rows
+
+
 def make_sets(names, bench, data_dir):
     sets = []
     rec = 0
@@ -226,14 +270,26 @@ def make_sets(names, bench, data_dir):
                              (12, 0, 0), "D005",
                              drop_sql="ALTER TABLE KS_SISAN DROP TEIRITU250, DROP TEIRITU200, "
                                       "DROP SYUTOKUKAGAKUCHOSEI;\n"))
-            ds.assets = [a for a in corporation_assets() if not ({"TEIRITU250", "TEIRITU200",
-                                                                    "SYUTOKUKAGAKUCHOSEI"} & a.keys())]
+            # The corporation's assets without the three columns: the dates alone choose the rate table.
+            optional = {"TEIRITU250", "TEIRITU200", "SYUTOKUKAGAKUCHOSEI"}
+            ds.assets = [{k: v for k, v in a.items() if k not in optional} for a in corporation_assets()]
         elif name == "stale":
             # The catalogue says 12.0.0 while the database is still at 11.1.0.
             ds = add(DataSet(name, rec, "未更新データ", "未更新株式会社", 1, 1, "2024-04-01", "2025-03-31",
                              (11, 1, 0), "D006", drop_sql="ALTER TABLE ACCDEF1 DROP READ_ONLY;\n"))
             ds.catalogue_version = (12, 0, 0)
             ds.assets = corporation_assets()[:3]
+        elif name == "corp07":
+            # A business year that starts before 2007-04-01, first input month January, rounding up.
+            ds = add(DataSet(name, rec, "旧期間商事", "旧期間商事株式会社", 1, 1, "2006-10-01", "2007-09-30",
+                             (12, 0, 0), "D007"))
+            ds.kaisi, ds.kaisino, ds.hasuu = "2007-01-01", 4, 2
+            ds.assets = period2006_assets()
+        elif name == "edges":
+            ds = add(DataSet(name, rec, "境界工業", "境界工業株式会社", 1, 1, "2024-04-01", "2025-03-31",
+                             (12, 0, 0), "D008"))
+            ds.hasuu = 0
+            ds.assets = edge_assets()
         else:
             raise BuildError("unknown data set %s (known: %s)" % (name, ", ".join(ALL_SETS)))
     if bench:
@@ -257,9 +313,9 @@ def dataset_sql(ds):
     out.append("INSERT INTO ACCDEF1 (REC, GROUPID, ENTTEXT, DATATYPE, CODETYPE, SCODE1, SKANA, SHOUGOU, NENDO, "
                "ZKISHU, ZZKISHU, KISHU, KIMATU, KAISI, SIME, KAISINO, SITEN, BUMON, SDAI_HASUU1, "
                "OLD_TAX_RATE1, NEW_TAX_RATE1) VALUES (1, %d, %s, %d, %d, %s, %s, %s, 1, NULL, NULL, %s, %s, %s, "
-               "99, 1, %d, 0, 1, 8, 10);"
+               "99, %d, %d, 0, %d, 8, 10);"
                % (GROUP, q(ds.name), ds.datatype, ds.codetype, q(ds.code), q(ds.kana), q(ds.shougou),
-                  q(ds.kishu), q(ds.kimatu), q(ds.kishu), ds.siten))
+                  q(ds.kishu), q(ds.kimatu), q(ds.kaisi), ds.kaisino, ds.siten, ds.hasuu))
     out.append("UPDATE ACCVERSION SET MAJOR=%d, MINOR1=%d, MINOR2=%d, MEMO=%s WHERE REC=1;"
                % (ds.version + (q("%d.%d.%d" % ds.version),)))
     for kcode, user, group, name in ACCOUNTS:
