@@ -5,6 +5,7 @@
 #include "ui/SDIDatabase.h"
 #include "ui/SDILayout.h"
 #include "ui/xPlButton.h"
+#include "ui/z5PlainForm.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -258,17 +259,12 @@ void TBSDI::CMShowingChanged() {
             OnMenuCallback(4, "");
         }
     }
-    SetDefaultCursor();
+    SetScreenCursorDefault();
 }
 
 void TBSDI::CMFocusChanged(QWidget* now) {
     if (now && now->window() == this && HintMemo)
         ShowFocusHint(now, HintMemo);
-}
-
-void TBSDI::SetDefaultCursor() {
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
 }
 
 void TBSDI::changeEvent(QEvent* event) {
@@ -380,7 +376,7 @@ void TBSDI::done(int r) {
 }
 
 void TBSDI::FormClose(TCloseAction& Action) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SetScreenCursorHourglass();
     // Each failure has been reported where it happened; the form closes all the same.
     if (FormSizeSave)
         PutFormSize();
@@ -388,7 +384,7 @@ void TBSDI::FormClose(TCloseAction& Action) {
         PutProcRirekiInfo(1);
     if (QInputMethod* im = QGuiApplication::inputMethod())
         im->commit();
-    SetDefaultCursor();
+    SetScreenCursorDefault();
     if (!ManualFree)
         Action = caFree;
 }

@@ -134,7 +134,6 @@ public:
 private:
     void CMShowingChanged();
     void CMFocusChanged(QWidget* now);
-    void SetDefaultCursor();
     QRect AvailableArea() const;
 
     TFormBorderStyle borderStyle_;
