@@ -124,6 +124,9 @@ TEST(FixtureGolden, EveryDataSetOfTheBuilderExportsItsHandWrittenFile) {
                           << "\nexpected: " << cp932::toUtf8(cp932::leftBytesRaw(expected.substr(b), 120))
                           << "\nwritten:  " << cp932::toUtf8(cp932::leftBytesRaw(bytes.substr(b), 120));
         }
+        // Well-formed for an independent reader, the company name read back as the data set has it.
+        const auto xml = zr::test::parseCp932(bytes);
+        EXPECT_EQ(std::string(xml.child("REPORT").child("BASIC").child_value("KOMONSAKINAME")), AccInf.SHOUGOU);
         EXPECT_FALSE(tx.active());
         EXPECT_TRUE(ui.boxes().empty());
     }
