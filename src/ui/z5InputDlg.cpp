@@ -194,17 +194,20 @@ void TInputDlgBox::btnFusejiClick() {
 }
 
 void TInputDlgBox::btnOKClick() {
+    // A required entry left blank: the operator is told so and goes back to the input.
+    auto refused = [this](QWidget* input, const QString& text, const char* message) {
+        if (!Required || !isBlank(text))
+            return false;
+        ui().messageBox(MsgDlgType::Information, message, mbOK);
+        input->setFocus();
+        return true;
+    };
     switch (InputKind) {
-    case 2: {
-        const QString text = ui_->cmbInput->currentText();
-        if (Required && isBlank(text)) {
-            ui().messageBox(MsgDlgType::Information, kEmptyChoice, mbOK);
-            ui_->cmbInput->setFocus();
+    case 2:
+        if (refused(ui_->cmbInput, ui_->cmbInput->currentText(), kEmptyChoice))
             return;
-        }
-        ValueText = ss(text);
+        ValueText = ss(ui_->cmbInput->currentText());
         break;
-    }
     case 3: {
         const QString text = ui_->txtKingaku->text();
         ValueText = isBlank(text) ? std::string("0") : ss(text);
@@ -214,16 +217,11 @@ void TInputDlgBox::btnOKClick() {
         Date1 = toSerial(ui_->txtHizuke1->date());
         Date2 = toSerial(ui_->txtHizuke2->date());
         break;
-    default: {
-        const QString text = ui_->txtInput->text();
-        if (Required && isBlank(text)) {
-            ui().messageBox(MsgDlgType::Information, kEmptyText, mbOK);
-            ui_->txtInput->setFocus();
+    default:
+        if (refused(ui_->txtInput, ui_->txtInput->text(), kEmptyText))
             return;
-        }
-        ValueText = ss(text);
+        ValueText = ss(ui_->txtInput->text());
         break;
-    }
     }
     setModalResult(mrOk);
 }

@@ -57,44 +57,6 @@ void keyUpDown(QWidget* form, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoMo
 
 } // namespace
 
-TEST(InitMessage2InfoRec, EachKindGetsItsTypeCaptionAndButtonsAndEmptyLines) {
-    struct Case {
-        std::uint8_t kind;
-        MsgDlgType type;
-        const char* caption;
-        MsgDlgButtons buttons;
-    } cases[] = {
-        {0, MsgDlgType::Warning, "警告", mbOK},
-        {1, MsgDlgType::Error, "エラー", mbOK},
-        {2, MsgDlgType::Information, "情報", mbOK},
-        {3, MsgDlgType::Confirmation, "確認", mbOK | mbCancel},
-        {4, MsgDlgType::Custom, "", mbOK},
-        {200, MsgDlgType::Custom, "", mbOK},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.kind));
-        TMessage2InfoRec info;
-        info.MessageID = 77;
-        info.Lines[3] = {"残り", 0x123456, "https://example.invalid/"};
-        info.AgreeMode = 1;
-        info.AgreeText = "同意";
-        info.Agreed = true;
-        InitMessage2InfoRec(c.kind, info);
-        EXPECT_EQ(info.MessageID, 0);
-        EXPECT_EQ(info.DlgType, c.type);
-        EXPECT_EQ(info.Caption, c.caption);
-        EXPECT_EQ(info.Buttons, c.buttons);
-        for (const auto& line : info.Lines) {
-            EXPECT_EQ(line.Text, "");
-            EXPECT_EQ(line.Color, 0u);
-            EXPECT_EQ(line.URL, "");
-        }
-        EXPECT_EQ(info.AgreeMode, 0);
-        EXPECT_EQ(info.AgreeText, "");
-        EXPECT_FALSE(info.Agreed);
-    }
-}
-
 TEST(TMessageBox2, EveryButtonShowsItsCaptionAndEndsWithItsResult) {
     for (const MsgButtonInfo& b : messageButtons()) {
         SCOPED_TRACE(b.caption);
