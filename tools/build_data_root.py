@@ -395,7 +395,7 @@ def program_files(program_dir, registry_file):
     ])
     os.makedirs(os.path.dirname(os.path.abspath(registry_file)), exist_ok=True)
     write_ini(registry_file, [
-        ("HKEY_LOCAL_MACHINE\\SOFTWARE\\QUENDA\\ZUVUDIZIZAV12",
+        ("SOFTWARE\\QUENDA\\ZUVUDIZIZAV12",
          [("Product", "コルベル財務１２"), ("Version", "12.0.0"), ("Type", "STANDARD"), ("RootDir", "")]),
     ])
 

@@ -3,6 +3,7 @@
 #include "isql_runner.h"
 
 #include "platform/cp932.h"
+#include "platform/registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,9 +58,10 @@ TEST(DataRootBuilder, BuildsACompleteRootWithEveryDepreciationScheduleAndTheBenc
     const std::string settings = readCp932(root + "/vqzaimu.ini");
     EXPECT_NE(settings.find("[LOCAL]\r\nHOSTNAME=\r\nGOGLOBAL=NO\r\nGROUP=NO\r\nSYSDIR=" + data + "\r\n"), std::string::npos)
         << settings;
-    EXPECT_NE(readCp932(root + "/registry.ini").find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\QUENDA\\ZUVUDIZIZAV12]\r\n"
-                                                     "Product=コルベル財務１２\r\nVersion=12.0.0\r\n"),
-              std::string::npos);
+    // The program reads the installed product through the registry stand-in: the file must suit it.
+    const zr::Registry registry(root + "/registry.ini");
+    EXPECT_EQ(registry.readValue("SOFTWARE\\QUENDA\\ZUVUDIZIZAV12", "Product").value_or(""), "コルベル財務１２");
+    EXPECT_EQ(registry.readValue("SOFTWARE\\QUENDA\\ZUVUDIZIZAV12", "Version").value_or(""), "12.0.0");
     EXPECT_NE(readCp932(data + "/0001/vqacc.ini").find("SHOUGOU=デモ株式会社\r\n"), std::string::npos);
 
     // The catalogue names every data set by its folder, then empty slots up to 120.
