@@ -148,7 +148,12 @@ TBSDI::TBSDI(QWidget* parent, TFormBorderStyle borderStyle) : QDialog(parent), b
     qApp->installEventFilter(this);
 }
 
-TBSDI::~TBSDI() { FreeLayout(); }
+TBSDI::~TBSDI() {
+    // Children still lose their focus while QWidget's destructor runs: by then this is no TBSDI any more.
+    disconnect(qApp, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
+    FreeLayout();
+}
 
 void TBSDI::SetHint(QWidget* control, const std::string& hint) {
     if (!control)
