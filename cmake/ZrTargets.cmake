@@ -39,8 +39,12 @@ function(zr_test name folder)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}" LABELS "${folder};${ZR_TEST_LABELS}")
   else()
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "${_env}" LABELS "${folder};${ZR_TEST_LABELS}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+    # Environment and labels are set on the discovered tests afterwards: passed through PROPERTIES,
+    # a list value arrives split, its first item as the value and the others as property names.
+    set(_envfile ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+    file(WRITE ${_envfile} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES "
+                           "ENVIRONMENT \"${_env}\" LABELS \"${folder};${ZR_TEST_LABELS}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_envfile})
   endif()
 endfunction()

@@ -469,6 +469,28 @@ END
 ^
 SET TERM ; ^
 
+/* File operations on the database server, for the client/server modes: the project's UDR module
+   "zarumi_fileops" (plugins/udr of the engine's root). Paths are parameters as the server sees them;
+   the module refuses any path outside the data and work roots it is configured for. WBOOL is 1
+   exactly when the operation succeeded. */
+CREATE PROCEDURE FILEOPERATION (
+  MODE VARCHAR(10) CHARACTER SET SJIS_0208,
+  FILEPATH1 VARCHAR(2000) CHARACTER SET SJIS_0208,
+  FILEPATH2 VARCHAR(2000) CHARACTER SET SJIS_0208)
+RETURNS (WBOOL INTEGER)
+EXTERNAL NAME 'zarumi_fileops!fileoperation' ENGINE UDR;
+
+CREATE PROCEDURE DIRECTORYTEST (
+  MODE VARCHAR(10) CHARACTER SET SJIS_0208,
+  FILEPATH1 VARCHAR(2000) CHARACTER SET SJIS_0208)
+RETURNS (WBOOL INTEGER)
+EXTERNAL NAME 'zarumi_fileops!directorytest' ENGINE UDR;
+
+CREATE PROCEDURE LONGTOSHORTFILENAME (
+  LONGNAME VARCHAR(2000) CHARACTER SET SJIS_0208)
+RETURNS (SHORTNAME VARCHAR(2000) CHARACTER SET SJIS_0208)
+EXTERNAL NAME 'zarumi_fileops!longtoshortfilename' ENGINE UDR;
+
 /* Fixed rows */
 INSERT INTO USERGROUP (GROUPID, GROUPNAME) VALUES (10000, '');
 INSERT INTO LEVELNAME (LEVELNO, NAME) VALUES (1, '一般');

@@ -21,6 +21,8 @@ from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCHEMA = os.path.join(os.path.dirname(HERE), "schema")
+BUILD_FIREBIRD_ROOT = os.path.join(os.path.dirname(HERE), "build", "firebird")
+FILEOPS_CONF = "zarumi_fileops.conf"
 DB_USER, DB_PASSWORD = "CORVEL", "tamrox"
 GROUP = 10000
 DEMO_LOGIN = (GROUP, 10, "zarumi")
@@ -67,16 +69,24 @@ def schema(name):
 
 # ---------------------------------------------------------------- engine
 
+def firebird_root():
+    """The engine root to build with: FIREBIRD, else the build's own root. The schema declares the
+    routines of the project's UDR module, which only the project's roots hold."""
+    for root in (os.environ.get("FIREBIRD", ""), BUILD_FIREBIRD_ROOT):
+        if root and os.path.isfile(os.path.join(root, "firebird.conf")):
+            return os.path.abspath(root)
+    raise BuildError("no Firebird root with the project's UDR module: build the project first "
+                     "(it makes %s) or set FIREBIRD" % BUILD_FIREBIRD_ROOT)
+
+
 def engine_env(workdir):
     env = dict(os.environ)
-    root = env.get("FIREBIRD", "")
-    if root and os.path.isfile(os.path.join(root, "firebird.conf")):
-        lock = env.get("FIREBIRD_LOCK") or os.path.join(root, "lock")
-        os.makedirs(lock, exist_ok=True)
-        env["FIREBIRD_LOCK"] = lock
-    else:
-        env.pop("FIREBIRD", None)
-        env.pop("FIREBIRD_LOCK", None)
+    root = firebird_root()
+    env["FIREBIRD"] = root
+    lock = env.get("FIREBIRD_LOCK") if os.environ.get("FIREBIRD") == root else ""
+    lock = lock or os.path.join(root, "lock")
+    os.makedirs(lock, exist_ok=True)
+    env["FIREBIRD_LOCK"] = lock
     env["ISC_USER"] = DB_USER
     env["ISC_PASSWORD"] = DB_PASSWORD
     return env
@@ -400,6 +410,16 @@ def program_files(program_dir, registry_file):
     ])
 
 
+def write_fileops_conf(path, root):
+    """The configuration of the server-side file operations (UDR module): the folders it may touch,
+    the data root's data and temp folders. Without it the module refuses every path."""
+    root = os.path.abspath(root)
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    text = ("# Folders the server-side file operations may touch (written by build_data_root.py).\n"
+            "DataRoot=%s\nWorkRoot=%s\n" % (os.path.join(root, "data"), os.path.join(root, "temp")))
+    write_file(path, text.encode("utf-8"))
+
+
 def build(root, names, bench, program_dir, registry_file):
     root = os.path.abspath(root)
     data_dir = os.path.join(root, "data")
@@ -452,8 +472,14 @@ def main(argv=None):
                         help="add a data set with N generated assets")
     parser.add_argument("--program-dir", help="where AppInfo.ini goes (default: <root>/program)")
     parser.add_argument("--registry-file", help="registry stand-in (default: <root>/registry.ini)")
+    parser.add_argument("--fileops-conf", metavar="FILE",
+                        help="also write the server-side file operations' configuration (%s beside the "
+                             "UDR module in an engine root's plugins/udr) allowing this root's data and "
+                             "temp folders; written even when the root exists" % FILEOPS_CONF)
     args = parser.parse_args(argv)
     root = os.path.abspath(args.root)
+    if args.fileops_conf:
+        write_fileops_conf(args.fileops_conf, root)
     if os.path.exists(root):
         print("%s exists; left as it is." % root)
         return 0

@@ -9,7 +9,10 @@ cmake -S "$ROOT" -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
 # The demo data root is made on first use and left alone afterwards.
 DEMO_ROOT=${ZARUMI_DEMO_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/zarumi-rendo/demo}
-python3 tools/build_data_root.py --root "$DEMO_ROOT"
+# The program's own Firebird root (made by the build, with the file-operation module in plugins/udr).
+export FIREBIRD="$ROOT/build/firebird" FIREBIRD_LOCK="$ROOT/build/firebird/lock"
+python3 tools/build_data_root.py --root "$DEMO_ROOT" \
+  --fileops-conf "$FIREBIRD/plugins/udr/zarumi_fileops.conf"
 if [ ! -x build/src/zarumi_rendo ]; then
   echo "The wizard is not built yet; nothing to start." >&2
   exit 1

@@ -7,6 +7,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins libqt6opengl6-dev
   firebird3.0-server-core libfbclient2 firebird-dev firebird3.0-utils firebird3.0-server
+  libboost-dev
   libcurl4-openssl-dev libssl-dev libzip-dev liblhasa-dev libxcb1-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   python3 python3-pyftpdlib

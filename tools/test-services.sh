@@ -50,9 +50,10 @@ make_root() {
   rm -rf "$root"
   mkdir -p "$root/lock" "$root/intl"
   local e
-  for e in plugins UDF firebird.msg plugins.conf fbtrace.conf databases.conf; do
+  for e in UDF firebird.msg fbtrace.conf databases.conf; do
     [ -e "$engine/$e" ] && ln -s "$engine/$e" "$root/$e"
   done
+  install_udr "$engine"
   ln -s "$engine/intl/fbintl.conf" "$root/intl/fbintl.conf"
   # The character-set module must not sit behind a symbolic link (the engine then cannot find it again).
   ln "$engine/intl/libfbintl.so" "$root/intl/libfbintl.so" 2>/dev/null || cp "$engine/intl/libfbintl.so" "$root/intl/"
@@ -63,6 +64,21 @@ RemoteBindAddress = 127.0.0.1
 SecurityDatabase = $root/security3.fdb
 ServerMode = Super
 CONF
+}
+
+# The project's UDR module (server-side file operations) from the build's own Firebird root, with
+# plugins.conf pointing the UDR engine at this root's plugins/udr; the module may touch only the
+# tests' data and work folders below this root.
+install_udr() {
+  local engine=$1 e
+  mkdir -p "$root/plugins/udr" "$root/files/data" "$root/files/work"
+  for e in "$engine"/plugins/*; do
+    [ "$(basename "$e")" = udr ] || ln -s "$e" "$root/plugins/"
+  done
+  sed 's|^\([[:space:]]*path[[:space:]]*=\).*|\1 $(root)/plugins/udr|' "$engine/plugins.conf" > "$root/plugins.conf"
+  [ -f "$build/firebird/plugins/udr/libzarumi_fileops.so" ] &&
+    cp "$build/firebird/plugins/udr/libzarumi_fileops.so" "$root/plugins/udr/"
+  printf 'DataRoot=%s\nWorkRoot=%s\n' "$root/files/data" "$root/files/work" > "$root/plugins/udr/zarumi_fileops.conf"
 }
 
 isql_root() { FIREBIRD=$root FIREBIRD_LOCK=$root/lock ISC_USER=SYSDBA ISC_PASSWORD= /usr/bin/isql-fb -q "$@"; }
@@ -94,7 +110,8 @@ SQL
     sleep 0.1
   done
   port_busy "$port" || { echo "test-services: Firebird server not listening on $port" >&2; stop_server; return 1; }
-  echo "ZR_FB_SERVER=localhost/$port" > "$envfile"
+  printf 'ZR_FB_SERVER=localhost/%s\nZR_FB_SERVER_DATA=%s\nZR_FB_SERVER_WORK=%s\n' \
+    "$port" "$root/files/data" "$root/files/work" > "$envfile"
   echo "test-services: Firebird server on 127.0.0.1:$port (pid $(cat "$pidfile"))" >&2
 }
 

@@ -1,0 +1,287 @@
+// The server-side file operations through the test server: the procedures and functions as the
+// schema scripts declare them, run by the project's UDR module on the server's file system.
+#include "udr_test_env.h"
+
+#include "platform/fb/error.h"
+
+#include <unistd.h>
+
+using namespace zr;
+using namespace zr::udrtest;
+namespace te = zr::fb::testenv;
+
+namespace {
+
+const char kOutside[] = "許可されていない場所のため、サーバーのファイル操作は行えません。";
+const char kNoDelete[] = "ルート・システムディレクトリは、削除できません。";
+
+class UdrServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { te::useBuildRoot(); }
+
+    void SetUp() override
+    {
+        ZR_REQUIRE_SERVER(host);
+        ASSERT_FALSE(serverEnv("ZR_FB_SERVER_DATA").empty()) << "the test server has no data root";
+        ASSERT_FALSE(data.path().empty());
+        createServerDatabase(db, host, dbFolder.file("udr.fdb"));
+    }
+
+    int wbool(const std::string& sql, const std::string& mode, const std::string& p1, const std::string* p2)
+    {
+        fb::Transaction t(db);
+        t.start();
+        fb::Statement s(db, t);
+        s.setSql(sql);
+        s.setString("MODE", mode);
+        s.setString("FILEPATH1", p1);
+        if (p2)
+            s.setString("FILEPATH2", *p2);
+        s.open();
+        EXPECT_FALSE(s.eof());
+        const int v = s.field("WBOOL").asInteger();
+        EXPECT_FALSE(s.next()) << "one row only";
+        t.commit();
+        return v;
+    }
+    int fileOp(const std::string& mode, const std::string& p1, const std::string& p2 = {})
+    {
+        return wbool("SELECT WBOOL FROM FILEOPERATION(:MODE,:FILEPATH1,:FILEPATH2)", mode, p1, &p2);
+    }
+    int dirTest(const std::string& mode, const std::string& p1)
+    {
+        return wbool("SELECT WBOOL FROM DIRECTORYTEST(:MODE,:FILEPATH1)", mode, p1, nullptr);
+    }
+    std::string shortName(const std::string& longName)
+    {
+        fb::Transaction t(db);
+        t.start();
+        fb::Statement s(db, t);
+        s.setSql("SELECT SHORTNAME FROM LONGTOSHORTFILENAME(:LONGNAME)");
+        s.setString("LONGNAME", longName);
+        s.open();
+        const std::string v = s.field("SHORTNAME").asString();
+        t.commit();
+        return v;
+    }
+
+    te::DbFolder dbFolder;
+    fb::Database db;
+    ServerFolder data{serverEnv("ZR_FB_SERVER_DATA")};
+    ServerFolder work{serverEnv("ZR_FB_SERVER_WORK")};
+};
+
+// Runs f and answers the engine's message of the error it raised ("" when none).
+template <typename F>
+std::string errorOf(F&& f)
+{
+    try {
+        f();
+    } catch (const fb::FbError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(UdrServer, FolderAndFileOperationsWorkOnTheServersFileSystem)
+{
+    const std::string sub = data.file("新規/深い");
+    EXPECT_EQ(dirTest("MKDIR", sub), 1);
+    EXPECT_TRUE(fs::is_directory(sub));
+    EXPECT_EQ(dirTest("DEXIST", sub), 1);
+    EXPECT_EQ(dirTest("MKDIR", sub), 1) << "an existing folder counts as made";
+
+    const std::string source = data.file("元.fbk");
+    const std::string bytes("backup\0\x82\xa0 bytes\r\n", 17);
+    writeFile(source, bytes);
+    const std::string copy = sub + "/写し.fbk";
+    EXPECT_EQ(fileOp("FCOPY", source, copy), 1);
+    EXPECT_EQ(readFile(copy), bytes);
+    EXPECT_EQ(fileOp("FEXIST", copy), 1);
+    const std::string inWork = work.file("作業.fbk");
+    EXPECT_EQ(fileOp("FCOPY", copy, inWork), 1) << "from the data root into the work root";
+    EXPECT_EQ(readFile(inWork), bytes);
+
+    EXPECT_EQ(fileOp("FDEL", copy), 1);
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_EQ(fileOp("FEXIST", copy), 0);
+    EXPECT_EQ(readFile(source), bytes) << "the source of a copy stays";
+
+    writeFile(sub + "/残り.txt", "x");
+    EXPECT_EQ(dirTest("RMDIR", data.file("新規")), 1) << "a folder goes with its contents";
+    EXPECT_FALSE(fs::exists(data.file("新規")));
+    EXPECT_EQ(dirTest("DEXIST", data.file("新規")), 0);
+}
+
+TEST_F(UdrServer, FCopyReplacesTheTargetAndLeavesNoTemporaryFile)
+{
+    writeFile(data.file("a.txt"), "new contents");
+    writeFile(data.file("b.txt"), "old");
+    EXPECT_EQ(fileOp("FCOPY", data.file("a.txt"), data.file("b.txt")), 1);
+    EXPECT_EQ(readFile(data.file("b.txt")), "new contents");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(data.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+TEST_F(UdrServer, OperationsThatCannotSucceedAnswerZeroAndChangeNothing)
+{
+    writeFile(data.file("file.txt"), "keep");
+    fs::create_directories(data.file("folder"));
+    const std::string missing = data.file("ない.txt");
+    struct Case {
+        const char* what;
+        bool directory;
+        std::string mode, p1, p2;
+    } cases[] = {
+        {"copy of a missing file", false, "FCOPY", missing, data.file("x.txt")},
+        {"copy into a missing folder", false, "FCOPY", data.file("file.txt"), data.file("ない/x.txt")},
+        {"copy of a folder", false, "FCOPY", data.file("folder"), data.file("x.txt")},
+        {"copy onto a folder", false, "FCOPY", data.file("file.txt"), data.file("folder")},
+        {"delete of a missing file", false, "FDEL", missing, ""},
+        {"delete of a folder as a file", false, "FDEL", data.file("folder"), ""},
+        {"file test on a folder", false, "FEXIST", data.file("folder"), ""},
+        {"folder test on a file", true, "DEXIST", data.file("file.txt"), ""},
+        {"folder test on nothing", true, "DEXIST", missing, ""},
+        {"removal of a file as a folder", true, "RMDIR", data.file("file.txt"), ""},
+        {"removal of a missing folder", true, "RMDIR", missing, ""},
+        {"folder made where a file is", true, "MKDIR", data.file("file.txt"), ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.directory ? dirTest(c.mode, c.p1) : fileOp(c.mode, c.p1, c.p2), 0) << c.what;
+        EXPECT_EQ(readFile(data.file("file.txt")), "keep") << c.what;
+        EXPECT_TRUE(fs::is_directory(data.file("folder"))) << c.what;
+        EXPECT_FALSE(fs::exists(data.file("x.txt"))) << c.what;
+    }
+}
+
+TEST_F(UdrServer, PathsOutsideTheAllowedRootsAreRefusedWithoutTouchingAFile)
+{
+    const std::string root = serverEnv("ZR_FB_SERVER_DATA");
+    writeFile(data.file("file.txt"), "keep");
+    fs::create_symlink("/etc", data.file("link"));
+    char outsideTmpl[] = "/tmp/udr-outside-XXXXXX";
+    const std::string outside = ::mkdtemp(outsideTmpl);
+    writeFile(outside + "/victim.txt", "outside");
+    struct Case {
+        const char* what;
+        bool directory;
+        std::string mode, p1, p2;
+        const char* message;
+    } cases[] = {
+        {"the file-system root", true, "DEXIST", "/", "", kOutside},
+        {"removal of the file-system root", true, "RMDIR", "/", "", kNoDelete},
+        {"removal of a system folder", true, "RMDIR", "/tmp", "", kNoDelete},
+        {"a system file", false, "FEXIST", "/etc/passwd", "", kOutside},
+        {"a folder beside the roots", true, "MKDIR", outside + "/made", "", kOutside},
+        {"a delete beside the roots", false, "FDEL", outside + "/victim.txt", "", kOutside},
+        {"a way out through ..", false, "FDEL", root + "/../../../../../../.." + outside + "/victim.txt", "", kOutside},
+        {"a way out through a link", false, "FEXIST", data.file("link/passwd"), "", kOutside},
+        {"a copy out of the roots", false, "FCOPY", data.file("file.txt"), outside + "/copy.txt", kOutside},
+        {"a copy from outside", false, "FCOPY", outside + "/victim.txt", data.file("copy.txt"), kOutside},
+        {"a relative path", false, "FEXIST", "file.txt", "", kOutside},
+        {"removal of the data root itself", true, "RMDIR", root, "", kNoDelete},
+    };
+    for (const Case& c : cases) {
+        const std::string message =
+            errorOf([&] { c.directory ? dirTest(c.mode, c.p1) : fileOp(c.mode, c.p1, c.p2); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
+    }
+    EXPECT_EQ(readFile(outside + "/victim.txt"), "outside");
+    EXPECT_FALSE(fs::exists(outside + "/made"));
+    EXPECT_FALSE(fs::exists(outside + "/copy.txt"));
+    EXPECT_FALSE(fs::exists(data.file("copy.txt")));
+    EXPECT_TRUE(fs::is_directory(root));
+    fs::remove_all(outside);
+}
+
+TEST_F(UdrServer, AModeOfTheOtherProcedureIsAnError)
+{
+    EXPECT_NE(errorOf([&] { fileOp("MKDIR", data.file("x")); }).find("unknown mode"), std::string::npos);
+    EXPECT_NE(errorOf([&] { dirTest("FDEL", data.file("x")); }).find("unknown mode"), std::string::npos);
+    EXPECT_FALSE(fs::exists(data.file("x")));
+}
+
+TEST_F(UdrServer, ShortNameIsTheResolvedPathOfAnExistingFileAndEmptyOtherwise)
+{
+    writeFile(data.file("長い名前のファイル.fdb"), "x");
+    EXPECT_EQ(shortName(data.path() + "/./sub/../長い名前のファイル.fdb"),
+              fs::canonical(data.file("長い名前のファイル.fdb")).string());
+    EXPECT_EQ(shortName(data.file("ない.fdb")), "");
+    EXPECT_NE(errorOf([&] { shortName("/etc/passwd"); }).find(kOutside), std::string::npos);
+}
+
+TEST_F(UdrServer, FiveMegabytesTravelByteIdenticalThroughTheTransferFunctions)
+{
+    std::string bytes(5 * 1024 * 1024 + 123, '\0');
+    std::uint32_t x = 2463534242u;
+    for (char& c : bytes) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    const std::string serverFile = work.file("vqacc.10010");
+    writeFile(serverFile, bytes);
+
+    fb::Transaction t(db);
+    t.start();
+    fb::Statement s(db, t);
+    // Server file into the table, and back to the workstation.
+    s.setSql("INSERT INTO FILETRANS(CONTENT_ID,CONTENT) VALUES(:CONTENT_ID,SP_FILETOBLOB(:FILEPATH))");
+    s.setString("CONTENT_ID", "VQZ_10010");
+    s.setString("FILEPATH", serverFile);
+    s.execute();
+    t.commitRetaining();
+    s.setSql("SELECT CONTENT_ID,CONTENT FROM FILETRANS WHERE CONTENT_ID=:CONTENT_ID");
+    s.setString("CONTENT_ID", "VQZ_10010");
+    s.open();
+    ASSERT_FALSE(s.eof());
+    EXPECT_TRUE(s.field("CONTENT").asBytes() == bytes) << "blob from the server file differs";
+    s.close();
+
+    // Workstation bytes into the table, and out into a server file (replacing the old one).
+    std::string changed = bytes;
+    changed[4711] ^= 0x5a;
+    s.setSql("UPDATE FILETRANS SET CONTENT=:CONTENT WHERE CONTENT_ID=:CONTENT_ID");
+    s.setBytes("CONTENT", changed);
+    s.setString("CONTENT_ID", "VQZ_10010");
+    s.execute();
+    t.commitRetaining();
+    s.setSql("SELECT CONTENT_ID,SP_BLOBTOFILE(:FILEPATH, CONTENT) AS CONTENT FROM FILETRANS "
+             "WHERE CONTENT_ID=:CONTENT_ID");
+    s.setString("FILEPATH", serverFile);
+    s.setString("CONTENT_ID", "VQZ_10010");
+    s.open();
+    ASSERT_FALSE(s.eof());
+    EXPECT_EQ(s.field("CONTENT").asInt64(), static_cast<std::int64_t>(changed.size()));
+    s.close();
+    t.commit();
+    EXPECT_TRUE(readFile(serverFile) == changed) << "server file from the blob differs";
+}
+
+TEST_F(UdrServer, TransferFunctionsRefusePathsOutsideTheRoots)
+{
+    fb::Transaction t(db);
+    t.start();
+    fb::Statement s(db, t);
+    s.setSql("SELECT SP_FILETOBLOB(:FILEPATH) AS CONTENT FROM RDB$DATABASE");
+    s.setString("FILEPATH", "/etc/passwd");
+    EXPECT_NE(errorOf([&] { s.open(); }).find(kOutside), std::string::npos);
+    s.close();
+
+    char outsideTmpl[] = "/tmp/udr-outside-XXXXXX";
+    const std::string outside = ::mkdtemp(outsideTmpl);
+    s.setSql("SELECT SP_BLOBTOFILE(:FILEPATH, :CONTENT) AS N FROM RDB$DATABASE");
+    s.setString("FILEPATH", outside + "/written");
+    s.setBytes("CONTENT", "data");
+    EXPECT_NE(errorOf([&] { s.open(); }).find(kOutside), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(outside));
+    fs::remove_all(outside);
+
+    s.setSql("SELECT SP_FILETOBLOB(:FILEPATH) AS CONTENT FROM RDB$DATABASE");
+    s.setString("FILEPATH", data.file("ない.fbk"));
+    EXPECT_NE(errorOf([&] { s.open(); }).find("ファイルを読み込めません。"), std::string::npos);
+}
