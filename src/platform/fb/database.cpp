@@ -3,29 +3,13 @@
 #include "platform/fb/detail.h"
 #include "platform/fb/statement.h"
 
-#include <memory>
 
 namespace zr::fb {
 
 using detail::Status;
 
-namespace {
-
-struct XpbDeleter {
-    void operator()(Firebird::IXpbBuilder* b) const { b->dispose(); }
-};
-using Xpb = std::unique_ptr<Firebird::IXpbBuilder, XpbDeleter>;
-
-std::string trim(std::string_view s)
-{
-    auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string_view::npos)
-        return {};
-    auto e = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(b, e - b + 1));
-}
-
-} // namespace
+using detail::Xpb;
+using detail::trim;
 
 // ---------------------------------------------------------------- Database
 

@@ -81,6 +81,15 @@ std::string fromWire(std::string_view bytes)
     }
 }
 
+std::string trim(std::string_view s)
+{
+    auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string_view::npos)
+        return {};
+    auto e = s.find_last_not_of(" \t\r\n");
+    return std::string(s.substr(b, e - b + 1));
+}
+
 std::string upperAscii(std::string_view s)
 {
     std::string out(s);

@@ -5,6 +5,7 @@
 
 #include <firebird/Interface.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,14 @@ std::string decodeEngineText(std::string_view bytes);
 std::string toWire(std::string_view utf8);
 // CP932 from the wire -> UTF-8; undecodable bytes raise FbError transliterationFailed.
 std::string fromWire(std::string_view cp932);
+
+struct XpbDeleter {
+    void operator()(Firebird::IXpbBuilder* b) const { b->dispose(); }
+};
+using Xpb = std::unique_ptr<Firebird::IXpbBuilder, XpbDeleter>;   // parameter-block builder
+
+// The text without leading and trailing blanks, tabs and line breaks.
+std::string trim(std::string_view s);
 
 // Upper-cases ASCII letters (names of parameters and fields compare case-insensitively).
 std::string upperAscii(std::string_view s);

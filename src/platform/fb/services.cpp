@@ -7,13 +7,9 @@
 namespace zr::fb {
 
 using detail::Status;
+using detail::Xpb;
 
 namespace {
-
-struct XpbDeleter {
-    void operator()(Firebird::IXpbBuilder* b) const { b->dispose(); }
-};
-using Xpb = std::unique_ptr<Firebird::IXpbBuilder, XpbDeleter>;
 
 struct ServiceDeleter {
     void operator()(Firebird::IService* s) const

@@ -98,19 +98,11 @@ std::string formatScaled(int64_t v, int scale)
     return frac.empty() ? s : s + "." + frac;
 }
 
-std::string trimBlanks(std::string_view s)
-{
-    auto b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos)
-        return {};
-    auto e = s.find_last_not_of(" \t");
-    return std::string(s.substr(b, e - b + 1));
-}
 
 // Decimal text -> fixed point with 4 decimals; false when it is not a number.
 bool parseMoney(std::string_view text, int64_t& out)
 {
-    std::string s = trimBlanks(text);
+    std::string s = detail::trim(text);
     if (s.empty())
         return false;
     bool neg = false;
@@ -139,18 +131,11 @@ bool parseMoney(std::string_view text, int64_t& out)
     return true;
 }
 
-bool parseInt64(std::string_view text, int64_t& out)
+// A whole decimal number (blanks around it and a leading "+" allowed).
+template <typename T>
+bool parseNumber(std::string_view text, T& out)
 {
-    std::string s = trimBlanks(text);
-    if (!s.empty() && s[0] == '+')
-        s.erase(0, 1);
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
-bool parseDouble(std::string_view text, double& out)
-{
-    std::string s = trimBlanks(text);
+    std::string s = detail::trim(text);
     if (!s.empty() && s[0] == '+')
         s.erase(0, 1);
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -160,14 +145,14 @@ bool parseDouble(std::string_view text, double& out)
 // "yyyy/mm/dd" or "yyyy-mm-dd", optionally followed by " hh:mm[:ss]".
 bool parseDateTime(std::string_view text, double& serial)
 {
-    std::string s = trimBlanks(text);
+    std::string s = detail::trim(text);
     unsigned y, m, d, hh = 0, mi = 0, ss = 0;
     char sep1, sep2;
     int n = 0;
     if (std::sscanf(s.c_str(), "%4u%c%2u%c%2u%n", &y, &sep1, &m, &sep2, &d, &n) != 5 || sep1 != sep2 ||
         (sep1 != '/' && sep1 != '-'))
         return false;
-    std::string rest = trimBlanks(std::string_view(s).substr(static_cast<std::size_t>(n)));
+    std::string rest = detail::trim(std::string_view(s).substr(static_cast<std::size_t>(n)));
     if (!rest.empty()) {
         int k = 0;
         if (std::sscanf(rest.c_str(), "%2u:%2u%n", &hh, &mi, &k) != 2)
@@ -702,7 +687,7 @@ int64_t Field::asInt64() const
     if (c.type == SQL_TYPE_DATE || c.type == SQL_TIMESTAMP)
         return asDate();
     std::string s = asString();
-    if (parseInt64(s, v))
+    if (parseNumber(s, v))
         return v;
     int64_t m;
     if (parseMoney(s, m))
@@ -754,7 +739,7 @@ double Field::asDouble() const
     if (c.type == SQL_TYPE_DATE || c.type == SQL_TIMESTAMP)
         return asDateTime();
     std::string s = asString();
-    if (parseDouble(s, d))
+    if (parseNumber(s, d))
         return d;
     throw FbError::client("field " + name() + " does not hold a number: " + s);
 }
@@ -783,7 +768,7 @@ double Field::asDateTime() const
     if (exactValue(c, p, v, scale) || floatValue(c, p, d))
         return asDouble();
     std::string s = asString();
-    if (trimBlanks(s).empty())
+    if (detail::trim(s).empty())
         return 0;
     if (parseDateTime(s, d))
         return d;
@@ -809,7 +794,7 @@ bool Field::asBoolean() const
         return false;
     Column c = describe(s_->outMeta_, index_);
     if (c.type == SQL_TEXT || c.type == SQL_VARYING || c.type == SQL_BLOB)
-        return detail::upperAscii(trimBlanks(asString())) == "TRUE";
+        return detail::upperAscii(detail::trim(asString())) == "TRUE";
     return asDouble() != 0;
 }
 

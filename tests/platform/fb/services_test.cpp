@@ -48,15 +48,20 @@ protected:
     }
 
     std::string connectionName(const std::string& file) const { return host.empty() ? file : host + ":" + file; }
+
+    void connect(Database& db, const std::string& file) const
+    {
+        db.setName(connectionName(file));
+        te::setDefaultParams(db);
+        db.connect();
+    }
     Services services() const { return Services(host, "CORVEL", "tamrox"); }
 
     // Row count and the text of row 200, read through a fresh connection.
     std::pair<int, std::string> contents(const std::string& file) const
     {
         Database db;
-        db.setName(connectionName(file));
-        te::setDefaultParams(db);
-        db.connect();
+        connect(db, file);
         Transaction t(db);
         t.start();
         Statement s(db, t);
@@ -98,9 +103,7 @@ TEST_P(FbServices, BackupDeliversVerboseLinesOneByOneAndRestoreGivesTheSameRows)
 
     // The restore asked for 16 KB pages and 4096 buffers.
     Database db;
-    db.setName(connectionName(restored));
-    te::setDefaultParams(db);
-    db.connect();
+    connect(db, restored);
     Transaction t(db);
     t.start();
     Statement s(db, t);
@@ -116,9 +119,7 @@ TEST_P(FbServices, RestoreReplacesAnExistingDatabaseAndFailureIsAnError)
     services().backup(path, backup, BackupOptions{});
     {
         Database db;
-        db.setName(connectionName(path));
-        te::setDefaultParams(db);
-        db.connect();
+        connect(db, path);
         Transaction t(db);
         t.start();
         Statement s(db, t);
@@ -150,9 +151,7 @@ TEST_P(FbServices, ValidationOfSoundDatabaseReportsNothingAndDamagedPageIsReport
     int pointerPage = 0;
     {
         Database db;
-        db.setName(connectionName(path));
-        te::setDefaultParams(db);
-        db.connect();
+        connect(db, path);
         Transaction t(db);
         t.start();
         Statement s(db, t);
@@ -180,9 +179,7 @@ TEST_P(FbServices, ValidationOfSoundDatabaseReportsNothingAndDamagedPageIsReport
 TEST_P(FbServices, AttachedDatabasesListsAHeldDatabase)
 {
     Database db;
-    db.setName(connectionName(path));
-    te::setDefaultParams(db);
-    db.connect();
+    connect(db, path);
     // The engine answers this only to SYSDBA (the embedded engine trusts the name).
     Services admin(host, "SYSDBA", "masterkey");
     AttachedDatabases held = admin.attachedDatabases();
