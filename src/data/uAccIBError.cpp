@@ -1,10 +1,15 @@
 #include "data/uAccIBError.h"
 
+#include "data/uAccDM.h"
+#include "data/uAccFunction.h"
 #include "data/uAccRecord.h"
+#include "platform/fb/error.h"
+#include "platform/uiservice.h"
 
 #include "platform/cp932.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QTimer>
 
 #include <ibase.h>
@@ -12,9 +17,10 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <typeinfo>
 #include <unordered_map>
 
-namespace zr {
+namespace zr::uAccFunction {
 namespace {
 
 struct CodeRange {
@@ -130,31 +136,9 @@ std::string IBErrorLogLine2(const std::string& tag, int32_t statusCode, int32_t 
            explanation + "," + driverMessage;
 }
 
-std::string IBErrorLogCp932(const std::string& utf8) {
-    try {
-        return zr::cp932::fromUtf8(utf8);
-    } catch (const zr::cp932::ConversionError&) {
-    }
-    // Character by character: what CP932 cannot hold becomes "?".
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-        if (i + len > utf8.size())
-            len = utf8.size() - i;
-        try {
-            out += zr::cp932::fromUtf8(std::string_view(utf8).substr(i, len));
-        } catch (const zr::cp932::ConversionError&) {
-            out += '?';
-        }
-        i += len;
-    }
-    return out;
-}
-
 bool WriteIBErrorLog(const std::string& folder, const std::string& base, const std::string& line1,
                      const std::string& line2, std::string* why) {
-    const std::string record = IBErrorLogCp932(line1) + "\r\n" + IBErrorLogCp932(line2) + "\r\n";
+    const std::string record = ToSjisLenient(line1) + "\r\n" + ToSjisLenient(line2) + "\r\n";
     bool ok = true;
     auto fail = [&](const std::string& path) {
         ok = false;
@@ -194,4 +178,69 @@ void RequestIBErrorEnding() {
         QTimer::singleShot(0, app, [] { QCoreApplication::exit(0); });
 }
 
-} // namespace zr
+
+namespace {
+const char kEndingTail[] =
+    "\r\r[OK]ボタンを押すとアプリケーションの終了処理に入ります。（[OK]後、何回かメッセージが表示される場合があります）\r"
+    "アプリケーションが終了しましたら再起動して下さい。\r";
+} // namespace
+
+void ShowIBError(std::int32_t StatusCode, std::int32_t SqlCode, const std::string& DriverMessage,
+                 const std::string& Tag, const std::string& Message, bool /*Reconnect*/) {
+    if (IBErrorEnding)
+        return;
+    const std::string explanation = GetIBErrorText(StatusCode, SqlCode);
+
+    IBErrorLogHeader header;
+    header.time = date::format("yyyy/mm/dd hh:nn:ss", date::now());
+    header.pcName = SysDef.PcName;
+    header.opCode = SysDef.OpCode;
+    header.appVersion = SysDef.AppVersionText;
+    header.hostName = SysDef.HostName;
+    header.databaseName = DM ? DM->IBDatabaseDAT.name() : std::string();
+    header.dataVersion = VersionGroups[0].Text;
+    std::string why;
+    if (!WriteIBErrorLog(SysDef.LogFolder, "ErrFbAccess", IBErrorLogLine1(header),
+                         IBErrorLogLine2(Tag, StatusCode, SqlCode, explanation, DriverMessage), &why))
+        qWarning("database error log not written: %s", why.c_str());
+
+    std::string text = Message;
+    if (StatusCode == kIBNetworkError) {
+        IBErrorEnding = 1;
+        text = "何らかの原因でネットワークが物理的に切断されている か Firebirdサービス(RDBMS)との通信が切断されました。" +
+               std::string(kEndingTail);
+    } else if (StatusCode == kIBConsistencyError) {
+        IBErrorEnding = 1;
+        text = explanation + kEndingTail;
+    }
+    if (!text.empty()) {
+        try {
+            if (IBErrorEnding) {
+                if (ConnectMode == 0)
+                    text += "\r※注意 共有サーバーのデータ利用時は自動保管されません。\r";
+                ui().messageBox(MsgDlgType::Error, text, mbOK);
+            } else {
+                ShowErrorDetail(text, "IBXエラーコード:" + std::to_string(StatusCode) + "\r" + DriverMessage + "\r" +
+                                          explanation,
+                                mtError);
+            }
+        } catch (const std::exception& e) {
+            qWarning("database error box not shown: %s", e.what());
+        }
+    }
+    if (IBErrorEnding)
+        RequestIBErrorEnding();
+}
+
+void ShowIBError(const fb::FbError& E, const std::string& Tag, const std::string& Message, bool Reconnect) {
+    ShowIBError(E.statusCode(), E.sqlCode(), E.message(), Tag, Message, Reconnect);
+}
+
+void ReportError(const std::exception& E, const std::string& Tag, const std::string& Message, bool Reconnect) {
+    if (const auto* fbError = dynamic_cast<const fb::FbError*>(&E))
+        ShowIBError(*fbError, Tag, Message, Reconnect);
+    else
+        ShowErrorDetail(Message, E.what(), mtError);
+}
+
+} // namespace zr::uAccFunction

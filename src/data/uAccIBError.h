@@ -3,9 +3,14 @@
 // orderly end of the program when the connection to the server is gone.
 #include <cstdint>
 #include <functional>
+#include <exception>
 #include <string>
 
-namespace zr {
+namespace zr::fb {
+class FbError;
+}
+
+namespace zr::uAccFunction {
 
 // Japanese explanation of a Firebird status code (and, for two codes, of the SQL code), written between
 // full-width parentheses; one blank " " for a code that has none.
@@ -47,7 +52,17 @@ void SetIBErrorEndingAction(std::function<void()> action);
 // Asks the application to end (the default: leave the event loops once the current event is handled).
 void RequestIBErrorEnding();
 
-// UTF-8 to CP932 for log files: a character CP932 lacks becomes "?" instead of losing the record.
-std::string IBErrorLogCp932(const std::string& utf8);
+// Reports a database error: appends its record to <LogFolder>/ErrFbAccess.log, replaces
+// ErrFbAccess.txt with it, ends the program for a lost connection or a consistency error, and shows the
+// caller's Message with the error's details. Logging is best effort: a log that cannot be written never
+// stops the box or the ending. Nothing is thrown. Reconnect is accepted for the callers' sake only.
+void ShowIBError(const fb::FbError& E, const std::string& Tag, const std::string& Message, bool Reconnect);
+// The same from the error's three values.
+void ShowIBError(std::int32_t StatusCode, std::int32_t SqlCode, const std::string& DriverMessage,
+                 const std::string& Tag, const std::string& Message, bool Reconnect);
 
-} // namespace zr
+// The calling convention of every database routine in one place: a database error goes to ShowIBError,
+// any other error to ShowErrorDetail with its text as detail.
+void ReportError(const std::exception& E, const std::string& Tag, const std::string& Message, bool Reconnect);
+
+} // namespace zr::uAccFunction

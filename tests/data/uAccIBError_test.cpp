@@ -11,6 +11,7 @@
 #include <sstream>
 
 using namespace zr;
+using namespace zr::uAccFunction;
 namespace {
 
 std::string readBytes(const std::string& path) {
@@ -111,8 +112,10 @@ TEST(IBErrorLog, MissingFolderIsReportedNotThrown) {
 }
 
 TEST(IBErrorLog, CharactersOutsideCp932BecomeQuestionMarks) {
-    EXPECT_EQ(IBErrorLogCp932("a😀b"), "a?b");
-    EXPECT_EQ(IBErrorLogCp932("①"), zr::cp932::fromUtf8("①"));
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    ASSERT_TRUE(WriteIBErrorLog(folder, "E", "①", "a😀b"));
+    EXPECT_EQ(readBytes(folder + "/E.txt"), zr::cp932::fromUtf8("①") + "\r\na?b\r\n");
 }
 
 } // namespace

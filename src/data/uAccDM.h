@@ -1,0 +1,98 @@
+#pragma once
+// TDM, the data module: the system database, the open data set's database and the file-manager
+// database with their default transactions, the statements bound to them, and the small operations on
+// system tables, eras, hooks and timers that the rest of the program calls by name. One instance, DM,
+// created at start-up; creating it opens nothing.
+#include "data/uAccRecord.h"
+#include "platform/fb/database.h"
+#include "platform/fb/statement.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace zr {
+
+class TDM {
+public:
+    TDM();
+    ~TDM();
+    TDM(const TDM&) = delete;
+    TDM& operator=(const TDM&) = delete;
+
+    // Connections first, then transactions, then statements: they are released in reverse order.
+    fb::Database IBDatabaseDEF;   // system database
+    fb::Database IBDatabaseDAT;   // the open data set
+    fb::Database IBFileMan;       // file-manager database
+    fb::Transaction IBTransactionDEF{IBDatabaseDEF};
+    fb::Transaction IBTransactionDAT{IBDatabaseDAT};
+    fb::Transaction IBTransactionDATSS{IBDatabaseDAT, fb::Isolation::Snapshot};
+    fb::Transaction IBTransFileMan{IBFileMan};
+    fb::Statement IBQSysDefGet{IBDatabaseDEF, IBTransactionDEF};
+    fb::Statement IBQSysDefPut{IBDatabaseDEF, IBTransactionDEF};
+    fb::Statement IBQACC1{IBDatabaseDAT, IBTransactionDAT};
+    fb::Statement QueryDef{IBDatabaseDEF, IBTransactionDEF};
+    fb::Statement IBQACC2{IBDatabaseDAT, IBTransactionDAT};
+    fb::Statement IBSQLDEF{IBDatabaseDEF, IBTransactionDEF};
+    fb::Statement IBQueryFileMan{IBFileMan, IBTransFileMan};
+    fb::Statement IBSQLFileMan{IBFileMan, IBTransFileMan};
+
+    QTimer TimerFormClose;
+    QTimer TimerSyoriKidou;
+    QPointer<QWidget> TimerFormCloseTag;   // the window the close timer closes
+
+    // Pending start of a process, handed to OnSyoriKidou by TimerSyoriKidou.
+    std::string SyoriKidouFormId;
+    std::int32_t SyoriKidouMode = 0;
+    std::string SyoriKidouParams;
+
+    // ---- connections ----
+    bool fnAccDefConnected(std::string Host, byte ShowError);
+    bool fnFileManConnected(std::string Host);
+    bool fnAccDatConnected(std::string Host, std::string Folder, byte MarkInUse);
+    bool AccDatDisconnect(std::string Folder, byte WriteStatus, byte UpdateCatalogue);
+    bool AccDatInConnection(byte Which, std::string Host, byte KeepConnection, const std::string& Folder);
+    bool AccDatDropDatabase(std::string Host, const std::string& Folder);
+
+    // The database name of a connection: a plain path in stand-alone mode (the embedded engine), else
+    // "host:path" through the server.
+    static std::string DatabaseName(const std::string& Host, const std::string& Folder, const std::string& File);
+
+    // ---- system tables ----
+    bool GetSysIni(TSystemIniRec& Rec);
+    bool SetSysIni(const TSystemIniRec& Rec);
+    bool DeleteOpInf();
+    std::int32_t GetZeiKeisanKubun(std::int32_t Kind, std::int32_t Extra) { return Kind; }
+    std::int32_t GetTaxDefUH(std::int32_t Value, std::int32_t Extra) { return Value; }
+    void LoadGengoArray();
+    void GetSysDBVersion();
+    static void SplitDataPath(const std::string& Path, std::string& First, std::string& Second);
+    void GetDataRecByPath(const std::string& Path, std::int32_t& Rec, std::int32_t& RowNo);
+    std::int32_t DataHasonCheck(const std::string& Host, const std::string& Folder, std::int32_t Silent,
+                                std::int32_t Force);
+    void GetStyleColor(std::int32_t OpCode, const std::string& StyleName, std::string& SStr);
+    void PutStyleColor(std::int32_t OpCode, const std::string& StyleName, const std::string& SStr);
+    static std::string GetNameValue(const std::string& Text, const std::string& Name);
+    bool IsCloudShareMode(std::int32_t Arg);
+    void TimerFormCloseTimer();
+    void TimerSyoriKidouTimer();
+
+    // Whether a file exists on the database server (client/server modes); set by the server-side file
+    // operations. Unset: the server cannot be asked, so the answer is no.
+    std::function<bool(const std::string& Path)> ServerFileExists;
+
+    // Writes a STYLECOLOR row (insert or update, the seven colours -1) in the statement's transaction.
+    static void PutStyleColorRow(fb::Statement& Sql, std::int32_t OpCode, const std::string& StyleName,
+                                 const std::string& SStr);
+
+private:
+    void connectDatabase(fb::Database& db, const std::string& name);
+};
+
+extern TDM* DM;
+
+} // namespace zr
