@@ -174,7 +174,7 @@ bool TDM::fnAccDatConnected(std::string Host, std::string Folder, byte MarkInUse
         if (e.statusCode() != kIBIoError)
             DataHasonCheck(Host, Folder, 1, 0);
     } catch (const std::exception& e) {
-        ShowErrorDetail(kMessage, e.what(), uAccFunction::mtError);
+        ShowErrorDetail(kMessage, e.what(), MsgDlgType::Error);
     }
     return false;
 }

@@ -222,7 +222,7 @@ void ShowIBError(std::int32_t StatusCode, std::int32_t SqlCode, const std::strin
             } else {
                 ShowErrorDetail(text, "IBXエラーコード:" + std::to_string(StatusCode) + "\r" + DriverMessage + "\r" +
                                           explanation,
-                                mtError);
+                                MsgDlgType::Error);
             }
         } catch (const std::exception& e) {
             qWarning("database error box not shown: %s", e.what());
@@ -240,7 +240,7 @@ void ReportError(const std::exception& E, const std::string& Tag, const std::str
     if (const auto* fbError = dynamic_cast<const fb::FbError*>(&E))
         ShowIBError(*fbError, Tag, Message, Reconnect);
     else
-        ShowErrorDetail(Message, E.what(), mtError);
+        ShowErrorDetail(Message, E.what(), MsgDlgType::Error);
 }
 
 } // namespace zr::uAccFunction

@@ -1,0 +1,168 @@
+#include "uAccDM_fixture.h"
+
+#include "platform/cp932.h"
+#include "platform/fb/statement.h"
+
+#include <QProcess>
+
+#include <sstream>
+
+namespace zr::testdm {
+
+namespace {
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void useBuildRoot() {
+    if (!std::getenv("FIREBIRD"))
+        fb::configureEnvironment(ZR_BINARY_DIR "/firebird");
+}
+
+// Creates a database and feeds it a schema script through isql-fb (in CP932, as the engine expects).
+std::string buildFromScript(const std::string& folder, const std::string& file, const std::string& script) {
+    useBuildRoot();
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/" + file;
+    {
+        fb::Database db;
+        db.setName(path);
+        db.addParam("user_name=CORVEL");
+        db.addParam("password=tamrox");
+        db.addParam("lc_ctype=SJIS_0208");
+        db.create();
+        db.disconnect();
+    }
+    const std::string source = readText(std::string(ZR_SOURCE_DIR "/schema/") + script);
+    if (source.empty())
+        throw std::runtime_error("schema script " + script + " is missing");
+    const std::string cp932Script = folder + "/" + file + ".sql";
+    {
+        std::ofstream out(cp932Script, std::ios::binary);
+        out << cp932::fromUtf8(source) << "\nCOMMIT;\n";
+    }
+    QProcess isql;
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start("isql-fb", {"-q", "-bail", "-ch", "SJIS_0208", "-user", "CORVEL", "-password", "tamrox", "-i",
+                           QString::fromStdString(cp932Script), QString::fromStdString(path)});
+    isql.waitForFinished(120000);
+    const QByteArray out = isql.readAll();
+    if (isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0)
+        throw std::runtime_error("schema " + script + " failed: " + out.toStdString());
+    std::filesystem::remove(cp932Script);
+    return path;
+}
+
+QTemporaryDir& templates() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+} // namespace
+
+std::string serverHost() {
+    std::ifstream in(ZR_BINARY_DIR "/fbserver.env");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("ZR_FB_SERVER=", 0) == 0)
+            return line.substr(13);
+    return {};
+}
+
+const std::string& templateSystemDb() {
+    static const std::string path =
+        buildFromScript(templates().path().toStdString() + "/sys", "vqaccdef.fdb", "vqaccdef.sql");
+    return path;
+}
+
+const std::string& templateDataSetDb() {
+    static const std::string path =
+        buildFromScript(templates().path().toStdString() + "/dat", "rarev.uvu", "rarev.sql");
+    return path;
+}
+
+void execSql(const std::string& dbPath, const std::string& sql) {
+    fb::Database db;
+    db.setName(dbPath);
+    db.addParam("user_name=CORVEL");
+    db.addParam("password=tamrox");
+    db.addParam("lc_ctype=SJIS_0208");
+    db.connect();
+    fb::Transaction t(db);
+    t.start();
+    fb::Statement s(db, t);
+    s.setSql(sql);
+    s.execute();
+    t.commit();
+}
+
+std::string querySql(const std::string& dbPath, const std::string& sql) {
+    fb::Database db;
+    db.setName(dbPath);
+    db.addParam("user_name=CORVEL");
+    db.addParam("password=tamrox");
+    db.addParam("lc_ctype=SJIS_0208");
+    db.connect();
+    fb::Transaction t(db);
+    t.start();
+    fb::Statement s(db, t);
+    s.setSql(sql);
+    s.open();
+    std::string v = s.eof() ? std::string() : s.field(0u).asString();
+    s.close();
+    t.commit();
+    return v;
+}
+
+void DataModuleTest::SetUp() {
+    useBuildRoot();
+    ASSERT_TRUE(tmp.isValid());
+    root = tmp.path().toStdString() + "/ルート";
+    sysDir = root + "/data";
+    logDir = root + "/log";
+    std::filesystem::create_directories(sysDir);
+    std::filesystem::create_directories(logDir);
+    std::filesystem::copy_file(templateSystemDb(), sysDbPath());
+
+    SysDef = TSystemDef{};
+    SysDef.DataRoot = root;
+    SysDef.SysDir = sysDir;
+    SysDef.LogFolder = logDir;
+    SysDef.DbUser = "CORVEL";
+    SysDef.DbPassword = "tamrox";
+    SysDef.PcName = "WS01";
+    SysDef.GroupId = 10000;
+    SysDef.OpCode = 100001;
+    SysDef.OpName = "担当者一";
+    SysDef.WinTempFolder = tmp.path().toStdString();
+    ConnectMode = 0;
+    RunMode = 0;
+    OemKind = 0;
+    IBErrorEnding = 0;
+    uAccFunction::SetIBErrorEndingAction([this] { endings.push_back(1); });
+    dm = std::make_unique<TDM>();
+    DM = dm.get();
+}
+
+void DataModuleTest::TearDown() {
+    DM = nullptr;
+    dm.reset();
+    uAccFunction::SetIBErrorEndingAction({});
+    IBErrorEnding = 0;
+    CreateDataInfomation = nullptr;
+    CreateDataSentakuListCtl = nullptr;
+    OnDataHasonCheck = nullptr;
+}
+
+std::string DataModuleTest::makeDataSet(const std::string& name) {
+    const std::string folder = sysDir + "/" + name;
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(templateDataSetDb(), folder + "/rarev.uvu");
+    return folder;
+}
+
+} // namespace zr::testdm
