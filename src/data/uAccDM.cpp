@@ -64,7 +64,7 @@ void commitQuietly(fb::TransactionScope& tx) noexcept {
 
 void rollbackQuietly(fb::TransactionScope& tx) noexcept {
     try {
-        rollbackQuietly(tx);
+        tx.rollback();
     } catch (const std::exception&) {
     }
 }
