@@ -57,9 +57,23 @@ std::string buildFromScript(const std::string& folder, const std::string& file, 
     return path;
 }
 
-QTemporaryDir& templates() {
-    static QTemporaryDir dir;
-    return dir;
+// Each test runs in a process of its own under ctest: the databases are made once per script text and
+// kept in the build folder (built under a private name and renamed into place, so that parallel tests
+// never see half a file).
+std::string cachedTemplate(const std::string& file, const std::string& script) {
+    const std::string text = readText(std::string(ZR_SOURCE_DIR "/schema/") + script);
+    const std::string cache = ZR_BINARY_DIR "/test-db-cache";
+    const std::string path = cache + "/" + std::to_string(std::hash<std::string>{}(text)) + "-" + file;
+    if (std::filesystem::exists(path))
+        return path;
+    std::filesystem::create_directories(cache);
+    QTemporaryDir work(QString::fromStdString(cache + "/build-XXXXXX"));
+    const std::string built = buildFromScript(work.path().toStdString(), file, script);
+    std::error_code ec;
+    std::filesystem::rename(built, path, ec);
+    if (ec && !std::filesystem::exists(path))
+        throw std::runtime_error("cannot keep " + path + ": " + ec.message());
+    return path;
 }
 
 } // namespace
@@ -74,14 +88,12 @@ std::string serverHost() {
 }
 
 const std::string& templateSystemDb() {
-    static const std::string path =
-        buildFromScript(templates().path().toStdString() + "/sys", "vqaccdef.fdb", "vqaccdef.sql");
+    static const std::string path = cachedTemplate("vqaccdef.fdb", "vqaccdef.sql");
     return path;
 }
 
 const std::string& templateDataSetDb() {
-    static const std::string path =
-        buildFromScript(templates().path().toStdString() + "/dat", "rarev.uvu", "rarev.sql");
+    static const std::string path = cachedTemplate("rarev.uvu", "rarev.sql");
     return path;
 }
 
