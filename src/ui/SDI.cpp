@@ -1,6 +1,8 @@
 #include "ui/SDI.h"
 
+#include "data/uAccDM.h"
 #include "data/uAccFunction2Win.h"
+#include "data/uGamenKeyValue.h"
 #include "data/uAccRecord.h"
 #include "ui/SDIDatabase.h"
 #include "ui/SDILayout.h"
@@ -105,15 +107,6 @@ int fontSize(const QFont* font, const QFont& fallback) {
 } // namespace
 
 QWidget* MainForm() { return mainForm(); }
-
-namespace {
-TBSDIDatabase*& sdiDatabase() {
-    static TBSDIDatabase* db = nullptr;
-    return db;
-}
-} // namespace
-TBSDIDatabase* SDIDatabase() { return sdiDatabase(); }
-void SetSDIDatabase(TBSDIDatabase* db) { sdiDatabase() = db; }
 void SetMainForm(QWidget* form) { mainForm() = form; }
 
 void TBSDI::SetKikanSetupHook(std::function<void(TBSDI&)> hook) { kikanHook() = std::move(hook); }
@@ -233,10 +226,8 @@ void TBSDI::FormShow() {
         PutProcRirekiInfo(0);
         SysDef.DialogStarted = 1;
     }
-    if (AccInfoRefresh) {
-        if (TBSDIDatabase* db = SDIDatabase())
-            db->RefreshAccInfo();
-    }
+    if (AccInfoRefresh)
+        WithFormStore([](TBSDIDatabase& db) { db.RefreshAccInfo(); });
     FrameAdjust();
     SaveLayout();
     ScaleForm();
@@ -538,14 +529,12 @@ QRect TBSDI::AvailableArea() const {
 void TBSDI::GetFormSize() {
     if (!FormSizeSave)
         return;
-    TBSDIDatabase* db = SDIDatabase();
-    if (!db)
-        return;
     const QRect def = sdi::DefaultFormRect(PixelsPerInch, SysDef.FrameHeight);
     FormSizeRow row{def.top(), def.left(), def.height(), def.width()};
-    bool found = false;
-    if (!db->GetFormSize(SysDef.OpCode, FormName(), row, found))
-        return; // reported; the form opens with its current size
+    bool found = false, ok = false;
+    WithFormStore([&](TBSDIDatabase& db) { ok = db.GetFormSize(SysDef.OpCode, FormName(), row, found); });
+    if (!ok)
+        return; // nothing kept, or reported: the form opens with its current size
     const QRect stored(row.Left, row.Top, row.Width, row.Height);
     const QRect r = found ? sdi::ClampFormRect(stored, AvailableArea()) : stored;
     move(r.topLeft());
@@ -556,19 +545,35 @@ void TBSDI::PutFormSize() {
     if (!FormSizeSave)
         return;
     FreeLayout();
-    TBSDIDatabase* db = SDIDatabase();
-    if (!db)
-        return;
     QWidget* main = MainForm();
     const QSize mainClient = main ? main->size() : AvailableArea().size();
     const sdi::StoredFormSize s =
         sdi::FormSizeToStore(isMaximized(), QRect(pos(), size()), mainClient, SysDef.FrameHeight);
-    db->PutFormSize(SysDef.OpCode, FormName(), FormSizeRow{s.top, s.left, s.height, s.width});
+    WithFormStore([&](TBSDIDatabase& db) {
+        db.PutFormSize(SysDef.OpCode, FormName(), FormSizeRow{s.top, s.left, s.height, s.width});
+    });
 }
 
 void TBSDI::PutProcRirekiInfo(int Mode) {
-    if (TBSDIDatabase* db = SDIDatabase())
-        db->PutProcRirekiInfo(Mode, SysDef.OpCode, windowTitle().toStdString(), SysDef.PcName, date::now());
+    WithFormStore([&](TBSDIDatabase& db) {
+        db.PutProcRirekiInfo(Mode, SysDef.OpCode, windowTitle().toStdString(), SysDef.PcName, date::now());
+    });
+}
+
+void TBSDI::GetGamenKeyValue() {
+    if (!DM)
+        return;
+    if (!GamenKeyValue)
+        GamenKeyValue = std::make_unique<TGamenKeyValue>();
+    GamenKeyValue->FukugenValue(FormName(), GamenKeyText);
+}
+
+void TBSDI::PutGamenKeyValue() {
+    if (!DM)
+        return;
+    if (!GamenKeyValue)
+        GamenKeyValue = std::make_unique<TGamenKeyValue>();
+    GamenKeyValue->HozonValue(FormName(), GamenKeyText);
 }
 
 void TBSDI::SetFormPosition(int X, int Y, int W, int H, std::uint8_t Mode) {

@@ -30,7 +30,7 @@ class QTreeView;
 namespace zr {
 
 class TxPlButton;
-class TBSDIDatabase;
+class TGamenKeyValue;
 
 enum TFormBorderStyle : std::uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TCloseAction : std::uint8_t { caNone, caHide, caFree, caMinimize };
@@ -61,6 +61,7 @@ public:
     QPointer<TxPlButton> F12Button; // pressed by F12 on a dialog-style form
     bool F12SetFocus = true;       // give F12Button the focus before pressing it
     std::string GamenKeyText;      // the per-screen option text
+    std::unique_ptr<TGamenKeyValue> GamenKeyValue; // the per-screen option store (made on first use)
     bool ShowHint = true;          // the operator's setting: tool tips on or off
     // The form's pending modal result (a button's ModalResult lands here before its handler runs).
     int ModalResult = mrNone;
@@ -87,6 +88,9 @@ public:
     void PutFormSize();
     void PutProcRirekiInfo(int Mode);
     void SetFormPosition(int X, int Y, int W, int H, std::uint8_t Mode);
+    // GamenKeyText from, and to, the per-screen option store under the form's name.
+    void GetGamenKeyValue();
+    void PutGamenKeyValue();
 
     // The operator's colour scheme on a grid with the ActiveX grid's colour properties.
     template <class Grid>

@@ -6,7 +6,14 @@
 #include "data/DateSerial.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+
+namespace zr::fb {
+class Database;
+class Transaction;
+}
 
 namespace zr {
 
@@ -29,8 +36,37 @@ public:
     virtual void RefreshAccInfo() = 0;
 };
 
-// The store the forms use; nullptr: forms keep nothing.
+// The store over the program's connections: FORMRSIZE through the system database's default
+// transaction (started when none is active, committed only if started here), OPINF in a transaction of
+// its own on the data set's connection. A connection that is not open keeps nothing and reports
+// nothing (no data set is open yet).
+class TBSDIFbStore : public TBSDIDatabase {
+public:
+    TBSDIFbStore(fb::Database& sysDb, fb::Transaction& sysTx, fb::Database& datDb);
+    ~TBSDIFbStore() override;
+
+    bool GetFormSize(std::int32_t OpCode, const std::string& FmName, FormSizeRow& row, bool& found) override;
+    bool PutFormSize(std::int32_t OpCode, const std::string& FmName, const FormSizeRow& row) override;
+    bool PutProcRirekiInfo(int Mode, std::int32_t OpCode, const std::string& JobName, const std::string& PcName,
+                           TDateTime Now) override;
+    void RefreshAccInfo() override;
+
+private:
+    fb::Database& sysDb_;
+    fb::Transaction& sysTx_;
+    fb::Database& datDb_;
+    std::unique_ptr<fb::Transaction> datTx_; // the forms' own transaction on the data set
+};
+
+// The store installed for the forms (tests, another program); nullptr: the data module's connections.
 TBSDIDatabase* SDIDatabase();
 void SetSDIDatabase(TBSDIDatabase* db);
+// Runs f on the installed store, else on a store over the data module's connections; nothing without
+// either.
+void WithFormStore(const std::function<void(TBSDIDatabase&)>& f);
+
+// How the open data set's basic information is read again (the data module's information read); the
+// forms' first show calls it when their refresh option is set. Unset: nothing is read.
+void SetAccInfoReader(std::function<void()> reader);
 
 } // namespace zr

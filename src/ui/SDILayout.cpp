@@ -2,6 +2,7 @@
 
 #include "data/uAccFunction2Win.h"
 #include "data/uAccTaxCmp.h"
+#include "ui/z5PlainForm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,13 +10,11 @@
 namespace zr::sdi {
 
 std::string LongHint(const std::string& hint) {
-    const auto bar = hint.find('|');
-    return bar == std::string::npos ? hint : hint.substr(bar + 1);
+    return splitHint(QString::fromStdString(hint)).second.toStdString();
 }
 
 std::string ShortHint(const std::string& hint) {
-    const auto bar = hint.find('|');
-    return bar == std::string::npos ? hint : hint.substr(0, bar);
+    return splitHint(QString::fromStdString(hint)).first.toStdString();
 }
 
 int MulDiv(int a, int b, int c) {
