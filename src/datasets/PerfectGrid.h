@@ -1,0 +1,151 @@
+#pragma once
+// TPerfectGrid, the list grid of the data-set dialogs. Columns are numbered from -1 (a hidden
+// row-header column that the dialogs use for the record number) to Cols()-1; data rows from 0, the
+// fixed header row being row -1. Colours are $00BBGGRR values as the dialogs and the operator's colour
+// settings give them. Events are plain callbacks the owning dialog installs; a disabled grid raises none.
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <QTableWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zr {
+
+// A colour in the $00BBGGRR form: $0000FF is red.
+QColor BgrColor(std::uint32_t bgr);
+
+class TPerfectGrid;
+
+// A colour property of the grid: assigning it repaints the grid.
+class TGridColor {
+public:
+    TGridColor(TPerfectGrid* grid, std::uint32_t value) : grid_(grid), value_(value) {}
+    TGridColor(const TGridColor&) = delete;
+    TGridColor& operator=(const TGridColor& other) { return *this = other.value_; }
+    TGridColor& operator=(std::uint32_t value);
+    operator std::uint32_t() const { return value_; }
+    QColor color() const { return BgrColor(value_); }
+
+private:
+    TPerfectGrid* grid_;
+    std::uint32_t value_;
+};
+
+class TPerfectGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    static constexpr int NoCurrentRow = 32700;   // CurRow() when no row is current
+    static constexpr int HeaderRow = -1;         // row of header clicks
+    enum class TAlign { Left, Right, Center };
+    enum class TCellKind { Text, Picture };
+
+    explicit TPerfectGrid(int Cols = 1, QWidget* parent = nullptr);
+
+    // Columns 0 .. n-1 (column -1 always exists).
+    int Cols() const { return columnCount() - 1; }
+    void SetCols(int n);
+
+    // ---- rows and cells ----
+    int Rows() const { return rowCount(); }
+    void SetRows(int n);
+    // Row capacity: the most rows a list may put into the grid.
+    int MaxRows = 32000;
+    void InsertRows(int At, int Count = 1);   // At beyond the end appends
+    void DeleteRows(int At, int Count = 1);   // rows outside the grid are ignored
+    int RowHeight(int Row) const;             // 0 for a row not shown
+    void SetRowHeight(int Row, int Height);   // 0 hides the row
+    bool RowShown(int Row) const { return RowHeight(Row) > 0; }
+    std::string CellText(int Row, int Col) const;
+    void SetCellText(int Row, int Col, const std::string& Text);
+    double CellValue(int Row, int Col) const;   // 0 for a cell that holds no number
+    void SetCellValue(int Row, int Col, double Value);
+    QPixmap CellPicture(int Row, int Col) const;
+    void SetCellPicture(int Row, int Col, const QPixmap& Picture);
+    TCellKind ColKind(int Col) const;
+    void SetColKind(int Col, TCellKind Kind);
+
+    // ---- current cell ----
+    int CurRow() const;   // NoCurrentRow without a current row
+    int CurCol() const;
+    void SetCurCell(int Row, int Col);
+    void ShowRow(int Row);   // scrolls the row into view
+    int TopRow() const;      // first row in view; 0 for an empty grid
+    void SetTopRow(int Row);
+
+    // ---- appearance ----
+    int ColWidth(int Col) const;   // 0 for a hidden column
+    void SetColWidth(int Col, int Width);   // 0 hides the column
+    TAlign ColAlign(int Col) const;
+    void SetColAlign(int Col, TAlign Align);
+    TAlign HeaderAlign(int Col) const;
+    void SetHeaderAlign(int Col, TAlign Align);
+    std::string HeaderText(int Col) const;
+    void SetHeaderText(int Col, const std::string& Text);
+
+    // Row colours and font. Until a row is given its own back colour it shows BackColor, or
+    // OddRowBackColor on odd rows; until given its own text colour and font, ForeColor and the grid's.
+    std::uint32_t RowBackColor(int Row) const;
+    void SetRowBackColor(int Row, std::uint32_t Bgr);
+    std::uint32_t RowForeColor(int Row) const;
+    void SetRowForeColor(int Row, std::uint32_t Bgr);
+    QFont RowFont(int Row) const;
+    void SetRowFont(int Row, const QFont& Font);
+
+    TGridColor BackColor{this, 0xFFFFFF};
+    TGridColor OddRowBackColor{this, 0xFFFFFF};
+    TGridColor FocusBorderColor{this, 0x000000};
+    TGridColor ForeColor{this, 0x000000};
+    TGridColor FixedBackColor{this, 0xC0C0C0};
+    TGridColor FixedBorderColor{this, 0x808080};
+    TGridColor BorderColor{this, 0xC0C0C0};
+    TGridColor ThruBorderColor{this, 0xC0C0C0};
+    TGridColor DisabledColor{this, 0xC0C0C0};
+    TGridColor VoidAreaColor{this, 0xFFFFFF};
+    // Whether a click on the header may select a whole column, and whether a click selects the row.
+    bool AllowSelCol() const { return allowSelCol_; }
+    void SetAllowSelCol(bool on) { allowSelCol_ = on; }
+    bool AllowSelRow() const { return allowSelRow_; }
+    void SetAllowSelRow(bool on);
+
+    // ---- events (row -1 is the header row) ----
+    std::function<void(int Row, int Col)> OnCellClick;
+    std::function<void(int Row, int Col)> OnCellGotFocus;
+    std::function<void(int Row, int Col)> OnCellLostFocus;
+    std::function<void()> OnDblClick;
+    // Qt key code and modifiers (the keypad modifier tells the pad's keys apart); setting Key to 0
+    // consumes the key.
+    std::function<void(int& Key, Qt::KeyboardModifiers Shift)> OnKeyDown;
+    // The character typed (13 for Enter); setting it to 0 consumes it.
+    std::function<void(int& Key)> OnKeyPress;
+
+    void colorsChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    friend class TPerfectGridDelegate;
+    int qtCol(int Col) const { return Col + 1; }
+    bool validCell(int Row, int Col) const;
+    QTableWidgetItem* cell(int Row, int Col) const;
+    QTableWidgetItem* rowItem(int Row) const { return validCell(Row, -1) ? item(Row, 0) : nullptr; }
+    void fillRow(int Row);
+    void scrollToRow(int Row, QAbstractItemView::ScrollHint Hint);
+    QColor backgroundOf(int Row) const;
+    QColor foregroundOf(int Row) const;
+    bool eventsOn() const { return isEnabled() && quiet_ == 0; }
+
+    std::vector<int> colWidths_;     // by qt column: width to restore when shown again
+    std::vector<TAlign> colAlign_;   // by qt column
+    std::vector<TCellKind> colKind_;
+    bool allowSelCol_ = false;
+    bool allowSelRow_ = true;
+    int quiet_ = 0;   // structure changes in progress: no focus events
+};
+
+} // namespace zr
