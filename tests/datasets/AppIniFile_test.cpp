@@ -1,0 +1,195 @@
+// The connection settings file: recreation, the section of the connection mode, the reads with their
+// defaults and case rules, the connection mode of the last login and the run modes' own settings.
+#include "datasets/AppIniFile.h"
+#include "settings_fixture.h"
+
+#include "platform/atomic_file.h"
+#include "platform/ini_file.h"
+
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace zr::test {
+namespace {
+
+using AppIniFileTest = SettingsTest;
+
+void setCurrent(const std::string& host, byte goGlobal, byte group, const std::string& sysDir,
+                const std::string& user, const std::string& password) {
+    SysDef.HostName = host;
+    SysDef.GoGlobal = goGlobal;
+    SysDef.UseGroup = group;
+    SysDef.SysDir = sysDir;
+    SysDef.DbUser = user;
+    SysDef.DbPassword = password;
+}
+
+TEST_F(AppIniFileTest, RecreatesAMissingFileWithTheDefaults) {
+    setCurrent("ws01", 0, 0, "/srv/zarumi/Data", "CORVEL", "tamrox");
+    ASSERT_TRUE(AppIniFile::WriteIniFile(1));
+    EXPECT_EQ(iniText(), "[APPLICATION]\r\nTOP=0\r\nLEFT=0\r\nWIDTH=1024\r\nHEIGHT=738\r\nCONNECT=0\r\n"
+                         "[LOCAL]\r\nHOSTNAME=\r\nGOGLOBAL=NO\r\nGROUP=NO\r\nSYSDIR=/srv/zarumi/Data\r\n"
+                         "USER=CORVEL\r\nPASSWORD=tamrox\r\n"
+                         "[SERVER]\r\nHOSTNAME=\r\nGOGLOBAL=NO\r\nGROUP=NO\r\nSYSDIR=\r\nUSER=CORVEL\r\n"
+                         "PASSWORD=tamrox\r\n");
+    EXPECT_EQ(SysDef.HostName, "") << "stand-alone work has no host";
+}
+
+TEST_F(AppIniFileTest, RecreationErasesTheOldSectionsAndKeepsTheOthers) {
+    writeFile(iniPath, "[DATABASE]\r\nX=1\r\n[SBC]\r\nHOSTNAME=ts\r\n[MAINFORM]\r\nTOP=5\r\n"
+                       "[APPLICATION]\r\nCONNECT=1\r\n[SERVER]\r\nHOSTNAME=old\r\nSYSDIR=/old\r\n");
+    ConnectMode = 1;
+    setCurrent("db-host", 1, 1, "/data", "U", "p");
+    AppIniFile::WriteIniFile(1);
+    const IniFile ini(iniPath);
+    EXPECT_FALSE(ini.sectionExists("DATABASE"));
+    EXPECT_FALSE(ini.sectionExists("MAINFORM"));
+    EXPECT_EQ(ini.readString("SBC", "HOSTNAME", "-"), "ts");
+    EXPECT_EQ(ini.readString("APPLICATION", "CONNECT", "-"), "0");
+    EXPECT_EQ(ini.readString("LOCAL", "HOSTNAME", "-"), "db-host") << "only stand-alone work clears the host";
+    EXPECT_EQ(ini.readString("LOCAL", "GOGLOBAL", "-"), "YES");
+    EXPECT_EQ(ini.readString("LOCAL", "GROUP", "-"), "YES");
+    EXPECT_EQ(ini.readString("SERVER", "HOSTNAME", "-"), "");
+    EXPECT_EQ(ini.readString("SERVER", "SYSDIR", "-"), "");
+    EXPECT_EQ(ini.readString("SERVER", "USER", "-"), "U");
+    EXPECT_EQ(ini.readString("SERVER", "PASSWORD", "-"), "p");
+    EXPECT_FALSE(std::filesystem::exists(iniPath + ".new" + std::to_string(::getpid())));
+}
+
+TEST_F(AppIniFileTest, OtherModesWriteTheSectionOfTheConnectionMode) {
+    const std::string before = "; kept\r\n[LOCAL]\r\nSYSDIR=/local\r\n[SERVER]\r\nHOSTNAME=a\r\n";
+    const struct {
+        byte connect;
+        std::string section;   // empty: nothing written
+    } cases[] = {{0, "LOCAL"}, {1, "SERVER"}, {2, "SBC"}, {3, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.connect));
+        writeFile(iniPath, before);
+        ConnectMode = c.connect;
+        setCurrent("srv", 0, 0, "/Srv/Data", "CORVEL", "tamrox");
+        EXPECT_TRUE(AppIniFile::WriteIniFile(0));
+        if (c.section.empty()) {
+            EXPECT_EQ(iniText(), before);
+            continue;
+        }
+        const IniFile ini(iniPath);
+        EXPECT_EQ(ini.readString(c.section, "HOSTNAME", "-"), "srv");
+        EXPECT_EQ(ini.readString(c.section, "SYSDIR", "-"), "/Srv/Data");
+        EXPECT_EQ(ini.readString(c.section, "GOGLOBAL", "-"), "NO");
+        EXPECT_EQ(ini.readString(c.section, "USER", "-"), "CORVEL");
+        EXPECT_EQ(ini.readString(c.section, "PASSWORD", "-"), "tamrox");
+        EXPECT_EQ(iniText().rfind("; kept\r\n", 0), 0u);
+        if (c.section != "SERVER") {
+            EXPECT_EQ(ini.readString("SERVER", "HOSTNAME", "-"), "a");
+        }
+    }
+}
+
+TEST_F(AppIniFileTest, ReadsASectionWithItsCaseRulesAndDefaults) {
+    writeFile(iniPath, "[LOCAL]\r\nHOSTNAME=\r\nGOGLOBAL=yes\r\nGROUP=YES\r\nSYSDIR=/home/Jimu/Data\r\n"
+                       "USER=corvel\r\nPASSWORD=AbC\r\n"
+                       "[SERVER]\r\nHOSTNAME=localhost\r\nGOGLOBAL=YES\r\nSYSDIR=/srv/Zarumi\r\n"
+                       "[SBC]\r\nUSER=Ts\r\n");
+    const struct {
+        std::int32_t mode;
+        std::string host;
+        byte goGlobal;
+        std::string sysDir, user, password;
+    } cases[] = {
+        {0, "", 0, "/home/Jimu/Data", "CORVEL", "abc"},   // "yes" is not "YES" here
+        {1, "localhost", 1, "/srv/Zarumi", "CORVEL", "tamrox"},
+        {2, "", 0, "", "TS", "tamrox"},
+        {7, "", 0, "/home/Jimu/Data", "CORVEL", "abc"},   // any other mode reads LOCAL
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SysDef.UseGroup = SysDef.SettingFlag1 = SysDef.SettingFlag2 = 1;
+        EXPECT_EQ(AppIniFile::ReadIniFile(c.mode), 1);
+        EXPECT_EQ(SysDef.HostName, c.host);
+        EXPECT_EQ(SysDef.GoGlobal, c.goGlobal);
+        EXPECT_EQ(SysDef.SysDir, c.sysDir) << "a path keeps its case";
+        EXPECT_EQ(SysDef.DbUser, c.user);
+        EXPECT_EQ(SysDef.DbPassword, c.password);
+        EXPECT_EQ(SysDef.UseGroup + SysDef.SettingFlag1 + SysDef.SettingFlag2, 0);
+    }
+}
+
+TEST_F(AppIniFileTest, AMissingFileReadsAsTheDefaults) {
+    SysDef.HostName = "x";
+    EXPECT_EQ(AppIniFile::ReadIniFile(1), 1);
+    EXPECT_EQ(SysDef.HostName, "");
+    EXPECT_EQ(SysDef.SysDir, "");
+    EXPECT_EQ(SysDef.DbUser, "CORVEL");
+    EXPECT_EQ(SysDef.DbPassword, "tamrox");
+    EXPECT_EQ(AppIniFile::ReadConnectMode(), 0);
+    EXPECT_FALSE(std::filesystem::exists(iniPath)) << "reading never makes the file";
+}
+
+TEST_F(AppIniFileTest, ConnectModeOfTheLastLogin) {
+    const struct {
+        std::string value;
+        std::int32_t expected;
+    } reads[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"x", 0}, {"", 0}};
+    for (const auto& r : reads) {
+        writeFile(iniPath, "[APPLICATION]\r\nCONNECT=" + r.value + "\r\n");
+        EXPECT_EQ(AppIniFile::ReadConnectMode(), r.expected) << r.value;
+    }
+    RunMode = 1;
+    writeFile(iniPath, "[APPLICATION]\r\nCONNECT=1\r\n");
+    EXPECT_EQ(AppIniFile::ReadConnectMode(), 0) << "other products always start stand-alone";
+    AppIniFile::WriteConnectMode(2);
+    EXPECT_EQ(iniText(), "[APPLICATION]\r\nCONNECT=1\r\n") << "nor do they write it";
+    RunMode = 0;
+    AppIniFile::WriteConnectMode(3);
+    EXPECT_EQ(iniText(), "[APPLICATION]\r\nCONNECT=1\r\n") << "no such connection mode";
+    AppIniFile::WriteConnectMode(2);
+    EXPECT_EQ(AppIniFile::ReadConnectMode(), 2);
+    AppIniFile::WriteConnectMode(0);
+    EXPECT_EQ(iniText(), "[APPLICATION]\r\nCONNECT=0\r\n");
+}
+
+TEST_F(AppIniFileTest, ConnectionSettingsByRunMode) {
+    writeFile(iniPath, "[LOCAL]\r\nHOSTNAME=h\r\nGOGLOBAL=YES\r\nSYSDIR=/Local/Data\r\nUSER=u\r\nPASSWORD=P\r\n");
+    SysDef.ViewerTempFolder = root + "/Temp/vqzview";
+    const struct {
+        byte runMode;
+        std::int32_t result;
+        std::string host, sysDir, user, password;
+    } cases[] = {
+        {0, 1, "h", "/Local/Data", "U", "p"},
+        {2, 1, "h", "/Local/Data", "U", "p"},
+        {1, 1, "", root + "/Temp/vqzview/data", "CORVEL", "tamrox"},
+        {3, 1, "", root + "/cb_data", "CORVEL", "tamrox"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.runMode));
+        RunMode = c.runMode;
+        SysDef.UseGroup = 1;
+        EXPECT_EQ(AppIniFile::ReadConnectionSettings(0), c.result);
+        EXPECT_EQ(SysDef.HostName, c.host);
+        EXPECT_EQ(SysDef.SysDir, c.sysDir);
+        EXPECT_EQ(SysDef.DbUser, c.user);
+        EXPECT_EQ(SysDef.DbPassword, c.password);
+        EXPECT_EQ(SysDef.UseGroup, 0);
+    }
+    RunMode = 4;
+    SysDef.SysDir = "/untouched";
+    EXPECT_EQ(AppIniFile::ReadConnectionSettings(0), 0);
+    EXPECT_EQ(SysDef.SysDir, "/untouched");
+}
+
+TEST_F(AppIniFileTest, AFileThatCannotBeWrittenRaises) {
+    SysDef.IniFileName = root + "/no-such-folder/vqzaimu.ini";
+    EXPECT_THROW(AppIniFile::WriteIniFile(1), std::exception);
+    EXPECT_THROW(AppIniFile::WriteIniFile(0), std::exception);
+    EXPECT_FALSE(std::filesystem::exists(root + "/no-such-folder"));
+    // A folder where the file should be: it is neither read as settings nor replaced.
+    std::filesystem::create_directory(iniPath);
+    SysDef.IniFileName = iniPath;
+    EXPECT_THROW(AppIniFile::WriteIniFile(1), std::exception);
+    EXPECT_TRUE(std::filesystem::is_directory(iniPath));
+}
+
+} // namespace
+} // namespace zr::test

@@ -1,0 +1,65 @@
+#pragma once
+// A connection settings file of its own for each test, and the shared state put back afterwards.
+#include "data/uAccRecord.h"
+#include "platform/uiservice_double.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace zr::test {
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedSysDef = SysDef;
+        savedConnect = ConnectMode;
+        savedRun = RunMode;
+        savedOem = OemKind;
+        savedServerData = ServerDataPath;
+        savedServerTemp = ServerTempPath;
+        ConnectMode = 0;
+        RunMode = 0;
+        OemKind = 0;
+        root = tmp.path().toStdString();
+        iniPath = root + "/vqzaimu.ini";
+        SysDef.IniFileName = iniPath;
+        SysDef.DataRoot = root;
+    }
+    void TearDown() override {
+        SysDef = savedSysDef;
+        ConnectMode = savedConnect;
+        RunMode = savedRun;
+        OemKind = savedOem;
+        ServerDataPath = savedServerData;
+        ServerTempPath = savedServerTemp;
+    }
+    std::string iniText() const { return readFile(iniPath); }
+
+    QTemporaryDir tmp;
+    std::string root;
+    std::string iniPath;
+    ScopedScriptedUi ui;
+
+private:
+    TSystemDef savedSysDef;
+    byte savedConnect = 0, savedRun = 0, savedOem = 0;
+    std::string savedServerData, savedServerTemp;
+};
+
+} // namespace zr::test
