@@ -156,6 +156,7 @@ struct TSystemDef {
     std::int32_t LoginCode = 0;
     std::string OpName;
     std::int32_t JobLevel = 0;
+    byte Jimusho = 0;        // office operator: the operator's JIMUSHO column is 1 (set at login)
     byte AllSisetu = 0;
     std::string CurSisetuCode;
     byte MyNumberAdmin = 0;
@@ -431,6 +432,45 @@ struct TMenuRec {
 struct TComListRec_s {
     std::string Text1;
     std::string Text2;
+};
+
+// One row of the accounts a branch may use: the account, its sub-account and its department.
+struct TKMKREC {
+    std::string KCODE;
+    std::string USERCODE;
+    std::int32_t REC = 0;
+    std::int32_t GROUPM1 = 0, GROUPM2 = 0;
+    std::string KNAME;
+    std::int32_t BLDAC = 0, DAC = 0, DELFLG = 0;
+    std::int32_t TAX_LCODE = 0, TAX_RCODE = 0;
+    std::int32_t FUN_LCODE = 0, FUN_RCODE = 0;
+    std::string HOJOSW;
+    std::string BPFLG;
+    std::string KEIHKUBU;
+    std::int32_t EXT1_A4 = 0, EXT1_A3 = 0, EXT1_KS = 0;
+    std::int32_t ZEIRITUKBN = 0;
+    byte HasHojo = 0;    // the account has sub-accounts in the branch (kept in its first row)
+    byte HasBumon = 0;   // the account has departments in the branch (kept in its first row)
+};
+
+struct THOJREC {
+    std::string KCODE;
+    std::string HCODE;
+    std::string HNAME;
+    std::int32_t REC = 0;
+    std::int32_t TAX_LCODE = 0, TAX_RCODE = 0;
+    std::int32_t ZEIRITUKBN = 0;
+};
+
+struct TBUMREC {
+    std::string BCODE;
+    std::string BNAME;
+};
+
+struct TKamokuRec {
+    TKMKREC Kamoku;
+    THOJREC Hojo;
+    TBUMREC Bumon;
 };
 
 } // namespace zr

@@ -192,6 +192,7 @@ TEST(SchemaScripts, DataSetDatabaseHasTheTablesAndColumnsTheProgramsUse) {
         {"SISETUGROUP", {"GCODE", "GNAME"}},
         {"SISETUGROUPLIST", {"GCODE", "SCODE"}},
         {"BUMONMST", {"BCODE", "BNAME"}},
+        {"KAMOKU_SZ", {"SCODE", "KCODE", "HCODE", "BCODE"}},
         {"OPDEFSISETU", {"OPCODE", "SCODE"}},
         {"OPLICENSE", {"OPCODE", "SCODE"}},
         {"SIWAKE", journal},
