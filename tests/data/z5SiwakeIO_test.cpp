@@ -1,0 +1,485 @@
+// The journal writer against a real data-set database: checks, writes through the journal procedures,
+// delete and undelete, reading back, the accounts of a branch and the bounded retry on lock conflicts.
+#include "data/z5SiwakeIO.h"
+
+#include "data/uAccTaxCmp.h"
+#include "platform/fb/error.h"
+#include "z5SiwakeIO_testdb.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace zr {
+namespace {
+
+using acctest::execSql;
+using acctest::queryColumn;
+
+TDate ymd(int y, int m, int d) { return date::encode(y, m, d); }
+constexpr Currency yen(std::int64_t v) { return v * 10000; }
+
+class SiwakeTest : public acctest::AccDbTest {
+protected:
+    void SetUp() override {
+        AccDbTest::SetUp();
+        // Branch "00": cash (no sub-accounts), buildings with two sub-accounts, machinery with a
+        // department, input tax and the sundry account.
+        execSql(dat, {"INSERT INTO SISETUMST (SCODE, SNAME) VALUES ('00', '本社')",
+                      "INSERT INTO BUMONMST (BCODE, BNAME) VALUES ('01', '営業部')",
+                      "INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('1401', '01', '本社ビル')",
+                      "INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('1401', '02', '倉庫')",
+                      "UPDATE KAMOKUMST SET FUN_LCODE=7, FUN_RCODE=8 WHERE KCODE='1401'",
+                      "INSERT INTO KAMOKU_SZ VALUES ('00', '1111', ' ', ' ')",
+                      "INSERT INTO KAMOKU_SZ VALUES ('00', '1401', ' ', ' ')",
+                      "INSERT INTO KAMOKU_SZ VALUES ('00', '1401', '01', ' ')",
+                      "INSERT INTO KAMOKU_SZ VALUES ('00', '1401', '02', ' ')",
+                      "INSERT INTO KAMOKU_SZ VALUES ('00', '1403', ' ', ' ')",
+                      "INSERT INTO KAMOKU_SZ VALUES ('00', '1403', ' ', '01')",
+                      "INSERT INTO KAMOKU_SZ VALUES ('00', '1511', ' ', ' ')",
+                      "INSERT INTO KAMOKU_SZ VALUES ('00', '9999', ' ', ' ')"});
+        AccInf.KISHU = ymd(2024, 4, 1);
+        AccInf.KIMATU = ymd(2025, 3, 31);
+        AccInf.KAISI = ymd(2024, 4, 1);
+        AccInf.SIME = 99;
+        AccInf.DATATYPE = 1;
+        AccInf.VerMajor = 12;
+        AccInf.SysUSERCODE[0] = "111";
+        AccInf.SysUSERCODE[1] = "151";
+        AccInf.SysUSERCODE[2] = "251";
+        AccInf.SysUSERCODE[3] = "999";
+        AccInf.TaxRateUse = {1, 1, 1, 1, 1};
+        uAccTaxCmp::LoadZeiRituList();
+        w.SetTransaction(tx);
+        w.LockRetryPause = [this](std::int32_t attempt) {
+            pauses.push_back(attempt);
+            if (onPause)
+                onPause();
+        };
+    }
+    void TearDown() override {
+        if (tx.active())
+            tx.rollback();
+        AccDbTest::TearDown();
+    }
+
+    // A valid entry: buildings (本社ビル) against cash, 100,000 yen on 2024-05-10 in branch "00".
+    TSWKREC entry() {
+        TSWKREC e;
+        w.InitSwkRec(e, 0, ymd(2024, 5, 10));
+        e.SCODE = "00";
+        e.Kari.USERCODE = "401";
+        e.Kari.HCODE = "01";
+        e.Kasi.USERCODE = "111";
+        e.KINGAKU = yen(100000);
+        e.TEKTEXT = "備品\t購入\r\n";
+        return e;
+    }
+
+    // Checks and writes an entry in its own committed transaction; its REC.
+    std::int32_t store(TSWKREC e) {
+        std::int32_t no = 0;
+        std::string msg;
+        w.AutoCommit = true;
+        EXPECT_TRUE(w.TestSiwake(e, no, msg)) << no << " " << msg;
+        w.AutoCommit = true;
+        return w.PutSiwake(e);
+    }
+
+    fb::Transaction tx{dat};
+    TSiwakeWrite w;
+    std::vector<std::int32_t> pauses;
+    std::function<void()> onPause;
+};
+
+TEST_F(SiwakeTest, APassingEntryIsCompletedFromItsAccounts) {
+    TSWKREC e = entry();
+    std::int32_t no = -1;
+    std::string msg = "x";
+    w.AutoCommit = true;
+    ASSERT_TRUE(w.TestSiwake(e, no, msg)) << msg;
+    EXPECT_EQ(no, 0);
+    EXPECT_EQ(msg, "");
+    EXPECT_FALSE(tx.active());   // AutoCommit: started and committed
+    EXPECT_FALSE(w.AutoCommit);
+    EXPECT_EQ(e.MNUM, 2);
+    EXPECT_EQ(e.Kari.KGROUP, "1401");
+    EXPECT_EQ(e.Kari.KNAME, "建物");
+    EXPECT_EQ(e.Kari.HNAME, "本社ビル");
+    EXPECT_EQ(e.Kari.SIKIN, 7);
+    EXPECT_EQ(e.Kasi.KGROUP, "1110");
+    EXPECT_EQ(e.Kasi.KNAME, "現金");
+    EXPECT_EQ(e.Kasi.HCODE, " ");   // no sub-account given: a single blank
+    EXPECT_EQ(e.Kari.TAXCODE, 910);
+    EXPECT_EQ(e.TEKTEXT, "備品購入");
+}
+
+struct CheckCase {
+    const char* name;
+    std::function<void(TSWKREC&, TSiwakeWrite&)> change;
+    byte mode;
+    std::int32_t errorNo;
+    std::string message;
+};
+
+TEST_F(SiwakeTest, ChecksRefuseWithTheTextOfTheMessageMode) {
+    auto auditor = [](TSWKREC& e, TSiwakeWrite&) {
+        AccInf.KANSA_LOCK = 1;
+        SysDef.JobLevel = 5;
+        e.CTIME = ymd(2024, 5, 11);
+    };
+    const std::vector<CheckCase> cases{
+        {"after the period", [](TSWKREC& e, TSiwakeWrite&) { e.HIZUKE = ymd(2025, 4, 1); }, 0, 1,
+         "日付が会計期間外または、決算区分の指定が不正です。"},
+        {"after the period, import", [](TSWKREC& e, TSiwakeWrite&) { e.HIZUKE = ymd(2025, 4, 1); }, 1, 1,
+         "日付が会計期間外または、決算区分の設定が不正です。"},
+        {"before the data start", [](TSWKREC& e, TSiwakeWrite&) { AccInf.KAISI = ymd(2024, 6, 1); }, 0, 1,
+         "日付が会計期間外または、決算区分の指定が不正です。"},
+        {"audited", auditor, 0, 2, "監査済みの仕訳は訂正できません。"},
+        {"audited, import", auditor, 1, 2, "監査済みの仕訳が設定されました。"},
+        {"audited date", [](TSWKREC& e, TSiwakeWrite&) {
+             AccInf.KANSA_LOCK = 1; AccInf.KANSA_DATE = ymd(2024, 6, 1); AccInf.KANSA_FIXDATE = ymd(2024, 5, 31);
+             SysDef.JobLevel = 1; }, 0, 3, "監査済みの日付は入力できません。"},
+        {"approved", [](TSWKREC& e, TSiwakeWrite&) { e.SHONIN_HIZUKE = ymd(2024, 5, 12); }, 1, 40,
+         "承認済みの仕訳が設定されました。"},
+        {"individual cost unknown", [](TSWKREC& e, TSiwakeWrite&) {
+             AccInf.KobetuGenka = 1; AccInf.KobetuGenkaKeta = 1; AccInf.KobetuGenkaName = "工事"; e.SNUM = 7; },
+         0, 4, "工事コードが見つかりません。"},
+        {"no branch", [](TSWKREC& e, TSiwakeWrite&) { AccInf.SITEN = 1; e.SCODE = " "; }, 0, 5,
+         "本・支店コードが不正です。データを選択し直してください。"},
+        {"no facility, medical", [](TSWKREC& e, TSiwakeWrite&) {
+             AccInf.SITEN = 1; AccInf.DATATYPE = 3; e.SCODE = ""; }, 0, 5,
+         "施設コードが不正です。データを選択し直してください。"},
+        {"unknown debit account", [](TSWKREC& e, TSiwakeWrite&) { e.Kari.USERCODE = "777"; }, 0, 11,
+         "借方の科目コードが見つかりません。"},
+        {"debit code over 6 bytes", [](TSWKREC& e, TSiwakeWrite&) { e.Kari.USERCODE = "4010000"; }, 1, 11,
+         "借方の科目コードの設定が不正です。"},
+        {"missing sub-account, import", [](TSWKREC& e, TSiwakeWrite&) { e.Kari.HCODE = ""; }, 1, 11,
+         "借方の補助コードの設定が不正です。"},
+        {"missing sub-account", [](TSWKREC& e, TSiwakeWrite&) { e.Kari.HCODE = ""; }, 0, 11,
+         "借方の補助コードを入力してください。"},
+        {"missing department", [](TSWKREC& e, TSiwakeWrite&) { e.Kari.USERCODE = "403"; e.Kari.HCODE = ""; }, 0,
+         11, "借方の部門コードが見つかりません。"},
+        {"debit tax code unknown", [](TSWKREC& e, TSiwakeWrite&) { e.Kari.TAXCODE = 999; }, 0, 12,
+         "借方の消費税コードを確認してください。"},
+        {"input tax with a sales code", [](TSWKREC& e, TSiwakeWrite&) {
+             e.Kari.USERCODE = "151"; e.Kari.HCODE = ""; e.Kari.TAXCODE = 110; }, 0, 13,
+         "仮払消費税の税コードは[700番台,810,910]を使用してください。"},
+        {"unknown credit account", [](TSWKREC& e, TSiwakeWrite&) { e.Kasi.USERCODE = "888"; }, 0, 21,
+         "貸方の科目コードが見つかりません。"},
+        {"credit tax code unknown, import", [](TSWKREC& e, TSiwakeWrite&) { e.Kasi.TAXCODE = 5; }, 1, 22,
+         "貸方の消費税コードの設定が不正です。"},
+        {"amount 0", [](TSWKREC& e, TSiwakeWrite&) { e.KINGAKU = 0; }, 0, 31, "金額を入力してください。"},
+        {"amount 0, import", [](TSWKREC& e, TSiwakeWrite&) { e.KINGAKU = 0; }, 1, 31,
+         "金額の設定が不正です。（０円 または null）"},
+        {"amount -5", [](TSWKREC& e, TSiwakeWrite&) { e.KINGAKU = yen(-5); }, 0, 31,
+         "マイナス金額は入力できません。"},
+        {"amount 10,000,000,000", [](TSWKREC& e, TSiwakeWrite&) { e.KINGAKU = yen(10000000000LL); }, 0, 31,
+         "金額桁数がオーバーしています。"},
+        {"amount 10,000,000,000, import", [](TSWKREC& e, TSiwakeWrite&) { e.KINGAKU = yen(10000000000LL); }, 1,
+         31, "金額の設定が不正です。（桁数オーバー）"},
+        // Passing variants
+        {"amount 9,999,999,999", [](TSWKREC& e, TSiwakeWrite&) { e.KINGAKU = yen(9999999999LL); }, 0, 0, ""},
+        {"amount 0 without the amount check", [](TSWKREC& e, TSiwakeWrite& w) { e.KINGAKU = 0; w.CheckFlags[3] = 0; },
+         0, 0, ""},
+        {"audited, administrator", [&](TSWKREC& e, TSiwakeWrite& w) { auditor(e, w); SysDef.JobLevel = 9; }, 0, 0,
+         ""},
+        {"audited, office operator", [&](TSWKREC& e, TSiwakeWrite& w) { auditor(e, w); SysDef.Jimusho = 1; }, 0, 0,
+         ""},
+        {"individual cost known", [](TSWKREC& e, TSiwakeWrite& w) {
+             AccInf.KobetuGenka = 1; AccInf.KobetuGenkaKeta = 1; e.SNUM = 7;
+             w.GenkaList = {{"0007", "工事A"}}; w.GenkaCount = 1; }, 0, 0, ""},
+        {"department given", [](TSWKREC& e, TSiwakeWrite&) {
+             e.Kari.USERCODE = "403"; e.Kari.HCODE = ""; e.Kari.BCODE = "01"; }, 0, 0, ""},
+    };
+    for (const CheckCase& c : cases) {
+        const TSystemDef sysDef = SysDef;
+        const TACCINF accInf = AccInf;
+        TSiwakeWrite writer;
+        writer.SetTransaction(tx);
+        writer.MessageMode = c.mode;
+        TSWKREC e = entry();
+        c.change(e, writer);
+        std::int32_t no = -1;
+        std::string msg;
+        writer.AutoCommit = true;
+        EXPECT_EQ(writer.TestSiwake(e, no, msg), c.errorNo == 0) << c.name;
+        EXPECT_EQ(no, c.errorNo) << c.name;
+        EXPECT_EQ(msg, c.message) << c.name;
+        EXPECT_FALSE(tx.active()) << c.name;
+        SysDef = sysDef;
+        AccInf = accInf;
+    }
+}
+
+TEST_F(SiwakeTest, ASettlementEntryOnThePeriodEndTakesCell16) {
+    TSWKREC e = entry();
+    e.KESSAN = 1;
+    e.HIZUKE = AccInf.KIMATU;
+    std::int32_t no = 0;
+    std::string msg;
+    w.AutoCommit = true;
+    EXPECT_TRUE(w.TestSiwake(e, no, msg)) << msg;
+    EXPECT_EQ(e.MNUM, 16);
+}
+
+TEST_F(SiwakeTest, InsertWritesTwoRowsAndReadsBack) {
+    TSWKREC e = entry();
+    std::int32_t no = 0;
+    std::string msg;
+    w.AutoCommit = true;
+    ASSERT_TRUE(w.TestSiwake(e, no, msg));
+    w.AutoCommit = true;
+    const std::int32_t rec = w.PutSiwake(e);
+    EXPECT_GT(rec, 0);
+    EXPECT_EQ(e.REC, rec);
+    EXPECT_EQ(e.SWKNO, e.SWKREC);
+    EXPECT_EQ(e.SDAYNUM, 1);
+    EXPECT_EQ(e.SITREC, 1);
+    EXPECT_FALSE(tx.active());
+    EXPECT_EQ(queryColumn(dat, "SELECT TAISHAKU || ' ' || KCODE || ' ' || R_KCODE || ' ' || HCODE || ' ' || "
+                               "CAST(KINGAKU AS INTEGER) || ' ' || OPCODE FROM SIWAKE WHERE SWKREC=" +
+                                   std::to_string(e.SWKREC) + " ORDER BY TAISHAKU"),
+              (std::vector<std::string>{"1 1401 1111 01 100000 100000010", "2 1111 1401   100000 100000010"}));
+
+    for (bool view : {true, false}) {
+        TSWKREC back;
+        w.AutoCommit = true;
+        ASSERT_TRUE(w.GetSiwake(rec, back, view));
+        EXPECT_EQ(back.REC, rec);
+        EXPECT_EQ(back.SWKREC, e.SWKREC);
+        EXPECT_EQ(back.HIZUKE, ymd(2024, 5, 10));
+        EXPECT_EQ(back.Kari.USERCODE, "401");
+        EXPECT_EQ(back.Kari.KNAME, "建物");
+        EXPECT_EQ(back.Kari.HNAME, "本社ビル");
+        EXPECT_EQ(back.Kasi.USERCODE, "111");
+        EXPECT_EQ(back.KINGAKU, yen(100000));
+        EXPECT_EQ(back.TEKTEXT, "備品購入");
+        EXPECT_EQ(back.Kari.RateNo, back.OLDRATE);
+        EXPECT_EQ(back.SHONIN_HIZUKE, 0);
+    }
+    TSWKREC none;
+    w.AutoCommit = true;
+    EXPECT_FALSE(w.GetSiwake(rec + 100, none, true));
+    EXPECT_EQ(none.REC, 0);
+    EXPECT_EQ(none.Kari.TAXCODE, 910);
+}
+
+TEST_F(SiwakeTest, OlderDataAnswersNoBranchNumber) {
+    AccInf.VerMajor = 6;
+    AccInf.VerMinor1 = 0;
+    AccInf.VerMinor2 = 3;
+    uAccTaxCmp::LoadZeiRituList();
+    TSWKREC e = entry();
+    e.SITREC = 99;
+    w.AutoCommit = true;
+    EXPECT_GT(w.PutSiwake(e), 0);
+    EXPECT_EQ(e.SITREC, 0);
+}
+
+TEST_F(SiwakeTest, UpdateRewritesTheEntryOrPassesTheProceduresRefusalOn) {
+    TSWKREC e = entry();
+    const std::int32_t rec = store(e);
+    TSWKREC got;
+    w.AutoCommit = true;
+    ASSERT_TRUE(w.GetSiwake(rec, got, true));
+    got.KINGAKU = yen(2500);
+    got.Kari.HCODE = "02";
+    std::int32_t no = 0;
+    std::string msg;
+    w.AutoCommit = true;
+    ASSERT_TRUE(w.TestSiwake(got, no, msg)) << msg;
+    EXPECT_EQ(got.Kari.HNAME, "倉庫");   // the sub-account changed: its name follows
+    w.AutoCommit = true;
+    EXPECT_EQ(w.PutSiwake(got), 0);
+    EXPECT_EQ(queryColumn(dat, "SELECT CAST(KINGAKU AS INTEGER) || ' ' || HNAME FROM SIWAKE WHERE REC=" +
+                                   std::to_string(rec)),
+              std::vector<std::string>{"2500 倉庫"});
+
+    // Deleted meanwhile: the procedure answers -2 and nothing is written.
+    w.AutoCommit = true;
+    EXPECT_EQ(w.DeleteSiwake(got.SWKREC), 1);
+    got.KINGAKU = yen(9);
+    w.AutoCommit = true;
+    EXPECT_EQ(w.PutSiwake(got), -2);
+    EXPECT_EQ(queryColumn(dat, "SELECT CAST(KINGAKU AS INTEGER) FROM SIWAKE WHERE REC=" + std::to_string(rec)),
+              std::vector<std::string>{"2500"});
+    // Gone altogether: -1.
+    execSql(dat, {"DELETE FROM SIWAKE WHERE SWKREC=" + std::to_string(got.SWKREC)});
+    w.AutoCommit = true;
+    EXPECT_EQ(w.PutSiwake(got), -1);
+}
+
+TEST_F(SiwakeTest, DeleteAndRestoreRenumberTheDay) {
+    std::vector<TSWKREC> day;
+    for (int i = 0; i < 8; ++i) {
+        TSWKREC e = entry();
+        store(e);
+    }
+    const auto swkrecs = queryColumn(dat, "SELECT SWKREC FROM SIWAKE WHERE TAISHAKU=1 ORDER BY SDAYNUM");
+    ASSERT_EQ(swkrecs.size(), 8u);
+    const std::int32_t last = std::stoi(swkrecs[7]);
+    w.AutoCommit = true;
+    EXPECT_EQ(w.DeleteSiwake(last), 1);
+    EXPECT_EQ(queryColumn(dat, "SELECT DISTINCT DELFLG FROM SIWAKE WHERE SWKREC=" + swkrecs[7]),
+              std::vector<std::string>{"1"});
+    w.AutoCommit = true;
+    EXPECT_EQ(w.DeleteSiwake(99999), 0);   // no such entry
+
+    // The day's live entries are numbered up to 7: the restored one becomes 8.
+    execSql(dat, {"UPDATE SIWAKE SET SDAYNUM=1 WHERE SWKREC=" + swkrecs[7]});
+    w.AutoCommit = true;
+    EXPECT_TRUE(w.RestoreSiwake(last));
+    EXPECT_EQ(queryColumn(dat, "SELECT DELFLG || ' ' || SDAYNUM || ' ' || OPCODE FROM SIWAKE WHERE SWKREC=" +
+                                   swkrecs[7]),
+              (std::vector<std::string>{"0 8 100000010", "0 8 100000010"}));
+    EXPECT_FALSE(tx.active());
+}
+
+TEST_F(SiwakeTest, WithoutAutoCommitTheCallersTransactionDecides) {
+    tx.start();
+    TSWKREC e = entry();
+    const std::int32_t rec = w.PutSiwake(e);
+    EXPECT_TRUE(tx.active());
+    tx.rollback();
+    EXPECT_TRUE(queryColumn(dat, "SELECT REC FROM SIWAKE WHERE REC=" + std::to_string(rec)).empty());
+}
+
+TEST_F(SiwakeTest, AFailedWriteRollsBackTheAutoCommitTransactionAndLeavesTheEntry) {
+    TSWKREC e = entry();
+    e.TEKTEXT = std::string(300, 'x');   // far more than the column holds
+    w.AutoCommit = true;
+    EXPECT_THROW(w.PutSiwake(e), fb::FbError);
+    EXPECT_FALSE(tx.active());
+    EXPECT_FALSE(w.AutoCommit);
+    EXPECT_EQ(e.REC, 0);
+    EXPECT_TRUE(pauses.empty());
+    EXPECT_TRUE(queryColumn(dat, "SELECT REC FROM SIWAKE").empty());
+}
+
+class SiwakeLockTest : public SiwakeTest {
+protected:
+    void SetUp() override {
+        SiwakeTest::SetUp();
+        rec = store(entry());
+        w.AutoCommit = true;
+        ASSERT_TRUE(w.GetSiwake(rec, held, true));
+        other.setName(dataPath);
+        acctest::setDefaultParams(other);
+        other.connect();
+        otherTx.start();
+        fb::Statement q(other, otherTx);
+        q.setSql("UPDATE SIWAKE SET COMMENT='held' WHERE SWKREC=" + std::to_string(held.SWKREC));
+        q.execute();
+    }
+    void TearDown() override {
+        if (otherTx.active())
+            otherTx.rollback();
+        other.disconnect();
+        SiwakeTest::TearDown();
+    }
+    std::int32_t rec = 0;
+    TSWKREC held;
+    fb::Database other;
+    fb::Transaction otherTx{other};
+};
+
+TEST_F(SiwakeLockTest, AConflictThatLastsGivesUpAfterTheRetriesWithTheError) {
+    w.LockRetryCount = 3;
+    held.KINGAKU = yen(5);
+    w.AutoCommit = true;
+    try {
+        w.PutSiwake(held);
+        ADD_FAILURE() << "the write went through a held row";
+    } catch (const fb::FbError& e) {
+        EXPECT_EQ(e.statusCode(), fb::code::lockConflict) << e.message();
+    }
+    EXPECT_EQ(pauses, (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_FALSE(tx.active());
+    EXPECT_FALSE(w.AutoCommit);
+    EXPECT_EQ(held.REC, rec);
+    otherTx.rollback();
+    EXPECT_EQ(queryColumn(dat, "SELECT CAST(KINGAKU AS INTEGER) FROM SIWAKE WHERE REC=" + std::to_string(rec)),
+              std::vector<std::string>{"100000"});
+}
+
+TEST_F(SiwakeLockTest, TheWriteGoesThroughOnceTheOtherTransactionEnds) {
+    onPause = [this] { otherTx.commit(); };
+    held.KINGAKU = yen(5);
+    w.AutoCommit = true;
+    EXPECT_EQ(w.PutSiwake(held), 0);
+    EXPECT_EQ(pauses, std::vector<std::int32_t>{1});
+    EXPECT_FALSE(tx.active());
+    EXPECT_EQ(queryColumn(dat, "SELECT CAST(KINGAKU AS INTEGER) FROM SIWAKE WHERE REC=" + std::to_string(rec)),
+              std::vector<std::string>{"5"});
+}
+
+TEST_F(SiwakeTest, TheAccountsOfABranchAreIndexedByUserCode) {
+    w.AutoCommit = true;
+    w.SetSCode("00");
+    EXPECT_EQ(w.SCode, "00");
+    EXPECT_EQ(w.KamokuCount, 8);
+    EXPECT_EQ(w.KamokuList, (std::vector<std::string>{"111=0", "401=1", "403=4", "151=6", "999=7"}));
+    ASSERT_EQ(w.KamokuArray.size(), 8u);
+    EXPECT_EQ(w.KamokuArray[0].Kamoku.HasHojo, 0);
+    EXPECT_EQ(w.KamokuArray[0].Kamoku.HasBumon, 0);
+    EXPECT_EQ(w.KamokuArray[1].Kamoku.HasHojo, 1);
+    EXPECT_EQ(w.KamokuArray[1].Kamoku.HasBumon, 0);
+    EXPECT_EQ(w.KamokuArray[4].Kamoku.HasHojo, 0);
+    EXPECT_EQ(w.KamokuArray[4].Kamoku.HasBumon, 1);
+    EXPECT_EQ(w.KamokuArray[2].Hojo.HNAME, "本社ビル");
+    EXPECT_EQ(w.KamokuArray[5].Bumon.BNAME, "営業部");
+    EXPECT_EQ(w.KamokuArray[1].Kamoku.KNAME, "建物");
+    EXPECT_EQ(w.KamokuArray[1].Kamoku.FUN_LCODE, 7);
+    EXPECT_FALSE(tx.active());
+
+    w.AutoCommit = true;
+    EXPECT_TRUE(w.GetKamokuArray("99"));
+    EXPECT_EQ(w.KamokuCount, 0);
+    EXPECT_TRUE(w.KamokuList.empty());
+}
+
+TEST_F(SiwakeTest, ReadingOneAccount) {
+    w.AutoCommit = true;
+    EXPECT_TRUE(w.GetKamoku("00", "", "401", "02"));
+    EXPECT_EQ(w.Kamoku.HNAME, "倉庫");
+    EXPECT_EQ(w.Kamoku.KCODE, "1401");
+    EXPECT_EQ(w.Kamoku.SNAME, "本社");
+    EXPECT_FALSE(tx.active());
+    tx.start();
+    EXPECT_FALSE(w.ReadKamoku("00", "", "1234567", ""));   // over 6 bytes: nothing changes
+    EXPECT_EQ(w.Kamoku.HNAME, "倉庫");
+    EXPECT_FALSE(w.ReadKamoku("00", "", "402", ""));
+    EXPECT_EQ(w.Kamoku.USERCODE, "402");
+    EXPECT_EQ(w.Kamoku.HCODE, " ");
+    EXPECT_EQ(w.Kamoku.KNAME, "");
+    tx.rollback();
+}
+
+TEST_F(SiwakeTest, ABlankEntryTakesTheRateOfItsDate) {
+    SysDef.PcName = "PC-X";
+    TSWKREC e;
+    e.REC = 5;
+    w.InitSwkRec(e, 1, ymd(2015, 1, 1));
+    EXPECT_EQ(e.REC, 0);
+    EXPECT_EQ(e.PcName, "PC-X");
+    EXPECT_EQ(e.TAISHAKU, 1);
+    EXPECT_EQ(e.KESSAN, 1);
+    EXPECT_EQ(e.Kari.TAXCODE, 910);
+    EXPECT_EQ(e.Kasi.TAXCODE, 910);
+    EXPECT_EQ(e.OPCODE, SysDef.OpCode);
+    EXPECT_EQ(e.OLDRATE, 3);   // 8 % on 2015-01-01
+    EXPECT_EQ(e.Kari.RateNo, 3);
+    EXPECT_GT(e.RTIME, 0);
+    w.InitSwkRec(e, 0, ymd(2024, 5, 10));
+    EXPECT_EQ(e.OLDRATE, 0);
+}
+
+TEST_F(SiwakeTest, NoTransactionIsAnErrorNotACrash) {
+    TSiwakeWrite fresh;
+    TSWKREC e = entry();
+    EXPECT_THROW(fresh.PutSiwake(e), std::logic_error);
+}
+
+} // namespace
+} // namespace zr
