@@ -1,5 +1,6 @@
 #include "data/uAccCodeTaikeiIO.h"
 
+#include "data/uAccDM.h"
 #include "data/uAccFunction.h"
 #include "data/uAccIBError.h"
 #include "data/uAccRecord.h"
@@ -71,6 +72,10 @@ TCodeTaikeiIO::TCodeTaikeiIO(fb::Database& DatabaseDEF, fb::Transaction& Transac
     : SQL(DatabaseDEF, TransactionDEF), Query(DatabaseDEF, TransactionDEF) {
     KubunSyufuku();
 }
+
+TCodeTaikeiIO::TCodeTaikeiIO()
+    : TCodeTaikeiIO(DM ? DM->IBDatabaseDEF : throw std::logic_error("the data module has not been created"),
+                    DM->IBTransactionDEF) {}
 
 std::string TCodeTaikeiIO::BlobText(const std::vector<std::string>& Lines) {
     std::string text;

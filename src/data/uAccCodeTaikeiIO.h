@@ -37,6 +37,8 @@ class TCodeTaikeiIO {
 public:
     // Runs KubunSyufuku at once.
     TCodeTaikeiIO(fb::Database& DatabaseDEF, fb::Transaction& TransactionDEF);
+    // On the data module's system database and its default transaction.
+    TCodeTaikeiIO();
     TCodeTaikeiIO(const TCodeTaikeiIO&) = delete;
     TCodeTaikeiIO& operator=(const TCodeTaikeiIO&) = delete;
 

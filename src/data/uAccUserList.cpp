@@ -1,5 +1,6 @@
 #include "data/uAccUserList.h"
 
+#include "data/uAccDM.h"
 #include "data/uAccIBError.h"
 #include "platform/fb/error.h"
 
@@ -17,6 +18,13 @@ const char kColumns[] = "SELECT O.GROUPID,O.OPCODE,O.OPNAME,O.JOBLEVEL,L.NAME,O.
 // A system database of an older schema has no personal-number and approver columns.
 const int kOldSchemaTries = 3;
 
+// The classes that take their connections from the data module need it created first.
+TDM& RequireDM() {
+    if (!DM)
+        throw std::logic_error("the data module has not been created");
+    return *DM;
+}
+
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string userLine(byte quoteFormat, std::int32_t code, const std::string& name) {
@@ -33,6 +41,8 @@ std::string userLine(byte quoteFormat, std::int32_t code, const std::string& nam
 TUserList::TUserList(fb::Database& DatabaseDEF, fb::Database& DatabaseDAT)
     : Transaction(DatabaseDEF), TransactionDAT(DatabaseDAT), SQLDef(DatabaseDEF, Transaction),
       SQLDat(DatabaseDAT, TransactionDAT) {}
+
+TUserList::TUserList() : TUserList(RequireDM().IBDatabaseDEF, RequireDM().IBDatabaseDAT) {}
 
 void TUserList::Clear() {
     Users.clear();
@@ -199,6 +209,9 @@ TLoginUserListOnDef::TLoginUserListOnDef(fb::Database& DatabaseDEF, fb::Transact
     : statement_(DatabaseDEF, TransactionDEF) {
     SQL = &statement_;
 }
+
+TLoginUserListOnDef::TLoginUserListOnDef()
+    : TLoginUserListOnDef(RequireDM().IBDatabaseDEF, RequireDM().IBTransactionDEF) {}
 
 void TLoginUserListOnDef::Execute(std::int32_t GroupId_, std::int32_t OpCode_, byte IncludeSelf_) {
     Clear();

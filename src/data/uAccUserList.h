@@ -35,6 +35,8 @@ public:
     // The own transactions are read committed, record version, no wait. The statements run on the
     // system database; the data-set statement is kept for callers that hand it a transaction.
     TUserList(fb::Database& DatabaseDEF, fb::Database& DatabaseDAT);
+    // On the data module's system and data-set connections.
+    TUserList();
     TUserList(const TUserList&) = delete;
     TUserList& operator=(const TUserList&) = delete;
 
@@ -95,6 +97,8 @@ public:
 class TLoginUserListOnDef : public TLoginUserList {
 public:
     TLoginUserListOnDef(fb::Database& DatabaseDEF, fb::Transaction& TransactionDEF);
+    // On the data module's system database and its default transaction.
+    TLoginUserListOnDef();
 
     // OpCode is the caller's logon code (group ID x 10000 + login code); with IncludeSelf 0 the
     // caller's own logon rows are left out. A failure is reported and raised again.

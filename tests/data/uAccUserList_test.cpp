@@ -1,6 +1,9 @@
 // Operators of a group and the operators logged on to it, read from a real system database.
 #include "data/uAccUserList.h"
 
+#include "data/uAccCodeTaikeiIO.h"
+#include "data/uAccDM.h"
+
 #include "platform/fb/error.h"
 #include "z5SiwakeIO_testdb.h"
 
@@ -203,6 +206,34 @@ TEST_F(LoginUserListTest, AFailureIsShownAndRaised) {
     EXPECT_THROW(list.Execute(10000, SysDef.OpCode, 0), std::exception);
     ASSERT_EQ(ui->boxes().size(), 1u);
     EXPECT_EQ(ui->boxes()[0].text.rfind("ログインユーザーリストの取得に失敗しました。", 0), 0u) << ui->boxes()[0].text;
+}
+
+} // namespace
+} // namespace zr
+
+namespace zr {
+namespace {
+
+// The classes' own constructors take the data module's connections.
+TEST_F(LoginUserListTest, TheDataModulesConnectionsAreUsedByDefault) {
+    EXPECT_THROW(TLoginUserListOnDef{}, std::logic_error);
+    auto dm = std::make_unique<TDM>();
+    dm->IBDatabaseDEF.setName(sysPath);
+    acctest::setDefaultParams(dm->IBDatabaseDEF);
+    dm->IBDatabaseDEF.connect();
+    DM = dm.get();
+    {
+        TLoginUserListOnDef logged;
+        logged.Execute(10000, SysDef.OpCode, 0);
+        EXPECT_EQ(logged.Count, 2);
+        TUserList users;
+        users.GroupId = 20000;
+        users.Execute();
+        EXPECT_EQ(users.Lines, (std::vector<std::string>{"10:A", "12:B"}));
+        TCodeTaikeiIO io;
+        EXPECT_EQ(io.SQL.transaction(), &dm->IBTransactionDEF);
+    }
+    DM = nullptr;
 }
 
 } // namespace
