@@ -71,14 +71,6 @@ void setText(FbVarChar<N>& v, ISC_SHORT& null, const std::string& utf8)
     null = FB_FALSE;
 }
 
-std::string upperAscii(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 // The allowed roots, read afresh for every call: a changed configuration counts at once.
 std::string guarded(const std::string& path, Access access)
 {
@@ -306,7 +298,8 @@ struct CallContext {
 
 } // namespace
 
-// SELECT WBOOL FROM FILEOPERATION(:MODE, :FILEPATH1, :FILEPATH2)
+// SELECT WBOOL FROM FILEOPERATION(:MODE, :FILEPATH1, :FILEPATH2); the mode in capitals, as the data
+// module sends it.
 FB_UDR_BEGIN_PROCEDURE(fileoperation)
     FB_UDR_MESSAGE(InMessage,
         (FB_VARCHAR(20), mode)
@@ -320,7 +313,7 @@ FB_UDR_BEGIN_PROCEDURE(fileoperation)
     FB_UDR_EXECUTE_PROCEDURE
     {
         reportingErrors(status, [&] {
-            out->wbool = fileOperation(upperAscii(text(in->mode, in->modeNull)), text(in->filepath1, in->filepath1Null),
+            out->wbool = fileOperation(text(in->mode, in->modeNull), text(in->filepath1, in->filepath1Null),
                                        text(in->filepath2, in->filepath2Null));
             out->wboolNull = FB_FALSE;
         });
@@ -350,7 +343,7 @@ FB_UDR_BEGIN_PROCEDURE(directorytest)
     FB_UDR_EXECUTE_PROCEDURE
     {
         reportingErrors(status, [&] {
-            out->wbool = directoryTest(upperAscii(text(in->mode, in->modeNull)), text(in->filepath1, in->filepath1Null));
+            out->wbool = directoryTest(text(in->mode, in->modeNull), text(in->filepath1, in->filepath1Null));
             out->wboolNull = FB_FALSE;
         });
     }

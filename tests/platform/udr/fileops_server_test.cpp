@@ -203,6 +203,8 @@ TEST_F(UdrServer, AModeOfTheOtherProcedureIsAnError)
 {
     EXPECT_NE(errorOf([&] { fileOp("MKDIR", data.file("x")); }).find("unknown mode"), std::string::npos);
     EXPECT_NE(errorOf([&] { dirTest("FDEL", data.file("x")); }).find("unknown mode"), std::string::npos);
+    EXPECT_NE(errorOf([&] { dirTest("mkdir", data.file("x")); }).find("unknown mode"), std::string::npos)
+        << "modes come in capitals";
     EXPECT_FALSE(fs::exists(data.file("x")));
 }
 
