@@ -120,19 +120,8 @@ bool TDM::fnAccDefConnected(std::string Host, byte ShowError) {
 }
 
 bool TDM::fnFileManConnected(std::string Host) {
-    const std::string path = joinPath(SysDef.SysDir, kFileManDbFileName);
-    bool exists = false;
-    if (ConnectMode == 0) {
-        std::error_code ec;
-        exists = std::filesystem::is_regular_file(path, ec);
-    } else {
-        try {
-            exists = ServerFileExists && ServerFileExists(path);
-        } catch (const std::exception&) {
-            exists = false;
-        }
-    }
-    if (!exists)
+    // Locally in stand-alone mode, on the database server otherwise.
+    if (!FExist(joinPath(SysDef.SysDir, kFileManDbFileName), ConnectMode))
         return false;
     if (Host.empty())
         Host = SysDef.HostName;

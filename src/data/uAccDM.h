@@ -81,9 +81,21 @@ public:
     void TimerFormCloseTimer();
     void TimerSyoriKidouTimer();
 
-    // Whether a file exists on the database server (client/server modes); set by the server-side file
-    // operations. Unset: the server cannot be asked, so the answer is no.
-    std::function<bool(const std::string& Path)> ServerFileExists;
+    // ---- file and folder operations (uAccDMFileOp.cpp) ----
+    // Location: 0 this computer, 1 and 2 the database server (through the system database's
+    // procedures), anything else does nothing and answers False (or an empty text).
+    // One server operation: Mode "FExist", "FCopy", "FDel", "DExist", "MkDir" or "RmDir" in any case;
+    // True exactly when the server answers WBOOL 1. Failures are reported, never raised.
+    bool ServerFileOperation(const std::string& Mode, const std::string& Path1, const std::string& Path2);
+    void ServerLongToShortFileName(const std::string& LongName, std::string& ShortName);
+    bool DExist(const std::string& Path, byte Location);
+    bool MkDir(const std::string& Path, byte Location);
+    bool RmDir(const std::string& Path, byte Location, bool Recycle);
+    bool FExist(const std::string& Path, byte Location);
+    bool FDel(const std::string& Path, byte Location, bool Recycle);
+    bool FMove(const std::string& Source, const std::string& Target, byte Location);
+    bool FCopy(const std::string& Source, const std::string& Target, byte Location);
+    void LongToShortFileName(const std::string& Path, byte Location, std::string& ShortPath);
 
     // Writes a STYLECOLOR row (insert or update, the seven colours -1) in the statement's transaction.
     static void PutStyleColorRow(fb::Statement& Sql, std::int32_t OpCode, const std::string& StyleName,

@@ -359,8 +359,7 @@ TEST_F(DataModuleTest, DisconnectUpdatesTheCatalogueRowExceptForTheLedgerProduct
 TEST_F(DataModuleTest, FileManagerDatabaseMissingGivesFalseSilently) {
     EXPECT_FALSE(dm->fnFileManConnected(""));
     EXPECT_TRUE(ui->boxes().empty());
-    ConnectMode = 1;   // without the server-side file check nothing is known to exist there
-    EXPECT_FALSE(dm->fnFileManConnected(""));
+    // In the client/server modes the server is asked (uAccDMFileOp_test.cpp).
 }
 
 TEST_F(DataModuleTest, DropDatabaseDeletesTheFileAndReportsAFailure) {
