@@ -1,0 +1,183 @@
+#include "catalog_fixture.h"
+
+#include "data/uAccIBError.h"
+#include "platform/fb/database.h"
+#include "platform/fb/environment.h"
+#include "platform/fb/statement.h"
+#include "platform/netdrive.h"
+
+#include <QProcess>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zr::testcat {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Each test runs in a process of its own under ctest: the builder runs once per version of itself and
+// of the schema scripts, into the build folder (built under a private name, then renamed into place).
+std::string builtRoot() {
+    const std::string key = readText(ZR_SOURCE_DIR "/tools/build_data_root.py") +
+                            readText(ZR_SOURCE_DIR "/schema/vqaccdef.sql") + readText(ZR_SOURCE_DIR "/schema/rarev.sql") +
+                            readText(ZR_SOURCE_DIR "/schema/vqfileman.sql");
+    const std::string cache = ZR_BINARY_DIR "/test-db-cache";
+    const std::string path = cache + "/catalog-root-" + std::to_string(std::hash<std::string>{}(key));
+    if (fs::exists(path))
+        return path;
+    fs::create_directories(cache);
+    QTemporaryDir work(QString::fromStdString(cache + "/catalog-XXXXXX"));
+    const std::string built = work.path().toStdString() + "/root";
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("python3", {ZR_SOURCE_DIR "/tools/build_data_root.py", "--root", QString::fromStdString(built)});
+    p.waitForFinished(600000);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("data-root builder failed: " + p.readAll().toStdString());
+    std::error_code ec;
+    fs::rename(built, path, ec);
+    if (ec && !fs::exists(path))
+        throw std::runtime_error("cannot keep " + path + ": " + ec.message());
+    return path;
+}
+
+// Through the data module's own connection when it has one (the test server holds the file then),
+// else embedded.
+void withDb(const std::string& path, const std::function<void(fb::Database&, fb::Transaction&)>& act) {
+    if (DM && DM->IBDatabaseDEF.connected()) {
+        fb::Transaction t(DM->IBDatabaseDEF);
+        t.start();
+        act(DM->IBDatabaseDEF, t);
+        t.commit();
+        return;
+    }
+    fb::Database db;
+    db.setName(path);
+    db.addParam("user_name=CORVEL");
+    db.addParam("password=tamrox");
+    db.addParam("lc_ctype=SJIS_0208");
+    db.connect();
+    fb::Transaction t(db);
+    t.start();
+    act(db, t);
+    t.commit();
+}
+
+} // namespace
+
+std::string serverHost() {
+    std::ifstream in(ZR_BINARY_DIR "/fbserver.env");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("ZR_FB_SERVER=", 0) == 0)
+            return line.substr(13);
+    return {};
+}
+
+void CatalogTest::SetUp() {
+    if (!std::getenv("FIREBIRD"))
+        fb::configureEnvironment(ZR_BINARY_DIR "/firebird");
+    ASSERT_TRUE(tmp.isValid());
+    std::string cached;
+    ASSERT_NO_THROW(cached = builtRoot());
+    root = tmp.path().toStdString() + "/root";
+    fs::copy(cached, root, fs::copy_options::recursive);
+    sysDir = root + "/data";
+
+    SysDef = TSystemDef{};
+    SysDef.DataRoot = root;
+    SysDef.SysDir = sysDir;
+    SysDef.LogFolder = root + "/log";
+    SysDef.DbUser = "CORVEL";
+    SysDef.DbPassword = "tamrox";
+    SysDef.PcName = "WS01";
+    SysDef.GroupId = 10000;
+    SysDef.OpCode = 100000010;
+    SysDef.LoginCode = 10;
+    SysDef.OpName = "デモ管理者";
+    SysDef.SysDbMajor = 12;
+    ConnectMode = 0;
+    IBErrorEnding = 0;
+    uAccFunction::SetIBErrorEndingAction([] {});
+    netdrive::driveTable().clear();
+    dm = std::make_unique<TDM>();
+    DM = dm.get();
+
+    // The builder stored the folders of the place it built in: point them at this copy.
+    const std::string first = value("SELECT PASNAME FROM DATALIST WHERE REC=1");
+    ASSERT_GT(first.size(), 5u);
+    const std::string built = first.substr(0, first.size() - 5);
+    for (const char* table : {"DATALIST", "DATALIST_EX"})
+        exec(std::string("UPDATE ") + table + " SET PASNAME=REPLACE(PASNAME, '" + built + "', '" + sysDir + "')");
+    exec("UPDATE DATAPLACEMAN SET PATH=REPLACE(PATH, '" + built + "', '" + sysDir + "')");
+}
+
+void CatalogTest::TearDown() {
+    DM = nullptr;
+    dm.reset();
+    netdrive::driveTable().clear();
+    netdrive::setMountInfoPath("");
+    uAccFunction::SetIBErrorEndingAction({});
+    IBErrorEnding = 0;
+    ConnectMode = 0;
+}
+
+bool CatalogTest::connect(byte Mode) {
+    ConnectMode = Mode;
+    if (Mode != 0) {
+        SysDef.HostName = serverHost();
+        if (SysDef.HostName.empty()) {
+            ADD_FAILURE() << "no Firebird test server: run the tests through tools/test.sh";
+            return false;
+        }
+    }
+    return dm->fnAccDefConnected("", 1);
+}
+
+std::unique_ptr<TDataSentakuListCtl> CatalogTest::newCtl(byte Mode) {
+    auto ctl = std::make_unique<TDataSentakuListCtl>();
+    ctl->RunMode = Mode;
+    ctl->Pause = [](int) {};
+    return ctl;
+}
+
+void CatalogTest::exec(const std::string& sql) {
+    withDb(sysDir + "/vqaccdef.fdb", [&](fb::Database& db, fb::Transaction& t) {
+        fb::Statement q(db, t);
+        q.setSql(sql);
+        q.execute();
+    });
+}
+
+std::vector<std::string> CatalogTest::rows(const std::string& sql) {
+    std::vector<std::string> out;
+    withDb(sysDir + "/vqaccdef.fdb", [&](fb::Database& db, fb::Transaction& t) {
+        fb::Statement q(db, t);
+        q.setSql(sql);
+        for (q.open(); !q.eof(); q.next()) {
+            std::string line;
+            for (unsigned i = 0; i < q.fieldCount(); ++i)
+                line += (i ? "|" : "") + q.field(i).asString();
+            out.push_back(line);
+        }
+        q.close();
+    });
+    return out;
+}
+
+std::string CatalogTest::value(const std::string& sql) {
+    const std::vector<std::string> r = rows(sql);
+    return r.empty() ? std::string() : r.front();
+}
+
+} // namespace zr::testcat

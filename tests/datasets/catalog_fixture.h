@@ -1,0 +1,46 @@
+#pragma once
+// Real catalogues for the catalogue control's tests: a data root made once by the data-root builder
+// (data sets corp12, corp11, medical, individual in rows 1-4, empty slots up to 120, data places) and
+// copied for every test; the data module DM connected to its system database, the shared state of an
+// operator of group 10000 logged on, the scripted UI double installed.
+#include "data/uAccDM.h"
+#include "data/uAccRecord.h"
+#include "datasets/DataSentakuListCtl.h"
+#include "platform/uiservice_double.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zr::testcat {
+
+// "localhost/<port>" of the test server started by the test command, or "".
+std::string serverHost();
+
+class CatalogTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Connects DM to the copied system database: Mode 0 embedded, 1 and 2 through the test server.
+    // False (and the test failed) when the server is missing.
+    bool connect(byte Mode);
+    std::unique_ptr<TDataSentakuListCtl> newCtl(byte Mode);
+
+    // Statements on the system database in transactions of their own.
+    void exec(const std::string& sql);
+    std::vector<std::string> rows(const std::string& sql);   // columns joined with "|"
+    std::string value(const std::string& sql);
+
+    QTemporaryDir tmp;
+    std::string root;      // the data root
+    std::string sysDir;    // <root>/data, the data path
+    ScopedScriptedUi ui;
+    std::unique_ptr<TDM> dm;
+};
+
+} // namespace zr::testcat
