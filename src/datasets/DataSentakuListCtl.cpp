@@ -1,4 +1,5 @@
 #include "datasets/DataSentakuListCtl.h"
+#include "datasets/DataSentakuListCtlText.h"
 
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
@@ -20,42 +21,17 @@
 namespace zr {
 
 namespace fs = std::filesystem;
+using catalogue::joinLines;
+using catalogue::toIntDef;
+using catalogue::reportOrRethrow;
+constexpr auto upper = catalogue::upperAscii;
 
 namespace {
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-std::string lines(std::initializer_list<std::string> parts) {
-    std::string out;
-    for (const std::string& p : parts) {
-        if (p.empty())
-            continue;
-        if (!out.empty())
-            out += '\n';
-        out += p;
-    }
-    return out;
-}
 
 std::string fourDigits(std::int32_t n) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.4d", n);
     return buf;
-}
-
-std::int32_t toIntDef(const std::string& s, std::int32_t def) {
-    try {
-        std::size_t used = 0;
-        const long v = std::stol(s, &used, 10);
-        return used == s.size() ? static_cast<std::int32_t>(v) : def;
-    } catch (const std::exception&) {
-        return def;
-    }
 }
 
 std::string lastName(const std::string& Path) {
@@ -89,18 +65,6 @@ void commitWriter(fb::TransactionScope& tx) {
         tx.commit();
     else
         defTx().commitRetaining();
-}
-
-// The common error rule: with reporting on, a database error goes to the reporter and any other error
-// to an error box; with it off the error reaches the caller.
-void reportOrThrow(bool Show, const std::string& Tag, const std::string& Message) {
-    if (!Show)
-        throw;
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        uAccFunction::ReportError(e, Tag, Message, false);
-    }
 }
 
 const char* const kColumns1 =
@@ -429,7 +393,7 @@ void TDataSentakuListCtl::Execute(byte SortKey, bool Descending) {
     try {
         fb::TransactionScope tx(defTx());
         try {
-            q.setSql(lines({"SELECT COUNT(REC) AS RECCNT FROM " + TableName, "WHERE (GROUPID=:GROUPID)", placeLine()}));
+            q.setSql(joinLines({"SELECT COUNT(REC) AS RECCNT FROM " + TableName, "WHERE (GROUPID=:GROUPID)", placeLine()}));
             q.setInteger("GROUPID", SysDef.GroupId);
             setPlace(q);
             q.open();
@@ -455,12 +419,12 @@ void TDataSentakuListCtl::Execute(byte SortKey, bool Descending) {
             };
             const std::string from = "FROM " + TableName;
             const bool named = namedKey(SortKey);
-            readMain(lines({kColumns1, kColumns2, optionalColumnsLine(), from, "WHERE (GROUPID=:GROUPID)",
+            readMain(joinLines({kColumns1, kColumns2, optionalColumnsLine(), from, "WHERE (GROUPID=:GROUPID)",
                             named ? "AND (ENTTEXT<>'')" : "", placeLine(), orderBy(SortKey, Descending)}));
             if (named) {
                 const std::string order = SortKey == 5 ? (Descending ? "ORDER BY PASNAME DESC,REC DESC" : "ORDER BY PASNAME,REC")
                                                        : (Descending ? "ORDER BY REC DESC" : "ORDER BY REC");
-                readMain(lines({"SELECT REC,SHOUGOU,ENTTEXT,PASNAME,NETDRIVE,DATATYPE,CODETYPE,NENDO,KISHU,KIMATU,"
+                readMain(joinLines({"SELECT REC,SHOUGOU,ENTTEXT,PASNAME,NETDRIVE,DATATYPE,CODETYPE,NENDO,KISHU,KIMATU,"
                                 "DATALOCK,KYOYULOCK,TANTOU,",
                                 kColumns2, optionalColumnsLine(), from, "WHERE (GROUPID=:GROUPID) AND (ENTTEXT='')",
                                 placeLine(), order}));
@@ -468,13 +432,13 @@ void TDataSentakuListCtl::Execute(byte SortKey, bool Descending) {
             DataList.resize(used);
             DataCount = static_cast<std::int32_t>(DataList.size());
 
-            q.setSql(lines({"SELECT COUNT(REC) AS RECCNT FROM CHILD_DATALIST", "WHERE (GROUPID=:GROUPID)"}));
+            q.setSql(joinLines({"SELECT COUNT(REC) AS RECCNT FROM CHILD_DATALIST", "WHERE (GROUPID=:GROUPID)"}));
             q.setInteger("GROUPID", SysDef.GroupId);
             q.open();
             ChildList.resize(q.eof() ? 0 : static_cast<std::size_t>(std::max(0, q.field("RECCNT").asInteger())));
             q.close();
             used = 0;
-            q.setSql(lines({kChildColumns1, kColumns2, optionalColumnsLine(), "FROM CHILD_DATALIST",
+            q.setSql(joinLines({kChildColumns1, kColumns2, optionalColumnsLine(), "FROM CHILD_DATALIST",
                             "WHERE (GROUPID=:GROUPID)", "ORDER BY REC,PASNAME"}));
             q.setInteger("GROUPID", SysDef.GroupId);
             for (q.open(); !q.eof(); q.next()) {
@@ -516,10 +480,10 @@ void TDataSentakuListCtl::ServerExecute(byte Mode, const std::string& DriveRoot,
         fb::TransactionScope tx(defTx());
         try {
             if (Mode == 1) {
-                q.setSql(lines({"DELETE FROM SERVERDATALIST", "WHERE (GROUPID=:GROUPID) AND (DRIVELETTER=:DRIVELETTER)"}));
+                q.setSql(joinLines({"DELETE FROM SERVERDATALIST", "WHERE (GROUPID=:GROUPID) AND (DRIVELETTER=:DRIVELETTER)"}));
                 bind();
                 q.execute();
-                q.setSql(lines({"DELETE FROM CHILD_SERVERDATALIST",
+                q.setSql(joinLines({"DELETE FROM CHILD_SERVERDATALIST",
                                 "WHERE (GROUPID=:GROUPID) AND (DRIVELETTER=:DRIVELETTER)"}));
                 bind();
                 q.execute();
@@ -553,7 +517,7 @@ void TDataSentakuListCtl::ServerExecute(byte Mode, const std::string& DriveRoot,
                 }
             } else {
                 const std::string where = "WHERE (DRIVELETTER=:DRIVELETTER) AND (GROUPID=:GROUPID)";
-                q.setSql(lines({"SELECT COUNT(REC) AS RECCNT FROM SERVERDATALIST", where}));
+                q.setSql(joinLines({"SELECT COUNT(REC) AS RECCNT FROM SERVERDATALIST", where}));
                 bind();
                 q.open();
                 DataList.resize(q.eof() ? 0 : static_cast<std::size_t>(std::max(0, q.field("RECCNT").asInteger())));
@@ -574,13 +538,13 @@ void TDataSentakuListCtl::ServerExecute(byte Mode, const std::string& DriveRoot,
                 };
                 if (!DataList.empty()) {
                     const bool named = namedKey(SortKey) && SortKey != 5;
-                    readMain(lines({kServerColumns, optionalColumnsLine(), "FROM SERVERDATALIST", where,
+                    readMain(joinLines({kServerColumns, optionalColumnsLine(), "FROM SERVERDATALIST", where,
                                     named ? std::string("AND (ENTTEXT<>'' AND ENTTEXT<>'") + KyoyuFreeAreaName +
                                                 "' AND ENTTEXT<>'" + KyoyuNewAreaName + "')"
                                           : std::string(),
                                     serverOrderBy(named || SortKey == 5 ? SortKey : 0, Descending)}));
                     if (named)
-                        readMain(lines({kServerColumns, optionalColumnsLine(), "FROM SERVERDATALIST",
+                        readMain(joinLines({kServerColumns, optionalColumnsLine(), "FROM SERVERDATALIST",
                                         where + " AND (ENTTEXT='' OR ENTTEXT='" + KyoyuFreeAreaName +
                                             "' OR ENTTEXT='" + KyoyuNewAreaName + "')",
                                         "ORDER BY PASNAME"}));
@@ -589,14 +553,14 @@ void TDataSentakuListCtl::ServerExecute(byte Mode, const std::string& DriveRoot,
                 DataCount = static_cast<std::int32_t>(DataList.size());
 
                 const std::string childWhere = "WHERE (GROUPID=:GROUPID) AND (DRIVELETTER=:DRIVELETTER)";
-                q.setSql(lines({"SELECT COUNT(REC) AS RECCNT FROM CHILD_SERVERDATALIST", childWhere}));
+                q.setSql(joinLines({"SELECT COUNT(REC) AS RECCNT FROM CHILD_SERVERDATALIST", childWhere}));
                 bind();
                 q.open();
                 ChildList.resize(q.eof() ? 0 : static_cast<std::size_t>(std::max(0, q.field("RECCNT").asInteger())));
                 q.close();
                 used = 0;
                 if (!ChildList.empty()) {
-                    q.setSql(lines({"SELECT REC,ROWNO,ENTTEXT,SHOUGOU,PASNAME,DATATYPE,CODETYPE,NENDO,KISHU,KIMATU,"
+                    q.setSql(joinLines({"SELECT REC,ROWNO,ENTTEXT,SHOUGOU,PASNAME,DATATYPE,CODETYPE,NENDO,KISHU,KIMATU,"
                                     "DATALOCK,TANTOU,",
                                     kColumns2, optionalColumnsLine(), "FROM CHILD_SERVERDATALIST", childWhere,
                                     "ORDER BY REC,PASNAME"}));
@@ -656,7 +620,7 @@ void TDataSentakuListCtl::GetDataListRecord(byte Mode, TDataListRec& Row, std::i
     try {
         fb::TransactionScope tx(defTx());
         try {
-            q.setSql(lines({main ? "SELECT REC,0 AS ROWNO,ENTTEXT,SHOUGOU,PASNAME,NETDRIVE,DATATYPE,CODETYPE,NENDO,KISHU,"
+            q.setSql(joinLines({main ? "SELECT REC,0 AS ROWNO,ENTTEXT,SHOUGOU,PASNAME,NETDRIVE,DATATYPE,CODETYPE,NENDO,KISHU,"
                                    "KIMATU,DATALOCK,KYOYULOCK,TANTOU,"
                                  : kChildColumns1,
                             kColumns2, optionalColumnsLine(), main ? "FROM " + TableName : "FROM CHILD_DATALIST", where,
@@ -683,7 +647,7 @@ void TDataSentakuListCtl::GetDataListRecord(byte Mode, TDataListRec& Row, std::i
             throw;
         }
     } catch (const std::exception&) {
-        reportOrThrow(ShowErrors != 0, "TDataSentakuListCtl.GetDataListRecord", "データリストの取得に失敗しました。");
+        reportOrRethrow(ShowErrors != 0, "TDataSentakuListCtl.GetDataListRecord", "データリストの取得に失敗しました。");
     }
 }
 
@@ -700,7 +664,7 @@ bool TDataSentakuListCtl::GetLocalPathToData(const std::string& Folder, TDataLis
     try {
         fb::TransactionScope tx(defTx());
         try {
-            q.setSql(lines({main ? "SELECT COUNT(REC) AS RECCNT FROM DATALIST" : "SELECT COUNT(REC) AS RECCNT FROM CHILD_DATALIST",
+            q.setSql(joinLines({main ? "SELECT COUNT(REC) AS RECCNT FROM DATALIST" : "SELECT COUNT(REC) AS RECCNT FROM CHILD_DATALIST",
                             "WHERE (GROUPID=:GROUPID) AND (UPPER(PASNAME)=:PASNAME)"}));
             q.setInteger("GROUPID", SysDef.GroupId);
             q.setString("PASNAME", upper(Folder));
@@ -709,14 +673,14 @@ bool TDataSentakuListCtl::GetLocalPathToData(const std::string& Folder, TDataLis
             q.close();
             if (count == 0 && uAccFunction2::GetUNCPath(Folder) == Folder) {
                 if (main) {
-                    q.setSql(lines({"SELECT PASNAME FROM DATALIST", "WHERE (REC=:REC)"}));
+                    q.setSql(joinLines({"SELECT PASNAME FROM DATALIST", "WHERE (REC=:REC)"}));
                     q.setInteger("REC", toIntDef(lastName(Folder), 0));
                     q.open();
                     if (!q.eof())
                         Row.PASNAME = q.field("PASNAME").asString();
                     q.close();
                 } else {
-                    q.setSql(lines({"SELECT PASNAME FROM CHILD_DATALIST", "WHERE (REC=:REC)"}));
+                    q.setSql(joinLines({"SELECT PASNAME FROM CHILD_DATALIST", "WHERE (REC=:REC)"}));
                     q.setInteger("REC", toIntDef(lastName(parentOf(Folder)), 0));
                     const std::string member = lastName(Folder);
                     for (q.open(); !q.eof(); q.next()) {
@@ -771,7 +735,7 @@ bool TDataSentakuListCtl::InsertDataListRecord(TDataListRec& Row, bool ShowError
             const std::string cols = std::string(HasCloud ? ",CLOUD" : "") + (HasReadOnly ? ",READ_ONLY" : "");
             const std::string vals = std::string(HasCloud ? ",:CLOUD" : "") + (HasReadOnly ? ",:READ_ONLY" : "");
             const bool place = DataPlaceRec > 0;
-            q.setSql(lines({"INSERT INTO " + TableName + (place ? "(DATAPLACEREC," : "(") +
+            q.setSql(joinLines({"INSERT INTO " + TableName + (place ? "(DATAPLACEREC," : "(") +
                                 "REC,GROUPID,PASNAME,ENTTEXT,SHOUGOU,NETDRIVE,DATATYPE,CODETYPE,NENDO,KISHU,KIMATU,"
                                 "DATALOCK,KYOYULOCK,TANTOU,",
                             "VER_MAJOR,VER_MINOR1,VER_MINOR2,VER_TEXT,GASSAN,DATACODE,DATA_STATUS,YOBI1,YOBI2,YOBI3,"
@@ -791,7 +755,7 @@ bool TDataSentakuListCtl::InsertDataListRecord(TDataListRec& Row, bool ShowError
             throw;
         }
     } catch (const std::exception&) {
-        reportOrThrow(ShowErrors, "TDataSentakuListCtl.InsertDataListRecord", "データリストの追加に失敗しました。");
+        reportOrRethrow(ShowErrors, "TDataSentakuListCtl.InsertDataListRecord", "データリストの追加に失敗しました。");
         return false;
     }
     return true;
@@ -810,7 +774,7 @@ bool TDataSentakuListCtl::UpdateDataListRecord(const TDataListRec& Row, bool Wit
         try {
             if (RunMode == 1 || RunMode == 2) {
                 // A slot that now holds another folder is never overwritten.
-                q.setSql(lines({"SELECT PASNAME FROM " + TableName, "WHERE (REC=:REC)", placeLine()}));
+                q.setSql(joinLines({"SELECT PASNAME FROM " + TableName, "WHERE (REC=:REC)", placeLine()}));
                 q.setInteger("REC", Row.REC);
                 setPlace(q);
                 q.open();
@@ -821,12 +785,12 @@ bool TDataSentakuListCtl::UpdateDataListRecord(const TDataListRec& Row, bool Wit
                     return true;
                 }
             }
-            q.setSql(lines({"UPDATE " + TableName, kSetLines, HasCloud ? ",CLOUD=:CLOUD" : "",
+            q.setSql(joinLines({"UPDATE " + TableName, kSetLines, HasCloud ? ",CLOUD=:CLOUD" : "",
                             HasReadOnly ? ",READ_ONLY=:READ_ONLY" : "", "WHERE (REC=:REC)", placeLine()}));
             bindRowColumns(q, Row);
             q.execute();
             if (Row.SHOUGOU.empty() && Row.KISHU == 0 && Row.KIMATU == 0) {
-                q.setSql(lines({"DELETE FROM CHILD_DATALIST", "WHERE REC=:REC AND GROUPID=:GROUPID"}));
+                q.setSql(joinLines({"DELETE FROM CHILD_DATALIST", "WHERE REC=:REC AND GROUPID=:GROUPID"}));
                 q.setInteger("REC", Row.REC);
                 q.setInteger("GROUPID", SysDef.GroupId);
                 q.execute();
@@ -842,7 +806,7 @@ bool TDataSentakuListCtl::UpdateDataListRecord(const TDataListRec& Row, bool Wit
             throw;
         }
     } catch (const std::exception&) {
-        reportOrThrow(ShowErrors, "TDataSentakuListCtl.UpdateDataListRecord", "データリストの更新に失敗しました。");
+        reportOrRethrow(ShowErrors, "TDataSentakuListCtl.UpdateDataListRecord", "データリストの更新に失敗しました。");
         return false;
     }
     return true;
@@ -860,7 +824,7 @@ bool TDataSentakuListCtl::DeleteDataListRecord(const TDataListRec& Row, bool Sho
         fb::TransactionScope tx(defTx());
         try {
             // Only extra rows go; the fixed slots are emptied by their callers.
-            q.setSql(lines({"DELETE FROM " + TableName, "WHERE (PASNAME=:PASNAME) AND (REC>:REC)", placeLine()}));
+            q.setSql(joinLines({"DELETE FROM " + TableName, "WHERE (PASNAME=:PASNAME) AND (REC>:REC)", placeLine()}));
             q.setString("PASNAME", Row.PASNAME);
             q.setInteger("REC", DataListSlotCount);
             setPlace(q);
@@ -872,7 +836,7 @@ bool TDataSentakuListCtl::DeleteDataListRecord(const TDataListRec& Row, bool Sho
             throw;
         }
     } catch (const std::exception&) {
-        reportOrThrow(ShowErrors, "TDataSentakuListCtl.DeleteDataListRecord", "データリストの削除に失敗しました。");
+        reportOrRethrow(ShowErrors, "TDataSentakuListCtl.DeleteDataListRecord", "データリストの削除に失敗しました。");
         return false;
     }
     return true;
@@ -886,7 +850,7 @@ void TDataSentakuListCtl::RenumberExtraRecs() {
     try {
         // Every group's extra rows in one sequence: walking up, the n-th row's new number 120 + n is
         // never above its old one and never held by a row not yet moved.
-        q.setSql(lines({"SELECT REC FROM " + TableName, "WHERE (REC>:REC)", placeLineWritten(), "ORDER BY REC"}));
+        q.setSql(joinLines({"SELECT REC FROM " + TableName, "WHERE (REC>:REC)", placeLineWritten(), "ORDER BY REC"}));
         q.setInteger("REC", DataListSlotCount);
         std::vector<std::int32_t> recs;
         for (q.open(); !q.eof(); q.next())
@@ -896,7 +860,7 @@ void TDataSentakuListCtl::RenumberExtraRecs() {
             const std::int32_t want = DataListSlotCount + static_cast<std::int32_t>(i) + 1;
             if (recs[i] == want)
                 continue;
-            q.setSql(lines({"UPDATE " + TableName + " SET REC=:NEWREC", "WHERE (REC=:OLDREC)", placeLineWritten()}));
+            q.setSql(joinLines({"UPDATE " + TableName + " SET REC=:NEWREC", "WHERE (REC=:OLDREC)", placeLineWritten()}));
             q.setInteger("NEWREC", want);
             q.setInteger("OLDREC", recs[i]);
             q.execute();
@@ -921,13 +885,13 @@ void TDataSentakuListCtl::GetDataListChildRecord(TDataSentakuRec& Row, bool Show
     fb::TransactionScope tx(defTx());
     try {
         const std::string where = "WHERE (REC=:REC) AND (GROUPID=:GROUPID)";
-        q.setSql(lines({"SELECT COUNT(REC) AS RECCNT FROM CHILD_DATALIST", where}));
+        q.setSql(joinLines({"SELECT COUNT(REC) AS RECCNT FROM CHILD_DATALIST", where}));
         q.setInteger("REC", Row.REC);
         q.setInteger("GROUPID", SysDef.GroupId);
         q.open();
         Row.CHILDLIST.assign(q.eof() ? 0 : static_cast<std::size_t>(std::max(0, q.field("RECCNT").asInteger())), {});
         q.close();
-        q.setSql(lines({kChildColumns1, kColumns2, optionalColumnsLine(), "FROM CHILD_DATALIST", where,
+        q.setSql(joinLines({kChildColumns1, kColumns2, optionalColumnsLine(), "FROM CHILD_DATALIST", where,
                         "ORDER BY PASNAME"}));
         q.setInteger("REC", Row.REC);
         q.setInteger("GROUPID", SysDef.GroupId);
@@ -945,7 +909,7 @@ void TDataSentakuListCtl::GetDataListChildRecord(TDataSentakuRec& Row, bool Show
             tx.commit();
         } catch (const std::exception&) {
         }
-        reportOrThrow(ShowErrors, "TDataSentakuListCtl.GetDataListChildRecord", "(子)データリストの取得に失敗しました。");
+        reportOrRethrow(ShowErrors, "TDataSentakuListCtl.GetDataListChildRecord", "(子)データリストの取得に失敗しました。");
     }
 }
 
@@ -961,7 +925,7 @@ bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& Row, boo
         fb::TransactionScope tx(defTx());
         try {
             const std::string where = "WHERE REC=:REC AND ROWNO=:ROWNO AND GROUPID=:GROUPID";
-            q.setSql(lines({"SELECT COUNT(REC) AS RECCNT FROM CHILD_DATALIST", where}));
+            q.setSql(joinLines({"SELECT COUNT(REC) AS RECCNT FROM CHILD_DATALIST", where}));
             bindRowColumns(q, Row);
             q.open();
             const std::int32_t count = q.eof() ? 0 : q.field("RECCNT").asInteger();
@@ -969,10 +933,10 @@ bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& Row, boo
             const std::string cols = std::string(HasCloud ? ",CLOUD" : "") + (HasReadOnly ? ",READ_ONLY" : "");
             const std::string vals = std::string(HasCloud ? ",:CLOUD" : "") + (HasReadOnly ? ",:READ_ONLY" : "");
             if (count > 0)
-                q.setSql(lines({"UPDATE CHILD_DATALIST", kSetLines, HasCloud ? ",CLOUD=:CLOUD" : "",
+                q.setSql(joinLines({"UPDATE CHILD_DATALIST", kSetLines, HasCloud ? ",CLOUD=:CLOUD" : "",
                                 HasReadOnly ? ",READ_ONLY=:READ_ONLY" : "", where}));
             else
-                q.setSql(lines({"INSERT INTO CHILD_DATALIST(REC,ROWNO,GROUPID,ENTTEXT,SHOUGOU,PASNAME,NETDRIVE,DATATYPE,"
+                q.setSql(joinLines({"INSERT INTO CHILD_DATALIST(REC,ROWNO,GROUPID,ENTTEXT,SHOUGOU,PASNAME,NETDRIVE,DATATYPE,"
                                 "CODETYPE,NENDO,",
                                 "KISHU,KIMATU,DATALOCK,TANTOU,VER_MAJOR,VER_MINOR1,VER_MINOR2,VER_TEXT,KYOYULOCK,"
                                 "UPDATE_LOCK,GASSAN,DATACODE,DATA_STATUS,YOBI1,YOBI2,YOBI3",
@@ -995,7 +959,7 @@ bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& Row, boo
             throw;
         }
     } catch (const std::exception&) {
-        reportOrThrow(ShowErrors, "TDataSentakuListCtl.UpdateDataListChildRecord",
+        reportOrRethrow(ShowErrors, "TDataSentakuListCtl.UpdateDataListChildRecord",
                       "(子)データリストの更新に失敗しました。");
         return false;
     }
@@ -1014,7 +978,7 @@ bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& Row, boo
     try {
         fb::TransactionScope tx(defTx());
         try {
-            q.setSql(lines({"DELETE FROM CHILD_DATALIST", member ? "WHERE REC=:REC AND ROWNO=:ROWNO AND GROUPID=:GROUPID"
+            q.setSql(joinLines({"DELETE FROM CHILD_DATALIST", member ? "WHERE REC=:REC AND ROWNO=:ROWNO AND GROUPID=:GROUPID"
                                                                  : "WHERE REC=:REC AND GROUPID=:GROUPID"}));
             q.setInteger("REC", Row.REC);
             q.setInteger("GROUPID", SysDef.GroupId);
@@ -1024,7 +988,7 @@ bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& Row, boo
             if (Row.NETDRIVE == 1) {
                 // The members below the folder are matched by a parameter: a folder name holding a quote,
                 // "%" or "_" stays text.
-                q.setSql(lines({"DELETE FROM CHILD_SERVERDATALIST",
+                q.setSql(joinLines({"DELETE FROM CHILD_SERVERDATALIST",
                                 member ? "WHERE GROUPID=:GROUPID AND DRIVELETTER=:DRIVELETTER AND PASNAME=:PASNAME"
                                        : "WHERE GROUPID=:GROUPID AND DRIVELETTER=:DRIVELETTER",
                                 member ? "" : "AND PASNAME STARTING WITH :PASNAME"}));
@@ -1039,7 +1003,7 @@ bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& Row, boo
             throw;
         }
     } catch (const std::exception&) {
-        reportOrThrow(ShowErrors, "TDataSentakuListCtl.DeleteDataListChildRecord",
+        reportOrRethrow(ShowErrors, "TDataSentakuListCtl.DeleteDataListChildRecord",
                       "(子)データリストの削除に失敗しました。");
         return false;
     }
@@ -1055,7 +1019,7 @@ std::int32_t TDataSentakuListCtl::GetDataFolderName(std::int32_t Offset) {
         try {
             // DATALIST.REC is unique over the table (member rows refer to it): the highest number of any
             // group counts, not only the operator's group.
-            q.setSql(lines({"SELECT MAX(REC) AS RECMAX FROM " + TableName, DataPlaceRec > 0 ? "WHERE (DATAPLACEREC=" + std::to_string(DataPlaceRec) + ")" : ""}));
+            q.setSql(joinLines({"SELECT MAX(REC) AS RECMAX FROM " + TableName, DataPlaceRec > 0 ? "WHERE (DATAPLACEREC=" + std::to_string(DataPlaceRec) + ")" : ""}));
             q.open();
             const std::int32_t max = q.eof() ? 0 : q.field("RECMAX").asInteger();
             q.close();
@@ -1080,7 +1044,7 @@ bool TDataSentakuListCtl::IsDataPathToroku(const std::string& Folder) {
     try {
         fb::TransactionScope tx(defTx());
         try {
-            q.setSql(lines({"SELECT COUNT(REC) AS RECCNT FROM " + TableName,
+            q.setSql(joinLines({"SELECT COUNT(REC) AS RECCNT FROM " + TableName,
                             "WHERE (GROUPID=:GROUPID) AND (UPPER(PASNAME)=:PASNAME)", placeLineWritten()}));
             q.setInteger("GROUPID", SysDef.GroupId);
             q.setString("PASNAME", upper(Folder));
@@ -1105,7 +1069,7 @@ std::int32_t TDataSentakuListCtl::GetRecByPath(const std::string& Folder) {
     fb::Statement& q = SQL1;
     try {
         fb::TransactionScope tx(defTx());
-        q.setSql(lines({"SELECT REC FROM " + TableName, "WHERE (PASNAME=:PASNAME)", placeLineWritten()}));
+        q.setSql(joinLines({"SELECT REC FROM " + TableName, "WHERE (PASNAME=:PASNAME)", placeLineWritten()}));
         q.setString("PASNAME", Folder);
         q.open();
         const std::int32_t rec = q.eof() ? 0 : q.field("REC").asInteger();

@@ -1,6 +1,7 @@
 // Shared data on network drives: the shared folder behind a local working folder, the row of a local
 // working folder, and the state message shown when a shared data set cannot be fetched or stored.
 #include "datasets/DataSentakuListCtl.h"
+#include "datasets/DataSentakuListCtlText.h"
 
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
@@ -13,25 +14,10 @@
 
 namespace zr {
 
+using catalogue::upperAscii;
+
 namespace {
-
-std::string upperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-std::int32_t number(const std::string& s) {
-    try {
-        std::size_t used = 0;
-        const int v = std::stoi(s, &used);
-        return used == s.size() ? v : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
+std::int32_t number(const std::string& s) { return catalogue::toIntDef(s, 0); }
 } // namespace
 
 bool TDataSentakuListCtl::ConvLocalPathToSharePath(const std::string& LocalPath, std::string& SharePath,

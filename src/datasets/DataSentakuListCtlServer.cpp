@@ -1,6 +1,7 @@
 // The copy of a shared drive's areas in the system database (SERVERDATALIST, CHILD_SERVERDATALIST),
 // kept in step by the catalogue writers, and the names and local folders of shared areas.
 #include "datasets/DataSentakuListCtl.h"
+#include "datasets/DataSentakuListCtlText.h"
 
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
@@ -15,17 +16,7 @@ namespace zr {
 
 namespace {
 
-std::string joinLines(std::initializer_list<std::string> parts) {
-    std::string out;
-    for (const std::string& p : parts) {
-        if (p.empty())
-            continue;
-        if (!out.empty())
-            out += '\n';
-        out += p;
-    }
-    return out;
-}
+using catalogue::joinLines;
 
 // The folder exists and is reachable (an unmounted share's mount point is only an empty local folder).
 bool folderThere(const std::string& Folder) {
@@ -39,56 +30,6 @@ const char* const kServerSet =
     "VER_MAJOR=:VER_MAJOR,VER_MINOR1=:VER_MINOR1,VER_MINOR2=:VER_MINOR2,VER_TEXT=:VER_TEXT,\n"
     "UPDATE_LOCK=:UPDATE_LOCK,GASSAN=:GASSAN,DATACODE=:DATACODE,DATA_STATUS=:DATA_STATUS,YOBI1=:YOBI1,YOBI2=:YOBI2,"
     "YOBI3=:YOBI3";
-
-void bindServerRow(fb::Statement& q, const TDataListRec& Row) {
-    auto i32 = [&](const char* name, std::int32_t v) {
-        if (q.hasParam(name))
-            q.setInteger(name, v);
-    };
-    auto str = [&](const char* name, const std::string& v) {
-        if (q.hasParam(name))
-            q.setString(name, v);
-    };
-    i32("GROUPID", SysDef.GroupId);
-    str("DRIVELETTER", DriveLetterOf(Row.PASNAME));
-    i32("REC", Row.REC);
-    i32("ROWNO", Row.ROWNO);
-    str("ENTTEXT", Row.ENTTEXT);
-    str("SHOUGOU", Row.SHOUGOU);
-    str("PASNAME", Row.PASNAME);
-    i32("DATATYPE", Row.DATATYPE);
-    i32("CODETYPE", Row.CODETYPE);
-    i32("NENDO", Row.NENDO);
-    if (q.hasParam("KISHU"))
-        q.setDateTime("KISHU", Row.KISHU);
-    if (q.hasParam("KIMATU"))
-        q.setDateTime("KIMATU", Row.KIMATU);
-    i32("DATALOCK", Row.DATALOCK);
-    i32("TANTOU", Row.TANTOU);
-    i32("VER_MAJOR", Row.VER_MAJOR);
-    i32("VER_MINOR1", Row.VER_MINOR1);
-    i32("VER_MINOR2", Row.VER_MINOR2);
-    str("VER_TEXT", Row.VER_TEXT);
-    i32("UPDATE_LOCK", Row.UPDATE_LOCK);
-    i32("GASSAN", Row.GASSAN);
-    str("DATACODE", Row.DATACODE);
-    i32("DATA_STATUS", Row.DATA_STATUS);
-    str("YOBI1", Row.YOBI1);
-    str("YOBI2", Row.YOBI2);
-    str("YOBI3", Row.YOBI3);
-    i32("CLOUD", Row.CLOUD);
-    i32("READ_ONLY", Row.READ_ONLY);
-}
-
-void reportOrPass(bool Show, const std::string& Tag, const std::string& Message) {
-    if (!Show)
-        throw;
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        uAccFunction::ReportError(e, Tag, Message, false);
-    }
-}
 
 const std::string kInsertColumns =
     "NENDO,KISHU,KIMATU,DATALOCK,TANTOU,VER_MAJOR,VER_MINOR1,VER_MINOR2,VER_TEXT,UPDATE_LOCK,GASSAN,DATACODE,"
@@ -112,7 +53,7 @@ bool TDataSentakuListCtl::UpdateServerDataListRecord(TDataListRec& Row, bool Wit
         fb::TransactionScope tx(DM->IBTransactionDEF);
         try {
             q.setSql(joinLines({"SELECT REC FROM SERVERDATALIST", where}));
-            bindServerRow(q, Row);
+            bindRowColumns(q, Row);
             Row.REC = 0;
             for (q.open(); !q.eof(); q.next())
                 Row.REC = q.field("REC").asInteger();
@@ -125,7 +66,7 @@ bool TDataSentakuListCtl::UpdateServerDataListRecord(TDataListRec& Row, bool Wit
                 } else {
                     q.setSql(joinLines({"SELECT MAX(REC) AS RECMAX FROM SERVERDATALIST",
                                         "WHERE (GROUPID=:GROUPID) AND (DRIVELETTER=:DRIVELETTER)"}));
-                    bindServerRow(q, Row);
+                    bindRowColumns(q, Row);
                     q.open();
                     Row.REC = (q.eof() ? 0 : q.field("RECMAX").asInteger()) + 1;
                     q.close();
@@ -135,7 +76,7 @@ bool TDataSentakuListCtl::UpdateServerDataListRecord(TDataListRec& Row, bool Wit
                                         "VALUES(:GROUPID,:DRIVELETTER,:REC,:ENTTEXT,:SHOUGOU,:PASNAME,:DATATYPE,:CODETYPE,",
                                         kInsertValues, optVals, ")"}));
                 }
-                bindServerRow(q, Row);
+                bindRowColumns(q, Row);
                 q.execute();
             }
             if (Row.ENTTEXT != KyoyuFreeAreaName && Row.ENTTEXT != KyoyuNewAreaName && Row.KISHU == 0 &&
@@ -143,7 +84,7 @@ bool TDataSentakuListCtl::UpdateServerDataListRecord(TDataListRec& Row, bool Wit
                 // The folder holds no data set: no row for it in the copy.
                 q.setSql(joinLines({"DELETE FROM SERVERDATALIST",
                                     "WHERE (GROUPID=:GROUPID) AND (DRIVELETTER=:DRIVELETTER) AND (REC=:REC)"}));
-                bindServerRow(q, Row);
+                bindRowColumns(q, Row);
                 q.execute();
             }
             q.setSql(joinLines({"UPDATE DATALIST", "SET DATALOCK=:DATALOCK", "WHERE PASNAME=:PASNAME"}));
@@ -157,7 +98,7 @@ bool TDataSentakuListCtl::UpdateServerDataListRecord(TDataListRec& Row, bool Wit
             throw;
         }
     } catch (const std::exception&) {
-        reportOrPass(ShowErrors, "TDataSentakuListCtl.UpdateServerDataListRecord", "共有データリストの更新に失敗しました。");
+        catalogue::reportOrRethrow(ShowErrors, "TDataSentakuListCtl.UpdateServerDataListRecord", "共有データリストの更新に失敗しました。");
         return false;
     }
     return true;
@@ -174,7 +115,7 @@ bool TDataSentakuListCtl::UpdateServerDataListChildRecord(TDataListRec& Row, boo
         fb::TransactionScope tx(DM->IBTransactionDEF);
         try {
             q.setSql(joinLines({"SELECT REC FROM CHILD_SERVERDATALIST", where}));
-            bindServerRow(q, Row);
+            bindRowColumns(q, Row);
             Row.REC = 0;
             for (q.open(); !q.eof(); q.next())
                 Row.REC = q.field("REC").asInteger();
@@ -192,7 +133,7 @@ bool TDataSentakuListCtl::UpdateServerDataListChildRecord(TDataListRec& Row, boo
                 const auto slash = folder.rfind('/');
                 parent.PASNAME = slash == std::string::npos ? std::string() : folder.substr(0, slash);
                 q.setSql(joinLines({"SELECT REC FROM SERVERDATALIST", where}));
-                bindServerRow(q, parent);
+                bindRowColumns(q, parent);
                 for (q.open(); !q.eof(); q.next())
                     Row.REC = q.field("REC").asInteger();
                 q.close();
@@ -203,7 +144,7 @@ bool TDataSentakuListCtl::UpdateServerDataListChildRecord(TDataListRec& Row, boo
                                     kInsertValues, optVals, ")"}));
             }
             if (Row.REC > 0) {
-                bindServerRow(q, Row);
+                bindRowColumns(q, Row);
                 q.execute();
             }
             q.setSql(joinLines({"UPDATE CHILD_DATALIST", "SET DATALOCK=:DATALOCK", "WHERE PASNAME=:PASNAME"}));
@@ -217,7 +158,7 @@ bool TDataSentakuListCtl::UpdateServerDataListChildRecord(TDataListRec& Row, boo
             throw;
         }
     } catch (const std::exception&) {
-        reportOrPass(ShowErrors, "TDataSentakuListCtl.UpdateServerDataListChildRecord",
+        catalogue::reportOrRethrow(ShowErrors, "TDataSentakuListCtl.UpdateServerDataListChildRecord",
                      "共有(子)データリストの更新に失敗しました。");
         return false;
     }
@@ -237,7 +178,7 @@ bool TDataSentakuListCtl::DeleteServerDataListChildRecord(const TDataListRec& Ro
                                 Row.GASSAN == 10
                                     ? "WHERE GROUPID=:GROUPID AND DRIVELETTER=:DRIVELETTER AND REC=:REC AND ROWNO=:ROWNO"
                                     : "WHERE GROUPID=:GROUPID AND DRIVELETTER=:DRIVELETTER AND REC=:REC"}));
-            bindServerRow(q, Row);
+            bindRowColumns(q, Row);
             q.execute();
             tx.commit();
         } catch (const std::exception&) {
@@ -245,7 +186,7 @@ bool TDataSentakuListCtl::DeleteServerDataListChildRecord(const TDataListRec& Ro
             throw;
         }
     } catch (const std::exception&) {
-        reportOrPass(ShowErrors, "TDataSentakuListCtl.DeleteServerDataListChildRecord",
+        catalogue::reportOrRethrow(ShowErrors, "TDataSentakuListCtl.DeleteServerDataListChildRecord",
                      "共有(子)データリストの削除に失敗しました。");
         return false;
     }
