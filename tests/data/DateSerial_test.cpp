@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <string>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -89,6 +90,8 @@ TEST(DateSerial, FormatsWithTheDateFormatWords) {
 
 TEST(DateSerial, ParsesOnlyTheFixedFormatsWhateverTheLocale) {
     // A locale with another date order must not change anything.
+    // The process's own locale comes back afterwards: the database engine converts file names by it.
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
     setenv("LC_TIME", "en_US.UTF-8", 1);
     std::setlocale(LC_ALL, "");
     struct Case { const char* text; bool ok; TDateTime value; };
@@ -114,7 +117,8 @@ TEST(DateSerial, ParsesOnlyTheFixedFormatsWhateverTheLocale) {
             EXPECT_DOUBLE_EQ(out, c.value);
         }
     }
-    std::setlocale(LC_ALL, "C");
+    unsetenv("LC_TIME");
+    std::setlocale(LC_ALL, previous.c_str());
 }
 
 TEST(DateSerial, ShortYearsLieWithinFiftyYearsOfToday) {

@@ -43,6 +43,10 @@ protected:
         SysDef.GroupId = 10000;
         SysDef.OpCode = 100000010;
     }
+    void TearDown() override {
+        RunMode = 0;
+        DataModuleTest::TearDown();
+    }
     // A private copy of one of the builder's data sets, connected.
     std::string open(const std::string& set) {
         const std::string folder = sysDir + "/" + set;

@@ -32,6 +32,12 @@ protected:
         SysDef.OpCode = kOpCode;
         ASSERT_TRUE(dm->fnAccDefConnected("", 1));
     }
+    void TearDown() override {
+        SysDef.DialogFont = nullptr;   // a test's own font object
+        OemKind = 0;
+        RunMode = 0;
+        DataModuleTest::TearDown();
+    }
 
     std::string sys(const std::string& sql) { return querySql(sysDbPath(), sql); }
     // Changes the schema while the data module is away: its prepared statements would hold the tables.
