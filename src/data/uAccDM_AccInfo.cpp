@@ -651,31 +651,24 @@ bool TDM::fnGetAccInfo() {
         SetSystemCode("仮受消費税", a.SysKCODE[2], a.SysUSERCODE[2]);
         SetSystemCode("繰越利益剰余金", a.SysKCODE[4], a.SysUSERCODE[4]);
         SetSystemCode("諸口", a.SysKCODE[3], a.SysUSERCODE[3]);
-        for (std::size_t i = 0; i < a.TegataKCODE.size(); ++i) {
-            a.TegataKCODE[i].clear();
-            a.TegataUSERCODE[i].clear();
-        }
-        if (a.DATATYPE == 1) {
-            SetSystemCode("受取手形", a.TegataKCODE[0], a.TegataUSERCODE[0]);
-            SetSystemCode("割引手形", a.TegataKCODE[1], a.TegataUSERCODE[1]);
-            SetSystemCode("裏書手形", a.TegataKCODE[2], a.TegataUSERCODE[2]);
-        }
-        for (std::size_t i = 5; i <= 11; ++i) {
-            a.SysKCODE[i].clear();
-            a.SysUSERCODE[i].clear();
-        }
-        if (a.DATATYPE == 2) {
-            SetSystemCode("事業主貸", a.SysKCODE[5], a.SysUSERCODE[5]);
-            SetSystemCode("事業主借", a.SysKCODE[6], a.SysUSERCODE[6]);
-            SetSystemCode("元入金", a.SysKCODE[7], a.SysUSERCODE[7]);
-        }
-        if (a.DATATYPE == 3 && a.CODETYPE == 1) {
-            SetSystemCode("給料", a.SysKCODE[8], a.SysUSERCODE[8]);
-            SetSystemCode("賞与", a.SysKCODE[9], a.SysUSERCODE[9]);
-            SetSystemCode("賞与引当金繰入額", a.SysKCODE[10], a.SysUSERCODE[10]);
-            SetSystemCode("退職給付費用", a.SysKCODE[11], a.SysUSERCODE[11]);
+        // Slots of a kind the data set is not are emptied, so no code of a previous data set survives.
+        auto codes = [this](auto& kcodes, auto& userCodes, std::size_t first,
+                            std::initializer_list<const char*> names, bool wanted) {
+            std::size_t slot = first;
+            for (const char* name : names) {
+                kcodes[slot].clear();
+                userCodes[slot].clear();
+                if (wanted)
+                    SetSystemCode(name, kcodes[slot], userCodes[slot]);
+                ++slot;
+            }
+        };
+        codes(a.TegataKCODE, a.TegataUSERCODE, 0, {"受取手形", "割引手形", "裏書手形"}, a.DATATYPE == 1);
+        codes(a.SysKCODE, a.SysUSERCODE, 5, {"事業主貸", "事業主借", "元入金"}, a.DATATYPE == 2);
+        const bool medical = a.DATATYPE == 3 && a.CODETYPE == 1;
+        codes(a.SysKCODE, a.SysUSERCODE, 8, {"給料", "賞与", "賞与引当金繰入額", "退職給付費用"}, medical);
+        if (medical)
             SetSystemCode("前期繰越利益", a.SysKCODE[4], a.SysUSERCODE[4]);
-        }
 
         GetUserCode(a.FUMEI_KCODE, a.FumeiUSERCODE);
         a.TusinPassword[0] = a.PASWORD;
