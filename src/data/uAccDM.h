@@ -4,6 +4,7 @@
 // system tables, eras, hooks and timers that the rest of the program calls by name. One instance, DM,
 // created at start-up; creating it opens nothing.
 #include "data/uAccRecord.h"
+#include "data/uAccRegValue.h"
 #include "platform/fb/database.h"
 #include "platform/fb/statement.h"
 
@@ -96,6 +97,45 @@ public:
     bool FMove(const std::string& Source, const std::string& Target, byte Location);
     bool FCopy(const std::string& Source, const std::string& Target, byte Location);
     void LongToShortFileName(const std::string& Path, byte Location, std::string& ShortPath);
+
+    // ---- operator settings and logon record (uAccDM_SysDef.cpp) ----
+    bool fnGetSysDef();
+    bool fnPutSysDef();
+    void DeleteLogonInfo();
+    // Code is the operator's OpCode, or GroupId x 10000 + 9999 for a setting of the whole group.
+    void funcGetSysReg(const std::string& Key, const std::string& TypeWord, TAccValue& Value, std::int32_t Code,
+                       const std::string& Default);
+    void funcGetSysRegOpe(const std::string& Key, const std::string& TypeWord, TAccValue& Value,
+                          const std::string& Default);
+    void funcPutSysReg(const std::string& Key, const std::string& TypeWord, std::int32_t Code, const TAccValue& Value);
+    void funcPutSysRegOpe(const std::string& Key, const std::string& TypeWord, const TAccValue& Value);
+
+    // ---- the open data set's basic information (uAccDM_AccInfo.cpp) ----
+    bool fnGetAccInfo();
+    void fnGetAccTotalName(const std::string& Group, const std::string& Column, std::string& Name);
+    byte SetIryouHoujinByAccInfo();
+    static byte SetIryouHoujinFlag(std::int32_t DataType, std::int32_t CodeType);
+    // Both throw std::runtime_error with the refusal text for a type this program cannot handle.
+    static void GetDataTypeName(std::int32_t DataType, std::string& Name);
+    static void GetCodeTypeName(std::int32_t DataType, std::int32_t CodeType, std::string& Name, byte Combined);
+    static bool IsAllSisetuKengen();
+    bool SetJobControl(const std::string& ProcId, const std::string& ProcOption);
+    bool fnGetExistsOpeDefSisetu();
+    void GetOpeDefSisetu(std::string& Name);
+    static void GetXStrValue(const std::string& Text, const std::string& Key, TAccValue& Value);
+    void fnGetDataBaseVer(std::string& Version);
+    bool fnExistence_Table(const std::string& Table);
+    bool fnExistence_Field(const std::string& Table, const std::string& Field);
+    std::int32_t GetYukouSiwakeCount(const std::string& SCode);
+    std::int32_t GetUpDelSiwakeCount(const std::string& SCode);
+    std::int32_t GetSiwakeCount(const std::string& SCode, std::int32_t& Valid, std::int32_t& UpDel);
+    std::int32_t GetSiwakeCountTotal(const std::string& SCode);
+    void SetSystemCode(const std::string& Name, std::string& KCode, std::string& UserCode);
+    void GetUserCode(const std::string& KCode, std::string& UserCode);
+    void GetTusinID(std::int32_t Rec, std::int32_t Slot);
+
+    // ---- the data password prompt (uAccDM_DataPassword.cpp) ----
+    bool CheckDataPassword();
 
     // Writes a STYLECOLOR row (insert or update, the seven colours -1) in the statement's transaction.
     static void PutStyleColorRow(fb::Statement& Sql, std::int32_t OpCode, const std::string& StyleName,
