@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <string>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -90,8 +89,6 @@ TEST(DateSerial, FormatsWithTheDateFormatWords) {
 
 TEST(DateSerial, ParsesOnlyTheFixedFormatsWhateverTheLocale) {
     // A locale with another date order must not change anything.
-    // The process's own locale comes back afterwards: the database engine converts file names by it.
-    const std::string previous = std::setlocale(LC_ALL, nullptr);
     setenv("LC_TIME", "en_US.UTF-8", 1);
     std::setlocale(LC_ALL, "");
     struct Case { const char* text; bool ok; TDateTime value; };
@@ -117,8 +114,7 @@ TEST(DateSerial, ParsesOnlyTheFixedFormatsWhateverTheLocale) {
             EXPECT_DOUBLE_EQ(out, c.value);
         }
     }
-    unsetenv("LC_TIME");
-    std::setlocale(LC_ALL, previous.c_str());
+    std::setlocale(LC_ALL, "C");
 }
 
 TEST(DateSerial, ShortYearsLieWithinFiftyYearsOfToday) {
