@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <clocale>
 #include <cstdlib>
 #include <stdexcept>
@@ -89,6 +91,9 @@ TEST(DateSerial, FormatsWithTheDateFormatWords) {
 
 TEST(DateSerial, ParsesOnlyTheFixedFormatsWhateverTheLocale) {
     // A locale with another date order must not change anything.
+    // Put the process locale back afterwards: later tests in this process open databases under
+    // non-ASCII paths, which the engine converts through the character type of the locale.
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
     setenv("LC_TIME", "en_US.UTF-8", 1);
     std::setlocale(LC_ALL, "");
     struct Case { const char* text; bool ok; TDateTime value; };
@@ -114,7 +119,8 @@ TEST(DateSerial, ParsesOnlyTheFixedFormatsWhateverTheLocale) {
             EXPECT_DOUBLE_EQ(out, c.value);
         }
     }
-    std::setlocale(LC_ALL, "C");
+    unsetenv("LC_TIME");
+    std::setlocale(LC_ALL, saved.c_str());
 }
 
 TEST(DateSerial, ShortYearsLieWithinFiftyYearsOfToday) {
