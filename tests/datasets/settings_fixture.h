@@ -33,6 +33,7 @@ protected:
         savedOem = OemKind;
         savedServerData = ServerDataPath;
         savedServerTemp = ServerTempPath;
+        SysDef = TSystemDef{};   // what other suites of this binary left behind never reaches these tests
         ConnectMode = 0;
         RunMode = 0;
         OemKind = 0;
