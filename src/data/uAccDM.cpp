@@ -484,7 +484,8 @@ std::int32_t TDM::DataHasonCheck(const std::string& Host, const std::string& Fol
         return 1;
     if (!OnDataHasonCheck)
         return 1;
-    return static_cast<std::int32_t>(OnDataHasonCheck(Host, Folder, Silent == 1));
+    // Any non-zero verdict is sound: a validation that could not run answers a value of its own.
+    return OnDataHasonCheck(Host, Folder, Silent == 1) != 0 ? 1 : 0;
 }
 
 void TDM::GetStyleColor(std::int32_t OpCode, const std::string& StyleName, std::string& SStr) {

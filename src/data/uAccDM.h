@@ -18,6 +18,13 @@
 
 namespace zr {
 
+// Connection protocol of the backup, restore and validation services.
+enum : std::int32_t { ProtocolTCP = 0, ProtocolSPX = 1, ProtocolNamedPipe = 2, ProtocolLocal = 3 };
+
+// Verdict of TDM::ValidateFDB. Unknown: the check could not run (the database is in use elsewhere,
+// unreachable or not there); callers that only ask "damaged?" treat it as sound.
+enum class TValidateResult : std::uint32_t { Damaged = 0, Sound = 1, Unknown = 2 };
+
 class TDM {
 public:
     TDM();
@@ -97,6 +104,14 @@ public:
     bool FMove(const std::string& Source, const std::string& Target, byte Location);
     bool FCopy(const std::string& Source, const std::string& Target, byte Location);
     void LongToShortFileName(const std::string& Path, byte Location, std::string& ShortPath);
+
+    // ---- backup, restore and validation (uAccBackup.cpp) ----
+    // Protocol ProtocolLocal works on this computer (the in-process engine, ServerName ignored); any
+    // other protocol talks to the services of the server ServerName.
+    // Validation: nothing is reported; the open data set is closed for the check and reopened
+    // afterwards, whatever the outcome.
+    TValidateResult ValidateFDB(std::int32_t Protocol, const std::string& ServerName,
+                                const std::string& DatabaseFile);
 
     // ---- operator settings and logon record (uAccDM_SysDef.cpp) ----
     bool fnGetSysDef();
