@@ -1,0 +1,102 @@
+#include "platform/caller_link.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace zr {
+
+struct X11CallerLink::Impl {
+    xcb_connection_t* conn = nullptr;
+    xcb_window_t root = 0;
+    bool tried = false;
+
+    ~Impl() {
+        if (conn)
+            xcb_disconnect(conn);
+    }
+
+    bool connect() {
+        if (!tried) {
+            tried = true;
+            const char* display = std::getenv("DISPLAY");
+            if (!display || !*display)
+                return false;
+            int screenNo = 0;
+            conn = xcb_connect(display, &screenNo);
+            if (xcb_connection_has_error(conn)) {
+                xcb_disconnect(conn);
+                conn = nullptr;
+                return false;
+            }
+            xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
+            for (int i = 0; i < screenNo && it.rem; ++i)
+                xcb_screen_next(&it);
+            root = it.rem ? it.data->root : 0;
+        }
+        return conn != nullptr;
+    }
+
+    xcb_atom_t atom(const char* name) {
+        auto cookie = xcb_intern_atom(conn, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(conn, cookie, nullptr);
+        const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return a;
+    }
+
+    // Sends the message and waits for the server to take it, so that nothing is lost when the process
+    // ends right afterwards; an error (the window has gone) is dropped.
+    void send(xcb_window_t destination, std::uint32_t mask, xcb_window_t window, const char* type,
+              std::int32_t l0 = 0, std::int32_t l1 = 0, std::int32_t l2 = 0) {
+        if (!connect() || window == 0)
+            return;
+        xcb_client_message_event_t ev;
+        std::memset(&ev, 0, sizeof ev);
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = window;
+        ev.type = atom(type);
+        ev.data.data32[0] = static_cast<std::uint32_t>(l0);
+        ev.data.data32[1] = static_cast<std::uint32_t>(l1);
+        ev.data.data32[2] = static_cast<std::uint32_t>(l2);
+        auto cookie = xcb_send_event_checked(conn, 0, destination, mask, reinterpret_cast<const char*>(&ev));
+        std::free(xcb_request_check(conn, cookie));
+    }
+};
+
+X11CallerLink::X11CallerLink() : impl_(std::make_unique<Impl>()) {}
+X11CallerLink::~X11CallerLink() = default;
+
+void X11CallerLink::disable(CallerWindow window) { impl_->send(window, 0, window, CallerDisableAtom); }
+
+void X11CallerLink::enable(CallerWindow window) { impl_->send(window, 0, window, CallerEnableAtom); }
+
+void X11CallerLink::activate(CallerWindow window) {
+    if (!impl_->connect() || impl_->root == 0)
+        return;
+    // Source 2: a request on the user's behalf, which window managers honour without focus stealing rules.
+    impl_->send(impl_->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT, window,
+                "_NET_ACTIVE_WINDOW", 2, XCB_CURRENT_TIME, 0);
+}
+
+void X11CallerLink::postResult(CallerWindow window, std::int32_t message, std::int32_t param, std::int32_t result) {
+    impl_->send(window, 0, window, CallerResultAtom, message, param, result);
+}
+
+namespace {
+CallerLink* g_link = nullptr;
+}
+
+CallerLink& callerLink() {
+    if (g_link)
+        return *g_link;
+    static X11CallerLink x11;
+    return x11;
+}
+
+void setCallerLink(CallerLink* link) { g_link = link; }
+
+} // namespace zr
