@@ -262,15 +262,16 @@ void InitSystemFolders(std::string& InitErrorMessage, const QFont& DialogFont,
     }
 }
 
-bool InitApplication(QWidget* MainForm, const std::string& FullTitle, std::string& InitErrorMessage,
-                     const std::function<bool()>& CreateIni) {
+bool InitApplication(QWidget* MainForm, const std::function<std::string()>& FullTitle,
+                     std::string& InitErrorMessage, const std::function<bool()>& CreateIni) {
     InitErrorMessage = InitFailedMessage("");
     bool ok = false;
     try {
         InitSystemFolders(InitErrorMessage, MainForm ? MainForm->font() : QApplication::font(), CreateIni);
-        QGuiApplication::setApplicationDisplayName(QString::fromStdString(FullTitle));
+        const QString title = QString::fromStdString(FullTitle());
+        QGuiApplication::setApplicationDisplayName(title);
         if (MainForm)
-            MainForm->setWindowTitle(QString::fromStdString(FullTitle));
+            MainForm->setWindowTitle(title);
         if (!DM)
             DM = new TDM();
         ok = true;

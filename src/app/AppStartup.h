@@ -53,10 +53,11 @@ bool CreateConnectionIni();
 // show, which is also stored in InitErrorMessage. DialogFont: the main form's font, copied twice.
 void InitSystemFolders(std::string& InitErrorMessage, const QFont& DialogFont,
                        const std::function<bool()>& CreateIni = CreateConnectionIni);
-// The initialisation step of the main form: folders, titles (application and MainForm's caption),
-// the data module DM. False after showing InitErrorMessage in an error box (button Yes).
-bool InitApplication(QWidget* MainForm, const std::string& FullTitle, std::string& InitErrorMessage,
-                     const std::function<bool()>& CreateIni = CreateConnectionIni);
+// The initialisation step of the main form: folders, titles (application and MainForm's caption,
+// FullTitle asked once the folders stand; it may throw), the data module DM. False after showing
+// InitErrorMessage in an error box (button Yes).
+bool InitApplication(QWidget* MainForm, const std::function<std::string()>& FullTitle,
+                     std::string& InitErrorMessage, const std::function<bool()>& CreateIni = CreateConnectionIni);
 
 // ---- framework hooks and plug-in forms ----
 // The host-menu callback of this program: 0 for every code.
@@ -70,6 +71,11 @@ void RegisterPluginForms();
 // Wires the services that lower layers reach through interfaces (the data set's information read of
 // the forms, the Firebird root of the process).
 void WireServices();
+
+// How start-up ends "at once" (before any message loop): the exit status to end with.
+struct TStartupHalt {
+    int ExitCode = 2;
+};
 
 // ---- the calling program ----
 // At the end of every run that had a caller: its window is brought forward, enabled and, when given,

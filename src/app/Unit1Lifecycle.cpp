@@ -2,99 +2,286 @@
 // wizard's main form.
 #include "app/Unit1.h"
 
+#include "app/AppCommandLine.h"
+#include "app/AppStartup.h"
+#include "data/uAccDM.h"
+#include "data/uAccFunction.h"
+#include "data/uAccFunction2Folder.h"
 #include "data/uAccRecord.h"
+#include "data/uAccServices.h"
+#include "data/uDataInfomationIntf.h"
+#include "data/z5AppInfo.h"
+#include "datasets/Logon.h"
+#include "platform/caller_link.h"
+#include "platform/uiservice.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 
-#include <cstdlib>
-#include <sstream>
+#include <cstdio>
 
 namespace zr {
 
-std::function<void(int)> TForm1::HaltProcess = [](int code) { std::exit(code); };
+namespace {
+
+std::string format(const char* pattern, const std::string& a, const std::string& b = {}) {
+    std::string out = pattern;
+    for (const std::string* v : {&a, &b})
+        if (auto p = out.find("%s"); p != std::string::npos)
+            out.replace(p, 2, *v);
+    return out;
+}
+
+} // namespace
+
+// Ending "at once" leaves the creation handler without a message loop; the entry routine turns it into
+// the exit status.
+std::function<void(int)> TForm1::HaltProcess = [](int code) { throw app::TStartupHalt{code}; };
 
 bool TForm1::InitApplication() {
-    return false;
+    return app::InitApplication(
+        this,
+        [this] {
+            // A creation handler that stopped early left no export object: the step fails.
+            if (!Export)
+                throw std::runtime_error("no export object");
+            return Export->AppTitle;
+        },
+        InitErrorMessage);
 }
 
-void TForm1::InitSystemFolders() {}
+void TForm1::InitSystemFolders() { app::InitSystemFolders(InitErrorMessage, font()); }
 
-bool TForm1::CreateConnectionIni() {
-    return false;
-}
+bool TForm1::CreateConnectionIni() { return app::CreateConnectionIni(); }
 
-void TForm1::FormCreate() {}
+void TForm1::FormCreate() {
+    app::InstallFrameworkHooks(nullptr);
+    LoadPluginPackages();
+    SystemDrive = "/";
+    ResultCode = 2;
+    Wizard1->setActivePage(QStringLiteral("page1"));
+    QObject::connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 
-std::int64_t TForm1::PackVersion(const std::string& Version) {
-    std::vector<std::string> items;
-    std::stringstream in(Version);
-    for (std::string item; std::getline(in, item, '.');)
-        items.push_back(item);
-    if (items.empty() || items.size() > 3)
-        return 0;
-    std::int64_t parts[3] = {0, 0, 0};
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        char* end = nullptr;
-        const long v = std::strtol(items[i].c_str(), &end, 10);
-        parts[i] = (items[i].empty() || *end) ? 0 : v;
-    }
-    // "%.2d%.2d%.2d": each part takes at least two digits.
-    auto width = [](std::int64_t v) {
-        std::int64_t w = 100;
-        while (v >= w)
-            w *= 10;
-        return w;
+    // Every way out from here on tells a waiting caller, whose window may already be disabled.
+    auto haltAtOnce = [this](const std::string& message) {
+        ui().messageBox(MsgDlgType::Error, message, mbOK);
+        if (HasCaller)
+            app::NotifyCaller(static_cast<std::int32_t>(CallerWnd), CallerMsg, CallerParam, ResultCode);
+        HaltProcess(2);
     };
-    return (parts[0] * width(parts[1]) + parts[1]) * width(parts[2]) + parts[2];
+
+    const app::TCommandLine cl = app::ParseCommandLine(Args);
+    if (cl.kind == app::TCommandLine::TooMany) {
+        haltAtOnce(app::BadArgumentsMessage);
+        return;
+    }
+    if (cl.kind == app::TCommandLine::Caller) {
+        HasCaller = true;
+        CallerWnd = cl.CallerWnd;
+        CallerMsg = cl.CallerMsg;
+        CallerParam = cl.CallerParam;
+        if (!cl.ConversionError.empty()) {
+            // The rest of the creation is skipped; the initialisation step then fails, and the form's
+            // destruction gives the caller its result.
+            ui().messageBox(MsgDlgType::Error, cl.ConversionError, mbOK);
+            return;
+        }
+        CallerFile = cl.CallerFile;
+        callerLink().disable(static_cast<CallerWindow>(CallerWnd));
+        Wizard1->DeletePage(QStringLiteral("page4"));
+    }
+
+    const std::int32_t read = z5AppInfo::ReadAppInfo(ExeFileName, z5AppInfo::AppInfo);
+    if (read != 1) {
+        haltAtOnce(z5AppInfo::ReadAppInfoErrorText(read));
+        return;
+    }
+    ApplyAppInfo();
+
+    ExportEnv.ExePath = ExeFileName;
+    ExportEnv.HomeDir = z5AppInfo::AppInfo.ZaimuHomeDir;
+    ExportEnv.AppRegKey = z5AppInfo::AppInfo.RegKey;
+    ExportEnv.ZaimuRegKey = z5AppInfo::AppInfo.ZaimuRegKey;
+    Export = std::make_unique<THojinZeiGenkaDataExport>(ExportEnv, CallerFile, CallerParam, !HasCaller);
+    if (Export->ShortTitle.empty()) {
+        haltAtOnce(app::ShortTitleMissingMessage);
+        return;
+    }
+    if (!IsVersionSupported(Export->ProductVersion, Export->MinVersion)) {
+        haltAtOnce(app::VersionRefusedMessage(z5AppInfo::AppInfo.ZaimuAppTitle, Export->MinVersion));
+        return;
+    }
+
+    DocumentsFolder = uAccFunction2::GetMyDocumentsFolder();
+    PrevDataFolder.clear();
+    DataOpened = false;
+    setWindowTitle(qs(Export->AppTitle));
+
+    const std::string& P = Export->ProductName;
+    const std::string& T = Export->ShortTitle;
+    if (HasCaller)
+        Memo1a->setPlainText(qs(format("『%s』から『%s』へデータの連動を行います。", P, T)));
+    else
+        Memo1a->setPlainText(qs(format("『%s』から『%s』へデータを連動させるための", P, T) + "\n中間ファイルを作成します。"));
+    Memo1b->setPlainText(qs(format("『%s』が起動している場合は終了してください。", P) +
+                            "\n\n\n\n\n\n作成を始めるには[次へ]をクリックしてください。"));
+    Label2a->setText(QStringLiteral("連動元となる対象データを「データ選択を開く」ボタンを押して指定します。"));
+    if (!HasCaller)
+        Label4a->setText(qs(format("連動先となる『%s』で使用する中間ファイルを指定します。", T)));
+
+    // This export's kind ("RC_G") uses pages 1, 2, 4 and 5.
+    const std::string& kind = Export->DataKind;
+    for (const char* page : {"page6", "page7", "page8"})
+        Wizard1->DeletePage(QString::fromLatin1(page));
+    if (kind != "HJ" && kind != "RC")
+        Wizard1->DeletePage(QStringLiteral("page9"));
+    if (kind == "HJ_G" || kind == "ST_G" || kind == "RC_G")
+        Wizard1->DeletePage(QStringLiteral("page3"));
+    if (kind != "UG_G")
+        Wizard1->DeletePage(QStringLiteral("page10"));
+    Wizard1->setActivePage(QStringLiteral("page1"));
+
+    Edit4a->setText(qs(Export->ExportFile));
 }
+
+std::int64_t TForm1::PackVersion(const std::string& Version) { return app::PackVersion(Version); }
 
 bool TForm1::IsVersionSupported(const std::string& Version, const std::string& MinVersion) {
-    const std::int64_t v = PackVersion(Version);
-    return v > 0 && v >= PackVersion(MinVersion);
+    return app::IsVersionSupported(Version, MinVersion);
 }
 
-void TForm1::ApplyAppInfo() {}
+void TForm1::ApplyAppInfo() { z5AppInfo::ApplyAppInfo(z5AppInfo::AppInfo); }
 
-std::vector<std::string> TForm1::GetPluginPackageNames() const {
-    return {};
+std::vector<std::string> TForm1::GetPluginPackageNames() const { return {}; }
+
+void TForm1::LoadPluginPackages() {
+    // This program loads no run-time packages: its forms are linked in and registered at start-up.
+    for (const std::string& name : GetPluginPackageNames())
+        (void)name;
 }
 
-void TForm1::LoadPluginPackages() {}
-
-void TForm1::CMShowingChanged() {}
+void TForm1::CMShowingChanged() {
+    if (!isVisible())
+        return;
+    repaint();
+    SysDef.AppTitle = app::AppNameForMessages;
+    LoggedIn = Logon();
+    LogonResult = LoggedIn;
+    if (!LoggedIn) {
+        if (DM)
+            DM->IBDatabaseDEF.disconnect();
+        QCoreApplication::quit();
+        return;
+    }
+    if (!DM || !DM->fnGetSysDef()) {
+        if (DM)
+            DM->DeleteLogonInfo();
+        QCoreApplication::quit();
+        return;
+    }
+    DM->LoadGengoArray();
+}
 
 bool TForm1::Logon() {
-    return false;
+    TLogonBox box(nullptr);
+    if (!box.Initialized)
+        return false;
+    return box.exec() == mrOk;
 }
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (showHandled_ || event->spontaneous())
+        return;
+    showHandled_ = true;
+    // The login runs once the form is on the screen, from the message loop.
+    QTimer::singleShot(0, this, [this] { CMShowingChanged(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // A close request from outside (the close box, the window manager, another program) cancels.
+    if (event->spontaneous())
+        ResultCode = 1;
     bool canClose = true;
     FormCloseQuery(canClose);
     event->setAccepted(canClose);
+    if (canClose)
+        QCoreApplication::quit();
 }
 
-void TForm1::btnCancelClick() {}
+void TForm1::btnCancelClick() {
+    const int answer = ui().messageBox(
+        MsgDlgType::Information,
+        "[キャンセル]ボタンが押されました。\r連動データの作成ウィザードを終了してもよろしいですか？\r", mbYes | mbNo);
+    if (answer != mrYes)
+        return;
+    ResultCode = 1;
+    close();
+}
 
 void TForm1::FormCloseQuery(bool& CanClose) {
     if (CanClose)
         CloseDown();
 }
 
-void TForm1::CloseDown() {}
-
-void TForm1::FormDestroy() {}
-
-std::int32_t MenuCallbackStub(std::int32_t, const std::string&) {
-    return 0;
+void TForm1::CloseDown() {
+    if (!DM) {
+        DataConnected = false;
+        LoggedIn = false;
+        return;
+    }
+    if (DataConnected && !uAccFunction::TrimView(SysDef.DataDir).empty()) {
+        std::int32_t R = 1;
+        if (RunMode == 0)
+            R = CloudShareExchange(true);
+        if (!DM->IBDatabaseDAT.connected())
+            DM->fnAccDatConnected(SysDef.HostName, SysDef.DataDir, 0);
+        if (DM->IBDatabaseDAT.connected())
+            DM->AccDatDisconnect(SysDef.DataDir, 1, 1);
+        DataConnected = false;
+        if (RunMode == 0 && R == 1)
+            StoreSharedData(SysDef.KyoyuDataAuto);
+    }
+    if (LoggedIn) {
+        if (!DM->IBDatabaseDEF.connected())
+            DM->fnAccDefConnected(SysDef.HostName, 1);
+        DM->DeleteLogonInfo();
+        try {
+            DM->IBDatabaseDEF.disconnect();
+        } catch (const std::exception&) {
+        }
+    }
+    LoggedIn = false;
 }
 
-std::int32_t GetExtraFrameHeight(std::int32_t FrameHeight) {
-    return FrameHeight >= 5 ? (FrameHeight - 4) * 2 : 0;
+void TForm1::FormDestroy() {
+    // The export object writes the wizard settings file; nothing it meets may keep the caller waiting.
+    try {
+        Export.reset();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zarumi_rendo: settings not written: %s\n", e.what());
+    }
+    DataListCtl.reset();
+    DataInfo.reset();
+    DataTusin.reset();
+    delete SysDef.AppFont;
+    SysDef.AppFont = nullptr;
+    delete SysDef.DialogFont;
+    SysDef.DialogFont = nullptr;
+    app::ClearFrameworkHooks();
+    PackageHandles.clear();
+    if (HasCaller || CallerWnd != 0)
+        app::NotifyCaller(static_cast<std::int32_t>(CallerWnd), CallerMsg, CallerParam, ResultCode);
 }
+
+std::int32_t MenuCallbackStub(std::int32_t Code, const std::string& Text) { return app::MenuCallbackStub(Code, Text); }
+
+std::int32_t GetExtraFrameHeight(std::int32_t FrameHeight) { return app::GetExtraFrameHeight(FrameHeight); }
 
 } // namespace zr

@@ -210,7 +210,7 @@ TEST_F(InitStepTest, InitApplicationCreatesTheDataModuleAndSetsTheTitles) {
     ASSERT_EQ(DM, nullptr);
     QWidget form;
     std::string message;
-    ASSERT_TRUE(InitApplication(&form, "連結納税のザルミ（平成25年度版 以降） from P（減価償却）", message));
+    ASSERT_TRUE(InitApplication(&form, [] { return std::string("連結納税のザルミ（平成25年度版 以降） from P（減価償却）"); }, message));
     EXPECT_NE(DM, nullptr);
     EXPECT_EQ(form.windowTitle().toStdString(), "連結納税のザルミ（平成25年度版 以降） from P（減価償却）");
     EXPECT_EQ(QGuiApplication::applicationDisplayName().toStdString(),
@@ -224,7 +224,7 @@ TEST_F(InitStepTest, FailedInitialisationShowsItsMessageWithYes) {
     ui->answer(mrYes);
     QWidget form;
     std::string message;
-    EXPECT_FALSE(InitApplication(&form, "T", message, [] { return false; }));
+    EXPECT_FALSE(InitApplication(&form, [] { return std::string("T"); }, message, [] { return false; }));
     EXPECT_EQ(DM, nullptr);
     ASSERT_EQ(ui->boxes().size(), 1u);
     EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Error);

@@ -1,0 +1,26 @@
+// zarumi_rendo: the export wizard.
+#include "app/AppMain.h"
+#include "platform/fb/environment.h"
+#include "platform/paths.h"
+#include "ui/FormsUiService.h"
+
+#include <QApplication>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // Before the first database call: the program's own engine root lets a second process share a data set.
+    const std::string exeDir = QCoreApplication::applicationDirPath().toStdString();
+    zr::fb::configureEnvironment(zr::app::FirebirdRootFor(exeDir));
+    zr::InstallFormsUiService();
+
+    std::vector<std::string> args;
+    for (const QString& a : QCoreApplication::arguments().mid(1))
+        args.push_back(a.toStdString());
+    const std::string exeFile =
+        zr::paths::programDir() + "/" + std::filesystem::path(QCoreApplication::applicationFilePath().toStdString()).filename().string();
+    return zr::app::RunProgram(args, exeFile);
+}
