@@ -7,12 +7,17 @@ ROOT=$(pwd)
 ./tools/setup.sh
 cmake -S "$ROOT" -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
-# The demo data root is made on first use and left alone afterwards.
+# The demo is made on first use and left alone afterwards: it stands for the all-users data folder
+# (the data root is its "quenda/zuvudizizav", the home folder of AppInfo.ini), the program folder with
+# AppInfo.ini and the registry stand-in naming the installed accounting product.
 DEMO_ROOT=${ZARUMI_DEMO_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/zarumi-rendo/demo}
 # The program's own Firebird root (made by the build, with the file-operation module in plugins/udr).
 export FIREBIRD="$ROOT/build/firebird" FIREBIRD_LOCK="$ROOT/build/firebird/lock"
-python3 tools/build_data_root.py --root "$DEMO_ROOT" \
+python3 tools/build_data_root.py --root "$DEMO_ROOT/quenda/zuvudizizav" \
+  --program-dir "$DEMO_ROOT/program" --registry-file "$DEMO_ROOT/registry.ini" \
   --fileops-conf "$FIREBIRD/plugins/udr/zarumi_fileops.conf"
+export ZARUMI_DATA_ROOT="$DEMO_ROOT" ZARUMI_PROGRAM_DIR="$DEMO_ROOT/program" \
+  ZARUMI_REGISTRY="$DEMO_ROOT/registry.ini"
 if [ ! -x build/src/zarumi_rendo ]; then
   echo "The wizard is not built yet; nothing to start." >&2
   exit 1
