@@ -179,6 +179,10 @@ TEST_F(DataModuleTest, DefaultEndingLeavesTheEventLoopAfterTheCurrentEvent) {
     guard.start(10000);
     EXPECT_EQ(loop.exec(), 0);
     EXPECT_TRUE(ranAfterRequest);
+    // The application-wide exit leaves every later event loop of this process returning at once;
+    // one pass through the application's own loop clears that for the tests that follow.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 // ---------------------------------------------------------------- connections
