@@ -197,6 +197,7 @@ struct TSystemDef {
     std::string ZenkaiDrive;
     std::int32_t LastMenu = 0;
     std::string SharedDataPath;
+    std::string SelectResultText;   // "PATH1=%s" CR "PATH2=%s" of a destination chosen in the data-set selection
     byte MenuHostFlag = 0;
     byte DialogStarted = 0;
     std::string CompanyName;

@@ -1,0 +1,1287 @@
+#include "datasets/DataSentakuBox.h"
+#include "ui_DataSentakuBox.h"
+
+#include "data/uAccDM.h"
+#include "data/uAccFunction.h"
+#include "data/uAccFunction2.h"
+#include "data/uAccFunction2Folder.h"
+#include "data/uAccFunction2Width.h"
+#include "datasets/DataListKensakuBox.h"
+#include "datasets/DataSentakuListCtlText.h"
+#include "datasets/PerfectGrid.h"
+#include "platform/uiservice.h"
+#include "ui/xAnimeProgressDialog.h"
+#include "ui/xComboBox.h"
+#include "ui/xEdit.h"
+#include "ui/xPlButton.h"
+#include "ui/z5MessageDlg.h"
+#include "ui/z5MessageDlg2.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace zr {
+
+namespace col = sentakucol;
+using catalogue::toIntDef;
+using catalogue::upperAscii;
+
+namespace {
+
+constexpr const char* kRangeError = "処理タイプに範囲外の値が設定されました。";
+constexpr const char* kPasteHint = "貼り付け先を選択して［F2］を押します。|貼り付け先を選択して［F2］を押します。\r\n"
+                                   "ｺﾋﾟｰ処理を中断する場合は［ESC］を押します。";
+constexpr std::uint32_t kRed = 0x0000FF;
+constexpr std::uint32_t kGrey = 0x808080;
+constexpr std::uint32_t kServerFocusColor = 0x804000;
+constexpr std::uint32_t kServerOddRowColor = 0xFFF0E1;
+
+// The key captions a rebuilt key bar starts from: ESC, F1 … F8, F12.
+const std::array<const char*, 10> kFullCaptions = {"ESC:ｷｬﾝｾﾙ", "F1:ヘルプ", "F2:コピー", "F3:新規作成", "F4:割当解除",
+                                                   "F5:ﾃﾞｰﾀ削除", "F6:保存",   "F7:復元",   "F8:印刷",     "F12:選択"};
+const std::array<const char*, 10> kBareCaptions = {"ESC:", "F1:", "F2:", "F3:", "F4:", "F5:", "F6:", "F7:", "F8:", "F12:"};
+
+// The framework's list colours: back, odd rows, focus.
+struct ListColorSet {
+    std::uint32_t Back, OddRow, Focus;
+};
+ListColorSet ListColors() {
+    if (OemKind == 1 || OemKind == 2)
+        return {0xFFFFFF, 0xF2FFEE, 0x008000};
+    return {0xFFFFFF, 0xE1F0FF, 0x246BFF};
+}
+
+std::string fmt(const char* f, std::int32_t a) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, f, a);
+    return buf;
+}
+std::string fmt2(std::int32_t a, std::int32_t b) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d%d", a, b);
+    return buf;
+}
+std::string versionText(std::int32_t a, std::int32_t b, std::int32_t c) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d.%d.%d", a, b, c);
+    return buf;
+}
+
+bool sameTextAscii(const std::string& a, const std::string& b) { return upperAscii(a) == upperAscii(b); }
+
+bool isFreeAreaName(const std::string& Name) { return Name == KyoyuFreeAreaName || Name == KyoyuNewAreaName; }
+
+// Every occurrence of What in Text replaced by With, letter case ignored.
+std::string replaceAllIgnoringCase(const std::string& Text, const std::string& What, const std::string& With) {
+    if (What.empty())
+        return Text;
+    const std::string upText = upperAscii(Text), upWhat = upperAscii(What);
+    std::string out;
+    std::size_t pos = 0;
+    for (std::size_t hit; (hit = upText.find(upWhat, pos)) != std::string::npos; pos = hit + What.size())
+        out += Text.substr(pos, hit - pos) + With;
+    return out + Text.substr(pos);
+}
+
+// A line "Name=…" is present (its value may be empty).
+bool hasParam(const std::vector<std::string>& Params, const std::string& Name) {
+    for (const std::string& line : Params) {
+        const auto eq = line.find('=');
+        if (sameTextAscii(line.substr(0, eq), Name))
+            return true;
+    }
+    return false;
+}
+
+std::string fullUpper(const std::string& s) {
+    return uAccFunction2::ZenkakuUpperCase(uAccFunction2::LCMapStr(uAccFunction2::LCMAP_FULLWIDTH, s));
+}
+
+// The grid's pictures, drawn by the program: blank, lock, shared data; no cloud, cloud.
+QPixmap blankPicture() {
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    return p;
+}
+QPixmap lockPicture() {
+    QPixmap p = blankPicture();
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(QColor(120, 90, 0), 2));
+    g.drawArc(QRect(4, 1, 8, 9), 0, 180 * 16);
+    g.drawLine(4, 5, 4, 7);
+    g.drawLine(12, 5, 12, 7);
+    g.fillRect(QRect(2, 7, 12, 8), QColor(220, 170, 30));
+    return p;
+}
+QPixmap sharedPicture() {
+    QPixmap p = blankPicture();
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(QColor(0, 70, 160), 1));
+    g.setBrush(QColor(90, 150, 230));
+    g.drawRect(QRect(1, 2, 13, 8));
+    g.drawLine(8, 10, 8, 13);
+    g.drawLine(3, 14, 13, 14);
+    return p;
+}
+QPixmap cloudPicture() {
+    QPixmap p = blankPicture();
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(70, 140, 230));
+    g.drawEllipse(QRect(1, 6, 8, 7));
+    g.drawEllipse(QRect(5, 3, 8, 9));
+    g.drawEllipse(QRect(8, 6, 7, 7));
+    g.drawRect(QRect(4, 9, 8, 4));
+    return p;
+}
+
+} // namespace
+
+void RegisterDataSentakuBox() { RegisterPluginForm<TDataSentakuBox>(kDataSentakuFormID); }
+
+// ---- creation ----------------------------------------------------------------------------------------
+
+TDataSentakuBox::TDataSentakuBox(QWidget* parent) : TBSDI(parent, bsDialog), ui_(new Ui::TDataSentakuBox) {
+    setObjectName("DataSentakuBox");
+    ui_->setupUi(this);
+    buildControls();
+    try {
+        FormCreate();
+    } catch (const std::exception& e) {
+        // The creation stays incomplete: Execute and the first show say so.
+        InitOK = false;
+        std::fprintf(stderr, "TDataSentakuBox: %s\n", e.what());
+    }
+}
+
+TDataSentakuBox::~TDataSentakuBox() {
+    // FormDestroy: the companions go with their owners; the grid's handlers must not outlive it.
+    if (PerfectGrid1) {
+        PerfectGrid1->OnCellClick = nullptr;
+        PerfectGrid1->OnCellGotFocus = nullptr;
+        PerfectGrid1->OnCellLostFocus = nullptr;
+        PerfectGrid1->OnDblClick = nullptr;
+        PerfectGrid1->OnKeyDown = nullptr;
+        PerfectGrid1->OnKeyPress = nullptr;
+    }
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
+void TDataSentakuBox::buildControls() {
+    setFixedSize(992, 564);
+    pnlUpper = ui_->pnlUpper;
+    pnlGrid = ui_->pnlGrid;
+    btnKyoyuDataDown = ui_->btnKyoyuDataDown;
+    btnKyoyuDataUp = ui_->btnKyoyuDataUp;
+    btnDataInfo = ui_->btnDataInfo;
+    btnListUpdate = ui_->btnListUpdate;
+    btnSearch = ui_->btnSearch;
+    btnSearchCancel = ui_->btnSearchCancel;
+    btnCloudShare = ui_->btnCloudShare;
+    pnlDataMan = ui_->pnlDataMan;
+    Label1 = ui_->Label1;
+    cmbDataMan = ui_->cmbDataMan;
+    btnDataMan = ui_->btnDataMan;
+    cboxKyoyuDataAuto = ui_->cboxKyoyuDataAuto;
+    pnlBottom = ui_->pnlBottom;
+    PanelHint = ui_->PanelHint;
+    HintArea = ui_->HintArea;
+    txtIncSerch = ui_->txtIncSerch;
+    ESC = ui_->ESC;
+    FKeys = {nullptr, ui_->F1, ui_->F2, ui_->F3, ui_->F4, ui_->F5, ui_->F6, ui_->F7, ui_->F8};
+    F12 = ui_->F12;
+    cmbDataMan->view()->setMinimumWidth(200);
+
+    PerfectGrid1 = new TPerfectGrid(col::Count, pnlGrid);
+    PerfectGrid1->setObjectName("PerfectGrid1");
+    auto* box = new QVBoxLayout(pnlGrid);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(PerfectGrid1);
+
+    IncSerchTimer = new QTimer(this);
+    IncSerchTimer->setObjectName("IncSerchTimer");
+    IncSerchTimer->setInterval(0);
+    xAnimeProgressDialog1 = new TxAnimeProgressDialog(this);
+
+    ESC->CaptionA.SetCaption(kFullCaptions[0]);
+    ESC->ModalResult = mrNone;
+    for (int k = 1; k <= 8; ++k)
+        FKey(k)->CaptionA.SetCaption(kBareCaptions[static_cast<std::size_t>(k)]);
+    FKey(1)->CaptionA.SetCaption(kFullCaptions[1]);
+    FKey(8)->CaptionA.SetCaption(kFullCaptions[8]);
+    F12->CaptionA.SetCaption(kFullCaptions[9]);
+    F12->ModalResult = mrOk;
+    F12Button = F12;
+
+    // Handlers.
+    ESC->OnClick = [this](QObject*) { ESCClick(); };
+    FKey(1)->OnClick = [this](QObject*) { F1Click(); };
+    FKey(2)->OnClick = [this](QObject*) { F2Click(); };
+    FKey(3)->OnClick = [this](QObject*) { F3Click(); };
+    FKey(4)->OnClick = [this](QObject*) { F4Click(); };
+    FKey(5)->OnClick = [this](QObject*) { F5Click(); };
+    FKey(6)->OnClick = [this](QObject*) { F6Click(); };
+    FKey(7)->OnClick = [this](QObject*) { F7Click(); };
+    FKey(8)->OnClick = [this](QObject*) { F8Click(); };
+    F12->OnClick = [this](QObject*) { F12Click(); };
+    PerfectGrid1->OnCellClick = [this](int r, int c) { PerfectGrid1CellClick(r, c); };
+    PerfectGrid1->OnCellGotFocus = [this](int r, int c) { PerfectGrid1CellGotFocus(r, c); };
+    PerfectGrid1->OnCellLostFocus = [this](int r, int c) { PerfectGrid1CellLostFocus(r, c); };
+    PerfectGrid1->OnDblClick = [this] { PerfectGrid1DblClick(); };
+    PerfectGrid1->OnKeyDown = [this](int& k, Qt::KeyboardModifiers s) { PerfectGrid1KeyDown(k, s); };
+    PerfectGrid1->OnKeyPress = [this](int& k) { PerfectGrid1KeyPress(k); };
+    connect(IncSerchTimer, &QTimer::timeout, this, [this] { IncSerchTimerTimer(); });
+    connect(btnKyoyuDataDown, &QToolButton::clicked, this, [this] { btnKyoyuDataDownClick(); });
+    connect(btnKyoyuDataUp, &QToolButton::clicked, this, [this] { btnKyoyuDataUpClick(); });
+    connect(btnDataInfo, &QToolButton::clicked, this, [this] { btnDataInfoClick(); });
+    connect(btnListUpdate, &QToolButton::clicked, this, [this] { btnListUpdateClick(); });
+    connect(btnSearch, &QToolButton::clicked, this, [this] { btnSearchClick(btnSearch); });
+    connect(btnSearchCancel, &QToolButton::clicked, this, [this] { btnSearchClick(btnSearchCancel); });
+    connect(btnCloudShare, &QToolButton::clicked, this, [this] { btnCloudShareClick(); });
+    connect(btnDataMan, &QToolButton::clicked, this, [this] { btnDataManClick(); });
+    connect(cmbDataMan, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbDataManChange(); });
+    connect(cboxKyoyuDataAuto, &QCheckBox::clicked, this, [this] { cboxKyoyuDataAutoClick(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusChanged(now); });
+    cmbDataMan->installEventFilter(this);
+}
+
+void TDataSentakuBox::FormCreate() {
+    // 1. Options of the base form.
+    MenuRegister = false;
+    SkipScreenCheck = false;
+    FormSizeSave = false;
+    ActivateValue = 0;
+    HintMemo = HintArea;
+    // 2. Entry and list state.
+    Params.clear();
+    SyoriType = 0;
+    ModalStart = 0;
+    ResultPath.clear();
+    ResultPasName.clear();
+    CopyPending = 0;
+    SortDesc = 0;
+    SortCol = -1;
+    CopySourcePath.clear();
+    IncSerchText.clear();
+    DataList.clear();
+    DispList.clear();
+    ChildList.clear();
+    // 3. Pictures.
+    ImageList1 = {blankPicture(), lockPicture(), sharedPicture()};
+    ImageList3 = {blankPicture(), cloudPicture()};
+    // 4.
+    LocateOnShow = 1;
+    NoCloseConfirm = 0;
+    DataPlaceNo = SysDef.DataPlace;
+    DataPlacePath = uAccFunction2::ExcludeLastDelimiter(SysDef.SysDir);
+    // 5. Companions, in this order.
+    TDataSentakuCompanions& make = DataSentakuCompanions();
+    KensakuBox = std::make_unique<TDataListKensakuBox>(this);
+    KensakuBox->ListType = 0;
+    MessageBox = std::make_unique<TMessageBox>(this);
+    MessageLines.clear();
+    SyosaiInfoBox = make.SyosaiInfoBox();
+    DbUpdateBox = make.DbUpdateCheck();
+    DataListCtl = std::make_unique<TDataSentakuListCtl>();
+    DataListCtl->SetConnectMode(ConnectMode);
+    DataInfo = make.DataInfo();
+    DataInfo->SetDataPlaceKbn(ConnectMode);
+    ServerSentakuBox = make.ServerSentakuBox();
+    DataPlaceBox = make.DataPlaceBox();
+    DataTusin = make.DataTusin();
+    Workers = make.Workers();
+    // 6.
+    SetGridColors(*PerfectGrid1, 0);
+    // 7. By connection mode.
+    const ListColorSet list = ListColors();
+    if (ConnectMode == 0) {
+        setWindowTitle("データ選択");
+        PerfectGrid1->BackColor = list.Back;
+        PerfectGrid1->OddRowBackColor = list.OddRow;
+        PerfectGrid1->FocusBorderColor = list.Focus;
+        pnlDataMan->setVisible(false);
+    } else {
+        setWindowTitle(ConnectMode == 1 ? "データ選択（サーバー）" : "データ選択");
+        PerfectGrid1->BackColor = list.Back;
+        PerfectGrid1->OddRowBackColor = kServerOddRowColor;
+        PerfectGrid1->FocusBorderColor = kServerFocusColor;
+        btnKyoyuDataDown->setVisible(false);
+        btnKyoyuDataUp->setVisible(false);
+        cboxKyoyuDataAuto->setVisible(false);
+        pnlDataMan->setVisible(true);
+    }
+    // 8, 9. Grid layout.
+    layoutGrid();
+    // 10.
+    InitOK = true;
+}
+
+void TDataSentakuBox::layoutGrid() {
+    using A = TPerfectGrid::TAlign;
+    TPerfectGrid& g = *PerfectGrid1;
+    g.SetAllowSelCol(false);
+    g.SetAllowSelRow(false);
+    struct Column {
+        int c;
+        const char* header;
+        int width;
+        A align;
+    };
+    static const Column columns[] = {
+        {-1, "", 0, A::Left},           {col::No, "No", 40, A::Right},          {col::Code, "コード", 70, A::Left},
+        {col::Cloud, "ｸﾗｳﾄﾞ", 40, A::Center}, {col::Name, "データ名  ", 280, A::Left}, {col::Nendo, "会計年度", 80, A::Center},
+        {col::Kikan, "会計期間", 180, A::Center}, {col::Folder, "データフォルダ", 200, A::Left},
+        {col::Version, "バージョン", 90, A::Center}, {col::LockMark, "", 0, A::Center}, {col::KyoyuMark, "", 0, A::Center},
+        {col::DataLock, "鍵", 0, A::Right},      {col::Kyoyu, "共有", 0, A::Right},      {col::VersionNo, "バージョン", 0, A::Left},
+        {col::DbUpdate, "データ更新", 0, A::Left}, {col::Gassan, "合算区分", 0, A::Left}, {col::EntryIndex, "", 0, A::Left},
+        {col::ChildIndex, "", 0, A::Left},     {col::DataStatus, "データステータス", 0, A::Left},
+        {col::CloudFlag, "ｸﾗｳﾄﾞ", 0, A::Right},   {col::ReadOnly, "参照専用ﾞ", 0, A::Left},
+    };
+    for (const Column& c : columns) {
+        g.SetColAlign(c.c, c.align);
+        g.SetColWidth(c.c, c.width);
+        g.SetHeaderText(c.c, c.header);
+    }
+    for (int c : {col::Cloud, col::LockMark, col::KyoyuMark})
+        g.SetColKind(c, TPerfectGrid::TCellKind::Picture);
+    for (int c = 0; c <= col::KyoyuMark; ++c)
+        g.SetHeaderAlign(c, A::Center);
+    g.SetHeaderAlign(col::VersionNo, A::Center);
+    g.SetHeaderAlign(col::DbUpdate, A::Center);
+
+    const bool cloud = DM && DM->IsCloudShareMode(0);
+    if (ConnectMode == 0) {
+        g.SetColWidth(col::Cloud, 40);
+        if (!cloud) {
+            btnCloudShare->setVisible(false);
+            g.SetColWidth(col::Cloud, 0);
+        }
+        if (RunMode == 2)
+            btnCloudShare->setGeometry(btnKyoyuDataDown->geometry());
+        g.SetColWidth(col::KyoyuMark, 32);
+        g.SetHeaderText(col::KyoyuMark, "共有");
+        g.SetColWidth(col::Name, 280 - g.ColWidth(col::Cloud) - g.ColWidth(col::KyoyuMark));
+    } else {
+        btnCloudShare->setGeometry(btnKyoyuDataDown->geometry());
+        g.SetColWidth(col::Cloud, 40);
+        if (!cloud) {
+            btnCloudShare->setVisible(false);
+            g.SetColWidth(col::Cloud, 0);
+        }
+        g.SetColWidth(col::LockMark, 32);
+        g.SetHeaderText(col::LockMark, "鍵");
+        g.SetColWidth(col::Name, 280 - g.ColWidth(col::Cloud) - g.ColWidth(col::LockMark));
+    }
+}
+
+// ---- plug-in entry ------------------------------------------------------------------------------------
+
+void TDataSentakuBox::SetSyoriType(std::int32_t Value) {
+    if (Value > 5)
+        throw std::runtime_error(kRangeError);
+    if (Value >= 0)
+        SyoriType = static_cast<byte>(Value);
+}
+
+void TDataSentakuBox::SetParams(const std::vector<std::string>& Lines) {
+    Params = Lines;
+    SetSyoriType(PluginSyoriType(Params, -1));
+    FormStyle = PluginFormStyle(Params);
+
+    if (KensakuBox)
+        KensakuBox->InitKensakuRec(JyokenParam);
+    else {
+        JyokenParam = TDataKensakuRec{};
+        JyokenParam.OPCODE = SysDef.OpCode;
+    }
+    if (hasParam(Params, "JyokenSet")) {
+        JyokenParam.JYOKENUSE = 1;
+        JyokenParam.DATATYPE = toIntDef(PluginParamValue(Params, "DataType"), 0);
+        JyokenParam.CODETYPE = toIntDef(PluginParamValue(Params, "CodeType"), 0);
+        if (hasParam(Params, "DataVer")) {
+            JyokenParam.DATAVER = PluginParamValue(Params, "DataVer");
+            JyokenParam.DATAVERKIND = 0;
+        }
+        if (hasParam(Params, "DataVerMajor")) {
+            JyokenParam.DATAVER = PluginParamValue(Params, "DataVerMajor");
+            JyokenParam.DATAVER2.clear();
+            JyokenParam.DATAVERKIND = 1;
+        }
+        if (hasParam(Params, "DataVerMore")) {
+            JyokenParam.DATAVER = PluginParamValue(Params, "DataVerMore");
+            JyokenParam.DATAVER2.clear();
+            JyokenParam.DATAVERKIND = 2;
+        }
+        if (PluginParamValue(Params, "ManualFree") == "1")
+            ManualFree = true;
+    }
+    OnlySAMode = 0;
+    OnlySABackupPath.clear();
+    if (SyoriType == 5) {
+        const std::string mode = PluginParamValue(Params, "OnlySA_Syori");
+        if (mode == "Restore")
+            OnlySAMode = 1;
+        OnlySABackupPath = PluginParamValue(Params, "OnlySA_BackupPath");
+    }
+}
+
+std::int32_t TDataSentakuBox::Execute(bool Modal) {
+    SetScreenCursorDefault();
+    if (!Modal) {
+        show();
+        return 1;
+    }
+    if (OnMenuCallback && OnMenuCallback(10, "") > 0) {
+        ui().messageBox(MsgDlgType::Warning,
+                        "メニュー以外の処理が開いています。\r全ての処理を閉じてから処理を実行してください。", mbYes);
+        return -1;
+    }
+    if (!InitOK) {
+        ui().messageBox(MsgDlgType::Error, windowTitle().toStdString() + "画面の初期化に失敗しました。\r処理を終了します。",
+                        mbYes);
+        return -1;
+    }
+    SetFormPosition(x(), y(), width(), height(), 3);
+    PrepareSyoriType(true);
+    return exec();
+}
+
+void TDataSentakuBox::PrepareSyoriType(bool Modal) {
+    ModalStart = Modal ? 1 : 0;
+    switch (SyoriType) {
+    case 2:
+        SysDef.SelectResultText.clear();
+        MenuRegister = false;
+        btnCloudShare->setVisible(false);
+        if (ConnectMode == 0) {
+            SavedKyoyuAuto = SysDef.KyoyuDataAuto;
+            SysDef.KyoyuDataAuto = 0;
+        }
+        break;
+    case 3:
+    case 4: btnCloudShare->setVisible(false); break;
+    case 5:
+        SysDef.SelectResultText.clear();
+        MenuRegister = false;
+        break;
+    default: break;
+    }
+    InitDataList();
+}
+
+// ---- list ---------------------------------------------------------------------------------------------
+
+void TDataSentakuBox::InitDataList() {
+    SetHints();
+    if (ConnectMode == 1 || ConnectMode == 2) {
+        DataPlaces = DataPlaceBox->Places();
+        cmbDataMan->clear();
+        int chosen = -1;
+        for (std::size_t i = 0; i < DataPlaces.size(); ++i) {
+            cmbDataMan->addItem(qs(DataPlaces[i].Name));
+            if (DataPlaces[i].PlaceNo == DataPlaceNo && chosen < 0)
+                chosen = static_cast<int>(i);
+        }
+        if (chosen < 0)
+            for (std::size_t i = 0; i < DataPlaces.size(); ++i)
+                if (DataPlaces[i].PlaceNo == 0) {
+                    chosen = static_cast<int>(i);
+                    break;
+                }
+        if (chosen >= 0) {
+            cmbDataMan->setCurrentIndex(chosen);
+            DataPlaceNo = DataPlaces[static_cast<std::size_t>(chosen)].PlaceNo;
+            DataPlacePath = DataPlaces[static_cast<std::size_t>(chosen)].Path;
+        } else {
+            DataPlaceNo = 0;
+        }
+    }
+    KensakuBox->SelectRecord(JyokenUser);
+    JyokenList = JyokenUser;
+    if (JyokenList.JYOKENUSE == 0) {
+        JyokenList.DATATYPE = 0;
+        JyokenList.CODETYPE = 0;
+        JyokenList.DATACODE.clear();
+        JyokenList.DATANAME.clear();
+        JyokenList.TANTO = 0;
+        JyokenList.DATAVER.clear();
+        JyokenList.SEIHINNAME.clear();
+    }
+    if (JyokenParam.JYOKENUSE == 1) {
+        JyokenParam.SORTCOL = JyokenUser.SORTCOL;
+        JyokenParam.SORTTYPE = JyokenUser.SORTTYPE;
+        JyokenList = JyokenParam;
+    }
+    SearchTag = JyokenParam.JYOKENUSE == 1 ? 1 : 0;
+    btnSearchCancel->setEnabled(JyokenList.JYOKENUSE == 1);
+    SortCol = JyokenList.SORTCOL;
+    SortDesc = JyokenList.SORTTYPE != 0 ? 1 : 0;
+    if (LoadDataList() == 0)
+        return;
+    FillGrid(-1);
+    {
+        const QSignalBlocker quiet(cboxKyoyuDataAuto);
+        cboxKyoyuDataAuto->setChecked(SysDef.KyoyuDataAuto == 1);
+    }
+    PrevDataPath = SysDef.DataDir;
+    NoCloseConfirm = 0;
+}
+
+std::int32_t TDataSentakuBox::sortKeyOf(std::int32_t Col) const {
+    switch (Col) {
+    case col::Code: return 7;
+    case col::Name: return 2;
+    case col::Nendo: return 3;
+    case col::Kikan: return 4;
+    case col::Folder: return 5;
+    case col::Version: return 6;
+    default: return 1;
+    }
+}
+
+std::int32_t TDataSentakuBox::LoadDataList() {
+    DataListCtl->SetDataPlaceRec(DataPlaceNo);
+    DataListCtl->Execute(static_cast<byte>(sortKeyOf(SortCol)), SortDesc != 0);
+    DataList = DataListCtl->DataList;
+    ChildList = DataListCtl->ChildList;
+    FilterDataList();
+    return static_cast<std::int32_t>(DataList.size());
+}
+
+void TDataSentakuBox::FilterDataList() {
+    const TDataKensakuRec& c = JyokenList;
+    const std::string name = c.DATANAME.empty() ? std::string() : fullUpper(c.DATANAME);
+    std::int32_t verMajor = 0, verMinor = 0;
+    if (!c.DATAVER.empty()) {
+        const auto dot = c.DATAVER.find('.');
+        verMajor = toIntDef(c.DATAVER.substr(0, dot), 0);
+        verMinor = dot == std::string::npos ? 0 : toIntDef(c.DATAVER.substr(dot + 1), 0);
+    }
+    const std::string code = uAccFunction::TrimZenkaku(c.DATACODE);
+    DispList.clear();
+    for (std::size_t i = 0; i < DataList.size(); ++i) {
+        const TDataSentakuRec& e = DataList[i];
+        if (c.DATATYPE > 0 && c.CODETYPE != 0) {
+            if (fmt2(c.DATATYPE, c.CODETYPE) != fmt2(e.DATATYPE, e.CODETYPE))
+                continue;
+        } else if (c.DATATYPE > 0) {
+            if (fmt2(c.DATATYPE, 0) != fmt2(e.DATATYPE, 0))
+                continue;
+        } else if (c.DATATYPE == -13) {
+            if (e.DATATYPE != 1 && e.DATATYPE != 3)
+                continue;
+        }
+        if (!name.empty() && fullUpper(e.ENTTEXT).find(name) == std::string::npos)
+            continue;
+        if (c.TANTO != 0 && c.TANTO != e.TANTOU)
+            continue;
+        if (!c.DATAVER.empty()) {
+            if (c.DATAVERKIND == 1) {
+                if (e.VER_MAJOR != verMajor)
+                    continue;
+            } else if (c.DATAVERKIND == 2) {
+                if (e.VER_MAJOR < verMajor || (e.VER_MAJOR == verMajor && e.VER_MINOR1 < verMinor))
+                    continue;
+            } else if (c.DATAVER != std::to_string(e.VER_MAJOR) + "." + std::to_string(e.VER_MINOR1)) {
+                continue;
+            }
+        }
+        if (!code.empty() &&
+            (e.DATACODE.size() < code.size() || upperAscii(e.DATACODE.substr(0, code.size())) != upperAscii(code)))
+            continue;
+        DispList.push_back(static_cast<std::int32_t>(i));
+    }
+}
+
+void TDataSentakuBox::FillGrid(std::int32_t Index) {
+    TPerfectGrid& g = *PerfectGrid1;
+    if (Index < 0) {
+        g.SetRows(0);
+        static const std::pair<int, const char*> headers[] = {
+            {col::No, "No"},           {col::Code, "コード"},         {col::Name, "データ名  "}, {col::Nendo, "会計年度"},
+            {col::Kikan, "会計期間"}, {col::Folder, "データフォルダ"}, {col::Version, "バージョン"}};
+        for (const auto& [c, text] : headers)
+            g.SetHeaderText(c, text);
+        if (SortCol >= 0 && SortCol < col::Count)
+            g.SetHeaderText(SortCol, g.HeaderText(SortCol) + (SortDesc ? "▼" : "▲"));
+        if (ConnectMode == 0)
+            g.SetHeaderText(col::KyoyuMark, "共有");
+        else
+            g.SetHeaderText(col::LockMark, "鍵");
+        const int count = std::min<int>(static_cast<int>(DispList.size()), g.MaxRows);
+        g.InsertRows(0, count);
+        GridRow = 0;
+        for (int i = 0; i < count; ++i) {
+            FillGrid(i);
+            ++GridRow;
+        }
+        if (g.Rows() > 0)
+            g.SetCurCell(0, 0);
+        return;
+    }
+    if (Index >= static_cast<std::int32_t>(DispList.size()))
+        return;
+    const std::int32_t idx = DispList[static_cast<std::size_t>(Index)];
+    if (idx < 0 || idx >= static_cast<std::int32_t>(DataList.size()))
+        return;
+    const TDataSentakuRec& entry = DataList[static_cast<std::size_t>(idx)];
+    if (!IsMainRowKind(entry.GASSAN))
+        return;
+    SetGridRow(GridRow, entry);
+    g.SetCellValue(GridRow, col::EntryIndex, idx);
+    auto kyoyuMarks = [&](int row) {
+        switch (GetKyoyuState(1, idx)) {
+        case 1:
+            g.SetCellValue(row, col::Kyoyu, 0);
+            g.SetCellPicture(row, col::KyoyuMark, ImageList1[2]);
+            break;
+        case 2:
+            g.SetCellValue(row, col::Kyoyu, 1);
+            g.SetCellPicture(row, col::KyoyuMark, ImageList1[0]);
+            break;
+        default: break;
+        }
+    };
+    kyoyuMarks(GridRow);
+    // Member rows left from an earlier drawing of this entry go before the current ones are drawn.
+    int stale = 0;
+    for (int r = GridRow; r < g.Rows(); ++r) {
+        if (g.CellText(r, col::EntryIndex).empty() || g.CellValue(r, col::EntryIndex) != idx)
+            break;
+        if (g.CellValue(r, col::Gassan) == 10 && !g.CellText(r, col::ChildIndex).empty() &&
+            g.CellValue(r, col::ChildIndex) >= 0)
+            ++stale;
+    }
+    if (stale > 0)
+        g.DeleteRows(GridRow + 1, stale);
+    NumberChildRows(GridRow);
+    const TDataSentakuRec& drawn = DataList[static_cast<std::size_t>(idx)];
+    const int members = std::min<int>(drawn.CHILDCNT, static_cast<int>(drawn.CHILDLIST.size()));
+    if (members > 0) {
+        g.InsertRows(GridRow + 1, members);
+        for (int m = 0; m < members; ++m) {
+            ++GridRow;
+            SetGridRow(GridRow, drawn.CHILDLIST[static_cast<std::size_t>(m)]);
+            g.SetCellText(GridRow, col::No, "");
+            g.SetCellValue(GridRow, col::EntryIndex, idx);
+            g.SetCellValue(GridRow, col::ChildIndex, m);
+            kyoyuMarks(GridRow);
+        }
+    }
+}
+
+void TDataSentakuBox::SetGridRow(std::int32_t Row, const TDataListRec& Rec) {
+    TPerfectGrid& g = *PerfectGrid1;
+    g.SetCellValue(Row, -1, Rec.REC);
+    g.SetCellValue(Row, col::No, Rec.REC);
+    g.SetCellText(Row, col::Code, Rec.DATACODE);
+    g.SetCellText(Row, col::Name, Rec.DISPNAME);
+    g.SetCellText(Row, col::Folder, FolderDisplayText(Rec.PASNAME));
+    g.SetCellText(Row, col::Version, Rec.VER_TEXT);
+    g.SetCellText(Row, col::Nendo, "");
+    g.SetCellText(Row, col::Kikan, "");
+    g.SetCellValue(Row, col::DataLock, Rec.DATALOCK);
+    g.SetCellPicture(Row, col::LockMark, ImageList1[0]);
+    g.SetCellPicture(Row, col::KyoyuMark, ImageList1[0]);
+    g.SetCellValue(Row, col::Kyoyu, 0);
+    g.SetCellText(Row, col::VersionNo, versionText(Rec.VER_MAJOR, Rec.VER_MINOR1, Rec.VER_MINOR2));
+    g.SetCellValue(Row, col::DbUpdate, Rec.UPDATE_LOCK);
+    g.SetCellValue(Row, col::Gassan, Rec.GASSAN);
+    g.SetCellValue(Row, col::EntryIndex, 0);
+    g.SetCellValue(Row, col::ChildIndex, 0);
+    g.SetCellValue(Row, col::DataStatus, Rec.DATA_STATUS);
+    if (Rec.ENTTEXT.empty() || isFreeAreaName(Rec.ENTTEXT)) {
+        g.SetCellText(Row, col::Kikan, "～");
+    } else {
+        g.SetCellText(Row, col::Nendo, fmt("%d 期", Rec.NENDO));
+        g.SetCellText(Row, col::Kikan, Rec.KIKAN);
+    }
+    if (Rec.DATALOCK != 0)
+        g.SetCellPicture(Row, col::LockMark, ImageList1[1]);
+    g.SetCellValue(Row, col::CloudFlag, Rec.CLOUD);
+    g.SetCellPicture(Row, col::Cloud, ImageList3[Rec.CLOUD == 1 ? 1 : 0]);
+    g.SetCellValue(Row, col::ReadOnly, Rec.READ_ONLY);
+    std::uint32_t back = (Row % 2 == 1) ? g.OddRowBackColor : g.BackColor;
+    if (Rec.DATA_STATUS == 1)
+        back = kRed;
+    g.SetRowBackColor(Row, back);
+    g.SetRowForeColor(Row, CheckDbUpdateMark(Row, 1) == 1 ? kGrey : static_cast<std::uint32_t>(g.ForeColor));
+}
+
+std::string TDataSentakuBox::FolderDisplayText(const std::string& Folder) const {
+    return replaceAllIgnoringCase(Folder, uAccFunction2::ExcludeLastDelimiter(SysDef.DataRoot), "~");
+}
+
+void TDataSentakuBox::SetFocusRowColor(std::int32_t Row, bool Got) {
+    TPerfectGrid& g = *PerfectGrid1;
+    if (Row < 0 || Row >= g.Rows())
+        return;
+    const bool update = g.CellValue(Row, col::DbUpdate) == 1;
+    QFont font = g.font();
+    if (Got) {
+        std::uint32_t color = ConnectMode == 0 ? ListColors().Focus
+                              : (ConnectMode == 1 || ConnectMode == 2) ? kServerFocusColor
+                                                                       : static_cast<std::uint32_t>(SysDef.ActiveColor);
+        if (update)
+            color = kGrey;
+        if (g.CellValue(Row, col::DataStatus) == 1)
+            color = g.ForeColor;
+        g.SetRowForeColor(Row, color);
+        if (SysDef.DialogFont)
+            font = *SysDef.DialogFont;
+        font.setBold(false);
+        font.setItalic(false);
+        font.setUnderline(false);
+        font.setStrikeOut(false);
+        g.SetRowFont(Row, font);
+    } else {
+        g.SetRowForeColor(Row, update ? kGrey : static_cast<std::uint32_t>(g.ForeColor));
+        g.SetRowFont(Row, font);
+    }
+}
+
+void TDataSentakuBox::LocateSelectedData() {
+    TPerfectGrid& g = *PerfectGrid1;
+    if (LocateOnShow == 1) {
+        PrevDataPath = SysDef.DataDir;
+        for (int r = 0; r < g.Rows(); ++r) {
+            if (!sameTextAscii(GetRowDataPath(r), PrevDataPath))
+                continue;
+            g.SetCurCell(r, 0);
+            int top = r, shown = 0;
+            while (top > 0 && shown < 6) {
+                --top;
+                if (g.RowShown(top))
+                    ++shown;
+            }
+            g.SetTopRow(top);
+            break;
+        }
+    }
+    LocateOnShow = 1;
+}
+
+// ---- showing, focus and closing -----------------------------------------------------------------------
+
+void TDataSentakuBox::showEvent(QShowEvent* event) {
+    TBSDI::showEvent(event);
+    if (event->spontaneous() || !InitOK)
+        return;
+    LocateSelectedData();
+    PerfectGrid1->setFocus(Qt::OtherFocusReason);
+    SetFKeyCaptions();
+    SetScreenCursorDefault();
+}
+
+bool TDataSentakuBox::GridIsActive() const {
+    return PerfectGrid1 && (focusWidget() == PerfectGrid1 || PerfectGrid1->hasFocus());
+}
+
+void TDataSentakuBox::focusChanged(QWidget* now) {
+    if (!now || now->window() != this || !InitOK)
+        return;
+    // The key bar first; the base form has shown the hint already, so it is shown again after it.
+    SetFKeyCaptions();
+    ShowFocusHint(now, HintArea);
+}
+
+void TDataSentakuBox::done(int r) {
+    if (inCloseQuery_) {
+        TBSDI::done(r);
+        return;
+    }
+    int result = r;
+    inCloseQuery_ = true;
+    const bool ok = FormCloseQuery(result);
+    inCloseQuery_ = false;
+    if (!ok) {
+        NoCloseConfirm = 0;
+        ModalResult = mrNone;
+        return;
+    }
+    TBSDI::done(result);
+}
+
+bool TDataSentakuBox::FormCloseQuery(int& Result) {
+    if (!InitOK)
+        return true;
+    if ((SyoriType == 1 || SyoriType == 3) && Result != mrOk) {
+        if (SyoriType == 1 && Result == mrCancel && NoCloseConfirm == 0) {
+            Result = mrAbort;
+            TMessage2InfoRec info;
+            InitMessage2InfoRec(3, info);
+            info.Buttons = mbOK | mbCancel;
+            info.Lines[0].Text = SysDef.AppTitle + "を終了します。よろしいですか？";
+            if (ShowMessageBox2(info) != mrOk) {
+                Result = mrNone;
+                NoCloseConfirm = 0;
+                return false;
+            }
+            return true;
+        }
+        ResultPath = uAccFunction2::ExcludeLastDelimiter(PrevDataPath);
+        ResultPasName.clear();
+        std::int32_t answer = 0;
+        try {
+            answer = CheckDataFolder(ResultPath);
+        } catch (const std::exception& e) {
+            // As the application's exception handler would: shown, and the dialog stays.
+            ui().messageBox(MsgDlgType::Error, e.what(), mbOK);
+            NoCloseConfirm = 0;
+            return false;
+        }
+        if (answer < 0) {
+            ResultPath.clear();
+            if (SyoriType == 1)
+                Result = mrNone;
+        } else if (answer == 1) {
+            SysDef.DataDir = ResultPath;
+            SysDef.SharedDataPath = ResultPasName;
+        }
+        if (Result == mrNone) {
+            NoCloseConfirm = 0;
+            return false;
+        }
+        return true;
+    }
+    if (SyoriType == 2 && DM && !DM->IBDatabaseDAT.connected())
+        DM->fnAccDatConnected(SysDef.HostName, SysDef.DataDir, 0);
+    return true;
+}
+
+void TDataSentakuBox::FormClose(TCloseAction& Action) {
+    TBSDI::FormClose(Action);
+    if (!InitOK)
+        return;
+    if (CopyPending) {
+        CopyPending = 0;
+        SetDataStatus(CopySourcePath, 1);
+        CopySourcePath.clear();
+    }
+    JyokenList.SORTCOL = SortCol;
+    JyokenList.SORTTYPE = SortDesc;
+    KensakuBox->UpdateRecordSortField(JyokenList);
+    if (SyoriType == 5)
+        return;
+    SysDef.DataPlace = ConnectMode == 0 ? 0 : DataPlaceNo;
+    if (SyoriType == 2) {
+        MenuRegister = false;
+        if (ConnectMode == 0)
+            SysDef.KyoyuDataAuto = SavedKyoyuAuto;
+        return;
+    }
+    if (DM)
+        DM->fnPutSysDef();
+}
+
+// ---- key bar and hints --------------------------------------------------------------------------------
+
+bool TDataSentakuBox::IsBareCaption(const TxPlButton* Button) {
+    if (!Button)
+        return true;
+    const std::string& c = Button->CaptionA.Caption();
+    return !c.empty() && c.back() == ':';
+}
+
+void TDataSentakuBox::SetFKeyCaptions() {
+    std::array<std::string, 10> cap;
+    for (std::size_t k = 0; k < cap.size(); ++k)
+        cap[k] = kFullCaptions[k];
+    auto off = [&](std::size_t k) { cap[k] = kBareCaptions[k]; };
+    constexpr std::size_t kF12 = 9;
+    const bool server = ConnectMode == 1 || ConnectMode == 2;
+
+    // 1.
+    if (server)
+        cap[4] = "F4:領域追加";
+    if (SyoriType == 2 || SyoriType == 4)
+        off(3);
+    KeyBarState = 0;
+    TDataListRec rec;
+    const int cur = PerfectGrid1->CurRow();
+    const bool hasRow = cur != TPerfectGrid::NoCurrentRow && cur >= 0 && cur < PerfectGrid1->Rows();
+    // 2.
+    if (GridIsActive()) {
+        SetHints();
+        if (hasRow) {
+            KeyBarState = 1;
+            if (CopyPending) {
+                KeyBarState = 2;
+                cap[2] = "F2:貼り付け";
+                SetHint(PerfectGrid1, kPasteHint);
+            } else {
+                cap[2] = "F2:コピー";
+            }
+            rec = GetRowDataListRec(cur);
+            if (DM && DM->IsCloudShareMode(0) && rec.CLOUD == 1)
+                off(3);
+            if (ConnectMode == 0) {
+                const bool member = rec.GASSAN == 10;
+                if (rec.NETDRIVE == 0) {
+                    off(4);
+                    if (rec.ENTTEXT.empty()) {
+                        if (!CopyPending)
+                            off(2);
+                        off(5);
+                        off(6);
+                    } else {
+                        off(3);
+                        if (rec.GASSAN == 1)
+                            cap[3] = "F3:分散追加";
+                        if (member && GetRowDataListRec(GetParentRow(cur)).GASSAN == 2)
+                            off(5);
+                    }
+                } else if (rec.KYOYULOCK == 0) {
+                    off(2);
+                    off(3);
+                    off(5);
+                    off(7);
+                    if (member) {
+                        off(2);
+                        off(4);
+                        off(5);
+                    }
+                    if ((RunMode == 0 && cboxKyoyuDataAuto->isVisibleTo(this) && SysDef.KyoyuDataAuto == 0) ||
+                        RunMode == 2 || RunMode == 3)
+                        off(kF12);
+                } else if (rec.KYOYULOCK == 1) {
+                    off(3);
+                    off(4);
+                    off(5);
+                    if ((IsMainRowKind(rec.GASSAN) && rec.ENTTEXT == KyoyuFreeAreaName) || rec.ENTTEXT == KyoyuNewAreaName) {
+                        cap[3] = "F3:新規作成";
+                        cap[4] = "F4:割当解除";
+                    }
+                    if (rec.GASSAN == 1)
+                        cap[3] = "F3:分散追加";
+                    if (member && GetRowDataListRec(GetParentRow(cur)).GASSAN == 1)
+                        cap[5] = "F5:ﾃﾞｰﾀ削除";
+                }
+            } else if (server) {
+                if (rec.ENTTEXT.empty()) {
+                    if (!CopyPending)
+                        off(2);
+                    off(5);
+                    off(6);
+                } else {
+                    off(3);
+                    if (ConnectMode == 1)
+                        cap[3] = "F3:持ち出し";
+                }
+            }
+        }
+        ShowFocusHint(PerfectGrid1, HintArea);
+    } else {
+        // 3.
+        KeyBarState = 0;
+    }
+    // 4.
+    if (KeyBarState == 1) {
+        if (!cboxKyoyuDataAuto->isChecked()) {
+            bool down = false, up = false;
+            if (rec.NETDRIVE == 0) {
+                down = rec.ENTTEXT.empty();
+            } else if (!rec.ENTTEXT.empty() && !isFreeAreaName(rec.ENTTEXT)) {
+                down = rec.KYOYULOCK == 0;
+                up = rec.KYOYULOCK == 1;
+            }
+            btnKyoyuDataDown->setEnabled(down);
+            btnKyoyuDataUp->setEnabled(up);
+        }
+        btnCloudShare->setEnabled(true);
+        const bool damaged = rec.DATA_STATUS == 1 || PerfectGrid1->CellValue(cur, col::DataStatus) == 1;
+        if (damaged) {
+            for (std::size_t k : {std::size_t(2), std::size_t(3), std::size_t(4), std::size_t(6), kF12})
+                off(k);
+            btnKyoyuDataUp->setEnabled(false);
+            btnCloudShare->setEnabled(false);
+        }
+        if (rec.VER_MAJOR == 0)
+            btnCloudShare->setEnabled(false);
+    } else {
+        btnKyoyuDataDown->setEnabled(false);
+        btnKyoyuDataUp->setEnabled(false);
+        btnCloudShare->setEnabled(KeyBarState == 2);
+    }
+    // 5.
+    if (!PerfectGrid1->isEnabled() || !pnlBottom->isEnabled()) {
+        KeyBarState = 0;
+        off(8);
+        off(kF12);
+    }
+    // 6.
+    if (RunMode == 2 || RunMode == 3) {
+        btnKyoyuDataDown->setVisible(false);
+        btnKyoyuDataUp->setVisible(false);
+        cboxKyoyuDataAuto->setVisible(false);
+        if (RunMode == 2) {
+            if (rec.NETDRIVE == 1)
+                off(3);
+            off(4);
+            off(6);
+            off(7);
+        } else {
+            btnSearch->setVisible(false);
+            btnSearchCancel->setVisible(false);
+            btnCloudShare->setVisible(false);
+            if (rec.NETDRIVE == 1 || rec.GASSAN == 1)
+                off(3);
+            off(4);
+        }
+    }
+    // 7.
+    if (KeyBarState == 0)
+        for (std::size_t k = 2; k <= 7; ++k)
+            off(k);
+    // 8.
+    if (SyoriType == 3) {
+        for (std::size_t k = 1; k <= 8; ++k)
+            off(k);
+        btnSearch->setEnabled(false);
+        btnSearchCancel->setEnabled(false);
+    } else if (SyoriType == 4) {
+        for (std::size_t k : {1, 2, 3, 6, 7, 8})
+            off(k);
+    } else if (SyoriType == 5) {
+        for (std::size_t k = 1; k <= 8; ++k)
+            off(k);
+    }
+    // 9.
+    ESC->CaptionA.SetCaption(cap[0]);
+    for (int k = 1; k <= 8; ++k)
+        FKey(k)->CaptionA.SetCaption(cap[static_cast<std::size_t>(k)]);
+    F12->CaptionA.SetCaption(cap[kF12]);
+}
+
+void TDataSentakuBox::SetHints() {
+    SetHint(cboxKyoyuDataAuto, "ﾁｪｯｸを入れると取得・保管ﾎﾞﾀﾝを使わずに共有ﾃﾞｰﾀを処理できます。空白行に共有ﾃﾞｰﾀを割り当てる場合や"
+                               "LANから切り離してﾃﾞｰﾀ持ち出す場合はﾁｪｯｸを外してください。|");
+    SetHint(btnKyoyuDataUp, "選択した共有ﾃﾞｰﾀを他のPCで使用可能にします。保管を行うと［共有］欄にｱｲｺﾝが付きます。|");
+    SetHint(btnKyoyuDataDown, "空白行を選択してｸﾘｯｸすると［共有ﾃﾞｰﾀの選択］画面が開きます。共有ﾃﾞｰﾀ行を選択してｸﾘｯｸすると"
+                              "選択可能になります。（［共有］欄のｱｲｺﾝが外れます。）|");
+    SetHint(btnSearchCancel, "検索状態を解除します。|");
+    SetHint(btnSearch, "［検索条件の設定］画面を開きます。一定条件に該当するﾃﾞｰﾀを抽出表示する場合に使用します。|");
+    const std::string info = "「ﾃﾞｰﾀの詳細情報」画面を開きます。入力済み仕訳件数や部門・本支店の設定状況など、選択ﾃﾞｰﾀの基本情報を表示します。";
+    SetHint(btnDataInfo, info + "|" + info + "\r\nﾃﾞｰﾀ選択画面におけるﾃﾞｰﾀの表示名を変更することも可能です。");
+    const std::string update =
+        RunMode == 2 ? "ﾃﾞｰﾀﾘｽﾄを更新します。［F5：ﾃﾞｰﾀ削除］などの機能を使わずに移行したﾃﾞｰﾀを再表示します。"
+                     : "ﾃﾞｰﾀﾘｽﾄを更新します。［F5：ﾃﾞｰﾀ削除］や［F7：復元］などの機能を使わずに移行したﾃﾞｰﾀを再表示します。";
+    SetHint(btnListUpdate, update + "|" + update);
+    SetHint(cmbDataMan, "データの場所を選択します。|データの場所をドロップダウンリストより選択します。選択された場所のデータリストが"
+                        "表示されます。");
+    SetHint(btnDataMan, "データの場所を設定します。|データの場所を設定する画面が開きます。");
+
+    const std::string head = "［ENTER］又はﾀﾞﾌﾞﾙｸﾘｯｸ又は［F12］で選択します。";
+    std::string body;
+    if (SyoriType == 5) {
+        SetHint(PerfectGrid1, "");
+        return;
+    }
+    if (RunMode == 2) {
+        body = head + "\r\n空白行は選択できません。［F3］で新規にﾃﾞｰﾀを作成してください。\r\n選択ﾃﾞｰﾀを削除する場合は［F5］を押します。";
+    } else if (SyoriType == 4) {
+        body = "［ENTER］又はﾀﾞﾌﾞﾙｸﾘｯｸ又は［F12］で空いている行を選択します。\r\n";
+    } else if (ConnectMode == 1) {
+        body = SyoriType == 2 ? head + "\r\n" : head + "\r\n空白行は選択できません。";
+    } else if (ConnectMode == 2) {
+        body = SyoriType == 2
+                   ? head + "\r\n［F7］で作成済みのﾃﾞｰﾀを復元してください。\r\n選択ﾃﾞｰﾀを削除する場合は［F5］を、ﾌﾗｯｼｭﾒﾓﾘなどのﾒﾃﾞｨｱに"
+                            "保存する場合は［F6］を押します。"
+                   : head + "\r\n空白行は選択できません。［F3］で新規にﾃﾞｰﾀを作成するか、又は［F7］で作成済みのﾃﾞｰﾀを復元してください。"
+                            "\r\n選択ﾃﾞｰﾀを削除する場合は［F5］を、ﾌﾗｯｼｭﾒﾓﾘなどのﾒﾃﾞｨｱに保存する場合は［F6］を押します。";
+    } else {
+        const std::string tail = "\r\n選択ﾃﾞｰﾀを削除する場合は［F5］、ﾌﾗｯｼｭﾒﾓﾘなどのﾒﾃﾞｨｱに保存する場合は［F6］を押します。"
+                                 "\r\n共有ﾃﾞｰﾀを処理する場合は［共有取得］、取得した共有ﾃﾞｰﾀを他のｵﾍﾟﾚｰﾀが使えるようにする場合は"
+                                 "［共有保管］をｸﾘｯｸします。";
+        body = SyoriType == 2 ? head + "\r\n［F7］で作成済みのﾃﾞｰﾀを復元してください。" + tail
+                              : head + "\r\n空白行は選択できません。［F3］で新規にﾃﾞｰﾀを作成するか、又は［F7］で作成済みの"
+                                       "ﾃﾞｰﾀを復元してください。" + tail;
+    }
+    SetHint(PerfectGrid1, head + "|" + body);
+}
+
+// ---- row helpers --------------------------------------------------------------------------------------
+
+TDataListRec* TDataSentakuBox::RowRecord(std::int32_t Row) {
+    const TPerfectGrid& g = *PerfectGrid1;
+    if (Row < 0 || Row >= g.Rows() || g.CellText(Row, col::EntryIndex).empty())
+        return nullptr;
+    const auto idx = static_cast<std::int64_t>(g.CellValue(Row, col::EntryIndex));
+    if (idx < 0 || idx >= static_cast<std::int64_t>(DataList.size()))
+        return nullptr;
+    TDataSentakuRec& entry = DataList[static_cast<std::size_t>(idx)];
+    if (IsMainRowKind(static_cast<byte>(g.CellValue(Row, col::Gassan))))
+        return &entry;
+    const auto m = static_cast<std::int64_t>(g.CellValue(Row, col::ChildIndex));
+    if (m < 0 || m >= static_cast<std::int64_t>(entry.CHILDLIST.size()))
+        return nullptr;
+    return &entry.CHILDLIST[static_cast<std::size_t>(m)];
+}
+
+TDataListRec TDataSentakuBox::GetRowDataListRec(std::int32_t Row) const {
+    const TDataListRec* r = const_cast<TDataSentakuBox*>(this)->RowRecord(Row);
+    return r ? *r : TDataListRec{};
+}
+
+std::string TDataSentakuBox::GetRowDataPath(std::int32_t Row) const {
+    const TDataListRec rec = GetRowDataListRec(Row);
+    return DataListCtl ? DataListCtl->GetLocalWorkPath(rec) : uAccFunction2::ExcludeLastDelimiter(rec.PASNAME);
+}
+
+std::int32_t TDataSentakuBox::GetParentRow(std::int32_t Row) const {
+    const TPerfectGrid& g = *PerfectGrid1;
+    if (Row < 0 || Row >= g.Rows() || IsMainRowKind(static_cast<byte>(g.CellValue(Row, col::Gassan))))
+        return Row;
+    const double idx = g.CellValue(Row, col::EntryIndex);
+    for (int r = 0; r < g.Rows(); ++r)
+        if (IsMainRowKind(static_cast<byte>(g.CellValue(r, col::Gassan))) && g.CellValue(r, col::EntryIndex) == idx &&
+            g.CellValue(r, col::ChildIndex) == 0)
+            return r;
+    return Row;
+}
+
+std::int32_t TDataSentakuBox::GetKyoyuState(std::int32_t Source, std::int32_t Index) const {
+    TDataListRec rec;
+    if (Source == 0)
+        rec = GetRowDataListRec(Index);
+    else if (Source == 1 && Index >= 0 && Index < static_cast<std::int32_t>(DataList.size()))
+        rec = DataList[static_cast<std::size_t>(Index)];
+    else
+        return 0;
+    if (rec.NETDRIVE != 1)
+        return 0;
+    return rec.KYOYULOCK == 1 ? 2 : 1;
+}
+
+std::int32_t TDataSentakuBox::GetDispIndex(std::int32_t Row) const {
+    const TPerfectGrid& g = *PerfectGrid1;
+    if (Row < 0 || Row >= g.Rows())
+        return 0;
+    const auto idx = static_cast<std::int32_t>(g.CellValue(Row, col::EntryIndex));
+    if (JyokenList.JYOKENUSE == 1 || SyoriType == 3) {
+        const auto it = std::find(DispList.begin(), DispList.end(), idx);
+        return it == DispList.end() ? 0 : static_cast<std::int32_t>(it - DispList.begin());
+    }
+    return idx;
+}
+
+std::int32_t TDataSentakuBox::CheckDbUpdateMark(std::int32_t Row, std::int32_t Ask) {
+    TPerfectGrid& g = *PerfectGrid1;
+    if (g.CellText(Row, col::VersionNo).empty())
+        return 0;
+    if (g.CellValue(Row, col::DbUpdate) != 1)
+        return 0;
+    if (Ask == 1 && DbUpdateBox) {
+        DbUpdateBox->CheckDbUpdate(1, g.CellText(Row, col::VersionNo));
+        const std::int32_t verdict = DbUpdateBox->UpdateNeeded() == 1 ? 1 : 0;
+        g.SetCellValue(Row, col::DbUpdate, verdict);
+        return verdict;
+    }
+    return 1;
+}
+
+void TDataSentakuBox::NumberChildRows(std::int32_t Row) {
+    const TPerfectGrid& g = *PerfectGrid1;
+    if (Row < 0 || Row >= g.Rows() || g.CellText(Row, col::EntryIndex).empty())
+        return;
+    const auto idx = static_cast<std::int64_t>(g.CellValue(Row, col::EntryIndex));
+    if (idx >= 0 && idx < static_cast<std::int64_t>(DataList.size()))
+        TDataSentakuListCtl::NumberChildNames(DataList[static_cast<std::size_t>(idx)]);
+}
+
+// ---- search -------------------------------------------------------------------------------------------
+
+void TDataSentakuBox::btnSearchClick(QToolButton* Sender) {
+    if (Sender == btnSearchCancel) {
+        JyokenList.JYOKENUSE = 0;
+        JyokenList.DATATYPE = 0;
+        JyokenList.CODETYPE = 0;
+        JyokenList.DATACODE.clear();
+        JyokenList.DATANAME.clear();
+        JyokenList.TANTO = 0;
+        JyokenList.DATAVER.clear();
+        JyokenList.SEIHINNAME.clear();
+        LoadDataList();
+        FillGrid(-1);
+        btnSearchCancel->setEnabled(false);
+        SearchTag = 0;
+    } else {
+        if (!KensakuBox)
+            KensakuBox = std::make_unique<TDataListKensakuBox>(this);
+        KensakuBox->ListType = 0;
+        KensakuBox->Conditions = JyokenUser;
+        KensakuBox->Setup(1);
+        if (KensakuBox->exec() == mrOk) {
+            JyokenUser = KensakuBox->Conditions;
+            KensakuBox->UpdateRecord(JyokenUser);
+            JyokenList = JyokenUser;
+            LoadDataList();
+            FillGrid(-1);
+            btnSearchCancel->setEnabled(true);
+            SearchTag = 1;
+        }
+    }
+    SetFKeyCaptions();
+}
+
+// ---- commands whose workers come with other parts of the program -------------------------------------
+
+void TDataSentakuBox::btnKyoyuDataDownClick() {
+    ShowNotAvailableYet("共有取得");
+    SetFKeyCaptions();
+}
+void TDataSentakuBox::btnKyoyuDataUpClick() {
+    ShowNotAvailableYet("共有保管");
+    SetFKeyCaptions();
+}
+std::int32_t TDataSentakuBox::KyoyuDataDownExec(std::int32_t) {
+    ShowNotAvailableYet("共有取得");
+    return 0;
+}
+std::int32_t TDataSentakuBox::KyoyuDataUpExec(std::int32_t) {
+    ShowNotAvailableYet("共有保管");
+    return 0;
+}
+void TDataSentakuBox::btnCloudShareClick() {
+    ShowNotAvailableYet("ｸﾗｳﾄﾞ");
+    SetFKeyCaptions();
+}
+void TDataSentakuBox::cmbDataManChange() {
+    ShowNotAvailableYet("データの場所");
+    SetFKeyCaptions();
+}
+void TDataSentakuBox::cmbDataManExit() {}
+void TDataSentakuBox::btnDataManClick() {
+    ShowNotAvailableYet("データの場所の設定");
+    SetFKeyCaptions();
+}
+void TDataSentakuBox::btnDataInfoClick() {
+    ShowNotAvailableYet("情報");
+    SetFKeyCaptions();
+}
+
+void TDataSentakuBox::DataCopyPaste() { Workers->DataCopyPaste(*this); }
+void TDataSentakuBox::DataCreate() { Workers->DataCreate(*this); }
+void TDataSentakuBox::BunsanDataAdd() { Workers->BunsanDataAdd(*this); }
+void TDataSentakuBox::DataTakeOut() { Workers->DataTakeOut(*this); }
+void TDataSentakuBox::KyoyuDataUnassign() { Workers->KyoyuDataUnassign(*this); }
+void TDataSentakuBox::DataAreaAdd() { Workers->DataAreaAdd(*this); }
+void TDataSentakuBox::DataDelete() { Workers->DataDelete(*this); }
+std::int32_t TDataSentakuBox::DataHozon(const std::string& Folder) { return Workers->DataHozon(*this, Folder); }
+std::int32_t TDataSentakuBox::DataFukugen(const std::string& File) { return Workers->DataFukugen(*this, File); }
+void TDataSentakuBox::DataListPrint() { Workers->DataListPrint(*this); }
+
+} // namespace zr

@@ -1,0 +1,269 @@
+#pragma once
+// TDataSentakuBox, the data-set selection dialog ("データ選択"): it lists the catalogue of the
+// current data place with the members of combined data sets under their entries, filters and sorts
+// it, and lets the operator choose a data set (or an empty place) for the program that opened it by
+// the plug-in ID "XqDataSenkaku". The result goes into the system settings (selected data folder and
+// catalogue folder, or the "PATH1=…\rPATH2=…" result text), the modal result says how it ended.
+//
+// The dialog holds its companions (search conditions dialog, message box, catalogue control, and the
+// ones of DataSentakuWorkers.h) from creation to destruction. The handlers keep the names the rest of
+// the data-set screens use, so that their workers can call them.
+#include "data/uAccServices.h"
+#include "data/uDataInfomationIntf.h"
+#include "datasets/DataSentakuListCtl.h"
+#include "datasets/DataSentakuWorkers.h"
+#include "ui/SDI.h"
+#include "ui/uAccInterface.h"
+
+#include <QPixmap>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QTimer;
+class QToolButton;
+class QWidget;
+
+namespace Ui { class TDataSentakuBox; }
+
+namespace zr {
+
+class TDataListKensakuBox;
+class TMessageBox;
+class TPerfectGrid;
+class TxAnimeProgressDialog;
+class TxComboBox;
+class TxEdit;
+class TxPlButton;
+
+// Registers the dialog under "XqDataSenkaku"; the program calls it once at start-up.
+void RegisterDataSentakuBox();
+inline constexpr const char* kDataSentakuFormID = "XqDataSenkaku";
+
+// Grid columns of the data list (column -1 is the hidden row header holding REC).
+namespace sentakucol {
+inline constexpr int No = 0, Code = 1, Cloud = 2, Name = 3, Nendo = 4, Kikan = 5, Folder = 6, Version = 7,
+                     LockMark = 8, KyoyuMark = 9, DataLock = 10, Kyoyu = 11, VersionNo = 12, DbUpdate = 13,
+                     Gassan = 14, EntryIndex = 15, ChildIndex = 16, DataStatus = 17, CloudFlag = 18,
+                     ReadOnly = 19, Count = 20;
+}
+
+class TDataSentakuBox : public TBSDI, public IPluginForm {
+    Q_OBJECT
+public:
+    explicit TDataSentakuBox(QWidget* parent = nullptr);
+    ~TDataSentakuBox() override;   // FormDestroy
+
+    // ---- entry state ----
+    std::vector<std::string> Params;
+    byte ModalStart = 0;
+    byte SyoriType = 0;                  // 0..5
+    TDataKensakuRec JyokenParam;         // conditions given by the parameters
+    std::int32_t OnlySAMode = 0;         // SyoriType 5: 0 bring back ("Backup"), 1 take out ("Restore")
+    std::string OnlySABackupPath;
+    std::int32_t SavedKyoyuAuto = 0;
+    TFormStyle FormStyle = TFormStyle::fsMDIChild;
+
+    // ---- list state ----
+    TDataSentakuRecArray DataList;
+    TDataListArray ChildList;
+    TDataSentakuRecDispArray DispList;
+    TDataKensakuRec JyokenUser;
+    TDataKensakuRec JyokenList;
+    std::int32_t SortCol = -1;
+    byte SortDesc = 0;
+    std::int32_t DataPlaceNo = 0;
+    std::string DataPlacePath;
+    std::string PrevDataPath;
+    std::string ResultPath;
+    std::string ResultPasName;
+    std::int32_t GridRow = 0;
+    std::int32_t DispIndex = 0;
+    std::int32_t KeyBarState = 0;        // 0 no usable row, 1 a row is current, 2 a paste is pending
+    byte CopyPending = 0;
+    std::string CopySourcePath;
+    std::int32_t CopySourceIndex = -1;   // entry index of the copy source
+    TDataListRec CopySourceRec;          // the copy source's record
+    byte LocateOnShow = 1;
+    byte NoCloseConfirm = 0;
+    std::string IncSerchText;
+    std::int32_t SearchTag = 0;          // the search button's tag: 1 while conditions are applied
+    TDataInfomationRec DataInfoRec;      // the information last read by a status check
+
+    // ---- components ----
+    TPerfectGrid* PerfectGrid1 = nullptr;
+    QToolButton* btnKyoyuDataDown = nullptr;
+    QToolButton* btnKyoyuDataUp = nullptr;
+    QToolButton* btnDataInfo = nullptr;
+    QToolButton* btnListUpdate = nullptr;
+    QToolButton* btnSearch = nullptr;
+    QToolButton* btnSearchCancel = nullptr;
+    QToolButton* btnCloudShare = nullptr;
+    QWidget* pnlDataMan = nullptr;
+    QLabel* Label1 = nullptr;
+    TxComboBox* cmbDataMan = nullptr;
+    QToolButton* btnDataMan = nullptr;
+    QCheckBox* cboxKyoyuDataAuto = nullptr;
+    QWidget* pnlUpper = nullptr;
+    QWidget* pnlGrid = nullptr;
+    QWidget* pnlBottom = nullptr;
+    QWidget* PanelHint = nullptr;
+    QPlainTextEdit* HintArea = nullptr;
+    TxPlButton* ESC = nullptr;
+    std::array<TxPlButton*, 9> FKeys{};   // F1 .. F8 at 1 .. 8 (index 0 unused)
+    TxPlButton* F12 = nullptr;
+    TxEdit* txtIncSerch = nullptr;
+    QTimer* IncSerchTimer = nullptr;
+    std::array<QPixmap, 3> ImageList1;   // blank, lock mark, shared-data mark
+    std::array<QPixmap, 2> ImageList3;   // no cloud share, cloud share
+    TxAnimeProgressDialog* xAnimeProgressDialog1 = nullptr;
+
+    // ---- companions ----
+    std::unique_ptr<TDataListKensakuBox> KensakuBox;
+    std::unique_ptr<TMessageBox> MessageBox;
+    std::vector<std::string> MessageLines;
+    std::unique_ptr<IDataSyosaiInfoBox> SyosaiInfoBox;
+    std::unique_ptr<IDbUpdateCheck> DbUpdateBox;
+    std::unique_ptr<TDataSentakuListCtl> DataListCtl;
+    std::unique_ptr<IDataSentakuInfo> DataInfo;
+    std::unique_ptr<IServerSentakuBox> ServerSentakuBox;
+    std::unique_ptr<IDataPlaceBox> DataPlaceBox;
+    std::unique_ptr<IDataTusin> DataTusin;
+    std::unique_ptr<ITusinSettei> TusinSettei;   // made on first use of the cloud button
+    std::unique_ptr<IDataSentakuWorkers> Workers;
+    std::vector<TDataPlaceItem> DataPlaces;      // the items of cmbDataMan
+
+    // ---- plug-in form ----
+    void SetParams(const std::vector<std::string>& Params) override;
+    std::int32_t Execute(bool Modal) override;
+    void SetSyoriType(std::int32_t Value);   // above 5: the range error
+    void PrepareSyoriType(bool Modal);
+
+    // ---- life cycle and list display ----
+    bool CreationComplete() const { return InitOK; }
+    void InitDataList();
+    std::int32_t LoadDataList();
+    void FilterDataList();
+    void FillGrid(std::int32_t Index);
+    void SetGridRow(std::int32_t Row, const TDataListRec& Rec);
+    void LocateSelectedData();
+    // The row's colour and font while it is current (Got) or after (Lost).
+    void SetFocusRowColor(std::int32_t Row, bool Got);
+    // FormCloseQuery: false refuses the close (the modal result may change on the way).
+    bool FormCloseQuery(int& Result);
+
+    // ---- key bar and hints ----
+    void SetFKeyCaptions();
+    void SetHints();
+    // Whether the grid counts as the active control for the key bar (it has or last had the focus).
+    bool GridIsActive() const;
+
+    // ---- row helpers ----
+    TDataListRec GetRowDataListRec(std::int32_t Row) const;
+    // The record in DataList that a row shows (the entry, or the member in its CHILDLIST); nullptr when
+    // the row shows none.
+    TDataListRec* RowRecord(std::int32_t Row);
+    std::string GetRowDataPath(std::int32_t Row) const;
+    std::int32_t GetParentRow(std::int32_t Row) const;
+    std::int32_t GetKyoyuState(std::int32_t Source, std::int32_t Index) const;
+    std::int32_t GetDispIndex(std::int32_t Row) const;
+    std::int32_t CheckDbUpdateMark(std::int32_t Row, std::int32_t Ask);
+    void NumberChildRows(std::int32_t Row);
+    void SetDataStatus(const std::string& Folder, std::int32_t Status);
+    std::int32_t CheckDataStatus(const std::string& Folder, bool ReportMissing, bool ReportState);
+    void SelectDataListRow(std::int32_t TopRow, const TDataListRec& Rec);
+    void RebuildBunsanRows(std::int32_t Row);
+    void ResetChildRows(std::int32_t Row, std::int32_t All);
+    void CopyChildRows(std::int32_t Row);
+    void SetGassanSetting(std::int32_t Row);
+    void WriteGassanSetting(std::int32_t Row, byte Kind, std::int32_t Count);
+    void SetKyoyuLock(std::int32_t Value, TDataSentakuRec& Entry);
+    bool PrepareKyoyuData();
+    // The folder text of column 6: the data root written "~".
+    std::string FolderDisplayText(const std::string& Folder) const;
+
+    // ---- selecting and navigating ----
+    std::int32_t CheckDataFolder(const std::string& Folder);
+    void FormKeyUp(QKeyEvent* event) override;
+    void ESCClick();
+    void F1Click();
+    void F2Click();
+    void F3Click();
+    void F4Click();
+    void F5Click();
+    void F6Click();
+    void F7Click();
+    void F8Click();
+    void F12Click();
+    void PerfectGrid1CellClick(int Row, int Col);
+    void PerfectGrid1CellGotFocus(int Row, int Col);
+    void PerfectGrid1CellLostFocus(int Row, int Col);
+    void PerfectGrid1DblClick();
+    void PerfectGrid1KeyDown(int& Key, Qt::KeyboardModifiers Shift);
+    void PerfectGrid1KeyPress(int& Key);
+    void IncSerchTimerTimer();
+    // Makes the first row whose PASNAME equals Folder (case ignored) current and shows it.
+    void LocateRowByFolder(const std::string& Folder);
+    // Re-focus of the key handlers: the grid gets the focus and its current cell's got-focus runs.
+    void RefocusGrid();
+
+    // ---- list refresh ----
+    bool DataListRefresh(std::int32_t Row);
+    void SetDataListRecFromInfo(TDataListRec& Rec, std::int32_t Empty);
+    void WriteDataListRec(const TDataListRec& Rec);
+    void btnListUpdateClick();
+
+    // ---- upper buttons ----
+    void btnKyoyuDataDownClick();
+    void btnKyoyuDataUpClick();
+    std::int32_t KyoyuDataDownExec(std::int32_t Silent);
+    std::int32_t KyoyuDataUpExec(std::int32_t Silent);
+    void btnCloudShareClick();
+    void cmbDataManChange();
+    void cmbDataManExit();
+    void btnDataManClick();
+    void btnDataInfoClick();
+    void btnSearchClick(QToolButton* Sender);
+    void cboxKyoyuDataAutoClick();
+
+    // ---- workers of F2 to F8 (through Workers) ----
+    void DataCopyPaste();
+    void DataCreate();
+    void BunsanDataAdd();
+    void DataTakeOut();
+    void KyoyuDataUnassign();
+    void DataAreaAdd();
+    void DataDelete();
+    std::int32_t DataHozon(const std::string& Folder);
+    std::int32_t DataFukugen(const std::string& File);
+    void DataListPrint();
+
+    // The bare captions "ESC:", "F1:" … "F12:" mark a disabled key.
+    static bool IsBareCaption(const TxPlButton* Button);
+    TxPlButton* FKey(int N) const { return FKeys[static_cast<std::size_t>(N)]; }
+
+    void done(int r) override;
+
+protected:
+    void FormClose(TCloseAction& Action) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    void buildControls();
+    void layoutGrid();
+    void focusChanged(QWidget* now);
+    std::int32_t sortKeyOf(std::int32_t Col) const;
+
+    std::unique_ptr<Ui::TDataSentakuBox> ui_;
+    QWidget* lastFocus_ = nullptr;
+    bool inCloseQuery_ = false;
+};
+
+} // namespace zr

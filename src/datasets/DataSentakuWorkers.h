@@ -1,0 +1,150 @@
+#pragma once
+// The companions of the data-set selection dialog that other parts of the program provide: the update
+// dialog's version check, the data-set information object, the details, shared-data selection and
+// data places dialogs, the communication forms, and the workers behind F2 to F8. The dialog reaches
+// them only through these interfaces; the program installs the real ones at start-up
+// (DataSentakuCompanions). Until a companion is installed its stand-in says plainly that the function
+// is not available yet and does nothing, so nothing is ever reported as done that was not done.
+#include "data/uAccServices.h"
+#include "data/uDataInfomationIntf.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zr {
+
+class TDataSentakuBox;
+
+// The information box a stand-in shows instead of the function it stands for.
+void ShowNotAvailableYet(const std::string& What);
+inline constexpr const char* kNotAvailableYetText = "この機能はまだ利用できません。";
+
+// The version check of the database update dialog.
+class IDbUpdateCheck {
+public:
+    virtual ~IDbUpdateCheck() = default;
+    // Mode 0 system database, 1 a data set of the given version text; afterwards UpdateNeeded answers
+    // 1 when that database is older than the last update step.
+    virtual void CheckDbUpdate(std::int32_t Mode, const std::string& Version) = 0;
+    virtual std::int32_t UpdateNeeded() const = 0;
+};
+
+// The data-set information object as the selection dialog uses it (information and status files of
+// data folders). Host is the selected host ("" stand-alone).
+class IDataSentakuInfo {
+public:
+    virtual ~IDataSentakuInfo() = default;
+    virtual void SetDataPlaceKbn(byte Kbn) = 0;
+    virtual bool ReadDataInfo(const std::string& Folder, TDataInfomationRec& Rec) = 0;
+    virtual void ReadIniFile(const std::string& Host, const std::string& Folder, TDataInfomationRec& Rec) = 0;
+    virtual std::int32_t GetDataInfoRecByPath(const std::string& Folder, TDataInfomationRec& Rec) = 0;
+    virtual void ClearDataInfoRec(TDataInfomationRec& Rec) = 0;
+    virtual void WriteDataStatus(const std::string& Folder, std::int32_t Status) = 0;
+    virtual void WriteShareStatus(const std::string& Folder, std::int32_t Status) = 0;
+    virtual void WriteIniFile(const std::string& Folder, const std::string& Section,
+                              const TDataInfomationRec& Rec) = 0;
+    virtual void WriteIniValue(const std::string& Folder, const std::string& Section, std::int32_t Delete,
+                               const std::string& Value, const std::string& Key) = 0;
+    virtual bool UpdateDataInfomation(const std::string& Host, const std::string& Folder,
+                                      const TDataInfomationRec& Rec) = 0;
+    virtual bool IsDataPasswordAuth(const std::string& Folder) = 0;
+    virtual bool IsDataSiyouKengen(const std::string& Folder) = 0;
+};
+
+// The data details dialog: the caller fills the fields, calls Setup(1) and Execute; the results are
+// read after 1.
+class IDataSyosaiInfoBox {
+public:
+    virtual ~IDataSyosaiInfoBox() = default;
+    std::int32_t ShareMode = 0;
+    TDataListRec DataRow;
+    std::string DataFolder;
+    std::string ListName;
+    std::int32_t UpdateLock = 0;
+    std::int32_t ReadOnlyFlag = 0;
+    bool NameEditable = true;
+    bool StatusClear = false;
+    bool Rebuilt = false;
+    virtual void Setup(std::int32_t Ready) = 0;
+    virtual std::int32_t Execute() = 0;
+};
+
+// The shared-data selection dialog.
+class IServerSentakuBox {
+public:
+    virtual ~IServerSentakuBox() = default;
+    std::string KyoyuRoot;      // in: the shared root folder; out: the one the operator used
+    std::string SelectedPath;   // the chosen shared folder
+    std::string SelectedName;   // its data name
+    virtual void Setup(std::int32_t Ready) = 0;
+    virtual std::int32_t Execute() = 0;
+    virtual void ChangeShareStatus(const std::string& SharedFolder, std::int32_t Status) = 0;
+    // Updates the shared server's copy of a catalogue row.
+    virtual void UpdateServerRow(const TDataListRec& Row) = 0;
+};
+
+// One data place of the server.
+struct TDataPlaceItem {
+    std::int32_t PlaceNo = 0;
+    std::string Path;
+    std::string Name;   // the text of the places combo box
+};
+
+// The data places dialog.
+class IDataPlaceBox {
+public:
+    virtual ~IDataPlaceBox() = default;
+    virtual std::vector<TDataPlaceItem> Places() = 0;
+    virtual void Setup(std::int32_t Ready) = 0;
+    virtual std::int32_t Execute() = 0;
+};
+
+// The communication settings dialog's cloud-share setting.
+class ITusinSettei {
+public:
+    virtual ~ITusinSettei() = default;
+    // 0 confirmed (then AreaNo and AreaEmpty hold the choice), 9 cancelled or refused, 1 empty folder.
+    virtual std::int32_t CloudShareSettei(const std::string& Folder) = 0;
+    virtual std::int32_t AreaNo() const = 0;
+    virtual bool AreaEmpty() const = 0;
+};
+
+// The workers behind F2 to F8 and the save and restore of the take-out list. Each runs on the dialog
+// it is given.
+class IDataSentakuWorkers {
+public:
+    virtual ~IDataSentakuWorkers() = default;
+    virtual void DataCopyPaste(TDataSentakuBox& Box) = 0;
+    virtual void DataCreate(TDataSentakuBox& Box) = 0;
+    virtual void BunsanDataAdd(TDataSentakuBox& Box) = 0;
+    virtual void DataTakeOut(TDataSentakuBox& Box) = 0;
+    virtual void KyoyuDataUnassign(TDataSentakuBox& Box) = 0;
+    virtual void DataAreaAdd(TDataSentakuBox& Box) = 0;
+    virtual void DataDelete(TDataSentakuBox& Box) = 0;
+    // Saves the current data set (into Folder when not empty); 1 saved.
+    virtual std::int32_t DataHozon(TDataSentakuBox& Box, const std::string& Folder) = 0;
+    // Restores into the current row (from File when not empty); -1 failed.
+    virtual std::int32_t DataFukugen(TDataSentakuBox& Box, const std::string& File) = 0;
+    virtual void DataListPrint(TDataSentakuBox& Box) = 0;
+};
+
+// What the dialog creates; each factory may be replaced (the program at start-up, tests).
+struct TDataSentakuCompanions {
+    std::function<std::unique_ptr<IDbUpdateCheck>()> DbUpdateCheck;
+    std::function<std::unique_ptr<IDataSentakuInfo>()> DataInfo;
+    std::function<std::unique_ptr<IDataSyosaiInfoBox>()> SyosaiInfoBox;
+    std::function<std::unique_ptr<IServerSentakuBox>()> ServerSentakuBox;
+    std::function<std::unique_ptr<IDataPlaceBox>()> DataPlaceBox;
+    std::function<std::unique_ptr<IDataTusin>()> DataTusin;
+    std::function<std::unique_ptr<ITusinSettei>()> TusinSettei;
+    std::function<std::unique_ptr<IDataSentakuWorkers>()> Workers;
+};
+// The installed factories; every one starts as its stand-in.
+TDataSentakuCompanions& DataSentakuCompanions();
+// The stand-ins, for putting one back.
+TDataSentakuCompanions DefaultDataSentakuCompanions();
+
+} // namespace zr
