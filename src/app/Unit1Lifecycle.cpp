@@ -94,7 +94,13 @@ void TForm1::FormCreate() {
         }
         CallerFile = cl.CallerFile;
         callerLink().disable(static_cast<CallerWindow>(CallerWnd));
+        // The file page goes with its controls: nothing may reach them afterwards.
         Wizard1->DeletePage(QStringLiteral("page4"));
+        Label4a = nullptr;
+        GroupBox4a = nullptr;
+        Edit4a = nullptr;
+        BitBtn4a = nullptr;
+        Label4b = nullptr;
     }
 
     const std::int32_t read = z5AppInfo::ReadAppInfo(ExeFileName, z5AppInfo::AppInfo);
@@ -147,7 +153,8 @@ void TForm1::FormCreate() {
         Wizard1->DeletePage(QStringLiteral("page10"));
     Wizard1->setActivePage(QStringLiteral("page1"));
 
-    Edit4a->setText(qs(Export->ExportFile));
+    if (Edit4a)
+        Edit4a->setText(qs(Export->ExportFile));
 }
 
 std::int64_t TForm1::PackVersion(const std::string& Version) { return app::PackVersion(Version); }

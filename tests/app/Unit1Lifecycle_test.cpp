@@ -1,0 +1,196 @@
+// The main form's creation (command line, application information, installed product version, pages
+// and texts), its refusals and what the calling program hears from each, the Cancel button and the
+// close box, and the destruction that gives the caller its result.
+#include "app/AppStartup.h"
+#include "app/Unit1.h"
+#include "app/wizard_fixture.h"
+#include "data/uAccDM.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace zr {
+namespace {
+
+using test::WizardEnvTest;
+
+const char* const kFullTitle = "連結納税のザルミ（平成25年度版 以降） from コルベル財務１２（減価償却）";
+
+class WizardCreateTest : public WizardEnvTest {
+protected:
+    std::unique_ptr<TForm1> create(const std::vector<std::string>& args) {
+        return std::make_unique<TForm1>(args, exeFile());
+    }
+    std::vector<std::string> pages(TForm1& f) {
+        std::vector<std::string> out;
+        for (const QString& p : f.Wizard1->Pages())
+            out.push_back(p.toStdString());
+        return out;
+    }
+};
+
+TEST_F(WizardCreateTest, StandAloneKeepsTheFilePageAndSendsNothing) {
+    {
+        auto f = create({});
+        EXPECT_FALSE(f->HasCaller);
+        EXPECT_EQ(f->ResultCode, 2);
+        EXPECT_EQ(pages(*f), (std::vector<std::string>{"page1", "page2", "page4", "page5"}));
+        EXPECT_EQ(f->Wizard1->ActivePage().toStdString(), "page1");
+        EXPECT_EQ(f->windowTitle().toStdString(), kFullTitle);
+        EXPECT_EQ(f->Memo1a->toPlainText().toStdString(),
+                  "『コルベル財務１２』から『連結納税のザルミ（減価償却）』へデータを連動させるための\n中間ファイルを作成します。");
+        EXPECT_EQ(f->Memo1b->toPlainText().toStdString(),
+                  "『コルベル財務１２』が起動している場合は終了してください。\n\n\n\n\n\n作成を始めるには[次へ]をクリックしてください。");
+        EXPECT_EQ(f->Label2a->text().toStdString(), "連動元となる対象データを「データ選択を開く」ボタンを押して指定します。");
+        EXPECT_EQ(f->Label4a->text().toStdString(), "連動先となる『連結納税のザルミ（減価償却）』で使用する中間ファイルを指定します。");
+        ASSERT_TRUE(f->Export);
+        EXPECT_TRUE(f->Export->StandAlone);
+        EXPECT_EQ(f->Edit4a->text().toStdString(), "") << "no file remembered yet";
+        EXPECT_TRUE(OnMenuCallback && OnSyoriKidou);
+    }
+    EXPECT_TRUE(link.log.empty());
+    EXPECT_FALSE(OnMenuCallback || OnSyoriKidou || OnDataHasonCheck) << "the hooks go with the form";
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+TEST_F(WizardCreateTest, CallerDisablesItsWindowDropsTheFilePageAndHearsTheResult) {
+    {
+        auto f = create({"4194311,1025,7,/tmp/out.xml"});
+        EXPECT_TRUE(f->HasCaller);
+        EXPECT_EQ(f->CallerWnd, 4194311);
+        EXPECT_EQ(f->CallerMsg, 1025);
+        EXPECT_EQ(f->CallerParam, 7);
+        EXPECT_EQ(pages(*f), (std::vector<std::string>{"page1", "page2", "page5"}));
+        EXPECT_EQ(f->Memo1a->toPlainText().toStdString(),
+                  "『コルベル財務１２』から『連結納税のザルミ（減価償却）』へデータの連動を行います。");
+        ASSERT_TRUE(f->Export);
+        EXPECT_EQ(f->Export->ExportFile, "/tmp/out.xml");
+        EXPECT_EQ(f->Export->FunctionParam, 7);
+        EXPECT_FALSE(f->Export->StandAlone);
+        EXPECT_EQ(f->Edit4a, nullptr) << "the file page and its edit are gone";
+        EXPECT_EQ(link.log, std::vector<std::string>{"DISABLE 4194311"});
+        f->ResultCode = 0;
+    }
+    EXPECT_EQ(link.log, (std::vector<std::string>{"DISABLE 4194311", "ACTIVATE 4194311", "ENABLE 4194311",
+                                                  "RESULT 4194311 1025 7 0"}));
+}
+
+// Every refusal during creation ends at once with exit status 2; a caller whose window was disabled
+// is enabled again and told 2.
+struct Refusal {
+    const char* name;
+    std::vector<std::string> args;
+    std::string appInfo;    // "-": no AppInfo.ini
+    std::string version;    // "-": no product in the registry
+    std::string message;
+    std::vector<std::string> callerLog;
+};
+
+class WizardRefusalTest : public WizardCreateTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(WizardRefusalTest, EndsAtOnceWithItsMessage) {
+    const Refusal& r = GetParam();
+    if (r.appInfo == "-")
+        std::filesystem::remove(programDir + "/AppInfo.ini");
+    else if (!r.appInfo.empty())
+        test::writeCp932(programDir + "/AppInfo.ini", r.appInfo);
+    if (r.version == "-")
+        test::writeCp932(registry, "[SOFTWARE\\QUENDA\\ZUVUDIZIZAV11]\r\nProduct=コルベル財務１１\r\nVersion=11.5.0\r\n");
+    else if (!r.version.empty())
+        test::writeCp932(registry, test::registryText(r.version));
+    ui->answer(mrOk);
+    try {
+        create(r.args);
+        ADD_FAILURE() << "the creation went on";
+    } catch (const app::TStartupHalt& halt) {
+        EXPECT_EQ(halt.ExitCode, 2);
+    }
+    ASSERT_EQ(ui->boxes().size(), 1u);
+    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Error);
+    EXPECT_EQ(ui->boxes()[0].text, r.message);
+    EXPECT_EQ(ui->boxes()[0].buttons, std::vector<int>{mrOk});
+    EXPECT_EQ(link.log, r.callerLog);
+}
+
+const std::vector<std::string> kCallerEnded = {"DISABLE 77", "ACTIVATE 77", "ENABLE 77", "RESULT 77 1025 7 2"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WizardRefusalTest,
+    ::testing::Values(
+        Refusal{"two_arguments", {"77,1025,7,/tmp/a", "b.xml"}, "", "", "不正な引数が渡されました。\r\rアプリケーションを強制終了します。", {}},
+        Refusal{"no_appinfo", {}, "-", "", "アプリケーションの設定ファイル(AppInfo.ini)が見つかりませんでした。\rアプリケーションを強制終了します。", {}},
+        Refusal{"no_appinfo_caller", {"77,1025,7,/tmp/out.xml"}, "-", "",
+                "アプリケーションの設定ファイル(AppInfo.ini)が見つかりませんでした。\rアプリケーションを強制終了します。", kCallerEnded},
+        Refusal{"no_oem", {"77,1025,7,/tmp/out.xml"}, "[Application]\r\nSince=2009\r\n", "",
+                "アプリケーションの設定ファイル(AppInfo.ini)の値を参照できませんでした。\rアプリケーションを強制終了します。", kCallerEnded},
+        Refusal{"version_too_old", {"77,1025,7,/tmp/out.xml"}, "", "11.9.9",
+                "このアプリケーションはインストールされている「コルベル財務」のバージョンに対応していません。\r"
+                "バージョン:12.0.0以降をインストールしてください。\r\rアプリケーションを強制終了します。", kCallerEnded},
+        Refusal{"product_missing", {}, "", "-",
+                "このアプリケーションはインストールされている「コルベル財務」のバージョンに対応していません。\r"
+                "バージョン:12.0.0以降をインストールしてください。\r\rアプリケーションを強制終了します。", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WizardCreateTest, UnreadableNumberFailsTheInitialisationAndTheReadableWindowHearsIt) {
+    ui->answer(mrOk).answer(mrYes);
+    {
+        auto f = create({"77,abc,7,/tmp/out.xml"});
+        EXPECT_FALSE(f->Export);
+        EXPECT_TRUE(link.log.empty()) << "the window was not disabled yet";
+        EXPECT_FALSE(f->InitApplication());
+        EXPECT_EQ(DM, nullptr);
+    }
+    ASSERT_EQ(ui->boxes().size(), 2u);
+    EXPECT_EQ(ui->boxes()[0].text, "'abc' は有効な整数値ではありません");
+    EXPECT_EQ(ui->boxes()[1].text, "アプリケーションの初期化に失敗しました。\rを終了します。");
+    EXPECT_EQ(ui->boxes()[1].type, MsgDlgType::Error);
+    EXPECT_EQ(link.log, (std::vector<std::string>{"ACTIVATE 77", "ENABLE 77", "RESULT 77 0 0 2"}));
+}
+
+TEST_F(WizardCreateTest, InitialisationSetsTheFullTitle) {
+    auto f = create({});
+    ASSERT_TRUE(f->InitApplication());
+    EXPECT_EQ(QGuiApplication::applicationDisplayName().toStdString(), kFullTitle);
+    EXPECT_EQ(SysDef.DataRoot, dataRoot);
+    EXPECT_TRUE(std::filesystem::exists(dataRoot + "/vqzaimu.ini"));
+    delete DM;
+    DM = nullptr;
+}
+
+TEST_F(WizardCreateTest, CancelAsksAndOnlyYesEndsWithResultOne) {
+    {
+        auto f = create({"77,1025,7,/tmp/out.xml"});
+        f->show();
+        ui->answer(mrNo);
+        f->btnCancelClick();
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(f->ResultCode, 2);
+        ui->answer(mrYes);
+        f->btnCancelClick();
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_EQ(f->ResultCode, 1);
+        ASSERT_EQ(ui->boxes().size(), 2u);
+        for (const auto& box : ui->boxes()) {
+            EXPECT_EQ(box.type, MsgDlgType::Information);
+            EXPECT_EQ(box.text, "[キャンセル]ボタンが押されました。\r連動データの作成ウィザードを終了してもよろしいですか？\r");
+            EXPECT_EQ(box.buttons, (std::vector<int>{mrYes, mrNo}));
+        }
+    }
+    EXPECT_EQ(link.log.back(), "RESULT 77 1025 7 1");
+}
+
+// (A close request from outside, which gives 1, needs a window system: see the whole-program tests.)
+TEST_F(WizardCreateTest, TheProgramsOwnCloseKeepsTheResult) {
+    auto f = create({});
+    f->show();
+    f->ResultCode = 0;   // as after a written file
+    f->close();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(f->ResultCode, 0);
+}
+
+} // namespace
+} // namespace zr
