@@ -1,0 +1,52 @@
+#pragma once
+// Whole-program runs: one Xvfb display and one demo data root per test binary, the real program
+// started through the test caller, and xdotool for the operator's keys.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zr::e2e {
+
+// The display of this binary's Xvfb (":N"), started on first use and ended with the process.
+const std::string& display();
+// A data root made by the builder once per binary: <base>/quenda/zuvudizizav with the corp12 and corp11
+// data sets, <base>/program/AppInfo.ini, <base>/registry.ini. Tests share it.
+const std::string& demoBase();
+std::string demoDataRoot();   // demoBase() + "/quenda/zuvudizizav"
+
+// The environment of the program: display, engine root, demo folders, a lock folder and Documents of
+// the test's own.
+QProcessEnvironment programEnvironment(const std::string& runDir);
+
+std::string programPath();   // build/src/zarumi_rendo
+std::string callerPath();    // build/tools/zarumi_test_caller
+
+// Runs xdotool with the arguments; its standard output.
+std::string xdotool(const QStringList& args, int* exitCode = nullptr);
+// The first window whose name matches the regular expression, waited for up to `timeout`.
+std::optional<std::string> waitForWindow(const std::string& nameRegex,
+                                         std::chrono::milliseconds timeout = std::chrono::seconds(20));
+bool waitForWindowGone(const std::string& nameRegex, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+std::string windowName(const std::string& window);
+// Gives the window the keyboard focus and sends keys (xdotool key names) or text.
+void keys(const std::string& window, const std::vector<std::string>& keyNames);
+void typeText(const std::string& window, const std::string& text);
+// Asks the window to close as a window manager does (WM_DELETE_WINDOW).
+void requestClose(const std::string& window);
+
+// The demo login by keys: operator code, Tab, password, Enter (to the OK button), Enter (OK).
+void logIn(const std::string& loginWindow);
+
+// One statement's output through isql-fb on a database file of the demo root.
+std::string isql(const std::string& database, const std::string& sql);
+
+// The lines the test caller wrote.
+std::vector<std::string> lines(const QByteArray& output);
+
+} // namespace zr::e2e

@@ -1,0 +1,138 @@
+// The real program in a real X display: the single-instance refusals, the command-line refusal, the
+// version refusal under the start-up title, and a calling program that hears disable, enable and the
+// result, with the logon record gone and the wizard settings file written after the close.
+#include "e2e/e2e_support.h"
+#include "platform/cp932.h"
+#include "platform/named_mutex.h"
+#include "platform/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zr::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFullTitle = "連結納税のザルミ（平成25年度版 以降） from コルベル財務１２（減価償却）";
+
+std::string readCp932(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return cp932::toUtf8(s.str());
+}
+
+class WizardE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(display().empty());
+        ASSERT_TRUE(fs::exists(demoDataRoot() + "/data/vqaccdef.fdb"));
+        env = programEnvironment(tmp.path());
+    }
+    // Starts the program through the test caller with the caller's argument.
+    void startWithCaller(const std::string& fields) {
+        process.setProcessEnvironment(env);
+        process.start(QString::fromStdString(callerPath()),
+                      {"--timeout", "60", QString::fromStdString(programPath()), QString::fromStdString("%w," + fields)});
+        ASSERT_TRUE(process.waitForStarted());
+    }
+    std::vector<std::string> callerLines() {
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return lines(process.readAllStandardOutput());
+    }
+
+    test::TempFolder tmp;
+    QProcessEnvironment env;
+    QProcess process;
+};
+
+TEST_F(WizardE2E, AnotherRunningProgramRefusesTheStartAndCreatesNothing) {
+    for (const char* name : {"TORVELI000", "TORVELI_TOOLS", "ZARUMI_RENDO"}) {
+        SCOPED_TRACE(name);
+        test::ScopedEnv run("XDG_RUNTIME_DIR", tmp / "run");
+        NamedMutex held(name);
+        startWithCaller("1025,7," + tmp / "out.xml");
+        const auto box = waitForWindow("^情報");
+        ASSERT_TRUE(box);
+        keys(*box, {"Return"});
+        EXPECT_EQ(callerLines(), (std::vector<std::string>{"ACTIVATE", "ENABLE", "RESULT 1025 7 2", "EXIT 2"}));
+        EXPECT_FALSE(fs::exists(tmp / "docs")) << "no folder was made";
+        EXPECT_FALSE(fs::exists(tmp / "run/ZARUMI_RENDO.lock") && std::string(name) != "ZARUMI_RENDO")
+            << "the program's own mutex was not created";
+    }
+}
+
+TEST_F(WizardE2E, TwoArgumentsEndWithStatusTwo) {
+    process.setProcessEnvironment(env);
+    process.start(QString::fromStdString(programPath()), {"1,1025,7,/tmp/a", "b.xml"});
+    const auto box = waitForWindow("^エラー");
+    ASSERT_TRUE(box);
+    keys(*box, {"Return"});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 2);
+}
+
+TEST_F(WizardE2E, OldAccountingProductIsRefusedUnderTheStartingTitleAndTheCallerHearsIt) {
+    std::ofstream(tmp / "registry.ini", std::ios::binary)
+        << cp932::fromUtf8("[SOFTWARE\\QUENDA\\ZUVUDIZIZAV12]\r\nProduct=コルベル財務１２\r\nVersion=11.9.9\r\n");
+    env.insert("ZARUMI_REGISTRY", QString::fromStdString(tmp / "registry.ini"));
+    startWithCaller("1025,7," + tmp / "out.xml");
+    const auto box = waitForWindow("^エラー");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(windowName(*box), "エラー — 連動ﾃﾞｰﾀの作成");
+    keys(*box, {"Return"});
+    EXPECT_EQ(callerLines(), (std::vector<std::string>{"DISABLE", "ACTIVATE", "ENABLE", "RESULT 1025 7 2", "EXIT 2"}));
+}
+
+int logonRows() {
+    const std::string out = isql(demoDataRoot() + "/data/vqaccdef.fdb", "SELECT COUNT(*) FROM LOGONUSERLIST;");
+    try {
+        return std::stoi(out);
+    } catch (const std::exception&) {
+        ADD_FAILURE() << "isql-fb answered: " << out;
+        return -1;
+    }
+}
+
+TEST_F(WizardE2E, CloseRequestAfterLoginCancelsLogsOffAndRemembersTheSettings) {
+    for (const bool caller : {true, false}) {
+        SCOPED_TRACE(caller ? "with a caller" : "stand-alone");
+        const std::string settings = demoDataRoot() + "/ini/Zarumi.ini";
+        fs::remove(settings);
+        if (caller) {
+            startWithCaller("1025,7," + tmp / "out.xml");
+        } else {
+            process.setProcessEnvironment(env);
+            process.start(QString::fromStdString(programPath()), {});
+        }
+        const auto login = waitForWindow("^ログイン");
+        ASSERT_TRUE(login);
+        EXPECT_EQ(windowName(*login), "ログイン — " + kFullTitle);
+        logIn(*login);
+        ASSERT_TRUE(waitForWindowGone("^ログイン"));
+        const auto main = waitForWindow("^" + kFullTitle + "$");
+        ASSERT_TRUE(main);
+        EXPECT_EQ(logonRows(), 1) << "logged on";
+        requestClose(*main);
+        if (caller) {
+            EXPECT_EQ(callerLines(), (std::vector<std::string>{"DISABLE", "ACTIVATE", "ENABLE", "RESULT 1025 7 1", "EXIT 1"}));
+        } else {
+            ASSERT_TRUE(process.waitForFinished(20000));
+            EXPECT_EQ(process.exitCode(), 1);
+        }
+        EXPECT_EQ(logonRows(), 0) << "the logon record is gone";
+        const std::string ini = readCp932(settings);
+        EXPECT_NE(ini.find("[RENKETUNOUZEI_G]"), std::string::npos) << ini;
+        EXPECT_NE(ini.find("KOMONSAKI="), std::string::npos) << ini;
+        EXPECT_EQ(ini.find("EXPORTFILE=") != std::string::npos, !caller) << ini;
+    }
+}
+
+} // namespace
+} // namespace zr::e2e
