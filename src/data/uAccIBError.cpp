@@ -185,6 +185,11 @@ const char kEndingTail[] =
     "アプリケーションが終了しましたら再起動して下さい。\r";
 } // namespace
 
+bool IsLostConnectionCode(int32_t statusCode) {
+    return statusCode == kIBNetworkError || statusCode == fb::code::netReadError ||
+           statusCode == fb::code::netWriteError || statusCode == fb::code::lostDbConnection;
+}
+
 void ShowIBError(std::int32_t StatusCode, std::int32_t SqlCode, const std::string& DriverMessage,
                  const std::string& Tag, const std::string& Message, bool /*Reconnect*/) {
     if (IBErrorEnding)
@@ -205,7 +210,7 @@ void ShowIBError(std::int32_t StatusCode, std::int32_t SqlCode, const std::strin
         qWarning("database error log not written: %s", why.c_str());
 
     std::string text = Message;
-    if (StatusCode == kIBNetworkError) {
+    if (IsLostConnectionCode(StatusCode)) {
         IBErrorEnding = 1;
         text = "何らかの原因でネットワークが物理的に切断されている か Firebirdサービス(RDBMS)との通信が切断されました。" +
                std::string(kEndingTail);

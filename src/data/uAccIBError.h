@@ -20,6 +20,9 @@ std::string GetIBErrorText(int32_t statusCode, int32_t sqlCode);
 inline constexpr int32_t kIBNetworkError = 335544721;      // connection to the server lost
 inline constexpr int32_t kIBConsistencyError = 335544333;  // internal consistency check of the server
 inline constexpr int32_t kIBIoError = 335544344;           // database file cannot be opened
+// True for every code under which the client reports a connection that is gone: a server stopped
+// under a live attachment gives a read or write error, not the network error itself.
+bool IsLostConnectionCode(int32_t statusCode);
 
 // What line 1 of an error-log record shows, besides the time.
 struct IBErrorLogHeader {

@@ -156,6 +156,76 @@ TEST_F(DataModuleTest, LostConnectionEndsTheProgramOnceAndSilencesLaterReports) 
     EXPECT_EQ(endings.size(), 1u);
 }
 
+// A Firebird server of this test alone, so that the test can stop it under a live connection.
+class PrivateServer {
+public:
+    PrivateServer() {
+        EXPECT_TRUE(dir_.isValid());
+        if (run("start") != 0)
+            return;
+        std::ifstream in(dir_.path().toStdString() + "/fbserver.env");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("ZR_FB_SERVER=", 0) == 0)
+                host_ = line.substr(13);
+    }
+    ~PrivateServer() { stop(); }
+    const std::string& host() const { return host_; }
+    void stop() {
+        if (!stopped_)
+            run("stop");
+        stopped_ = true;
+    }
+
+private:
+    int run(const char* action) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(ZR_SOURCE_DIR "/tools/test-services.sh", {action, dir_.path()});
+        return p.waitForFinished(60000) ? p.exitCode() : -1;
+    }
+    QTemporaryDir dir_;
+    std::string host_;
+    bool stopped_ = false;
+};
+
+TEST_F(DataModuleTest, ServerStoppedUnderALiveConnectionEndsTheProgramOnce) {
+    PrivateServer server;
+    ASSERT_FALSE(server.host().empty()) << "the private server did not start";
+    ConnectMode = 1;
+    SysDef.HostName = server.host();
+    const std::string folder = makeDataSet("00009");
+    ASSERT_TRUE(dm->fnAccDatConnected("", folder, 0));
+    server.stop();
+
+    auto readBasicRow = [&] {
+        try {
+            fb::TransactionScope tx(dm->IBTransactionDAT);
+            dm->IBQACC1.setSql("SELECT COUNT(*) FROM ACCDEF1");
+            dm->IBQACC1.open();
+            ADD_FAILURE() << "the statement ran on a stopped server";
+        } catch (const fb::FbError& e) {
+            // The client reports a read or write failure of the broken connection here.
+            EXPECT_TRUE(uAccFunction::IsLostConnectionCode(e.statusCode())) << e.statusCode() << " " << e.message();
+            uAccFunction::ShowIBError(e, "TDM.fnGetAccInfo", "基本情報の取得に失敗しました。", true);
+        }
+    };
+    ui->answer(mrOk);
+    readBasicRow();
+    ASSERT_EQ(ui->boxes().size(), 1u);
+    EXPECT_EQ(ui->boxes()[0].text,
+              std::string("何らかの原因でネットワークが物理的に切断されている か Firebirdサービス(RDBMS)との通信が切断されました。") +
+                  kEndingTail);
+    EXPECT_EQ(endings.size(), 1u);
+    EXPECT_EQ(crlfLines(readBytes(logDir + "/ErrFbAccess.log")).size(), 2u);
+
+    // What the failing operation reports next is neither logged nor shown.
+    readBasicRow();
+    EXPECT_EQ(ui->boxes().size(), 1u);
+    EXPECT_EQ(crlfLines(readBytes(logDir + "/ErrFbAccess.log")).size(), 2u);
+    EXPECT_EQ(endings.size(), 1u);
+}
+
 TEST_F(DataModuleTest, ConsistencyErrorShowsItsExplanationAndTheStandAloneNote) {
     ui->answer(mrOk);
     uAccFunction::ShowIBError(335544333, -901, "internal error", "TDM.BackupFDB", "バックアップに失敗しました。", true);
