@@ -170,7 +170,12 @@ TEST_F(AccInfoTest, OptionalColumnsAreReadWhenPresentAndClearedWhenMissing) {
     execSql(dataDb, "UPDATE ACCDEF1 SET KESSAN_KIKAN=3, CASHFLOW_KIKAN1=4, CASHFLOW_KIKAN2=5, SDAI_HASUU3=2, "
                     "GENKA_HWORD6='六', WEB_HOLDER='H123', CLOUD_LINE=7, CLOUD_TIME='2024-05-06 12:00:00', "
                     "READ_ONLY=1, TAXDEFUH=1, KURIKOSI1=0, KURIKOSI2=1, PASWORD='PW'");
+    // The tax method columns.
+    execSql(dataDb, "UPDATE ACCDEF1 SET TAXKANNI=1, TAXJIGYOU=3, CALCU=1");
     ASSERT_TRUE(dm->fnGetAccInfo());
+    EXPECT_EQ(AccInf.TAXKANNI, 1);
+    EXPECT_EQ(AccInf.TAXJIGYOU, 3);
+    EXPECT_EQ(AccInf.CALCU, 1);
     EXPECT_EQ(AccInf.KESSAN_KIKAN, 3);
     EXPECT_EQ(AccInf.CASHFLOW_KIKAN1, 4);
     EXPECT_EQ(AccInf.CASHFLOW_KIKAN2, 5);

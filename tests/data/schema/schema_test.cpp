@@ -396,3 +396,33 @@ TEST(SchemaScripts, EmptySlotsAreNumberedOnFromTheHighestRowAndJoinedWithSlash) 
 }
 
 } // namespace
+
+// The scripts' own functions: right part of a text, and rounding of money to whole yen with halves
+// away from zero.
+TEST(SchemaScripts, TextAndRoundingFunctions) {
+    struct Case {
+        const std::string* db;
+        const char* expr;
+        const char* expect;
+    };
+    const std::string sys = systemDb();
+    const std::string dat = datasetDb();
+    const Case cases[] = {
+        {&sys, "F_RIGHT('10012', 4)", "0012"},
+        {&sys, "F_RIGHT('株式会社', 2)", "会社"},
+        {&sys, "F_RIGHT('abc', 9)", "abc"},
+        {&sys, "'[' || F_RIGHT('abc', 0) || ']'", "[]"},
+        {&sys, "'[' || F_RIGHT('abc', -1) || ']'", "[]"},
+        {&sys, "F_RIGHT(NULL, 2)", "<null>"},
+        {&dat, "F_ROUND(123.4999)", "123.0000"},
+        {&dat, "F_ROUND(123.5000)", "124.0000"},
+        {&dat, "F_ROUND(-123.5000)", "-124.0000"},
+        {&dat, "F_ROUND(-123.4999)", "-123.0000"},
+        {&dat, "F_ROUND(0)", "0.0000"},
+        {&dat, "F_ROUND(NULL)", "<null>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(queryLines(*c.db, std::string("SELECT ") + c.expr + " FROM RDB$DATABASE;"),
+                  std::vector<std::string>{c.expect})
+            << c.expr;
+}
