@@ -6,6 +6,8 @@
 #include "platform/fb/error.h"
 #include "z5SiwakeIO_testdb.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -398,6 +400,14 @@ TEST_F(SiwakeLockTest, AConflictThatLastsGivesUpAfterTheRetriesWithTheError) {
     EXPECT_FALSE(tx.active());
     EXPECT_FALSE(w.AutoCommit);
     EXPECT_EQ(held.REC, rec);
+    // The give-up is reported once, into the error log only (the writer shows no box).
+    QFile log(QString::fromStdString(SysDef.LogFolder + "/ErrFbAccess.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    // Records end with CR LF; the engine's message may hold bare line feeds of its own.
+    const QStringList lines = QString::fromLatin1(log.readAll()).split("\r\n");
+    ASSERT_EQ(lines.size(), 3);   // two lines and the empty rest after the last line break
+    EXPECT_TRUE(lines[1].startsWith("Error=TSiwakeWrite.PutSiwake [335544345]")) << lines[1].toStdString();
+    EXPECT_TRUE(ui->boxes().empty());
     otherTx.rollback();
     EXPECT_EQ(queryColumn(dat, "SELECT CAST(KINGAKU AS INTEGER) FROM SIWAKE WHERE REC=" + std::to_string(rec)),
               std::vector<std::string>{"100000"});
