@@ -393,13 +393,15 @@ def status_ini(ds):
     ]
 
 
-def program_files(program_dir, registry_file):
+def program_files(program_dir, registry_file, root):
+    """AppInfo.ini and the registry stand-in. The server's data and work folders are this root's, the
+    folders the server-side file operations are allowed to touch (write_fileops_conf)."""
     os.makedirs(program_dir, exist_ok=True)
     write_ini(os.path.join(program_dir, "AppInfo.ini"), [
         ("Application", [("OEM", "-"), ("Since", "2009-2019"), ("RegKey", "\\SOFTWARE\\QUENDA")]),
         ("Zaimu", [("AppName", "vqzaimu"), ("AppTitle", "コルベル財務"), ("AppTitle_CL", "顧問先版"),
                    ("RegKey", "ZUVUDIZIZAV"), ("HomeDir", "quenda/zuvudizizav"), ("ShareDir", "zuvudizizav"),
-                   ("ServerDir", "/zuvudizizav/data"), ("ServerTempDir", "/zuvudizizav/temp"),
+                   ("ServerDir", os.path.join(root, "data")), ("ServerTempDir", os.path.join(root, "temp")),
                    ("DataDefFile", "vqaccdef.fdb"), ("DataFile", "rarev.uvu"), ("DataBackupFile", "vqacc.fbk"),
                    ("DataInitFile", "acc%d.gbk"), ("DataIniFile", "vqacc.ini"), ("DataListCnt", 120)]),
     ])
@@ -451,7 +453,8 @@ def build(root, names, bench, program_dir, registry_file):
             ("SERVER", [("HOSTNAME", ""), ("SYSDIR", ""), ("GOGLOBAL", "NO"), ("GROUP", "NO"),
                         ("USER", DB_USER), ("PASSWORD", DB_PASSWORD)]),
         ])
-        program_files(program_dir or os.path.join(work, "program"), registry_file or os.path.join(work, "registry.ini"))
+        program_files(program_dir or os.path.join(work, "program"), registry_file or os.path.join(work, "registry.ini"),
+                      root)
         os.rename(work, root)
     except BaseException:
         shutil.rmtree(work, ignore_errors=True)

@@ -42,8 +42,9 @@ bool exists(const std::string& path) { return QFile::exists(QString::fromStdStri
 TEST(DataRootBuilder, BuildsACompleteRootWithEveryDepreciationScheduleAndTheBenchmarkSet) {
     QTemporaryDir tmp;
     const std::string root = tmp.path().toStdString() + "/root";
+    const std::string fileopsConf = tmp.path().toStdString() + "/udr/zarumi_fileops.conf";
     const auto run = runBuilder({"--root", QString::fromStdString(root), "--sets", "corp12,medical,individual",
-                                 "--bench", "10000"});
+                                 "--bench", "10000", "--fileops-conf", QString::fromStdString(fileopsConf)});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("operator 10, password \"zarumi\""), std::string::npos) << run.out;
 
@@ -63,6 +64,13 @@ TEST(DataRootBuilder, BuildsACompleteRootWithEveryDepreciationScheduleAndTheBenc
     EXPECT_EQ(registry.readValue("SOFTWARE\\QUENDA\\ZUVUDIZIZAV12", "Product").value_or(""), "コルベル財務１２");
     EXPECT_EQ(registry.readValue("SOFTWARE\\QUENDA\\ZUVUDIZIZAV12", "Version").value_or(""), "12.0.0");
     EXPECT_NE(readCp932(data + "/0001/vqacc.ini").find("SHOUGOU=デモ株式会社\r\n"), std::string::npos);
+    // The server's data and work folders of the application information are the folders the
+    // server-side file operations may touch, so client/server use of the root is not refused.
+    const std::string appInfo = readCp932(root + "/program/AppInfo.ini");
+    EXPECT_NE(appInfo.find("ServerDir=" + data + "\r\nServerTempDir=" + root + "/temp\r\n"), std::string::npos)
+        << appInfo;
+    EXPECT_EQ(readCp932(fileopsConf).substr(readCp932(fileopsConf).find("DataRoot=")),
+              "DataRoot=" + data + "\nWorkRoot=" + root + "/temp\n");
 
     // The catalogue names every data set by its folder, then empty slots up to 120.
     const std::string sys = data + "/vqaccdef.fdb";
