@@ -332,6 +332,47 @@ TEST_F(DataInfoTest, UpdateDataInfomationShortensTheNameAndWritesTheFlags) {
     EXPECT_TRUE(ui->boxes().empty());
 }
 
+TEST_F(DataInfoTest, UpdateIniFileRefreshesFromTheDataSet) {
+    const std::string folder = makeCompany("0006");
+    writeStatus(folder, "[DATASTS]\r\nSTATUS=5\r\nOPCODE=100002\r\nOPERATOR=別人\r\n[DATAINFO]\r\nSHOUGOU=古い名\r\n");
+    TDataInfomation info;
+    info.UpdateIniFile(folder, "DATAINFO");
+    EXPECT_EQ(key(folder, "DATAINFO", "SHOUGOU"), "テスト商事");
+    EXPECT_EQ(key(folder, "DATAINFO", "VERSION1"), "12.0.0");
+    EXPECT_EQ(key(folder, "DATASTS", "STATUS"), "5");   // the state is not touched
+    EXPECT_FALSE(dm->IBDatabaseDAT.connected());
+
+    // The whole file, through a connect and disconnect cycle: free again.
+    info.UpdateIniFile(folder, "");
+    EXPECT_EQ(key(folder, "DATASTS", "STATUS"), "1");
+    EXPECT_EQ(key(folder, "DATASTS", "OPCODE"), "<none>");
+    EXPECT_EQ(key(folder, "DATAINFO", "DATALISTNAME"), "登録名");
+
+    // A data set that does not open keeps the summary it had.
+    fs::rename(folder + "/rarev.uvu", folder + "/moved.uvu");
+    ui->answer(mrOk);
+    info.UpdateIniFile(folder, "DATAINFO");
+    EXPECT_EQ(ui->boxes().size(), 1u);
+    EXPECT_EQ(key(folder, "DATAINFO", "SHOUGOU"), "テスト商事");
+}
+
+TEST_F(DataInfoTest, OlderDataSetsWithoutTheReadOnlyColumnAreReadAndUpdated) {
+    const std::string folder = makeCompany("0007");
+    execSql(folder + "/rarev.uvu", "ALTER TABLE ACCDEF1 DROP READ_ONLY");
+    execSql(folder + "/rarev.uvu", "UPDATE ACCVERSION SET MAJOR=11, MINOR1=1");
+    TDataInfomation info;
+    TDataInfomationRec r;
+    ASSERT_EQ(info.GetDataInfoRecByPath(folder, r), 1);
+    EXPECT_EQ(r.VerMajor, 11);
+    EXPECT_EQ(r.VerMinor1, 1);
+    EXPECT_EQ(r.READ_ONLY, 0);
+    r.DATALISTNAME = "旧版の名";
+    r.READ_ONLY = 1;
+    EXPECT_TRUE(info.UpdateDataInfomation("", folder, r));
+    EXPECT_EQ(querySql(folder + "/rarev.uvu", "SELECT ENTTEXT FROM ACCDEF1"), "旧版の名");
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
 TEST_F(DataInfoTest, VersionNames) {
     TDataInfomation info;
     struct Case {
