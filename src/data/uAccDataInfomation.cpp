@@ -13,9 +13,6 @@
 #include "platform/fb/error.h"
 #include "platform/ini_file.h"
 
-#include <QString>
-
-#include <cstdio>
 #include <filesystem>
 #include <map>
 
