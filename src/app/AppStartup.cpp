@@ -2,6 +2,7 @@
 
 #include "app/AppCommandLine.h"
 #include "data/uAccDM.h"
+#include "data/uAccDataInfomation.h"
 #include "data/uAccFunction.h"
 #include "data/uAccFunction2Folder.h"
 #include "data/uAccFunction2Win.h"
@@ -311,6 +312,7 @@ void WireServices() {
         if (DM)
             DM->fnGetAccInfo();
     });
+    CreateDataInfomation = [] { return std::unique_ptr<IDataInfomation>(new TDataInfomation); };
 }
 
 void NotifyCaller(std::int32_t CallerWnd, std::int32_t CallerMsg, std::int32_t CallerParam, std::int32_t Result) {

@@ -1,5 +1,6 @@
 #include "datasets/DataSentakuWorkers.h"
 
+#include "data/uAccDataInfomation.h"
 #include "data/uAccRecord.h"
 #include "data/uAccFunction2Folder.h"
 #include "platform/uiservice.h"
@@ -20,35 +21,43 @@ public:
     std::int32_t UpdateNeeded() const override { return 0; }
 };
 
-// Every operation says it is not available and answers "not done".
-class DataInfoStandIn : public IDataSentakuInfo {
+// The data-set information object behind the dialog.
+class DataInfoAdapter : public IDataSentakuInfo {
 public:
-    void SetDataPlaceKbn(byte) override {}
-    bool ReadDataInfo(const std::string&, TDataInfomationRec&) override { return missing(); }
-    void ReadIniFile(const std::string&, const std::string&, TDataInfomationRec&) override { missing(); }
-    std::int32_t GetDataInfoRecByPath(const std::string&, TDataInfomationRec&) override {
-        missing();
-        return 0;
+    void SetDataPlaceKbn(byte Kbn) override { info_.SetDataPlaceKbn(Kbn); }
+    bool ReadDataInfo(const std::string& Folder, TDataInfomationRec& Rec) override {
+        return info_.ReadDataInfo(Folder, Rec) == 1;
     }
-    void ClearDataInfoRec(TDataInfomationRec& Rec) override { Rec = TDataInfomationRec{}; }
-    void WriteDataStatus(const std::string&, std::int32_t) override { missing(); }
-    void WriteShareStatus(const std::string&, std::int32_t) override { missing(); }
-    void WriteIniFile(const std::string&, const std::string&, const TDataInfomationRec&) override { missing(); }
-    void WriteIniValue(const std::string&, const std::string&, std::int32_t, const std::string&,
-                       const std::string&) override {
-        missing();
+    void ReadIniFile(const std::string& Host, const std::string& Folder, TDataInfomationRec& Rec) override {
+        info_.ReadIniFile(Host, Folder, Rec);
     }
-    bool UpdateDataInfomation(const std::string&, const std::string&, const TDataInfomationRec&) override {
-        return missing();
+    std::int32_t GetDataInfoRecByPath(const std::string& Folder, TDataInfomationRec& Rec) override {
+        return info_.GetDataInfoRecByPath(Folder, Rec);
     }
-    bool IsDataPasswordAuth(const std::string&) override { return missing(); }
-    bool IsDataSiyouKengen(const std::string&) override { return missing(); }
+    void ClearDataInfoRec(TDataInfomationRec& Rec) override { TDataInfomation::ClearDataInfoRec(Rec); }
+    void WriteDataStatus(const std::string& Folder, std::int32_t Status) override {
+        info_.WriteDataStatus(Folder, static_cast<byte>(Status));
+    }
+    void WriteShareStatus(const std::string& Folder, std::int32_t Status) override {
+        info_.WriteShareStatus(Folder, static_cast<byte>(Status));
+    }
+    void WriteIniFile(const std::string& Folder, const std::string& Section, const TDataInfomationRec& Rec) override {
+        info_.WriteIniFile(Folder, Section, Rec);
+    }
+    void WriteIniValue(const std::string& Folder, const std::string& Section, std::int32_t Delete,
+                       const std::string& Value, const std::string& Key) override {
+        info_.WriteIniValue(Folder, Section, Key, TAccValue::Text(Value), Delete != 0);
+    }
+    bool UpdateDataInfomation(const std::string& Host, const std::string& Folder,
+                              const TDataInfomationRec& Rec) override {
+        TDataInfomationRec written = Rec;
+        return info_.UpdateDataInfomation(Host, Folder, written);
+    }
+    bool IsDataPasswordAuth(const std::string& Folder) override { return info_.IsDataPasswordAuth(Folder); }
+    bool IsDataSiyouKengen(const std::string& Folder) override { return info_.IsDataSiyouKengen(Folder); }
 
 private:
-    static bool missing() {
-        ShowNotAvailableYet("データ情報");
-        return false;
-    }
+    TDataInfomation info_;
 };
 
 class SyosaiInfoStandIn : public IDataSyosaiInfoBox {
@@ -132,7 +141,7 @@ public:
 TDataSentakuCompanions DefaultDataSentakuCompanions() {
     TDataSentakuCompanions c;
     c.DbUpdateCheck = [] { return std::unique_ptr<IDbUpdateCheck>(new NoDbUpdateCheck); };
-    c.DataInfo = [] { return std::unique_ptr<IDataSentakuInfo>(new DataInfoStandIn); };
+    c.DataInfo = [] { return std::unique_ptr<IDataSentakuInfo>(new DataInfoAdapter); };
     c.SyosaiInfoBox = [] { return std::unique_ptr<IDataSyosaiInfoBox>(new SyosaiInfoStandIn); };
     c.ServerSentakuBox = [] { return std::unique_ptr<IServerSentakuBox>(new ServerSentakuStandIn); };
     c.DataPlaceBox = [] { return std::unique_ptr<IDataPlaceBox>(new DataPlaceStandIn); };

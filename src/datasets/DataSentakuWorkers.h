@@ -142,9 +142,10 @@ struct TDataSentakuCompanions {
     std::function<std::unique_ptr<ITusinSettei>()> TusinSettei;
     std::function<std::unique_ptr<IDataSentakuWorkers>()> Workers;
 };
-// The installed factories; every one starts as its stand-in.
+// The installed factories; each starts as its default (the real data-set information, stand-ins for
+// the companions not built yet).
 TDataSentakuCompanions& DataSentakuCompanions();
-// The stand-ins, for putting one back.
+// The defaults, for putting one back.
 TDataSentakuCompanions DefaultDataSentakuCompanions();
 
 } // namespace zr

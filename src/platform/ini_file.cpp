@@ -288,6 +288,89 @@ void IniFile::writeString(const std::string& section, const std::string& key, co
     });
 }
 
+namespace {
+
+// The "key=value" line of a write, after the checks every write makes.
+std::string keyLine(const std::string& section, const std::string& key, const std::string& value) {
+    checkName(section, "section");
+    checkName(key, "key");
+    if (section.find(']') != std::string::npos)
+        throw IniError("\"]\" in the section name \"" + section + "\"");
+    if (key.find('=') != std::string::npos || trim(key)[0] == '[' || trim(key)[0] == ';')
+        throw IniError("the key name \"" + key + "\" cannot be stored in a settings file");
+    if (value.find_first_of("\r\n") != std::string::npos)
+        throw IniError("line break in the value of " + key + " in [" + section + "]");
+    return encode(trim(key), "key") + "=" + encode(value, "value");
+}
+
+void setKey(Document& d, const std::string& section, const std::string& key, const std::string& line) {
+    if (const std::size_t k = d.findKey(section, key); k != std::string::npos) {
+        d.lines[k] = parseLine(line);
+        return;
+    }
+    if (const std::size_t s = d.findSection(section); s != std::string::npos) {
+        // A new key goes after the section's last non-blank line.
+        std::size_t at = d.sectionEnd(s);
+        while (at > s + 1 && d.lines[at - 1].type == LineType::Blank)
+            --at;
+        d.lines.insert(d.lines.begin() + static_cast<std::ptrdiff_t>(at), parseLine(line));
+        return;
+    }
+    d.lines.push_back(parseLine("[" + encode(trim(section), "section") + "]"));
+    d.lines.push_back(parseLine(line));
+}
+
+} // namespace
+
+void IniFile::writeValues(const std::string& section, const std::vector<KeyChange>& changes) {
+    // Every line is checked and encoded before the file is touched.
+    std::vector<std::pair<std::string, std::optional<std::string>>> lines;
+    for (const auto& [key, value] : changes)
+        lines.emplace_back(key, value ? std::optional<std::string>(keyLine(section, key, *value)) : std::nullopt);
+    modify(fileName_, rename_, [&](Document& d) {
+        for (const auto& [key, line] : lines) {
+            if (line) {
+                setKey(d, section, key, *line);
+            } else if (const std::size_t k = d.findKey(section, key); k != std::string::npos) {
+                d.lines.erase(d.lines.begin() + static_cast<std::ptrdiff_t>(k));
+            }
+        }
+        return true;
+    });
+}
+
+void IniFile::replaceSections(const std::vector<SectionContent>& sections) {
+    std::vector<std::pair<std::string, std::vector<Line>>> blocks;
+    for (const auto& [section, values] : sections) {
+        std::vector<Line> block;
+        for (const auto& [key, value] : values)
+            block.push_back(parseLine(keyLine(section, key, value)));
+        if (values.empty())
+            checkName(section, "section");
+        blocks.emplace_back(section, std::move(block));
+    }
+    modify(fileName_, rename_, [&](Document& d) {
+        for (auto& [section, block] : blocks) {
+            std::size_t s = d.findSection(section);
+            if (s == std::string::npos) {
+                d.lines.push_back(parseLine("[" + encode(trim(section), "section") + "]"));
+                d.lines.insert(d.lines.end(), block.begin(), block.end());
+                continue;
+            }
+            // The section's old lines go (the first header of the name is the one every reader uses);
+            // blank lines before the next section stay.
+            std::size_t end = d.sectionEnd(s);
+            std::size_t keep = end;
+            while (keep > s + 1 && d.lines[keep - 1].type == LineType::Blank)
+                --keep;
+            d.lines.erase(d.lines.begin() + static_cast<std::ptrdiff_t>(s + 1),
+                          d.lines.begin() + static_cast<std::ptrdiff_t>(keep));
+            d.lines.insert(d.lines.begin() + static_cast<std::ptrdiff_t>(s + 1), block.begin(), block.end());
+        }
+        return true;
+    });
+}
+
 void IniFile::writeInteger(const std::string& section, const std::string& key, std::int32_t value) {
     writeString(section, key, std::to_string(value));
 }

@@ -7,6 +7,7 @@
 #include "platform/atomic_file.h"
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,6 +37,15 @@ public:
 
     void deleteKey(const std::string& section, const std::string& key);
     void eraseSection(const std::string& section);
+
+    // Several changes in one rewrite of the file, so that a reader never sees half of them.
+    // A key with a value is written, a key without one is removed.
+    using KeyChange = std::pair<std::string, std::optional<std::string>>;
+    void writeValues(const std::string& section, const std::vector<KeyChange>& changes);
+    // Each section is replaced by exactly the given keys, in their order: where it stood, or at the end
+    // of the file when it is new.
+    using SectionContent = std::pair<std::string, std::vector<std::pair<std::string, std::string>>>;
+    void replaceSections(const std::vector<SectionContent>& sections);
 
     bool sectionExists(const std::string& section) const;
     bool valueExists(const std::string& section, const std::string& key) const;

@@ -281,6 +281,31 @@ TEST(IniFile, LinesThatAreNotCp932SurviveAWriteUnchanged) {
     EXPECT_EQ(ini.readString("A", "k", ""), "2");
 }
 
+TEST(IniFile, BatchWritesChangeTheFileInOneRenameAndKeepOtherLines) {
+    TempFolder dir;
+    const std::string path = dir / "vqacc.ini";
+    writeFileAtomically(path, "; note\r\n[S]\r\nold=1\r\ngone=2\r\n\r\n[Other]\r\nx=1\r\n");
+    IniFile ini(path);
+    int renames = 0;
+    ini.setRenameFunction([&](const char* from, const char* to) {
+        ++renames;
+        return std::rename(from, to);
+    });
+    ini.replaceSections({{"S", {{"A", "名前"}, {"B", ""}}}, {"New", {{"k", "v"}}}});
+    EXPECT_EQ(renames, 1);
+    EXPECT_EQ(fileBytes(path), cp932::fromUtf8("; note\r\n[S]\r\nA=名前\r\nB=\r\n\r\n[Other]\r\nx=1\r\n"
+                                               "[New]\r\nk=v\r\n"));
+    ini.writeValues("S", {{"A", std::nullopt}, {"C", "3"}, {"B", "2"}, {"missing", std::nullopt}});
+    EXPECT_EQ(renames, 2);
+    EXPECT_EQ(fileBytes(path), "; note\r\n[S]\r\nB=2\r\nC=3\r\n\r\n[Other]\r\nx=1\r\n[New]\r\nk=v\r\n");
+    // A value that cannot be stored refuses the whole batch before the file is touched.
+    EXPECT_THROW(ini.writeValues("S", {{"B", "9"}, {"C", "a\rb"}}), IniError);
+    EXPECT_THROW(ini.replaceSections({{"S", {{"B", "9"}}}, {"Other", {{"x", "\xff\xfe"}}}}), IniError);
+    EXPECT_EQ(renames, 2);
+    EXPECT_EQ(ini.readString("S", "B", ""), "2");
+    EXPECT_THROW(IniFile(dir / "no/such/vqacc.ini").replaceSections({{"S", {{"A", "1"}}}}), IniError);
+}
+
 TEST(AtomicFile, ReplacesKeepingPermissionsAndLeavesNoTemporaryFile) {
     TempFolder dir;
     const std::string path = dir / "out.xml";
