@@ -346,16 +346,18 @@ std::int32_t TDataSentakuListCtl::KyoyuDataUp(TDataSentakuRec& Row, std::int32_t
 
     Row.KYOYULOCK = 0;
     UpdateDataListRecord(static_cast<const TDataListRec&>(Row), false, true);
-    // Shared member folders that no member of the data set stands for any more go now.
+    // Shared member folders that no member of the data set stands for any more go now; one whose
+    // working folder is still here stays, since its rows may merely be missing from the catalogue.
     GetSharedSubFolders(Row, FileList);
     bool removed = false;
+    const std::string localRoot = uAccFunction2::ExcludeLastDelimiter(Row.LOCALPASNAME);
     for (const std::string& folder : FileList) {
         if (!holdsDataFile(folder))
             continue;
         const bool member = std::any_of(Row.CHILDLIST.begin(), Row.CHILDLIST.end(), [&](const TDataListRec& m) {
             return uAccFunction2::ExcludeLastDelimiter(m.PASNAME) == folder;
         });
-        if (member)
+        if (member || holdsDataFile(localRoot + "/" + folder.substr(folder.rfind('/') + 1)))
             continue;
         try {
             uAccFunction::SafeFileOperation(folder, uAccFunction::FO_DELETE, 0, 0);

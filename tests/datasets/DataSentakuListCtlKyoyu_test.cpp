@@ -428,8 +428,12 @@ TEST_F(KyoyuStoreTest, StoreBackClearsTheLockAndDropsStaleMemberFolders) {
     ASSERT_TRUE(connect(0));
     auto ctl = newService();
     fetchAndChange(*ctl);
+    // A member folder without a row whose working folder is still here.
+    dataSet(shared + "/004", "0004");
+    dataSet(local + "/004", "0004");
     EXPECT_EQ(ctl->KyoyuDataUp(rowOf(*ctl), 1), 1);
     EXPECT_TRUE(ui->boxes().empty());
+    EXPECT_TRUE(fs::exists(shared + "/004/rarev.uvu")) << "its working folder still has it";
     EXPECT_EQ(bytes(shared + "/rarev.uvu"), bytes(local + "/rarev.uvu"));
     EXPECT_EQ(bytes(shared + "/001/rarev.uvu"), bytes(local + "/001/rarev.uvu"));
     EXPECT_NE(bytes(shared + "/001/rarev.uvu").find("worked on"), std::string::npos);
