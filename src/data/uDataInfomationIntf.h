@@ -60,6 +60,16 @@ public:
     // Rewrites section "DATASTS", "DATAINFO" or both (empty Section) of Folder's status file from Rec.
     virtual void WriteIniFile(const std::string& Folder, const std::string& Section,
                               const TDataInfomationRec& Rec) = 0;
+    // Takes the shared data set of SharedFolder out into LocalFolder: 1 copied and marked as taken out,
+    // -1 not taken out (damaged, or already out: then copied without marks), 0 failed. Silent 1 shows
+    // nothing and raises nothing.
+    virtual std::int32_t GetKyoyuData(const std::string& SharedFolder, const std::string& LocalFolder,
+                                      std::int32_t Silent) = 0;
+    // Stores the taken-out data set of LocalFolder back into SharedFolder: 1 stored, 0 failed (both
+    // sides stay marked as taken out and the local copy stays), -1 refused because the shared data set
+    // is in use.
+    virtual std::int32_t PutKyoyuData(const std::string& SharedFolder, const std::string& LocalFolder,
+                                      std::int32_t Silent) = 0;
 };
 
 // Creates a fresh data-set information object; unset until the program wires the real one.

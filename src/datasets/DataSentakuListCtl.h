@@ -135,6 +135,13 @@ public:
     bool ConvLocalPathToSharePath(const std::string& LocalPath, std::string& SharePath, std::int32_t& NetDrive,
                                   std::int32_t& KyoyuLock);
     std::int32_t GetKyoyuDataListRecord(const std::string& LocalPath, TDataSentakuRec& Row);
+    // Fetches the shared data set of Row (members too) into its local working folder: 1 fetched, -1
+    // refused (damaged or in use; the state message was shown), 0 failed or nothing to do.
+    std::int32_t KyoyuDataDown(TDataSentakuRec& Row, std::int32_t Silent);
+    // Stores Row's local working folder (members too) back into the shared folder: 1 stored, -1 refused
+    // (in use or damaged; the state message was shown), 0 failed or nothing to do. Until every member is
+    // back the data set stays marked as fetched.
+    std::int32_t KyoyuDataUp(TDataSentakuRec& Row, std::int32_t Silent);
 
 private:
     std::string placeLine() const;          // "AND (DATAPLACEREC=:DATAPLACEREC)" or ""
@@ -145,6 +152,7 @@ private:
     void bindRowColumns(fb::Statement& q, const TDataListRec& Row) const;
     void showStateMessage(const std::string& Message);
     void operatorLines(const std::string& Folder, const TDataInfomationRec& Info);
+    void showUnreachable(const std::string& SharedPath);
 };
 
 } // namespace zr

@@ -335,6 +335,15 @@ struct FakeDataInfomation : IDataInfomation {
     void WriteIniFile(const std::string& Folder, const std::string& Section, const TDataInfomationRec& Rec) override {
         log.writes.emplace_back(Folder, Section, Rec);
     }
+    // The data module never moves shared data.
+    std::int32_t GetKyoyuData(const std::string&, const std::string&, std::int32_t) override {
+        ADD_FAILURE() << "unexpected GetKyoyuData";
+        return 0;
+    }
+    std::int32_t PutKyoyuData(const std::string&, const std::string&, std::int32_t) override {
+        ADD_FAILURE() << "unexpected PutKyoyuData";
+        return 0;
+    }
     Log& log;
 };
 

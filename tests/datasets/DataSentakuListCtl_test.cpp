@@ -277,31 +277,6 @@ TEST_F(CatalogTest, ServerListSwitchesTheReaders) {
 
 // ---- the shared drive's copy ------------------------------------------------------------------------
 
-class SharedDriveTest : public CatalogTest {
-protected:
-    void SetUp() override {
-        CatalogTest::SetUp();
-        mount = root + "/mnt/z";
-        shareRoot = mount + "/zuvudizizav";
-        fs::create_directories(shareRoot);
-        mountInfo = root + "/mountinfo";
-        writeMounts(true);
-        netdrive::driveTable().set('Z', mount);
-        netdrive::driveTable().set('Y', root + "/mnt/y");
-    }
-    void writeMounts(bool mounted) {
-        std::ofstream out(mountInfo);
-        out << "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n";
-        if (mounted)
-            out << "40 22 0:40 / " << mount << " rw,relatime - cifs //fileserv/kaikei rw\n";
-        out.close();
-        netdrive::setMountInfoPath(mountInfo);
-    }
-    void area(const std::string& rel) { fs::create_directories(shareRoot + "/" + rel); }
-
-    std::string mount, shareRoot, mountInfo;
-};
-
 TEST_F(SharedDriveTest, RebuildFromFoldersReplacesOnlyThatDrive) {
     area("sv0001/001");
     area("sv0001/002");

@@ -1,6 +1,8 @@
 #include "catalog_fixture.h"
 
 #include "data/uAccIBError.h"
+#include "data/uDataInfomationIntf.h"
+#include "datasets/DataSentakuWorkers.h"
 #include "platform/fb/database.h"
 #include "platform/fb/environment.h"
 #include "platform/fb/statement.h"
@@ -123,6 +125,9 @@ void CatalogTest::SetUp() {
 }
 
 void CatalogTest::TearDown() {
+    CreateDataInfomation = nullptr;
+    CreateDataSentakuListCtl = nullptr;
+    DataSentakuCompanions() = DefaultDataSentakuCompanions();
     DM = nullptr;
     dm.reset();
     netdrive::driveTable().clear();
@@ -179,5 +184,27 @@ std::string CatalogTest::value(const std::string& sql) {
     const std::vector<std::string> r = rows(sql);
     return r.empty() ? std::string() : r.front();
 }
+
+void SharedDriveTest::SetUp() {
+    CatalogTest::SetUp();
+    mount = root + "/mnt/z";
+    shareRoot = mount + "/zuvudizizav";
+    fs::create_directories(shareRoot);
+    mountInfo = root + "/mountinfo";
+    writeMounts(true);
+    netdrive::driveTable().set('Z', mount);
+    netdrive::driveTable().set('Y', root + "/mnt/y");
+}
+
+void SharedDriveTest::writeMounts(bool mounted) {
+    std::ofstream out(mountInfo);
+    out << "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n";
+    if (mounted)
+        out << "40 22 0:40 / " << mount << " rw,relatime - cifs //fileserv/kaikei rw\n";
+    out.close();
+    netdrive::setMountInfoPath(mountInfo);
+}
+
+void SharedDriveTest::area(const std::string& rel) { fs::create_directories(shareRoot + "/" + rel); }
 
 } // namespace zr::testcat

@@ -43,4 +43,16 @@ protected:
     std::unique_ptr<TDM> dm;
 };
 
+// A shared drive Z: mounted at <root>/mnt/z (a fixture mount table says so) with the shared root
+// <root>/mnt/z/zuvudizizav; Y: is configured but holds nothing.
+class SharedDriveTest : public CatalogTest {
+protected:
+    void SetUp() override;
+    // Rewrites the mount table with Z: mounted or not.
+    void writeMounts(bool mounted);
+    void area(const std::string& rel);   // makes a folder under the shared root
+
+    std::string mount, shareRoot, mountInfo;
+};
+
 } // namespace zr::testcat
