@@ -170,8 +170,9 @@ bool TDataListKensakuBox::onTable(const char* Tag, const char* Message, Work&& w
             tx.commit();
         return true;
     } catch (const std::exception& e) {
+        // Inside a caller's transaction the caller decides: nothing shown, nothing rolled back.
         if (!startedHere)
-            throw;
+            return false;
         uAccFunction::ReportError(e, Tag, Message, true);
         if (tx.active())
             tx.rollback();
