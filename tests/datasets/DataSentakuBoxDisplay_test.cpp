@@ -174,6 +174,7 @@ TEST_F(SentakuBoxTest, WizardLinesListOnlyCorporationsOfVersion12WithEscAndF12) 
         EXPECT_EQ(b.JyokenList.DATAVERKIND, 1);
         EXPECT_EQ(entryRecs(b), (std::vector<int>{1, 3, 5})) << "corp 11.1 (2), individuals (4, 6), empty slots out";
         EXPECT_EQ(keyBar(b), "ESC:ｷｬﾝｾﾙ F1: F2: F3: F4: F5: F6: F7: F8: F12:選択");
+        EXPECT_EQ(b.PerfectGrid1->HeaderText(col::No), "No▲") << "the operator's first, empty sort";
         EXPECT_FALSE(b.btnSearch->isEnabled());
         EXPECT_FALSE(b.btnSearchCancel->isEnabled());
         EXPECT_FALSE(b.btnCloudShare->isVisibleTo(&b));
@@ -542,6 +543,7 @@ TEST_F(SentakuBoxTest, CloseByKindWritesSettingsAndStoresTheSort) {
         SysDef.FontName = "IPAGothic";
         SysDef.DataDir.clear();
         SysDef.KyoyuDataAuto = 1;
+        SysDef.SelectResultText = "PATH1=/a\rPATH2=/a";
         ui->clear();
         if (c.syoriType == 1)
             ui->answer(mrOk);   // the end-of-application question of the window's close box
@@ -562,6 +564,8 @@ TEST_F(SentakuBoxTest, CloseByKindWritesSettingsAndStoresTheSort) {
                   "5/1/1/デモ/1")
             << "the sort only; the operator's conditions stay";
         EXPECT_EQ(SysDef.KyoyuDataAuto, 1);
+        EXPECT_EQ(SysDef.SelectResultText, c.syoriType == 2 || c.syoriType == 5 ? "" : "PATH1=/a\rPATH2=/a")
+            << "a destination choice and the take-out list start without a result";
         if (c.syoriType == 1) {
             ASSERT_EQ(ui->boxes().size(), 1u);
             EXPECT_EQ(ui->boxes()[0].text, "コルベル財務を終了します。よろしいですか？");
