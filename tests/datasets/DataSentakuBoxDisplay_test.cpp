@@ -497,6 +497,38 @@ TEST_F(SentakuBoxTest, RowsAsDrawn) {
     EXPECT_EQ(result, 2);
 }
 
+TEST_F(SentakuBoxTest, CurrentRowColours) {
+    exec("UPDATE DATALIST SET DATA_STATUS=1 WHERE REC=2");
+    exec("UPDATE DATALIST SET UPDATE_LOCK=1 WHERE REC=3");
+    updates.needed["12.0.0"] = 1;
+    struct Case {
+        byte mode, oem;
+        std::uint32_t odd, focus;
+    };
+    const Case cases[] = {{0, 0, 0xE1F0FF, 0x246BFF}, {0, 1, 0xF2FFEE, 0x008000}, {1, 0, 0xFFF0E1, 0x804000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.oem));
+        ASSERT_TRUE(connect(c.mode));
+        OemKind = c.oem;
+        auto b = shown({"SyoriType=0"});
+        TPerfectGrid& g = *b->PerfectGrid1;
+        EXPECT_EQ(static_cast<std::uint32_t>(g.OddRowBackColor), c.odd);
+        EXPECT_EQ(g.RowBackColor(3), c.odd);
+        const std::uint32_t text = g.ForeColor;
+        g.SetCurCell(0, 0);
+        EXPECT_EQ(g.RowForeColor(0), c.focus);
+        g.SetCurCell(1, 0);   // damaged: the grid's text colour
+        EXPECT_EQ(g.RowForeColor(1), text);
+        EXPECT_EQ(g.RowForeColor(0), text) << "back to normal when left";
+        g.SetCurCell(2, 0);   // an update its prohibition blocks: grey, also while current
+        EXPECT_EQ(g.RowForeColor(2), 0x808080u);
+        g.SetCurCell(4, 0);
+        EXPECT_EQ(g.RowForeColor(2), 0x808080u);
+        b.reset();
+        dm->IBDatabaseDEF.disconnect();
+    }
+}
+
 TEST_F(SentakuBoxTest, MoreEntriesThanTheGridHoldsDrawsTheFirst) {
     ASSERT_TRUE(connect(0));
     auto b = shown({"SyoriType=0"});
