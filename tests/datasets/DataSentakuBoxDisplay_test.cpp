@@ -529,6 +529,48 @@ TEST_F(SentakuBoxTest, CurrentRowColours) {
     }
 }
 
+TEST_F(SentakuBoxTest, RedrawingOneEntryReplacesItsMemberRows) {
+    exec("UPDATE DATALIST SET GASSAN=1 WHERE REC=3");
+    member(3, 1, "本店");
+    member(3, 2, "支店");
+    ASSERT_TRUE(connect(0));
+    auto b = shown({"SyoriType=0"});
+    TPerfectGrid& g = *b->PerfectGrid1;
+    ASSERT_EQ(g.Rows(), 122);
+    const auto idx = static_cast<std::size_t>(g.CellValue(2, col::EntryIndex));
+    struct Case {
+        std::vector<std::string> members;
+        std::vector<std::string> names;   // column 3 from the entry's row down to the next entry
+    };
+    const Case cases[] = {
+        {{"本店"}, {"デモ病院", "01 本店"}},
+        {{"本店", "支店", "出張所"}, {"デモ病院", "01 本店", "02 支店", "03 出張所"}},
+        {{}, {"デモ病院"}},
+    };
+    TDataSentakuRec entry = b->DataList[idx];
+    entry.ENTTEXT = entry.DISPNAME = "デモ病院";
+    const TDataListRec model = entry.CHILDLIST.at(0);
+    for (const Case& c : cases) {
+        TDataSentakuRec& e = b->DataList[idx] = entry;
+        e.CHILDLIST.clear();
+        for (const std::string& name : c.members) {
+            TDataListRec m = model;
+            m.ENTTEXT = name;
+            e.CHILDLIST.push_back(m);
+        }
+        e.CHILDCNT = static_cast<std::int32_t>(e.CHILDLIST.size());
+        b->GridRow = 2;
+        b->FillGrid(2);
+        std::vector<std::string> names;
+        for (int r = 2; r < g.Rows() && (r == 2 || g.CellText(r, col::No).empty()); ++r)
+            names.push_back(g.CellText(r, col::Name));
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(g.Rows(), 120 + static_cast<int>(c.members.size()));
+        EXPECT_EQ(b->GridRow, 2 + static_cast<int>(c.members.size())) << "the last row written";
+        EXPECT_EQ(g.CellValue(3 + static_cast<int>(c.members.size()), -1), 4) << "the next entry follows";
+    }
+}
+
 TEST_F(SentakuBoxTest, MoreEntriesThanTheGridHoldsDrawsTheFirst) {
     ASSERT_TRUE(connect(0));
     auto b = shown({"SyoriType=0"});
