@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -113,6 +114,8 @@ TDataListKensakuBox::TDataListKensakuBox(QWidget* parent)
     ui_->setupUi(this);
     setFixedSize(size());
     HintMemo = ui_->HintArea;
+    // Its owner keeps it for the life of the list: closing only hides it.
+    ManualFree = true;
     ListType = 0;
     ui_->txtCode->SetImeMode(imDisable);
     ui_->txtListName->SetImeMode(imHira);
@@ -167,8 +170,9 @@ bool TDataListKensakuBox::onTable(const char* Tag, const char* Message, Work&& w
             tx.commit();
         return true;
     } catch (const std::exception& e) {
+        // Inside a caller's transaction the caller decides: nothing shown, nothing rolled back.
         if (!startedHere)
-            throw;
+            return false;
         uAccFunction::ReportError(e, Tag, Message, true);
         if (tx.active())
             tx.rollback();
@@ -251,6 +255,17 @@ void TDataListKensakuBox::FormShow() {
     TBSDI::FormShow();
     repaint();
     ui_->txtCode->setFocus(Qt::OtherFocusReason);
+}
+
+void TDataListKensakuBox::FormKeyUp(QKeyEvent* event) {
+    // F12 is the OK key of this dialog.
+    if (event->key() == Qt::Key_F12 && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        event->accept();
+        if (ui_->btnOK->isEnabled())
+            ui_->btnOK->click();
+        return;
+    }
+    TBSDI::FormKeyUp(event);
 }
 
 void TDataListKensakuBox::btnOKClick() {

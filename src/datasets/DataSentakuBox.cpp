@@ -857,7 +857,8 @@ bool TDataSentakuBox::FormCloseQuery(int& Result) {
         }
         return true;
     }
-    if (SyoriType == 2 && DM && !DM->IBDatabaseDAT.connected())
+    // Nothing to reconnect while no data set has been selected yet.
+    if (SyoriType == 2 && DM && !DM->IBDatabaseDAT.connected() && !uAccFunction::TrimZenkaku(SysDef.DataDir).empty())
         DM->fnAccDatConnected(SysDef.HostName, SysDef.DataDir, 0);
     return true;
 }

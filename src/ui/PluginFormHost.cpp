@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <exception>
 #include <vector>
 
 namespace zr {
@@ -64,7 +65,15 @@ std::int32_t OpenPluginForm(const std::string& FormID, std::int32_t Mode, const 
     char style[32];
     std::snprintf(style, sizeof style, "FormStyle=%d", Mode == 1 ? 2 : 0);
     params.emplace_back(style);
-    form->SetParams(params);
+    try {
+        form->SetParams(params);
+    } catch (const std::exception& e) {
+        // A parameter the form refuses: the operator is told, and nothing opens.
+        SetScreenCursorDefault();
+        ui().messageBox(MsgDlgType::Error, e.what(), mbOK);
+        delete instance;
+        return -1;
+    }
     return form->Execute(Mode == 1);
 }
 

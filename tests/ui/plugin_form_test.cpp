@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace zr;
 
 namespace {
@@ -104,6 +106,30 @@ TEST_F(PluginTest, AnIdWithoutAFormOfferingTheInterfaceIsReportedAndOpensNothing
                             "ライブラリのロードに失敗した可能性があります。");
         EXPECT_EQ(box.buttons, std::vector<int>{mrOk});
     }
+    EXPECT_FALSE(ScreenCursorIsHourglass());
+}
+
+// A form that refuses its parameters.
+QPointer<QWidget> g_refusing;
+class RefusingForm : public QWidget, public IPluginForm {
+public:
+    RefusingForm() { g_refusing = this; }
+    std::int32_t Execute(bool) override {
+        ADD_FAILURE() << "a refused form ran";
+        return 1;
+    }
+    void SetParams(const std::vector<std::string>&) override { throw std::runtime_error("範囲外です。"); }
+};
+
+TEST_F(PluginTest, ParametersTheFormRefusesAreReportedAndOpenNothing) {
+    RegisterPluginForm<RefusingForm>("XqRefusing");
+    ScopedScriptedUi scripted;
+    scripted->answer(mrOk);
+    EXPECT_EQ(OpenPluginForm("XqRefusing", 1, "SyoriType=9"), -1);
+    ASSERT_EQ(scripted->boxes().size(), 1u);
+    EXPECT_EQ(scripted->boxes()[0].type, MsgDlgType::Error);
+    EXPECT_EQ(scripted->boxes()[0].text, "範囲外です。");
+    EXPECT_TRUE(g_refusing.isNull()) << "the refused instance was not freed";
     EXPECT_FALSE(ScreenCursorIsHourglass());
 }
 
