@@ -394,16 +394,17 @@ void TDataSentakuBox::ResetChildRows(std::int32_t Row, std::int32_t All) {
     if (IsParentKind(entry.GASSAN)) {
         for (const TDataListRec& m : entry.CHILDLIST)
             DataListCtl->DeleteDataListChildRecord(m, true);
-        std::vector<std::string> names;
-        TDataSentakuListCtl::GetSharedSubFolders(entry, names);
-        for (const std::string& n : names)
+        // Both listings give whole paths.
+        std::vector<std::string> folders;
+        TDataSentakuListCtl::GetSharedSubFolders(entry, folders);
+        for (const std::string& f : folders)
             if (DM)
-                DM->RmDir(folderOf(entry.PASNAME) + "/" + n, ConnectMode, false);
+                DM->RmDir(f, ConnectMode, false);
         if (entry.NETDRIVE == 1 && entry.KYOYULOCK == 1) {
-            TDataSentakuListCtl::GetLocalSubFolders(entry, names);
-            for (const std::string& n : names)
+            TDataSentakuListCtl::GetLocalSubFolders(entry, folders);
+            for (const std::string& f : folders)
                 if (DM)
-                    DM->RmDir(folderOf(entry.LOCALPASNAME) + "/" + n, 0, false);
+                    DM->RmDir(f, 0, false);
         }
     }
     entry.CHILDCNT = 0;

@@ -6,7 +6,9 @@
 // in-memory double stands in for it, keeping one information record per folder.
 #include "catalog_fixture.h"
 
+#include "data/uAccFunction2Folder.h"
 #include "data/uAccRecord.h"
+#include "datasets/DataSentakuListCtlText.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuWorkers.h"
 #include "datasets/PerfectGrid.h"
@@ -21,6 +23,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -524,6 +527,61 @@ TEST_F(SentakuBoxTest, RefreshEmptiesARowWhoseDataSetIsGoneAndRereadsOthers) {
     EXPECT_EQ(grid().CellValue(rowOf(1), col::DataStatus), 1);
 }
 
+TEST_F(SentakuBoxTest, RefreshRebuildsTheMembersOfACombinedDataSet) {
+    exec("UPDATE DATALIST SET GASSAN=1 WHERE REC=1");
+    for (const char* name : {"001", "002", "003"})
+        fs::create_directories(folder(1) + "/" + name);
+    fs::copy(folder(2) + "/rarev.uvu", folder(1) + "/001/rarev.uvu");
+    fs::copy(folder(2) + "/rarev.uvu", folder(1) + "/003/rarev.uvu");
+    info->recs[folder(1)].GASSANKBN = 1;
+    info->recs[folder(1) + "/001"] = infoOf("D101", "支店一", "2024/04/01", "2025/03/31");
+    ASSERT_TRUE(connect(0));
+    open(0);
+    box->DataListRefresh(rowOf(1));
+
+    // Positions follow the listing of the folder; one without a data set still takes its position.
+    std::vector<std::string> order;
+    uAccFunction2::GetSubFolderList(folder(1), 1, order);
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (order[i] == "001")
+            expected.push_back(std::to_string(i + 1) + "|" + folder(1) + "/001|支店一|0");
+        else if (order[i] == "003")
+            expected.push_back(std::to_string(i + 1) + "|" + folder(1) + "/003|破損データ|1");
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rows("SELECT ROWNO, PASNAME, ENTTEXT, DATA_STATUS FROM CHILD_DATALIST WHERE REC=1 ORDER BY ROWNO"), expected);
+    const int entry = rowOf(1);
+    ASSERT_GE(grid().Rows(), entry + 3);
+    // The member rows follow the entry, numbered in list order.
+    std::vector<std::string> names, expectedNames;
+    for (const std::string& n : order)
+        if (n == "001" || n == "003")
+            expectedNames.push_back((expectedNames.empty() ? "01 " : "02 ") +
+                                    std::string(n == "001" ? "支店一" : "破損データ"));
+    for (int r = entry + 1; r <= entry + 2; ++r) {
+        EXPECT_EQ(grid().CellValue(r, col::Gassan), 10);
+        names.push_back(grid().CellText(r, col::Name));
+    }
+    EXPECT_EQ(names, expectedNames);
+    EXPECT_EQ(grid().CellValue(entry + 3, -1), 2) << "the next entry follows the members";
+}
+
+TEST_F(SentakuBoxTest, RepositioningFindsTheRowWhateverTheCaseOrTheDataRootForm) {
+    ASSERT_TRUE(connect(0));
+    open(0);
+    TDataListRec rec = box->GetRowDataListRec(rowOf(3));
+    rec.PASNAME = catalogue::upperAscii(rec.PASNAME);
+    box->SelectDataListRow(1, rec);
+    EXPECT_EQ(grid().CurRow(), rowOf(3));
+    rec.PASNAME = folder(4);   // another folder under the same number: no match, the top row
+    box->SelectDataListRow(1, rec);
+    EXPECT_EQ(grid().CurRow(), 1);
+    rec.PASNAME.clear();       // without a folder the number alone decides
+    box->SelectDataListRow(70000, rec);
+    EXPECT_EQ(grid().CurRow(), rowOf(3));
+}
+
 TEST_F(SentakuBoxTest, UpdateButtonAsksShowsProgressAndCanBeCancelled) {
     ASSERT_TRUE(connect(0));
     open(0);
@@ -597,6 +655,31 @@ public:
     }
     std::string base, path;
 };
+
+TEST_F(SentakuBoxTest, ClientServerRefreshAsksTheServerForTheDataSet) {
+    ServerFolder server(folder(1));
+    ASSERT_FALSE(server.path.empty()) << "no Firebird test server: run the tests through tools/test.sh";
+    const std::string gone = server.base + "/0002";
+    fs::create_directories(gone);
+    // Every slot inside the server's data area; only the first holds a data set there.
+    exec("UPDATE DATALIST SET PASNAME=REPLACE(PASNAME, '" + sysDir + "', '" + server.base + "')");
+    exec("UPDATE DATALIST SET ENTTEXT='' WHERE REC=1");
+    info->recs[server.path] = infoOf("S001", "サーバー会社", "2024/04/01", "2025/03/31");
+    ASSERT_TRUE(connect(1));
+    open(0);
+    select(3);
+    ui->answer(mrYes);
+    box->btnListUpdate->click();
+    EXPECT_EQ(value("SELECT ENTTEXT || '|' || DATACODE FROM DATALIST WHERE REC=1"), "サーバー会社|S001");
+    EXPECT_EQ(grid().CellText(rowOf(1), col::Name), "サーバー会社");
+    EXPECT_EQ(value("SELECT COALESCE(ENTTEXT,'') || '|' || COALESCE(SHOUGOU,'') || '|' || PASNAME FROM DATALIST WHERE REC=2"),
+              "||" + gone);
+    EXPECT_TRUE(grid().CellText(rowOf(2), col::Name).empty());
+    EXPECT_EQ(std::count(info->iniReads.begin(), info->iniReads.end(), server.path), 1);
+    EXPECT_EQ(info->iniReads.size(), 1u) << "only the data set the server reports is read";
+    EXPECT_EQ(grid().CurRow(), rowOf(3)) << "the current entry is chosen again after the reload";
+    EXPECT_EQ(ui->boxes().size(), 1u);
+}
 
 TEST_F(SentakuBoxTest, ClientServerLockColumnLocksReleasesAndNamesAnotherHolder) {
     ServerFolder server(folder(1));
