@@ -172,10 +172,11 @@ protected:
     }
 
     // The dialog as a modal run shows it, the grid focused.
-    TDataSentakuBox& open(int syoriType) {
+    TDataSentakuBox& open(int syoriType, std::vector<std::string> params = {}) {
         box = std::make_unique<TDataSentakuBox>();
         EXPECT_TRUE(box->CreationComplete());
-        box->SetSyoriType(syoriType);
+        params.push_back("SyoriType=" + std::to_string(syoriType));
+        box->SetParams(params);
         box->PrepareSyoriType(true);
         box->setWindowModality(Qt::ApplicationModal);
         box->show();
@@ -377,6 +378,44 @@ TEST_F(SentakuBoxTest, ChoosingADestination) {
             EXPECT_EQ(SysDef.SelectResultText, "PATH1=" + folder(c.rec) + "\rPATH2=" + folder(c.rec));
         }
         EXPECT_EQ(SysDef.DataDir, folder(1)) << "the current data set stays selected";
+    }
+}
+
+TEST_F(SentakuBoxTest, BringBackAndTakeOutHandTheRowToSaveOrRestore) {
+    ASSERT_TRUE(connect(0));
+    struct Case {
+        const char* mode;
+        int rec;
+        const char* worker;    // nullptr: refused
+    } cases[] = {
+        {"Backup", 1, "DataHozon:/media/usb/transfer"},
+        {"Backup", 5, nullptr},
+        {"Restore", 5, "DataFukugen:/media/usb/transfer"},
+        {"Restore", 1, "DataFukugen:/media/usb/transfer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.rec));
+        SysDef.DataDir.clear();
+        workerCalls->clear();
+        ui->clear();
+        open(5, {"OnlySA_Syori=" + std::string(c.mode), "OnlySA_BackupPath=/media/usb/transfer"});
+        select(c.rec);
+        if (!c.worker)
+            ui->answer(mrOk);
+        key(Qt::Key_F12);
+        if (c.worker) {
+            EXPECT_EQ(*workerCalls, std::vector<std::string>{c.worker});
+            EXPECT_EQ(box->result(), mrOk);
+            EXPECT_EQ(SysDef.DataDir, folder(c.rec));
+            EXPECT_TRUE(ui->boxes().empty());
+        } else {
+            ASSERT_EQ(ui->boxes().size(), 1u);
+            EXPECT_EQ(ui->boxes()[0].text, "この場所にはデータがありません。他の場所を選んで下さい。");
+            EXPECT_TRUE(workerCalls->empty());
+            EXPECT_TRUE(box->isVisible());
+            EXPECT_TRUE(box->ResultPath.empty());
+            box->hide();
+        }
     }
 }
 
