@@ -237,9 +237,11 @@ void TDataSentakuBox::btnListUpdateClick() {
     progress.Execute(this);
     try {
         DataListRefresh(-1);
-    } catch (...) {
+    } catch (const std::exception& e) {
         progress.Close();
-        throw;
+        showException(e);
+        SetFKeyCaptions();
+        return;
     }
     raise();
     activateWindow();

@@ -4,10 +4,12 @@
 #include "data/uAccRecord.h"
 #include "data/uAccFunction2Folder.h"
 #include "datasets/DataSentakuListCtlText.h"
+#include "platform/uiservice.h"
 
 #include <QFileInfo>
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 namespace zr::sentakurows {
@@ -29,6 +31,10 @@ inline bool fileExistsHere(const std::string& Path) {
         return DM->FExist(Path, ConnectMode);
     return QFileInfo(QString::fromStdString(Path)).isFile();
 }
+
+// An error that reaches an event handler is shown, as the application's exception handler would, and
+// the dialog stays.
+inline void showException(const std::exception& e) { ui().messageBox(MsgDlgType::Error, e.what(), mbOK); }
 
 // A login code reduced to the operator's code within the group.
 inline std::int32_t codeInGroup(std::int32_t Code) {

@@ -243,7 +243,11 @@ void TDataSentakuBox::F12Click() {
         }
         if (answer < 0) {
             refuse();
-            DataListRefresh(cur);
+            try {
+                DataListRefresh(cur);
+            } catch (const std::exception& e) {
+                showException(e);
+            }
             if (answer == -3 && cur < g.Rows()) {
                 if (TDataListRec* r = RowRecord(cur))
                     r->DATA_STATUS = 1;
@@ -331,12 +335,15 @@ void TDataSentakuBox::F12Click() {
         try {
             answer = CheckDataFolder(ResultPath);
         } catch (const std::exception& e) {
-            // As the application's exception handler would: shown, and the dialog stays.
-            ui().messageBox(MsgDlgType::Error, e.what(), mbOK);
+            showException(e);
         }
         if (answer < 0) {
             refuse();
-            DataListRefresh(cur);
+            try {
+                DataListRefresh(cur);
+            } catch (const std::exception& e) {
+                showException(e);
+            }
             return;
         }
         if (answer == 1) {
@@ -477,7 +484,11 @@ void TDataSentakuBox::LockColumnClick(int Row) {
     g.SetCellValue(Row, col::DataLock, lock);
     if (TDataListRec* r = RowRecord(Row)) {
         r->DATALOCK = lock;
-        WriteDataListRec(*r);
+        try {
+            WriteDataListRec(*r);
+        } catch (const std::exception& e) {
+            showException(e);
+        }
     }
 }
 
