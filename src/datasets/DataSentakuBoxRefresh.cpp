@@ -447,7 +447,9 @@ void TDataSentakuBox::SetGassanSetting(std::int32_t Row) {
         return;
     }
     if (IsParentKind(source) && IsParentKind(target)) {
-        const TDataListRec* entry = RowRecord(GetParentRow(Row));
+        const std::int32_t parent = GetParentRow(Row);
+        const TDataListRec* entry =
+            IsMainRowKind(static_cast<byte>(PerfectGrid1->CellValue(parent, col::Gassan))) ? RowRecord(parent) : nullptr;
         WriteGassanSetting(Row, target, entry ? static_cast<const TDataSentakuRec*>(entry)->CHILDCNT : 0);
     } else if (IsParentKind(source) && target == 10) {
         WriteGassanSetting(Row, 10, 0);

@@ -604,6 +604,27 @@ TEST_F(SentakuBoxTest, RefreshRebuildsTheMembersOfACombinedDataSet) {
     }
     EXPECT_EQ(names, expectedNames);
     EXPECT_EQ(grid().CellValue(entry + 3, -1), 2) << "the next entry follows the members";
+
+    // Pasted onto another combined entry, the members follow under the new folder.
+    box->CopySourceIndex = static_cast<int>(grid().CellValue(entry, col::EntryIndex));
+    box->RowRecord(entry + 3)->GASSAN = 1;
+    box->CopyChildRows(entry + 3);
+    std::vector<std::string> copied;
+    for (const std::string& line : expected) {
+        const std::string rowNo = line.substr(0, line.find('|'));
+        const std::string name = line.find("/001|") != std::string::npos ? "001" : "003";
+        copied.push_back(rowNo + "|" + folder(2) + "/" + name);
+    }
+    EXPECT_EQ(rows("SELECT ROWNO, PASNAME FROM CHILD_DATALIST WHERE REC=2 ORDER BY ROWNO"), copied);
+    EXPECT_EQ(box->GetRowDataListRec(entry).PASNAME, folder(1)) << "the source keeps its own";
+
+    // A full reset drops the members from the catalogue and their folders from the disk, nothing else.
+    box->ResetChildRows(entry, 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM CHILD_DATALIST WHERE REC=1"), "0");
+    for (const char* name : {"001", "002", "003"})
+        EXPECT_FALSE(fs::exists(folder(1) + "/" + name)) << name;
+    EXPECT_TRUE(fs::exists(folder(1) + "/rarev.uvu"));
+    EXPECT_TRUE(fs::exists(folder(2) + "/rarev.uvu"));
 }
 
 TEST_F(SentakuBoxTest, RepositioningFindsTheRowWhateverTheCaseOrTheDataRootForm) {
