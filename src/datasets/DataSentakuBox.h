@@ -212,6 +212,14 @@ public:
     void LocateRowByFolder(const std::string& Folder);
     // Re-focus of the key handlers: the grid gets the focus and its current cell's got-focus runs.
     void RefocusGrid();
+    // A click on the lock column of a data row (client/server modes): lock, release or say who holds it.
+    void LockColumnClick(int Row);
+    // Shared-data automation of SyoriType 5 for one direction (download or upload); 1 when nothing to do.
+    std::int32_t KyoyuAutomation(bool Download, const TDataListRec& Rec);
+    // Ends a modal run with ModalResult when a handler set one.
+    void EndWithModalResult();
+    // The state box of a data folder: caption, message and the holder's lines from DataInfoRec.
+    void ShowStateDetail(const std::string& Caption, const std::string& Message, const std::string& Folder);
 
     // ---- list refresh ----
     bool DataListRefresh(std::int32_t Row);

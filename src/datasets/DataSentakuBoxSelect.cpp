@@ -1,58 +1,558 @@
-// Selecting, navigating, refreshing and the row helpers of the data-set selection dialog.
-// Placeholder bodies until that work lands: the dialog builds and lists; these commands do nothing.
+// Selecting and navigating in the data-set selection dialog: keys, the F12 choice with the checks that
+// refuse a row, the folder check behind it, the dispatch of F1 to F8, grid events and the incremental
+// search by data code.
 #include "datasets/DataSentakuBox.h"
 
+#include "data/uAccDM.h"
+#include "data/uAccFunction.h"
+#include "data/uAccFunction2Folder.h"
+#include "datasets/DataSentakuBoxRows.h"
 #include "datasets/PerfectGrid.h"
+#include "platform/uiservice.h"
+#include "ui/xEdit.h"
+#include "ui/xPlButton.h"
+#include "ui/z5HtmlHelp.h"
+#include "ui/z5MessageDlg2.h"
+
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <stdexcept>
 
 namespace zr {
 
-std::int32_t TDataSentakuBox::CheckDataFolder(const std::string&) { return -1; }
+namespace col = sentakucol;
+using namespace sentakurows;
 
-void TDataSentakuBox::FormKeyUp(QKeyEvent* event) { TBSDI::FormKeyUp(event); }
-void TDataSentakuBox::ESCClick() {}
-void TDataSentakuBox::F1Click() {}
-void TDataSentakuBox::F2Click() {}
-void TDataSentakuBox::F3Click() {}
-void TDataSentakuBox::F4Click() {}
-void TDataSentakuBox::F5Click() {}
-void TDataSentakuBox::F6Click() {}
-void TDataSentakuBox::F7Click() {}
-void TDataSentakuBox::F8Click() {}
-void TDataSentakuBox::F12Click() {}
+namespace {
 
-void TDataSentakuBox::PerfectGrid1CellClick(int, int) {}
+constexpr std::int32_t kDbUpdateForbidden = 0x1011;   // catalogue message: updating this data set is forbidden
+
+// The character a key of the incremental search stands for, 0 for a key it ignores. Digits, capital
+// letters, the pad's digits and operators and the punctuation of the keyboard's right half.
+char searchCharOf(int Key) {
+    if ((Key >= Qt::Key_0 && Key <= Qt::Key_9) || (Key >= Qt::Key_A && Key <= Qt::Key_Z))
+        return static_cast<char>(Key);
+    switch (Key) {
+    case Qt::Key_Asterisk:
+    case Qt::Key_Plus:
+    case Qt::Key_Comma:
+    case Qt::Key_Minus:
+    case Qt::Key_Period:
+    case Qt::Key_Slash:
+    case Qt::Key_Colon:
+    case Qt::Key_Semicolon:
+    case Qt::Key_At:
+    case Qt::Key_BracketLeft:
+    case Qt::Key_Backslash:
+    case Qt::Key_BracketRight:
+    case Qt::Key_AsciiCircum:
+    case Qt::Key_Underscore:
+    case Qt::Key_QuoteLeft: return static_cast<char>(Key);
+    default: return 0;
+    }
+}
+
+void information(const std::string& Text) { ui().messageBox(MsgDlgType::Information, Text, mbOK); }
+
+} // namespace
+
+// ---- keys ---------------------------------------------------------------------------------------------
+
+void TDataSentakuBox::FormKeyUp(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        event->accept();
+        ESCClick();
+        return;
+    case Qt::Key_F1: F1Click(); break;
+    case Qt::Key_F2: F2Click(); break;
+    case Qt::Key_F3: F3Click(); break;
+    case Qt::Key_F4: F4Click(); break;
+    case Qt::Key_F5: F5Click(); break;
+    case Qt::Key_F6: F6Click(); break;
+    case Qt::Key_F7: F7Click(); break;
+    case Qt::Key_F8: F8Click(); break;
+    case Qt::Key_F12:
+        event->accept();
+        F12Click();
+        return;
+    default: break;
+    }
+    TBSDI::FormKeyUp(event);
+}
+
+// A handler that set a modal result ends a modal run itself: keys and the grid reach it without a
+// button that would do so.
+void TDataSentakuBox::EndWithModalResult() {
+    if (ModalResult != mrNone && isVisible() && testAttribute(Qt::WA_ShowModal))
+        done(ModalResult);
+}
+
+void TDataSentakuBox::RefocusGrid() {
+    PerfectGrid1->setFocus(Qt::OtherFocusReason);
+    const int row = PerfectGrid1->CurRow();
+    if (row != TPerfectGrid::NoCurrentRow)
+        PerfectGrid1CellGotFocus(row, PerfectGrid1->CurCol());
+}
+
+void TDataSentakuBox::ESCClick() {
+    if (IsBareCaption(ESC) || !pnlBottom->isEnabled())
+        return;
+    if (CopyPending) {
+        CopyPending = 0;
+        SetFKeyCaptions();
+        SetDataStatus(CopySourcePath, 1);
+        CopySourcePath.clear();
+        ModalResult = mrNone;
+        return;
+    }
+    NoCloseConfirm = 1;
+    ModalResult = mrCancel;
+    EndWithModalResult();
+}
+
+void TDataSentakuBox::F1Click() {
+    if (IsBareCaption(FKey(1)))
+        return;
+    OpenManualPage("file01.html");
+    SetFKeyCaptions();
+}
+
+void TDataSentakuBox::F2Click() {
+    if (IsBareCaption(FKey(2)))
+        return;
+    bool acted = true;
+    if (KeyBarState == 1) {
+        CopyPending = 1;
+        DataCopyPaste();
+    } else if (KeyBarState == 2) {
+        CopyPending = 0;
+        DataCopyPaste();
+        CopySourcePath.clear();
+    } else {
+        acted = false;
+    }
+    if (acted)
+        RefocusGrid();
+    SetFKeyCaptions();
+}
+
+void TDataSentakuBox::F3Click() {
+    if (IsBareCaption(FKey(3)))
+        return;
+    const TDataListRec rec = GetRowDataListRec(PerfectGrid1->CurRow());
+    if (ConnectMode == 0) {
+        if (rec.GASSAN == 1)
+            BunsanDataAdd();
+        else
+            DataCreate();
+    } else if (ConnectMode == 1 || ConnectMode == 2) {
+        if (!rec.ENTTEXT.empty())
+            DataTakeOut();
+        else
+            DataCreate();
+    }
+    RefocusGrid();
+    SetFKeyCaptions();
+}
+
+void TDataSentakuBox::F4Click() {
+    if (IsBareCaption(FKey(4)))
+        return;
+    if (ConnectMode == 0)
+        KyoyuDataUnassign();
+    else if (ConnectMode == 1 || ConnectMode == 2)
+        DataAreaAdd();
+    SetFKeyCaptions();
+}
+
+void TDataSentakuBox::F5Click() {
+    if (IsBareCaption(FKey(5)))
+        return;
+    DataDelete();
+    RefocusGrid();
+    SetFKeyCaptions();
+}
+
+void TDataSentakuBox::F6Click() {
+    if (IsBareCaption(FKey(6)))
+        return;
+    DataHozon("");
+    RefocusGrid();
+    SetFKeyCaptions();
+}
+
+void TDataSentakuBox::F7Click() {
+    if (IsBareCaption(FKey(7)))
+        return;
+    DataFukugen("");
+    RefocusGrid();
+    SetFKeyCaptions();
+}
+
+void TDataSentakuBox::F8Click() {
+    if (IsBareCaption(FKey(8)))
+        return;
+    DataListPrint();
+    RefocusGrid();
+    SetFKeyCaptions();
+}
+
+// ---- choosing a row -------------------------------------------------------------------------------------
+
+std::int32_t TDataSentakuBox::KyoyuAutomation(bool Download, const TDataListRec& Rec) {
+    if (SysDef.KyoyuDataAuto != 1)
+        return 1;
+    if (Download && Rec.NETDRIVE == 1 && Rec.KYOYULOCK == 0)
+        return KyoyuDataDownExec(1);
+    if (!Download && Rec.NETDRIVE == 1 && Rec.KYOYULOCK == 1)
+        return KyoyuDataUpExec(1);
+    return 1;
+}
+
+void TDataSentakuBox::F12Click() {
+    ModalResult = mrNone;
+    SysDef.DataHasonState = 0;
+    TPerfectGrid& g = *PerfectGrid1;
+    const int cur = g.CurRow();
+    if (IsBareCaption(F12) || cur == TPerfectGrid::NoCurrentRow || cur < 0 || cur >= g.Rows())
+        return;
+    const TDataListRec rec = GetRowDataListRec(cur);
+    ResultPath = GetRowDataPath(cur);
+    ResultPasName = rec.PASNAME;
+    auto refuse = [this] {
+        ResultPath.clear();
+        ResultPasName.clear();
+        ModalResult = mrNone;
+    };
+
+    if (SyoriType == 0 || SyoriType == 1 || SyoriType == 3 || SyoriType == 5) {
+        if (rec.NETDRIVE == 1 && rec.KYOYULOCK == 0 && SysDef.KyoyuDataAuto == 0) {
+            information("このデータは共有サーバーに保管されています。\r共有取得を実行してから選択して下さい。");
+            refuse();
+            return;
+        }
+        std::int32_t answer = -1;
+        try {
+            answer = CheckDataFolder(ResultPath);
+        } catch (const std::exception&) {
+            answer = -1;
+            if (DM && DM->DataHasonCheck(SysDef.HostName, ResultPath, 0, 0) == 0)
+                answer = -3;
+        }
+        if (answer < 0) {
+            refuse();
+            try {
+                DataListRefresh(cur);
+            } catch (const std::exception& e) {
+                showException(e);
+            }
+            if (answer == -3 && cur < g.Rows()) {
+                if (TDataListRec* r = RowRecord(cur))
+                    r->DATA_STATUS = 1;
+                g.SetCellValue(cur, col::DataStatus, 1);
+                g.SetRowBackColor(cur, kSentakuRed);
+            }
+            return;
+        }
+        if (answer == 0) {
+            if (OnlySAMode == 0) {
+                information("この場所にはデータがありません。他の場所を選んで下さい。");
+                refuse();
+                return;
+            }
+            SysDef.DataDir = ResultPath;
+            SysDef.SharedDataPath = ResultPasName;
+            if (KyoyuAutomation(true, rec) <= 0) {
+                refuse();
+                return;
+            }
+            if (DataFukugen(OnlySABackupPath) == -1) {
+                refuse();
+                return;
+            }
+            ModalResult = mrOk;
+            EndWithModalResult();
+            return;
+        }
+        // A data set is present.
+        if (SyoriType == 0 || SyoriType == 1) {
+            if (g.CellValue(cur, col::DbUpdate) != 0) {
+                TMessage2InfoRec info;
+                InitMessage2InfoRec(2, info);
+                Message2CatalogueEntry(kDbUpdateForbidden, info);
+                info.MessageID = kDbUpdateForbidden;
+                ShowMessageBox2(info);
+                refuse();
+                return;
+            }
+        } else if (SyoriType == 5) {
+            if (DM && DM->IsCloudShareMode(0) && rec.CLOUD == 1) {
+                TMessage2InfoRec info;
+                InitMessage2InfoRec(2, info);
+                info.Lines[0].Text = "クラウドシェアデータのため選択できません。他の場所を選んで下さい。";
+                ShowMessageBox2(info);
+                ModalResult = mrNone;
+                return;
+            }
+            SysDef.DataDir = ResultPath;
+            SysDef.SharedDataPath = ResultPasName;
+            if (KyoyuAutomation(true, rec) <= 0) {
+                refuse();
+                return;
+            }
+            if (OnlySAMode == 0) {
+                std::int32_t result = DataHozon(OnlySABackupPath);
+                if (result == 1)
+                    result = KyoyuAutomation(false, GetRowDataListRec(cur));
+                if (result <= 0) {
+                    refuse();
+                    return;
+                }
+            } else if (DataFukugen(OnlySABackupPath) == -1) {
+                refuse();
+                return;
+            }
+            ModalResult = mrOk;
+            EndWithModalResult();
+            return;
+        }
+        SysDef.DataDir = ResultPath;
+        SysDef.SharedDataPath = ResultPasName;
+        ModalResult = mrOk;
+        EndWithModalResult();
+        return;
+    }
+
+    if (SyoriType == 2 || SyoriType == 4) {
+        if (sameFolder(ResultPath, SysDef.DataDir)) {
+            information("このデータは現在選択中のデータです。\r他の場所を選んで下さい。");
+            refuse();
+            return;
+        }
+        std::int32_t answer = -1;
+        try {
+            answer = CheckDataFolder(ResultPath);
+        } catch (const std::exception& e) {
+            showException(e);
+        }
+        if (answer < 0) {
+            refuse();
+            try {
+                DataListRefresh(cur);
+            } catch (const std::exception& e) {
+                showException(e);
+            }
+            return;
+        }
+        if (answer == 1) {
+            information("選択したパスには既にデータが存在します。\r他の場所を選んで下さい。");
+            refuse();
+            return;
+        }
+        if (SyoriType == 2 && ConnectMode == 0 && !sameFolder(SysDef.DataDir, SysDef.SharedDataPath) &&
+            sameFolder(ResultPath, ResultPasName)) {
+            TMessage2InfoRec info;
+            InitMessage2InfoRec(3, info);
+            info.Buttons = mbOK | mbCancel;
+            const char* lines[] = {"更新前データは共有データ領域で管理されています。",
+                                   "今回指定した保存先では他のオペレータとデータが共有できません。",
+                                   "共有の必要がなければこのメッセージを[OK]してください。",
+                                   "共有する必要がある場合は[キャンセル]し、データ選択画面右上の「共有取得」ボタン",
+                                   "より、共有データ領域をお選びください。"};
+            for (std::size_t i = 0; i < std::size(lines); ++i)
+                info.Lines[i].Text = lines[i];
+            if (ShowMessageBox2(info) != mrOk) {
+                ModalResult = mrNone;
+                return;
+            }
+        }
+        SysDef.SelectResultText = "PATH1=" + ResultPath + "\r" + "PATH2=" + ResultPasName;
+        ModalResult = mrOk;
+        EndWithModalResult();
+    }
+}
+
+std::int32_t TDataSentakuBox::CheckDataFolder(const std::string& Folder) {
+    if (uAccFunction::DeleteAllSpace(Folder).empty()) {
+        if (SyoriType == 3)
+            return -2;
+        throw std::runtime_error(kBadFolderText);
+    }
+    const std::string dataFile = uAccFunction2::ExcludeLastDelimiter(Folder) + "/" + DataDbFileName;
+    if (ConnectMode == 0) {
+        std::int32_t state = 1;
+        if (SyoriType == 0 || SyoriType == 1 || SyoriType == 3)
+            state = CheckDataStatus(Folder, true, true);
+        else if (SyoriType == 2 || SyoriType == 4)
+            state = CheckDataStatus(Folder, false, false);
+        if (state == 1)
+            return fileExistsHere(dataFile) ? 1 : 0;
+        return SysDef.DataHasonState == 1 ? -3 : -1;
+    }
+    if (ConnectMode == 1 || ConnectMode == 2) {
+        if (SyoriType == 0 || SyoriType == 1 || SyoriType == 3) {
+            const std::int32_t state = CheckDataStatus(Folder, true, true);
+            if (state != 1 && state != 2)
+                return SysDef.DataHasonState == 1 ? -3 : -1;
+            if (DM && DM->ServerFileOperation("FExist", dataFile, ""))
+                return 1;
+            ui().messageBox(MsgDlgType::Warning, kNoDataText, mbYes);
+            return -1;
+        }
+        if (SyoriType == 2 || SyoriType == 4)
+            return DM && DM->ServerFileOperation("FExist", dataFile, "") ? 1 : 0;
+        return -1;
+    }
+    ui().messageBox(MsgDlgType::Error, "製品タイプ不整合のためデータを起動できませんでした。\r", mbYes);
+    return -1;
+}
+
+// ---- grid events ----------------------------------------------------------------------------------------
+
+void TDataSentakuBox::PerfectGrid1DblClick() {
+    const int cur = PerfectGrid1->CurRow();
+    if (PerfectGrid1->Rows() > 0 && cur != TPerfectGrid::NoCurrentRow)
+        F12Click();
+}
+
+void TDataSentakuBox::PerfectGrid1KeyPress(int& Key) {
+    if (Key == 13) {
+        Key = 0;
+        PerfectGrid1DblClick();
+    }
+}
+
 void TDataSentakuBox::PerfectGrid1CellGotFocus(int Row, int) {
     if (Row == TPerfectGrid::NoCurrentRow)
         return;
     SetFocusRowColor(Row, true);
     SetFKeyCaptions();
 }
+
 void TDataSentakuBox::PerfectGrid1CellLostFocus(int Row, int) {
     if (Row != TPerfectGrid::NoCurrentRow)
         SetFocusRowColor(Row, false);
 }
-void TDataSentakuBox::PerfectGrid1DblClick() {}
-void TDataSentakuBox::PerfectGrid1KeyDown(int&, Qt::KeyboardModifiers) {}
-void TDataSentakuBox::PerfectGrid1KeyPress(int&) {}
-void TDataSentakuBox::IncSerchTimerTimer() {}
-void TDataSentakuBox::LocateRowByFolder(const std::string&) {}
-void TDataSentakuBox::RefocusGrid() {}
 
-bool TDataSentakuBox::DataListRefresh(std::int32_t) { return false; }
-void TDataSentakuBox::SetDataListRecFromInfo(TDataListRec&, std::int32_t) {}
-void TDataSentakuBox::WriteDataListRec(const TDataListRec&) {}
-void TDataSentakuBox::btnListUpdateClick() {}
+void TDataSentakuBox::PerfectGrid1CellClick(int Row, int Col) {
+    TPerfectGrid& g = *PerfectGrid1;
+    if (g.CurRow() == TPerfectGrid::NoCurrentRow)
+        return;
+    if (Row == TPerfectGrid::HeaderRow) {
+        const bool sortable = Col == col::No || Col == col::Code || (Col >= col::Name && Col <= col::Version);
+        if (!sortable)
+            return;
+        if (Col == SortCol || (Col == col::No && SortCol < 0))
+            SortDesc = SortDesc ? 0 : 1;
+        else
+            SortDesc = 0;
+        SortCol = Col;
+        LoadDataList();
+        FillGrid(-1);
+        if (g.Rows() > 0)
+            g.SetCurCell(0, 0);
+        return;
+    }
+    if (Col == col::LockMark && Row >= 0 && Row < g.Rows() && (ConnectMode == 1 || ConnectMode == 2))
+        LockColumnClick(Row);
+}
 
-std::int32_t TDataSentakuBox::CheckDataStatus(const std::string&, bool, bool) { return 0; }
-void TDataSentakuBox::SetDataStatus(const std::string&, std::int32_t) {}
-void TDataSentakuBox::SelectDataListRow(std::int32_t, const TDataListRec&) {}
-void TDataSentakuBox::RebuildBunsanRows(std::int32_t) {}
-void TDataSentakuBox::ResetChildRows(std::int32_t, std::int32_t) {}
-void TDataSentakuBox::CopyChildRows(std::int32_t) {}
-void TDataSentakuBox::SetGassanSetting(std::int32_t) {}
-void TDataSentakuBox::WriteGassanSetting(std::int32_t, byte, std::int32_t) {}
-void TDataSentakuBox::SetKyoyuLock(std::int32_t, TDataSentakuRec&) {}
-bool TDataSentakuBox::PrepareKyoyuData() { return false; }
-void TDataSentakuBox::cboxKyoyuDataAutoClick() {}
+void TDataSentakuBox::LockColumnClick(int Row) {
+    TPerfectGrid& g = *PerfectGrid1;
+    const std::string folder = GetRowDataPath(Row);
+    const std::int32_t state = CheckDataStatus(folder, true, false);
+    if (state == 0)
+        return;
+    if (state >= 4) {
+        ShowStateDetail("選択データの状態", "このデータは" + GetDataLockName(state) + "のため処理が行えません。", folder);
+        return;
+    }
+    auto lock = static_cast<std::int32_t>(g.CellValue(Row, col::DataLock));
+    if (lock == 0) {
+        lock = codeInGroup(SysDef.OpCode);
+        SetDataStatus(folder, 3);
+    } else if (state == 3 && DataInfoRec.OPCODE == SysDef.OpCode) {
+        lock = 0;
+        SetDataStatus(folder, 1);
+    } else if (state == 3) {
+        ShowStateDetail("ロックデータの状態", "このデータは違うオペレータによりロックされているため解除は行えません。",
+                        folder);
+    }
+    g.SetCellPicture(Row, col::LockMark, ImageList1[lock != 0 ? 1 : 0]);
+    g.SetCellValue(Row, col::DataLock, lock);
+    if (TDataListRec* r = RowRecord(Row)) {
+        r->DATALOCK = lock;
+        try {
+            WriteDataListRec(*r);
+        } catch (const std::exception& e) {
+            showException(e);
+        }
+    }
+}
+
+// ---- incremental search ---------------------------------------------------------------------------------
+
+void TDataSentakuBox::PerfectGrid1KeyDown(int& Key, Qt::KeyboardModifiers) {
+    if (PerfectGrid1->Rows() <= 0)
+        return;
+    const char c = searchCharOf(Key);
+    if (c == 0)
+        return;
+    Key = 0;
+    IncSerchText += c;
+    if (IncSerchText.size() > 8)
+        return;
+    const QPoint gridPos = PerfectGrid1->mapTo(this, QPoint(0, 0));
+    txtIncSerch->move(gridPos.x() + PerfectGrid1->width() / 10 + 4, gridPos.y() - 12);
+    txtIncSerch->setText(QString::fromStdString(IncSerchText));
+    txtIncSerch->setVisible(true);
+    txtIncSerch->raise();
+    int interval = IncSerchTimer->interval();
+    if (interval < 2000)
+        interval += 500;
+    IncSerchTimer->setInterval(std::min(interval, 1000));
+    IncSerchTimer->start();
+}
+
+void TDataSentakuBox::IncSerchTimerTimer() {
+    TPerfectGrid& g = *PerfectGrid1;
+    if (GridIsActive() && !IncSerchText.empty() && g.Rows() > 0) {
+        const std::string wanted = upperAscii(IncSerchText);
+        const int cur = g.CurRow() == TPerfectGrid::NoCurrentRow ? -1 : g.CurRow();
+        auto matches = [&](int r) {
+            const std::string code = g.CellText(r, col::Code);
+            return g.RowShown(r) && code.size() >= wanted.size() && upperAscii(code.substr(0, wanted.size())) == wanted;
+        };
+        int found = -1;
+        for (int r = cur + 1; r < g.Rows() && found < 0; ++r)
+            if (matches(r))
+                found = r;
+        for (int r = 0; r <= cur && r < g.Rows() && found < 0; ++r)
+            if (matches(r))
+                found = r;
+        if (found >= 0) {
+            g.SetCurCell(found, 0);
+            g.ShowRow(found);
+        }
+    }
+    IncSerchTimer->stop();
+    IncSerchTimer->setInterval(0);
+    IncSerchText.clear();
+    txtIncSerch->clear();
+    txtIncSerch->setVisible(false);
+}
+
+void TDataSentakuBox::LocateRowByFolder(const std::string& Folder) {
+    TPerfectGrid& g = *PerfectGrid1;
+    for (int r = 0; r < g.Rows(); ++r) {
+        if (sameFolder(GetRowDataListRec(r).PASNAME, Folder)) {
+            g.SetCurCell(r, 0);
+            g.ShowRow(r);
+            return;
+        }
+    }
+}
 
 } // namespace zr
