@@ -82,7 +82,7 @@ std::vector<int> recsOf(const TDataSentakuBox& b) {
     return out;
 }
 
-class SentakuBoxTest : public CatalogTest {
+class SentakuBoxDisplayTest : public CatalogTest {
 protected:
     void SetUp() override {
         CatalogTest::SetUp();
@@ -151,7 +151,7 @@ private:
 
 // ---- entry ------------------------------------------------------------------------------------------
 
-TEST_F(SentakuBoxTest, RegisteredUnderItsIdAndOpenedByTheHost) {
+TEST_F(SentakuBoxDisplayTest, RegisteredUnderItsIdAndOpenedByTheHost) {
     ASSERT_TRUE(connect(0));
     RegisterDataSentakuBox();   // a second call changes nothing
     const TPluginFormClass* cls = FindPluginFormClass("xqdatasenkaku");
@@ -162,7 +162,7 @@ TEST_F(SentakuBoxTest, RegisteredUnderItsIdAndOpenedByTheHost) {
     EXPECT_NE(dynamic_cast<IPluginForm*>(made.get()), nullptr);
 }
 
-TEST_F(SentakuBoxTest, WizardLinesListOnlyCorporationsOfVersion12WithEscAndF12) {
+TEST_F(SentakuBoxDisplayTest, WizardLinesListOnlyCorporationsOfVersion12WithEscAndF12) {
     exec("UPDATE DATALIST SET ENTTEXT='医療十二の一', DATATYPE=3, CODETYPE=1, VER_MAJOR=12, VER_MINOR1=1, "
          "VER_TEXT='12.1.0' WHERE REC=5");
     exec("UPDATE DATALIST SET ENTTEXT='個人十二', DATATYPE=2, CODETYPE=1, VER_MAJOR=12 WHERE REC=6");
@@ -188,7 +188,7 @@ TEST_F(SentakuBoxTest, WizardLinesListOnlyCorporationsOfVersion12WithEscAndF12) 
     EXPECT_TRUE(ui->boxes().empty());
 }
 
-TEST_F(SentakuBoxTest, ParameterLines) {
+TEST_F(SentakuBoxDisplayTest, ParameterLines) {
     ASSERT_TRUE(connect(0));
     struct Case {
         std::vector<std::string> lines;
@@ -237,7 +237,7 @@ TEST_F(SentakuBoxTest, ParameterLines) {
     EXPECT_EQ(b.OnlySABackupPath, "") << "read for the take-out list only, emptied on every call";
 }
 
-TEST_F(SentakuBoxTest, KindOutOfRangeIsRefusedWithItsMessage) {
+TEST_F(SentakuBoxDisplayTest, KindOutOfRangeIsRefusedWithItsMessage) {
     ASSERT_TRUE(connect(0));
     TDataSentakuBox b;
     try {
@@ -257,7 +257,7 @@ TEST_F(SentakuBoxTest, KindOutOfRangeIsRefusedWithItsMessage) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST_F(SentakuBoxTest, FailedCreationRefusesToStart) {
+TEST_F(SentakuBoxDisplayTest, FailedCreationRefusesToStart) {
     ASSERT_TRUE(connect(0));
     DataSentakuCompanions().DataPlaceBox = []() -> std::unique_ptr<IDataPlaceBox> {
         throw std::runtime_error("places unavailable");
@@ -271,7 +271,7 @@ TEST_F(SentakuBoxTest, FailedCreationRefusesToStart) {
     EXPECT_EQ(SysDef.DataDir, "");
 }
 
-TEST_F(SentakuBoxTest, OtherScreensOpenRefuseAModalStart) {
+TEST_F(SentakuBoxDisplayTest, OtherScreensOpenRefuseAModalStart) {
     ASSERT_TRUE(connect(0));
     const auto saved = OnMenuCallback;
     OnMenuCallback = [](std::int32_t Code, const std::string&) { return Code == 10 ? 1 : 0; };
@@ -284,7 +284,7 @@ TEST_F(SentakuBoxTest, OtherScreensOpenRefuseAModalStart) {
     EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Warning);
 }
 
-TEST_F(SentakuBoxTest, NonModalStartShowsWithoutLoading) {
+TEST_F(SentakuBoxDisplayTest, NonModalStartShowsWithoutLoading) {
     ASSERT_TRUE(connect(0));
     TDataSentakuBox b;
     b.SetParams({"SyoriType=0"});
@@ -297,7 +297,7 @@ TEST_F(SentakuBoxTest, NonModalStartShowsWithoutLoading) {
 
 // ---- captions and columns by connection mode ----------------------------------------------------------
 
-TEST_F(SentakuBoxTest, CaptionAndColumnsByConnectionMode) {
+TEST_F(SentakuBoxDisplayTest, CaptionAndColumnsByConnectionMode) {
     struct Case {
         byte mode, oem;
         const char* caption;
@@ -360,7 +360,7 @@ TEST_F(SentakuBoxTest, CaptionAndColumnsByConnectionMode) {
 
 // ---- filters ----------------------------------------------------------------------------------------
 
-TEST_F(SentakuBoxTest, FiltersOfTheConditions) {
+TEST_F(SentakuBoxDisplayTest, FiltersOfTheConditions) {
     exec("UPDATE DATALIST SET ENTTEXT='カブシキ商会', VER_MINOR1=5 WHERE REC=2");   // 11.5.0, corporation
     exec("UPDATE DATALIST SET ENTTEXT='ＡＢＣ商事', TANTOU=11 WHERE REC=4");        // individual 12.0.0
     exec("UPDATE DATALIST SET ENTTEXT='旧版十一', DATATYPE=1, CODETYPE=1, VER_MAJOR=11, VER_MINOR1=4, "
@@ -413,7 +413,7 @@ TEST_F(SentakuBoxTest, FiltersOfTheConditions) {
     }
 }
 
-TEST_F(SentakuBoxTest, DataVerMoreLineKeepsNewerVersionsOnly) {
+TEST_F(SentakuBoxDisplayTest, DataVerMoreLineKeepsNewerVersionsOnly) {
     exec("UPDATE DATALIST SET VER_MINOR1=5, VER_MINOR2=0 WHERE REC=2");   // 11.5.0
     exec("UPDATE DATALIST SET ENTTEXT='旧版十一', VER_MAJOR=11, VER_MINOR1=4, VER_MINOR2=9 WHERE REC=3");
     ASSERT_TRUE(connect(0));
@@ -428,7 +428,7 @@ TEST_F(SentakuBoxTest, DataVerMoreLineKeepsNewerVersionsOnly) {
 
 // ---- drawing ----------------------------------------------------------------------------------------
 
-TEST_F(SentakuBoxTest, RowsAsDrawn) {
+TEST_F(SentakuBoxDisplayTest, RowsAsDrawn) {
     exec("UPDATE DATALIST SET DATA_STATUS=1 WHERE REC=2");
     exec("UPDATE DATALIST SET GASSAN=1 WHERE REC=3");
     member(3, 2, "支店");
@@ -497,7 +497,7 @@ TEST_F(SentakuBoxTest, RowsAsDrawn) {
     EXPECT_EQ(result, 2);
 }
 
-TEST_F(SentakuBoxTest, CurrentRowColours) {
+TEST_F(SentakuBoxDisplayTest, CurrentRowColours) {
     exec("UPDATE DATALIST SET DATA_STATUS=1 WHERE REC=2");
     exec("UPDATE DATALIST SET UPDATE_LOCK=1 WHERE REC=3");
     updates.needed["12.0.0"] = 1;
@@ -529,7 +529,7 @@ TEST_F(SentakuBoxTest, CurrentRowColours) {
     }
 }
 
-TEST_F(SentakuBoxTest, RedrawingOneEntryReplacesItsMemberRows) {
+TEST_F(SentakuBoxDisplayTest, RedrawingOneEntryReplacesItsMemberRows) {
     exec("UPDATE DATALIST SET GASSAN=1 WHERE REC=3");
     member(3, 1, "本店");
     member(3, 2, "支店");
@@ -571,7 +571,7 @@ TEST_F(SentakuBoxTest, RedrawingOneEntryReplacesItsMemberRows) {
     }
 }
 
-TEST_F(SentakuBoxTest, MoreEntriesThanTheGridHoldsDrawsTheFirst) {
+TEST_F(SentakuBoxDisplayTest, MoreEntriesThanTheGridHoldsDrawsTheFirst) {
     ASSERT_TRUE(connect(0));
     auto b = shown({"SyoriType=0"});
     b->PerfectGrid1->MaxRows = 5;
@@ -579,7 +579,7 @@ TEST_F(SentakuBoxTest, MoreEntriesThanTheGridHoldsDrawsTheFirst) {
     EXPECT_EQ(entryRecs(*b), (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
-TEST_F(SentakuBoxTest, StoredSortIsShownInTheHeader) {
+TEST_F(SentakuBoxDisplayTest, StoredSortIsShownInTheHeader) {
     exec("INSERT INTO KENSAKUJYOKEN (OPCODE, LISTTYPE, JYOKENUSE, DATATYPE, CODETYPE, DATACODE, DATANAME, TANTO, "
          "DATAVER, SEIHINNAME, SORTCOL, SORTTYPE) VALUES (100000010, 0, 0, 0, 0, '', '', 0, '', '', 4, 1)");
     ASSERT_TRUE(connect(0));
@@ -598,7 +598,7 @@ TEST_F(SentakuBoxTest, StoredSortIsShownInTheHeader) {
 
 // ---- closing ----------------------------------------------------------------------------------------
 
-TEST_F(SentakuBoxTest, CloseByKindWritesSettingsAndStoresTheSort) {
+TEST_F(SentakuBoxDisplayTest, CloseByKindWritesSettingsAndStoresTheSort) {
     struct Case {
         int syoriType;
         int result;
@@ -649,7 +649,7 @@ TEST_F(SentakuBoxTest, CloseByKindWritesSettingsAndStoresTheSort) {
     }
 }
 
-TEST_F(SentakuBoxTest, EscInTheWizardsKindEndsWithTwoAndStoresTheSort) {
+TEST_F(SentakuBoxDisplayTest, EscInTheWizardsKindEndsWithTwoAndStoresTheSort) {
     exec("INSERT INTO SYSDEF (OPCODE, FONTNAME) VALUES (100000010, 'old')");
     SysDef.FontName = "IPAGothic";
     SysDef.DataPlace = 4;
@@ -668,7 +668,7 @@ TEST_F(SentakuBoxTest, EscInTheWizardsKindEndsWithTwoAndStoresTheSort) {
     EXPECT_TRUE(ui->boxes().empty());
 }
 
-TEST_F(SentakuBoxTest, EndQuestionAnsweredNoKeepsTheDialogOpen) {
+TEST_F(SentakuBoxDisplayTest, EndQuestionAnsweredNoKeepsTheDialogOpen) {
     ASSERT_TRUE(connect(0));
     const int result = open("SyoriType=1", [&](TDataSentakuBox& b) {
         ui->cancel();
@@ -685,7 +685,7 @@ TEST_F(SentakuBoxTest, EndQuestionAnsweredNoKeepsTheDialogOpen) {
 
 // ---- key bar and hints ------------------------------------------------------------------------------
 
-TEST_F(SentakuBoxTest, KeyBarRules) {
+TEST_F(SentakuBoxDisplayTest, KeyBarRules) {
     // Rows of every state in one catalogue.
     exec("UPDATE DATALIST SET GASSAN=1 WHERE REC=3");   // combined parent
     member(3, 1, "本店");
@@ -778,7 +778,7 @@ TEST_F(SentakuBoxTest, KeyBarRules) {
     b.reset();
 }
 
-TEST_F(SentakuBoxTest, SharedRowWithAutomationKeepsF12AndTheButtons) {
+TEST_F(SentakuBoxDisplayTest, SharedRowWithAutomationKeepsF12AndTheButtons) {
     exec("UPDATE DATALIST SET ENTTEXT='共有商事', NETDRIVE=1, KYOYULOCK=0, VER_MAJOR=12, PASNAME='/mnt/z/kyoyu/sv0005' WHERE REC=5");
     SysDef.KyoyuDataAuto = 1;
     ASSERT_TRUE(connect(0));
@@ -792,7 +792,7 @@ TEST_F(SentakuBoxTest, SharedRowWithAutomationKeepsF12AndTheButtons) {
     EXPECT_TRUE(b->btnKyoyuDataUp->isEnabled());
 }
 
-TEST_F(SentakuBoxTest, RunModesOfTheOtherProducts) {
+TEST_F(SentakuBoxDisplayTest, RunModesOfTheOtherProducts) {
     exec("UPDATE DATALIST SET ENTTEXT='共有工業', NETDRIVE=1, KYOYULOCK=1, VER_MAJOR=12, PASNAME='/mnt/z/kyoyu/sv0006' WHERE REC=6");
     exec("UPDATE DATALIST SET GASSAN=1 WHERE REC=3");
     ASSERT_TRUE(connect(0));
@@ -821,7 +821,7 @@ TEST_F(SentakuBoxTest, RunModesOfTheOtherProducts) {
     }
 }
 
-TEST_F(SentakuBoxTest, GridHintByModeAndKind) {
+TEST_F(SentakuBoxDisplayTest, GridHintByModeAndKind) {
     const std::string head = "［ENTER］又はﾀﾞﾌﾞﾙｸﾘｯｸ又は［F12］で選択します。";
     const std::string saTail = "\r\n選択ﾃﾞｰﾀを削除する場合は［F5］、ﾌﾗｯｼｭﾒﾓﾘなどのﾒﾃﾞｨｱに保存する場合は［F6］を押します。"
                                "\r\n共有ﾃﾞｰﾀを処理する場合は［共有取得］、取得した共有ﾃﾞｰﾀを他のｵﾍﾟﾚｰﾀが使えるようにする場合は"
@@ -870,7 +870,7 @@ TEST_F(SentakuBoxTest, GridHintByModeAndKind) {
     }
 }
 
-TEST_F(SentakuBoxTest, PendingPasteReplacesTheGridHintAndOtherControlsKeepTheirs) {
+TEST_F(SentakuBoxDisplayTest, PendingPasteReplacesTheGridHintAndOtherControlsKeepTheirs) {
     ASSERT_TRUE(connect(0));
     auto b = shown({"SyoriType=0"});
     b->CopyPending = 1;
@@ -894,7 +894,7 @@ TEST_F(SentakuBoxTest, PendingPasteReplacesTheGridHintAndOtherControlsKeepTheirs
 
 // ---- search buttons ---------------------------------------------------------------------------------
 
-TEST_F(SentakuBoxTest, SearchIsStoredForTheOperatorAndCancelListsEveryRow) {
+TEST_F(SentakuBoxDisplayTest, SearchIsStoredForTheOperatorAndCancelListsEveryRow) {
     exec("UPDATE DATALIST SET ENTTEXT='カブシキ商会' WHERE REC=2");
     exec("UPDATE DATALIST SET ENTTEXT='ｶﾌﾞ屋' WHERE REC=4");
     ASSERT_TRUE(connect(0));
