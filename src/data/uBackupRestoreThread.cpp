@@ -123,6 +123,16 @@ std::string TBackupRestoreThread::TransferWorkFile() {
     return SysDef.BackupWorkFolder + "/" + name + "." + std::to_string(SysDef.OpCode) + "." + workstationTag();
 }
 
+bool TBackupRestoreThread::backupByTool(const std::string& Database, const std::string& Backup) {
+    try {
+        return DM->BackupFDBByGbak(0, HostName, Database, Backup, false);
+    } catch (const std::exception& e) {
+        // The tool's own failure text, then the run's outcome as for any failed backup.
+        ui().messageBox(MsgDlgType::Error, e.what(), mbOK);
+        return false;
+    }
+}
+
 void TBackupRestoreThread::Synchronize(const std::function<void()>& Step) {
     auto guarded = [&] {
         try {
@@ -404,7 +414,7 @@ void TBackupRestoreThread::BackupDatabase() {
                 }
             }
         } else {
-            ResultOK = DM->BackupFDBByGbak(0, HostName, DatabaseFile, BackupFile, false);
+            ResultOK = backupByTool(DatabaseFile, BackupFile);
         }
     }
 
@@ -512,7 +522,7 @@ bool TBackupRestoreThread::CopyDatabase() {
                 ok = DM->RestoreFDB(ProtocolLocal, "", TargetFile, BackupFile, replace);
         }
     } else {
-        ok = DM->BackupFDBByGbak(0, HostName, DatabaseFile, BackupFile, false);
+        ok = backupByTool(DatabaseFile, BackupFile);
         if (ok)
             ok = DM->RestoreFDBByGbak(0, HostName, TargetFile, BackupFile, replace);
     }

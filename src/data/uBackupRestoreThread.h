@@ -70,6 +70,8 @@ protected:
 private:
     // Runs a step on the main thread and waits for it; an escaped error is shown and fails the run.
     void Synchronize(const std::function<void()>& Step);
+    // The command-line backup; its failure is shown and answers False.
+    bool backupByTool(const std::string& Database, const std::string& Backup);
     std::atomic<bool> terminated_{false};
 };
 
