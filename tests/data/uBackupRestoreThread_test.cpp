@@ -8,6 +8,7 @@
 #include "data/uBackupRestoreThread.h"
 #include "data/z5AppInfo.h"
 #include "platform/cp932.h"
+#include "platform/udr/udr_test_env.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -514,6 +515,72 @@ TEST_F(BackupThreadTest, NewThreadDefaults) {
     EXPECT_NE(TBackupRestoreThread::TransferWorkFile(), file1);
     EXPECT_EQ(key1.rfind("VQZ_100001", 0), 0u);
     EXPECT_EQ(file1.rfind("/srv/work/vqacc.100001", 0), 0u);
+}
+
+// ---- client/server: the backup travels through the file-manager database ----------------------
+
+class BackupThreadServerTest : public BackupThreadTest {
+protected:
+    void SetUp() override {
+        BackupThreadTest::SetUp();
+        host = serverHost();
+        ASSERT_FALSE(host.empty()) << "no Firebird test server: run the tests through tools/test.sh";
+        ASSERT_FALSE(data.path().empty()) << "the test server has no data root";
+        // The system folder, its file-manager database and the data sets lie where the server's
+        // module may read and write; the work folder is the server's temporary folder.
+        std::filesystem::copy_file(templateSystemDb(), data.file("vqaccdef.fdb"));
+        std::filesystem::copy_file(templateFileManDb(), data.file("vqfileman.fdb"));
+        ConnectMode = 1;
+        SysDef.HostName = host;
+        SysDef.SysDir = data.path();
+        SysDef.BackupWorkFolder = work.file("bk");
+    }
+
+    std::string host;
+    udrtest::ServerFolder data{udrtest::serverEnv("ZR_FB_SERVER_DATA")};
+    udrtest::ServerFolder work{udrtest::serverEnv("ZR_FB_SERVER_WORK")};
+};
+
+TEST_F(BackupThreadServerTest, BackupAndRestoreTravelThroughTheFileManager) {
+    const std::string folder = data.file("00001");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(templateDataSetDb(), folder + "/rarev.uvu");
+    const std::string db = folder + "/rarev.uvu";
+    execSql(db, "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '株式会社テスト')");
+    execSql(db, "INSERT INTO OPINF (OPCODE, JOBNAME, PCNAME) VALUES (100001, 'データ選択', 'WS09')");
+    const std::string fbk = root + "/vqacc.fbk";   // on this workstation
+    writeBytes(fbk, "an older backup");
+
+    TBackupRestoreThread backup(true);
+    backup.Mode = 0;
+    backup.RemoteMode = 1;
+    backup.HostName = host;
+    backup.DatabaseFile = db;
+    backup.BackupFile = fbk;
+    setInfo(backup);
+    run(backup);
+    ASSERT_TRUE(backup.ResultOK) << backup.ErrInfo.Message;
+    EXPECT_TRUE(std::filesystem::exists(TBackupRestoreThread::TransferWorkFile()));
+    EXPECT_NE(readBytes(fbk), "an older backup");
+    EXPECT_EQ(querySql(data.file("vqfileman.fdb"), "SELECT COUNT(*) FROM FILETRANS"), "0");
+
+    TBackupRestoreThread restore(true);
+    ASSERT_TRUE(restore.ReadBackupInfo(fbk, true));
+    const std::string target = data.file("00002");
+    std::filesystem::create_directories(target);
+    restore.Mode = 1;
+    restore.RemoteMode = 1;
+    restore.HostName = host;
+    restore.DatabaseFile = target + "/rarev.uvu";
+    restore.BackupFile = fbk;
+    restore.ReplaceMode = 1;
+    run(restore);
+    ASSERT_TRUE(restore.ResultOK) << restore.ErrInfo.Message;
+    EXPECT_EQ(rowCounts(target + "/rarev.uvu"), rowCounts(db));
+    EXPECT_EQ(querySql(target + "/rarev.uvu", "SELECT COUNT(*) FROM OPINF"), "0");
+    EXPECT_EQ(querySql(data.file("vqfileman.fdb"), "SELECT COUNT(*) FROM FILETRANS"), "0");
+    EXPECT_FALSE(dm->IBFileMan.connected());
+    EXPECT_TRUE(ui->boxes().empty());
 }
 
 } // namespace
