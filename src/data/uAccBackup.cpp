@@ -15,10 +15,12 @@
 #include <QProcess>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <stdexcept>
 
@@ -119,6 +121,57 @@ bool replaceLocalFile(const std::string& source, const std::string& target) {
     return true;
 }
 
+// The verbose output of a backup or restore. The service can end without an error status although
+// the work stopped half-way (a backup file cut short); only its closing line says the work is done.
+// Which file a path names: a file dropped and created again may get the same inode number back, but
+// not the same birth time.
+struct FileIdentity {
+    std::uint64_t dev = 0, ino = 0;
+    std::int64_t bornSec = 0;
+    std::uint32_t bornNsec = 0;
+    bool read(const std::string& path) {
+        struct statx sx {};
+        if (::statx(AT_FDCWD, path.c_str(), 0, STATX_INO | STATX_BTIME, &sx) != 0)
+            return false;
+        dev = (static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+        ino = sx.stx_ino;
+        if (sx.stx_mask & STATX_BTIME) {
+            bornSec = sx.stx_btime.tv_sec;
+            bornNsec = sx.stx_btime.tv_nsec;
+        }
+        return true;
+    }
+    bool operator==(const FileIdentity&) const = default;
+};
+
+class ServiceReport {
+public:
+    fb::LineCallback callback() {
+        return [this](const std::string& line) {
+            if (line.find_first_not_of(" \t") != std::string::npos) {
+                last_.push_back(line);
+                if (last_.size() > 5)
+                    last_.pop_front();
+            }
+            processEvents();
+        };
+    }
+    void requireEnd(const std::string& closing) const {
+        bool found = false;
+        for (const auto& l : last_)
+            found = found || l.find(closing) != std::string::npos;
+        if (found)
+            return;
+        std::string text = "gbak:";
+        for (const auto& l : last_)
+            text += "\r" + l;
+        throw std::runtime_error(text);
+    }
+
+private:
+    std::deque<std::string> last_;   // the closing line is among the last few
+};
+
 const char kBackupFailed[] = "データベースのバックアップに失敗しました。";
 const char kRestoreFailed[] = "データベースのリストアに失敗しました。";
 const char kMoveFailed[] = "データベースバックアップファイルのMoveに失敗しました。";
@@ -213,7 +266,9 @@ bool TDM::BackupFDB(std::int32_t Protocol, const std::string& ServerName, const 
                 FDel(target, ConnectMode, false);
         }
         fb::Services svc(serviceHost(Protocol, ServerName), SysDef.DbUser, SysDef.DbPassword);
-        svc.backup(DatabaseFile, target, fb::BackupOptions{}, [](const std::string&) { processEvents(); });
+        ServiceReport report;
+        svc.backup(DatabaseFile, target, fb::BackupOptions{}, report.callback());
+        report.requireEnd("closing file, committing, and finishing");
         if (moveAfterwards) {
             // The previous backup goes only when the new one has taken its name.
             bool moved = false;
@@ -237,11 +292,32 @@ bool TDM::RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const
                      const std::string& BackupFile, bool ActiveIndexes) {
     const std::string folder = folderOf(DatabaseFile);
     bool result = false;
+    // The restore drops the database it replaces before it writes the new one, so one that fails
+    // half-way (a damaged backup, a full disk) would leave no data set at all. A database on this
+    // computer is copied aside first and put back when the file it was is gone or replaced.
+    const std::string saved = DatabaseFile + ".sv_";
+    FileIdentity before;
+    const bool keepOld = Protocol == ProtocolLocal && before.read(DatabaseFile);
+    std::error_code ec;
     try {
+        if (keepOld) {
+            std::filesystem::remove(saved, ec);
+            std::filesystem::copy_file(DatabaseFile, saved);
+        }
         fb::Services svc(serviceHost(Protocol, ServerName), SysDef.DbUser, SysDef.DbPassword);
         fb::RestoreOptions options;
         options.deactivateIndexes = !ActiveIndexes;
-        svc.restore(BackupFile, DatabaseFile, options, [](const std::string&) { processEvents(); });
+        try {
+            ServiceReport report;
+            svc.restore(BackupFile, DatabaseFile, options, report.callback());
+            report.requireEnd("finishing, closing, and going home");
+        } catch (...) {
+            FileIdentity now;
+            const bool replaced = !now.read(DatabaseFile) || !(now == before);
+            if (keepOld && replaced && std::rename(saved.c_str(), DatabaseFile.c_str()) != 0)
+                qWarning("previous database not put back: %s", saved.c_str());
+            throw;
+        }
         result = true;
         if (DatabaseFile.find(DataDbFileName) != std::string::npos) {
             std::string host = ServerName;
@@ -260,6 +336,8 @@ bool TDM::RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const
         result = false;
         uAccFunction::ShowErrorDetail(kRestoreFailed, e.what());
     }
+    if (keepOld)
+        std::filesystem::remove(saved, ec);
     AccDatDisconnect(folder, 0, 0);
     return result;
 }

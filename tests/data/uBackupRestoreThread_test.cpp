@@ -226,6 +226,26 @@ TEST_F(BackupThreadTest, OlderBackupIsReplacedAndKeptWhenTheMoveFails) {
     EXPECT_EQ(querySql(restored, "SELECT COUNT(*) FROM ACCREG WHERE ACODE='追加'"), "1");
 }
 
+TEST_F(BackupThreadTest, FailedRestoreKeepsTheDatabaseItWasToReplace) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = folder + "/vqacc.fbk";
+    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
+    const auto before = rowCounts(db);
+    // A backup cut off half-way: the restore drops the database and then fails.
+    const std::string whole = readBytes(fbk);
+    writeBytes(fbk, whole.substr(0, whole.size() / 2));
+
+    ui->answer(mrOk);
+    EXPECT_FALSE(dm->RestoreFDB(ProtocolLocal, "", db, fbk, true));
+    ASSERT_EQ(ui->boxes().size(), 1u);
+    EXPECT_EQ(ui->boxes()[0].text.rfind("データベースのリストアに失敗しました。", 0), 0u) << ui->boxes()[0].text;
+    EXPECT_EQ(rowCounts(db), before);
+    EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM OPINF"), "1");
+    EXPECT_FALSE(std::filesystem::exists(db + ".sv_"));
+    EXPECT_EQ(dm->ValidateFDB(ProtocolLocal, "", db), TValidateResult::Sound);
+}
+
 // Run only as the child of the next test: a backup stopped just before its rename, until killed.
 TEST_F(BackupThreadTest, ChildBackupStoppedBeforeItsRename) {
     const char* db = std::getenv("ZR_BACKUP_CHILD_DB");
