@@ -167,23 +167,51 @@ bool TMyNumberIO::onDataSet(const std::string& Host, const std::string& Folder, 
     const std::string folder = dataFolder(Folder);
     if (checkFolder && !DM->DExist(folder, ConnectMode))
         return false;
-    const bool opened = !DM->IBDatabaseDAT.connected();
+    // Another data set that is open is set aside for the operation and opened again afterwards: the
+    // settings and log of one data set must never land in another.
+    fb::Database& dat = DM->IBDatabaseDAT;
+    std::string setAside;
+    if (dat.connected() && dat.name() != TDM::DatabaseName(Host.empty() ? SysDef.HostName : Host, folder, DataDbFileName)) {
+        if (DM->IBTransactionDAT.active()) {
+            qWarning("personal-number data of %s not reached: another data set is busy", folder.c_str());
+            return false;
+        }
+        setAside = dat.name();
+        dat.disconnect();
+    }
+    auto reopen = [&] {
+        if (setAside.empty())
+            return;
+        try {
+            dat.setName(setAside);
+            dat.clearParams();
+            dat.addParam("user_name=" + SysDef.DbUser);
+            dat.addParam("password=" + SysDef.DbPassword);
+            dat.addParam("lc_ctype=SJIS_0208");
+            dat.connect();
+        } catch (const std::exception& e) {
+            uAccFunction::ReportError(e, "TMyNumberIO", "ユーザーデータベースの接続処理に失敗しました。", false);
+        }
+    };
+    const bool opened = !dat.connected();
     if (opened) {
         // A folder without a data set (a restore into a new folder) has nothing to read or write.
-        if (!DM->FExist(joinPath(folder, DataDbFileName), ConnectMode))
+        if (!DM->FExist(joinPath(folder, DataDbFileName), ConnectMode) || !DM->fnAccDatConnected(Host, folder, 0)) {
+            reopen();
             return false;
-        if (!DM->fnAccDatConnected(Host, folder, 0))
-            return false;
+        }
     }
     try {
         work();
     } catch (...) {
         if (opened)
             DM->AccDatDisconnect(folder, 0, 0);
+        reopen();
         throw;
     }
     if (opened)
         DM->AccDatDisconnect(folder, 0, 0);
+    reopen();
     return true;
 }
 

@@ -209,6 +209,22 @@ TEST_F(MyNumberTest, SettingsResetForABackupAndWrittenBack) {
     EXPECT_EQ(setting(db, "＃VALUE"), "v1");
     EXPECT_EQ(logKinds(db), "");
 
+    // With another data set open, the work lands in the named one and the open one stays open.
+    const std::string open = dataSet("00003");
+    ASSERT_TRUE(dm->fnAccDatConnected("", open, 0));
+    TMyNumberIO aside;
+    aside.GetMyNumberInfo("", db, "TALVOR_SKEPQIN", "");
+    EXPECT_EQ(aside.KeyText, "abc123");
+    EXPECT_EQ(setting(db, "＃KEY"), "");
+    aside.SetMyNumberInfo("", db);
+    EXPECT_EQ(setting(db, "＃KEY"), "abc123");
+    EXPECT_EQ(logKinds(db), "");
+    EXPECT_TRUE(dm->IBDatabaseDAT.connected());
+    EXPECT_EQ(dm->IBDatabaseDAT.name(), open + "/rarev.uvu");
+    dm->AccDatDisconnect(open, 0, 0);
+    EXPECT_EQ(setting(open + "/rarev.uvu", "＃KEY"), "abc123");
+    EXPECT_EQ(logKinds(open + "/rarev.uvu"), "");
+
     // A data set that does not use personal numbers: nothing is written back.
     const std::string plain = dataSet("00002", "株式会社テスト", false) + "/rarev.uvu";
     TMyNumberIO none;
