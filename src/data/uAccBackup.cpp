@@ -121,8 +121,6 @@ bool replaceLocalFile(const std::string& source, const std::string& target) {
     return true;
 }
 
-// The verbose output of a backup or restore. The service can end without an error status although
-// the work stopped half-way (a backup file cut short); only its closing line says the work is done.
 // Which file a path names: a file dropped and created again may get the same inode number back, but
 // not the same birth time.
 struct FileIdentity {
@@ -144,6 +142,8 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// The verbose output of a backup or restore. The service can end without an error status although
+// the work stopped half-way (a backup file cut short); only its closing line says the work is done.
 class ServiceReport {
 public:
     fb::LineCallback callback() {
