@@ -9,6 +9,7 @@
 #include "platform/uiservice.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMetaObject>
 
@@ -110,7 +111,11 @@ struct ScopeExit {
 
 TBackupRestoreThread::TBackupRestoreThread(bool) : ProcName(productTitle()) { ClearBackupInfo(); }
 
-TBackupRestoreThread::~TBackupRestoreThread() { wait(); }
+TBackupRestoreThread::~TBackupRestoreThread() {
+    // A step may still be waiting for the main thread: keep serving it until the body has ended.
+    while (!wait(QDeadlineTimer(10)))
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 std::string TBackupRestoreThread::TransferKey() {
     return "VQZ_" + std::to_string(SysDef.OpCode) + "_" + workstationTag();

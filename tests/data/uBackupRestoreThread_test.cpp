@@ -511,6 +511,17 @@ TEST_F(BackupThreadTest, CallerWaitsInPassesOf300msProcessingEvents) {
     TBackupRestoreThread idle(true);
     WaitBackupRestore(idle, 300, clock.clock());
     EXPECT_FALSE(idle.IsTerminated());
+
+    // Freed while its step still waits for the main thread: the step runs and the run ends.
+    std::filesystem::remove(folder + "/vqacc.fbk");
+    {
+        auto early = std::make_unique<TBackupRestoreThread>(true);
+        early->MyNumberCheck = 0;
+        early->DatabaseFile = folder + "/rarev.uvu";
+        early->BackupFile = folder + "/vqacc.fbk";
+        early->Resume();
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder + "/vqacc.fbk"));
 }
 
 TEST_F(BackupThreadTest, NewThreadDefaults) {
