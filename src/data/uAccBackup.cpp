@@ -2,11 +2,27 @@
 // command-line backup tool.
 #include "data/uAccDM.h"
 
+#include "data/uAccBackup.h"
+#include "data/uAccFunction.h"
+#include "data/uAccIBError.h"
 #include "data/uAccRecord.h"
+#include "platform/fb/environment.h"
 #include "platform/fb/error.h"
 #include "platform/fb/services.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <stdexcept>
 
 namespace zr {
 
@@ -38,7 +54,171 @@ bool validationCouldNotRun(const fb::FbError& e) {
     return false;
 }
 
+uAccBackup::RenameFunction& backupRename() {
+    static uAccBackup::RenameFunction rename;
+    return rename;
+}
+
+int renameFile(const std::string& from, const std::string& to) {
+    if (backupRename())
+        return backupRename()(from.c_str(), to.c_str());
+    return std::rename(from.c_str(), to.c_str());
+}
+
+std::string joinPath(const std::string& folder, const std::string& file) {
+    if (folder.empty())
+        return file;
+    if (folder.back() == '/')
+        return folder + file;
+    return folder + "/" + file;
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string lowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// "vqacc.fbk" with the extension ".fb_": the name a backup has until it is complete.
+std::string temporaryBackupName() {
+    return std::filesystem::path(BackupFileName).replace_extension(".fb_").string();
+}
+
+bool syncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Puts a finished local backup in place: flushed to disk, then renamed over the previous one, so that
+// at every instant one complete backup exists under the final name. Across file systems the bytes are
+// copied to a sibling of the target first. False leaves the previous backup as it was.
+bool replaceLocalFile(const std::string& source, const std::string& target) {
+    if (!syncFile(source))
+        return false;
+    if (renameFile(source, target) == 0)
+        return true;
+    if (errno != EXDEV)
+        return false;
+    const std::string sibling = target + ".part";
+    std::error_code ec;
+    std::filesystem::remove(sibling, ec);
+    if (!std::filesystem::copy_file(source, sibling, ec) || !syncFile(sibling) ||
+        renameFile(sibling, target) != 0) {
+        std::filesystem::remove(sibling, ec);
+        return false;
+    }
+    std::filesystem::remove(source, ec);
+    return true;
+}
+
+// Which file a path names: a file dropped and created again may get the same inode number back, but
+// not the same birth time.
+struct FileIdentity {
+    std::uint64_t dev = 0, ino = 0;
+    std::int64_t bornSec = 0;
+    std::uint32_t bornNsec = 0;
+    bool read(const std::string& path) {
+        struct statx sx {};
+        if (::statx(AT_FDCWD, path.c_str(), 0, STATX_INO | STATX_BTIME, &sx) != 0)
+            return false;
+        dev = (static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+        ino = sx.stx_ino;
+        if (sx.stx_mask & STATX_BTIME) {
+            bornSec = sx.stx_btime.tv_sec;
+            bornNsec = sx.stx_btime.tv_nsec;
+        }
+        return true;
+    }
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The verbose output of a backup or restore. The service can end without an error status although
+// the work stopped half-way (a backup file cut short); only its closing line says the work is done.
+class ServiceReport {
+public:
+    fb::LineCallback callback() {
+        return [this](const std::string& line) {
+            if (line.find_first_not_of(" \t") != std::string::npos) {
+                last_.push_back(line);
+                if (last_.size() > 5)
+                    last_.pop_front();
+            }
+            processEvents();
+        };
+    }
+    void requireEnd(const std::string& closing) const {
+        bool found = false;
+        for (const auto& l : last_)
+            found = found || l.find(closing) != std::string::npos;
+        if (found)
+            return;
+        std::string text = "gbak:";
+        for (const auto& l : last_)
+            text += "\r" + l;
+        throw std::runtime_error(text);
+    }
+
+private:
+    std::deque<std::string> last_;   // the closing line is among the last few
+};
+
+const char kBackupFailed[] = "データベースのバックアップに失敗しました。";
+const char kRestoreFailed[] = "データベースのリストアに失敗しました。";
+const char kMoveFailed[] = "データベースバックアップファイルのMoveに失敗しました。";
+
+std::string readReport(const std::string& path, bool& exists) {
+    QFile f(QString::fromStdString(path));
+    exists = f.open(QIODevice::ReadOnly);
+    if (!exists)
+        return {};
+    // The tool writes in the system's own encoding (UTF-8 here).
+    return f.readAll().toStdString();
+}
+
+// Runs gbak hidden with the credentials in its environment, keeps the window alive while it runs,
+// and raises startFailure when it cannot start, failure and its report when it did not finish
+// cleanly: "ERROR" in the report, a missing report, a crash or a non-zero exit status.
+void runGbak(const QStringList& arguments, const std::string& report, const std::string& startFailure,
+             const std::string& failure) {
+    QProcess tool;
+    tool.setProcessEnvironment(fb::toolEnvironment(SysDef.DbUser, SysDef.DbPassword));
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.setStandardInputFile(QProcess::nullDevice());
+    tool.start(QString::fromStdString(fb::gbakPath()), arguments);
+    if (!tool.waitForStarted(30000))
+        throw std::runtime_error(startFailure);
+    while (tool.state() != QProcess::NotRunning) {
+        processEvents();
+        tool.waitForFinished(20);
+        tool.readAll();   // gbak writes to the report; whatever else it says must not fill the pipe
+    }
+    bool reportExists = false;
+    const std::string text = readReport(report, reportExists);
+    if (text.find("ERROR") != std::string::npos)
+        throw std::runtime_error(failure + text);
+    if (tool.exitStatus() != QProcess::NormalExit)
+        throw std::runtime_error(failure + text + "gbak: " + tool.errorString().toStdString());
+    if (tool.exitCode() != 0)
+        throw std::runtime_error(failure + text + "gbak: exit code " + std::to_string(tool.exitCode()));
+    if (!reportExists)
+        throw std::runtime_error(failure + "gbak.log: " + report);
+}
+
 } // namespace
+
+namespace uAccBackup {
+void SetBackupRename(RenameFunction Rename) { backupRename() = std::move(Rename); }
+} // namespace uAccBackup
 
 TValidateResult TDM::ValidateFDB(std::int32_t Protocol, const std::string& ServerName,
                                  const std::string& DatabaseFile) {
@@ -72,6 +252,154 @@ TValidateResult TDM::ValidateFDB(std::int32_t Protocol, const std::string& Serve
             qWarning("data set not reopened after validation: %s", e.what());
         }
     }
+    return result;
+}
+
+bool TDM::BackupFDB(std::int32_t Protocol, const std::string& ServerName, const std::string& DatabaseFile,
+                    const std::string& BackupFile, bool Direct) {
+    const std::string target = Direct ? BackupFile : joinPath(folderOf(DatabaseFile), temporaryBackupName());
+    const bool moveAfterwards = !Direct && lowerAscii(target) != lowerAscii(BackupFile);
+    try {
+        if (moveAfterwards) {
+            // A half-written file of a run that was cut off is no backup.
+            if (FExist(target, ConnectMode))
+                FDel(target, ConnectMode, false);
+        }
+        fb::Services svc(serviceHost(Protocol, ServerName), SysDef.DbUser, SysDef.DbPassword);
+        ServiceReport report;
+        svc.backup(DatabaseFile, target, fb::BackupOptions{}, report.callback());
+        report.requireEnd("closing file, committing, and finishing");
+        if (moveAfterwards) {
+            // The previous backup goes only when the new one has taken its name.
+            bool moved = false;
+            if (ConnectMode == 0)
+                moved = replaceLocalFile(target, BackupFile);
+            else
+                moved = FCopy(target, BackupFile, ConnectMode) && (FDel(target, ConnectMode, false), true);
+            if (!moved)
+                throw std::runtime_error(kMoveFailed);
+        }
+        return true;
+    } catch (const fb::FbError& e) {
+        uAccFunction::ShowIBError(e, "TDM.BackupFDB", kBackupFailed, true);
+    } catch (const std::exception& e) {
+        uAccFunction::ShowErrorDetail(kBackupFailed, e.what());
+    }
+    return false;
+}
+
+bool TDM::RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const std::string& DatabaseFile,
+                     const std::string& BackupFile, bool ActiveIndexes) {
+    const std::string folder = folderOf(DatabaseFile);
+    bool result = false;
+    // The restore drops the database it replaces before it writes the new one, so one that fails
+    // half-way (a damaged backup, a full disk) would leave no data set at all. A database on this
+    // computer is copied aside first and put back when the file it was is gone or replaced.
+    const std::string saved = DatabaseFile + ".sv_";
+    FileIdentity before;
+    const bool keepOld = Protocol == ProtocolLocal && before.read(DatabaseFile);
+    std::error_code ec;
+    try {
+        if (keepOld) {
+            std::filesystem::remove(saved, ec);
+            std::filesystem::copy_file(DatabaseFile, saved);
+        }
+        fb::Services svc(serviceHost(Protocol, ServerName), SysDef.DbUser, SysDef.DbPassword);
+        fb::RestoreOptions options;
+        options.deactivateIndexes = !ActiveIndexes;
+        try {
+            ServiceReport report;
+            svc.restore(BackupFile, DatabaseFile, options, report.callback());
+            report.requireEnd("finishing, closing, and going home");
+        } catch (...) {
+            FileIdentity now;
+            const bool replaced = !now.read(DatabaseFile) || !(now == before);
+            if (keepOld && replaced && std::rename(saved.c_str(), DatabaseFile.c_str()) != 0)
+                qWarning("previous database not put back: %s", saved.c_str());
+            throw;
+        }
+        result = true;
+        if (DatabaseFile.find(DataDbFileName) != std::string::npos) {
+            std::string host = ServerName;
+            if ((ConnectMode == 1 || ConnectMode == 2) && Protocol == ProtocolLocal && host.empty())
+                host = "127.0.0.1";
+            // The connection reports its own failure.
+            if (!fnAccDatConnected(host, folder, 0))
+                result = false;
+            else
+                DeleteOpInf();
+        }
+    } catch (const fb::FbError& e) {
+        result = false;
+        uAccFunction::ShowIBError(e, "TDM.RestoreFDB", kRestoreFailed, true);
+    } catch (const std::exception& e) {
+        result = false;
+        uAccFunction::ShowErrorDetail(kRestoreFailed, e.what());
+    }
+    if (keepOld)
+        std::filesystem::remove(saved, ec);
+    AccDatDisconnect(folder, 0, 0);
+    return result;
+}
+
+bool TDM::BackupFDBByGbak(std::int32_t, const std::string& ServerName, const std::string& DatabaseFile,
+                          const std::string& BackupFile, bool Direct) {
+    if (ServerName == "127.0.0.1")
+        return BackupFDB(ProtocolLocal, "", DatabaseFile, BackupFile, Direct);
+    const std::string report = joinPath(SysDef.WinTempFolder, "gbak.log");
+    std::error_code ec;
+    std::filesystem::remove(report, ec);
+    const std::string database = ServerName.empty() ? DatabaseFile : ServerName + ":" + DatabaseFile;
+    // The tool writes beside the backup and the result takes the backup's name only when complete.
+    const std::string work = std::filesystem::path(BackupFile).replace_extension(".fb_").string();
+    std::filesystem::remove(work, ec);
+    try {
+        runGbak({"-b", "-g", "-y", QString::fromStdString(report), QString::fromStdString(database),
+                 QString::fromStdString(work)},
+                report, "バックアップツール(gbak.exe)が起動出来ませんでした。\r処理を終了します。",
+                "バックアップ中にエラーが発生しました。\r");
+        if (!replaceLocalFile(work, BackupFile))
+            throw std::runtime_error(kMoveFailed);
+    } catch (...) {
+        std::filesystem::remove(work, ec);
+        throw;
+    }
+    return true;
+}
+
+bool TDM::RestoreFDBByGbak(std::int32_t, const std::string& ServerName, const std::string& DatabaseFile,
+                           const std::string& BackupFile, bool ActiveIndexes) {
+    if (ServerName == "127.0.0.1")
+        return RestoreFDB(ProtocolLocal, "", DatabaseFile, BackupFile, ActiveIndexes);
+    const std::string folder = folderOf(DatabaseFile);
+    const std::string report = joinPath(SysDef.WinTempFolder, "gbak.log");
+    std::error_code ec;
+    std::filesystem::remove(report, ec);
+    const std::string database = ServerName.empty() ? DatabaseFile : ServerName + ":" + DatabaseFile;
+    if (!std::filesystem::is_regular_file(BackupFile, ec))
+        return false;
+    bool result = false;
+    try {
+        // "-rep": replace the database (a bare "-r" refuses an existing one with this engine's gbak).
+        runGbak({"-rep", "-bu", "4096", "-p", "16384", "-y", QString::fromStdString(report),
+                 QString::fromStdString(BackupFile), QString::fromStdString(database)},
+                report, "リストアツール(gbak.exe)が起動出来ませんでした。\r処理を終了します。",
+                "リストア中にエラーが発生しました。\r");
+        result = true;
+        if (database.find(DataDbFileName) != std::string::npos) {
+            if (!fnAccDatConnected(ServerName, folder, 0))
+                result = false;
+            else
+                DeleteOpInf();
+        }
+    } catch (const fb::FbError& e) {
+        result = false;
+        uAccFunction::ShowIBError(e, "TDM.RestoreFDB", kRestoreFailed, true);
+    } catch (const std::exception& e) {
+        result = false;
+        uAccFunction::ShowErrorDetail(kRestoreFailed, e.what());
+    }
+    AccDatDisconnect(folder, 0, 0);
     return result;
 }
 

@@ -112,6 +112,22 @@ public:
     // afterwards, whatever the outcome.
     TValidateResult ValidateFDB(std::int32_t Protocol, const std::string& ServerName,
                                 const std::string& DatabaseFile);
+    // Backup through the services. Direct False writes "vqacc.fb_" in the database's folder first and
+    // renames it over BackupFile only when it is complete, so the previous backup stays until then.
+    // Failures are reported; the result is then False.
+    bool BackupFDB(std::int32_t Protocol, const std::string& ServerName, const std::string& DatabaseFile,
+                   const std::string& BackupFile, bool Direct);
+    // Restore through the services, replacing DatabaseFile; a restored data set gets an empty OPINF.
+    // Failures are reported; the data-set connection is closed afterwards in every case.
+    bool RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const std::string& DatabaseFile,
+                    const std::string& BackupFile, bool ActiveIndexes);
+    // The command-line tool (gbak) for a database of the server ServerName; "127.0.0.1" means the
+    // services of this computer. The backup raises its failures (std::runtime_error with the text the
+    // operator sees); the restore reports them and answers False.
+    bool BackupFDBByGbak(std::int32_t Extra, const std::string& ServerName, const std::string& DatabaseFile,
+                         const std::string& BackupFile, bool Direct);
+    bool RestoreFDBByGbak(std::int32_t Extra, const std::string& ServerName, const std::string& DatabaseFile,
+                          const std::string& BackupFile, bool ActiveIndexes);
 
     // ---- operator settings and logon record (uAccDM_SysDef.cpp) ----
     bool fnGetSysDef();

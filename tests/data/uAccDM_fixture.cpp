@@ -97,6 +97,11 @@ const std::string& templateDataSetDb() {
     return path;
 }
 
+const std::string& templateFileManDb() {
+    static const std::string path = cachedTemplate("vqfileman.fdb", "vqfileman.sql");
+    return path;
+}
+
 void execSql(const std::string& dbPath, const std::string& sql) {
     fb::Database db;
     db.setName(dbPath);

@@ -33,6 +33,8 @@ std::string serverHost();
 // data set.
 const std::string& templateSystemDb();
 const std::string& templateDataSetDb();
+// The file-manager database (its server functions need the test server's module).
+const std::string& templateFileManDb();
 
 // Runs one statement in its own transaction on a database file (embedded).
 void execSql(const std::string& dbPath, const std::string& sql);

@@ -1,0 +1,87 @@
+#pragma once
+// TBackupRestoreThread: the backup, restore, copy or rebuild of one database file with what belongs
+// around it (personal-number questions and log, the backup information trailer, the carrying of the
+// backup between the server and this workstation). The worker thread only hands each step to the main
+// thread and then marks itself finished; the caller waits with WaitBackupRestore, which keeps the
+// window alive, and reads ResultOK and ErrInfo afterwards.
+#include "data/uAccRecord.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace zr {
+
+class TBackupRestoreThread : public QThread {
+public:
+    explicit TBackupRestoreThread(bool CreateSuspended = true);
+    ~TBackupRestoreThread() override;
+
+    std::int32_t Mode = 0;         // 0 backup, 1 restore, 2 copy, 3 rebuild
+    byte RemoteMode = 0;           // 1: client/server (file-manager transfer or gbak)
+    byte MyNumberCheck = 1;
+    std::string HostName;          // empty or "127.0.0.1": this computer
+    std::string DatabaseFile;
+    std::string TargetFile;        // restore target of a copy
+    std::string BackupFile;
+    byte ReplaceMode = 0;
+    byte ResultOK = 0;
+    TErrInfomation ErrInfo;
+    byte AddBackupInfo = 0;
+    byte AskInclude = 0;
+    byte WithMyNumber = 0;
+    byte ClearMyNumber = 0;
+    std::int32_t Answer = 0;
+    std::string ProcName;
+    // Backup information (the trailer behind a backup file).
+    std::string SHOUGOU;
+    std::string KISHU;
+    std::string KIMATU;
+    std::int32_t SIWAKE = 0;
+    std::int32_t TOTALSIWAKE = 0;
+    std::string DATAVARSION;
+    std::int32_t GASSAN = 0;
+    std::int32_t USEMYNUMBER = 0;
+
+    void Resume() { start(); }
+    bool IsTerminated() const { return terminated_.load(); }
+    // The thread body; called directly (on the main thread) it runs the steps in place.
+    void Execute();
+
+    void ClearBackupInfo();
+    void WriteBackupInfo(const std::string& BackupFile);
+    bool ReadBackupInfo(const std::string& BackupFile, bool Cut);
+    void CheckMyNumber();
+    void BackupDatabase();
+    void RestoreDatabase();
+    bool CopyDatabase();
+    bool RebuildDatabase();
+
+    // The file-manager transfer's key and server work file: per operator and workstation.
+    static std::string TransferKey();
+    static std::string TransferWorkFile();
+
+protected:
+    void run() override { Execute(); }
+
+private:
+    // Runs a step on the main thread and waits for it; an escaped error is shown and fails the run.
+    void Synchronize(const std::function<void()>& Step);
+    // The command-line backup; its failure is shown and answers False.
+    bool backupByTool(const std::string& Database, const std::string& Backup);
+    std::atomic<bool> terminated_{false};
+};
+
+// The caller's wait: passes of PollMs milliseconds, each processing window messages with 1 ms pauses,
+// until the thread has done its work. Clock and pause can be replaced (tests).
+struct TBackupRestoreWaitClock {
+    std::function<std::int64_t()> NowMs;      // monotonic milliseconds
+    std::function<void(std::int32_t)> Pause;  // sleeps the given milliseconds
+};
+void WaitBackupRestore(TBackupRestoreThread& Thread, std::int32_t PollMs = 300,
+                       const TBackupRestoreWaitClock& Clock = {});
+
+} // namespace zr

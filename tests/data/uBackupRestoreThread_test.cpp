@@ -1,0 +1,618 @@
+// The backup and restore thread on real data sets and real files: local backup with its trailer and
+// the restore of it, replacement of an older backup (also when the move fails or the process dies),
+// refusals with their codes and texts, the server's services, gbak, rebuild, and the caller's wait.
+#include "uAccDM_fixture.h"
+
+#include "backup_test_support.h"
+#include "data/uAccBackup.h"
+#include "data/uBackupRestoreThread.h"
+#include "data/z5AppInfo.h"
+#include "platform/cp932.h"
+#include "platform/udr/udr_test_env.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace zr::testdm {
+namespace {
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// The caller's wait with a clock that only moves when the wait pauses: no wall-clock sleep.
+struct FakeClock {
+    std::int64_t now = 0;
+    std::vector<std::int32_t> pauses;
+    TBackupRestoreWaitClock clock() {
+        return {[this] { return now; }, [this](std::int32_t ms) {
+                    pauses.push_back(ms);
+                    now += ms;
+                }};
+    }
+};
+
+class BackupThreadTest : public DataModuleTest {
+protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        SysDef.LoginCode = 1;
+        SysDef.HostName.clear();
+        uAccBackup::SetBackupRename({});
+    }
+    void TearDown() override {
+        uAccBackup::SetBackupRename({});
+        ::unsetenv("ZR_GBAK");
+        DataModuleTest::TearDown();
+    }
+
+    // A data set with a company row, an operation history row and a few settings.
+    std::string seededDataSet(const std::string& name) {
+        const std::string folder = makeDataSet(name);
+        const std::string db = folder + "/rarev.uvu";
+        execSql(db, "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '株式会社テスト')");
+        execSql(db, "INSERT INTO OPINF (OPCODE, JOBNAME, PCNAME) VALUES (100001, 'データ選択', 'WS09')");
+        execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '表示', '整数', '3')");
+        return folder;
+    }
+
+    static std::vector<std::string> rowCounts(const std::string& db) {
+        std::vector<std::string> out;
+        for (const char* table : {"ACCDEF1", "SIWAKE", "KAMOKUMST", "HOJOMST", "OPHIST", "ACCREG", "MYNUMBER_LOG"})
+            out.push_back(std::string(table) + "=" + querySql(db, std::string("SELECT COUNT(*) FROM ") + table));
+        return out;
+    }
+
+    // Resumes the thread and waits as a caller does.
+    void run(TBackupRestoreThread& t) {
+        FakeClock clock;
+        t.Resume();
+        WaitBackupRestore(t, 300, clock.clock());
+        ASSERT_TRUE(t.IsTerminated());
+    }
+
+    void expectError(const TBackupRestoreThread& t, const char* proc, const char* code, const std::string& message,
+                     const std::string& detail) {
+        EXPECT_FALSE(t.ResultOK);
+        EXPECT_EQ(t.ErrInfo.IsError, 1);
+        EXPECT_EQ(t.ErrInfo.ProcName, proc);
+        EXPECT_EQ(t.ErrInfo.Code, code);
+        EXPECT_EQ(t.ErrInfo.Message, message);
+        EXPECT_EQ(t.ErrInfo.Detail, detail);
+    }
+
+    static void setInfo(TBackupRestoreThread& t) {
+        t.ClearBackupInfo();
+        t.AddBackupInfo = 1;
+        t.SHOUGOU = "株式会社テスト";
+        t.KISHU = "2025/04/01";
+        t.KIMATU = "2026/03/31";
+        t.SIWAKE = 2;
+        t.TOTALSIWAKE = 3;
+        t.DATAVARSION = "12.0.0";
+        t.GASSAN = 1;
+        t.USEMYNUMBER = 0;
+    }
+};
+
+TEST_F(BackupThreadTest, LocalBackupWithTrailerThenRestoreIntoAnEmptyFolder) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = folder + "/vqacc.fbk";
+    const auto before = rowCounts(db);
+
+    TBackupRestoreThread backup(true);
+    backup.Mode = 0;
+    backup.DatabaseFile = db;
+    backup.BackupFile = fbk;
+    backup.ReplaceMode = 1;
+    setInfo(backup);
+    run(backup);
+    ASSERT_TRUE(backup.ResultOK) << backup.ErrInfo.Message;
+    EXPECT_EQ(backup.ErrInfo.IsError, 0);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/vqacc.fb_"));
+
+    // The trailer: at a 512-byte boundary, in CP932, each line ended by CR LF.
+    const std::string bytes = readBytes(fbk);
+    const auto at = bytes.find("## TorveliZone");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(at % 512, 0u);
+    EXPECT_EQ(bytes.substr(at), cp932::fromUtf8("## TorveliZone\r\nSHOUGOU=株式会社テスト\r\nKISHU=2025/04/01\r\n"
+                                                "KIMATU=2026/03/31\r\nSIWAKE=2\r\nTOTALSIWAKE=3\r\n"
+                                                "DATAVARSION=12.0.0\r\nGASSAN=1\r\nUSEMYNUMBER=0\r\n"));
+
+    // The caller reads the trailer with the cut flag, then restores into a new folder.
+    const std::string target = sysDir + "/00009";
+    std::filesystem::create_directories(target);
+    TBackupRestoreThread restore(true);
+    ASSERT_TRUE(restore.ReadBackupInfo(fbk, true));
+    EXPECT_EQ(restore.SHOUGOU, "株式会社テスト");
+    EXPECT_EQ(restore.KISHU, "2025/04/01");
+    EXPECT_EQ(restore.KIMATU, "2026/03/31");
+    EXPECT_EQ(restore.SIWAKE, 2);
+    EXPECT_EQ(restore.TOTALSIWAKE, 3);
+    EXPECT_EQ(restore.DATAVARSION, "12.0.0");
+    EXPECT_EQ(restore.GASSAN, 1);
+    EXPECT_EQ(restore.USEMYNUMBER, 0);
+    EXPECT_EQ(readBytes(fbk).find("## TorveliZone"), std::string::npos);
+    EXPECT_EQ(std::filesystem::file_size(fbk), at);
+
+    restore.Mode = 1;
+    restore.DatabaseFile = target + "/rarev.uvu";
+    restore.BackupFile = fbk;
+    restore.ReplaceMode = 1;
+    run(restore);
+    ASSERT_TRUE(restore.ResultOK) << restore.ErrInfo.Message;
+    EXPECT_FALSE(dm->IBDatabaseDAT.connected());   // closed after every restore
+
+    const std::string restored = target + "/rarev.uvu";
+    EXPECT_EQ(rowCounts(restored), before);
+    EXPECT_EQ(querySql(restored, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), "株式会社テスト");
+    EXPECT_EQ(querySql(restored, "SELECT COUNT(*) FROM OPINF"), "0");
+    EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM OPINF"), "1");   // the source keeps its own
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+TEST_F(BackupThreadTest, TrailerIsTakenOnlyAtABoundaryWithItsFirstKey) {
+    TBackupRestoreThread t(true);
+    const std::string file = root + "/data.fbk";
+    // The marker text inside the data: off the boundary, and on it but without the first key.
+    std::string data(2048, 'x');
+    data.replace(100, 14, "## TorveliZone");
+    data.replace(1024, 20, "## TorveliZone\r\nKEY=");
+    writeBytes(file, data);
+    EXPECT_FALSE(t.ReadBackupInfo(file, true));
+    EXPECT_EQ(readBytes(file), data);   // nothing cut
+
+    t.SHOUGOU = "会社";
+    t.USEMYNUMBER = 1;
+    t.WriteBackupInfo(file);
+    EXPECT_EQ(std::filesystem::file_size(file) % 512, std::string(cp932::fromUtf8("## TorveliZone\r\nSHOUGOU=会社\r\n"
+        "KISHU=\r\nKIMATU=\r\nSIWAKE=0\r\nTOTALSIWAKE=0\r\nDATAVARSION=\r\nGASSAN=0\r\nUSEMYNUMBER=1\r\n")).size());
+    TBackupRestoreThread reader(true);
+    ASSERT_TRUE(reader.ReadBackupInfo(file, true));
+    EXPECT_EQ(reader.SHOUGOU, "会社");
+    EXPECT_EQ(reader.USEMYNUMBER, 1);
+    EXPECT_EQ(readBytes(file), data);   // the data up to the trailer, whole
+
+    // Without a company name nothing is appended.
+    TBackupRestoreThread empty(true);
+    empty.WriteBackupInfo(file);
+    EXPECT_EQ(readBytes(file), data);
+}
+
+TEST_F(BackupThreadTest, OlderBackupIsReplacedAndKeptWhenTheMoveFails) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = folder + "/vqacc.fbk";
+    writeBytes(fbk, "an older backup");
+
+    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
+    const std::string good = readBytes(fbk);
+    EXPECT_NE(good, "an older backup");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/vqacc.fb_"));
+    execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '追加', '整数', '1')");
+
+    // The rename that would put the new backup in place fails: the previous one stays whole.
+    uAccBackup::SetBackupRename([](const char*, const char*) {
+        errno = ENOSPC;
+        return -1;
+    });
+    ui->answer(mrOk);
+    EXPECT_FALSE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
+    EXPECT_EQ(readBytes(fbk), good);
+    ASSERT_EQ(ui->boxes().size(), 1u);
+    EXPECT_EQ(ui->boxes()[0].text, "データベースのバックアップに失敗しました。\r\r[詳細情報]\r"
+                                   "データベースバックアップファイルのMoveに失敗しました。");
+
+    // The next backup does not trip over what the failed one left.
+    uAccBackup::SetBackupRename({});
+    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/vqacc.fb_"));
+    const std::string restored = sysDir + "/00002/rarev.uvu";
+    std::filesystem::create_directories(sysDir + "/00002");
+    ASSERT_TRUE(dm->RestoreFDB(ProtocolLocal, "", restored, fbk, true));
+    EXPECT_EQ(querySql(restored, "SELECT COUNT(*) FROM ACCREG WHERE ACODE='追加'"), "1");
+}
+
+TEST_F(BackupThreadTest, FailedRestoreKeepsTheDatabaseItWasToReplace) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = folder + "/vqacc.fbk";
+    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
+    const auto before = rowCounts(db);
+    // A backup cut off half-way: the restore drops the database and then fails.
+    const std::string whole = readBytes(fbk);
+    writeBytes(fbk, whole.substr(0, whole.size() / 2));
+
+    ui->answer(mrOk);
+    EXPECT_FALSE(dm->RestoreFDB(ProtocolLocal, "", db, fbk, true));
+    ASSERT_EQ(ui->boxes().size(), 1u);
+    EXPECT_EQ(ui->boxes()[0].text.rfind("データベースのリストアに失敗しました。", 0), 0u) << ui->boxes()[0].text;
+    EXPECT_EQ(rowCounts(db), before);
+    EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM OPINF"), "1");
+    EXPECT_FALSE(std::filesystem::exists(db + ".sv_"));
+    EXPECT_EQ(dm->ValidateFDB(ProtocolLocal, "", db), TValidateResult::Sound);
+}
+
+// Run only as the child of the next test: a backup stopped just before its rename, until killed.
+TEST_F(BackupThreadTest, ChildBackupStoppedBeforeItsRename) {
+    const char* db = std::getenv("ZR_BACKUP_CHILD_DB");
+    const char* fbk = std::getenv("ZR_BACKUP_CHILD_FBK");
+    if (!db || !fbk)
+        GTEST_SKIP() << "runs only as the child of KilledBackupLeavesTheOlderBackupIntact";
+    uAccBackup::SetBackupRename([](const char*, const char*) -> int {
+        std::fputs("READY-TO-RENAME\n", stdout);
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    });
+    dm->BackupFDB(ProtocolLocal, "", db, fbk, false);
+    FAIL() << "the backup went on past its rename";
+}
+
+TEST_F(BackupThreadTest, KilledBackupLeavesTheOlderBackupIntact) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = folder + "/vqacc.fbk";
+    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
+    const std::string older = readBytes(fbk);
+
+    QProcess child;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZR_BACKUP_CHILD_DB", QString::fromStdString(db));
+    env.insert("ZR_BACKUP_CHILD_FBK", QString::fromStdString(fbk));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=BackupThreadTest.ChildBackupStoppedBeforeItsRename"});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    QByteArray out;
+    while (!out.contains("READY-TO-RENAME") && child.state() == QProcess::Running && child.waitForReadyRead(60000))
+        out += child.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("READY-TO-RENAME")) << out.toStdString();
+    child.kill();
+    child.waitForFinished(30000);
+
+    EXPECT_EQ(readBytes(fbk), older);
+    const std::string restored = sysDir + "/00002/rarev.uvu";
+    std::filesystem::create_directories(sysDir + "/00002");
+    ASSERT_TRUE(dm->RestoreFDB(ProtocolLocal, "", restored, fbk, true));
+    EXPECT_EQ(rowCounts(restored), rowCounts(db));
+}
+
+TEST_F(BackupThreadTest, FilesThatAreNotDataSetsAreRefused) {
+    const std::string other = sysDir + "/00001";
+    std::filesystem::create_directories(other);
+    const std::string file = other + "/abc.fdb";
+    std::filesystem::copy_file(templateDataSetDb(), file);
+    struct Case {
+        std::int32_t mode;
+        const char* proc;
+        const char* code;
+        const char* detail;
+    } cases[] = {
+        {0, "BackupDatabase", "101", "データベースの保存処理を中止しました。"},
+        {1, "RestoreDatabase", "201", "データベースの復元処理を中止しました。"},
+    };
+    for (const auto& c : cases) {
+        TBackupRestoreThread t(true);
+        t.Mode = c.mode;
+        t.MyNumberCheck = 0;
+        t.DatabaseFile = file;
+        t.BackupFile = other + "/vqacc.fbk";
+        run(t);
+        expectError(t, c.proc, c.code, "指定されたファイルはコルベル財務用のデータではありません。", c.detail);
+        EXPECT_FALSE(std::filesystem::exists(other + "/vqacc.fbk"));
+    }
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+TEST_F(BackupThreadTest, RestoreWhileAnotherProcessHoldsTheDataSetIsRefused) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = folder + "/vqacc.fbk";
+    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
+    execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '後から', '整数', '1')");
+
+    backuptest::Holder other(db);
+    ASSERT_TRUE(other.attached()) << other.output();
+    TBackupRestoreThread t(true);
+    t.Mode = 1;
+    t.DatabaseFile = db;
+    t.BackupFile = fbk;
+    t.ReplaceMode = 1;
+    run(t);
+    expectError(t, "RestoreDatabase", "202",
+                "このデータは、他のオペレータが使用中のため復元処理を行うことが出来ません。",
+                "データベースの復元処理を中止しました。");
+    other.release();
+    EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCREG WHERE ACODE='後から'"), "1");   // untouched
+}
+
+TEST_F(BackupThreadTest, RemoteHostUsesTheServersServices) {
+    ZR_DM_REQUIRE_SERVER(host);
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    struct Case {
+        std::string host;
+        bool ok;
+    } cases[] = {{host, true}, {"localhost/1", false}};
+    for (const auto& c : cases) {
+        const std::string fbk = root + "/remote.fbk";
+        std::filesystem::remove(fbk);
+        TBackupRestoreThread t(true);
+        t.Mode = 0;
+        t.HostName = c.host;
+        t.DatabaseFile = db;
+        t.BackupFile = fbk;
+        setInfo(t);
+        if (!c.ok)
+            ui->answer(mrOk);   // the service's own report of the unreachable server
+        run(t);
+        EXPECT_EQ(static_cast<bool>(t.ResultOK), c.ok) << c.host;
+        EXPECT_EQ(std::filesystem::exists(fbk), c.ok) << c.host;
+        if (!c.ok)
+            expectError(t, "BackupDatabase", "100", "データベースの保存に失敗しました。",
+                        "データベースの保存処理を中止しました。");
+    }
+}
+
+TEST_F(BackupThreadTest, ClientServerWithoutFileManagerRunsGbak) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = folder + "/vqacc.fbk";
+    writeBytes(fbk, "an older backup");
+
+    // gbak that cannot be started.
+    ::setenv("ZR_GBAK", (root + "/no-such-gbak").c_str(), 1);
+    {
+        TBackupRestoreThread t(true);
+        t.Mode = 0;
+        t.RemoteMode = 1;
+        t.DatabaseFile = db;
+        t.BackupFile = fbk;
+        setInfo(t);
+        ui->answer(mrOk);
+        run(t);
+        expectError(t, "BackupDatabase", "100", "データベースの保存に失敗しました。",
+                    "データベースの保存処理を中止しました。");
+        ASSERT_EQ(ui->boxes().size(), 1u);
+        EXPECT_EQ(ui->boxes()[0].text, "バックアップツール(gbak.exe)が起動出来ませんでした。\r処理を終了します。");
+        EXPECT_EQ(readBytes(fbk), "an older backup");
+    }
+
+    // The real tool: the backup, its trailer, and its restore through the tool.
+    ::unsetenv("ZR_GBAK");
+    ui->clear();
+    TBackupRestoreThread t(true);
+    t.Mode = 0;
+    t.RemoteMode = 1;
+    t.DatabaseFile = db;
+    t.BackupFile = fbk;
+    setInfo(t);
+    run(t);
+    ASSERT_TRUE(t.ResultOK) << t.ErrInfo.Message;
+    EXPECT_TRUE(ui->boxes().empty());
+    TBackupRestoreThread r(true);
+    ASSERT_TRUE(r.ReadBackupInfo(fbk, true));
+    const std::string target = sysDir + "/00002";
+    std::filesystem::create_directories(target);
+    r.Mode = 1;
+    r.RemoteMode = 1;
+    r.DatabaseFile = target + "/rarev.uvu";
+    r.BackupFile = fbk;
+    r.ReplaceMode = 1;
+    run(r);
+    ASSERT_TRUE(r.ResultOK) << r.ErrInfo.Message;
+    EXPECT_EQ(rowCounts(target + "/rarev.uvu"), rowCounts(db));
+    EXPECT_EQ(querySql(target + "/rarev.uvu", "SELECT COUNT(*) FROM OPINF"), "0");
+}
+
+TEST_F(BackupThreadTest, GbakFailuresCountByReportAndExitStatus) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = root + "/vqacc.fbk";
+    // Stand-ins of the tool: arguments -b -g -y <report> <database> <backup>.
+    struct Case {
+        const char* name;
+        const char* script;   // empty: the real tool
+        std::string database;
+        bool ok;
+    } cases[] = {
+        {"real tool", "", db, true},
+        {"lower-case error only", "echo 'gbak: no error' > \"$4\"; echo data > \"$6\"; exit 0", db, true},
+        {"ERROR in the report", "echo 'gbak: ERROR: broken' > \"$4\"; echo data > \"$6\"; exit 0", db, false},
+        {"non-zero exit", "echo 'gbak: done' > \"$4\"; echo data > \"$6\"; exit 3", db, false},
+        {"crash", "echo data > \"$6\"; kill -SEGV $$", db, false},
+        {"no report", "echo data > \"$6\"; exit 0", db, false},
+        {"real tool, no database", "", folder + "/none/rarev.uvu", false},
+    };
+    for (const auto& c : cases) {
+        writeBytes(fbk, "an older backup");
+        if (*c.script) {
+            const std::string tool = root + "/fake-gbak.sh";
+            writeBytes(tool, std::string("#!/bin/sh\n") + c.script + "\n");
+            std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+            ::setenv("ZR_GBAK", tool.c_str(), 1);
+        } else {
+            ::unsetenv("ZR_GBAK");
+        }
+        std::string error;
+        bool ok = false;
+        try {
+            ok = dm->BackupFDBByGbak(0, "", c.database, fbk, false);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(ok, c.ok) << c.name << ": " << error;
+        if (c.ok) {
+            EXPECT_NE(readBytes(fbk), "an older backup") << c.name;
+        } else {
+            EXPECT_EQ(error.rfind("バックアップ中にエラーが発生しました。\r", 0), 0u) << c.name << ": " << error;
+            EXPECT_EQ(readBytes(fbk), "an older backup") << c.name;
+        }
+        EXPECT_FALSE(std::filesystem::exists(root + "/vqacc.fb_")) << c.name;
+    }
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+TEST_F(BackupThreadTest, RebuildLeavesADatabaseWithTheSameRows) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const auto before = rowCounts(db);
+    TBackupRestoreThread t(true);
+    t.Mode = 3;
+    t.DatabaseFile = db;
+    t.BackupFile = folder + "/vqacc.fbk";
+    t.ReplaceMode = 1;
+    setInfo(t);
+    run(t);
+    ASSERT_TRUE(t.ResultOK);
+    EXPECT_EQ(t.ErrInfo.IsError, 0);
+    EXPECT_EQ(t.TargetFile, db);
+    EXPECT_EQ(rowCounts(db), before);
+    EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM OPINF"), "0");
+    // No trailer on a rebuild's backup.
+    EXPECT_EQ(readBytes(folder + "/vqacc.fbk").find("## TorveliZone"), std::string::npos);
+    EXPECT_EQ(dm->ValidateFDB(ProtocolLocal, "", db), TValidateResult::Sound);
+}
+
+TEST_F(BackupThreadTest, CallerWaitsInPassesOf300msProcessingEvents) {
+    const std::string folder = seededDataSet("00001");
+    TBackupRestoreThread t(true);
+    t.Mode = 0;
+    t.MyNumberCheck = 0;
+    t.DatabaseFile = folder + "/rarev.uvu";
+    t.BackupFile = folder + "/vqacc.fbk";
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] { timerRan = true; });
+    FakeClock clock;
+    t.Resume();
+    WaitBackupRestore(t, 300, clock.clock());
+    EXPECT_TRUE(t.IsTerminated());
+    EXPECT_TRUE(t.ResultOK);
+    EXPECT_TRUE(timerRan);   // the window stays alive while the steps run
+    ASSERT_FALSE(clock.pauses.empty());
+    EXPECT_EQ(clock.pauses.size() % 300, 0u);
+    for (auto ms : clock.pauses)
+        EXPECT_EQ(ms, 1);
+    // A thread that was never resumed does not hang its caller.
+    TBackupRestoreThread idle(true);
+    WaitBackupRestore(idle, 300, clock.clock());
+    EXPECT_FALSE(idle.IsTerminated());
+
+    // Freed while its step still waits for the main thread: the step runs and the run ends.
+    std::filesystem::remove(folder + "/vqacc.fbk");
+    {
+        auto early = std::make_unique<TBackupRestoreThread>(true);
+        early->MyNumberCheck = 0;
+        early->DatabaseFile = folder + "/rarev.uvu";
+        early->BackupFile = folder + "/vqacc.fbk";
+        early->Resume();
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder + "/vqacc.fbk"));
+}
+
+TEST_F(BackupThreadTest, NewThreadDefaults) {
+    z5AppInfo::AppInfo.ZaimuAppTitle = "コルベル財務";
+    TBackupRestoreThread t(true);
+    z5AppInfo::AppInfo.ZaimuAppTitle.clear();
+    EXPECT_EQ(t.Mode, 0);
+    EXPECT_EQ(t.RemoteMode, 0);
+    EXPECT_EQ(t.MyNumberCheck, 1);
+    EXPECT_EQ(t.AddBackupInfo, 0);
+    EXPECT_EQ(t.Answer, 0);
+    EXPECT_EQ(t.ProcName, "コルベル財務");
+    EXPECT_FALSE(t.IsTerminated());
+    // Transfers of one operator on two workstations never share a key or a work file.
+    SysDef.OpCode = 100001;
+    SysDef.BackupWorkFolder = "/srv/work";
+    SysDef.PcName = "WS01";
+    const auto key1 = TBackupRestoreThread::TransferKey();
+    const auto file1 = TBackupRestoreThread::TransferWorkFile();
+    SysDef.PcName = "WS02";
+    EXPECT_NE(TBackupRestoreThread::TransferKey(), key1);
+    EXPECT_NE(TBackupRestoreThread::TransferWorkFile(), file1);
+    EXPECT_EQ(key1.rfind("VQZ_100001", 0), 0u);
+    EXPECT_EQ(file1.rfind("/srv/work/vqacc.100001", 0), 0u);
+}
+
+// ---- client/server: the backup travels through the file-manager database ----------------------
+
+class BackupThreadServerTest : public BackupThreadTest {
+protected:
+    void SetUp() override {
+        BackupThreadTest::SetUp();
+        host = serverHost();
+        ASSERT_FALSE(host.empty()) << "no Firebird test server: run the tests through tools/test.sh";
+        ASSERT_FALSE(data.path().empty()) << "the test server has no data root";
+        // The system folder, its file-manager database and the data sets lie where the server's
+        // module may read and write; the work folder is the server's temporary folder.
+        std::filesystem::copy_file(templateSystemDb(), data.file("vqaccdef.fdb"));
+        std::filesystem::copy_file(templateFileManDb(), data.file("vqfileman.fdb"));
+        ConnectMode = 1;
+        SysDef.HostName = host;
+        SysDef.SysDir = data.path();
+        SysDef.BackupWorkFolder = work.file("bk");
+    }
+
+    std::string host;
+    udrtest::ServerFolder data{udrtest::serverEnv("ZR_FB_SERVER_DATA")};
+    udrtest::ServerFolder work{udrtest::serverEnv("ZR_FB_SERVER_WORK")};
+};
+
+TEST_F(BackupThreadServerTest, BackupAndRestoreTravelThroughTheFileManager) {
+    const std::string folder = data.file("00001");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(templateDataSetDb(), folder + "/rarev.uvu");
+    const std::string db = folder + "/rarev.uvu";
+    execSql(db, "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '株式会社テスト')");
+    execSql(db, "INSERT INTO OPINF (OPCODE, JOBNAME, PCNAME) VALUES (100001, 'データ選択', 'WS09')");
+    const std::string fbk = root + "/vqacc.fbk";   // on this workstation
+    writeBytes(fbk, "an older backup");
+
+    TBackupRestoreThread backup(true);
+    backup.Mode = 0;
+    backup.RemoteMode = 1;
+    backup.HostName = host;
+    backup.DatabaseFile = db;
+    backup.BackupFile = fbk;
+    setInfo(backup);
+    run(backup);
+    ASSERT_TRUE(backup.ResultOK) << backup.ErrInfo.Message;
+    EXPECT_TRUE(std::filesystem::exists(TBackupRestoreThread::TransferWorkFile()));
+    EXPECT_NE(readBytes(fbk), "an older backup");
+    EXPECT_EQ(querySql(data.file("vqfileman.fdb"), "SELECT COUNT(*) FROM FILETRANS"), "0");
+
+    TBackupRestoreThread restore(true);
+    ASSERT_TRUE(restore.ReadBackupInfo(fbk, true));
+    const std::string target = data.file("00002");
+    std::filesystem::create_directories(target);
+    restore.Mode = 1;
+    restore.RemoteMode = 1;
+    restore.HostName = host;
+    restore.DatabaseFile = target + "/rarev.uvu";
+    restore.BackupFile = fbk;
+    restore.ReplaceMode = 1;
+    run(restore);
+    ASSERT_TRUE(restore.ResultOK) << restore.ErrInfo.Message;
+    EXPECT_EQ(rowCounts(target + "/rarev.uvu"), rowCounts(db));
+    EXPECT_EQ(querySql(target + "/rarev.uvu", "SELECT COUNT(*) FROM OPINF"), "0");
+    EXPECT_EQ(querySql(data.file("vqfileman.fdb"), "SELECT COUNT(*) FROM FILETRANS"), "0");
+    EXPECT_FALSE(dm->IBFileMan.connected());
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+} // namespace
+} // namespace zr::testdm
