@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -38,10 +39,20 @@ struct Xvfb {
             _exit(127);
         }
         close(fds[1]);
+        // Read up to the line break; a signal (a child process of an earlier step ending) may interrupt
+        // the read, and closing the pipe early would make Xvfb give up.
         char buf[32] = {};
-        const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        std::size_t got = 0;
+        while (got < sizeof buf - 1 && !std::memchr(buf, '\n', got)) {
+            const ssize_t n = read(fds[0], buf + got, sizeof buf - 1 - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
         close(fds[0]);
-        if (n > 0)
+        if (std::memchr(buf, '\n', got))
             display = ":" + std::string(buf, std::strcspn(buf, "\n"));
     }
     ~Xvfb() {
