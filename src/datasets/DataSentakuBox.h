@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -212,6 +213,7 @@ public:
     void LocateRowByFolder(const std::string& Folder);
     // Re-focus of the key handlers: the grid gets the focus and its current cell's got-focus runs.
     void RefocusGrid();
+    void RunWorkerKey(int Key, const std::function<void()>& Work);
     // A click on the lock column of a data row (client/server modes): lock, release or say who holds it.
     void LockColumnClick(int Row);
     // Shared-data automation of SyoriType 5 for one direction (download or upload); 1 when nothing to do.

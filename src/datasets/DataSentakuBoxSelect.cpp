@@ -167,36 +167,30 @@ void TDataSentakuBox::F4Click() {
     SetFKeyCaptions();
 }
 
-void TDataSentakuBox::F5Click() {
-    if (IsBareCaption(FKey(5)))
+// F5 to F8: the worker of an enabled key; afterwards the grid has the focus again and the captions
+// follow the row.
+void TDataSentakuBox::RunWorkerKey(int Key, const std::function<void()>& Work) {
+    if (IsBareCaption(FKey(Key)))
         return;
-    DataDelete();
+    Work();
     RefocusGrid();
     SetFKeyCaptions();
+}
+
+void TDataSentakuBox::F5Click() {
+    RunWorkerKey(5, [this] { DataDelete(); });
 }
 
 void TDataSentakuBox::F6Click() {
-    if (IsBareCaption(FKey(6)))
-        return;
-    DataHozon("");
-    RefocusGrid();
-    SetFKeyCaptions();
+    RunWorkerKey(6, [this] { DataHozon(""); });
 }
 
 void TDataSentakuBox::F7Click() {
-    if (IsBareCaption(FKey(7)))
-        return;
-    DataFukugen("");
-    RefocusGrid();
-    SetFKeyCaptions();
+    RunWorkerKey(7, [this] { DataFukugen(""); });
 }
 
 void TDataSentakuBox::F8Click() {
-    if (IsBareCaption(FKey(8)))
-        return;
-    DataListPrint();
-    RefocusGrid();
-    SetFKeyCaptions();
+    RunWorkerKey(8, [this] { DataListPrint(); });
 }
 
 // ---- choosing a row -------------------------------------------------------------------------------------
