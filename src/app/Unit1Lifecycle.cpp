@@ -61,7 +61,7 @@ void TForm1::InitSystemFolders() { app::InitSystemFolders(InitErrorMessage, font
 bool TForm1::CreateConnectionIni() { return app::CreateConnectionIni(); }
 
 void TForm1::FormCreate() {
-    app::InstallFrameworkHooks(nullptr);
+    app::InstallFrameworkHooks(DoDataHasonCheck);
     LoadPluginPackages();
     SystemDrive = "/";
     ResultCode = 2;
