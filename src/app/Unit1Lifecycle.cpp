@@ -195,12 +195,14 @@ void TForm1::CMShowingChanged() {
     DM->LoadGengoArray();
 }
 
-bool TForm1::Logon() {
+std::function<bool()> TForm1::LogonDialog = [] {
     TLogonBox box(nullptr);
     if (!box.Initialized)
         return false;
     return box.exec() == mrOk;
-}
+};
+
+bool TForm1::Logon() { return LogonDialog && LogonDialog(); }
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
