@@ -129,6 +129,7 @@ void WizardDataTest::TearDown() {
     CreateDataInfomation = nullptr;
     CreateDataSentakuListCtl = nullptr;
     CreateDataTusin = nullptr;
+    OemKind = 0;
     EXPECT_TRUE(selection().answers.empty()) << "the selection dialog opened fewer times than expected";
     WizardEnvTest::TearDown();
 }
