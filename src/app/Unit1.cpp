@@ -451,6 +451,10 @@ bool TForm1::SelectData(std::int32_t SyoriType, bool OpenDialog) {
                 result = false;
                 goto done;
             }
+            // The read is done: give the in-use mark back before fetching, so that a refused fetch
+            // leaves the data set free (the connection below marks it again).
+            DM->AccDatDisconnect(S, 1, 0);
+            DataConnected = false;
             if (FetchData() < 1) {
                 S = P;
                 continue;

@@ -150,3 +150,50 @@ TEST_F(CloudShareTest, DistributorVariantSkipsTheExchange) {
 
 } // namespace
 } // namespace zr
+
+namespace zr {
+namespace {
+
+// Row 1 as shared data: the catalogue names a shared folder, the data folder is its local working copy.
+class SharedDataTest : public WizardDataTest {
+protected:
+    void SetUp() override {
+        WizardDataTest::SetUp();
+        exec(sysDb(), "UPDATE DATALIST SET NETDRIVE=1, KYOYULOCK=0, PASNAME='" + (tmp / "share/0001") + "' WHERE REC=1");
+    }
+};
+
+TEST_F(SharedDataTest, NotFetchedWithoutTheAutomaticSettingSaysSoAndOpensTheSelectionAgain) {
+    start();
+    SysDef.KyoyuDataAuto = 0;
+    next();
+    selection().answers = {{mrOk, folder(1)}, {mrCancel, ""}};
+    ui->answer(mrOk);
+    form->btnDataSentakuClick();
+    ASSERT_EQ(ui->boxes().size(), 1u);
+    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Information);
+    EXPECT_EQ(ui->boxes()[0].text, "このデータは共有取得が行われていません。データ選択画面を開きます。");
+    EXPECT_EQ(selection().params.size(), 2u);
+    EXPECT_EQ(statusOf(1), "1") << "the refused data set is not left marked in use";
+    EXPECT_EQ(SysDef.DataDir, "");
+    EXPECT_FALSE(form->DataConnected);
+    EXPECT_TRUE(form->DataInfoEmpty());
+}
+
+// Fetching shared data is not offered by the catalogue control yet: it says so, and nothing is opened.
+TEST_F(SharedDataTest, AutomaticFetchThatCannotRunOpensNothing) {
+    start();
+    SysDef.KyoyuDataAuto = 1;
+    next();
+    selection().answers = {{mrOk, folder(1)}, {mrCancel, ""}};
+    ui->answer(mrOk);
+    form->btnDataSentakuClick();
+    ASSERT_EQ(ui->boxes().size(), 1u);
+    EXPECT_EQ(ui->boxes()[0].text, "［共有データの取得］この機能はまだ利用できません。");
+    EXPECT_FALSE(form->DataConnected);
+    EXPECT_EQ(statusOf(1), "1");
+    EXPECT_TRUE(form->DataInfoEmpty());
+}
+
+} // namespace
+} // namespace zr
