@@ -313,3 +313,34 @@ TEST_F(WizardWalkTest, FirstChoiceCancelledLeavesNothingChosen) {
 
 } // namespace
 } // namespace zr
+
+namespace zr {
+namespace {
+
+class FileDialogTest : public test::WizardEnvTest {};
+
+TEST_F(FileDialogTest, ReferButtonAsksForTheFileAndTakesTheChoice) {
+    TForm1 f({}, exeFile());
+    ui->answerFile(tmp / "chosen.xml");
+    f.BitBtn4aClick();
+    ASSERT_EQ(ui->boxes().size(), 1u);
+    const FileDialogRequest& r = ui->boxes()[0].fileDialog;
+    EXPECT_TRUE(r.save);
+    EXPECT_EQ(r.title, "中間ﾌｧｲﾙの指定");
+    EXPECT_EQ(r.initialDir, f.DocumentsFolder);
+    EXPECT_EQ(r.filter, "中間ﾌｧｲﾙ (*.xml)|*.XML|すべてのﾌｧｲﾙ(*.*)|*.*");
+    EXPECT_EQ(r.defaultExt, "xml");
+    EXPECT_EQ(r.fileName, "") << "no file of that name yet";
+    EXPECT_EQ(f.Edit4a->text().toStdString(), tmp / "chosen.xml");
+
+    // An existing file is offered as it is; a cancelled dialog changes nothing.
+    std::ofstream(tmp / "chosen.xml") << "x";
+    ui->cancel();
+    f.BitBtn4aClick();
+    ASSERT_EQ(ui->boxes().size(), 2u);
+    EXPECT_EQ(ui->boxes()[1].fileDialog.fileName, tmp / "chosen.xml");
+    EXPECT_EQ(f.Edit4a->text().toStdString(), tmp / "chosen.xml");
+}
+
+} // namespace
+} // namespace zr
