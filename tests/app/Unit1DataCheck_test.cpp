@@ -197,3 +197,46 @@ TEST_F(SharedDataTest, AutomaticFetchThatCannotRunOpensNothing) {
 
 } // namespace
 } // namespace zr
+
+namespace zr {
+namespace {
+
+// Row 1 as shared data already fetched into its local working folder.
+class FetchedSharedDataTest : public WizardDataTest {
+protected:
+    void SetUp() override {
+        WizardDataTest::SetUp();
+        exec(sysDb(), "UPDATE DATALIST SET NETDRIVE=1, KYOYULOCK=1, PASNAME='" + (tmp / "share/0001") + "' WHERE REC=1");
+    }
+    void chooseFetched() {
+        start();
+        SysDef.KyoyuDataAuto = 1;
+        next();
+        selection().answers = {{mrOk, folder(1)}};
+        form->btnDataSentakuClick();
+        ASSERT_TRUE(form->DataConnected) << "fetched data opens without another fetch";
+        EXPECT_TRUE(ui->boxes().empty());
+    }
+};
+
+// Storing back is not offered by the catalogue control yet: the close says so; the data set is free.
+TEST_F(FetchedSharedDataTest, CloseStoresTheDataBack) {
+    chooseFetched();
+    ui->answer(mrOk);
+    form->close();
+    ASSERT_EQ(ui->boxes().size(), 1u);
+    EXPECT_EQ(ui->boxes()[0].text, "［共有データの保管］この機能はまだ利用できません。");
+    EXPECT_EQ(statusOf(1), "1");
+}
+
+TEST_F(FetchedSharedDataTest, DamagedDataIsNotStoredBackAndNothingIsSaid) {
+    chooseFetched();
+    SysDef.DataHasonState = 1;
+    form->close();
+    EXPECT_TRUE(ui->boxes().empty());
+    EXPECT_EQ(statusOf(1), "1");
+    EXPECT_EQ(logonRowCount(), 0);
+}
+
+} // namespace
+} // namespace zr
