@@ -6,6 +6,8 @@
 #include "data/uAccDM.h"
 #include "data/uAccServices.h"
 
+#include <fstream>
+
 namespace zr {
 namespace {
 
@@ -236,6 +238,62 @@ TEST_F(FetchedSharedDataTest, DamagedDataIsNotStoredBackAndNothingIsSaid) {
     EXPECT_TRUE(ui->boxes().empty());
     EXPECT_EQ(statusOf(1), "1");
     EXPECT_EQ(logonRowCount(), 0);
+}
+
+} // namespace
+} // namespace zr
+
+namespace zr {
+namespace {
+
+std::string testServer() {
+    std::ifstream in(ZR_BINARY_DIR "/fbserver.env");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("ZR_FB_SERVER=", 0) == 0)
+            return line.substr(13);
+    return {};
+}
+
+// The catalogue row's lock of a cloud-shared data set: written only in client/server use, through the
+// test server that holds the system database.
+class CloudLockTest : public WizardDataTest {
+protected:
+    std::string dataLock() {
+        std::string v;
+        fb::TransactionScope tx(DM->IBTransactionDEF);
+        DM->IBSQLDEF.setSql("SELECT DATALOCK FROM DATALIST WHERE REC=1");
+        DM->IBSQLDEF.open();
+        v = DM->IBSQLDEF.eof() ? std::string() : DM->IBSQLDEF.field("DATALOCK").asString();
+        DM->IBSQLDEF.close();
+        tx.commit();
+        return v;
+    }
+};
+
+TEST_F(CloudLockTest, ClientServerTakesAndReleasesTheRowLockStandAloneWritesNothing) {
+    const std::string host = testServer();
+    if (host.empty())
+        FAIL() << "no Firebird test server: run the tests through tools/test.sh";
+    start();
+    SysDef.DataDir = folder(1);
+    // Stand-alone: nothing to write, and nothing written.
+    EXPECT_TRUE(SetCloudDataLock(true));
+    EXPECT_EQ(dataLock(), "0");
+
+    DM->IBDatabaseDEF.disconnect();
+    ConnectMode = 1;
+    SysDef.HostName = host;
+    ASSERT_TRUE(DM->fnAccDefConnected(host, 1));
+    EXPECT_TRUE(SetCloudDataLock(true));
+    EXPECT_EQ(dataLock(), "10") << "the operator's code without the group";
+    EXPECT_TRUE(SetCloudDataLock(false));
+    EXPECT_EQ(dataLock(), "0");
+
+    SysDef.DataDir = "　 ";
+    EXPECT_FALSE(SetCloudDataLock(true)) << "no data set";
+    EXPECT_TRUE(ui->boxes().empty());
+    ConnectMode = 0;
 }
 
 } // namespace
