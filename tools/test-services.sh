@@ -106,7 +106,9 @@ SQL
   echo $! > "$pidfile"
   for _ in $(seq 100); do
     port_busy "$port" && break
-    server_alive || { echo "test-services: Firebird server exited:" >&2; cat "$root/server.out" >&2; return 1; }
+    # Only a process that is gone has failed: just after the start it may not be the server yet.
+    kill -0 "$(cat "$pidfile")" 2>/dev/null ||
+      { echo "test-services: Firebird server exited:" >&2; cat "$root/server.out" >&2; return 1; }
     sleep 0.1
   done
   port_busy "$port" || { echo "test-services: Firebird server not listening on $port" >&2; stop_server; return 1; }

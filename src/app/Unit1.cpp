@@ -791,11 +791,11 @@ std::uint32_t DoDataHasonCheck(const std::string& Host, const std::string& Folde
         }
         tx.commit();
         // The folder status file keeps the state in stand-alone use; the catalogue holds it otherwise.
-        if (ConnectMode == 0) {
-            IniFile ini(Folder + "/" + StatusIniFileName);
-            ini.writeInteger("DATASTS", "STATUS", 10);
-            ini.writeInteger("DATASTS", "OPCODE", SysDef.OpCode);
-            ini.writeString("DATASTS", "OPERATOR", SysDef.OpName);
+        if (ConnectMode == 0 && CreateDataInfomation) {
+            if (auto info = CreateDataInfomation()) {
+                info->SetDataPlaceKbn(ConnectMode);
+                info->WriteDataStatus(Folder, 10);
+            }
         }
     } catch (const std::exception&) {
         // The warning has been given; a catalogue that cannot be marked changes nothing more.

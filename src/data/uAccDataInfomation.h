@@ -47,17 +47,19 @@ public:
                       const TDataInfomationRec& Rec) override;
     void WriteIniValue(const std::string& Folder, const std::string& Section, const std::string& Key,
                        const TAccValue& Value, bool Delete);
-    void WriteDataStatus(const std::string& Folder, byte Status);
+    void WriteDataStatus(const std::string& Folder, byte Status) override;
     void WriteShareStatus(const std::string& Folder, byte Status);
     // 1 when the folder's SHARE_STATUS was changed to Status (1 or 2).
     std::int32_t ChangeShareStatus(const std::string& Folder, byte Status);
     void UpdateIniFile(const std::string& Folder, const std::string& Section);
 
     // Shared data: 1 stored back, 0 failed (the local copy stays and both sides stay marked taken out).
-    std::int32_t PutKyoyuData(const std::string& SharedFolder, const std::string& LocalFolder, std::int32_t Silent);
+    std::int32_t PutKyoyuData(const std::string& SharedFolder, const std::string& LocalFolder,
+                              std::int32_t Silent) override;
     // 1 taken out, 0 failed, -1 not taken out (already out, or damaged). Unless Silent is 1, a damaged or
     // unreachable shared data set raises std::runtime_error with the text for the user.
-    std::int32_t GetKyoyuData(const std::string& SharedFolder, const std::string& LocalFolder, std::int32_t Silent);
+    std::int32_t GetKyoyuData(const std::string& SharedFolder, const std::string& LocalFolder,
+                              std::int32_t Silent) override;
 
     bool IsDataSiyouKengen(const std::string& Folder);
     bool IsDataPasswordAuth(const std::string& Folder);

@@ -70,6 +70,9 @@ public:
     // is in use.
     virtual std::int32_t PutKyoyuData(const std::string& SharedFolder, const std::string& LocalFolder,
                                       std::int32_t Silent) = 0;
+    // The state of Folder's status file: Status 1 clears the operator, any other records the logged-on
+    // one. Nothing in the catalogue modes.
+    virtual void WriteDataStatus(const std::string& Folder, byte Status) = 0;
 };
 
 // Creates a fresh data-set information object; unset until the program wires the real one.

@@ -182,8 +182,9 @@ TEST_F(SharedDataTest, NotFetchedWithoutTheAutomaticSettingSaysSoAndOpensTheSele
     EXPECT_TRUE(form->DataInfoEmpty());
 }
 
-// Fetching shared data is not offered by the catalogue control yet: it says so, and nothing is opened.
-TEST_F(SharedDataTest, AutomaticFetchThatCannotRunOpensNothing) {
+// The automatic fetch from a shared folder that is not there: the catalogue control says the share may
+// be down or its area gone, and nothing is opened.
+TEST_F(SharedDataTest, AutomaticFetchFromAnUnreachableShareSaysSoAndOpensNothing) {
     start();
     SysDef.KyoyuDataAuto = 1;
     next();
@@ -191,7 +192,9 @@ TEST_F(SharedDataTest, AutomaticFetchThatCannotRunOpensNothing) {
     ui->answer(mrOk);
     form->btnDataSentakuClick();
     ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].text, "［共有データの取得］この機能はまだ利用できません。");
+    EXPECT_EQ(ui->boxes()[0].text,
+              "共有サーバーが起動していない、接続が切断されている または 共有サーバー上のデータ領域が削除された可能性があります。\r"
+              "共有データパス: " + (tmp / "share/0001"));
     EXPECT_FALSE(form->DataConnected);
     EXPECT_EQ(statusOf(1), "1");
     EXPECT_TRUE(form->DataInfoEmpty());
@@ -221,14 +224,19 @@ protected:
     }
 };
 
-// Storing back is not offered by the catalogue control yet: the close says so; the data set is free.
-TEST_F(FetchedSharedDataTest, CloseStoresTheDataBack) {
+// The close stores the fetched data set back into its shared folder without a word: the shared folder
+// holds the database afterwards, the catalogue row is no longer fetched, the data set is free.
+TEST_F(FetchedSharedDataTest, CloseStoresTheDataBackIntoTheSharedFolder) {
     chooseFetched();
-    ui->answer(mrOk);
+    const std::string shared = tmp / "share/0001";
+    EXPECT_FALSE(std::filesystem::exists(shared + "/rarev.uvu"));
     form->close();
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].text, "［共有データの保管］この機能はまだ利用できません。");
-    EXPECT_EQ(statusOf(1), "1");
+    EXPECT_TRUE(ui->boxes().empty());
+    EXPECT_EQ(query(sysDb(), "SELECT KYOYULOCK FROM DATALIST WHERE REC=1"), "0");
+    ASSERT_TRUE(std::filesystem::exists(shared + "/rarev.uvu"));
+    EXPECT_EQ(query(shared + "/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1"), "デモ株式会社");
+    EXPECT_TRUE(std::filesystem::exists(shared + "/vqacc.ini"));
+    EXPECT_EQ(logonRowCount(), 0);
 }
 
 TEST_F(FetchedSharedDataTest, DamagedDataIsNotStoredBackAndNothingIsSaid) {

@@ -2,6 +2,7 @@
 
 #include "app/AppStartup.h"
 #include "data/uAccDM.h"
+#include "data/uAccDataInfomation.h"
 #include "data/uAccServices.h"
 #include "data/uDataInfomationIntf.h"
 #include "datasets/Logon.h"
@@ -77,20 +78,6 @@ public:
     void SetParams(const std::vector<std::string>& Params) override { selection().params.push_back(Params); }
 };
 
-// Keeps the state keys of the folder status file as the data module asks (in use on connect, free on
-// the disconnect with status write).
-class StatusFileInfo : public IDataInfomation {
-public:
-    void SetDataPlaceKbn(byte) override {}
-    std::int32_t GetDataInfoRec(TDataInfomationRec& Rec) override {
-        Rec = TDataInfomationRec{};
-        return 1;
-    }
-    void WriteIniFile(const std::string& Folder, const std::string&, const TDataInfomationRec& Rec) override {
-        IniFile(Folder + "/vqacc.ini").writeInteger("DATASTS", "STATUS", Rec.STATUS);
-    }
-};
-
 } // namespace
 
 SelectionScript& selection() {
@@ -115,7 +102,7 @@ void WizardDataTest::SetUp() {
 
     selection() = SelectionScript{};
     RegisterPluginForm<SelectionStandIn>("XqDataSenkaku");
-    CreateDataInfomation = [] { return std::make_unique<StatusFileInfo>(); };
+    CreateDataInfomation = [] { return std::make_unique<TDataInfomation>(); };
     app::WireWizardServices();
     ConnectMode = 0;
     RunMode = 0;

@@ -344,6 +344,7 @@ struct FakeDataInfomation : IDataInfomation {
         ADD_FAILURE() << "unexpected PutKyoyuData";
         return 0;
     }
+    void WriteDataStatus(const std::string&, byte) override { ADD_FAILURE() << "unexpected WriteDataStatus"; }
     Log& log;
 };
 

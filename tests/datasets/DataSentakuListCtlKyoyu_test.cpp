@@ -104,6 +104,7 @@ struct FakeShareInfo : IDataInfomation {
     void WriteIniFile(const std::string&, const std::string&, const TDataInfomationRec&) override {
         ADD_FAILURE() << "unexpected WriteIniFile";
     }
+    void WriteDataStatus(const std::string&, byte) override { ADD_FAILURE() << "unexpected WriteDataStatus"; }
     std::int32_t GetKyoyuData(const std::string& Shared, const std::string& Local, std::int32_t Silent) override {
         log.gets.emplace_back(Shared, Local, Silent);
         std::error_code ec;
