@@ -26,6 +26,7 @@ std::string FirebirdRootFor(const std::string& ExecutableDir) {
 int RunProgram(const std::vector<std::string>& Args, const std::string& ExeFile) {
     RegisterPluginForms();
     WireServices();
+    WireWizardServices();
 
     if (const std::string busy = RunningInstanceMessage(); !busy.empty()) {
         ui().messageBox(MsgDlgType::Information, busy, mbOK);

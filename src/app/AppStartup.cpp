@@ -9,6 +9,7 @@
 #include "data/uAccRecord.h"
 #include "data/z5AppInfo.h"
 #include "datasets/AppIniCreate.h"
+#include "datasets/DataSentakuBox.h"
 #include "platform/caller_link.h"
 #include "platform/ini_file.h"
 #include "platform/named_mutex.h"
@@ -304,7 +305,7 @@ void RegisterPluginForms() {
     if (done)
         return;
     done = true;
-    // The data-set selection dialog ("XqDataSenkaku") registers here once its library offers it.
+    RegisterDataSentakuBox();
 }
 
 void WireServices() {

@@ -3,14 +3,68 @@
 #include "app/Unit1.h"
 #include "ui_Unit1.h"
 
+#include "app/AppStartup.h"
+#include "data/uAccDM.h"
+#include "data/uAccFunction.h"
+#include "data/uAccFunction2.h"
+#include "data/uAccRecord.h"
 #include "data/uAccServices.h"
 #include "data/uDataInfomationIntf.h"
+#include "export/KsSisanFbSource.h"
+#include "export/XMLSaveDoc.h"
+#include "platform/ini_file.h"
+#include "platform/uiservice.h"
 #include "ui/xAnimeProgressDialog.h"
 #include "ui/xPlButton.h"
+#include "ui/z5MessageDlg2.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QThread>
+
+#include <cstdio>
+#include <filesystem>
 
 namespace zr {
+
+namespace {
+
+const char* const kConnectFailed = "データの接続に失敗しました。";
+const char* const kChooseAnother = "データ選択画面を開き、別のデータを選択しますか？";
+
+std::string replaceFirst(std::string text, const std::string& what, const std::string& with) {
+    if (auto p = text.find(what); p != std::string::npos)
+        text.replace(p, what.size(), with);
+    return text;
+}
+
+// The folder part of a path with its trailing "/", as the file page compares it; "" for a bare name.
+std::string folderPart(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string namePart(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string withTrailingSlash(const std::string& path) {
+    return !path.empty() && path.back() == '/' ? path : path + "/";
+}
+
+std::string animationFile() { return SysDef.ProgramFolder + "/progress.avi"; }
+
+bool fileExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+} // namespace
 
 TForm1::TForm1(const std::vector<std::string>& Args, const std::string& ExeFile, QWidget* parent)
     : QWidget(parent), Args(Args), ExeFileName(ExeFile), ui_(std::make_unique<Ui::TForm1>()) {
@@ -43,66 +97,710 @@ void TForm1::setupControls() {
     Memo5a = ui_->Memo5a;
     Memo5b = ui_->Memo5b;
     xAnimeProgressDialog1 = new TxAnimeProgressDialog(this);
+
+    setFixedSize(677, 439);
+    Wizard1->setNextButton(Button2);
+    Wizard1->setBackButton(Button1);
+    Wizard1->OnNextClicking = [this](QObject* s, bool f, bool& allow) { Wizard1NextClicking(s, f, allow); };
+    Wizard1->OnNextClick = [this](QObject* s, bool f) { Wizard1NextClick(s, f); };
+    Wizard1->OnPageChanged = [this](QObject* s) { Wizard1PageChanged(s); };
+
+    btnDataSentaku->CaptionA.SetCaption("データ選択を開く");
+    btnDataSentaku->OnClick = [this](QObject*) { btnDataSentakuClick(); };
+    QObject::connect(BitBtn4a, &QPushButton::clicked, this, [this] { BitBtn4aClick(); });
+
+    listDataInfo->setColumnCount(2);
+    listDataInfo->setColumnWidth(0, 150);
+    listDataInfo->setColumnWidth(1, 261);
+    listDataInfo->horizontalHeader()->setVisible(false);
+    listDataInfo->verticalHeader()->setVisible(false);
+    listDataInfo->setSelectionBehavior(QAbstractItemView::SelectRows);
+    listDataInfo->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ClearDataInfo();
 }
+
+// ---------------------------------------------------------------------------------------------
+// Pages, page checks and summary
 
 void TForm1::Wizard1NextClicking(QObject*, bool, bool& AllowChange) {
     AllowChange = false;
+    const std::string page = Wizard1->ActivePage().toStdString();
+    if (page == "page2") {
+        if (!CheckSelectedData())
+            return;
+        // With a caller the file page is gone: the summary is due now.
+        if (HasCaller)
+            MakeSummary();
+        AllowChange = true;
+        return;
+    }
+    if (page == "page4") {
+        if (HasCaller || !Edit4a) {
+            AllowChange = true;
+            return;
+        }
+        const std::string file = Edit4a->text().toStdString();
+        if (file.empty() || namePart(file).empty()) {
+            ui().messageBox(MsgDlgType::Warning, "中間ﾌｧｲﾙが指定されていません。\r指定してから[次へ]をｸﾘｯｸしてください。\r",
+                            mbOK);
+            Button2->setText(Wizard1->NextButtonCap);
+            return;
+        }
+        // The root of the system drive is no place for the file (ordinary users cannot write there).
+        const std::string folder = folderPart(file);
+        if (!folder.empty() && withTrailingSlash(folder) == withTrailingSlash(SystemDrive)) {
+            ui().messageBox(MsgDlgType::Warning,
+                            replaceFirst("ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(%s)直下にﾌｧｲﾙは指定できません。", "%s", SystemDrive) +
+                                "\r別のﾄﾞﾗｲﾌﾞまたはﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。\r",
+                            mbOK);
+            Button2->setText(Wizard1->NextButtonCap);
+            return;
+        }
+        MakeSummary();
+        AllowChange = true;
+        return;
+    }
+    AllowChange = true;
 }
-void TForm1::Wizard1PageChanged(QObject*) {}
-void TForm1::btnDataSentakuClick() {}
-void TForm1::BitBtn4aClick() {}
+
+void TForm1::Wizard1PageChanged(QObject*) {
+    if (Wizard1->ActivePage() == QStringLiteral("page2") && DataInfoEmpty())
+        btnDataSentaku->setFocus();
+}
+
+void TForm1::btnDataSentakuClick() {
+    if (SelectData(3, true)) {
+        ClearDataInfo();
+        const std::string kind = AccInf.CodeTypeName.empty() ? AccInf.DataTypeName
+                                                              : AccInf.DataTypeName + "／" + AccInf.CodeTypeName;
+        AddDataInfo("データ区分", kind);
+        if (AccInf.DATATYPE == 1)
+            AddDataInfo("会社名", AccInf.SHOUGOU);
+        else if (AccInf.DATATYPE == 2)
+            AddDataInfo("データ名", AccInf.SHOUGOU);
+        AddDataInfo("会計年度", std::to_string(AccInf.NENDO) + "期");
+        AddDataInfo("会計期間", uAccFunction2::KikanToStr(AccInf.KISHU, AccInf.KIMATU));
+        LoadRendoSettings();
+    }
+    if (DataConnected && !SysDef.DataDir.empty())
+        return;
+    ClearDataInfo();
+    if (DM && DM->IBDatabaseDAT.connected())
+        DM->AccDatDisconnect(SysDef.DataDir, 1, 0);
+    DataConnected = false;
+}
+
+void TForm1::BitBtn4aClick() {
+    if (!Edit4a)
+        return;
+    FileDialogRequest request;
+    request.save = true;
+    request.title = "中間ﾌｧｲﾙの指定";
+    request.initialDir = DocumentsFolder;
+    request.filter = "中間ﾌｧｲﾙ (*.xml)|*.XML|すべてのﾌｧｲﾙ(*.*)|*.*";
+    request.defaultExt = "xml";
+    const std::string current = Edit4a->text().toStdString();
+    request.fileName = fileExists(current) ? current : std::string();
+    const FileDialogAnswer answer = ui().fileDialog(request);
+    if (answer.accepted)
+        Edit4a->setText(qs(answer.fileName));
+}
+
 bool TForm1::CheckSelectedData() {
-    return false;
-}
-void TForm1::MakeSummary() {}
-void TForm1::LoadRendoSettings() {}
-void TForm1::SaveRendoSettings() {}
-std::vector<std::string> TForm1::DataInfoLines() const {
-    return {};
-}
-bool TForm1::DataInfoEmpty() const {
+    if (SysDef.DataDir.empty() || DataInfoEmpty()) {
+        ui().messageBox(MsgDlgType::Warning,
+                        "会計データの選択が行われていません。\r「データ選択を開く」ボタンを押して選択して下さい。", mbOK);
+        btnDataSentaku->setFocus();
+        return false;
+    }
+    TComDataExport& ex = *Export;
+    ex.SelectedDataPath = SysDef.DataDir;
+    ex.KomonsakiName = AccInf.SHOUGOU;
+    ex.FiscalYearNo = AccInf.NENDO;
+    ex.PeriodFrom = AccInf.KISHU;
+    ex.PeriodTo = AccInf.KIMATU;
+    ex.SimeDay = AccInf.SIME;
+    ex.StartIndex = AccInf.KaisiCell;
+    ex.EndIndex = AccInf.KimatuCell;
+    ex.LastIndex = AccInf.KimatuCell;
+    ex.TaxExcluded = AccInf.TAXDEFUH;
+    ex.KanniFlag = AccInf.TAXKANNI;
+    ex.TaxJigyou = AccInf.TAXJIGYOU;
+    ex.TsumiageFlag = 0;
+    ex.HoujinKojin = AccInf.DATATYPE;
+    ex.CodeType = AccInf.CODETYPE;
+    ex.SyotokuSyurui = 0;
+    if (AccInf.DATATYPE == 2)
+        ex.SyotokuSyurui = AccInf.CODETYPE == 2 ? 3 : AccInf.CODETYPE == 4 ? 4 : 1;
+    if ((ex.DataKind == "ST" || ex.DataKind == "ST_G") && AccInf.DATATYPE != 2) {
+        ui().messageBox(MsgDlgType::Warning,
+                        "指定された会計データは個人データではありません。\rもう一度、選びなおしてください。\r", mbOK);
+        return false;
+    }
     return true;
 }
-void TForm1::ClearDataInfo() {}
-void TForm1::AddDataInfo(const std::string&, const std::string&) {}
-void TForm1::Wizard1NextClick(QObject*, bool) {}
-std::int32_t TForm1::RunExport() {
-    return 4;
-}
-bool TForm1::SelectData(std::int32_t, bool) {
-    return false;
-}
-std::int32_t TForm1::FetchData() {
-    return 1;
-}
-std::int32_t TForm1::ReleaseData() {
-    return 1;
-}
-std::int32_t TForm1::FetchSharedData(std::int32_t) {
-    return 1;
-}
-std::int32_t TForm1::StoreSharedData(std::int32_t) {
-    return 1;
-}
-std::int32_t TForm1::CloudShareExchange(bool) {
-    return 1;
-}
-std::string TForm1::SelectionParams(std::int32_t) const {
-    return {};
-}
-bool TForm1::askQuestion(const std::vector<std::string>&) {
-    return false;
-}
-void TForm1::showInfoBox(const std::vector<std::string>&) {}
-void TForm1::startProgress(const std::string&, const std::string&) {}
-void TForm1::closeProgress() {}
-IDataSentakuListCtl& TForm1::listCtl() {
-    return *DataListCtl;
-}
-void TForm1::closeDataDatabase() {}
 
-bool SetCloudDataLock(bool) {
-    return false;
+void TForm1::MakeSummary() {
+    TComDataExport& ex = *Export;
+    QStringList lines;
+    auto add = [&](const std::string& line) { lines << qs(line); };
+    add("【連動元情報】");
+    add(" 会社名        : " + ex.KomonsakiName);
+    add(" 会計年度      : " + (ex.FiscalYearNo > 0 ? std::to_string(ex.FiscalYearNo) : std::string("-")) + " 期");
+    add(" 会計期間      : " + uAccFunction2::FormatWarekiKanji("yyyy年m月d日", 1, ex.PeriodFrom) + " ～ " +
+        uAccFunction2::FormatWarekiKanji("yyyy年m月d日", 1, ex.PeriodTo));
+    if (ex.DataKind == "HJ_G" || ex.DataKind == "ST_G" || ex.DataKind == "RC_G") {
+        ex.StartIndex = AccInf.KaisiCell;
+        ex.EndIndex = AccInf.KimatuCell;
+        ex.LastIndex = AccInf.KimatuCell;
+    }
+    if (!HasCaller && Edit4a) {
+        std::string file = Edit4a->text().toStdString();
+        if (folderPart(file).empty())
+            file = DocumentsFolder + "/" + file;
+        ex.ExportFile = file;
+        add("");
+        add("【中間ﾌｧｲﾙ】");
+        add(" " + file);
+    }
+    Memo5b->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+// This program's data kind keeps no linkage settings of its own.
+void TForm1::LoadRendoSettings() {}
+void TForm1::SaveRendoSettings() {}
+
+std::vector<std::string> TForm1::DataInfoLines() const {
+    std::vector<std::string> out;
+    for (int r = 0; r < listDataInfo->rowCount(); ++r) {
+        const QTableWidgetItem* name = listDataInfo->item(r, 0);
+        const QTableWidgetItem* value = listDataInfo->item(r, 1);
+        if (!name && !value)
+            continue;
+        out.push_back((name ? name->text().toStdString() : std::string()) + "=" +
+                      (value ? value->text().toStdString() : std::string()));
+    }
+    return out;
+}
+
+bool TForm1::DataInfoEmpty() const { return DataInfoLines().empty(); }
+
+void TForm1::ClearDataInfo() {
+    // The list always keeps one row; with nothing listed it is empty.
+    listDataInfo->clearContents();
+    listDataInfo->setRowCount(1);
+}
+
+void TForm1::AddDataInfo(const std::string& Name, const std::string& Value) {
+    int row = listDataInfo->rowCount();
+    if (DataInfoEmpty())
+        row = 0;
+    else
+        listDataInfo->setRowCount(row + 1);
+    listDataInfo->setItem(row, 0, new QTableWidgetItem(qs(Name)));
+    listDataInfo->setItem(row, 1, new QTableWidgetItem(qs(Value)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Export run
+
+void TForm1::Wizard1NextClick(QObject*, bool FinalState) {
+    if (!FinalState)
+        return;
+    xAnimeProgressDialog1->setCaption(QStringLiteral("連動データの作成中"));
+    xAnimeProgressDialog1->setInfoLabel(QStringLiteral("連動データの作成中です…"));
+    xAnimeProgressDialog1->setAviFile(qs(animationFile()));
+    xAnimeProgressDialog1->setCancelBtnShow(false);
+    xAnimeProgressDialog1->Execute(this);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    std::int32_t status = 1;
+    try {
+        struct Cleanup {
+            TxAnimeProgressDialog* dialog;
+            ~Cleanup() {
+                dialog->Close();
+                QGuiApplication::restoreOverrideCursor();
+            }
+        } cleanup{xAnimeProgressDialog1};
+        status = RunExport();
+        SaveRendoSettings();
+    } catch (const std::exception& e) {
+        // Reported as it came; the wizard stays open and the result stands.
+        ui().messageBox(MsgDlgType::Error, e.what(), mbOK);
+        return;
+    }
+    switch (status) {
+    case 1:
+        if (!HasCaller)
+            ui().messageBox(MsgDlgType::Information, "中間ファイルが作成されました。\r", mbOK);
+        ResultCode = 0;
+        close();
+        break;
+    case 3:
+        ResultCode = 1;
+        break;
+    case 4:
+        ui().messageBox(MsgDlgType::Error, "中間ファイルの作成に失敗しました。\r", mbOK);
+        ResultCode = 2;
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+std::int32_t TForm1::RunExport() {
+    std::int32_t result = 4;
+    TXmlSaveDoc doc("1.0", "", "Shift_JIS");
+    TKsSisanFbSource source(DM->IBDatabaseDAT, DM->IBTransactionDAT);
+    struct SourceGuard {
+        THojinZeiGenkaDataExport& ex;
+        ~SourceGuard() { ex.AssetSource = nullptr; }
+    } guard{*Export};
+    Export->AssetSource = &source;
+    try {
+        Export->SetSystemNode(doc);
+        Export->SetBasicNode(doc);
+        Export->SetDataNode(doc);
+        doc.SaveToFile(Export->ExportFile);
+        result = 1;
+    } catch (const EDataExportError& e) {
+        xAnimeProgressDialog1->setAnimeActive(false);
+        const std::string text = std::string(e.what()) + "\r" + e.Detail + "\r";
+        if (e.Code == 16 || e.Code == 6) {
+            ui().messageBox(MsgDlgType::Information, text, mbOK);
+            result = 3;
+        } else {
+            ui().messageBox(MsgDlgType::Error, text, mbOK);
+        }
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Data-set choice, fetch and release
+
+std::string TForm1::SelectionParams(std::int32_t SyoriType) const {
+    const std::int32_t kindClass = Export ? Export->KindClass : 0;
+    const std::string major = Export ? Export->VerMajorText : std::string();
+    std::string text = "SyoriType=" + std::to_string(SyoriType) + "\rJyokenSet=1";
+    if (kindClass == 1 || kindClass == 2) {
+        text += "\rDataType=" + std::to_string(kindClass == 1 ? -13 : 2);
+        text += "\rCodeType=0";
+    }
+    text += "\rDataVerMajor=" + major;
+    return text;
+}
+
+bool TForm1::SelectData(std::int32_t SyoriType, bool OpenDialog) {
+    std::string& S = SysDef.DataDir;
+    std::string& P = PrevDataFolder;
+    auto ask = [&]() -> std::int32_t {
+        if (!OpenDialog) {
+            OpenDialog = true;
+            return 1;
+        }
+        return OnSyoriKidou ? OnSyoriKidou("XqDataSenkaku", 1, SelectionParams(SyoriType)) : -1;
+    };
+
+    if (SyoriType == 0) {
+        // Only the choice: nothing is connected.
+        for (;;) {
+            if (ask() != 1) {
+                S = P;
+                return false;
+            }
+            if (FetchData() >= 1)
+                return true;
+        }
+    }
+
+    if (S.empty())
+        OpenDialog = true;
+    SysDef.DataVersion.clear();
+    SysDef.DialogStarted = 0;
+    bool result = false;
+    bool again = true;
+    while (again) {
+        again = false;
+        // Give the previous data set back before another one is chosen.
+        if (RunMode == 0 && DataOpened) {
+            if (DM->IBDatabaseDAT.connected())
+                DM->AccDatDisconnect(S, 1, 0);
+            DataConnected = false;
+            ReleaseData();
+        }
+        bool chosen = false;
+        while (!chosen) {
+            if (ask() == 1) {
+                result = true;
+            } else if (DataOpened) {
+                result = true;
+                S = P;
+            } else {
+                result = false;
+                P.clear();
+                S.clear();
+            }
+            if (S.empty())
+                goto done;
+            DataConnected = DM->fnAccDatConnected(SysDef.HostName, S, 1);
+            if (!DataConnected || !DM->fnGetAccInfo()) {
+                if (askQuestion({kConnectFailed, kChooseAnother}))
+                    continue;
+                result = false;
+                goto done;
+            }
+            // The read is done: give the in-use mark back before fetching, so that a refused fetch
+            // leaves the data set free (the connection below marks it again).
+            DM->AccDatDisconnect(S, 1, 0);
+            DataConnected = false;
+            if (FetchData() < 1) {
+                S = P;
+                continue;
+            }
+            chosen = true;
+        }
+
+        DataOpened = true;
+        startProgress("接続中", "会計データに接続中です…");
+        {
+            struct ProgressGuard {
+                TForm1* form;
+                ~ProgressGuard() { form->closeProgress(); }
+            } progress{this};
+            DataConnected = DM->fnAccDatConnected(SysDef.HostName, S, 1);
+            if (!DataConnected) {
+                if (!askQuestion({kConnectFailed, kChooseAnother})) {
+                    result = false;
+                    goto done;
+                }
+                again = true;
+                continue;
+            }
+            auto refuse = [&](const std::vector<std::string>& lines) {
+                const bool yes = askQuestion(lines);
+                DM->AccDatDisconnect(S, 1, 0);
+                DataConnected = false;
+                return yes;
+            };
+            if (!DM->fnGetAccInfo()) {
+                P = S;
+                // Released like the refusals below, so the data set is not left marked in use.
+                if (!refuse({kConnectFailed, kChooseAnother})) {
+                    result = false;
+                    goto done;
+                }
+                again = true;
+                continue;
+            }
+            if (!DM->fnGetExistsOpeDefSisetu()) {
+                P = S;
+                if (!refuse({"このデータを扱う権限がありません。", kChooseAnother})) {
+                    result = false;
+                    goto done;
+                }
+                again = true;
+                continue;
+            }
+            DM->fnGetDataBaseVer(SysDef.DataVersion);
+            if (!IsVersionSupported(SysDef.DataVersion, Export->MinVersion)) {
+                P = S;
+                if (!refuse({"このプログラムで処理できるデータバージョンに達していません。",
+                             "データバージョン:" + Export->MinVersion + "以降のデータを選択して下さい。", kChooseAnother})) {
+                    result = false;
+                    goto done;
+                }
+                again = true;
+                continue;
+            }
+            P = S;
+        }
+    }
+done:
+    if (RunMode == 0 && !result && DataOpened)
+        ReleaseData();
+    return result;
+}
+
+void TForm1::closeDataDatabase() {
+    if (!DM)
+        return;
+    try {
+        DM->IBDatabaseDAT.disconnect();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zarumi_rendo: data set not closed: %s\n", e.what());
+    }
+}
+
+namespace {
+// A short pause that keeps the windows painted.
+void settle() {
+    QThread::msleep(100);
+    QCoreApplication::processEvents();
+}
+} // namespace
+
+std::int32_t TForm1::FetchData() {
+    if (DataConnected) {
+        closeDataDatabase();
+        DataConnected = false;
+    }
+    std::int32_t result = 1;
+    if (FetchSharedData(SysDef.KyoyuDataAuto) < 1)
+        result = -912;
+    else if (CloudShareExchange(false) < 1)
+        result = -922;
+    if (DataConnected || (DM && DM->IBDatabaseDAT.connected()))
+        closeDataDatabase();
+    DataConnected = false;
+    settle();
+    return result;
+}
+
+std::int32_t TForm1::ReleaseData() {
+    if (DataConnected) {
+        closeDataDatabase();
+        DataConnected = false;
+    }
+    std::int32_t result = 1;
+    if (CloudShareExchange(true) < 1)
+        result = -921;
+    else if (StoreSharedData(SysDef.KyoyuDataAuto) < 1)
+        result = -911;
+    if (DataConnected || (DM && DM->IBDatabaseDAT.connected()))
+        closeDataDatabase();
+    DataConnected = false;
+    settle();
+    return result;
+}
+
+IDataSentakuListCtl* TForm1::listCtl() {
+    if (!DataListCtl && CreateDataSentakuListCtl)
+        DataListCtl = CreateDataSentakuListCtl();
+    if (DataListCtl)
+        DataListCtl->SetConnectMode(ConnectMode);
+    return DataListCtl.get();
+}
+
+void TForm1::dataInfo() {
+    if (!DataInfo && CreateDataInfomation)
+        DataInfo = CreateDataInfomation();
+    if (DataInfo)
+        DataInfo->SetDataPlaceKbn(ConnectMode);
+}
+
+std::int32_t TForm1::FetchSharedData(std::int32_t Fetch) {
+    const std::string& S = SysDef.DataDir;
+    if (RunMode != 0 || ConnectMode != 0 || S.empty())
+        return 1;
+    std::string sharedPath;
+    std::int32_t netDrive = 0, kyoyuLock = 0;
+    IDataSentakuListCtl* ctl = listCtl();
+    if (!ctl || !ctl->ConvLocalPathToSharePath(S, sharedPath, netDrive, kyoyuLock)) {
+        showInfoBox({"共有データパスの変換に失敗しました。データ選択画面を開きます。"});
+        return 0;
+    }
+    if (netDrive != 1 || kyoyuLock != 0)
+        return 1;
+    if (Fetch == 0) {
+        showInfoBox({"このデータは共有取得が行われていません。データ選択画面を開きます。"});
+        return 0;
+    }
+    dataInfo();
+    std::int32_t result = 0;
+    startProgress("共有データ受信中", "共有データから受信中…");
+    try {
+        TDataSentakuRec row;
+        ctl->GetKyoyuDataListRecord(S, row);
+        result = ctl->KyoyuDataDown(row, 1);
+    } catch (const std::exception& e) {
+        xAnimeProgressDialog1->setAnimeActive(false);
+        ui().messageBox(MsgDlgType::Warning, e.what(), mbOK);
+        result = 0;
+    }
+    closeProgress();
+    const bool present = fileExists(S + "/" + DataDbFileName);
+    if (result == 0 || (result == 1 && !present)) {
+        showInfoBox({"共有サーバーが起動していない、接続が切断されている または 共有サーバー上のデータ領域が削除された可能性があります。",
+                     "共有データパス: " + sharedPath});
+        return 0;
+    }
+    if (result == 1) {
+        if (!DM->fnAccDatConnected(SysDef.HostName, S, 0)) {
+            result = 0;
+            showInfoBox({"このデータは破損している可能性があり、基本情報が取得できませんでした。"});
+        } else {
+            DM->fnGetAccInfo();
+        }
+        closeDataDatabase();
+    }
+    return result;
+}
+
+std::int32_t TForm1::StoreSharedData(std::int32_t Store) {
+    const std::string& S = SysDef.DataDir;
+    if (RunMode != 0 || ConnectMode != 0 || S.empty())
+        return 1;
+    // A damaged data set never overwrites the shared copy.
+    if (SysDef.DataHasonState == 1)
+        return 0;
+    if (Store == 0)
+        return 1;
+    std::string sharedPath;
+    std::int32_t netDrive = 0, kyoyuLock = 0;
+    IDataSentakuListCtl* ctl = listCtl();
+    if (!ctl || !ctl->ConvLocalPathToSharePath(S, sharedPath, netDrive, kyoyuLock)) {
+        showInfoBox({"共有データパスの変換に失敗しました。共有データの自動保管は行えませんでした。"});
+        return 0;
+    }
+    if (netDrive != 1 || kyoyuLock != 1)
+        return 1;
+    dataInfo();
+    std::int32_t result = 0;
+    startProgress("共有データ送信中", "共有データへ送信中…");
+    try {
+        TDataSentakuRec row;
+        ctl->GetKyoyuDataListRecord(S, row);
+        auto folderOf = [](const TDataListRec& r) { return r.LOCALPASNAME.empty() ? r.PASNAME : r.LOCALPASNAME; };
+        bool sound = DM->DataHasonCheck(SysDef.HostName, folderOf(row), 1, 0) == 1;
+        for (const TDataListRec& member : row.CHILDLIST)
+            sound = DM->DataHasonCheck(SysDef.HostName, folderOf(member), 1, 0) == 1 && sound;
+        if (sound) {
+            result = ctl->KyoyuDataUp(row, 1);
+        } else {
+            xAnimeProgressDialog1->setAnimeActive(false);
+            showInfoBox({"合算・分散データに破損したデータが存在するため、共有データの自動保管を中止します。",
+                         "データのバックアップを行っている場合は、適正な方法で破損前の状態へ戻して下さい。"});
+            result = 0;
+        }
+    } catch (const std::exception& e) {
+        xAnimeProgressDialog1->setAnimeActive(false);
+        ui().messageBox(MsgDlgType::Warning, e.what(), mbOK);
+        result = 0;
+    }
+    closeProgress();
+    return result;
+}
+
+std::int32_t TForm1::CloudShareExchange(bool Send) {
+    if (OemKind == 1 || ConnectMode == 2)
+        return 1;
+    if (!DataTusin && CreateDataTusin)
+        DataTusin = CreateDataTusin();
+    if (RunMode != 0 || AccInf.CLOUD_LINE <= 0)
+        return 1;
+    const std::string& S = SysDef.DataDir;
+    auto failed = [](std::int32_t v) { return v >= 1 && v <= 9; };
+    std::int32_t result = 1;
+    if (!Send) {
+        if (!SetCloudDataLock(true))
+            result = -1;
+        if (result == 1 && (!DataTusin || failed(DataTusin->CloudShareReceive(S, 1, 0))))
+            result = -1;
+        return result;
+    }
+    if (!DataTusin || failed(DataTusin->CloudShareSend(S, "", 1)))
+        result = -1;
+    if (!SetCloudDataLock(false) && result == 1)
+        result = -1;
+    return result;
+}
+
+bool SetCloudDataLock(bool Take) {
+    const std::string& S = SysDef.DataDir;
+    if (uAccFunction::TrimZenkaku(S).empty())
+        return false;
+    if (ConnectMode == 1 && CreateDataSentakuListCtl) {
+        if (auto ctl = CreateDataSentakuListCtl()) {
+            ctl->SetConnectMode(ConnectMode);
+            ctl->SetDataPlaceRec(SysDef.DataPlace);
+            TDataSentakuRec row;
+            ctl->InitDataListRec(row, S);
+            ctl->GetDataListRecord(1, row, 1);
+            row.DATALOCK = Take ? SysDef.OpCode % 10000 : 0;
+            ctl->UpdateDataListRecord(row, 0, 1);
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Boxes and the progress window
+
+bool TForm1::askQuestion(const std::vector<std::string>& Lines) {
+    InitMessage2InfoRec(3, MessageInfo);
+    for (std::size_t i = 0; i < Lines.size() && i < MessageInfo.Lines.size(); ++i)
+        MessageInfo.Lines[i].Text = Lines[i];
+    return ShowMessageBox2(MessageInfo) == mrOk;
+}
+
+void TForm1::showInfoBox(const std::vector<std::string>& Lines) {
+    InitMessage2InfoRec(2, MessageInfo);
+    for (std::size_t i = 0; i < Lines.size() && i < MessageInfo.Lines.size(); ++i)
+        MessageInfo.Lines[i].Text = Lines[i];
+    ShowMessageBox2(MessageInfo);
+}
+
+void TForm1::startProgress(const std::string& Caption, const std::string& Info) {
+    xAnimeProgressDialog1->setCaption(qs(Caption));
+    xAnimeProgressDialog1->setInfoLabel(qs(Info));
+    xAnimeProgressDialog1->setAviFile(qs(animationFile()));
+    xAnimeProgressDialog1->setCancelBtnShow(false);
+    xAnimeProgressDialog1->Execute(this);
+}
+
+void TForm1::closeProgress() {
+    if (xAnimeProgressDialog1->Showing() || xAnimeProgressDialog1->Handle())
+        xAnimeProgressDialog1->Close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Data-damage check
+
+std::uint32_t DoDataHasonCheck(const std::string& Host, const std::string& Folder, bool Silent) {
+    SysDef.DataHasonState = 0;
+    if (!DM)
+        return 1;
+    const std::string file = Folder + "/" + DataDbFileName;
+    const bool local = Host.empty() || Host == "127.0.0.1";
+    const TValidateResult verdict = DM->ValidateFDB(local ? ProtocolLocal : ProtocolTCP, Host, file);
+    // A check that could not run (the data set held elsewhere, unreachable) marks nothing.
+    if (verdict != TValidateResult::Damaged)
+        return static_cast<std::uint32_t>(verdict);
+    SysDef.DataHasonState = 1;
+    if (!Silent)
+        ui().messageBox(MsgDlgType::Error,
+                        "データ検証の結果、このデータは破損している恐れがあります。\r"
+                        "データのバックアップを行っている場合は、適正な方法で破損前の状態へ戻して下さい。\r"
+                        "ご不明な点がございましたら、お問い合わせ先をご確認の上ご連絡下さい。",
+                        mbOK);
+    try {
+        fb::TransactionScope tx(DM->IBTransactionDEF);
+        std::int32_t rec = 0, rowNo = 0;
+        DM->GetDataRecByPath(Folder, rec, rowNo);
+        if (rec > 0 && rowNo == 0) {
+            DM->IBSQLDEF.setSql("UPDATE DATALIST SET DATA_STATUS=1\nWHERE REC=:REC");
+            DM->IBSQLDEF.setInteger("REC", rec);
+            DM->IBSQLDEF.execute();
+        } else if (rec > 0 && rowNo > 0) {
+            DM->IBSQLDEF.setSql("UPDATE CHILD_DATALIST SET DATA_STATUS=1\nWHERE REC=:REC AND ROWNO=:ROWNO");
+            DM->IBSQLDEF.setInteger("REC", rec);
+            DM->IBSQLDEF.setInteger("ROWNO", rowNo);
+            DM->IBSQLDEF.execute();
+        }
+        tx.commit();
+        // The folder status file keeps the state in stand-alone use; the catalogue holds it otherwise.
+        if (ConnectMode == 0) {
+            IniFile ini(Folder + "/" + StatusIniFileName);
+            ini.writeInteger("DATASTS", "STATUS", 10);
+            ini.writeInteger("DATASTS", "OPCODE", SysDef.OpCode);
+            ini.writeString("DATASTS", "OPERATOR", SysDef.OpName);
+        }
+    } catch (const std::exception&) {
+        // The warning has been given; a catalogue that cannot be marked changes nothing more.
+    }
+    return static_cast<std::uint32_t>(verdict);
 }
 
 } // namespace zr

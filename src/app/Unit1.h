@@ -93,6 +93,8 @@ public:
     std::vector<void*> PackageHandles;
     // How the process ends "at once" from the creation handler (tests replace it).
     static std::function<void(int ExitCode)> HaltProcess;
+    // The login dialog's run: true when the operator logged in (tests replace it).
+    static std::function<bool()> LogonDialog;
 
     void FormCreate();
     static bool IsVersionSupported(const std::string& Version, const std::string& MinVersion);
@@ -156,7 +158,10 @@ private:
     void showInfoBox(const std::vector<std::string>& Lines);
     void startProgress(const std::string& Caption, const std::string& Info);
     void closeProgress();
-    IDataSentakuListCtl& listCtl();
+    // The catalogue control and the data-set information object, made on first use and set to the
+    // connection mode; nullptr when the program has none.
+    IDataSentakuListCtl* listCtl();
+    void dataInfo();
     void closeDataDatabase();
 
     std::unique_ptr<Ui::TForm1> ui_;
@@ -166,6 +171,11 @@ private:
 // Takes (Take true) or releases the cloud-share lock of the selected data set's catalogue row; only
 // client/server mode writes it. False when no data set is selected.
 bool SetCloudDataLock(bool Take);
+
+// The data-damage check behind OnDataHasonCheck: validates Folder's database and, when it is damaged,
+// warns (unless Silent) and marks the data set damaged in the catalogue and its status file. Non-zero:
+// sound, or the check could not run.
+std::uint32_t DoDataHasonCheck(const std::string& Host, const std::string& Folder, bool Silent);
 
 // The wizard's hook routines: the host-menu callback answers 0 for every code.
 std::int32_t MenuCallbackStub(std::int32_t Code, const std::string& Text);

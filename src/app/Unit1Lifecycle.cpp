@@ -61,7 +61,7 @@ void TForm1::InitSystemFolders() { app::InitSystemFolders(InitErrorMessage, font
 bool TForm1::CreateConnectionIni() { return app::CreateConnectionIni(); }
 
 void TForm1::FormCreate() {
-    app::InstallFrameworkHooks(nullptr);
+    app::InstallFrameworkHooks(DoDataHasonCheck);
     LoadPluginPackages();
     SystemDrive = "/";
     ResultCode = 2;
@@ -195,12 +195,14 @@ void TForm1::CMShowingChanged() {
     DM->LoadGengoArray();
 }
 
-bool TForm1::Logon() {
+std::function<bool()> TForm1::LogonDialog = [] {
     TLogonBox box(nullptr);
     if (!box.Initialized)
         return false;
     return box.exec() == mrOk;
-}
+};
+
+bool TForm1::Logon() { return LogonDialog && LogonDialog(); }
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

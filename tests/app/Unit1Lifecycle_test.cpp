@@ -49,7 +49,7 @@ TEST_F(WizardCreateTest, StandAloneKeepsTheFilePageAndSendsNothing) {
         ASSERT_TRUE(f->Export);
         EXPECT_TRUE(f->Export->StandAlone);
         EXPECT_EQ(f->Edit4a->text().toStdString(), "") << "no file remembered yet";
-        EXPECT_TRUE(OnMenuCallback && OnSyoriKidou);
+        EXPECT_TRUE(OnMenuCallback && OnSyoriKidou && OnDataHasonCheck);
     }
     EXPECT_TRUE(link.log.empty());
     EXPECT_FALSE(OnMenuCallback || OnSyoriKidou || OnDataHasonCheck) << "the hooks go with the form";

@@ -134,5 +134,37 @@ TEST_F(WizardE2E, CloseRequestAfterLoginCancelsLogsOffAndRemembersTheSettings) {
     }
 }
 
+// The operator's way to the data-set choice with the mouse; the selection dialog of the program opens
+// by its plug-in ID and Esc closes it unchosen.
+TEST_F(WizardE2E, SelectionOpensFromTheDataPageAndNextWithoutAChoiceIsRefused) {
+    const std::string file = tmp / "out.xml";
+    startWithCaller("1025,7," + file);
+    const auto login = waitForWindow("^ログイン");
+    ASSERT_TRUE(login);
+    logIn(*login);
+    ASSERT_TRUE(waitForWindowGone("^ログイン"));
+    const auto main = waitForWindow("^" + kFullTitle + "$");
+    ASSERT_TRUE(main);
+    // Places on the form: the Next button, and the "データ選択を開く" button of the data page.
+    auto click = [&](const char* x, const char* y) {
+        xdotool({"mousemove", "--window", QString::fromStdString(*main), x, y, "click", "1"});
+    };
+    click("504", "416");
+    click("100", "72");
+    const auto dialog = waitForWindow("^データ選択");
+    ASSERT_TRUE(dialog) << "the selection dialog opened";
+    keys(*dialog, {"Escape"});
+    ASSERT_TRUE(waitForWindowGone("^データ選択"));
+    click("504", "416");
+    const auto warning = waitForWindow("^警告");
+    ASSERT_TRUE(warning) << "no data set chosen: the page check refuses";
+    keys(*warning, {"Return"});
+    ASSERT_TRUE(waitForWindowGone("^警告"));
+    requestClose(*main);
+    EXPECT_EQ(callerLines(), (std::vector<std::string>{"DISABLE", "ACTIVATE", "ENABLE", "RESULT 1025 7 1", "EXIT 1"}));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(logonRows(), 0);
+}
+
 } // namespace
 } // namespace zr::e2e

@@ -1,0 +1,199 @@
+// The data-damage check behind the framework hook, on the builder's data sets: a sound, a damaged and a
+// held database; and the cloud-share exchange around the choice and the close-down.
+#include "app/wizard_data_fixture.h"
+
+#include "data/backup_test_support.h"
+#include "data/uAccDM.h"
+#include "data/uAccServices.h"
+
+namespace zr {
+namespace {
+
+using test::selection;
+using test::WizardDataTest;
+
+const char* const kDamagedText = "データ検証の結果、このデータは破損している恐れがあります。\r"
+                                 "データのバックアップを行っている場合は、適正な方法で破損前の状態へ戻して下さい。\r"
+                                 "ご不明な点がございましたら、お問い合わせ先をご確認の上ご連絡下さい。";
+
+struct DamageCase {
+    const char* name;
+    bool damage;         // spoil a data page first
+    bool held;           // another process holds the database during the check
+    bool silent;
+    const char* host;
+    bool sound;          // the hook's answer
+    bool box;
+    const char* dataStatus;
+    const char* folderStatus;
+};
+
+class DamageCheckTest : public WizardDataTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamageCheckTest, MarksOnlyADatabaseFoundDamaged) {
+    const DamageCase& c = GetParam();
+    start();
+    const std::string db = folder(1) + "/rarev.uvu";
+    if (c.damage)
+        ASSERT_TRUE(testdm::backuptest::damageDataPage(db));
+    std::unique_ptr<testdm::backuptest::Holder> holder;
+    if (c.held) {
+        holder = std::make_unique<testdm::backuptest::Holder>(db);
+        ASSERT_TRUE(holder->attached()) << holder->output();
+    }
+    ASSERT_TRUE(OnDataHasonCheck) << "the main form installed its check";
+    if (c.box)
+        ui->answer(mrOk);
+    // Forced, as the data module's callers that insist on a check call it.
+    EXPECT_EQ(DM->DataHasonCheck(c.host, folder(1), c.silent ? 1 : 0, 1), c.sound ? 1 : 0);
+    holder.reset();
+
+    ASSERT_EQ(ui->boxes().size(), c.box ? 1u : 0u);
+    if (c.box) {
+        EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Error);
+        EXPECT_EQ(ui->boxes()[0].text, kDamagedText);
+    }
+    EXPECT_EQ(SysDef.DataHasonState, c.sound ? 0 : 1);
+    EXPECT_EQ(query(sysDb(), "SELECT DATA_STATUS FROM DATALIST WHERE REC=1"), c.dataStatus);
+    EXPECT_EQ(query(sysDb(), "SELECT COUNT(*) FROM DATALIST WHERE DATA_STATUS=1"), std::string(c.dataStatus) == "1" ? "1" : "0")
+        << "no other row is marked";
+    EXPECT_EQ(statusOf(1), c.folderStatus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamageCheckTest,
+    ::testing::Values(DamageCase{"sound", false, false, false, "", true, false, "0", "1"},
+                      DamageCase{"damaged", true, false, false, "", false, true, "1", "10"},
+                      DamageCase{"damaged_loopback_host", true, false, false, "127.0.0.1", false, true, "1", "10"},
+                      DamageCase{"damaged_silent", true, false, true, "", false, false, "1", "10"},
+                      DamageCase{"held_elsewhere", false, true, false, "", true, false, "0", "1"},
+                      DamageCase{"damaged_but_held", true, true, false, "", true, false, "0", "1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The cloud-share transfers of the data communication, recorded.
+struct TusinLog {
+    std::vector<std::string> calls;
+    std::int32_t receiveAnswer = 0;
+};
+
+class RecordingTusin : public IDataTusin {
+public:
+    explicit RecordingTusin(TusinLog& log) : log_(log) {}
+    std::int32_t CloudShareReceive(const std::string& Folder, std::int32_t Mode, std::int32_t Option) override {
+        log_.calls.push_back("receive " + Folder + " " + std::to_string(Mode) + " " + std::to_string(Option));
+        return log_.receiveAnswer;
+    }
+    std::int32_t CloudShareSend(const std::string& Folder, const std::string& Extra, std::int32_t Mode) override {
+        log_.calls.push_back("send " + Folder + " [" + Extra + "] " + std::to_string(Mode));
+        return 0;
+    }
+
+private:
+    TusinLog& log_;
+};
+
+class CloudShareTest : public WizardDataTest {
+protected:
+    void SetUp() override {
+        WizardDataTest::SetUp();
+        CreateDataTusin = [this] { return std::make_unique<RecordingTusin>(tusin); };
+    }
+    void chooseAndClose(int rec) {
+        start();
+        next();
+        selection().answers = {{mrOk, folder(rec)}};
+        form->btnDataSentakuClick();
+        EXPECT_TRUE(form->DataConnected);
+        form->close();
+    }
+    TusinLog tusin;
+};
+
+TEST_F(CloudShareTest, DataSetWithoutCloudAreaNeverCallsTheTransfers) {
+    chooseAndClose(1);
+    EXPECT_TRUE(tusin.calls.empty());
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+TEST_F(CloudShareTest, CloudDataSetIsReceivedOnChoiceAndSentOnClose) {
+    exec(folder(1) + "/rarev.uvu", "UPDATE ACCDEF1 SET CLOUD_LINE=1");
+    chooseAndClose(1);
+    EXPECT_EQ(tusin.calls, (std::vector<std::string>{"receive " + folder(1) + " 1 0", "send " + folder(1) + " [] 1"}));
+    EXPECT_EQ(statusOf(1), "1");
+}
+
+TEST_F(CloudShareTest, FailedReceiveOpensTheSelectionAgain) {
+    exec(folder(1) + "/rarev.uvu", "UPDATE ACCDEF1 SET CLOUD_LINE=1");
+    tusin.receiveAnswer = 3;
+    start();
+    next();
+    selection().answers = {{mrOk, folder(1)}, {mrCancel, ""}};
+    form->btnDataSentakuClick();
+    EXPECT_EQ(tusin.calls, std::vector<std::string>{"receive " + folder(1) + " 1 0"});
+    EXPECT_TRUE(selection().answers.empty()) << "the selection opened again";
+    EXPECT_FALSE(form->DataConnected);
+    EXPECT_TRUE(form->DataInfoEmpty());
+    EXPECT_EQ(SysDef.DataDir, "");
+}
+
+TEST_F(CloudShareTest, DistributorVariantSkipsTheExchange) {
+    exec(folder(1) + "/rarev.uvu", "UPDATE ACCDEF1 SET CLOUD_LINE=1");
+    start();
+    OemKind = 1;
+    next();
+    selection().answers = {{mrOk, folder(1)}};
+    form->btnDataSentakuClick();
+    EXPECT_TRUE(form->DataConnected);
+    form->close();
+    EXPECT_TRUE(tusin.calls.empty());
+}
+
+} // namespace
+} // namespace zr
+
+namespace zr {
+namespace {
+
+// Row 1 as shared data: the catalogue names a shared folder, the data folder is its local working copy.
+class SharedDataTest : public WizardDataTest {
+protected:
+    void SetUp() override {
+        WizardDataTest::SetUp();
+        exec(sysDb(), "UPDATE DATALIST SET NETDRIVE=1, KYOYULOCK=0, PASNAME='" + (tmp / "share/0001") + "' WHERE REC=1");
+    }
+};
+
+TEST_F(SharedDataTest, NotFetchedWithoutTheAutomaticSettingSaysSoAndOpensTheSelectionAgain) {
+    start();
+    SysDef.KyoyuDataAuto = 0;
+    next();
+    selection().answers = {{mrOk, folder(1)}, {mrCancel, ""}};
+    ui->answer(mrOk);
+    form->btnDataSentakuClick();
+    ASSERT_EQ(ui->boxes().size(), 1u);
+    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Information);
+    EXPECT_EQ(ui->boxes()[0].text, "このデータは共有取得が行われていません。データ選択画面を開きます。");
+    EXPECT_EQ(selection().params.size(), 2u);
+    EXPECT_EQ(statusOf(1), "1") << "the refused data set is not left marked in use";
+    EXPECT_EQ(SysDef.DataDir, "");
+    EXPECT_FALSE(form->DataConnected);
+    EXPECT_TRUE(form->DataInfoEmpty());
+}
+
+// Fetching shared data is not offered by the catalogue control yet: it says so, and nothing is opened.
+TEST_F(SharedDataTest, AutomaticFetchThatCannotRunOpensNothing) {
+    start();
+    SysDef.KyoyuDataAuto = 1;
+    next();
+    selection().answers = {{mrOk, folder(1)}, {mrCancel, ""}};
+    ui->answer(mrOk);
+    form->btnDataSentakuClick();
+    ASSERT_EQ(ui->boxes().size(), 1u);
+    EXPECT_EQ(ui->boxes()[0].text, "［共有データの取得］この機能はまだ利用できません。");
+    EXPECT_FALSE(form->DataConnected);
+    EXPECT_EQ(statusOf(1), "1");
+    EXPECT_TRUE(form->DataInfoEmpty());
+}
+
+} // namespace
+} // namespace zr

@@ -1,0 +1,210 @@
+#include "app/wizard_data_fixture.h"
+
+#include "app/AppStartup.h"
+#include "data/uAccDM.h"
+#include "data/uAccServices.h"
+#include "data/uDataInfomationIntf.h"
+#include "datasets/Logon.h"
+#include "platform/fb/environment.h"
+#include "platform/fb/statement.h"
+#include "platform/ini_file.h"
+#include "ui/uAccInterface.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zr::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Each test runs in a process of its own under ctest: the builder runs once per version of itself and
+// of the schema scripts, into the build folder (built under a private name, then renamed into place).
+std::string builtRoot() {
+    const std::string key = readText(ZR_SOURCE_DIR "/tools/build_data_root.py") +
+                            readText(ZR_SOURCE_DIR "/schema/vqaccdef.sql") + readText(ZR_SOURCE_DIR "/schema/rarev.sql") +
+                            readText(ZR_SOURCE_DIR "/schema/vqfileman.sql");
+    const std::string cache = ZR_BINARY_DIR "/test-db-cache";
+    const std::string path = cache + "/wizard-root-" + std::to_string(std::hash<std::string>{}(key));
+    if (fs::exists(path))
+        return path;
+    fs::create_directories(cache);
+    QTemporaryDir work(QString::fromStdString(cache + "/wizard-XXXXXX"));
+    const std::string built = work.path().toStdString() + "/root";
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("python3", {ZR_SOURCE_DIR "/tools/build_data_root.py", "--root", QString::fromStdString(built), "--sets",
+                        "corp12,stale,medical"});
+    p.waitForFinished(600000);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("data-root builder failed: " + p.readAll().toStdString());
+    std::error_code ec;
+    fs::rename(built, path, ec);
+    if (ec && !fs::exists(path))
+        throw std::runtime_error("cannot keep " + path + ": " + ec.message());
+    return path;
+}
+
+class SelectionStandIn : public QWidget, public IPluginForm {
+public:
+    std::int32_t Execute(bool) override {
+        deleteLater();
+        auto& s = selection();
+        if (s.answers.empty()) {
+            ADD_FAILURE() << "the selection dialog opened once more than the test expected";
+            return mrCancel;
+        }
+        const auto [result, folder] = s.answers.front();
+        s.answers.pop_front();
+        if (result == mrOk)
+            SysDef.DataDir = folder;
+        return result;
+    }
+    void SetParams(const std::vector<std::string>& Params) override { selection().params.push_back(Params); }
+};
+
+// Keeps the state keys of the folder status file as the data module asks (in use on connect, free on
+// the disconnect with status write).
+class StatusFileInfo : public IDataInfomation {
+public:
+    void SetDataPlaceKbn(byte) override {}
+    std::int32_t GetDataInfoRec(TDataInfomationRec& Rec) override {
+        Rec = TDataInfomationRec{};
+        return 1;
+    }
+    void WriteIniFile(const std::string& Folder, const std::string&, const TDataInfomationRec& Rec) override {
+        IniFile(Folder + "/vqacc.ini").writeInteger("DATASTS", "STATUS", Rec.STATUS);
+    }
+};
+
+} // namespace
+
+SelectionScript& selection() {
+    static SelectionScript s;
+    return s;
+}
+
+void WizardDataTest::SetUp() {
+    WizardEnvTest::SetUp();
+    if (!std::getenv("FIREBIRD"))
+        fb::configureEnvironment(ZR_BINARY_DIR "/firebird");
+    std::string cached;
+    ASSERT_NO_THROW(cached = builtRoot());
+    fs::create_directories(fs::path(dataRoot).parent_path());
+    fs::copy(cached, dataRoot, fs::copy_options::recursive);
+    // The builder stored the folders of the place it built in: point them at this copy.
+    IniFile(dataRoot + "/vqzaimu.ini").writeString("LOCAL", "SYSDIR", dataRoot + "/data");
+    const std::string first = query(sysDb(), "SELECT PASNAME FROM DATALIST WHERE REC=1");
+    ASSERT_GT(first.size(), 5u);
+    const std::string built = first.substr(0, first.size() - 5);
+    exec(sysDb(), "UPDATE DATALIST SET PASNAME=REPLACE(PASNAME, '" + built + "', '" + dataRoot + "/data')");
+
+    selection() = SelectionScript{};
+    RegisterPluginForm<SelectionStandIn>("XqDataSenkaku");
+    CreateDataInfomation = [] { return std::make_unique<StatusFileInfo>(); };
+    app::WireWizardServices();
+    ConnectMode = 0;
+    RunMode = 0;
+    OemKind = 0;
+    AccInf = TACCINF{};
+}
+
+void WizardDataTest::TearDown() {
+    finish();
+    TForm1::LogonDialog = savedLogon;
+    CreateDataInfomation = nullptr;
+    CreateDataSentakuListCtl = nullptr;
+    CreateDataTusin = nullptr;
+    OemKind = 0;
+    EXPECT_TRUE(selection().answers.empty()) << "the selection dialog opened fewer times than expected";
+    WizardEnvTest::TearDown();
+}
+
+void WizardDataTest::start(const std::vector<std::string>& Args) {
+    form = std::make_unique<TForm1>(Args, exeFile());
+    ASSERT_TRUE(form->InitApplication());
+    // The login of the first show: the dialog's work for the demo operator, without the dialog.
+    TForm1::LogonDialog = [] {
+        TLogonEntry entry;
+        entry.CodeText = "10";
+        entry.Password = "zarumi";
+        return Logon::OperatorLogin(entry).ModalResult == mrOk;
+    };
+    form->show();
+    for (int i = 0; i < 100 && !form->LoggedIn; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(form->LoggedIn);
+    ASSERT_EQ(logonRowCount(), 1);
+}
+
+int WizardDataTest::logonRowCount() { return std::stoi(query(sysDb(), "SELECT COUNT(*) FROM LOGONUSERLIST")); }
+
+void WizardDataTest::finish() {
+    if (!form)
+        return;
+    delete DM;
+    DM = nullptr;
+    form.reset();
+}
+
+std::string WizardDataTest::folder(int rec) const {
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d", rec);
+    return dataRoot + "/data/" + name;
+}
+
+namespace {
+void withDb(const std::string& path, const std::function<void(fb::Database&, fb::Transaction&)>& act) {
+    fb::Database db;
+    db.setName(path);
+    db.addParam("user_name=CORVEL");
+    db.addParam("password=tamrox");
+    db.addParam("lc_ctype=SJIS_0208");
+    db.connect();
+    fb::Transaction t(db);
+    t.start();
+    act(db, t);
+    t.commit();
+}
+} // namespace
+
+std::string WizardDataTest::query(const std::string& db, const std::string& sql) {
+    std::string v;
+    withDb(db, [&](fb::Database& d, fb::Transaction& t) {
+        fb::Statement s(d, t);
+        s.setSql(sql);
+        s.open();
+        v = s.eof() ? std::string() : s.field(0u).asString();
+        s.close();
+    });
+    return v;
+}
+
+void WizardDataTest::exec(const std::string& db, const std::string& sql) {
+    withDb(db, [&](fb::Database& d, fb::Transaction& t) {
+        fb::Statement s(d, t);
+        s.setParamCheck(false);
+        s.setSql(sql);
+        s.execute();
+    });
+}
+
+std::string WizardDataTest::statusOf(int rec) {
+    return IniFile(folder(rec) + "/vqacc.ini").readString("DATASTS", "STATUS", "");
+}
+
+} // namespace zr::test
