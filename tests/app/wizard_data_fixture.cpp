@@ -89,6 +89,9 @@ public:
     void WriteIniFile(const std::string& Folder, const std::string&, const TDataInfomationRec& Rec) override {
         IniFile(Folder + "/vqacc.ini").writeInteger("DATASTS", "STATUS", Rec.STATUS);
     }
+    // The builder's data sets are local: nothing is ever taken out or stored back here.
+    std::int32_t GetKyoyuData(const std::string&, const std::string&, std::int32_t) override { return 0; }
+    std::int32_t PutKyoyuData(const std::string&, const std::string&, std::int32_t) override { return 0; }
 };
 
 } // namespace
