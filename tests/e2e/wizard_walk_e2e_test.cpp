@@ -15,9 +15,14 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
+
+#include <poll.h>
 
 namespace zr::e2e {
 namespace {
@@ -66,27 +71,46 @@ std::string firstDifference(const std::string& written, const std::string& expec
            cp932::toUtf8(written.substr(from, 160)) + "\nexpected: " + cp932::toUtf8(expected.substr(from, 160));
 }
 
-// What the screen shows of a window (or of a part of it), as the operator sees it: read from the
-// screen, so a window lying over it shows in the picture. Empty when the window is not on the screen.
-std::string picture(const std::string& window, Area part = kWholeWindow) {
-    xcb_connection_t* c = xcb_connect(display().c_str(), nullptr);
-    std::string bytes;
-    if (!xcb_connection_has_error(c)) {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+// One connection to the display: what the screen shows of a window, and whether the program has
+// caught up with what was sent to it.
+class Screen {
+public:
+    Screen() : c_(xcb_connect(display().c_str(), nullptr)) {
+        if (xcb_connection_has_error(c_))
+            return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        protocols_ = atom("WM_PROTOCOLS");
+        ping_ = atom("_NET_WM_PING");
+        // A program answers a ping by sending it to the root window, to those who listen for the
+        // root window's own structure changes (the redirection is a window manager's alone).
+        const std::uint32_t mask[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+        xcb_change_window_attributes(c_, root_->root, XCB_CW_EVENT_MASK, mask);
+        xcb_flush(c_);
+    }
+    ~Screen() { xcb_disconnect(c_); }
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    // The window (or a part of it) as the operator sees it: read from the screen, so a window lying
+    // over it shows in the picture. Empty when the window is not on the screen.
+    std::string picture(const std::string& window, Area part = kWholeWindow) {
+        std::string bytes;
+        if (!root_)
+            return bytes;
         const auto w = static_cast<xcb_window_t>(std::stoul(window));
-        auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
-        auto* place = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, screen->root, 0, 0), nullptr);
+        auto* geometry = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
+        auto* place = xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, root_->root, 0, 0), nullptr);
         if (geometry && place) {
             if (part.width == 0)
                 part = {0, 0, geometry->width, geometry->height};
             const int left = std::max(0, place->dst_x + part.x);
             const int top = std::max(0, place->dst_y + part.y);
-            const int right = std::min<int>(screen->width_in_pixels, place->dst_x + part.x + part.width);
-            const int bottom = std::min<int>(screen->height_in_pixels, place->dst_y + part.y + part.height);
+            const int right = std::min<int>(root_->width_in_pixels, place->dst_x + part.x + part.width);
+            const int bottom = std::min<int>(root_->height_in_pixels, place->dst_y + part.y + part.height);
             if (right > left && bottom > top) {
                 auto* image = xcb_get_image_reply(
-                    c,
-                    xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, static_cast<std::int16_t>(left),
+                    c_,
+                    xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_->root, static_cast<std::int16_t>(left),
                                   static_cast<std::int16_t>(top), static_cast<std::uint16_t>(right - left),
                                   static_cast<std::uint16_t>(bottom - top), ~0u),
                     nullptr);
@@ -98,10 +122,62 @@ std::string picture(const std::string& window, Area part = kWholeWindow) {
         }
         std::free(geometry);
         std::free(place);
+        return bytes;
     }
-    xcb_disconnect(c);
-    return bytes;
-}
+
+    // Pings the window's program and waits for the answer. The program answers from its event loop
+    // after the events sent before the ping, so with the answer it has handled the keys and the
+    // exposures before it (a program busy without looking at its events answers late).
+    bool answersPing(const std::string& window, std::chrono::milliseconds timeout) {
+        if (!root_)
+            return false;
+        const std::uint32_t stamp = ++stamp_;
+        xcb_client_message_event_t ev{};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = static_cast<xcb_window_t>(std::stoul(window));
+        ev.type = protocols_;
+        ev.data.data32[0] = ping_;
+        ev.data.data32[1] = stamp;
+        ev.data.data32[2] = ev.window;
+        xcb_send_event(c_, 0, ev.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+        xcb_flush(c_);
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
+            poll(&p, 1, 50);
+            bool answered = false;
+            while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+                if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                    auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
+                    answered = answered || (m->type == protocols_ && m->data.data32[0] == ping_ &&
+                                            m->data.data32[1] == stamp);
+                }
+                std::free(e);
+            }
+            if (answered)
+                return true;
+            if (xcb_connection_has_error(c_))
+                return false;
+        }
+        return false;
+    }
+
+private:
+    xcb_atom_t atom(const char* name) {
+        auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+                                        nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    }
+
+    xcb_connection_t* c_;
+    const xcb_screen_t* root_ = nullptr;
+    xcb_atom_t protocols_ = XCB_ATOM_NONE;
+    xcb_atom_t ping_ = XCB_ATOM_NONE;
+    std::uint32_t stamp_ = 0;
+};
 
 // The program's shown windows other than `window` (a box, a progress window, a dialog), by name; the
 // test caller's own window does not count.
@@ -117,45 +193,47 @@ std::vector<std::string> otherWindows(const std::string& window) {
     return names;
 }
 
-// Waits until the window alone is shown and its picture (or a part of it) differs from `before` and
-// then keeps still for half a second: the program has done what the last key asked and painted it
-// (a button pressed by its access key clicks only a moment after the key). False when that does not
-// happen within the time.
-bool waitForNewPicture(const std::string& window, const std::string& before, Area part = kWholeWindow,
-                       std::chrono::milliseconds timeout = 30s) {
+// Waits until the program has caught up (it answers a ping) and the window (or a part of it) then
+// shows a picture that `ready` accepts and that it showed on an earlier such look half a second ago
+// or more (a blinking text cursor makes two pictures take turns); with `alone`, while no other window
+// of the program is shown. This is how the operator waits for the screen: a button pressed by its
+// access key clicks only a moment after the key, and a choice runs its connection under a progress
+// window before the page shows its result.
+bool waitForPicture(const std::string& window, Area part, bool alone,
+                    const std::function<bool(const std::string&)>& ready, std::chrono::milliseconds timeout = 30s) {
+    Screen screen;
     const auto end = std::chrono::steady_clock::now() + timeout;
-    std::string last;
-    auto stillSince = std::chrono::steady_clock::now();
+    std::map<std::size_t, std::chrono::steady_clock::time_point> seen;
     while (std::chrono::steady_clock::now() < end) {
-        const std::string now = picture(window, part);
-        const bool alone = otherWindows(window).empty();
-        if (now != last || !alone || now == before || now.empty()) {
-            last = now;
-            stillSince = std::chrono::steady_clock::now();
-        } else if (std::chrono::steady_clock::now() - stillSince >= 500ms) {
-            return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (!screen.answersPing(window, left))
+            break;
+        const std::string now = screen.picture(window, part);
+        if (now.empty() || !ready(now) || (alone && !otherWindows(window).empty())) {
+            seen.clear();
+        } else {
+            const auto first = seen.emplace(std::hash<std::string>{}(now), std::chrono::steady_clock::now()).first;
+            if (std::chrono::steady_clock::now() - first->second >= 500ms)
+                return true;
         }
-        QThread::msleep(50);
+        QThread::msleep(100);
     }
     return false;
 }
 
-// Waits until the window's picture keeps still for half a second: a window just shown has painted.
-bool waitForStillPicture(const std::string& window, std::chrono::milliseconds timeout = 30s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    std::string last;
-    auto stillSince = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() < end) {
-        const std::string now = picture(window);
-        if (now != last || now.empty()) {
-            last = now;
-            stillSince = std::chrono::steady_clock::now();
-        } else if (std::chrono::steady_clock::now() - stillSince >= 500ms) {
-            return true;
-        }
-        QThread::msleep(50);
-    }
-    return false;
+// The window alone, showing something other than `before`, and painted.
+bool waitForNewPicture(const std::string& window, const std::string& before, Area part = kWholeWindow) {
+    return waitForPicture(window, part, true, [&](const std::string& now) { return now != before; });
+}
+
+// A window just shown has painted.
+bool waitForStillPicture(const std::string& window) {
+    return waitForPicture(window, kWholeWindow, false, [](const std::string&) { return true; });
+}
+
+std::string picture(const std::string& window, Area part = kWholeWindow) {
+    Screen screen;
+    return screen.picture(window, part);
 }
 
 std::string shown(const std::string& window) {
@@ -173,8 +251,17 @@ protected:
         env = programEnvironment(tmp.path());
     }
     void TearDown() override {
-        // A walk that stopped half-way leaves the program open: end it (the caller would wait for it)
-        // so the next test has the display and the data set to itself.
+        // A walk that stopped half-way leaves the program open: close its windows as the operator
+        // would, so that it gives the data set back for the next test; end it only when that fails.
+        for (int round = 0; round < 3 && process.state() != QProcess::NotRunning; ++round) {
+            std::istringstream ids(xdotool({"search", "--onlyvisible", "--name", "."}));
+            for (std::string id; std::getline(ids, id);)
+                if (!id.empty() && id != mainWindow && windowName(id) != "zarumi test caller")
+                    requestClose(id);
+            if (!mainWindow.empty())
+                requestClose(mainWindow);
+            process.waitForFinished(5000);
+        }
         if (process.state() == QProcess::NotRunning)
             return;
         if (programPid > 0)
@@ -202,6 +289,7 @@ protected:
             ADD_FAILURE() << "the wizard did not show";
             return {};
         }
+        mainWindow = *main;
         programPid = static_cast<pid_t>(std::atoi(xdotool({"getwindowpid", QString::fromStdString(*main)}).c_str()));
         return *main;
     }
@@ -209,6 +297,7 @@ protected:
     // Next by its access key, and the next page painted.
     void next(const std::string& main, const char* page) {
         SCOPED_TRACE(page);
+        ASSERT_TRUE(Screen().answersPing(main, 30s)) << "the program does not answer";
         const std::string before = picture(main);
         keys(main, {"alt+n"});
         ASSERT_TRUE(waitForNewPicture(main, before)) << "Next did not lead to " << page << "; shown:" << shown(main);
@@ -234,6 +323,7 @@ protected:
     test::TempFolder tmp;
     QProcessEnvironment env;
     QProcess process;
+    std::string mainWindow;
     pid_t programPid = 0;
 };
 
