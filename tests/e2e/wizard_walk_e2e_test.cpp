@@ -32,11 +32,12 @@ using namespace std::chrono_literals;
 
 const std::string kFullTitle = "連結納税のザルミ（平成25年度版 以降） from コルベル財務１２（減価償却）";
 
-// The data information list of the data page, in the form's coordinates.
+// A part of a window, in the window's coordinates; no size means the whole window.
 struct Area {
     int x = 0, y = 0, width = 0, height = 0;
 };
 const Area kWholeWindow{};
+// The data information list of the data page.
 const Area kDataInfoList{24, 104, 415, 201};
 
 std::string readBytes(const std::string& path) {
@@ -315,7 +316,7 @@ protected:
         // The demo root lists the corporation alone (its old data set is below the version asked for):
         // its row is the current one.
         keys(*dialog, {"F12"});
-        ASSERT_TRUE(waitForWindowGone("^データ選択")) << "F12 did not choose the data set";
+        ASSERT_TRUE(waitForWindowGone("^データ選択")) << "F12 did not choose the data set; shown:" << shown(main);
         ASSERT_TRUE(waitForNewPicture(main, emptyList, kDataInfoList))
             << "the data page lists no data set after the choice; shown:" << shown(main);
     }
