@@ -1,0 +1,393 @@
+// The operator's whole way through the real program by the keyboard alone: login, Next, the data-set
+// choice in the selection dialog, the file name, the summary, Finish. The written file must be the
+// hand-written intermediate file of the demo corporation, byte for byte.
+#include "e2e/e2e_support.h"
+#include "platform/cp932.h"
+#include "platform/ini_file.h"
+#include "platform/test_support.h"
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include <poll.h>
+
+namespace zr::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kFullTitle = "連結納税のザルミ（平成25年度版 以降） from コルベル財務１２（減価償却）";
+
+// A part of a window, in the window's coordinates; no size means the whole window.
+struct Area {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+const Area kWholeWindow{};
+// The data information list of the data page.
+const Area kDataInfoList{24, 104, 415, 201};
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The hand-written file as the program must write it: one element per line there, none in the file.
+// It was written for function 1; a caller's function number takes its place.
+std::string golden(int functionId = 1) {
+    std::string text = readBytes(std::string(ZR_SOURCE_DIR) + "/tests/export/golden/fixture_corp12.xml");
+    std::erase(text, '\n');
+    const std::string one = "<FUNCTIONID>1</FUNCTIONID>";
+    if (const auto at = text.find(one); at != std::string::npos)
+        text.replace(at, one.size(), "<FUNCTIONID>" + std::to_string(functionId) + "</FUNCTIONID>");
+    else
+        ADD_FAILURE() << "the hand-written file has no function 1";
+    return cp932::fromUtf8(text);
+}
+
+// The first difference, readable, or "" when equal.
+std::string firstDifference(const std::string& written, const std::string& expected) {
+    if (written == expected)
+        return {};
+    const auto diff = std::mismatch(written.begin(), written.end(), expected.begin(), expected.end());
+    const std::size_t k = static_cast<std::size_t>(diff.first - written.begin());
+    const std::size_t from = k < 60 ? 0 : k - 60;
+    return "sizes " + std::to_string(written.size()) + " and " + std::to_string(expected.size()) +
+           ", first difference at byte " + std::to_string(k) + "\nwritten:  " +
+           cp932::toUtf8(written.substr(from, 160)) + "\nexpected: " + cp932::toUtf8(expected.substr(from, 160));
+}
+
+// One connection to the display: what the screen shows of a window, and whether the program has
+// caught up with what was sent to it.
+class Screen {
+public:
+    Screen() : c_(xcb_connect(display().c_str(), nullptr)) {
+        if (xcb_connection_has_error(c_))
+            return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        protocols_ = atom("WM_PROTOCOLS");
+        ping_ = atom("_NET_WM_PING");
+        // A program answers a ping by sending it to the root window, to those who listen for the
+        // root window's own structure changes (the redirection is a window manager's alone).
+        const std::uint32_t mask[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+        xcb_change_window_attributes(c_, root_->root, XCB_CW_EVENT_MASK, mask);
+        xcb_flush(c_);
+    }
+    ~Screen() { xcb_disconnect(c_); }
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    // The window (or a part of it) as the operator sees it: read from the screen, so a window lying
+    // over it shows in the picture. Empty when the window is not on the screen.
+    std::string picture(const std::string& window, Area part = kWholeWindow) {
+        std::string bytes;
+        if (!root_)
+            return bytes;
+        const auto w = static_cast<xcb_window_t>(std::stoul(window));
+        auto* geometry = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
+        auto* place = xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, root_->root, 0, 0), nullptr);
+        if (geometry && place) {
+            if (part.width == 0)
+                part = {0, 0, geometry->width, geometry->height};
+            const int left = std::max(0, place->dst_x + part.x);
+            const int top = std::max(0, place->dst_y + part.y);
+            const int right = std::min<int>(root_->width_in_pixels, place->dst_x + part.x + part.width);
+            const int bottom = std::min<int>(root_->height_in_pixels, place->dst_y + part.y + part.height);
+            if (right > left && bottom > top) {
+                auto* image = xcb_get_image_reply(
+                    c_,
+                    xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_->root, static_cast<std::int16_t>(left),
+                                  static_cast<std::int16_t>(top), static_cast<std::uint16_t>(right - left),
+                                  static_cast<std::uint16_t>(bottom - top), ~0u),
+                    nullptr);
+                if (image)
+                    bytes.assign(reinterpret_cast<const char*>(xcb_get_image_data(image)),
+                                 static_cast<std::size_t>(xcb_get_image_data_length(image)));
+                std::free(image);
+            }
+        }
+        std::free(geometry);
+        std::free(place);
+        return bytes;
+    }
+
+    // Pings the window's program and waits for the answer. The program answers from its event loop
+    // after the events sent before the ping, so with the answer it has handled the keys and the
+    // exposures before it (a program busy without looking at its events answers late).
+    bool answersPing(const std::string& window, std::chrono::milliseconds timeout) {
+        if (!root_)
+            return false;
+        const std::uint32_t stamp = ++stamp_;
+        xcb_client_message_event_t ev{};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = static_cast<xcb_window_t>(std::stoul(window));
+        ev.type = protocols_;
+        ev.data.data32[0] = ping_;
+        ev.data.data32[1] = stamp;
+        ev.data.data32[2] = ev.window;
+        xcb_send_event(c_, 0, ev.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+        xcb_flush(c_);
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
+            poll(&p, 1, 50);
+            bool answered = false;
+            while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+                if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                    auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
+                    answered = answered || (m->type == protocols_ && m->data.data32[0] == ping_ &&
+                                            m->data.data32[1] == stamp);
+                }
+                std::free(e);
+            }
+            if (answered)
+                return true;
+            if (xcb_connection_has_error(c_))
+                return false;
+        }
+        return false;
+    }
+
+private:
+    xcb_atom_t atom(const char* name) {
+        auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+                                        nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    }
+
+    xcb_connection_t* c_;
+    const xcb_screen_t* root_ = nullptr;
+    xcb_atom_t protocols_ = XCB_ATOM_NONE;
+    xcb_atom_t ping_ = XCB_ATOM_NONE;
+    std::uint32_t stamp_ = 0;
+};
+
+// The program's shown windows other than `window` (a box, a progress window, a dialog), by name; the
+// test caller's own window does not count.
+std::vector<std::string> otherWindows(const std::string& window) {
+    std::vector<std::string> names;
+    std::istringstream ids(xdotool({"search", "--onlyvisible", "--name", "."}));
+    for (std::string id; std::getline(ids, id);) {
+        if (id.empty() || id == window)
+            continue;
+        if (std::string name = windowName(id); name != "zarumi test caller")
+            names.push_back(name);
+    }
+    return names;
+}
+
+// Waits until the program has caught up (it answers a ping) and the window (or a part of it) then
+// shows a picture that `ready` accepts and that it showed on an earlier such look half a second ago
+// or more (a blinking text cursor makes two pictures take turns); with `alone`, while no other window
+// of the program is shown. This is how the operator waits for the screen: a button pressed by its
+// access key clicks only a moment after the key, and a choice runs its connection under a progress
+// window before the page shows its result.
+bool waitForPicture(const std::string& window, Area part, bool alone,
+                    const std::function<bool(const std::string&)>& ready, std::chrono::milliseconds timeout = 30s) {
+    Screen screen;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    std::map<std::size_t, std::chrono::steady_clock::time_point> seen;
+    while (std::chrono::steady_clock::now() < end) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (!screen.answersPing(window, left))
+            break;
+        const std::string now = screen.picture(window, part);
+        if (now.empty() || !ready(now) || (alone && !otherWindows(window).empty())) {
+            seen.clear();
+        } else {
+            const auto first = seen.emplace(std::hash<std::string>{}(now), std::chrono::steady_clock::now()).first;
+            if (std::chrono::steady_clock::now() - first->second >= 500ms)
+                return true;
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+// The window alone, showing something other than `before`, and painted.
+bool waitForNewPicture(const std::string& window, const std::string& before, Area part = kWholeWindow) {
+    return waitForPicture(window, part, true, [&](const std::string& now) { return now != before; });
+}
+
+// A window just shown has painted.
+bool waitForStillPicture(const std::string& window) {
+    return waitForPicture(window, kWholeWindow, false, [](const std::string&) { return true; });
+}
+
+std::string picture(const std::string& window, Area part = kWholeWindow) {
+    Screen screen;
+    return screen.picture(window, part);
+}
+
+std::string shown(const std::string& window) {
+    std::string text;
+    for (const std::string& name : otherWindows(window))
+        text += " [" + name + "]";
+    return text.empty() ? " none" : text;
+}
+
+class WizardWalkE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(display().empty());
+        ASSERT_TRUE(fs::exists(demoDataRoot() + "/data/vqaccdef.fdb"));
+        env = programEnvironment(tmp.path());
+    }
+    void TearDown() override {
+        // A walk that stopped half-way leaves the program open: close its windows as the operator
+        // would, so that it gives the data set back for the next test; end it only when that fails.
+        for (int round = 0; round < 3 && process.state() != QProcess::NotRunning; ++round) {
+            std::istringstream ids(xdotool({"search", "--onlyvisible", "--name", "."}));
+            for (std::string id; std::getline(ids, id);)
+                if (!id.empty() && id != mainWindow && windowName(id) != "zarumi test caller")
+                    requestClose(id);
+            if (!mainWindow.empty())
+                requestClose(mainWindow);
+            process.waitForFinished(5000);
+        }
+        if (process.state() == QProcess::NotRunning)
+            return;
+        if (programPid > 0)
+            ::kill(programPid, SIGKILL);
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+
+    // Login by keys; the wizard's main window on its first page.
+    std::string logInToTheWizard() {
+        const auto login = waitForWindow("^ログイン", 60s);
+        if (!login) {
+            ADD_FAILURE() << "the login dialog did not appear";
+            return {};
+        }
+        logIn(*login);
+        if (!waitForWindowGone("^ログイン")) {
+            ADD_FAILURE() << "the login dialog stayed";
+            return {};
+        }
+        const auto main = waitForWindow("^" + kFullTitle + "$");
+        if (!main || !waitForStillPicture(*main)) {
+            ADD_FAILURE() << "the wizard did not show";
+            return {};
+        }
+        mainWindow = *main;
+        programPid = static_cast<pid_t>(std::atoi(xdotool({"getwindowpid", QString::fromStdString(*main)}).c_str()));
+        return *main;
+    }
+
+    // Next by its access key, and the next page painted.
+    void next(const std::string& main, const char* page) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(Screen().answersPing(main, 30s)) << "the program does not answer";
+        const std::string before = picture(main);
+        keys(main, {"alt+n"});
+        ASSERT_TRUE(waitForNewPicture(main, before)) << "Next did not lead to " << page << "; shown:" << shown(main);
+    }
+
+    // From the first page through the data page: the selection dialog opened by Enter on the focused
+    // "data selection" button, the demo corporation chosen by F12, its information listed.
+    void chooseTheCorporation(const std::string& main) {
+        next(main, "the data page");
+        const std::string emptyList = picture(main, kDataInfoList);
+        keys(main, {"Return"});
+        const auto dialog = waitForWindow("^データ選択");
+        ASSERT_TRUE(dialog) << "Enter on the data page did not open the selection; shown:" << shown(main);
+        ASSERT_TRUE(waitForStillPicture(*dialog));
+        // The demo root lists the corporation alone (its old data set is below the version asked for):
+        // its row is the current one.
+        keys(*dialog, {"F12"});
+        ASSERT_TRUE(waitForWindowGone("^データ選択")) << "F12 did not choose the data set; shown:" << shown(main);
+        ASSERT_TRUE(waitForNewPicture(main, emptyList, kDataInfoList))
+            << "the data page lists no data set after the choice; shown:" << shown(main);
+    }
+
+    test::TempFolder tmp;
+    QProcessEnvironment env;
+    QProcess process;
+    std::string mainWindow;
+    pid_t programPid = 0;
+};
+
+TEST_F(WizardWalkE2E, StandAloneWalkByKeysWritesTheDemoCorporationsFile) {
+    const std::string file = tmp / "rendo.xml";
+    process.setProcessEnvironment(env);
+    process.start(QString::fromStdString(programPath()), {});
+    ASSERT_TRUE(process.waitForStarted());
+    const std::string main = logInToTheWizard();
+    ASSERT_FALSE(main.empty());
+
+    chooseTheCorporation(main);
+    if (HasFatalFailure())
+        return;
+    next(main, "the file page");
+    if (HasFatalFailure())
+        return;
+    // The file name edit has the focus on its page; whatever the last run left there is replaced.
+    keys(main, {"ctrl+a"});
+    typeText(main, file);
+    next(main, "the summary");
+    if (HasFatalFailure())
+        return;
+    keys(main, {"alt+f"});
+    const auto done = waitForWindow("^情報", 60s);
+    ASSERT_TRUE(done) << "no box after Finish; shown:" << shown(main);
+    keys(*done, {"Return"});
+    ASSERT_TRUE(process.waitForFinished(30000)) << "the wizard stayed open after the export";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+
+    ASSERT_TRUE(fs::exists(file)) << "no file at the name typed on the file page";
+    const std::string difference = firstDifference(readBytes(file), golden());
+    EXPECT_TRUE(difference.empty()) << difference;
+    EXPECT_EQ(IniFile(demoDataRoot() + "/ini/Zarumi.ini").readString("RENKETUNOUZEI_G", "EXPORTFILE", ""), file)
+        << "the next run offers the file of this one";
+}
+
+TEST_F(WizardWalkE2E, WalkByKeysForACallerWritesItsFileAndReportsCreated) {
+    const std::string file = tmp / "caller.xml";
+    process.setProcessEnvironment(env);
+    process.start(QString::fromStdString(callerPath()),
+                  {"--timeout", "120", QString::fromStdString(programPath()), QString::fromStdString("%w,1025,7," + file)});
+    ASSERT_TRUE(process.waitForStarted());
+    const std::string main = logInToTheWizard();
+    ASSERT_FALSE(main.empty());
+
+    chooseTheCorporation(main);
+    if (HasFatalFailure())
+        return;
+    // The caller named the file: the data page leads straight to the summary.
+    next(main, "the summary");
+    if (HasFatalFailure())
+        return;
+    keys(main, {"alt+f"});
+    ASSERT_TRUE(process.waitForFinished(60000)) << "the wizard stayed open after the export; shown:" << shown(main);
+    EXPECT_EQ(lines(process.readAllStandardOutput()),
+              (std::vector<std::string>{"DISABLE", "ACTIVATE", "ENABLE", "RESULT 1025 7 0", "EXIT 0"}));
+
+    ASSERT_TRUE(fs::exists(file)) << "no file at the caller's name";
+    const std::string difference = firstDifference(readBytes(file), golden(7));
+    EXPECT_TRUE(difference.empty()) << difference;
+}
+
+} // namespace
+} // namespace zr::e2e
