@@ -1,4 +1,5 @@
 #include "app/wizard_data_fixture.h"
+#include "common/built_data_root.h"
 
 #include "app/AppStartup.h"
 #include "data/uAccDM.h"
@@ -12,53 +13,16 @@
 #include "ui/uAccInterface.h"
 
 #include <QCoreApplication>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace zr::test {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// Each test runs in a process of its own under ctest: the builder runs once per version of itself and
-// of the schema scripts, into the build folder (built under a private name, then renamed into place).
-std::string builtRoot() {
-    const std::string key = readText(ZR_SOURCE_DIR "/tools/build_data_root.py") +
-                            readText(ZR_SOURCE_DIR "/schema/vqaccdef.sql") + readText(ZR_SOURCE_DIR "/schema/rarev.sql") +
-                            readText(ZR_SOURCE_DIR "/schema/vqfileman.sql");
-    const std::string cache = ZR_BINARY_DIR "/test-db-cache";
-    const std::string path = cache + "/wizard-root-" + std::to_string(std::hash<std::string>{}(key));
-    if (fs::exists(path))
-        return path;
-    fs::create_directories(cache);
-    QTemporaryDir work(QString::fromStdString(cache + "/wizard-XXXXXX"));
-    const std::string built = work.path().toStdString() + "/root";
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("python3", {ZR_SOURCE_DIR "/tools/build_data_root.py", "--root", QString::fromStdString(built), "--sets",
-                        "corp12,stale,medical"});
-    p.waitForFinished(600000);
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw std::runtime_error("data-root builder failed: " + p.readAll().toStdString());
-    std::error_code ec;
-    fs::rename(built, path, ec);
-    if (ec && !fs::exists(path))
-        throw std::runtime_error("cannot keep " + path + ": " + ec.message());
-    return path;
-}
 
 class SelectionStandIn : public QWidget, public IPluginForm {
 public:
@@ -90,7 +54,7 @@ void WizardDataTest::SetUp() {
     if (!std::getenv("FIREBIRD"))
         fb::configureEnvironment(ZR_BINARY_DIR "/firebird");
     std::string cached;
-    ASSERT_NO_THROW(cached = builtRoot());
+    ASSERT_NO_THROW(cached = BuiltDataRoot("corp12,stale,medical"));
     fs::create_directories(fs::path(dataRoot).parent_path());
     fs::copy(cached, dataRoot, fs::copy_options::recursive);
     // The builder stored the folders of the place it built in: point them at this copy.

@@ -3,6 +3,7 @@
 // without the optional columns, and the questions the program asks about the data set.
 #include "uAccDM_fixture.h"
 
+#include "common/built_data_root.h"
 #include "data/DateSerial.h"
 #include "data/uAccDateCmp.h"
 #include "data/uAccFunction2Encode.h"
@@ -10,47 +11,14 @@
 #include "platform/fb/error.h"
 
 #include <QFile>
-#include <QProcess>
 
 namespace zr::testdm {
 namespace {
 
-std::string fileText(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
-}
-
 // The builder's data root with the data sets 0001 corp12, 0002 corp11, 0003 medical and 0004
-// individual. Building takes half a minute and every test runs in a process of its own, so the root is
-// kept in the build folder under a key of the builder and the schema scripts, and made under a
-// temporary name and renamed into place, so that parallel runs never see half of it.
+// individual.
 const std::string& builtRoot() {
-    static const std::string root = [] {
-        const std::string key = std::to_string(std::hash<std::string>{}(
-            fileText(ZR_SOURCE_DIR "/tools/build_data_root.py") + fileText(ZR_SOURCE_DIR "/schema/rarev.sql") +
-            fileText(ZR_SOURCE_DIR "/schema/vqaccdef.sql") + fileText(ZR_SOURCE_DIR "/schema/vqfileman.sql")));
-        const std::filesystem::path cache = std::filesystem::path(ZR_BINARY_DIR) / "test-fixtures";
-        const std::filesystem::path done = cache / ("accinfo-" + key);
-        if (std::filesystem::exists(done / "root" / "data" / "0004" / "rarev.uvu"))
-            return (done / "root").string();
-        std::filesystem::create_directories(cache);
-        QTemporaryDir work(QString::fromStdString((cache / "building-XXXXXX").string()));
-        work.setAutoRemove(true);
-        const std::string r = work.path().toStdString() + "/root";
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start("python3", {ZR_SOURCE_DIR "/tools/build_data_root.py", "--root", QString::fromStdString(r), "--sets",
-                            "corp12,corp11,medical,individual"});
-        p.waitForFinished(600000);
-        if (p.exitCode() != 0)
-            throw std::runtime_error("data root not built: " + p.readAll().toStdString());
-        std::error_code ec;
-        std::filesystem::rename(work.path().toStdString(), done, ec);
-        if (!ec)
-            work.setAutoRemove(false);
-        // Another run may have won the race; its root is as good as ours.
-        return (done / "root").string();
-    }();
+    static const std::string root = test::BuiltDataRoot("corp12,corp11,medical,individual");
     return root;
 }
 

@@ -1,75 +1,18 @@
 #include "z5SiwakeIO_testdb.h"
 
+#include "common/built_data_root.h"
 #include "platform/fb/fb_test_env.h"
-#include "schema/isql_runner.h"
-
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-
-#include <sys/file.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <stdexcept>
 
 namespace zr::acctest {
 
-namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// Names the root after what it is built from, so a changed script never reuses an old root.
-std::string sourceKey() {
-    std::string all = readAll(ZR_SOURCE_DIR "/tools/build_data_root.py");
-    for (const char* s : {"rarev.sql", "vqaccdef.sql", "vqfileman.sql"})
-        all += readAll(std::string(ZR_SOURCE_DIR "/schema/") + s);
-    return std::to_string(std::hash<std::string>{}(all));
-}
-
-std::string buildRoot() {
-    fb::testenv::useBuildRoot();
-    const std::string base = ZR_BINARY_DIR "/test-fixtures";
-    std::filesystem::create_directories(base);
-    const std::string root = base + "/acclasses-" + sourceKey();
-    // Test processes run in parallel: one builds, the others wait for it.
-    const int lock = ::open((base + "/acclasses.lock").c_str(), O_CREAT | O_RDWR, 0600);
-    if (lock < 0 || ::flock(lock, LOCK_EX) != 0)
-        throw std::runtime_error("cannot lock the test fixture folder");
-    try {
-        if (!std::filesystem::exists(root + "/data/vqaccdef.fdb")) {
-            const std::string work = root + ".building";
-            std::filesystem::remove_all(work);
-            QProcess p;
-            p.setProcessEnvironment(test::engineEnvironment());
-            p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start("python3", {ZR_SOURCE_DIR "/tools/build_data_root.py", "--root", QString::fromStdString(work),
-                                "--sets", "corp12"});
-            if (!p.waitForFinished(600000) || p.exitCode() != 0)
-                throw std::runtime_error("data-root builder failed: " + p.readAll().toStdString());
-            std::filesystem::rename(work, root);
-        }
-    } catch (...) {
-        ::close(lock);
-        throw;
-    }
-    ::close(lock);
-    return root;
-}
-
-} // namespace
-
 const std::string& fixtureRoot() {
-    static const std::string root = buildRoot();
+    static const std::string root = [] {
+        fb::testenv::useBuildRoot();
+        return test::BuiltDataRoot("corp12");
+    }();
     return root;
 }
 

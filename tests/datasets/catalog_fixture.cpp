@@ -1,5 +1,6 @@
 #include "catalog_fixture.h"
 
+#include "common/built_data_root.h"
 #include "data/uAccIBError.h"
 #include "data/uDataInfomationIntf.h"
 #include "datasets/DataSentakuWorkers.h"
@@ -8,50 +9,15 @@
 #include "platform/fb/statement.h"
 #include "platform/netdrive.h"
 
-#include <QProcess>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace zr::testcat {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// Each test runs in a process of its own under ctest: the builder runs once per version of itself and
-// of the schema scripts, into the build folder (built under a private name, then renamed into place).
-std::string builtRoot() {
-    const std::string key = readText(ZR_SOURCE_DIR "/tools/build_data_root.py") +
-                            readText(ZR_SOURCE_DIR "/schema/vqaccdef.sql") + readText(ZR_SOURCE_DIR "/schema/rarev.sql") +
-                            readText(ZR_SOURCE_DIR "/schema/vqfileman.sql");
-    const std::string cache = ZR_BINARY_DIR "/test-db-cache";
-    const std::string path = cache + "/catalog-root-" + std::to_string(std::hash<std::string>{}(key));
-    if (fs::exists(path))
-        return path;
-    fs::create_directories(cache);
-    QTemporaryDir work(QString::fromStdString(cache + "/catalog-XXXXXX"));
-    const std::string built = work.path().toStdString() + "/root";
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("python3", {ZR_SOURCE_DIR "/tools/build_data_root.py", "--root", QString::fromStdString(built)});
-    p.waitForFinished(600000);
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw std::runtime_error("data-root builder failed: " + p.readAll().toStdString());
-    std::error_code ec;
-    fs::rename(built, path, ec);
-    if (ec && !fs::exists(path))
-        throw std::runtime_error("cannot keep " + path + ": " + ec.message());
-    return path;
-}
 
 // Through the data module's own connection when it has one (the test server holds the file then),
 // else embedded.
@@ -91,7 +57,7 @@ void CatalogTest::SetUp() {
         fb::configureEnvironment(ZR_BINARY_DIR "/firebird");
     ASSERT_TRUE(tmp.isValid());
     std::string cached;
-    ASSERT_NO_THROW(cached = builtRoot());
+    ASSERT_NO_THROW(cached = test::BuiltDataRoot(""));
     root = tmp.path().toStdString() + "/root";
     fs::copy(cached, root, fs::copy_options::recursive);
     sysDir = root + "/data";

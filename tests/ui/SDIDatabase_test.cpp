@@ -2,6 +2,8 @@
 #include "ui/SDI.h"
 #include "ui/SDIDatabase.h"
 
+#include "common/built_data_root.h"
+
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
 #include "platform/fb/database.h"
@@ -12,7 +14,6 @@
 
 #include <QFile>
 #include <QApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -27,28 +28,9 @@ namespace {
 
 constexpr std::int32_t kOpCode = 100000010; // group 10000, operator 10
 
-std::string& failure() {
-    static std::string why;
-    return why;
-}
-
-// One data root per test binary: building it is the slow part. Tests work on copies of its databases.
-// Empty when the builder failed (failure() says why).
+// One data root per build: building it is the slow part. Tests work on copies of its databases.
 const std::string& builtRoot() {
-    static QTemporaryDir dir;
-    static const std::string root = [] {
-        const std::string r = dir.path().toStdString() + "/root";
-        QProcess p;
-        p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-        p.start("python3", {QString(ZR_SOURCE_DIR "/tools/build_data_root.py"), "--root", QString::fromStdString(r),
-                            "--sets", "corp12"});
-        p.waitForFinished(600000);
-        if (p.exitCode() != 0) {
-            failure() = p.readAllStandardError().toStdString();
-            return std::string();
-        }
-        return r;
-    }();
+    static const std::string root = test::BuiltDataRoot("corp12");
     return root;
 }
 
@@ -82,8 +64,8 @@ protected:
     void SetUp() override {
         if (!std::getenv("FIREBIRD"))
             fb::configureEnvironment(ZR_BINARY_DIR "/firebird");
-        const std::string root = builtRoot();
-        ASSERT_FALSE(root.empty()) << "data root: " << failure();
+        std::string root;
+        ASSERT_NO_THROW(root = builtRoot());
         sysPath = tmp.path().toStdString() + "/vqaccdef.fdb";
         datPath = tmp.path().toStdString() + "/rarev.uvu";
         fs::copy_file(root + "/data/vqaccdef.fdb", sysPath);

@@ -1,0 +1,59 @@
+#include "common/built_data_root.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+
+namespace zr::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+} // namespace
+
+std::string BuiltDataRoot(const std::string& sets) {
+    std::string key = readText(ZR_SOURCE_DIR "/tools/build_data_root.py");
+    for (const char* script : {"vqaccdef.sql", "rarev.sql", "vqfileman.sql"})
+        key += readText(std::string(ZR_SOURCE_DIR "/schema/") + script);
+    key += "\n--sets=" + sets;
+    const fs::path cache = fs::path(ZR_BINARY_DIR) / "test-db-cache";
+    const fs::path path = cache / ("root-" + std::to_string(std::hash<std::string>{}(key)));
+    const auto complete = [&] { return fs::exists(path / "data" / "vqaccdef.fdb"); };
+    if (complete())
+        return path.string();
+
+    fs::create_directories(cache);
+    QTemporaryDir work(QString::fromStdString((cache / "building-XXXXXX").string()));
+    if (!work.isValid())
+        throw std::runtime_error("no work folder for the data-root builder in " + cache.string());
+    const std::string built = work.path().toStdString() + "/root";
+    QStringList args{ZR_SOURCE_DIR "/tools/build_data_root.py", "--root", QString::fromStdString(built)};
+    if (!sets.empty())
+        args << "--sets" << QString::fromStdString(sets);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("python3", args);
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("data-root builder failed: " + p.readAll().toStdString());
+    std::error_code ec;
+    fs::rename(built, path, ec);
+    // Another test process may have kept its root first; it was built from the same sources.
+    if (ec && !complete())
+        throw std::runtime_error("cannot keep " + path.string() + ": " + ec.message());
+    return path.string();
+}
+
+} // namespace zr::test

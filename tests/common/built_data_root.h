@@ -1,0 +1,13 @@
+#pragma once
+// Data roots of the data-root builder for the tests: built once per version of the builder and the
+// schema scripts and kept in the build folder, since every test runs in a process of its own.
+#include <string>
+
+namespace zr::test {
+
+// The root with the given data sets (the builder's --sets; empty for its default sets). Built under a
+// private name and renamed into place, so parallel test processes never see half of it. Throws
+// std::runtime_error with the builder's output when it fails.
+std::string BuiltDataRoot(const std::string& sets);
+
+} // namespace zr::test
