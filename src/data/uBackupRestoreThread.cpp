@@ -159,31 +159,24 @@ void TBackupRestoreThread::Execute() {
     ResultOK = 0;
     ErrInfo = TErrInfomation{};
     bool stoppedByCheck = false;
+    // The personal-number question on the main thread; a refusal stops the run before its work.
+    const auto passesMyNumberCheck = [this, &stoppedByCheck] {
+        Synchronize([this] { CheckMyNumber(); });
+        stoppedByCheck = !ResultOK;
+        ResultOK = 0;
+        return !stoppedByCheck;
+    };
     switch (Mode) {
     case 0:
-        if (MyNumberCheck == 1) {
-            if (USEMYNUMBER == 0)
-                WithMyNumber = 0;
-            if (USEMYNUMBER == 1) {
-                Synchronize([this] { CheckMyNumber(); });
-                if (!ResultOK) {
-                    stoppedByCheck = true;
-                    break;
-                }
-                ResultOK = 0;
-            }
-        }
+        if (MyNumberCheck == 1 && USEMYNUMBER == 0)
+            WithMyNumber = 0;
+        if (MyNumberCheck == 1 && USEMYNUMBER == 1 && !passesMyNumberCheck())
+            break;
         Synchronize([this] { BackupDatabase(); });
         break;
     case 1:
-        if (MyNumberCheck == 1) {
-            Synchronize([this] { CheckMyNumber(); });
-            if (!ResultOK) {
-                stoppedByCheck = true;
-                break;
-            }
-            ResultOK = 0;
-        }
+        if (MyNumberCheck == 1 && !passesMyNumberCheck())
+            break;
         Synchronize([this] { RestoreDatabase(); });
         break;
     case 2:
