@@ -7,6 +7,13 @@
 
 #include <cstdlib>
 
+// With the database engine's modules loaded and unloaded over many tests, the sanitizer runtime's
+// record of the main thread's dynamic TLS goes stale and its leak check at exit crashes scanning it
+// (its own fault, not a finding). Every test binary that opens a database can meet it, so all get this.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
+
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
