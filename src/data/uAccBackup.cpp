@@ -257,9 +257,20 @@ TValidateResult TDM::ValidateFDB(std::int32_t Protocol, const std::string& Serve
 
 bool TDM::BackupFDB(std::int32_t Protocol, const std::string& ServerName, const std::string& DatabaseFile,
                     const std::string& BackupFile, bool Direct) {
-    const std::string target = Direct ? BackupFile : joinPath(folderOf(DatabaseFile), temporaryBackupName());
-    const bool moveAfterwards = !Direct && lowerAscii(target) != lowerAscii(BackupFile);
+    std::string target = Direct ? BackupFile : joinPath(folderOf(DatabaseFile), temporaryBackupName());
+    bool moveAfterwards = !Direct && lowerAscii(target) != lowerAscii(BackupFile);
     try {
+        if (Direct && Protocol != ProtocolLocal) {
+            // The server would write over an older backup in place and lose it if the run fails; it
+            // writes beside it instead, and the new file takes the name only when it is complete. On
+            // the server the move is a copy, so it is made only when there is an older file to keep.
+            const std::string sibling = std::filesystem::path(BackupFile).replace_extension(".fb_").string();
+            const bool worthIt = ConnectMode == 0 || FExist(BackupFile, ConnectMode);
+            if (lowerAscii(sibling) != lowerAscii(BackupFile) && worthIt) {
+                target = sibling;
+                moveAfterwards = true;
+            }
+        }
         if (moveAfterwards) {
             // A half-written file of a run that was cut off is no backup.
             if (FExist(target, ConnectMode))

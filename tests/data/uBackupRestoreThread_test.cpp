@@ -340,17 +340,24 @@ TEST_F(BackupThreadTest, RestoreWhileAnotherProcessHoldsTheDataSetIsRefused) {
     EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCREG WHERE ACODE='後から'"), "1");   // untouched
 }
 
-TEST_F(BackupThreadTest, RemoteHostUsesTheServersServices) {
+TEST_F(BackupThreadTest, RemoteHostUsesTheServersServicesAndKeepsTheOlderBackupUntilTheNewIsWhole) {
     ZR_DM_REQUIRE_SERVER(host);
     const std::string folder = seededDataSet("00001");
     const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = root + "/remote.fbk";
+    const std::string older = "an older backup";
     struct Case {
         std::string host;
+        bool renameFails;
         bool ok;
-    } cases[] = {{host, true}, {"localhost/1", false}};
+    } cases[] = {{host, false, true}, {"localhost/1", false, false}, {host, true, false}};
     for (const auto& c : cases) {
-        const std::string fbk = root + "/remote.fbk";
-        std::filesystem::remove(fbk);
+        writeBytes(fbk, older);
+        uAccBackup::SetBackupRename(c.renameFails ? uAccBackup::RenameFunction([](const char*, const char*) {
+            errno = EIO;
+            return -1;
+        })
+                                                  : uAccBackup::RenameFunction());
         TBackupRestoreThread t(true);
         t.Mode = 0;
         t.HostName = c.host;
@@ -358,14 +365,23 @@ TEST_F(BackupThreadTest, RemoteHostUsesTheServersServices) {
         t.BackupFile = fbk;
         setInfo(t);
         if (!c.ok)
-            ui->answer(mrOk);   // the service's own report of the unreachable server
+            ui->answer(mrOk);   // the service's report of the unreachable server, or of the failed move
         run(t);
         EXPECT_EQ(static_cast<bool>(t.ResultOK), c.ok) << c.host;
-        EXPECT_EQ(std::filesystem::exists(fbk), c.ok) << c.host;
-        if (!c.ok)
+        if (c.ok) {
+            EXPECT_NE(readBytes(fbk), older) << c.host;
+            TBackupRestoreThread info(true);
+            EXPECT_TRUE(info.ReadBackupInfo(fbk, false)) << c.host;
+        } else {
+            EXPECT_TRUE(readBytes(fbk) == older) << c.host << ": the older backup was overwritten";
             expectError(t, "BackupDatabase", "100", "データベースの保存に失敗しました。",
                         "データベースの保存処理を中止しました。");
+        }
+        if (!c.renameFails) {
+            EXPECT_FALSE(std::filesystem::exists(root + "/remote.fb_")) << c.host;
+        }
     }
+    uAccBackup::SetBackupRename({});
 }
 
 TEST_F(BackupThreadTest, ClientServerWithoutFileManagerRunsGbak) {
@@ -611,6 +627,31 @@ TEST_F(BackupThreadServerTest, BackupAndRestoreTravelThroughTheFileManager) {
     EXPECT_EQ(querySql(target + "/rarev.uvu", "SELECT COUNT(*) FROM OPINF"), "0");
     EXPECT_EQ(querySql(data.file("vqfileman.fdb"), "SELECT COUNT(*) FROM FILETRANS"), "0");
     EXPECT_FALSE(dm->IBFileMan.connected());
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+TEST_F(BackupThreadServerTest, ServerBackupReplacesTheOlderBackupOnTheServerOnlyWhenWhole) {
+    const std::string folder = data.file("00001");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(templateDataSetDb(), folder + "/rarev.uvu");
+    const std::string db = folder + "/rarev.uvu";
+    execSql(db, "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '株式会社テスト')");
+    const std::string fbk = folder + "/vqacc.fbk";   // on the server
+    writeBytes(fbk, "an older backup");
+
+    TBackupRestoreThread backup(true);
+    backup.Mode = 0;
+    backup.HostName = host;
+    backup.DatabaseFile = db;
+    backup.BackupFile = fbk;
+    setInfo(backup);
+    run(backup);
+    ASSERT_TRUE(backup.ResultOK) << backup.ErrInfo.Message;
+    EXPECT_NE(readBytes(fbk), "an older backup");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/vqacc.fb_"));
+    TBackupRestoreThread info(true);
+    EXPECT_TRUE(info.ReadBackupInfo(fbk, false));
+    EXPECT_EQ(info.SHOUGOU, "株式会社テスト");
     EXPECT_TRUE(ui->boxes().empty());
 }
 
