@@ -82,6 +82,18 @@ protected:
         ASSERT_TRUE(t.IsTerminated());
     }
 
+    // A backup of db into fbk with its trailer, run and waited for as a caller does.
+    void runBackup(TBackupRestoreThread& t, const std::string& hostName, const std::string& db,
+                   const std::string& fbk, std::int32_t remoteMode = 0) {
+        t.Mode = 0;
+        t.RemoteMode = remoteMode;
+        t.HostName = hostName;
+        t.DatabaseFile = db;
+        t.BackupFile = fbk;
+        setInfo(t);
+        run(t);
+    }
+
     void expectError(const TBackupRestoreThread& t, const char* proc, const char* code, const std::string& message,
                      const std::string& detail) {
         EXPECT_FALSE(t.ResultOK);
@@ -359,14 +371,9 @@ TEST_F(BackupThreadTest, RemoteHostUsesTheServersServicesAndKeepsTheOlderBackupU
         })
                                                   : uAccBackup::RenameFunction());
         TBackupRestoreThread t(true);
-        t.Mode = 0;
-        t.HostName = c.host;
-        t.DatabaseFile = db;
-        t.BackupFile = fbk;
-        setInfo(t);
         if (!c.ok)
             ui->answer(mrOk);   // the service's report of the unreachable server, or of the failed move
-        run(t);
+        runBackup(t, c.host, db, fbk);
         EXPECT_EQ(static_cast<bool>(t.ResultOK), c.ok) << c.host;
         if (c.ok) {
             EXPECT_NE(readBytes(fbk), older) << c.host;
@@ -583,29 +590,29 @@ protected:
         SysDef.BackupWorkFolder = work.file("bk");
     }
 
+    // A data set with a company row in the server's data root.
+    std::string serverDataSet(const std::string& name) {
+        const std::string folder = data.file(name);
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(templateDataSetDb(), folder + "/rarev.uvu");
+        execSql(folder + "/rarev.uvu", "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '株式会社テスト')");
+        return folder;
+    }
+
     std::string host;
     udrtest::ServerFolder data{udrtest::serverEnv("ZR_FB_SERVER_DATA")};
     udrtest::ServerFolder work{udrtest::serverEnv("ZR_FB_SERVER_WORK")};
 };
 
 TEST_F(BackupThreadServerTest, BackupAndRestoreTravelThroughTheFileManager) {
-    const std::string folder = data.file("00001");
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(templateDataSetDb(), folder + "/rarev.uvu");
+    const std::string folder = serverDataSet("00001");
     const std::string db = folder + "/rarev.uvu";
-    execSql(db, "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '株式会社テスト')");
     execSql(db, "INSERT INTO OPINF (OPCODE, JOBNAME, PCNAME) VALUES (100001, 'データ選択', 'WS09')");
     const std::string fbk = root + "/vqacc.fbk";   // on this workstation
     writeBytes(fbk, "an older backup");
 
     TBackupRestoreThread backup(true);
-    backup.Mode = 0;
-    backup.RemoteMode = 1;
-    backup.HostName = host;
-    backup.DatabaseFile = db;
-    backup.BackupFile = fbk;
-    setInfo(backup);
-    run(backup);
+    runBackup(backup, host, db, fbk, 1);
     ASSERT_TRUE(backup.ResultOK) << backup.ErrInfo.Message;
     EXPECT_TRUE(std::filesystem::exists(TBackupRestoreThread::TransferWorkFile()));
     EXPECT_NE(readBytes(fbk), "an older backup");
@@ -631,21 +638,13 @@ TEST_F(BackupThreadServerTest, BackupAndRestoreTravelThroughTheFileManager) {
 }
 
 TEST_F(BackupThreadServerTest, ServerBackupReplacesTheOlderBackupOnTheServerOnlyWhenWhole) {
-    const std::string folder = data.file("00001");
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(templateDataSetDb(), folder + "/rarev.uvu");
+    const std::string folder = serverDataSet("00001");
     const std::string db = folder + "/rarev.uvu";
-    execSql(db, "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '株式会社テスト')");
     const std::string fbk = folder + "/vqacc.fbk";   // on the server
     writeBytes(fbk, "an older backup");
 
     TBackupRestoreThread backup(true);
-    backup.Mode = 0;
-    backup.HostName = host;
-    backup.DatabaseFile = db;
-    backup.BackupFile = fbk;
-    setInfo(backup);
-    run(backup);
+    runBackup(backup, host, db, fbk);
     ASSERT_TRUE(backup.ResultOK) << backup.ErrInfo.Message;
     EXPECT_NE(readBytes(fbk), "an older backup");
     EXPECT_FALSE(std::filesystem::exists(folder + "/vqacc.fb_"));
