@@ -187,31 +187,19 @@ std::string ZenkakuUpperCaseBytes(const std::string& in) {
         if (!IsLeadByte(static_cast<unsigned char>(out[i]))) continue;
         if (i + 1 >= out.size()) break;
         auto& t = reinterpret_cast<unsigned char&>(out[i + 1]);
-        if (t >= 0x81 && t <= 0x9A) t = static_cast<unsigned char>(t - 0x21);
+        if (static_cast<unsigned char>(out[i]) == 0x82 && t >= 0x81 && t <= 0x9A)
+            t = static_cast<unsigned char>(t - 0x21);
         ++i;
     }
     return out;
 }
 
 std::string ZenkakuUpperCase(const std::string& text) {
-    const std::string bytes = cp932::fromUtf8(text);
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (!IsLeadByte(static_cast<unsigned char>(bytes[i])) || i + 1 >= bytes.size()) {
-            out += cp932::toUtf8(bytes.substr(i, 1));
-            continue;
-        }
-        const std::string pair = bytes.substr(i, 2);
-        const std::string shifted = ZenkakuUpperCaseBytes(pair);
-        try {
-            out += cp932::toUtf8(shifted);
-        } catch (const cp932::ConversionError&) {
-            out += cp932::toUtf8(pair);
-        }
-        ++i;
-    }
-    return out;
+    QString s = QString::fromUtf8(text);
+    for (QChar& c : s)
+        if (c.unicode() >= 0xFF41 && c.unicode() <= 0xFF5A)
+            c = QChar(static_cast<char16_t>(c.unicode() - 0x20));
+    return s.toStdString();
 }
 
 QWidget* FindWindowHandle(const std::string& className, const std::string& windowName) {

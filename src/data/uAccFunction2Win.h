@@ -46,10 +46,12 @@ std::string LCMapStr(std::uint32_t flags, const std::string& text);
 // CP932 lead byte (0x81–0x9F, 0xE0–0xFC).
 bool IsLeadByte(unsigned char c);
 
-// In CP932: after every lead byte a trail byte 0x81–0x9A is lowered by 0x21 (ａ–ｚ become Ａ–Ｚ).
-// A lead byte at the very end stays as it is.
+// In CP932: the full-width letters ａ–ｚ (0x8281–0x829A) become Ａ–Ｚ (0x8260–0x8279). Only after the
+// lead byte 0x82: the same shift after other lead bytes would turn other characters (katakana, kanji)
+// into different ones, and a search would then find names that do not contain the key. A lead byte
+// at the very end stays as it is.
 std::string ZenkakuUpperCaseBytes(const std::string& cp932);
-// The same on UTF-8 text; a character whose shifted code has no character keeps its own.
+// The same on UTF-8 text; any other character, also one CP932 does not have, stays as it is.
 std::string ZenkakuUpperCase(const std::string& text);
 
 // A class name "desktop" (any case) or two empty names give nullptr; otherwise the first top-level

@@ -5,7 +5,7 @@
 #include "data/uAccFunction.h"
 #include "data/uAccFunction2.h"
 #include "data/uAccFunction2Folder.h"
-#include "data/uAccFunction2Width.h"
+#include "data/uAccFunction2Win.h"
 #include "datasets/DataListKensakuBox.h"
 #include "datasets/DataSentakuListCtlText.h"
 #include "datasets/PerfectGrid.h"

@@ -79,13 +79,24 @@ TEST(WinHelpers, CalcWordValueWrapsAt16Bits) {
 }
 
 TEST(WinHelpers, ZenkakuUpperCase) {
-    EXPECT_EQ(ZenkakuUpperCase("ａｂｃｚ"), "ＡＢＣＺ");
-    EXPECT_EQ(ZenkakuUpperCase("abcＡＢ"), "abcＡＢ");
-    EXPECT_EQ(ZenkakuUpperCase("株式会社ｘｙ"), ZenkakuUpperCase("株式会社ＸＹ"));
-    // Byte level: a lone lead byte at the end is kept as it is.
-    EXPECT_EQ(ZenkakuUpperCaseBytes("\x82\x81\x82"), "\x82\x60\x82");
-    EXPECT_EQ(ZenkakuUpperCaseBytes("a\x82\x9A"), "a\x82\x79");
-    EXPECT_EQ(ZenkakuUpperCaseBytes("\x82\x9B"), "\x82\x9B");
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        {"ａｂｃｚ", "ＡＢＣＺ"},
+        {"abcＡＢ", "abcＡＢ"},        // half-width letters and capitals stay
+        {"株式会社ｘｙ", "株式会社ＸＹ"},
+        {"メモ", "メモ"},              // katakana share the letters' trail bytes, not their lead byte
+        {"ミツ", "ミツ"},
+        {"ｚ😀", "Ｚ😀"},              // a character CP932 does not have stays as it is
+    };
+    for (const auto& c : cases) EXPECT_EQ(ZenkakuUpperCase(c.in), c.out) << c.in;
+
+    const Case bytes[] = {
+        {"\x82\x81\x82", "\x82\x60\x82"},   // a lone lead byte at the end is kept
+        {"a\x82\x9A", "a\x82\x79"},
+        {"\x82\x9B", "\x82\x9B"},
+        {"\x83\x81\x83\x82", "\x83\x81\x83\x82"},   // メモ in CP932
+    };
+    for (const auto& c : bytes) EXPECT_EQ(ZenkakuUpperCaseBytes(c.in), c.out);
     EXPECT_TRUE(IsLeadByte(0x81));
     EXPECT_TRUE(IsLeadByte(0xFC));
     EXPECT_FALSE(IsLeadByte(0xA0));
