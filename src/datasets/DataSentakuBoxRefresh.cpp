@@ -465,6 +465,9 @@ void TDataSentakuBox::WriteGassanSetting(std::int32_t Row, byte Kind, std::int32
     if (!DM)
         return;
     const std::string folder = GetRowDataPath(Row);
+    // The data module would take an empty folder for the selected data set, which is not this row's.
+    if (uAccFunction::DeleteAllSpace(folder).empty())
+        return;
     // The data module has reported a data set it could not open. Writing its status back from a
     // database never read would empty its status file and its catalogue row.
     if (!DM->fnAccDatConnected(SysDef.HostName, folder, 0)) {

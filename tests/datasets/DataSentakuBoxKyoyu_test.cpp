@@ -368,6 +368,41 @@ TEST_F(SentakuKyoyuHelpersTest, CombinedSettingsOfASharedRowGoToItsLocalWorkingF
     EXPECT_EQ(gassanOf(shared), "5|77") << "the network copy is stored back by the caller";
 }
 
+TEST_F(SentakuKyoyuHelpersTest, OrdinaryAndMemberKindsAlwaysStoreNoMembers) {
+    struct Case {
+        byte kind;
+        std::int32_t count;
+        const char* written;
+    };
+    const Case cases[] = {{0, 5, "0|0"}, {10, 5, "10|0"}, {1, 3, "1|3"}, {2, 4, "2|4"}};
+    ASSERT_TRUE(connect(0));
+    open(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind));
+        putGassan(folder(1), 5, 77);
+        box->WriteGassanSetting(rowOf(1), c.kind, c.count);
+        EXPECT_EQ(gassanOf(folder(1)), c.written);
+    }
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+// A row that shows no data set has no folder: the settings never land in the data set the program has
+// selected.
+TEST_F(SentakuKyoyuHelpersTest, CombinedSettingsOfARowWithoutDataSetGoNowhere) {
+    ASSERT_TRUE(connect(0));
+    putGassan(folder(2), 5, 77);
+    SysDef.DataDir = folder(2);
+    open(3);
+    box->CopySourceRec.GASSAN = 10;
+    for (int row : {-1, grid().Rows(), grid().Rows() + 10}) {
+        SCOPED_TRACE(row);
+        box->SetGassanSetting(row);
+        box->WriteGassanSetting(row, 1, 3);
+    }
+    EXPECT_TRUE(ui->boxes().empty());
+    EXPECT_EQ(gassanOf(folder(2)), "5|77");
+}
+
 // A data set that cannot be opened keeps its status file, its catalogue row and its member rows: nothing
 // is written back from a database that was never read.
 TEST_F(SentakuKyoyuHelpersTest, CombinedSettingsOfADataSetThatCannotBeOpenedChangeNothing) {
