@@ -232,8 +232,9 @@ public:
     // ---- upper buttons ----
     void btnKyoyuDataDownClick();
     void btnKyoyuDataUpClick();
-    std::int32_t KyoyuDataDownExec(std::int32_t Silent);
-    std::int32_t KyoyuDataUpExec(std::int32_t Silent);
+    // The transfers of the current row's shared data; a test may stand in for them.
+    virtual std::int32_t KyoyuDataDownExec(std::int32_t Silent);
+    virtual std::int32_t KyoyuDataUpExec(std::int32_t Silent);
     void btnCloudShareClick();
     void cmbDataManChange();
     void cmbDataManExit();

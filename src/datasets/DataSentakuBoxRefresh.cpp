@@ -12,6 +12,7 @@
 #include "data/uAccIBError.h"
 #include "datasets/DataSentakuBoxRows.h"
 #include "datasets/PerfectGrid.h"
+#include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/paths.h"
 #include "platform/uiservice.h"
@@ -464,12 +465,23 @@ void TDataSentakuBox::WriteGassanSetting(std::int32_t Row, byte Kind, std::int32
     if (!DM)
         return;
     const std::string folder = GetRowDataPath(Row);
-    DM->fnAccDatConnected(SysDef.HostName, folder, 0);
+    // The data module would take an empty folder for the selected data set, which is not this row's.
+    if (uAccFunction::DeleteAllSpace(folder).empty())
+        return;
+    // The data module has reported a data set it could not open. Writing its status back from a
+    // database never read would empty its status file and its catalogue row.
+    if (!DM->fnAccDatConnected(SysDef.HostName, folder, 0)) {
+        DM->AccDatDisconnect(folder, 0, 0);
+        return;
+    }
     try {
         if (Kind == 0 || Kind == 10)
             Count = 0;
+        // Both settings or neither: a kind without its count misdescribes the data set.
+        fb::TransactionScope tx(DM->IBTransactionDAT);
         uAccFunction::PutAccReg("基本設定", "合算データ区分", "整数", TAccValue::Int(Kind));
         uAccFunction::PutAccReg("基本設定", "合算データ数", "整数", TAccValue::Int(Count));
+        tx.commit();
     } catch (...) {
         DM->AccDatDisconnect(folder, 1, 1);
         throw;
