@@ -624,8 +624,9 @@ TEST_F(SentakuBoxDisplayTest, CloseByKindWritesSettingsAndStoresTheSort) {
         const int result = open("SyoriType=" + std::to_string(c.syoriType) + "\r\nJyokenSet=1\r\nDataType=-13",
                                 [&](TDataSentakuBox& b) {
                                     EXPECT_EQ(entryRecs(b), (std::vector<int>{1, 2, 3}));
-                                    if (c.syoriType == 2)
+                                    if (c.syoriType == 2) {
                                         EXPECT_EQ(SysDef.KyoyuDataAuto, 0) << "off while a destination is chosen";
+                                    }
                                     // The operator sorted by version, descending.
                                     b.SortCol = 7;
                                     b.SortDesc = 1;
@@ -764,12 +765,15 @@ TEST_F(SentakuBoxDisplayTest, KeyBarRules) {
             b->SetFKeyCaptions();
         }
         EXPECT_EQ(keyBar(*b), c.keys);
-        if (c.down >= 0)
+        if (c.down >= 0) {
             EXPECT_EQ(b->btnKyoyuDataDown->isEnabled(), c.down == 1);
-        if (c.up >= 0)
+        }
+        if (c.up >= 0) {
             EXPECT_EQ(b->btnKyoyuDataUp->isEnabled(), c.up == 1);
-        if (c.cloud >= 0)
+        }
+        if (c.cloud >= 0) {
             EXPECT_EQ(b->btnCloudShare->isEnabled(), c.cloud == 1);
+        }
         if (c.syoriType == 3) {
             EXPECT_FALSE(b->btnSearch->isEnabled());
             EXPECT_FALSE(b->btnSearchCancel->isEnabled());
