@@ -312,8 +312,9 @@ TEST_F(TaxCmp, RateListByDataVersion) {
             EXPECT_EQ(date::format("yyyy/mm/dd", got.StartSerial), want.start);
             EXPECT_EQ(got.DateBound, want.bound);
             EXPECT_EQ(got.InUse, want.inUse);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LT(got.Order, ZeiRituList[i - 1].Order);
+            }
         }
     }
 }

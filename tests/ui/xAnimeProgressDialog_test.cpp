@@ -132,8 +132,9 @@ TEST(TxAnimeProgressDialog, ControlsArrangeByLabelPositionAndCancelButton) {
         EXPECT_EQ(progress.infoLabelControl()->y(), c.labelTop);
         EXPECT_EQ(progress.infoLabelControl()->width(), 300);
         EXPECT_EQ(progress.cancelButton() != nullptr, c.cancel);
-        if (c.cancel)
+        if (c.cancel) {
             EXPECT_EQ(progress.cancelButton()->geometry(), QRect(152, 67, 76, 23));
+        }
         progress.Close();
     }
 }
