@@ -374,6 +374,10 @@ void TBackupRestoreThread::BackupDatabase() {
             const std::string work = TransferWorkFile();
             if (!DM->DExist(SysDef.BackupWorkFolder, ConnectMode))
                 DM->MkDir(SysDef.BackupWorkFolder, ConnectMode);
+            // The work file of an earlier run is no backup to keep: without it the server writes this
+            // run's backup straight under the name that is this operator's and workstation's alone.
+            if (DM->FExist(work, ConnectMode))
+                DM->FDel(work, ConnectMode, false);
             ResultOK = DM->BackupFDB(ProtocolTCP, HostName, DatabaseFile, work, true);
             if (ResultOK) {
                 try {

@@ -15,6 +15,8 @@
 #include <QTimer>
 
 #include <csignal>
+#include <map>
+#include <set>
 #include <cstdio>
 #include <unistd.h>
 
@@ -633,6 +635,101 @@ TEST_F(BackupThreadServerTest, BackupAndRestoreTravelThroughTheFileManager) {
     EXPECT_EQ(rowCounts(target + "/rarev.uvu"), rowCounts(db));
     EXPECT_EQ(querySql(target + "/rarev.uvu", "SELECT COUNT(*) FROM OPINF"), "0");
     EXPECT_EQ(querySql(data.file("vqfileman.fdb"), "SELECT COUNT(*) FROM FILETRANS"), "0");
+    EXPECT_FALSE(dm->IBFileMan.connected());
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+// The files of a folder that are made or changed while the window is kept alive during a step.
+class FolderWatch {
+public:
+    explicit FolderWatch(const std::string& folder) : folder_(folder), before_(state()) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            ++looks;
+            for (const auto& [name, stamp] : state()) {
+                const auto it = before_.find(name);
+                if (it == before_.end() || it->second != stamp)
+                    written.insert(name);
+            }
+        });
+        timer_.start(0);
+    }
+    std::set<std::string> written;
+    int looks = 0;
+
+private:
+    using Stamp = std::pair<std::filesystem::file_time_type, std::uintmax_t>;
+    std::map<std::string, Stamp> state() const {
+        std::map<std::string, Stamp> out;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(folder_, ec)) {
+            std::error_code ec2;
+            out[e.path().filename().string()] = {e.last_write_time(ec2), e.file_size(ec2)};
+        }
+        return out;
+    }
+    std::string folder_;
+    std::map<std::string, Stamp> before_;
+    QTimer timer_;
+};
+
+TEST_F(BackupThreadServerTest, TransferBackupsOfOneOperatorOnTwoWorkstationsNeverShareAFile) {
+    const std::string folder = serverDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = root + "/vqacc.fbk";
+    std::filesystem::create_directories(SysDef.BackupWorkFolder);
+    // Two runs on each workstation: the second finds the work file its first run left on the server.
+    std::map<std::string, std::set<std::string>> writtenBy;
+    for (const char* pc : {"WS01", "WS02", "WS01", "WS02"}) {
+        SysDef.PcName = pc;
+        FolderWatch watch(SysDef.BackupWorkFolder);
+        TBackupRestoreThread backup(true);
+        runBackup(backup, host, db, fbk, 1);
+        ASSERT_TRUE(backup.ResultOK) << pc << ": " << backup.ErrInfo.Message;
+        ASSERT_GT(watch.looks, 0) << pc << ": the work folder was never looked at during the run";
+        writtenBy[pc].insert(watch.written.begin(), watch.written.end());
+    }
+    // What one workstation's runs wrote on the server, the other's never touch.
+    for (const std::string& name : writtenBy["WS01"])
+        EXPECT_EQ(writtenBy["WS02"].count(name), 0u) << "both workstations wrote " << name;
+    EXPECT_FALSE(writtenBy["WS01"].empty());
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+// The server's side of the transfer refuses: the backup or restore stops with its own code, the older
+// backup on this workstation and the data set on the server are left as they were.
+TEST_F(BackupThreadServerTest, FailedTransferStopsWithItsOwnCode) {
+    const std::string folder = serverDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = root + "/vqacc.fbk";
+    TBackupRestoreThread good(true);
+    runBackup(good, host, db, fbk, 1);
+    ASSERT_TRUE(good.ResultOK) << good.ErrInfo.Message;
+    const std::string older = readBytes(fbk);
+    execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '後から', '整数', '1')");
+
+    const std::string fileman = data.file("vqfileman.fdb");
+    execSql(fileman, "CREATE EXCEPTION E_TRANSFER_REFUSED 'transfer refused'");
+    execSql(fileman, "CREATE TRIGGER FILETRANS_REFUSE FOR FILETRANS BEFORE INSERT AS BEGIN "
+                     "EXCEPTION E_TRANSFER_REFUSED; END");
+
+    TBackupRestoreThread backup(true);
+    runBackup(backup, host, db, fbk, 1);
+    expectError(backup, "BackupDatabase", "102", "バックアップファイルの転送処理（vqfileman.fdb）に失敗しました。",
+                "データベースの保存処理を中止しました。");
+    EXPECT_EQ(readBytes(fbk), older);
+
+    TBackupRestoreThread restore(true);
+    ASSERT_TRUE(restore.ReadBackupInfo(fbk, true));
+    restore.Mode = 1;
+    restore.RemoteMode = 1;
+    restore.HostName = host;
+    restore.DatabaseFile = db;
+    restore.BackupFile = fbk;
+    restore.ReplaceMode = 1;
+    run(restore);
+    expectError(restore, "RestoreDatabase", "203", "バックアップファイルの転送処理（vqfileman.fdb）に失敗しました。",
+                "データベースの復元処理を中止しました。");
+    EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCREG WHERE ACODE='後から'"), "1");   // not restored over
     EXPECT_FALSE(dm->IBFileMan.connected());
     EXPECT_TRUE(ui->boxes().empty());
 }
