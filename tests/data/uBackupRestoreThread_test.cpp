@@ -513,6 +513,101 @@ TEST_F(BackupThreadTest, RebuildLeavesADatabaseWithTheSameRows) {
     EXPECT_EQ(dm->ValidateFDB(ProtocolLocal, "", db), TValidateResult::Sound);
 }
 
+TEST_F(BackupThreadTest, CopyRestoresIntoTheTargetAndAFailedCopySetsOnlyTheFlag) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string target = seededDataSet("00002") + "/rarev.uvu";
+    execSql(target, "UPDATE ACCDEF1 SET SHOUGOU='上書きされる会社'");
+    execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '＃USE', '整数', '1')");
+    struct Case {
+        const char* name;
+        std::string source;
+        bool ok;
+    } cases[] = {
+        {"source missing", folder + "/none/rarev.uvu", false},
+        {"copy", db, true},
+    };
+    for (const auto& c : cases) {
+        ui->clear();
+        if (!c.ok)
+            ui->answer(mrOk);   // the backup's own failure report
+        TBackupRestoreThread t(true);
+        t.Mode = 2;
+        t.DatabaseFile = c.source;
+        t.TargetFile = target;
+        t.BackupFile = folder + "/vqacc.fbk";
+        t.ReplaceMode = 1;
+        t.AskInclude = 1;   // a copy asks nothing about personal numbers
+        setInfo(t);
+        t.USEMYNUMBER = 1;
+        run(t);
+        EXPECT_EQ(static_cast<bool>(t.ResultOK), c.ok) << c.name;
+        EXPECT_EQ(t.ErrInfo.IsError, c.ok ? 0 : 1) << c.name;
+        EXPECT_EQ(t.ErrInfo.Code, "") << c.name;
+        EXPECT_EQ(t.ErrInfo.Message, "") << c.name;
+        EXPECT_EQ(t.ErrInfo.Detail, "") << c.name;
+        EXPECT_EQ(ui->boxes().size(), c.ok ? 0u : 1u) << c.name;
+        if (!c.ok)
+            EXPECT_EQ(querySql(target, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), "上書きされる会社") << c.name;
+    }
+    EXPECT_EQ(rowCounts(target), rowCounts(db));
+    EXPECT_EQ(querySql(target, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), "株式会社テスト");
+    EXPECT_EQ(querySql(target, "SELECT COUNT(*) FROM OPINF"), "0");
+    EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM OPINF"), "1");
+    EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM MYNUMBER_LOG"), "0");
+    EXPECT_EQ(readBytes(folder + "/vqacc.fbk").find("## TorveliZone"), std::string::npos);
+}
+
+TEST_F(BackupThreadTest, RestoreThatFailsIsReportedWithCode200AndKeepsTheDataSet) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = folder + "/vqacc.fbk";
+    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
+    const auto before = rowCounts(db);
+    const std::string whole = readBytes(fbk);
+    writeBytes(fbk, whole.substr(0, whole.size() / 2));
+
+    TBackupRestoreThread t(true);
+    t.Mode = 1;
+    t.DatabaseFile = db;
+    t.BackupFile = fbk;
+    t.ReplaceMode = 1;
+    ui->answer(mrOk);   // the restore's own report
+    run(t);
+    expectError(t, "RestoreDatabase", "200", "データベースの復元に失敗しました。", "データベースの復元処理を中止しました。");
+    ASSERT_EQ(ui->boxes().size(), 1u);
+    EXPECT_EQ(ui->boxes()[0].text.rfind("データベースのリストアに失敗しました。", 0), 0u) << ui->boxes()[0].text;
+    // The personal-number check before the restore adds the settings' default rows; nothing else changed.
+    auto after = rowCounts(db);
+    after.erase(after.begin() + 5);
+    auto expected = before;
+    expected.erase(expected.begin() + 5);
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCREG WHERE ACODE='表示'"), "1");
+    EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM OPINF"), "1");
+}
+
+TEST_F(BackupThreadTest, BackupNamedLikeItsTemporaryFileIsWrittenWhole) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    // The temporary name itself, and a name that differs from it only in case (a file of its own here).
+    for (const std::string name : {"vqacc.fb_", "VQACC.FB_"}) {
+        const std::string fbk = folder + "/" + name;
+        ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false)) << name;
+        ASSERT_TRUE(std::filesystem::exists(fbk)) << name;
+        const std::string restored = sysDir + "/r" + std::to_string(name[0]) + "/rarev.uvu";
+        std::filesystem::create_directories(sysDir + "/r" + std::to_string(name[0]));
+        ASSERT_TRUE(dm->RestoreFDB(ProtocolLocal, "", restored, fbk, true)) << name;
+        EXPECT_EQ(rowCounts(restored), rowCounts(db)) << name;
+        std::filesystem::remove(fbk);
+    }
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"rarev.uvu"});
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
 TEST_F(BackupThreadTest, CallerWaitsInPassesOf300msProcessingEvents) {
     const std::string folder = seededDataSet("00001");
     TBackupRestoreThread t(true);
