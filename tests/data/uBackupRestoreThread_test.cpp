@@ -492,6 +492,66 @@ TEST_F(BackupThreadTest, GbakFailuresCountByReportAndExitStatus) {
     EXPECT_TRUE(ui->boxes().empty());
 }
 
+TEST_F(BackupThreadTest, GbakRestoreFailuresAreReportedAndAnswerFalse) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = root + "/vqacc.fbk";
+    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
+    const std::string ran = root + "/tool-ran";
+    const std::string failed = "データベースのリストアに失敗しました。\r\r[詳細情報]\r";
+    // Stand-ins of the tool: arguments -rep -bu 4096 -p 16384 -y <report> <backup> <database>.
+    struct Case {
+        const char* name;
+        const char* script;   // empty: the real tool; "-": a tool that does not exist
+        std::string backup;
+        bool ok;
+        std::string box;      // the report's start, empty: no box
+    } cases[] = {
+        {"backup not visible", "touch \"$ZR_RAN\"; exit 0", root + "/none.fbk", false, ""},
+        {"tool missing", "-", fbk, false,
+         failed + "リストアツール(gbak.exe)が起動出来ませんでした。\r処理を終了します。"},
+        {"ERROR in the report", "echo 'gbak: ERROR: broken' > \"$7\"; exit 0", fbk, false,
+         failed + "リストア中にエラーが発生しました。\rgbak: ERROR: broken\n"},
+        {"non-zero exit", "echo 'gbak: done' > \"$7\"; exit 3", fbk, false, failed + "リストア中にエラーが発生しました。\r"},
+        {"crash", "echo 'gbak: done' > \"$7\"; kill -SEGV $$", fbk, false, failed + "リストア中にエラーが発生しました。\r"},
+        {"no report", "exit 0", fbk, false, failed + "リストア中にエラーが発生しました。\r"},
+        {"real tool", "", fbk, true, ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        ui->clear();
+        const std::string target = sysDir + "/g" + std::to_string(++n);
+        std::filesystem::create_directories(target);
+        if (std::string(c.script) == "-") {
+            ::setenv("ZR_GBAK", (root + "/no-such-gbak").c_str(), 1);
+        } else if (*c.script) {
+            const std::string tool = root + "/fake-gbak.sh";
+            writeBytes(tool, std::string("#!/bin/sh\n") + c.script + "\n");
+            std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+            ::setenv("ZR_GBAK", tool.c_str(), 1);
+            ::setenv("ZR_RAN", ran.c_str(), 1);
+        } else {
+            ::unsetenv("ZR_GBAK");
+        }
+        if (!c.box.empty())
+            ui->answer(mrOk);
+        EXPECT_EQ(dm->RestoreFDBByGbak(0, "", target + "/rarev.uvu", c.backup, true), c.ok) << c.name;
+        if (c.box.empty()) {
+            EXPECT_TRUE(ui->boxes().empty()) << c.name;
+        } else {
+            ASSERT_EQ(ui->boxes().size(), 1u) << c.name;
+            EXPECT_EQ(ui->boxes()[0].text.rfind(c.box, 0), 0u) << c.name << ": " << ui->boxes()[0].text;
+        }
+        EXPECT_FALSE(dm->IBDatabaseDAT.connected()) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(rowCounts(target + "/rarev.uvu"), rowCounts(db));
+            EXPECT_EQ(querySql(target + "/rarev.uvu", "SELECT COUNT(*) FROM OPINF"), "0");
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(ran)) << "the tool ran for a backup that is not there";
+    ::unsetenv("ZR_RAN");
+}
+
 TEST_F(BackupThreadTest, RebuildLeavesADatabaseWithTheSameRows) {
     const std::string folder = seededDataSet("00001");
     const std::string db = folder + "/rarev.uvu";
