@@ -501,6 +501,39 @@ TEST_F(SharedDataTest, PutKyoyuDataThatCannotCopyTheDatabaseFailsAndKeepsTheLoca
     EXPECT_EQ(bytesOf(shared), "not a folder");
 }
 
+TEST_F(SharedDataTest, StatusFileIsVqaccIniWhateverTheDatabaseIsCalled) {
+    struct KeepName {
+        std::string saved = DataDbFileName;
+        ~KeepName() { DataDbFileName = saved; }
+    } keep;
+    DataDbFileName = "kaisha.fdb";
+    const std::string other = sysDir + "/kaisha";
+    fs::create_directories(other);
+    fs::copy_file(shared + "/rarev.uvu", other + "/kaisha.fdb");
+    writeFileAtomically(other + "/kaisha.ini", "not the status file");
+
+    // A status file missing beside the database is made again, under its own name.
+    TDataInfomation info;
+    TDataInfomationRec r;
+    ASSERT_EQ(info.ReadIniFile("", other, r), 1);
+    EXPECT_EQ(r.SHOUGOU, "テスト商事");
+    EXPECT_EQ(key(other, "DATASTS", "STATUS"), "1");
+    EXPECT_EQ(bytesOf(other + "/kaisha.ini"), "not the status file");
+
+    // The shared-data copy carries the database and "vqacc.ini", nothing else.
+    const std::string work = root + "/local/kaisha";
+    EXPECT_EQ(info.GetKyoyuData(other, work, 0), 1);
+    EXPECT_EQ(bytesOf(work + "/kaisha.fdb"), bytesOf(other + "/kaisha.fdb"));
+    EXPECT_EQ(key(work, "DATASTS", "SHARE_STATUS"), "2");
+    EXPECT_FALSE(fs::exists(work + "/kaisha.ini"));
+    execSql(work + "/kaisha.fdb", "UPDATE ACCDEF1 SET SHOUGOU='戻した名'");
+    EXPECT_EQ(info.PutKyoyuData(other, work, 0), 1);
+    EXPECT_EQ(querySql(other + "/kaisha.fdb", "SELECT SHOUGOU FROM ACCDEF1"), "戻した名");
+    EXPECT_EQ(key(other, "DATASTS", "SHARE_STATUS"), "1");
+    EXPECT_EQ(bytesOf(other + "/kaisha.ini"), "not the status file");
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
 // ---- the catalogue (client/server) -------------------------------------------------------------------
 
 TEST_F(DataInfoTest, CatalogueModeReportsALockedRowAndReadsAFreeDataSet) {
@@ -544,6 +577,11 @@ TEST_F(DataInfoTest, CatalogueModeReportsALockedRowAndReadsAFreeDataSet) {
     EXPECT_EQ(info.ReadIniFile(host, place, r), 0);
     EXPECT_EQ(r.STATUS, 3);
     EXPECT_EQ(r.DATALISTNAME, "場所の名");
+
+    // The standard data path is known whatever the case it is written in.
+    EXPECT_EQ(info.ReadIniFile(host, root + "/DATA/0005", r), 0);
+    EXPECT_EQ(r.STATUS, 3);
+    EXPECT_EQ(r.DATALISTNAME, "一覧名");
 
     // Unlocked: the data set itself is read, and nobody else is attached.
     execSql(def, "UPDATE DATALIST SET DATALOCK=0");
