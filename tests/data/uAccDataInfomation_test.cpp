@@ -501,6 +501,41 @@ TEST_F(SharedDataTest, PutKyoyuDataThatCannotCopyTheDatabaseFailsAndKeepsTheLoca
     EXPECT_EQ(bytesOf(shared), "not a folder");
 }
 
+// A store-back that failed leaves the local copy as the only one with the work done on it: taking the
+// data out again must not put the older shared copy over it. Another operator's look at data that is
+// out gets the shared copy afresh each time.
+TEST_F(SharedDataTest, TakingOutAgainKeepsTheLocalWorkOfAFailedStoreBack) {
+    TDataInfomation info;
+    ASSERT_EQ(info.GetKyoyuData(shared, local, 1), 1);
+    const std::string sharedDb = bytesOf(shared + "/rarev.uvu");
+    execSql(local + "/rarev.uvu", "UPDATE ACCDEF1 SET SHOUGOU='手元の作業'");
+
+    fs::remove(shared + "/rarev.uvu");
+    fs::create_directories(shared + "/rarev.uvu");
+    ASSERT_EQ(info.PutKyoyuData(shared, local, 1), 0);
+    fs::remove(shared + "/rarev.uvu");
+    writeFileAtomically(shared + "/rarev.uvu", sharedDb);   // the share is back as it was
+
+    EXPECT_EQ(info.GetKyoyuData(shared, local, 1), -1);
+    EXPECT_EQ(querySql(local + "/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1"), "手元の作業");
+    EXPECT_EQ(key(local, "DATASTS", "SHARE_STATUS"), "2");
+    EXPECT_EQ(info.PutKyoyuData(shared, local, 1), 1);
+    EXPECT_EQ(querySql(shared + "/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1"), "手元の作業");
+
+    // Out with the first operator; the second operator's copy follows the shared one.
+    ASSERT_EQ(info.GetKyoyuData(shared, local, 1), 1);
+    SysDef.OpCode = 100002;
+    SysDef.OpName = "担当者二";
+    const std::string look = root + "/local2/0001";
+    EXPECT_EQ(info.GetKyoyuData(shared, look, 1), -1);
+    EXPECT_EQ(bytesOf(look + "/rarev.uvu"), bytesOf(shared + "/rarev.uvu"));
+    execSql(shared + "/rarev.uvu", "UPDATE ACCDEF1 SET SHOUGOU='共有側の変更'");
+    EXPECT_EQ(info.GetKyoyuData(shared, look, 1), -1);
+    EXPECT_EQ(querySql(look + "/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1"), "共有側の変更");
+    EXPECT_EQ(key(shared, "DATASTS", "SHARE_OPCODE"), "100001");
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
 TEST_F(SharedDataTest, StatusFileIsVqaccIniWhateverTheDatabaseIsCalled) {
     struct KeepName {
         std::string saved = DataDbFileName;
