@@ -3,6 +3,7 @@
 
 #include "data/uAccDataInfomation.h"
 #include "platform/atomic_file.h"
+#include "platform/fb/error.h"
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
 
@@ -371,6 +372,22 @@ TEST_F(DataInfoTest, OlderDataSetsWithoutTheReadOnlyColumnAreReadAndUpdated) {
     EXPECT_TRUE(info.UpdateDataInfomation("", folder, r));
     EXPECT_EQ(querySql(folder + "/rarev.uvu", "SELECT ENTTEXT FROM ACCDEF1"), "旧版の名");
     EXPECT_TRUE(ui->boxes().empty());
+}
+
+TEST_F(DataInfoTest, DynamicSqlErrorOfTheReadPassesToTheCallerUnreported) {
+    const std::string folder = makeCompany("0008");
+    execSql(folder + "/rarev.uvu", "ALTER TABLE ACCDEF1 DROP SKANA");
+    TDataInfomation info;
+    TDataInfomationRec r;
+    try {
+        info.GetDataInfoRecByPath(folder, r);
+        ADD_FAILURE() << "no error passed on";
+    } catch (const fb::FbError& e) {
+        EXPECT_EQ(e.statusCode(), 335544569);
+    }
+    EXPECT_TRUE(ui->boxes().empty());
+    EXPECT_FALSE(dm->IBDatabaseDAT.connected());
+    EXPECT_FALSE(dm->IBTransactionDAT.active());
 }
 
 TEST_F(DataInfoTest, VersionNames) {
