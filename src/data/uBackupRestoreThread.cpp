@@ -173,11 +173,16 @@ void TBackupRestoreThread::Execute() {
         if (MyNumberCheck == 1 && USEMYNUMBER == 1 && !passesMyNumberCheck())
             break;
         Synchronize([this] { BackupDatabase(); });
+        // An error that escaped the step was shown as it stands; the caller still hears the outcome.
+        if (!ResultOK && ErrInfo.Code.empty())
+            setError(ErrInfo, "BackupDatabase", "100", "データベースの保存に失敗しました。", kBackupStopped);
         break;
     case 1:
         if (MyNumberCheck == 1 && !passesMyNumberCheck())
             break;
         Synchronize([this] { RestoreDatabase(); });
+        if (!ResultOK && ErrInfo.Code.empty())
+            setError(ErrInfo, "RestoreDatabase", "200", "データベースの復元に失敗しました。", kRestoreStopped);
         break;
     case 2:
         Synchronize([this] { CopyDatabase(); });

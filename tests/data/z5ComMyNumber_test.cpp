@@ -346,6 +346,13 @@ TEST_F(MyNumberTest, BackupWithoutPersonalNumbersKeepsTheLiveSettings) {
         t.USEMYNUMBER = 1;
         run(t);
         EXPECT_EQ(static_cast<bool>(t.ResultOK), c.ok) << c.name;
+        if (!c.ok) {
+            // The caller shows the run's outcome whatever way the step failed.
+            EXPECT_EQ(t.ErrInfo.IsError, 1) << c.name;
+            EXPECT_EQ(t.ErrInfo.Code, "100") << c.name;
+            EXPECT_EQ(t.ErrInfo.Message, "データベースの保存に失敗しました。") << c.name;
+            EXPECT_EQ(t.ErrInfo.Detail, "データベースの保存処理を中止しました。") << c.name;
+        }
         ASSERT_GE(ui->boxes().size(), 1u);
         EXPECT_EQ(ui->boxes()[0].kind, BoxKind::MessageBox2);
         EXPECT_EQ(ui->boxes()[0].text, "保存データにマイナンバー情報を含めますか？");
