@@ -178,6 +178,49 @@ TEST_F(BackupThreadTest, LocalBackupWithTrailerThenRestoreIntoAnEmptyFolder) {
     EXPECT_TRUE(ui->boxes().empty());
 }
 
+// The trailer is cut off only so that the restore receives the bare backup: once the restore has run,
+// whether it restored or was refused, the user's backup file is as it was.
+TEST_F(BackupThreadTest, BackupFileGetsItsTrailerBackAfterTheRestore) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = root + "/kept.fbk";
+    TBackupRestoreThread backup(true);
+    runBackup(backup, "", db, fbk);
+    ASSERT_TRUE(backup.ResultOK) << backup.ErrInfo.Message;
+    const std::string whole = readBytes(fbk);
+    struct Case {
+        const char* name;
+        bool held;   // another process holds the target
+        bool ok;
+    } cases[] = {{"refused, target in use", true, false}, {"restored", false, true}};
+    for (const auto& c : cases) {
+        const std::string target = seededDataSet(std::string("t") + (c.held ? "1" : "2")) + "/rarev.uvu";
+        std::unique_ptr<backuptest::Holder> holder;
+        if (c.held) {
+            holder = std::make_unique<backuptest::Holder>(target);
+            ASSERT_TRUE(holder->attached()) << holder->output();
+        }
+        TBackupRestoreThread t(true);
+        ASSERT_TRUE(t.ReadBackupInfo(fbk, true)) << c.name;
+        ASSERT_LT(readBytes(fbk).size(), whole.size()) << c.name;
+        t.Mode = 1;
+        t.DatabaseFile = target;
+        t.BackupFile = fbk;
+        t.ReplaceMode = 1;
+        run(t);
+        EXPECT_EQ(static_cast<bool>(t.ResultOK), c.ok) << c.name;
+        EXPECT_TRUE(readBytes(fbk) == whole) << c.name << ": the backup file was left changed";
+        holder.reset();
+        if (c.ok)
+            EXPECT_EQ(rowCounts(target), rowCounts(db));
+    }
+    // Read again afterwards, it still tells what it holds.
+    TBackupRestoreThread again(true);
+    EXPECT_TRUE(again.ReadBackupInfo(fbk, false));
+    EXPECT_EQ(again.SHOUGOU, "株式会社テスト");
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
 TEST_F(BackupThreadTest, TrailerIsTakenOnlyAtABoundaryWithItsFirstKey) {
     TBackupRestoreThread t(true);
     const std::string file = root + "/data.fbk";
