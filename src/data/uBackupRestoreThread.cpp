@@ -406,6 +406,12 @@ void TBackupRestoreThread::BackupDatabase() {
             USEMYNUMBER = 0;
             settingsCleared = true;
             io.GetMyNumberInfo(HostName, DatabaseFile, kMyNumberClearKeyword, ProcName + "＞データ保存");
+            // A backup that would carry the settings while its information says it does not is not made.
+            if (!io.SettingsReset) {
+                ResultOK = 0;
+                setError(ErrInfo, "BackupDatabase", "100", "データベースの保存に失敗しました。", kBackupStopped);
+                return;
+            }
         }
     }
 

@@ -197,6 +197,7 @@ TEST_F(MyNumberTest, SettingsResetForABackupAndWrittenBack) {
     TMyNumberIO io;
     io.GetMyNumberInfo("", db, "talvor_SKEPqin", "データ選択＞データ保存");
     EXPECT_EQ(io.UseMyNumber, 1);   // as read before the reset
+    EXPECT_TRUE(io.SettingsReset);
     EXPECT_EQ(io.KeyText, "abc123");
     EXPECT_EQ(io.ValueText, "v1");
     EXPECT_EQ(setting(db, "＃USE"), "0");
@@ -233,6 +234,7 @@ TEST_F(MyNumberTest, SettingsResetForABackupAndWrittenBack) {
     TMyNumberIO none;
     none.GetMyNumberInfo("", plain, "", "");
     EXPECT_EQ(none.UseMyNumber, 0);
+    EXPECT_FALSE(none.SettingsReset);   // read without the keyword
     EXPECT_EQ(setting(plain, "＃USE"), "0");   // created with its default
     execSql(plain, "DELETE FROM ACCREG");
     none.SetMyNumberInfo("", plain);
@@ -396,6 +398,39 @@ TEST_F(MyNumberTest, BackupWithoutPersonalNumbersKeepsTheLiveSettings) {
     EXPECT_EQ(refuse.ErrInfo.Detail, "データベースの復元処理を中止しました。");
     EXPECT_EQ(setting(db, "＃KEY"), "abc123");
     EXPECT_TRUE(ui->boxes().empty());
+}
+
+// The operator asked for a backup without personal numbers, but the settings could not be cleared: no
+// backup is made that would carry them while its information says it does not.
+TEST_F(MyNumberTest, BackupWithoutPersonalNumbersIsNotMadeWhenTheSettingsStay) {
+    const std::string folder = dataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = folder + "/vqacc.fbk";
+    execSql(db, "CREATE EXCEPTION E_SETTING_KEPT 'setting kept'");
+    execSql(db, "CREATE TRIGGER ACCREG_KEEP FOR ACCREG BEFORE DELETE AS BEGIN EXCEPTION E_SETTING_KEPT; END");
+    ui->answer(mrNo).answer(mrOk);
+    TBackupRestoreThread t(true);
+    t.Mode = 0;
+    t.DatabaseFile = db;
+    t.BackupFile = fbk;
+    t.AskInclude = 1;
+    t.WithMyNumber = 1;
+    t.ProcName = "データ選択";
+    t.AddBackupInfo = 1;
+    t.SHOUGOU = "株式会社テスト";
+    t.USEMYNUMBER = 1;
+    run(t);
+    EXPECT_FALSE(t.ResultOK);
+    EXPECT_EQ(t.ErrInfo.Code, "100");
+    EXPECT_EQ(t.ErrInfo.Message, "データベースの保存に失敗しました。");
+    EXPECT_EQ(t.ErrInfo.Detail, "データベースの保存処理を中止しました。");
+    ASSERT_EQ(ui->boxes().size(), 2u);
+    EXPECT_NE(ui->boxes()[1].text.find("マイナンバー情報の取得に失敗しました。"), std::string::npos) << ui->boxes()[1].text;
+    EXPECT_FALSE(std::filesystem::exists(fbk));
+    EXPECT_EQ(setting(db, "＃USE"), "1");
+    EXPECT_EQ(setting(db, "＃KEY"), "abc123");
+    EXPECT_EQ(t.USEMYNUMBER, 1);
+    EXPECT_EQ(logKinds(db), "");
 }
 
 TEST_F(MyNumberTest, BackupWithPersonalNumbersIsLoggedAndCarriedIntoTheRestore) {
