@@ -258,7 +258,9 @@ TValidateResult TDM::ValidateFDB(std::int32_t Protocol, const std::string& Serve
 bool TDM::BackupFDB(std::int32_t Protocol, const std::string& ServerName, const std::string& DatabaseFile,
                     const std::string& BackupFile, bool Direct) {
     std::string target = Direct ? BackupFile : joinPath(folderOf(DatabaseFile), temporaryBackupName());
-    bool moveAfterwards = !Direct && lowerAscii(target) != lowerAscii(BackupFile);
+    // File names differ by case here: a backup named like the temporary file but for case is a file of
+    // its own and is moved into place like any other.
+    bool moveAfterwards = !Direct && target != BackupFile;
     try {
         if (Direct && Protocol != ProtocolLocal) {
             // The server would write over an older backup in place and lose it if the run fails; it

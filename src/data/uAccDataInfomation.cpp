@@ -685,6 +685,16 @@ std::int32_t TDataInfomation::PutKyoyuData(const std::string& SharedFolder, cons
     return 0;
 }
 
+bool TDataInfomation::holdsOwnTakenOutWork(const std::string& LocalFolder) {
+    std::error_code ec;
+    const std::string statusFile = StatusFileName(LocalFolder);
+    if (!fs::is_regular_file(joinPath(LocalFolder, DataDbFileName), ec) || !fs::is_regular_file(statusFile, ec))
+        return false;
+    TDataInfomationRec local;
+    readStatusFile(statusFile, local);
+    return local.SHARE_STATUS == 2 && local.SHARE_OPCODE == SysDef.OpCode;
+}
+
 std::int32_t TDataInfomation::GetKyoyuData(const std::string& SharedFolder, const std::string& LocalFolder,
                                            std::int32_t Silent) {
     if (SharedFolder.empty() || LocalFolder.empty())
@@ -703,7 +713,7 @@ std::int32_t TDataInfomation::GetKyoyuData(const std::string& SharedFolder, cons
     std::error_code ec;
     const bool sharedThere = fs::is_directory(SharedFolder, ec);
     if (DataInfo.SHARE_STATUS == 2) {
-        if (sharedThere)
+        if (sharedThere && !holdsOwnTakenOutWork(LocalFolder))
             copyDataFiles(SharedFolder, LocalFolder, Silent);
         else if (Silent != 1)
             throw std::runtime_error(kUnreachableText);

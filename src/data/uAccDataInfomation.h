@@ -72,6 +72,9 @@ private:
     bool writesHere(const std::string& Folder) const;
     // Copies the database and the status file of Source into Target; True when the database arrived.
     bool copyDataFiles(const std::string& Source, const std::string& Target, std::int32_t Silent);
+    // The local copy is this operator's own taken-out data set: it may hold work not yet stored back
+    // (a store-back that failed keeps it so), and the shared copy never goes over it.
+    static bool holdsOwnTakenOutWork(const std::string& LocalFolder);
     void showRefusal(const std::string& Line1, const std::string& Line4);
 };
 

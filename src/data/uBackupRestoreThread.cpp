@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -173,11 +174,18 @@ void TBackupRestoreThread::Execute() {
         if (MyNumberCheck == 1 && USEMYNUMBER == 1 && !passesMyNumberCheck())
             break;
         Synchronize([this] { BackupDatabase(); });
+        // An error that escaped the step was shown as it stands; the caller still hears the outcome.
+        if (!ResultOK && ErrInfo.Code.empty())
+            setError(ErrInfo, "BackupDatabase", "100", "データベースの保存に失敗しました。", kBackupStopped);
         break;
     case 1:
-        if (MyNumberCheck == 1 && !passesMyNumberCheck())
-            break;
-        Synchronize([this] { RestoreDatabase(); });
+        if (!(MyNumberCheck == 1 && !passesMyNumberCheck())) {
+            Synchronize([this] { RestoreDatabase(); });
+            if (!ResultOK && ErrInfo.Code.empty())
+                setError(ErrInfo, "RestoreDatabase", "200", "データベースの復元に失敗しました。", kRestoreStopped);
+        }
+        // The user's backup file is left as it was found, whatever became of the restore.
+        Synchronize([this] { putBackCutTrailer(); });
         break;
     case 2:
         Synchronize([this] { CopyDatabase(); });
@@ -239,6 +247,33 @@ void TBackupRestoreThread::WriteBackupInfo(const std::string& File) {
         throw std::runtime_error("バックアップ情報を書き込めません。<" + File + ">");
 }
 
+void TBackupRestoreThread::putBackCutTrailer() {
+    const std::string file = std::move(cutFile_);
+    const std::string tail = std::move(cutTail_);
+    const std::int64_t at = cutAt_;
+    cutFile_.clear();
+    cutTail_.clear();
+    cutAt_ = -1;
+    std::error_code ec;
+    if (file.empty() || file != BackupFile || static_cast<std::int64_t>(std::filesystem::file_size(file, ec)) != at || ec)
+        return;
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    bool ok = fd >= 0;
+    for (std::size_t done = 0; ok && done < tail.size();) {
+        const ssize_t n = ::write(fd, tail.data() + done, tail.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!ok)
+        qWarning("backup information not put back: %s", file.c_str());
+}
+
 bool TBackupRestoreThread::ReadBackupInfo(const std::string& File, bool Cut) {
     ClearBackupInfo();
     const std::int64_t at = findTrailer(File);
@@ -282,8 +317,19 @@ bool TBackupRestoreThread::ReadBackupInfo(const std::string& File, bool Cut) {
         else if (key == "GASSAN") GASSAN = toInt(value);
         else if (key == "USEMYNUMBER") USEMYNUMBER = toInt(value);
     }
-    if (Cut && ::truncate(File.c_str(), static_cast<off_t>(at)) != 0)
-        throw std::runtime_error("バックアップ情報を切り離せません。<" + File + ">");
+    if (Cut) {
+        std::string tail;
+        {
+            std::ifstream in(File, std::ios::binary);
+            in.seekg(at);
+            tail.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        if (::truncate(File.c_str(), static_cast<off_t>(at)) != 0)
+            throw std::runtime_error("バックアップ情報を切り離せません。<" + File + ">");
+        cutFile_ = File;
+        cutAt_ = at;
+        cutTail_ = std::move(tail);
+    }
     return !SHOUGOU.empty();
 }
 
@@ -360,6 +406,12 @@ void TBackupRestoreThread::BackupDatabase() {
             USEMYNUMBER = 0;
             settingsCleared = true;
             io.GetMyNumberInfo(HostName, DatabaseFile, kMyNumberClearKeyword, ProcName + "＞データ保存");
+            // A backup that would carry the settings while its information says it does not is not made.
+            if (!io.SettingsReset) {
+                ResultOK = 0;
+                setError(ErrInfo, "BackupDatabase", "100", "データベースの保存に失敗しました。", kBackupStopped);
+                return;
+            }
         }
     }
 
@@ -374,6 +426,10 @@ void TBackupRestoreThread::BackupDatabase() {
             const std::string work = TransferWorkFile();
             if (!DM->DExist(SysDef.BackupWorkFolder, ConnectMode))
                 DM->MkDir(SysDef.BackupWorkFolder, ConnectMode);
+            // The work file of an earlier run is no backup to keep: without it the server writes this
+            // run's backup straight under the name that is this operator's and workstation's alone.
+            if (DM->FExist(work, ConnectMode))
+                DM->FDel(work, ConnectMode, false);
             ResultOK = DM->BackupFDB(ProtocolTCP, HostName, DatabaseFile, work, true);
             if (ResultOK) {
                 try {

@@ -53,6 +53,8 @@ public:
 
     void ClearBackupInfo();
     void WriteBackupInfo(const std::string& BackupFile);
+    // Cut: the trailer is cut off so that a restore receives the bare backup; a restore run of this
+    // object appends it again when it ends, so the user's backup file is left as it was.
     bool ReadBackupInfo(const std::string& BackupFile, bool Cut);
     void CheckMyNumber();
     void BackupDatabase();
@@ -72,6 +74,12 @@ private:
     void Synchronize(const std::function<void()>& Step);
     // The command-line backup; its failure is shown and answers False.
     bool backupByTool(const std::string& Database, const std::string& Backup);
+    // Appends the trailer that ReadBackupInfo cut off the restore's backup file, when the file is still
+    // as the cut left it.
+    void putBackCutTrailer();
+    std::string cutFile_;
+    std::int64_t cutAt_ = -1;
+    std::string cutTail_;
     std::atomic<bool> terminated_{false};
 };
 

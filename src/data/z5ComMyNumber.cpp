@@ -313,6 +313,7 @@ void TMyNumberIO::GetMyNumberInfo(const std::string& Host, const std::string& Fo
     UseMyNumber = 0;
     KeyText.clear();
     ValueText.clear();
+    SettingsReset = false;
     onDataSet(Host, Folder, true, [&] {
         fb::TransactionScope tx(DM->IBTransactionDAT);
         try {
@@ -325,7 +326,8 @@ void TMyNumberIO::GetMyNumberInfo(const std::string& Host, const std::string& Fo
             v = TAccValue{};
             uAccFunction::GetAccReg(kGroup, kValueKey, "文字", v, "");
             ValueText = storedText(v);
-            if (upperAscii(Keyword) == kMyNumberClearKeyword) {
+            const bool reset = upperAscii(Keyword) == kMyNumberClearKeyword;
+            if (reset) {
                 uAccFunction::PutAccReg(kGroup, kUseKey, "整数", TAccValue::Int(0));
                 uAccFunction::DeleteAccReg(kGroup, kKeyKey);
                 uAccFunction::DeleteAccReg(kGroup, kValueKey);
@@ -333,6 +335,7 @@ void TMyNumberIO::GetMyNumberInfo(const std::string& Host, const std::string& Fo
                 AddLog(KeptLog);
             }
             tx.commit();
+            SettingsReset = reset;
         } catch (const std::exception& e) {
             tx.rollback();
             uAccFunction::ShowErrorDetail("マイナンバー情報の取得に失敗しました。", e.what());

@@ -44,6 +44,7 @@ public:
     std::int32_t UseMyNumber = 0;
     std::string KeyText;
     std::string ValueText;
+    bool SettingsReset = false;  // the last GetMyNumberInfo reset the settings (the reset was committed)
 
     void MakeLogRec(TMyNumberLogRec& Rec, byte Kind, const std::string& ProcName);
     // Order 1: newest first; anything else: oldest first.

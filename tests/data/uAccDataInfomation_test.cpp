@@ -3,6 +3,7 @@
 
 #include "data/uAccDataInfomation.h"
 #include "platform/atomic_file.h"
+#include "platform/fb/error.h"
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
 
@@ -373,6 +374,22 @@ TEST_F(DataInfoTest, OlderDataSetsWithoutTheReadOnlyColumnAreReadAndUpdated) {
     EXPECT_TRUE(ui->boxes().empty());
 }
 
+TEST_F(DataInfoTest, DynamicSqlErrorOfTheReadPassesToTheCallerUnreported) {
+    const std::string folder = makeCompany("0008");
+    execSql(folder + "/rarev.uvu", "ALTER TABLE ACCDEF1 DROP SKANA");
+    TDataInfomation info;
+    TDataInfomationRec r;
+    try {
+        info.GetDataInfoRecByPath(folder, r);
+        ADD_FAILURE() << "no error passed on";
+    } catch (const fb::FbError& e) {
+        EXPECT_EQ(e.statusCode(), 335544569);
+    }
+    EXPECT_TRUE(ui->boxes().empty());
+    EXPECT_FALSE(dm->IBDatabaseDAT.connected());
+    EXPECT_FALSE(dm->IBTransactionDAT.active());
+}
+
 TEST_F(DataInfoTest, VersionNames) {
     TDataInfomation info;
     struct Case {
@@ -501,6 +518,74 @@ TEST_F(SharedDataTest, PutKyoyuDataThatCannotCopyTheDatabaseFailsAndKeepsTheLoca
     EXPECT_EQ(bytesOf(shared), "not a folder");
 }
 
+// A store-back that failed leaves the local copy as the only one with the work done on it: taking the
+// data out again must not put the older shared copy over it. Another operator's look at data that is
+// out gets the shared copy afresh each time.
+TEST_F(SharedDataTest, TakingOutAgainKeepsTheLocalWorkOfAFailedStoreBack) {
+    TDataInfomation info;
+    ASSERT_EQ(info.GetKyoyuData(shared, local, 1), 1);
+    const std::string sharedDb = bytesOf(shared + "/rarev.uvu");
+    execSql(local + "/rarev.uvu", "UPDATE ACCDEF1 SET SHOUGOU='手元の作業'");
+
+    fs::remove(shared + "/rarev.uvu");
+    fs::create_directories(shared + "/rarev.uvu");
+    ASSERT_EQ(info.PutKyoyuData(shared, local, 1), 0);
+    fs::remove(shared + "/rarev.uvu");
+    writeFileAtomically(shared + "/rarev.uvu", sharedDb);   // the share is back as it was
+
+    EXPECT_EQ(info.GetKyoyuData(shared, local, 1), -1);
+    EXPECT_EQ(querySql(local + "/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1"), "手元の作業");
+    EXPECT_EQ(key(local, "DATASTS", "SHARE_STATUS"), "2");
+    EXPECT_EQ(info.PutKyoyuData(shared, local, 1), 1);
+    EXPECT_EQ(querySql(shared + "/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1"), "手元の作業");
+
+    // Out with the first operator; the second operator's copy follows the shared one.
+    ASSERT_EQ(info.GetKyoyuData(shared, local, 1), 1);
+    SysDef.OpCode = 100002;
+    SysDef.OpName = "担当者二";
+    const std::string look = root + "/local2/0001";
+    EXPECT_EQ(info.GetKyoyuData(shared, look, 1), -1);
+    EXPECT_EQ(bytesOf(look + "/rarev.uvu"), bytesOf(shared + "/rarev.uvu"));
+    execSql(shared + "/rarev.uvu", "UPDATE ACCDEF1 SET SHOUGOU='共有側の変更'");
+    EXPECT_EQ(info.GetKyoyuData(shared, look, 1), -1);
+    EXPECT_EQ(querySql(look + "/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1"), "共有側の変更");
+    EXPECT_EQ(key(shared, "DATASTS", "SHARE_OPCODE"), "100001");
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+TEST_F(SharedDataTest, StatusFileIsVqaccIniWhateverTheDatabaseIsCalled) {
+    struct KeepName {
+        std::string saved = DataDbFileName;
+        ~KeepName() { DataDbFileName = saved; }
+    } keep;
+    DataDbFileName = "kaisha.fdb";
+    const std::string other = sysDir + "/kaisha";
+    fs::create_directories(other);
+    fs::copy_file(shared + "/rarev.uvu", other + "/kaisha.fdb");
+    writeFileAtomically(other + "/kaisha.ini", "not the status file");
+
+    // A status file missing beside the database is made again, under its own name.
+    TDataInfomation info;
+    TDataInfomationRec r;
+    ASSERT_EQ(info.ReadIniFile("", other, r), 1);
+    EXPECT_EQ(r.SHOUGOU, "テスト商事");
+    EXPECT_EQ(key(other, "DATASTS", "STATUS"), "1");
+    EXPECT_EQ(bytesOf(other + "/kaisha.ini"), "not the status file");
+
+    // The shared-data copy carries the database and "vqacc.ini", nothing else.
+    const std::string work = root + "/local/kaisha";
+    EXPECT_EQ(info.GetKyoyuData(other, work, 0), 1);
+    EXPECT_EQ(bytesOf(work + "/kaisha.fdb"), bytesOf(other + "/kaisha.fdb"));
+    EXPECT_EQ(key(work, "DATASTS", "SHARE_STATUS"), "2");
+    EXPECT_FALSE(fs::exists(work + "/kaisha.ini"));
+    execSql(work + "/kaisha.fdb", "UPDATE ACCDEF1 SET SHOUGOU='戻した名'");
+    EXPECT_EQ(info.PutKyoyuData(other, work, 0), 1);
+    EXPECT_EQ(querySql(other + "/kaisha.fdb", "SELECT SHOUGOU FROM ACCDEF1"), "戻した名");
+    EXPECT_EQ(key(other, "DATASTS", "SHARE_STATUS"), "1");
+    EXPECT_EQ(bytesOf(other + "/kaisha.ini"), "not the status file");
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
 // ---- the catalogue (client/server) -------------------------------------------------------------------
 
 TEST_F(DataInfoTest, CatalogueModeReportsALockedRowAndReadsAFreeDataSet) {
@@ -544,6 +629,11 @@ TEST_F(DataInfoTest, CatalogueModeReportsALockedRowAndReadsAFreeDataSet) {
     EXPECT_EQ(info.ReadIniFile(host, place, r), 0);
     EXPECT_EQ(r.STATUS, 3);
     EXPECT_EQ(r.DATALISTNAME, "場所の名");
+
+    // The standard data path is known whatever the case it is written in.
+    EXPECT_EQ(info.ReadIniFile(host, root + "/DATA/0005", r), 0);
+    EXPECT_EQ(r.STATUS, 3);
+    EXPECT_EQ(r.DATALISTNAME, "一覧名");
 
     // Unlocked: the data set itself is read, and nobody else is attached.
     execSql(def, "UPDATE DATALIST SET DATALOCK=0");

@@ -135,6 +135,18 @@ TEST_F(SitenListTest, WithoutBranchAccountsTheCompanyStandsAlone) {
         EXPECT_EQ(list.Items[0].Code, " ");
         expectList(list, {"whole and branches", 5, op, {"テスト商事"}, {0}});
         expectList(list, {"groups", 2, op, {}, {}});
+        // Department branches: the company stands alone again, without the department flag.
+        expectList(list, {"department branches", 8, op, {"テスト商事"}, {0}});
+        EXPECT_EQ(list.Items[0].BUMEX, 0);
+        EXPECT_EQ(list.Items[0].Business, 1);
+    }
+    // A medical corporation without branch accounts: one entry, of no business.
+    AccInf.DATATYPE = 3;
+    AccInf.IryouHoujin = 1;
+    for (const std::int32_t op : {-1, kHolds02}) {
+        expectList(list, {"medical, branches", 4, op, {"テスト商事"}, {0}});
+        EXPECT_EQ(list.Items[0].Business, 0);
+        EXPECT_EQ(list.Items[0].BUMEX, 0);
     }
 }
 

@@ -15,6 +15,8 @@
 #include <QTimer>
 
 #include <csignal>
+#include <map>
+#include <set>
 #include <cstdio>
 #include <unistd.h>
 
@@ -173,6 +175,49 @@ TEST_F(BackupThreadTest, LocalBackupWithTrailerThenRestoreIntoAnEmptyFolder) {
     EXPECT_EQ(querySql(restored, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), "株式会社テスト");
     EXPECT_EQ(querySql(restored, "SELECT COUNT(*) FROM OPINF"), "0");
     EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM OPINF"), "1");   // the source keeps its own
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+// The trailer is cut off only so that the restore receives the bare backup: once the restore has run,
+// whether it restored or was refused, the user's backup file is as it was.
+TEST_F(BackupThreadTest, BackupFileGetsItsTrailerBackAfterTheRestore) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = root + "/kept.fbk";
+    TBackupRestoreThread backup(true);
+    runBackup(backup, "", db, fbk);
+    ASSERT_TRUE(backup.ResultOK) << backup.ErrInfo.Message;
+    const std::string whole = readBytes(fbk);
+    struct Case {
+        const char* name;
+        bool held;   // another process holds the target
+        bool ok;
+    } cases[] = {{"refused, target in use", true, false}, {"restored", false, true}};
+    for (const auto& c : cases) {
+        const std::string target = seededDataSet(std::string("t") + (c.held ? "1" : "2")) + "/rarev.uvu";
+        std::unique_ptr<backuptest::Holder> holder;
+        if (c.held) {
+            holder = std::make_unique<backuptest::Holder>(target);
+            ASSERT_TRUE(holder->attached()) << holder->output();
+        }
+        TBackupRestoreThread t(true);
+        ASSERT_TRUE(t.ReadBackupInfo(fbk, true)) << c.name;
+        ASSERT_LT(readBytes(fbk).size(), whole.size()) << c.name;
+        t.Mode = 1;
+        t.DatabaseFile = target;
+        t.BackupFile = fbk;
+        t.ReplaceMode = 1;
+        run(t);
+        EXPECT_EQ(static_cast<bool>(t.ResultOK), c.ok) << c.name;
+        EXPECT_TRUE(readBytes(fbk) == whole) << c.name << ": the backup file was left changed";
+        holder.reset();
+        if (c.ok)
+            EXPECT_EQ(rowCounts(target), rowCounts(db));
+    }
+    // Read again afterwards, it still tells what it holds.
+    TBackupRestoreThread again(true);
+    EXPECT_TRUE(again.ReadBackupInfo(fbk, false));
+    EXPECT_EQ(again.SHOUGOU, "株式会社テスト");
     EXPECT_TRUE(ui->boxes().empty());
 }
 
@@ -490,6 +535,66 @@ TEST_F(BackupThreadTest, GbakFailuresCountByReportAndExitStatus) {
     EXPECT_TRUE(ui->boxes().empty());
 }
 
+TEST_F(BackupThreadTest, GbakRestoreFailuresAreReportedAndAnswerFalse) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = root + "/vqacc.fbk";
+    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
+    const std::string ran = root + "/tool-ran";
+    const std::string failed = "データベースのリストアに失敗しました。\r\r[詳細情報]\r";
+    // Stand-ins of the tool: arguments -rep -bu 4096 -p 16384 -y <report> <backup> <database>.
+    struct Case {
+        const char* name;
+        const char* script;   // empty: the real tool; "-": a tool that does not exist
+        std::string backup;
+        bool ok;
+        std::string box;      // the report's start, empty: no box
+    } cases[] = {
+        {"backup not visible", "touch \"$ZR_RAN\"; exit 0", root + "/none.fbk", false, ""},
+        {"tool missing", "-", fbk, false,
+         failed + "リストアツール(gbak.exe)が起動出来ませんでした。\r処理を終了します。"},
+        {"ERROR in the report", "echo 'gbak: ERROR: broken' > \"$7\"; exit 0", fbk, false,
+         failed + "リストア中にエラーが発生しました。\rgbak: ERROR: broken\n"},
+        {"non-zero exit", "echo 'gbak: done' > \"$7\"; exit 3", fbk, false, failed + "リストア中にエラーが発生しました。\r"},
+        {"crash", "echo 'gbak: done' > \"$7\"; kill -SEGV $$", fbk, false, failed + "リストア中にエラーが発生しました。\r"},
+        {"no report", "exit 0", fbk, false, failed + "リストア中にエラーが発生しました。\r"},
+        {"real tool", "", fbk, true, ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        ui->clear();
+        const std::string target = sysDir + "/g" + std::to_string(++n);
+        std::filesystem::create_directories(target);
+        if (std::string(c.script) == "-") {
+            ::setenv("ZR_GBAK", (root + "/no-such-gbak").c_str(), 1);
+        } else if (*c.script) {
+            const std::string tool = root + "/fake-gbak.sh";
+            writeBytes(tool, std::string("#!/bin/sh\n") + c.script + "\n");
+            std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+            ::setenv("ZR_GBAK", tool.c_str(), 1);
+            ::setenv("ZR_RAN", ran.c_str(), 1);
+        } else {
+            ::unsetenv("ZR_GBAK");
+        }
+        if (!c.box.empty())
+            ui->answer(mrOk);
+        EXPECT_EQ(dm->RestoreFDBByGbak(0, "", target + "/rarev.uvu", c.backup, true), c.ok) << c.name;
+        if (c.box.empty()) {
+            EXPECT_TRUE(ui->boxes().empty()) << c.name;
+        } else {
+            ASSERT_EQ(ui->boxes().size(), 1u) << c.name;
+            EXPECT_EQ(ui->boxes()[0].text.rfind(c.box, 0), 0u) << c.name << ": " << ui->boxes()[0].text;
+        }
+        EXPECT_FALSE(dm->IBDatabaseDAT.connected()) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(rowCounts(target + "/rarev.uvu"), rowCounts(db));
+            EXPECT_EQ(querySql(target + "/rarev.uvu", "SELECT COUNT(*) FROM OPINF"), "0");
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(ran)) << "the tool ran for a backup that is not there";
+    ::unsetenv("ZR_RAN");
+}
+
 TEST_F(BackupThreadTest, RebuildLeavesADatabaseWithTheSameRows) {
     const std::string folder = seededDataSet("00001");
     const std::string db = folder + "/rarev.uvu";
@@ -509,6 +614,101 @@ TEST_F(BackupThreadTest, RebuildLeavesADatabaseWithTheSameRows) {
     // No trailer on a rebuild's backup.
     EXPECT_EQ(readBytes(folder + "/vqacc.fbk").find("## TorveliZone"), std::string::npos);
     EXPECT_EQ(dm->ValidateFDB(ProtocolLocal, "", db), TValidateResult::Sound);
+}
+
+TEST_F(BackupThreadTest, CopyRestoresIntoTheTargetAndAFailedCopySetsOnlyTheFlag) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string target = seededDataSet("00002") + "/rarev.uvu";
+    execSql(target, "UPDATE ACCDEF1 SET SHOUGOU='上書きされる会社'");
+    execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '＃USE', '整数', '1')");
+    struct Case {
+        const char* name;
+        std::string source;
+        bool ok;
+    } cases[] = {
+        {"source missing", folder + "/none/rarev.uvu", false},
+        {"copy", db, true},
+    };
+    for (const auto& c : cases) {
+        ui->clear();
+        if (!c.ok)
+            ui->answer(mrOk);   // the backup's own failure report
+        TBackupRestoreThread t(true);
+        t.Mode = 2;
+        t.DatabaseFile = c.source;
+        t.TargetFile = target;
+        t.BackupFile = folder + "/vqacc.fbk";
+        t.ReplaceMode = 1;
+        t.AskInclude = 1;   // a copy asks nothing about personal numbers
+        setInfo(t);
+        t.USEMYNUMBER = 1;
+        run(t);
+        EXPECT_EQ(static_cast<bool>(t.ResultOK), c.ok) << c.name;
+        EXPECT_EQ(t.ErrInfo.IsError, c.ok ? 0 : 1) << c.name;
+        EXPECT_EQ(t.ErrInfo.Code, "") << c.name;
+        EXPECT_EQ(t.ErrInfo.Message, "") << c.name;
+        EXPECT_EQ(t.ErrInfo.Detail, "") << c.name;
+        EXPECT_EQ(ui->boxes().size(), c.ok ? 0u : 1u) << c.name;
+        if (!c.ok)
+            EXPECT_EQ(querySql(target, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), "上書きされる会社") << c.name;
+    }
+    EXPECT_EQ(rowCounts(target), rowCounts(db));
+    EXPECT_EQ(querySql(target, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), "株式会社テスト");
+    EXPECT_EQ(querySql(target, "SELECT COUNT(*) FROM OPINF"), "0");
+    EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM OPINF"), "1");
+    EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM MYNUMBER_LOG"), "0");
+    EXPECT_EQ(readBytes(folder + "/vqacc.fbk").find("## TorveliZone"), std::string::npos);
+}
+
+TEST_F(BackupThreadTest, RestoreThatFailsIsReportedWithCode200AndKeepsTheDataSet) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = folder + "/vqacc.fbk";
+    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
+    const auto before = rowCounts(db);
+    const std::string whole = readBytes(fbk);
+    writeBytes(fbk, whole.substr(0, whole.size() / 2));
+
+    TBackupRestoreThread t(true);
+    t.Mode = 1;
+    t.DatabaseFile = db;
+    t.BackupFile = fbk;
+    t.ReplaceMode = 1;
+    ui->answer(mrOk);   // the restore's own report
+    run(t);
+    expectError(t, "RestoreDatabase", "200", "データベースの復元に失敗しました。", "データベースの復元処理を中止しました。");
+    ASSERT_EQ(ui->boxes().size(), 1u);
+    EXPECT_EQ(ui->boxes()[0].text.rfind("データベースのリストアに失敗しました。", 0), 0u) << ui->boxes()[0].text;
+    // The personal-number check before the restore adds the settings' default rows; nothing else changed.
+    auto after = rowCounts(db);
+    after.erase(after.begin() + 5);
+    auto expected = before;
+    expected.erase(expected.begin() + 5);
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCREG WHERE ACODE='表示'"), "1");
+    EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM OPINF"), "1");
+}
+
+TEST_F(BackupThreadTest, BackupNamedLikeItsTemporaryFileIsWrittenWhole) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    // The temporary name itself, and a name that differs from it only in case (a file of its own here).
+    for (const std::string name : {"vqacc.fb_", "VQACC.FB_"}) {
+        const std::string fbk = folder + "/" + name;
+        ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false)) << name;
+        ASSERT_TRUE(std::filesystem::exists(fbk)) << name;
+        const std::string restored = sysDir + "/r" + std::to_string(name[0]) + "/rarev.uvu";
+        std::filesystem::create_directories(sysDir + "/r" + std::to_string(name[0]));
+        ASSERT_TRUE(dm->RestoreFDB(ProtocolLocal, "", restored, fbk, true)) << name;
+        EXPECT_EQ(rowCounts(restored), rowCounts(db)) << name;
+        std::filesystem::remove(fbk);
+    }
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"rarev.uvu"});
+    EXPECT_TRUE(ui->boxes().empty());
 }
 
 TEST_F(BackupThreadTest, CallerWaitsInPassesOf300msProcessingEvents) {
@@ -633,6 +833,101 @@ TEST_F(BackupThreadServerTest, BackupAndRestoreTravelThroughTheFileManager) {
     EXPECT_EQ(rowCounts(target + "/rarev.uvu"), rowCounts(db));
     EXPECT_EQ(querySql(target + "/rarev.uvu", "SELECT COUNT(*) FROM OPINF"), "0");
     EXPECT_EQ(querySql(data.file("vqfileman.fdb"), "SELECT COUNT(*) FROM FILETRANS"), "0");
+    EXPECT_FALSE(dm->IBFileMan.connected());
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+// The files of a folder that are made or changed while the window is kept alive during a step.
+class FolderWatch {
+public:
+    explicit FolderWatch(const std::string& folder) : folder_(folder), before_(state()) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            ++looks;
+            for (const auto& [name, stamp] : state()) {
+                const auto it = before_.find(name);
+                if (it == before_.end() || it->second != stamp)
+                    written.insert(name);
+            }
+        });
+        timer_.start(0);
+    }
+    std::set<std::string> written;
+    int looks = 0;
+
+private:
+    using Stamp = std::pair<std::filesystem::file_time_type, std::uintmax_t>;
+    std::map<std::string, Stamp> state() const {
+        std::map<std::string, Stamp> out;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(folder_, ec)) {
+            std::error_code ec2;
+            out[e.path().filename().string()] = {e.last_write_time(ec2), e.file_size(ec2)};
+        }
+        return out;
+    }
+    std::string folder_;
+    std::map<std::string, Stamp> before_;
+    QTimer timer_;
+};
+
+TEST_F(BackupThreadServerTest, TransferBackupsOfOneOperatorOnTwoWorkstationsNeverShareAFile) {
+    const std::string folder = serverDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = root + "/vqacc.fbk";
+    std::filesystem::create_directories(SysDef.BackupWorkFolder);
+    // Two runs on each workstation: the second finds the work file its first run left on the server.
+    std::map<std::string, std::set<std::string>> writtenBy;
+    for (const char* pc : {"WS01", "WS02", "WS01", "WS02"}) {
+        SysDef.PcName = pc;
+        FolderWatch watch(SysDef.BackupWorkFolder);
+        TBackupRestoreThread backup(true);
+        runBackup(backup, host, db, fbk, 1);
+        ASSERT_TRUE(backup.ResultOK) << pc << ": " << backup.ErrInfo.Message;
+        ASSERT_GT(watch.looks, 0) << pc << ": the work folder was never looked at during the run";
+        writtenBy[pc].insert(watch.written.begin(), watch.written.end());
+    }
+    // What one workstation's runs wrote on the server, the other's never touch.
+    for (const std::string& name : writtenBy["WS01"])
+        EXPECT_EQ(writtenBy["WS02"].count(name), 0u) << "both workstations wrote " << name;
+    EXPECT_FALSE(writtenBy["WS01"].empty());
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+// The server's side of the transfer refuses: the backup or restore stops with its own code, the older
+// backup on this workstation and the data set on the server are left as they were.
+TEST_F(BackupThreadServerTest, FailedTransferStopsWithItsOwnCode) {
+    const std::string folder = serverDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = root + "/vqacc.fbk";
+    TBackupRestoreThread good(true);
+    runBackup(good, host, db, fbk, 1);
+    ASSERT_TRUE(good.ResultOK) << good.ErrInfo.Message;
+    const std::string older = readBytes(fbk);
+    execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '後から', '整数', '1')");
+
+    const std::string fileman = data.file("vqfileman.fdb");
+    execSql(fileman, "CREATE EXCEPTION E_TRANSFER_REFUSED 'transfer refused'");
+    execSql(fileman, "CREATE TRIGGER FILETRANS_REFUSE FOR FILETRANS BEFORE INSERT AS BEGIN "
+                     "EXCEPTION E_TRANSFER_REFUSED; END");
+
+    TBackupRestoreThread backup(true);
+    runBackup(backup, host, db, fbk, 1);
+    expectError(backup, "BackupDatabase", "102", "バックアップファイルの転送処理（vqfileman.fdb）に失敗しました。",
+                "データベースの保存処理を中止しました。");
+    EXPECT_EQ(readBytes(fbk), older);
+
+    TBackupRestoreThread restore(true);
+    ASSERT_TRUE(restore.ReadBackupInfo(fbk, true));
+    restore.Mode = 1;
+    restore.RemoteMode = 1;
+    restore.HostName = host;
+    restore.DatabaseFile = db;
+    restore.BackupFile = fbk;
+    restore.ReplaceMode = 1;
+    run(restore);
+    expectError(restore, "RestoreDatabase", "203", "バックアップファイルの転送処理（vqfileman.fdb）に失敗しました。",
+                "データベースの復元処理を中止しました。");
+    EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCREG WHERE ACODE='後から'"), "1");   // not restored over
     EXPECT_FALSE(dm->IBFileMan.connected());
     EXPECT_TRUE(ui->boxes().empty());
 }

@@ -8,6 +8,8 @@
 #include "data/z5ComMyNumber.h"
 #include "platform/cp932.h"
 
+#include <functional>
+
 namespace zr::testdm {
 namespace {
 
@@ -92,6 +94,7 @@ TEST_F(MyNumberTest, PasswordQuestion) {
             EXPECT_EQ(r.ValueText, "");
             EXPECT_EQ(r.MaxLen, 8);
             EXPECT_EQ(r.KeyFilter, 30);
+            EXPECT_EQ(r.InputImeMode, imDisable);   // nothing pasted into the field
             EXPECT_EQ(r.HintText, "パスワード(英数字8文字以内)を入力し、[OK]ボタンを押して下さい。"
                                   "3回続けて失敗すると呼出し元の画面に戻ります。");
         }
@@ -194,6 +197,7 @@ TEST_F(MyNumberTest, SettingsResetForABackupAndWrittenBack) {
     TMyNumberIO io;
     io.GetMyNumberInfo("", db, "talvor_SKEPqin", "データ選択＞データ保存");
     EXPECT_EQ(io.UseMyNumber, 1);   // as read before the reset
+    EXPECT_TRUE(io.SettingsReset);
     EXPECT_EQ(io.KeyText, "abc123");
     EXPECT_EQ(io.ValueText, "v1");
     EXPECT_EQ(setting(db, "＃USE"), "0");
@@ -230,10 +234,76 @@ TEST_F(MyNumberTest, SettingsResetForABackupAndWrittenBack) {
     TMyNumberIO none;
     none.GetMyNumberInfo("", plain, "", "");
     EXPECT_EQ(none.UseMyNumber, 0);
+    EXPECT_FALSE(none.SettingsReset);   // read without the keyword
     EXPECT_EQ(setting(plain, "＃USE"), "0");   // created with its default
     execSql(plain, "DELETE FROM ACCREG");
     none.SetMyNumberInfo("", plain);
     EXPECT_EQ(setting(plain, "＃USE"), "");
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+// Every failure of the log and settings operations is shown with its own text and goes no further.
+TEST_F(MyNumberTest, FailuresAreShownWithTheirOwnTextsAndNotRaised) {
+    const std::string folder = dataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    TMyNumberIO source;
+    TMyNumberLogRec row;
+    source.MakeLogRec(row, 4, "参照");
+    source.AddLogByPath(row, "", db);
+    source.GetLogListByPath("", db);
+    ASSERT_EQ(source.LogCount, 1);
+    execSql(db, "DROP TABLE MYNUMBER_LOG");
+    struct Case {
+        const char* text;
+        std::function<void(TMyNumberIO&)> call;
+    } cases[] = {
+        {"管理ログリストの取得に失敗しました。", [&](TMyNumberIO& io) { io.GetLogListByPath("", db); }},
+        {"管理ログリストの追加に失敗しました。", [&](TMyNumberIO& io) { io.AddLogByPath(row, "", db); }},
+        {"管理ログリストのマージに失敗しました。", [&](TMyNumberIO& io) {
+             io = source;
+             io.MergeLog("", db);
+         }},
+        {"管理ログリストの削除に失敗しました。", [&](TMyNumberIO& io) {
+             ASSERT_TRUE(dm->fnAccDatConnected("", folder, 0));
+             io.DeleteLog(row);
+             dm->AccDatDisconnect(folder, 0, 0);
+         }},
+        {"マイナンバー情報の取得に失敗しました。", [&](TMyNumberIO& io) {
+             execSql(db, "DROP TABLE ACCREG");
+             io.GetMyNumberInfo("", db, "", "");
+             EXPECT_EQ(io.UseMyNumber, 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        ui->clear();
+        ui->answer(mrOk);
+        TMyNumberIO io;
+        EXPECT_NO_THROW(c.call(io)) << c.text;
+        ASSERT_EQ(ui->boxes().size(), 1u) << c.text;
+        EXPECT_NE(ui->boxes()[0].text.find(c.text), std::string::npos) << c.text << " / " << ui->boxes()[0].text;
+        EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Error) << c.text;
+        EXPECT_FALSE(dm->IBDatabaseDAT.connected()) << c.text;
+    }
+}
+
+// The data set does not use personal numbers: the backup asks nothing and logs nothing.
+TEST_F(MyNumberTest, BackupOfDataWithoutPersonalNumbersAsksAndLogsNothing) {
+    const std::string folder = dataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    TBackupRestoreThread t(true);
+    t.Mode = 0;
+    t.DatabaseFile = db;
+    t.BackupFile = folder + "/vqacc.fbk";
+    t.AskInclude = 1;
+    t.WithMyNumber = 1;
+    t.ProcName = "データ選択";
+    t.USEMYNUMBER = 0;
+    run(t);
+    ASSERT_TRUE(t.ResultOK) << t.ErrInfo.Message;
+    EXPECT_EQ(t.WithMyNumber, 0);
+    EXPECT_EQ(t.Answer, 0);
+    EXPECT_EQ(logKinds(db), "");
+    EXPECT_EQ(setting(db, "＃KEY"), "abc123");
     EXPECT_TRUE(ui->boxes().empty());
 }
 
@@ -278,6 +348,13 @@ TEST_F(MyNumberTest, BackupWithoutPersonalNumbersKeepsTheLiveSettings) {
         t.USEMYNUMBER = 1;
         run(t);
         EXPECT_EQ(static_cast<bool>(t.ResultOK), c.ok) << c.name;
+        if (!c.ok) {
+            // The caller shows the run's outcome whatever way the step failed.
+            EXPECT_EQ(t.ErrInfo.IsError, 1) << c.name;
+            EXPECT_EQ(t.ErrInfo.Code, "100") << c.name;
+            EXPECT_EQ(t.ErrInfo.Message, "データベースの保存に失敗しました。") << c.name;
+            EXPECT_EQ(t.ErrInfo.Detail, "データベースの保存処理を中止しました。") << c.name;
+        }
         ASSERT_GE(ui->boxes().size(), 1u);
         EXPECT_EQ(ui->boxes()[0].kind, BoxKind::MessageBox2);
         EXPECT_EQ(ui->boxes()[0].text, "保存データにマイナンバー情報を含めますか？");
@@ -321,6 +398,39 @@ TEST_F(MyNumberTest, BackupWithoutPersonalNumbersKeepsTheLiveSettings) {
     EXPECT_EQ(refuse.ErrInfo.Detail, "データベースの復元処理を中止しました。");
     EXPECT_EQ(setting(db, "＃KEY"), "abc123");
     EXPECT_TRUE(ui->boxes().empty());
+}
+
+// The operator asked for a backup without personal numbers, but the settings could not be cleared: no
+// backup is made that would carry them while its information says it does not.
+TEST_F(MyNumberTest, BackupWithoutPersonalNumbersIsNotMadeWhenTheSettingsStay) {
+    const std::string folder = dataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = folder + "/vqacc.fbk";
+    execSql(db, "CREATE EXCEPTION E_SETTING_KEPT 'setting kept'");
+    execSql(db, "CREATE TRIGGER ACCREG_KEEP FOR ACCREG BEFORE DELETE AS BEGIN EXCEPTION E_SETTING_KEPT; END");
+    ui->answer(mrNo).answer(mrOk);
+    TBackupRestoreThread t(true);
+    t.Mode = 0;
+    t.DatabaseFile = db;
+    t.BackupFile = fbk;
+    t.AskInclude = 1;
+    t.WithMyNumber = 1;
+    t.ProcName = "データ選択";
+    t.AddBackupInfo = 1;
+    t.SHOUGOU = "株式会社テスト";
+    t.USEMYNUMBER = 1;
+    run(t);
+    EXPECT_FALSE(t.ResultOK);
+    EXPECT_EQ(t.ErrInfo.Code, "100");
+    EXPECT_EQ(t.ErrInfo.Message, "データベースの保存に失敗しました。");
+    EXPECT_EQ(t.ErrInfo.Detail, "データベースの保存処理を中止しました。");
+    ASSERT_EQ(ui->boxes().size(), 2u);
+    EXPECT_NE(ui->boxes()[1].text.find("マイナンバー情報の取得に失敗しました。"), std::string::npos) << ui->boxes()[1].text;
+    EXPECT_FALSE(std::filesystem::exists(fbk));
+    EXPECT_EQ(setting(db, "＃USE"), "1");
+    EXPECT_EQ(setting(db, "＃KEY"), "abc123");
+    EXPECT_EQ(t.USEMYNUMBER, 1);
+    EXPECT_EQ(logKinds(db), "");
 }
 
 TEST_F(MyNumberTest, BackupWithPersonalNumbersIsLoggedAndCarriedIntoTheRestore) {
