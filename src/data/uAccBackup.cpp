@@ -78,13 +78,6 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-std::string lowerAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // "vqacc.fbk" with the extension ".fb_": the name a backup has until it is complete.
 std::string temporaryBackupName() {
     return std::filesystem::path(BackupFileName).replace_extension(".fb_").string();
@@ -266,9 +259,9 @@ bool TDM::BackupFDB(std::int32_t Protocol, const std::string& ServerName, const 
             // The server would write over an older backup in place and lose it if the run fails; it
             // writes beside it instead, and the new file takes the name only when it is complete. On
             // the server the move is a copy, so it is made only when there is an older file to keep.
-            const std::string sibling = std::filesystem::path(BackupFile).replace_extension(".fb_").string();
-            const bool worthIt = ConnectMode == 0 || FExist(BackupFile, ConnectMode);
-            if (lowerAscii(sibling) != lowerAscii(BackupFile) && worthIt) {
+            // The whole name is kept in the sibling's, so that two targets never share one.
+            const std::string sibling = BackupFile + ".fb_";
+            if (ConnectMode == 0 || FExist(BackupFile, ConnectMode)) {
                 target = sibling;
                 moveAfterwards = true;
             }

@@ -211,8 +211,9 @@ TEST_F(BackupThreadTest, BackupFileGetsItsTrailerBackAfterTheRestore) {
         EXPECT_EQ(static_cast<bool>(t.ResultOK), c.ok) << c.name;
         EXPECT_TRUE(readBytes(fbk) == whole) << c.name << ": the backup file was left changed";
         holder.reset();
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(rowCounts(target), rowCounts(db));
+        }
     }
     // Read again afterwards, it still tells what it holds.
     TBackupRestoreThread again(true);
@@ -430,7 +431,7 @@ TEST_F(BackupThreadTest, RemoteHostUsesTheServersServicesAndKeepsTheOlderBackupU
                         "データベースの保存処理を中止しました。");
         }
         if (!c.renameFails) {
-            EXPECT_FALSE(std::filesystem::exists(root + "/remote.fb_")) << c.host;
+            EXPECT_FALSE(std::filesystem::exists(fbk + ".fb_")) << c.host;
         }
     }
     uAccBackup::SetBackupRename({});
@@ -650,8 +651,9 @@ TEST_F(BackupThreadTest, CopyRestoresIntoTheTargetAndAFailedCopySetsOnlyTheFlag)
         EXPECT_EQ(t.ErrInfo.Message, "") << c.name;
         EXPECT_EQ(t.ErrInfo.Detail, "") << c.name;
         EXPECT_EQ(ui->boxes().size(), c.ok ? 0u : 1u) << c.name;
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(querySql(target, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), "上書きされる会社") << c.name;
+        }
     }
     EXPECT_EQ(rowCounts(target), rowCounts(db));
     EXPECT_EQ(querySql(target, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), "株式会社テスト");
@@ -942,7 +944,7 @@ TEST_F(BackupThreadServerTest, ServerBackupReplacesTheOlderBackupOnTheServerOnly
     runBackup(backup, host, db, fbk);
     ASSERT_TRUE(backup.ResultOK) << backup.ErrInfo.Message;
     EXPECT_NE(readBytes(fbk), "an older backup");
-    EXPECT_FALSE(std::filesystem::exists(folder + "/vqacc.fb_"));
+    EXPECT_FALSE(std::filesystem::exists(fbk + ".fb_"));
     TBackupRestoreThread info(true);
     EXPECT_TRUE(info.ReadBackupInfo(fbk, false));
     EXPECT_EQ(info.SHOUGOU, "株式会社テスト");
