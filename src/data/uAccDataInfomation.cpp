@@ -713,10 +713,12 @@ std::int32_t TDataInfomation::GetKyoyuData(const std::string& SharedFolder, cons
     std::error_code ec;
     const bool sharedThere = fs::is_directory(SharedFolder, ec);
     if (DataInfo.SHARE_STATUS == 2) {
-        if (sharedThere && !holdsOwnTakenOutWork(LocalFolder))
+        if (!sharedThere) {
+            if (Silent != 1)
+                throw std::runtime_error(kUnreachableText);
+        } else if (!holdsOwnTakenOutWork(LocalFolder)) {
             copyDataFiles(SharedFolder, LocalFolder, Silent);
-        else if (Silent != 1)
-            throw std::runtime_error(kUnreachableText);
+        }
         return -1;
     }
     if (!sharedThere) {

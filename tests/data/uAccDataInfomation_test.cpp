@@ -533,8 +533,10 @@ TEST_F(SharedDataTest, TakingOutAgainKeepsTheLocalWorkOfAFailedStoreBack) {
     fs::remove(shared + "/rarev.uvu");
     writeFileAtomically(shared + "/rarev.uvu", sharedDb);   // the share is back as it was
 
-    EXPECT_EQ(info.GetKyoyuData(shared, local, 1), -1);
-    EXPECT_EQ(querySql(local + "/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1"), "手元の作業");
+    for (const std::int32_t silent : {1, 0}) {
+        EXPECT_EQ(info.GetKyoyuData(shared, local, silent), -1) << silent;   // the share is there: no error
+        EXPECT_EQ(querySql(local + "/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1"), "手元の作業") << silent;
+    }
     EXPECT_EQ(key(local, "DATASTS", "SHARE_STATUS"), "2");
     EXPECT_EQ(info.PutKyoyuData(shared, local, 1), 1);
     EXPECT_EQ(querySql(shared + "/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1"), "手元の作業");
