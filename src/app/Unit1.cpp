@@ -446,6 +446,11 @@ bool TForm1::SelectData(std::int32_t SyoriType, bool OpenDialog) {
                 goto done;
             DataConnected = DM->fnAccDatConnected(SysDef.HostName, S, 1);
             if (!DataConnected || !DM->fnGetAccInfo()) {
+                // Connected but unreadable: give the in-use mark back, whatever the answer.
+                if (DataConnected) {
+                    DM->AccDatDisconnect(S, 1, 0);
+                    DataConnected = false;
+                }
                 if (askQuestion({kConnectFailed, kChooseAnother}))
                     continue;
                 result = false;

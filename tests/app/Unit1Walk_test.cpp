@@ -298,6 +298,41 @@ TEST_F(WizardWalkTest, SecondChoiceCancelledReopensThePreviousDataSet) {
     EXPECT_EQ(summaryLines(*form)[1], " 会社名        : 医療法人デモ会") << "the summary still names the company";
 }
 
+// A data set that connects but whose basic information cannot be read: the question, and whatever
+// the answer, the data set is not left marked in use.
+struct UnreadableCase {
+    const char* name;
+    int answer;                                   // to the question
+    std::vector<int> choices;                     // catalogue rows chosen in the selection, in order
+    bool opened;                                  // corp12 is open afterwards
+};
+
+class UnreadableDataSetTest : public WizardWalkTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableDataSetTest, AsksAndGivesTheDataSetBack) {
+    const UnreadableCase& c = GetParam();
+    exec(folder(3) + "/rarev.uvu", "DELETE FROM ACCDEF1");
+    start();
+    next();
+    for (int rec : c.choices)
+        selection().answers.push_back({mrOk, folder(rec)});
+    ui->answer(mrOk).answer(c.answer);   // the read's error report, then the question
+    form->btnDataSentakuClick();
+    ASSERT_EQ(ui->boxes().size(), 2u);
+    EXPECT_EQ(ui->boxes()[1].kind, BoxKind::MessageBox2);
+    EXPECT_EQ(ui->boxes()[1].text, "データの接続に失敗しました。\rデータ選択画面を開き、別のデータを選択しますか？");
+    EXPECT_EQ(statusOf(3), "1") << "the unreadable data set is free again";
+    EXPECT_EQ(form->DataConnected, c.opened);
+    EXPECT_EQ(DM->IBDatabaseDAT.connected(), c.opened);
+    EXPECT_EQ(form->DataInfoLines(), c.opened ? kCorp12Info : std::vector<std::string>{});
+    EXPECT_EQ(statusOf(1), c.opened ? "2" : "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadableDataSetTest,
+                         ::testing::Values(UnreadableCase{"another_chosen", mrOk, {3, 1}, true},
+                                           UnreadableCase{"given_up", mrCancel, {3}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(WizardWalkTest, FirstChoiceCancelledLeavesNothingChosen) {
     start();
     next();
