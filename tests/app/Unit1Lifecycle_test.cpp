@@ -150,6 +150,51 @@ TEST_F(WizardCreateTest, UnreadableNumberFailsTheInitialisationAndTheReadableWin
     EXPECT_EQ(link.log, (std::vector<std::string>{"ACTIVATE 77", "ENABLE 77", "RESULT 77 0 0 2"}));
 }
 
+// The summary from the export object's values: a fiscal year of 0 or below shows a hyphen; stand-alone
+// the file block follows, a bare name placed in the documents folder.
+TEST_F(WizardCreateTest, SummaryLines) {
+    struct Case {
+        std::int32_t year;
+        std::string yearLine;
+        std::string edit;      // "": the documents folder + "/a.xml" is expected
+        std::string file;
+    };
+    const Case cases[] = {
+        {3, " 会計年度      : 3 期", "/srv/out/a.xml", "/srv/out/a.xml"},
+        {0, " 会計年度      : - 期", "a.xml", ""},
+        {-1, " 会計年度      : - 期", "sub/a.xml", "sub/a.xml"},
+    };
+    auto f = create({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        f->Export->KomonsakiName = "テスト商事";
+        f->Export->FiscalYearNo = c.year;
+        f->Export->PeriodFrom = 45383;   // 2024-04-01
+        f->Export->PeriodTo = 45747;     // 2025-03-31
+        f->Edit4a->setText(QString::fromStdString(c.edit));
+        f->MakeSummary();
+        const std::string file = c.file.empty() ? f->DocumentsFolder + "/a.xml" : c.file;
+        EXPECT_EQ(f->Memo5b->toPlainText().toStdString(),
+                  "【連動元情報】\n 会社名        : テスト商事\n" + c.yearLine +
+                      "\n 会計期間      : 2024年 4月 1日 ～ 2025年 3月31日\n\n【中間ﾌｧｲﾙ】\n " + file);
+        EXPECT_EQ(f->Export->ExportFile, file);
+    }
+}
+
+// Losing the remembered names at the end does not keep the caller from hearing the result.
+TEST_F(WizardCreateTest, SettingsFileThatCannotBeWrittenStillGivesTheResult) {
+    std::string settings;
+    {
+        auto f = create({"77,1025,7,/tmp/out.xml"});
+        ASSERT_TRUE(f->Export);
+        settings = f->Export->SettingsFileName();
+        std::filesystem::create_directories(settings);   // a folder where the file should go
+        f->ResultCode = 0;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(settings));
+    EXPECT_EQ(link.log, (std::vector<std::string>{"DISABLE 77", "ACTIVATE 77", "ENABLE 77", "RESULT 77 1025 7 0"}));
+}
+
 TEST_F(WizardCreateTest, InitialisationSetsTheFullTitle) {
     auto f = create({});
     ASSERT_TRUE(f->InitApplication());
