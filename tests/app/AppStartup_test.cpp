@@ -1,6 +1,7 @@
 // Start-up: the single-instance table, version packing, the initialisation step on a fresh data root
 // (the connection settings file written silently, rewritten when its section is blank, the key rules),
 // its failures, and what a calling program hears at the end.
+#include "app/AppMain.h"
 #include "app/AppStartup.h"
 #include "app/caller_link_double.h"
 #include "data/uAccDM.h"
@@ -17,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace zr::app {
 namespace {
@@ -74,6 +76,50 @@ TEST(StartupInstance, MessageOfTheFirstHeldMutex) {
     }
     // Files left behind by holders that are gone never block.
     EXPECT_EQ(RunningInstanceMessage(), "");
+}
+
+// The start refused while another program holds its mutex: one information box with OK, a caller
+// named on the command line hears 2, and the check leaves nothing of its own behind.
+TEST(StartupInstance, RefusedStartShowsTheMessageAndTellsTheCaller) {
+    struct Case {
+        const char* held;
+        std::vector<std::string> args;
+        std::string message;
+        std::vector<std::string> callerLog;
+    };
+    const Case cases[] = {
+        {"ZARUMI_RENDO", {}, "アプリケーションは既に起動しています。", {}},
+        {"TORVELI000", {"77,1025,7,/tmp/out.xml"}, "Brovane財務が起動しています。同時に起動することは出来ません。",
+         {"ACTIVATE 77", "ENABLE 77", "RESULT 77 1025 7 2"}},
+        {"TORVELI_TOOLS", {"77,1025,7,/tmp/out.xml"}, "Brovane財務ツールが起動しています。同時に起動することは出来ません。",
+         {"ACTIVATE 77", "ENABLE 77", "RESULT 77 1025 7 2"}},
+        {nullptr, {"77,1025,7,/tmp/out.xml"}, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held ? c.held : "none");
+        TempFolder run;
+        ScopedEnv env("XDG_RUNTIME_DIR", run.path());
+        ScopedScriptedUi ui;
+        test::RecordingCallerLink link;
+        std::unique_ptr<NamedMutex> other;
+        if (c.held)
+            other = std::make_unique<NamedMutex>(c.held);
+        const auto before = std::distance(fs::directory_iterator(run.path()), fs::directory_iterator());
+        if (!c.message.empty())
+            ui->answer(mrOk);
+        EXPECT_EQ(RefuseWhileRunning(c.args), c.held != nullptr);
+        if (c.message.empty()) {
+            EXPECT_TRUE(ui->boxes().empty());
+        } else {
+            ASSERT_EQ(ui->boxes().size(), 1u);
+            EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Information);
+            EXPECT_EQ(ui->boxes()[0].text, c.message);
+            EXPECT_EQ(ui->boxes()[0].buttons, std::vector<int>{mrOk});
+        }
+        EXPECT_EQ(link.log, c.callerLog);
+        EXPECT_EQ(std::distance(fs::directory_iterator(run.path()), fs::directory_iterator()), before)
+            << "the check made no lock of its own";
+    }
 }
 
 // ---- the initialisation step ---------------------------------------------------------------------
