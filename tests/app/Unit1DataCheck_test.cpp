@@ -5,6 +5,7 @@
 #include "data/backup_test_support.h"
 #include "data/uAccDM.h"
 #include "data/uAccServices.h"
+#include "platform/ini_file.h"
 
 #include <fstream>
 
@@ -71,6 +72,23 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"held_elsewhere", false, true, false, "", true, false, "0", "1"},
                       DamageCase{"damaged_but_held", true, true, false, "", true, false, "0", "1"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A damaged member of a combined data set marks its own catalogue row, not its parent's.
+TEST_F(WizardDataTest, DamagedMemberOfACombinedDataSetMarksTheMemberRow) {
+    start();
+    const std::string member = folder(1) + "/0002";
+    std::filesystem::create_directories(member);
+    std::filesystem::copy_file(folder(1) + "/rarev.uvu", member + "/rarev.uvu");
+    ASSERT_TRUE(testdm::backuptest::damageDataPage(member + "/rarev.uvu"));
+    exec(sysDb(), "INSERT INTO CHILD_DATALIST (REC, ROWNO, GROUPID, PASNAME) VALUES (1, 2, 10000, '" + member + "')");
+    EXPECT_EQ(DM->DataHasonCheck("", member, 1, 1), 0);
+    EXPECT_TRUE(ui->boxes().empty()) << "silent";
+    EXPECT_EQ(SysDef.DataHasonState, 1);
+    EXPECT_EQ(query(sysDb(), "SELECT DATA_STATUS FROM CHILD_DATALIST WHERE REC=1 AND ROWNO=2"), "1");
+    EXPECT_EQ(query(sysDb(), "SELECT DATA_STATUS FROM DATALIST WHERE REC=1"), "0");
+    EXPECT_EQ(IniFile(member + "/vqacc.ini").readString("DATASTS", "STATUS", ""), "10");
+    EXPECT_EQ(statusOf(1), "1") << "the parent's status file is untouched";
+}
 
 // The cloud-share transfers of the data communication, recorded.
 struct TusinLog {
