@@ -195,6 +195,37 @@ TEST_F(WizardCreateTest, SettingsFileThatCannotBeWrittenStillGivesTheResult) {
     EXPECT_EQ(link.log, (std::vector<std::string>{"DISABLE 77", "ACTIVATE 77", "ENABLE 77", "RESULT 77 1025 7 0"}));
 }
 
+// The login on first show: refused or cancelled, the program stops without a box of its own and a
+// caller hears 2.
+TEST_F(WizardCreateTest, LoginNotMadeStopsWithoutAWordAndTheCallerHearsTwo) {
+    const auto savedLogon = TForm1::LogonDialog;
+    int logons = 0;
+    TForm1::LogonDialog = [&] {
+        ++logons;
+        return false;
+    };
+    {
+        auto f = create({"77,1025,7,/tmp/out.xml"});
+        ASSERT_TRUE(f->InitApplication());
+        f->show();
+        for (int i = 0; i < 100 && logons == 0; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(logons, 1);
+        EXPECT_EQ(SysDef.AppTitle, "ザルミ連動コンポーネント") << "set when the form is first shown";
+        EXPECT_FALSE(f->LoggedIn);
+        EXPECT_FALSE(DM->IBDatabaseDEF.connected());
+        f->hide();
+        f->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(logons, 1) << "the login runs once";
+        delete DM;
+        DM = nullptr;
+    }
+    TForm1::LogonDialog = savedLogon;
+    EXPECT_TRUE(ui->boxes().empty());
+    EXPECT_EQ(link.log.back(), "RESULT 77 1025 7 2");
+}
+
 TEST_F(WizardCreateTest, InitialisationSetsTheFullTitle) {
     auto f = create({});
     ASSERT_TRUE(f->InitApplication());
