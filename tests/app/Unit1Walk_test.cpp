@@ -204,6 +204,12 @@ TEST_P(WizardExportFailureTest, ShowsTheExportsMessageAndSetsTheResult) {
     EXPECT_EQ(form->isVisible(), c.staysOpen);
     EXPECT_EQ(page(), "page5");
     EXPECT_FALSE(std::filesystem::exists(file));
+    // The run's progress window: its texts, no cancel button, gone with the form enabled again.
+    EXPECT_EQ(form->xAnimeProgressDialog1->Caption().toStdString(), "連動データの作成中");
+    EXPECT_EQ(form->xAnimeProgressDialog1->InfoLabel().toStdString(), "連動データの作成中です…");
+    EXPECT_FALSE(form->xAnimeProgressDialog1->CancelBtnShow());
+    EXPECT_FALSE(form->xAnimeProgressDialog1->Showing());
+    EXPECT_TRUE(form->isEnabled());
     if (c.staysOpen) {
         ui->answer(mrYes);
         form->btnCancelClick();
@@ -237,6 +243,12 @@ TEST_F(WizardWalkTest, UnwritableFileIsReportedAndTheWizardStaysOpen) {
     EXPECT_EQ(form->ResultCode, 2) << "unchanged";
     EXPECT_EQ(form->xAnimeProgressDialog1->Handle(), nullptr);
     EXPECT_TRUE(form->isEnabled());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    // Closed afterwards by the operator: cancelled.
+    ui->answer(mrYes);
+    form->btnCancelClick();
+    finish();
+    EXPECT_EQ(link.log.back(), "RESULT 77 1025 7 1");
 }
 
 // A data set whose catalogue row says 12 while its database is at 11.1.0.
