@@ -246,6 +246,55 @@ TEST_F(InitStepTest, KeyRulesOfTheLocalSection) {
     }
 }
 
+// The branches of the other connection modes (start-up itself is always stand-alone): terminal
+// server takes its group from the settings, client/server needs a database host and gives up after
+// asking once.
+TEST_F(InitStepTest, ConnectionModeBranches) {
+    struct Case {
+        byte mode;
+        std::string lines;
+        std::int32_t groupId;      // -1: the step fails
+        std::string host;
+        byte goGlobal;
+        int boxes;
+    };
+    const Case cases[] = {
+        {2, "HOSTNAME=ts\r\nGROUP=YES\r\nGOGLOBAL=YES\r\nUSER=CORVEL\r\n", 0, "ts", 1, 0},
+        {2, "HOSTNAME=ts\r\nGROUP=NO\r\nUSER=CORVEL\r\n", 10000, "ts", 0, 0},
+        {1, "HOSTNAME=dbhost\r\nGROUP=YES\r\nGOGLOBAL=YES\r\nUSER=CORVEL\r\n", 10000, "dbhost", 0, 0},
+        {1, "HOSTNAME=\r\nUSER=CORVEL\r\n", -1, "", 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        writeIni("[LOCAL]\r\n" + c.lines);
+        ConnectMode = c.mode;
+        SysDef.GroupId = -5;
+        for (int i = 0; i < c.boxes; ++i)
+            ui->answer(mrOk);
+        std::string message;
+        if (c.groupId < 0) {
+            EXPECT_THROW(InitSystemFolders(message, QApplication::font()), std::runtime_error);
+            EXPECT_EQ(message, "アプリケーションの初期設定がおこなわれていないため\rを終了します。");
+        } else {
+            InitSystemFolders(message, QApplication::font(), [] {
+                ADD_FAILURE() << "the file exists and its section is not blank";
+                return false;
+            });
+            EXPECT_EQ(SysDef.GroupId, c.groupId);
+            EXPECT_EQ(SysDef.HostName, c.host);
+            EXPECT_EQ(SysDef.GoGlobal, c.goGlobal);
+            if (c.mode == 1)
+                EXPECT_EQ(SysDef.UseGroup, 0) << "client/server clears both flags";
+        }
+        ASSERT_EQ(ui->boxes().size(), std::size_t(c.boxes));
+        for (const auto& box : ui->boxes()) {
+            EXPECT_EQ(box.type, MsgDlgType::Information);
+            EXPECT_EQ(box.text, "データベースサーバーのコンピュータ名が設定されていません。\r初期設定画面を開きます。");
+        }
+        ui->clear();
+    }
+}
+
 TEST_F(InitStepTest, SettingsFileThatCannotBeMadeStopsTheStep) {
     std::string message;
     EXPECT_THROW(InitSystemFolders(message, QApplication::font(), [] { return false; }), std::runtime_error);
