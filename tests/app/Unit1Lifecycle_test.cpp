@@ -226,6 +226,56 @@ TEST_F(WizardCreateTest, LoginNotMadeStopsWithoutAWordAndTheCallerHearsTwo) {
     EXPECT_EQ(link.log.back(), "RESULT 77 1025 7 2");
 }
 
+// The data page's check copies the open data set into the export object; the income kind follows
+// the data type and, for individuals, the code type.
+TEST_F(WizardCreateTest, DataPageCheckCopiesTheDataSetIntoTheExport) {
+    struct Case {
+        std::int32_t dataType, codeType, syotoku;
+    };
+    const Case cases[] = {{1, 0, 0}, {3, 2, 0}, {2, 0, 1}, {2, 2, 3}, {2, 4, 4}, {2, 3, 1}};
+    const TACCINF saved = AccInf;
+    auto f = create({});
+    f->AddDataInfo("データ区分", "法人");
+    SysDef.DataDir = "/srv/data/0001";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dataType) + "/" + std::to_string(c.codeType));
+        AccInf = TACCINF{};
+        AccInf.DATATYPE = c.dataType;
+        AccInf.CODETYPE = c.codeType;
+        AccInf.SHOUGOU = "テスト商事";
+        AccInf.NENDO = 4;
+        AccInf.KISHU = 45383;
+        AccInf.KIMATU = 45747;
+        AccInf.SIME = 31;
+        AccInf.KaisiCell = 2;
+        AccInf.KimatuCell = 14;
+        AccInf.TAXDEFUH = 1;
+        AccInf.TAXKANNI = 1;
+        AccInf.TAXJIGYOU = 3;
+        f->Export->TsumiageFlag = 9;
+        ASSERT_TRUE(f->CheckSelectedData());
+        const TComDataExport& ex = *f->Export;
+        EXPECT_EQ(ex.SelectedDataPath, "/srv/data/0001");
+        EXPECT_EQ(ex.KomonsakiName, "テスト商事");
+        EXPECT_EQ(ex.FiscalYearNo, 4);
+        EXPECT_EQ(ex.PeriodFrom, 45383);
+        EXPECT_EQ(ex.PeriodTo, 45747);
+        EXPECT_EQ(ex.SimeDay, 31);
+        EXPECT_EQ(ex.StartIndex, 2);
+        EXPECT_EQ(ex.EndIndex, 14);
+        EXPECT_EQ(ex.LastIndex, 14);
+        EXPECT_EQ(ex.TaxExcluded, 1);
+        EXPECT_EQ(ex.KanniFlag, 1);
+        EXPECT_EQ(ex.TaxJigyou, 3);
+        EXPECT_EQ(ex.TsumiageFlag, 0);
+        EXPECT_EQ(ex.HoujinKojin, c.dataType);
+        EXPECT_EQ(ex.CodeType, c.codeType);
+        EXPECT_EQ(ex.SyotokuSyurui, c.syotoku);
+    }
+    AccInf = saved;
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
 TEST_F(WizardCreateTest, InitialisationSetsTheFullTitle) {
     auto f = create({});
     ASSERT_TRUE(f->InitApplication());
