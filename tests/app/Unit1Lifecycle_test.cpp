@@ -5,12 +5,16 @@
 #include "app/Unit1.h"
 #include "app/wizard_fixture.h"
 #include "data/uAccDM.h"
+#include "ui/xPlButton.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
 
 namespace zr {
 namespace {
@@ -54,6 +58,36 @@ TEST_F(WizardCreateTest, StandAloneKeepsTheFilePageAndSendsNothing) {
     EXPECT_TRUE(link.log.empty());
     EXPECT_FALSE(OnMenuCallback || OnSyoriKidou || OnDataHasonCheck) << "the hooks go with the form";
     EXPECT_TRUE(ui->boxes().empty());
+}
+
+// The texts and places of the form's own controls.
+TEST_F(WizardCreateTest, FormLayoutAndFixedTexts) {
+    auto f = create({});
+    EXPECT_EQ(f->size(), QSize(677, 439));
+    const std::pair<std::string, std::string> texts[] = {
+        {f->Button1->text().toStdString(), "< 戻る(&B)"},
+        {f->Button2->text().toStdString(), "次へ(&N) >"},
+        {f->btnCancel->text().toStdString(), "ｷｬﾝｾﾙ"},
+        {f->btnDataSentaku->CaptionA.Caption(), "データ選択を開く"},
+        {f->Label2c->text().toStdString(), "対象のデータが正しく指定されているか確認し、[次へ]をクリックしてください。"},
+        {f->GroupBox4a->title().toStdString(), "中間ﾌｧｲﾙ"},
+        {f->BitBtn4a->text().toStdString(), "参照"},
+        {f->Label4b->text().toStdString(), "中間ファイル名が正しく指定されているか確認し、[次へ]をクリックしてください。"},
+        {f->Memo5a->toPlainText().toStdString(), "以上で設定が完了しました。\n内容を確認し、よろしければ[完了]をクリックしてください。"},
+    };
+    for (const auto& [shown, expected] : texts)
+        EXPECT_EQ(shown, expected);
+    for (QPushButton* b : {f->Button1, f->Button2, f->btnCancel})
+        EXPECT_EQ(b->size(), QSize(77, 25)) << b->objectName().toStdString();
+    EXPECT_EQ(f->Button1->pos(), QPoint(370, 404));
+    EXPECT_EQ(f->Button2->pos(), QPoint(466, 404));
+    EXPECT_EQ(f->btnCancel->pos(), QPoint(586, 404));
+    EXPECT_FALSE(f->BitBtn4a->focusPolicy() & Qt::TabFocus) << "not a tab stop";
+    EXPECT_TRUE(f->Memo5b->isReadOnly());
+    EXPECT_EQ(f->listDataInfo->columnWidth(0), 150);
+    EXPECT_EQ(f->listDataInfo->columnWidth(1), 261);
+    EXPECT_TRUE(f->DataInfoEmpty());
+    EXPECT_EQ(f->listDataInfo->rowCount(), 1) << "one empty row";
 }
 
 TEST_F(WizardCreateTest, CallerDisablesItsWindowDropsTheFilePageAndHearsTheResult) {
