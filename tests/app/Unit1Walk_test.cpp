@@ -228,9 +228,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {MsgDlgType::Error, MsgDlgType::Error, MsgDlgType::Error}, false, "RESULT 77 1025 7 2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(WizardWalkTest, UnwritableFileIsReportedAndTheWizardStaysOpen) {
-    const std::string file = tmp / "missing/folder/out.xml";
-    start({"77,1025,7," + file});
+// A file in a folder that does not exist, and no file at all (the caller gave three fields).
+class UnwritableFileTest : public WizardWalkTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnwritableFileTest, IsReportedAndTheWizardStaysOpen) {
+    const std::string file = *GetParam() ? tmp / GetParam() : std::string();
+    start({file.empty() ? std::string("77,1025,7") : "77,1025,7," + file});
+    EXPECT_EQ(form->Export->ExportFile, file);
     next();
     selection().answers = {{mrOk, folder(1)}};
     form->btnDataSentakuClick();
@@ -243,13 +247,16 @@ TEST_F(WizardWalkTest, UnwritableFileIsReportedAndTheWizardStaysOpen) {
     EXPECT_EQ(form->ResultCode, 2) << "unchanged";
     EXPECT_EQ(form->xAnimeProgressDialog1->Handle(), nullptr);
     EXPECT_TRUE(form->isEnabled());
-    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_FALSE(!file.empty() && std::filesystem::exists(file));
     // Closed afterwards by the operator: cancelled.
     ui->answer(mrYes);
     form->btnCancelClick();
     finish();
     EXPECT_EQ(link.log.back(), "RESULT 77 1025 7 1");
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableFileTest, ::testing::Values("missing/folder/out.xml", ""),
+                         [](const auto& info) { return std::string(*info.param ? "missing_folder" : "no_file"); });
 
 // A data set whose catalogue row says 12 while its database is at 11.1.0.
 TEST_F(WizardWalkTest, OldDataVersionAsksAndOkReopensTheSelection) {
