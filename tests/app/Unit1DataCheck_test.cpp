@@ -94,6 +94,7 @@ TEST_F(WizardDataTest, DamagedMemberOfACombinedDataSetMarksTheMemberRow) {
 struct TusinLog {
     std::vector<std::string> calls;
     std::int32_t receiveAnswer = 0;
+    std::int32_t sendAnswer = 0;
 };
 
 class RecordingTusin : public IDataTusin {
@@ -105,7 +106,7 @@ public:
     }
     std::int32_t CloudShareSend(const std::string& Folder, const std::string& Extra, std::int32_t Mode) override {
         log_.calls.push_back("send " + Folder + " [" + Extra + "] " + std::to_string(Mode));
-        return 0;
+        return log_.sendAnswer;
     }
 
 private:
@@ -140,6 +141,18 @@ TEST_F(CloudShareTest, CloudDataSetIsReceivedOnChoiceAndSentOnClose) {
     chooseAndClose(1);
     EXPECT_EQ(tusin.calls, (std::vector<std::string>{"receive " + folder(1) + " 1 0", "send " + folder(1) + " [] 1"}));
     EXPECT_EQ(statusOf(1), "1");
+}
+
+// An upload that fails at the close still gives the data set back and logs the operator off.
+TEST_F(CloudShareTest, FailedSendAtCloseStillReleasesTheDataSet) {
+    exec(folder(1) + "/rarev.uvu", "UPDATE ACCDEF1 SET CLOUD_LINE=1");
+    tusin.sendAnswer = 4;
+    chooseAndClose(1);
+    EXPECT_EQ(tusin.calls, (std::vector<std::string>{"receive " + folder(1) + " 1 0", "send " + folder(1) + " [] 1"}));
+    EXPECT_FALSE(form->DataConnected);
+    EXPECT_FALSE(DM->IBDatabaseDAT.connected());
+    EXPECT_EQ(statusOf(1), "1");
+    EXPECT_EQ(logonRowCount(), 0);
 }
 
 TEST_F(CloudShareTest, FailedReceiveOpensTheSelectionAgain) {
