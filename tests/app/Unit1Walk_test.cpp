@@ -296,6 +296,27 @@ TEST_F(WizardWalkTest, OldDataVersionCancelledLeavesNoDataSetOpen) {
     EXPECT_EQ(page(), "page2") << "no data set: the page check refuses";
 }
 
+// A refused data set given up with Cancel does not become the previous one: a later cancelled
+// selection reopens the data set that was good.
+TEST_F(WizardWalkTest, RefusedAndGivenUpDataSetIsNotReopenedLater) {
+    start();
+    next();
+    selection().answers = {{mrOk, folder(1)}, {mrOk, folder(2)}, {mrCancel, ""}};
+    form->btnDataSentakuClick();
+    ASSERT_EQ(form->DataInfoLines(), kCorp12Info);
+    ui->answer(mrCancel);
+    form->btnDataSentakuClick();
+    EXPECT_TRUE(form->DataInfoEmpty());
+    EXPECT_EQ(form->PrevDataFolder, folder(1));
+    form->btnDataSentakuClick();
+    EXPECT_EQ(ui->boxes().size(), 1u) << "only the version question of the refused data set";
+    EXPECT_EQ(SysDef.DataDir, folder(1));
+    EXPECT_TRUE(form->DataConnected);
+    EXPECT_EQ(form->DataInfoLines(), kCorp12Info);
+    EXPECT_EQ(statusOf(1), "2");
+    EXPECT_EQ(statusOf(2), "1");
+}
+
 TEST_F(WizardWalkTest, SecondChoiceCancelledReopensThePreviousDataSet) {
     start();
     next();
