@@ -280,6 +280,25 @@ TEST_F(WizardWalkTest, OldDataVersionAsksAndOkReopensTheSelection) {
     EXPECT_EQ(statusOf(1), "2");
 }
 
+// An operator without rights to the chosen data set: the question, and Cancel leaves nothing open.
+TEST_F(WizardWalkTest, DataSetWithoutRightsAsksAndCancelLeavesNothingOpen) {
+    start();
+    SysDef.AllSisetuSystem = 0;
+    SysDef.AllSisetu = 0;
+    SysDef.JobLevel = 1;   // the demo data sets hold no rights row for the operator
+    next();
+    selection().answers = {{mrOk, folder(1)}};
+    ui->answer(mrCancel);
+    form->btnDataSentakuClick();
+    ASSERT_EQ(ui->boxes().size(), 1u);
+    EXPECT_EQ(ui->boxes()[0].kind, BoxKind::MessageBox2);
+    EXPECT_EQ(ui->boxes()[0].text, "このデータを扱う権限がありません。\rデータ選択画面を開き、別のデータを選択しますか？");
+    EXPECT_TRUE(form->DataInfoEmpty());
+    EXPECT_FALSE(form->DataConnected);
+    EXPECT_FALSE(DM->IBDatabaseDAT.connected());
+    EXPECT_EQ(statusOf(1), "1");
+}
+
 TEST_F(WizardWalkTest, OldDataVersionCancelledLeavesNoDataSetOpen) {
     start();
     next();
