@@ -90,6 +90,28 @@ TEST_F(WizardCreateTest, FormLayoutAndFixedTexts) {
     EXPECT_EQ(f->listDataInfo->rowCount(), 1) << "one empty row";
 }
 
+// Arriving on the data page with nothing listed puts the keyboard on the selection button; Next there
+// without a choice warns and leaves it there.
+TEST_F(WizardCreateTest, DataPageFocusesTheSelectionButton) {
+    const auto savedLogon = TForm1::LogonDialog;
+    TForm1::LogonDialog = [] { return false; };   // the first show's login is not this test's matter
+    auto f = create({});
+    f->show();
+    QCoreApplication::processEvents();
+    TForm1::LogonDialog = savedLogon;
+    QApplication::setActiveWindow(f.get());
+    f->Button2->setFocus();
+    QCoreApplication::processEvents();
+    f->Wizard1->Next(f->Button2);
+    ASSERT_EQ(f->Wizard1->ActivePage().toStdString(), "page2");
+    EXPECT_TRUE(f->btnDataSentaku->hasFocus());
+    f->Button2->setFocus();
+    ui->answer(mrOk);
+    f->Wizard1->Next(f->Button2);
+    EXPECT_EQ(f->Wizard1->ActivePage().toStdString(), "page2");
+    EXPECT_TRUE(f->btnDataSentaku->hasFocus());
+}
+
 TEST_F(WizardCreateTest, CallerDisablesItsWindowDropsTheFilePageAndHearsTheResult) {
     {
         auto f = create({"4194311,1025,7,/tmp/out.xml"});
