@@ -259,8 +259,8 @@ TEST_F(InitStepTest, ConnectionModeBranches) {
         int boxes;
     };
     const Case cases[] = {
-        {2, "HOSTNAME=ts\r\nGROUP=YES\r\nGOGLOBAL=YES\r\nUSER=CORVEL\r\n", 0, "ts", 1, 0},
-        {2, "HOSTNAME=ts\r\nGROUP=NO\r\nUSER=CORVEL\r\n", 10000, "ts", 0, 0},
+        {2, "HOSTNAME=ts\r\nGROUP=yes\r\nGOGLOBAL=yes\r\nUSER=CORVEL\r\n", 0, "ts", 1, 0},
+        {2, "HOSTNAME=ts\r\nGROUP=Y\r\nGOGLOBAL=Y\r\nUSER=CORVEL\r\n", 10000, "ts", 0, 0},
         {1, "HOSTNAME=dbhost\r\nGROUP=YES\r\nGOGLOBAL=YES\r\nUSER=CORVEL\r\n", 10000, "dbhost", 0, 0},
         {1, "HOSTNAME=\r\nUSER=CORVEL\r\n", -1, "", 0, 2},
     };
