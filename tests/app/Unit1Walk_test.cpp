@@ -392,6 +392,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnreadableDataSetTest,
                                            UnreadableCase{"given_up", mrCancel, {3}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A data set whose database cannot be opened: the engine's report, the question, and OK lets the
+// operator choose another.
+TEST_F(WizardWalkTest, DataSetThatCannotBeOpenedAsksAndOkChoosesAnother) {
+    std::filesystem::remove(folder(3) + "/rarev.uvu");
+    start();
+    next();
+    selection().answers = {{mrOk, folder(3)}, {mrOk, folder(1)}};
+    ui->answer(mrOk).answer(mrOk);   // the connection's error report, then the question
+    form->btnDataSentakuClick();
+    ASSERT_EQ(ui->boxes().size(), 2u);
+    EXPECT_EQ(ui->boxes()[1].kind, BoxKind::MessageBox2);
+    EXPECT_EQ(ui->boxes()[1].text, "データの接続に失敗しました。\rデータ選択画面を開き、別のデータを選択しますか？");
+    EXPECT_EQ(statusOf(3), "1") << "nothing was marked";
+    EXPECT_EQ(form->DataInfoLines(), kCorp12Info);
+    EXPECT_EQ(statusOf(1), "2");
+}
+
 TEST_F(WizardWalkTest, FirstChoiceCancelledLeavesNothingChosen) {
     start();
     next();
