@@ -344,7 +344,10 @@ TEST_F(WizardWalkTest, SecondChoiceCancelledReopensThePreviousDataSet) {
     EXPECT_EQ(form->DataInfoLines(),
               (std::vector<std::string>{"データ区分=医療法人", "会計年度=1期", "会計期間=2024/04/01 ～ 2025/03/31"}))
         << "no company row for a medical corporation";
+    std::string statusWhileChoosing;
+    selection().whenOpened = [&] { statusWhileChoosing = statusOf(3); };
     form->btnDataSentakuClick();
+    EXPECT_EQ(statusWhileChoosing, "1") << "given back before the dialog opened";
     EXPECT_EQ(selection().params.size(), 2u);
     EXPECT_EQ(SysDef.DataDir, folder(3));
     EXPECT_TRUE(form->DataConnected);
