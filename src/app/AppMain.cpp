@@ -23,19 +23,25 @@ std::string FirebirdRootFor(const std::string& ExecutableDir) {
     return std::filesystem::path(ExecutableDir).parent_path().string() + "/firebird";
 }
 
+bool RefuseWhileRunning(const std::vector<std::string>& Args) {
+    const std::string busy = RunningInstanceMessage();
+    if (busy.empty())
+        return false;
+    ui().messageBox(MsgDlgType::Information, busy, mbOK);
+    // A caller that started us still hears that nothing was made.
+    const TCommandLine cl = ParseCommandLine(Args);
+    if (cl.kind == TCommandLine::Caller)
+        NotifyCaller(cl.CallerWnd, cl.CallerMsg, cl.CallerParam, 2);
+    return true;
+}
+
 int RunProgram(const std::vector<std::string>& Args, const std::string& ExeFile) {
     RegisterPluginForms();
     WireServices();
     WireWizardServices();
 
-    if (const std::string busy = RunningInstanceMessage(); !busy.empty()) {
-        ui().messageBox(MsgDlgType::Information, busy, mbOK);
-        // A caller that started us still hears that nothing was made.
-        const TCommandLine cl = ParseCommandLine(Args);
-        if (cl.kind == TCommandLine::Caller)
-            NotifyCaller(cl.CallerWnd, cl.CallerMsg, cl.CallerParam, 2);
+    if (RefuseWhileRunning(Args))
         return 2;
-    }
     std::unique_ptr<NamedMutex> own;
     try {
         own = std::make_unique<NamedMutex>(OwnMutexName);

@@ -11,6 +11,10 @@ namespace zr::app {
 // (0 created, 1 cancelled, 2 failed), also for a stand-alone run.
 int RunProgram(const std::vector<std::string>& Args, const std::string& ExeFile);
 
+// The single-instance check of the start: when the accounting product, its tools or another copy of
+// this program runs, its message (information, OK), a caller named in Args is told 2, and true.
+bool RefuseWhileRunning(const std::vector<std::string>& Args);
+
 // The Firebird root the program runs with: FIREBIRD when it names a root, else the build's or the
 // installation's "firebird" folder beside the program's folder.
 std::string FirebirdRootFor(const std::string& ExecutableDir);

@@ -446,6 +446,11 @@ bool TForm1::SelectData(std::int32_t SyoriType, bool OpenDialog) {
                 goto done;
             DataConnected = DM->fnAccDatConnected(SysDef.HostName, S, 1);
             if (!DataConnected || !DM->fnGetAccInfo()) {
+                // Connected but unreadable: give the in-use mark back, whatever the answer.
+                if (DataConnected) {
+                    DM->AccDatDisconnect(S, 1, 0);
+                    DataConnected = false;
+                }
                 if (askQuestion({kConnectFailed, kChooseAnother}))
                     continue;
                 result = false;
@@ -478,14 +483,17 @@ bool TForm1::SelectData(std::int32_t SyoriType, bool OpenDialog) {
                 again = true;
                 continue;
             }
+            // A refused data set is released; it becomes the previous one only when the operator goes on
+            // choosing, so a data set given up here is never reopened by a later cancelled choice.
             auto refuse = [&](const std::vector<std::string>& lines) {
                 const bool yes = askQuestion(lines);
                 DM->AccDatDisconnect(S, 1, 0);
                 DataConnected = false;
+                if (yes)
+                    P = S;
                 return yes;
             };
             if (!DM->fnGetAccInfo()) {
-                P = S;
                 // Released like the refusals below, so the data set is not left marked in use.
                 if (!refuse({kConnectFailed, kChooseAnother})) {
                     result = false;
@@ -495,7 +503,6 @@ bool TForm1::SelectData(std::int32_t SyoriType, bool OpenDialog) {
                 continue;
             }
             if (!DM->fnGetExistsOpeDefSisetu()) {
-                P = S;
                 if (!refuse({"このデータを扱う権限がありません。", kChooseAnother})) {
                     result = false;
                     goto done;
@@ -505,7 +512,6 @@ bool TForm1::SelectData(std::int32_t SyoriType, bool OpenDialog) {
             }
             DM->fnGetDataBaseVer(SysDef.DataVersion);
             if (!IsVersionSupported(SysDef.DataVersion, Export->MinVersion)) {
-                P = S;
                 if (!refuse({"このプログラムで処理できるデータバージョンに達していません。",
                              "データバージョン:" + Export->MinVersion + "以降のデータを選択して下さい。", kChooseAnother})) {
                     result = false;

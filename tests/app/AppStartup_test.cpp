@@ -1,6 +1,7 @@
 // Start-up: the single-instance table, version packing, the initialisation step on a fresh data root
 // (the connection settings file written silently, rewritten when its section is blank, the key rules),
 // its failures, and what a calling program hears at the end.
+#include "app/AppMain.h"
 #include "app/AppStartup.h"
 #include "app/caller_link_double.h"
 #include "data/uAccDM.h"
@@ -17,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace zr::app {
 namespace {
@@ -74,6 +76,50 @@ TEST(StartupInstance, MessageOfTheFirstHeldMutex) {
     }
     // Files left behind by holders that are gone never block.
     EXPECT_EQ(RunningInstanceMessage(), "");
+}
+
+// The start refused while another program holds its mutex: one information box with OK, a caller
+// named on the command line hears 2, and the check leaves nothing of its own behind.
+TEST(StartupInstance, RefusedStartShowsTheMessageAndTellsTheCaller) {
+    struct Case {
+        const char* held;
+        std::vector<std::string> args;
+        std::string message;
+        std::vector<std::string> callerLog;
+    };
+    const Case cases[] = {
+        {"ZARUMI_RENDO", {}, "アプリケーションは既に起動しています。", {}},
+        {"TORVELI000", {"77,1025,7,/tmp/out.xml"}, "Brovane財務が起動しています。同時に起動することは出来ません。",
+         {"ACTIVATE 77", "ENABLE 77", "RESULT 77 1025 7 2"}},
+        {"TORVELI_TOOLS", {"77,1025,7,/tmp/out.xml"}, "Brovane財務ツールが起動しています。同時に起動することは出来ません。",
+         {"ACTIVATE 77", "ENABLE 77", "RESULT 77 1025 7 2"}},
+        {nullptr, {"77,1025,7,/tmp/out.xml"}, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held ? c.held : "none");
+        TempFolder run;
+        ScopedEnv env("XDG_RUNTIME_DIR", run.path());
+        ScopedScriptedUi ui;
+        test::RecordingCallerLink link;
+        std::unique_ptr<NamedMutex> other;
+        if (c.held)
+            other = std::make_unique<NamedMutex>(c.held);
+        const auto before = std::distance(fs::directory_iterator(run.path()), fs::directory_iterator());
+        if (!c.message.empty())
+            ui->answer(mrOk);
+        EXPECT_EQ(RefuseWhileRunning(c.args), c.held != nullptr);
+        if (c.message.empty()) {
+            EXPECT_TRUE(ui->boxes().empty());
+        } else {
+            ASSERT_EQ(ui->boxes().size(), 1u);
+            EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Information);
+            EXPECT_EQ(ui->boxes()[0].text, c.message);
+            EXPECT_EQ(ui->boxes()[0].buttons, std::vector<int>{mrOk});
+        }
+        EXPECT_EQ(link.log, c.callerLog);
+        EXPECT_EQ(std::distance(fs::directory_iterator(run.path()), fs::directory_iterator()), before)
+            << "the check made no lock of its own";
+    }
 }
 
 // ---- the initialisation step ---------------------------------------------------------------------
@@ -197,6 +243,55 @@ TEST_F(InitStepTest, KeyRulesOfTheLocalSection) {
         // Start-up is always stand-alone: no host, no GO-Global.
         EXPECT_EQ(SysDef.HostName, "") << c.lines;
         EXPECT_EQ(SysDef.GoGlobal, 0) << c.lines;
+    }
+}
+
+// The branches of the other connection modes (start-up itself is always stand-alone): terminal
+// server takes its group from the settings, client/server needs a database host and gives up after
+// asking once.
+TEST_F(InitStepTest, ConnectionModeBranches) {
+    struct Case {
+        byte mode;
+        std::string lines;
+        std::int32_t groupId;      // -1: the step fails
+        std::string host;
+        byte goGlobal;
+        int boxes;
+    };
+    const Case cases[] = {
+        {2, "HOSTNAME=ts\r\nGROUP=yes\r\nGOGLOBAL=yes\r\nUSER=CORVEL\r\n", 0, "ts", 1, 0},
+        {2, "HOSTNAME=ts\r\nGROUP=Y\r\nGOGLOBAL=Y\r\nUSER=CORVEL\r\n", 10000, "ts", 0, 0},
+        {1, "HOSTNAME=dbhost\r\nGROUP=YES\r\nGOGLOBAL=YES\r\nUSER=CORVEL\r\n", 10000, "dbhost", 0, 0},
+        {1, "HOSTNAME=\r\nUSER=CORVEL\r\n", -1, "", 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        writeIni("[LOCAL]\r\n" + c.lines);
+        ConnectMode = c.mode;
+        SysDef.GroupId = -5;
+        for (int i = 0; i < c.boxes; ++i)
+            ui->answer(mrOk);
+        std::string message;
+        if (c.groupId < 0) {
+            EXPECT_THROW(InitSystemFolders(message, QApplication::font()), std::runtime_error);
+            EXPECT_EQ(message, "アプリケーションの初期設定がおこなわれていないため\rを終了します。");
+        } else {
+            InitSystemFolders(message, QApplication::font(), [] {
+                ADD_FAILURE() << "the file exists and its section is not blank";
+                return false;
+            });
+            EXPECT_EQ(SysDef.GroupId, c.groupId);
+            EXPECT_EQ(SysDef.HostName, c.host);
+            EXPECT_EQ(SysDef.GoGlobal, c.goGlobal);
+            if (c.mode == 1)
+                EXPECT_EQ(SysDef.UseGroup, 0) << "client/server clears both flags";
+        }
+        ASSERT_EQ(ui->boxes().size(), std::size_t(c.boxes));
+        for (const auto& box : ui->boxes()) {
+            EXPECT_EQ(box.type, MsgDlgType::Information);
+            EXPECT_EQ(box.text, "データベースサーバーのコンピュータ名が設定されていません。\r初期設定画面を開きます。");
+        }
+        ui->clear();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "data/backup_test_support.h"
 #include "data/uAccDM.h"
 #include "data/uAccServices.h"
+#include "platform/ini_file.h"
 
 #include <fstream>
 
@@ -72,10 +73,28 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"damaged_but_held", true, true, false, "", true, false, "0", "1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A damaged member of a combined data set marks its own catalogue row, not its parent's.
+TEST_F(WizardDataTest, DamagedMemberOfACombinedDataSetMarksTheMemberRow) {
+    start();
+    const std::string member = folder(1) + "/0002";
+    std::filesystem::create_directories(member);
+    std::filesystem::copy_file(folder(1) + "/rarev.uvu", member + "/rarev.uvu");
+    ASSERT_TRUE(testdm::backuptest::damageDataPage(member + "/rarev.uvu"));
+    exec(sysDb(), "INSERT INTO CHILD_DATALIST (REC, ROWNO, GROUPID, PASNAME) VALUES (1, 2, 10000, '" + member + "')");
+    EXPECT_EQ(DM->DataHasonCheck("", member, 1, 1), 0);
+    EXPECT_TRUE(ui->boxes().empty()) << "silent";
+    EXPECT_EQ(SysDef.DataHasonState, 1);
+    EXPECT_EQ(query(sysDb(), "SELECT DATA_STATUS FROM CHILD_DATALIST WHERE REC=1 AND ROWNO=2"), "1");
+    EXPECT_EQ(query(sysDb(), "SELECT DATA_STATUS FROM DATALIST WHERE REC=1"), "0");
+    EXPECT_EQ(IniFile(member + "/vqacc.ini").readString("DATASTS", "STATUS", ""), "10");
+    EXPECT_EQ(statusOf(1), "1") << "the parent's status file is untouched";
+}
+
 // The cloud-share transfers of the data communication, recorded.
 struct TusinLog {
     std::vector<std::string> calls;
     std::int32_t receiveAnswer = 0;
+    std::int32_t sendAnswer = 0;
 };
 
 class RecordingTusin : public IDataTusin {
@@ -87,7 +106,7 @@ public:
     }
     std::int32_t CloudShareSend(const std::string& Folder, const std::string& Extra, std::int32_t Mode) override {
         log_.calls.push_back("send " + Folder + " [" + Extra + "] " + std::to_string(Mode));
-        return 0;
+        return log_.sendAnswer;
     }
 
 private:
@@ -122,6 +141,18 @@ TEST_F(CloudShareTest, CloudDataSetIsReceivedOnChoiceAndSentOnClose) {
     chooseAndClose(1);
     EXPECT_EQ(tusin.calls, (std::vector<std::string>{"receive " + folder(1) + " 1 0", "send " + folder(1) + " [] 1"}));
     EXPECT_EQ(statusOf(1), "1");
+}
+
+// An upload that fails at the close still gives the data set back and logs the operator off.
+TEST_F(CloudShareTest, FailedSendAtCloseStillReleasesTheDataSet) {
+    exec(folder(1) + "/rarev.uvu", "UPDATE ACCDEF1 SET CLOUD_LINE=1");
+    tusin.sendAnswer = 4;
+    chooseAndClose(1);
+    EXPECT_EQ(tusin.calls, (std::vector<std::string>{"receive " + folder(1) + " 1 0", "send " + folder(1) + " [] 1"}));
+    EXPECT_FALSE(form->DataConnected);
+    EXPECT_FALSE(DM->IBDatabaseDAT.connected());
+    EXPECT_EQ(statusOf(1), "1");
+    EXPECT_EQ(logonRowCount(), 0);
 }
 
 TEST_F(CloudShareTest, FailedReceiveOpensTheSelectionAgain) {

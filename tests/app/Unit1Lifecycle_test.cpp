@@ -5,12 +5,16 @@
 #include "app/Unit1.h"
 #include "app/wizard_fixture.h"
 #include "data/uAccDM.h"
+#include "ui/xPlButton.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
 
 namespace zr {
 namespace {
@@ -54,6 +58,58 @@ TEST_F(WizardCreateTest, StandAloneKeepsTheFilePageAndSendsNothing) {
     EXPECT_TRUE(link.log.empty());
     EXPECT_FALSE(OnMenuCallback || OnSyoriKidou || OnDataHasonCheck) << "the hooks go with the form";
     EXPECT_TRUE(ui->boxes().empty());
+}
+
+// The texts and places of the form's own controls.
+TEST_F(WizardCreateTest, FormLayoutAndFixedTexts) {
+    auto f = create({});
+    EXPECT_EQ(f->size(), QSize(677, 439));
+    const std::pair<std::string, std::string> texts[] = {
+        {f->Button1->text().toStdString(), "< 戻る(&B)"},
+        {f->Button2->text().toStdString(), "次へ(&N) >"},
+        {f->btnCancel->text().toStdString(), "ｷｬﾝｾﾙ"},
+        {f->btnDataSentaku->CaptionA.Caption(), "データ選択を開く"},
+        {f->Label2c->text().toStdString(), "対象のデータが正しく指定されているか確認し、[次へ]をクリックしてください。"},
+        {f->GroupBox4a->title().toStdString(), "中間ﾌｧｲﾙ"},
+        {f->BitBtn4a->text().toStdString(), "参照"},
+        {f->Label4b->text().toStdString(), "中間ファイル名が正しく指定されているか確認し、[次へ]をクリックしてください。"},
+        {f->Memo5a->toPlainText().toStdString(), "以上で設定が完了しました。\n内容を確認し、よろしければ[完了]をクリックしてください。"},
+    };
+    for (const auto& [shown, expected] : texts)
+        EXPECT_EQ(shown, expected);
+    for (QPushButton* b : {f->Button1, f->Button2, f->btnCancel})
+        EXPECT_EQ(b->size(), QSize(77, 25)) << b->objectName().toStdString();
+    EXPECT_EQ(f->Button1->pos(), QPoint(370, 404));
+    EXPECT_EQ(f->Button2->pos(), QPoint(466, 404));
+    EXPECT_EQ(f->btnCancel->pos(), QPoint(586, 404));
+    EXPECT_FALSE(f->BitBtn4a->focusPolicy() & Qt::TabFocus) << "not a tab stop";
+    EXPECT_TRUE(f->Memo5b->isReadOnly());
+    EXPECT_EQ(f->listDataInfo->columnWidth(0), 150);
+    EXPECT_EQ(f->listDataInfo->columnWidth(1), 261);
+    EXPECT_TRUE(f->DataInfoEmpty());
+    EXPECT_EQ(f->listDataInfo->rowCount(), 1) << "one empty row";
+}
+
+// Arriving on the data page with nothing listed puts the keyboard on the selection button; Next there
+// without a choice warns and leaves it there.
+TEST_F(WizardCreateTest, DataPageFocusesTheSelectionButton) {
+    const auto savedLogon = TForm1::LogonDialog;
+    TForm1::LogonDialog = [] { return false; };   // the first show's login is not this test's matter
+    auto f = create({});
+    f->show();
+    QCoreApplication::processEvents();
+    TForm1::LogonDialog = savedLogon;
+    QApplication::setActiveWindow(f.get());
+    f->Button2->setFocus();
+    QCoreApplication::processEvents();
+    f->Wizard1->Next(f->Button2);
+    ASSERT_EQ(f->Wizard1->ActivePage().toStdString(), "page2");
+    EXPECT_TRUE(f->btnDataSentaku->hasFocus());
+    f->Button2->setFocus();
+    ui->answer(mrOk);
+    f->Wizard1->Next(f->Button2);
+    EXPECT_EQ(f->Wizard1->ActivePage().toStdString(), "page2");
+    EXPECT_TRUE(f->btnDataSentaku->hasFocus());
 }
 
 TEST_F(WizardCreateTest, CallerDisablesItsWindowDropsTheFilePageAndHearsTheResult) {
@@ -148,6 +204,132 @@ TEST_F(WizardCreateTest, UnreadableNumberFailsTheInitialisationAndTheReadableWin
     EXPECT_EQ(ui->boxes()[1].text, "アプリケーションの初期化に失敗しました。\rを終了します。");
     EXPECT_EQ(ui->boxes()[1].type, MsgDlgType::Error);
     EXPECT_EQ(link.log, (std::vector<std::string>{"ACTIVATE 77", "ENABLE 77", "RESULT 77 0 0 2"}));
+}
+
+// The summary from the export object's values: a fiscal year of 0 or below shows a hyphen; stand-alone
+// the file block follows, a bare name placed in the documents folder.
+TEST_F(WizardCreateTest, SummaryLines) {
+    struct Case {
+        std::int32_t year;
+        std::string yearLine;
+        std::string edit;      // "": the documents folder + "/a.xml" is expected
+        std::string file;
+    };
+    const Case cases[] = {
+        {3, " 会計年度      : 3 期", "/srv/out/a.xml", "/srv/out/a.xml"},
+        {0, " 会計年度      : - 期", "a.xml", ""},
+        {-1, " 会計年度      : - 期", "sub/a.xml", "sub/a.xml"},
+    };
+    auto f = create({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        f->Export->KomonsakiName = "テスト商事";
+        f->Export->FiscalYearNo = c.year;
+        f->Export->PeriodFrom = 45383;   // 2024-04-01
+        f->Export->PeriodTo = 45747;     // 2025-03-31
+        f->Edit4a->setText(QString::fromStdString(c.edit));
+        f->MakeSummary();
+        const std::string file = c.file.empty() ? f->DocumentsFolder + "/a.xml" : c.file;
+        EXPECT_EQ(f->Memo5b->toPlainText().toStdString(),
+                  "【連動元情報】\n 会社名        : テスト商事\n" + c.yearLine +
+                      "\n 会計期間      : 2024年 4月 1日 ～ 2025年 3月31日\n\n【中間ﾌｧｲﾙ】\n " + file);
+        EXPECT_EQ(f->Export->ExportFile, file);
+    }
+}
+
+// Losing the remembered names at the end does not keep the caller from hearing the result.
+TEST_F(WizardCreateTest, SettingsFileThatCannotBeWrittenStillGivesTheResult) {
+    std::string settings;
+    {
+        auto f = create({"77,1025,7,/tmp/out.xml"});
+        ASSERT_TRUE(f->Export);
+        settings = f->Export->SettingsFileName();
+        std::filesystem::create_directories(settings);   // a folder where the file should go
+        f->ResultCode = 0;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(settings));
+    EXPECT_EQ(link.log, (std::vector<std::string>{"DISABLE 77", "ACTIVATE 77", "ENABLE 77", "RESULT 77 1025 7 0"}));
+}
+
+// The login on first show: refused or cancelled, the program stops without a box of its own and a
+// caller hears 2.
+TEST_F(WizardCreateTest, LoginNotMadeStopsWithoutAWordAndTheCallerHearsTwo) {
+    const auto savedLogon = TForm1::LogonDialog;
+    int logons = 0;
+    TForm1::LogonDialog = [&] {
+        ++logons;
+        return false;
+    };
+    {
+        auto f = create({"77,1025,7,/tmp/out.xml"});
+        ASSERT_TRUE(f->InitApplication());
+        f->show();
+        for (int i = 0; i < 100 && logons == 0; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(logons, 1);
+        EXPECT_EQ(SysDef.AppTitle, "ザルミ連動コンポーネント") << "set when the form is first shown";
+        EXPECT_FALSE(f->LoggedIn);
+        EXPECT_FALSE(DM->IBDatabaseDEF.connected());
+        f->hide();
+        f->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(logons, 1) << "the login runs once";
+        delete DM;
+        DM = nullptr;
+    }
+    TForm1::LogonDialog = savedLogon;
+    EXPECT_TRUE(ui->boxes().empty());
+    EXPECT_EQ(link.log.back(), "RESULT 77 1025 7 2");
+}
+
+// The data page's check copies the open data set into the export object; the income kind follows
+// the data type and, for individuals, the code type.
+TEST_F(WizardCreateTest, DataPageCheckCopiesTheDataSetIntoTheExport) {
+    struct Case {
+        std::int32_t dataType, codeType, syotoku;
+    };
+    const Case cases[] = {{1, 0, 0}, {3, 2, 0}, {2, 0, 1}, {2, 2, 3}, {2, 4, 4}, {2, 3, 1}};
+    const TACCINF saved = AccInf;
+    auto f = create({});
+    f->AddDataInfo("データ区分", "法人");
+    SysDef.DataDir = "/srv/data/0001";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dataType) + "/" + std::to_string(c.codeType));
+        AccInf = TACCINF{};
+        AccInf.DATATYPE = c.dataType;
+        AccInf.CODETYPE = c.codeType;
+        AccInf.SHOUGOU = "テスト商事";
+        AccInf.NENDO = 4;
+        AccInf.KISHU = 45383;
+        AccInf.KIMATU = 45747;
+        AccInf.SIME = 31;
+        AccInf.KaisiCell = 2;
+        AccInf.KimatuCell = 14;
+        AccInf.TAXDEFUH = 1;
+        AccInf.TAXKANNI = 1;
+        AccInf.TAXJIGYOU = 3;
+        f->Export->TsumiageFlag = 9;
+        ASSERT_TRUE(f->CheckSelectedData());
+        const TComDataExport& ex = *f->Export;
+        EXPECT_EQ(ex.SelectedDataPath, "/srv/data/0001");
+        EXPECT_EQ(ex.KomonsakiName, "テスト商事");
+        EXPECT_EQ(ex.FiscalYearNo, 4);
+        EXPECT_EQ(ex.PeriodFrom, 45383);
+        EXPECT_EQ(ex.PeriodTo, 45747);
+        EXPECT_EQ(ex.SimeDay, 31);
+        EXPECT_EQ(ex.StartIndex, 2);
+        EXPECT_EQ(ex.EndIndex, 14);
+        EXPECT_EQ(ex.LastIndex, 14);
+        EXPECT_EQ(ex.TaxExcluded, 1);
+        EXPECT_EQ(ex.KanniFlag, 1);
+        EXPECT_EQ(ex.TaxJigyou, 3);
+        EXPECT_EQ(ex.TsumiageFlag, 0);
+        EXPECT_EQ(ex.HoujinKojin, c.dataType);
+        EXPECT_EQ(ex.CodeType, c.codeType);
+        EXPECT_EQ(ex.SyotokuSyurui, c.syotoku);
+    }
+    AccInf = saved;
+    EXPECT_TRUE(ui->boxes().empty());
 }
 
 TEST_F(WizardCreateTest, InitialisationSetsTheFullTitle) {

@@ -204,6 +204,12 @@ TEST_P(WizardExportFailureTest, ShowsTheExportsMessageAndSetsTheResult) {
     EXPECT_EQ(form->isVisible(), c.staysOpen);
     EXPECT_EQ(page(), "page5");
     EXPECT_FALSE(std::filesystem::exists(file));
+    // The run's progress window: its texts, no cancel button, gone with the form enabled again.
+    EXPECT_EQ(form->xAnimeProgressDialog1->Caption().toStdString(), "連動データの作成中");
+    EXPECT_EQ(form->xAnimeProgressDialog1->InfoLabel().toStdString(), "連動データの作成中です…");
+    EXPECT_FALSE(form->xAnimeProgressDialog1->CancelBtnShow());
+    EXPECT_FALSE(form->xAnimeProgressDialog1->Showing());
+    EXPECT_TRUE(form->isEnabled());
     if (c.staysOpen) {
         ui->answer(mrYes);
         form->btnCancelClick();
@@ -222,9 +228,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {MsgDlgType::Error, MsgDlgType::Error, MsgDlgType::Error}, false, "RESULT 77 1025 7 2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(WizardWalkTest, UnwritableFileIsReportedAndTheWizardStaysOpen) {
-    const std::string file = tmp / "missing/folder/out.xml";
-    start({"77,1025,7," + file});
+// A file in a folder that does not exist, and no file at all (the caller gave three fields).
+class UnwritableFileTest : public WizardWalkTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnwritableFileTest, IsReportedAndTheWizardStaysOpen) {
+    const std::string file = *GetParam() ? tmp / GetParam() : std::string();
+    start({file.empty() ? std::string("77,1025,7") : "77,1025,7," + file});
+    EXPECT_EQ(form->Export->ExportFile, file);
     next();
     selection().answers = {{mrOk, folder(1)}};
     form->btnDataSentakuClick();
@@ -237,7 +247,16 @@ TEST_F(WizardWalkTest, UnwritableFileIsReportedAndTheWizardStaysOpen) {
     EXPECT_EQ(form->ResultCode, 2) << "unchanged";
     EXPECT_EQ(form->xAnimeProgressDialog1->Handle(), nullptr);
     EXPECT_TRUE(form->isEnabled());
+    EXPECT_FALSE(!file.empty() && std::filesystem::exists(file));
+    // Closed afterwards by the operator: cancelled.
+    ui->answer(mrYes);
+    form->btnCancelClick();
+    finish();
+    EXPECT_EQ(link.log.back(), "RESULT 77 1025 7 1");
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableFileTest, ::testing::Values("missing/folder/out.xml", ""),
+                         [](const auto& info) { return std::string(*info.param ? "missing_folder" : "no_file"); });
 
 // A data set whose catalogue row says 12 while its database is at 11.1.0.
 TEST_F(WizardWalkTest, OldDataVersionAsksAndOkReopensTheSelection) {
@@ -261,6 +280,25 @@ TEST_F(WizardWalkTest, OldDataVersionAsksAndOkReopensTheSelection) {
     EXPECT_EQ(statusOf(1), "2");
 }
 
+// An operator without rights to the chosen data set: the question, and Cancel leaves nothing open.
+TEST_F(WizardWalkTest, DataSetWithoutRightsAsksAndCancelLeavesNothingOpen) {
+    start();
+    SysDef.AllSisetuSystem = 0;
+    SysDef.AllSisetu = 0;
+    SysDef.JobLevel = 1;   // the demo data sets hold no rights row for the operator
+    next();
+    selection().answers = {{mrOk, folder(1)}};
+    ui->answer(mrCancel);
+    form->btnDataSentakuClick();
+    ASSERT_EQ(ui->boxes().size(), 1u);
+    EXPECT_EQ(ui->boxes()[0].kind, BoxKind::MessageBox2);
+    EXPECT_EQ(ui->boxes()[0].text, "このデータを扱う権限がありません。\rデータ選択画面を開き、別のデータを選択しますか？");
+    EXPECT_TRUE(form->DataInfoEmpty());
+    EXPECT_FALSE(form->DataConnected);
+    EXPECT_FALSE(DM->IBDatabaseDAT.connected());
+    EXPECT_EQ(statusOf(1), "1");
+}
+
 TEST_F(WizardWalkTest, OldDataVersionCancelledLeavesNoDataSetOpen) {
     start();
     next();
@@ -277,6 +315,27 @@ TEST_F(WizardWalkTest, OldDataVersionCancelledLeavesNoDataSetOpen) {
     EXPECT_EQ(page(), "page2") << "no data set: the page check refuses";
 }
 
+// A refused data set given up with Cancel does not become the previous one: a later cancelled
+// selection reopens the data set that was good.
+TEST_F(WizardWalkTest, RefusedAndGivenUpDataSetIsNotReopenedLater) {
+    start();
+    next();
+    selection().answers = {{mrOk, folder(1)}, {mrOk, folder(2)}, {mrCancel, ""}};
+    form->btnDataSentakuClick();
+    ASSERT_EQ(form->DataInfoLines(), kCorp12Info);
+    ui->answer(mrCancel);
+    form->btnDataSentakuClick();
+    EXPECT_TRUE(form->DataInfoEmpty());
+    EXPECT_EQ(form->PrevDataFolder, folder(1));
+    form->btnDataSentakuClick();
+    EXPECT_EQ(ui->boxes().size(), 1u) << "only the version question of the refused data set";
+    EXPECT_EQ(SysDef.DataDir, folder(1));
+    EXPECT_TRUE(form->DataConnected);
+    EXPECT_EQ(form->DataInfoLines(), kCorp12Info);
+    EXPECT_EQ(statusOf(1), "2");
+    EXPECT_EQ(statusOf(2), "1");
+}
+
 TEST_F(WizardWalkTest, SecondChoiceCancelledReopensThePreviousDataSet) {
     start();
     next();
@@ -285,7 +344,10 @@ TEST_F(WizardWalkTest, SecondChoiceCancelledReopensThePreviousDataSet) {
     EXPECT_EQ(form->DataInfoLines(),
               (std::vector<std::string>{"データ区分=医療法人", "会計年度=1期", "会計期間=2024/04/01 ～ 2025/03/31"}))
         << "no company row for a medical corporation";
+    std::string statusWhileChoosing;
+    selection().whenOpened = [&] { statusWhileChoosing = statusOf(3); };
     form->btnDataSentakuClick();
+    EXPECT_EQ(statusWhileChoosing, "1") << "given back before the dialog opened";
     EXPECT_EQ(selection().params.size(), 2u);
     EXPECT_EQ(SysDef.DataDir, folder(3));
     EXPECT_TRUE(form->DataConnected);
@@ -296,6 +358,58 @@ TEST_F(WizardWalkTest, SecondChoiceCancelledReopensThePreviousDataSet) {
     form->Edit4a->setText(QString::fromStdString(tmp / "m.xml"));
     next();
     EXPECT_EQ(summaryLines(*form)[1], " 会社名        : 医療法人デモ会") << "the summary still names the company";
+}
+
+// A data set that connects but whose basic information cannot be read: the question, and whatever
+// the answer, the data set is not left marked in use.
+struct UnreadableCase {
+    const char* name;
+    int answer;                                   // to the question
+    std::vector<int> choices;                     // catalogue rows chosen in the selection, in order
+    bool opened;                                  // corp12 is open afterwards
+};
+
+class UnreadableDataSetTest : public WizardWalkTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableDataSetTest, AsksAndGivesTheDataSetBack) {
+    const UnreadableCase& c = GetParam();
+    exec(folder(3) + "/rarev.uvu", "DELETE FROM ACCDEF1");
+    start();
+    next();
+    for (int rec : c.choices)
+        selection().answers.push_back({mrOk, folder(rec)});
+    ui->answer(mrOk).answer(c.answer);   // the read's error report, then the question
+    form->btnDataSentakuClick();
+    ASSERT_EQ(ui->boxes().size(), 2u);
+    EXPECT_EQ(ui->boxes()[1].kind, BoxKind::MessageBox2);
+    EXPECT_EQ(ui->boxes()[1].text, "データの接続に失敗しました。\rデータ選択画面を開き、別のデータを選択しますか？");
+    EXPECT_EQ(statusOf(3), "1") << "the unreadable data set is free again";
+    EXPECT_EQ(form->DataConnected, c.opened);
+    EXPECT_EQ(DM->IBDatabaseDAT.connected(), c.opened);
+    EXPECT_EQ(form->DataInfoLines(), c.opened ? kCorp12Info : std::vector<std::string>{});
+    EXPECT_EQ(statusOf(1), c.opened ? "2" : "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadableDataSetTest,
+                         ::testing::Values(UnreadableCase{"another_chosen", mrOk, {3, 1}, true},
+                                           UnreadableCase{"given_up", mrCancel, {3}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A data set whose database cannot be opened: the engine's report, the question, and OK lets the
+// operator choose another.
+TEST_F(WizardWalkTest, DataSetThatCannotBeOpenedAsksAndOkChoosesAnother) {
+    std::filesystem::remove(folder(3) + "/rarev.uvu");
+    start();
+    next();
+    selection().answers = {{mrOk, folder(3)}, {mrOk, folder(1)}};
+    ui->answer(mrOk).answer(mrOk);   // the connection's error report, then the question
+    form->btnDataSentakuClick();
+    ASSERT_EQ(ui->boxes().size(), 2u);
+    EXPECT_EQ(ui->boxes()[1].kind, BoxKind::MessageBox2);
+    EXPECT_EQ(ui->boxes()[1].text, "データの接続に失敗しました。\rデータ選択画面を開き、別のデータを選択しますか？");
+    EXPECT_EQ(statusOf(3), "1") << "nothing was marked";
+    EXPECT_EQ(form->DataInfoLines(), kCorp12Info);
+    EXPECT_EQ(statusOf(1), "2");
 }
 
 TEST_F(WizardWalkTest, FirstChoiceCancelledLeavesNothingChosen) {

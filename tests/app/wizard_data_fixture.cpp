@@ -29,6 +29,8 @@ public:
     std::int32_t Execute(bool) override {
         deleteLater();
         auto& s = selection();
+        if (s.whenOpened)
+            s.whenOpened();
         if (s.answers.empty()) {
             ADD_FAILURE() << "the selection dialog opened once more than the test expected";
             return mrCancel;

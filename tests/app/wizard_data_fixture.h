@@ -8,6 +8,7 @@
 #include "app/wizard_fixture.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@ namespace zr::test {
 struct SelectionScript {
     std::deque<std::pair<int, std::string>> answers;
     std::vector<std::vector<std::string>> params;
+    std::function<void()> whenOpened;   // runs at each opening, before the answer
 };
 SelectionScript& selection();
 
