@@ -283,8 +283,9 @@ TEST_F(InitStepTest, ConnectionModeBranches) {
             EXPECT_EQ(SysDef.GroupId, c.groupId);
             EXPECT_EQ(SysDef.HostName, c.host);
             EXPECT_EQ(SysDef.GoGlobal, c.goGlobal);
-            if (c.mode == 1)
+            if (c.mode == 1) {
                 EXPECT_EQ(SysDef.UseGroup, 0) << "client/server clears both flags";
+            }
         }
         ASSERT_EQ(ui->boxes().size(), std::size_t(c.boxes));
         for (const auto& box : ui->boxes()) {

@@ -37,8 +37,9 @@ TEST_P(DamageCheckTest, MarksOnlyADatabaseFoundDamaged) {
     const DamageCase& c = GetParam();
     start();
     const std::string db = folder(1) + "/rarev.uvu";
-    if (c.damage)
+    if (c.damage) {
         ASSERT_TRUE(testdm::backuptest::damageDataPage(db));
+    }
     std::unique_ptr<testdm::backuptest::Holder> holder;
     if (c.held) {
         holder = std::make_unique<testdm::backuptest::Holder>(db);

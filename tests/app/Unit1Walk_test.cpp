@@ -197,8 +197,9 @@ TEST_P(WizardExportFailureTest, ShowsTheExportsMessageAndSetsTheResult) {
     ASSERT_EQ(ui->boxes().size(), c.texts.size());
     for (std::size_t i = 0; i < c.texts.size(); ++i) {
         // An empty text: the database error report, whose wording belongs to the engine.
-        if (!c.texts[i].empty())
+        if (!c.texts[i].empty()) {
             EXPECT_EQ(ui->boxes()[i].text, c.texts[i]);
+        }
         EXPECT_EQ(ui->boxes()[i].type, c.types[i]);
     }
     EXPECT_EQ(form->isVisible(), c.staysOpen);
