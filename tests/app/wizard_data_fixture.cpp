@@ -1,5 +1,6 @@
 #include "app/wizard_data_fixture.h"
 #include "common/built_data_root.h"
+#include "common/test_database.h"
 
 #include "app/AppStartup.h"
 #include "data/uAccDM.h"
@@ -122,16 +123,7 @@ std::string WizardDataTest::folder(int rec) const {
 
 namespace {
 void withDb(const std::string& path, const std::function<void(fb::Database&, fb::Transaction&)>& act) {
-    fb::Database db;
-    db.setName(path);
-    db.addParam("user_name=CORVEL");
-    db.addParam("password=tamrox");
-    db.addParam("lc_ctype=SJIS_0208");
-    db.connect();
-    fb::Transaction t(db);
-    t.start();
-    act(db, t);
-    t.commit();
+    test::WithTestDatabase(path, act);
 }
 } // namespace
 

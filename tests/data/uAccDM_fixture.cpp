@@ -1,4 +1,5 @@
 #include "uAccDM_fixture.h"
+#include "common/test_database.h"
 
 #include "platform/cp932.h"
 #include "platform/fb/statement.h"
@@ -30,10 +31,7 @@ std::string buildFromScript(const std::string& folder, const std::string& file, 
     const std::string path = folder + "/" + file;
     {
         fb::Database db;
-        db.setName(path);
-        db.addParam("user_name=CORVEL");
-        db.addParam("password=tamrox");
-        db.addParam("lc_ctype=SJIS_0208");
+        test::SetTestDatabase(db, path);
         db.create();
         db.disconnect();
     }
@@ -102,37 +100,10 @@ const std::string& templateFileManDb() {
     return path;
 }
 
-void execSql(const std::string& dbPath, const std::string& sql) {
-    fb::Database db;
-    db.setName(dbPath);
-    db.addParam("user_name=CORVEL");
-    db.addParam("password=tamrox");
-    db.addParam("lc_ctype=SJIS_0208");
-    db.connect();
-    fb::Transaction t(db);
-    t.start();
-    fb::Statement s(db, t);
-    s.setSql(sql);
-    s.execute();
-    t.commit();
-}
+void execSql(const std::string& dbPath, const std::string& sql) { test::ExecOnDatabase(dbPath, sql); }
 
 std::string querySql(const std::string& dbPath, const std::string& sql) {
-    fb::Database db;
-    db.setName(dbPath);
-    db.addParam("user_name=CORVEL");
-    db.addParam("password=tamrox");
-    db.addParam("lc_ctype=SJIS_0208");
-    db.connect();
-    fb::Transaction t(db);
-    t.start();
-    fb::Statement s(db, t);
-    s.setSql(sql);
-    s.open();
-    std::string v = s.eof() ? std::string() : s.field(0u).asString();
-    s.close();
-    t.commit();
-    return v;
+    return test::QueryOnDatabase(dbPath, sql);
 }
 
 void DataModuleTest::SetUp() {

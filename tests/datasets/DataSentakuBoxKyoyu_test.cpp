@@ -5,6 +5,7 @@
 // The shared-data selection dialog is not part of this program yet: a double records which network
 // folders it was asked to mark. The data-set information object is the real one (status files).
 #include "catalog_fixture.h"
+#include "common/test_database.h"
 
 #include "data/uAccDataInfomation.h"
 #include "data/uAccFunctionReg.h"
@@ -176,19 +177,7 @@ protected:
     }
     // Statements on a data set's own database, embedded.
     void execData(const std::string& Folder, const std::string& sql) {
-        fb::Database db;
-        db.setName(Folder + "/rarev.uvu");
-        db.addParam("user_name=CORVEL");
-        db.addParam("password=tamrox");
-        db.addParam("lc_ctype=SJIS_0208");
-        db.connect();
-        fb::Transaction t(db);
-        t.start();
-        fb::Statement q(db, t);
-        q.setSql(sql);
-        q.execute();
-        t.commit();
-        db.disconnect();
+        test::ExecOnDatabase(Folder + "/rarev.uvu", sql);
     }
 
     std::shared_ptr<ShareLog> shareLog = std::make_shared<ShareLog>();

@@ -1,4 +1,5 @@
 #include "catalog_fixture.h"
+#include "common/test_database.h"
 
 #include "common/built_data_root.h"
 #include "data/uAccIBError.h"
@@ -29,16 +30,7 @@ void withDb(const std::string& path, const std::function<void(fb::Database&, fb:
         t.commit();
         return;
     }
-    fb::Database db;
-    db.setName(path);
-    db.addParam("user_name=CORVEL");
-    db.addParam("password=tamrox");
-    db.addParam("lc_ctype=SJIS_0208");
-    db.connect();
-    fb::Transaction t(db);
-    t.start();
-    act(db, t);
-    t.commit();
+    test::WithTestDatabase(path, act);
 }
 
 } // namespace

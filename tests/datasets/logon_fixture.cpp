@@ -1,4 +1,5 @@
 #include "logon_fixture.h"
+#include "common/test_database.h"
 
 #include "data/uAccIBError.h"
 #include "platform/fb/database.h"
@@ -54,10 +55,7 @@ const std::string& builtSystemDb() {
 }
 
 void connectFile(fb::Database& db, const std::string& path) {
-    db.setName(path);
-    db.addParam("user_name=CORVEL");
-    db.addParam("password=tamrox");
-    db.addParam("lc_ctype=SJIS_0208");
+    test::SetTestDatabase(db, path);
     db.connect();
 }
 

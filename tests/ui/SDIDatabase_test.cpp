@@ -3,6 +3,7 @@
 #include "ui/SDIDatabase.h"
 
 #include "common/built_data_root.h"
+#include "common/test_database.h"
 
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
@@ -42,13 +43,7 @@ std::string readLog(const std::string& path) {
     return cp932::toUtf8(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-void setParams(fb::Database& db, const std::string& path) {
-    db.setName(path);
-    db.clearParams();
-    db.addParam("user_name=CORVEL");
-    db.addParam("password=tamrox");
-    db.addParam("lc_ctype=SJIS_0208");
-}
+void setParams(fb::Database& db, const std::string& path) { test::SetTestDatabase(db, path); }
 
 class Form : public TBSDI {
 public:

@@ -1,0 +1,23 @@
+#pragma once
+// Direct access of the tests to the databases they make: the product's database user and character
+// set, the embedded engine for a plain path.
+#include "platform/fb/database.h"
+
+#include <functional>
+#include <string>
+
+namespace zr::test {
+
+// Names the database and sets the product's connection parameters (replacing any set before).
+void SetTestDatabase(fb::Database& db, const std::string& path);
+
+// Connects to the database in one transaction, runs act and commits.
+void WithTestDatabase(const std::string& path, const std::function<void(fb::Database&, fb::Transaction&)>& act);
+
+// One statement, committed.
+void ExecOnDatabase(const std::string& path, const std::string& sql);
+
+// The first column of the first row as text, empty when there is no row.
+std::string QueryOnDatabase(const std::string& path, const std::string& sql);
+
+} // namespace zr::test
