@@ -121,32 +121,11 @@ std::string WizardDataTest::folder(int rec) const {
     return dataRoot + "/data/" + name;
 }
 
-namespace {
-void withDb(const std::string& path, const std::function<void(fb::Database&, fb::Transaction&)>& act) {
-    test::WithTestDatabase(path, act);
-}
-} // namespace
-
 std::string WizardDataTest::query(const std::string& db, const std::string& sql) {
-    std::string v;
-    withDb(db, [&](fb::Database& d, fb::Transaction& t) {
-        fb::Statement s(d, t);
-        s.setSql(sql);
-        s.open();
-        v = s.eof() ? std::string() : s.field(0u).asString();
-        s.close();
-    });
-    return v;
+    return QueryOnDatabase(db, sql);
 }
 
-void WizardDataTest::exec(const std::string& db, const std::string& sql) {
-    withDb(db, [&](fb::Database& d, fb::Transaction& t) {
-        fb::Statement s(d, t);
-        s.setParamCheck(false);
-        s.setSql(sql);
-        s.execute();
-    });
-}
+void WizardDataTest::exec(const std::string& db, const std::string& sql) { ExecOnDatabase(db, sql); }
 
 std::string WizardDataTest::statusOf(int rec) {
     return IniFile(folder(rec) + "/vqacc.ini").readString("DATASTS", "STATUS", "");

@@ -26,6 +26,7 @@ void WithTestDatabase(const std::string& path, const std::function<void(fb::Data
 void ExecOnDatabase(const std::string& path, const std::string& sql) {
     WithTestDatabase(path, [&](fb::Database& db, fb::Transaction& t) {
         fb::Statement s(db, t);
+        s.setParamCheck(false);   // the text is run as it is: a procedure body may hold ":name"
         s.setSql(sql);
         s.execute();
     });

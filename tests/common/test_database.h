@@ -14,7 +14,7 @@ void SetTestDatabase(fb::Database& db, const std::string& path);
 // Connects to the database in one transaction, runs act and commits.
 void WithTestDatabase(const std::string& path, const std::function<void(fb::Database&, fb::Transaction&)>& act);
 
-// One statement, committed.
+// One statement, committed; the text is run as it is, without parameters.
 void ExecOnDatabase(const std::string& path, const std::string& sql);
 
 // The first column of the first row as text, empty when there is no row.
