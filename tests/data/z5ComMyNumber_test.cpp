@@ -57,6 +57,20 @@ protected:
         t.Resume();
         WaitBackupRestore(t, 300, {[&] { return now; }, [&](std::int32_t ms) { now += ms; }});
     }
+    // A backup from the selection that asks whether personal numbers go with it, with its trailer.
+    static void askingBackup(TBackupRestoreThread& t, const std::string& db, const std::string& fbk,
+                             std::int32_t useMyNumber) {
+        t.Mode = 0;
+        t.DatabaseFile = db;
+        t.BackupFile = fbk;
+        t.AskInclude = 1;
+        t.WithMyNumber = 1;
+        t.ProcName = "データ選択";
+        t.ClearBackupInfo();
+        t.AddBackupInfo = 1;
+        t.SHOUGOU = "株式会社テスト";
+        t.USEMYNUMBER = useMyNumber;
+    }
 };
 
 TEST_F(MyNumberTest, PasswordQuestion) {
@@ -291,13 +305,7 @@ TEST_F(MyNumberTest, BackupOfDataWithoutPersonalNumbersAsksAndLogsNothing) {
     const std::string folder = dataSet("00001");
     const std::string db = folder + "/rarev.uvu";
     TBackupRestoreThread t(true);
-    t.Mode = 0;
-    t.DatabaseFile = db;
-    t.BackupFile = folder + "/vqacc.fbk";
-    t.AskInclude = 1;
-    t.WithMyNumber = 1;
-    t.ProcName = "データ選択";
-    t.USEMYNUMBER = 0;
+    askingBackup(t, db, folder + "/vqacc.fbk", 0);
     run(t);
     ASSERT_TRUE(t.ResultOK) << t.ErrInfo.Message;
     EXPECT_EQ(t.WithMyNumber, 0);
@@ -336,16 +344,7 @@ TEST_F(MyNumberTest, BackupWithoutPersonalNumbersKeepsTheLiveSettings) {
             return rc;
         });
         TBackupRestoreThread t(true);
-        t.Mode = 0;
-        t.DatabaseFile = db;
-        t.BackupFile = c.backupFile;
-        t.AskInclude = 1;
-        t.WithMyNumber = 1;
-        t.ProcName = "データ選択";
-        t.ClearBackupInfo();
-        t.AddBackupInfo = 1;
-        t.SHOUGOU = "株式会社テスト";
-        t.USEMYNUMBER = 1;
+        askingBackup(t, db, c.backupFile, 1);
         run(t);
         EXPECT_EQ(static_cast<bool>(t.ResultOK), c.ok) << c.name;
         if (!c.ok) {
@@ -410,15 +409,7 @@ TEST_F(MyNumberTest, BackupWithoutPersonalNumbersIsNotMadeWhenTheSettingsStay) {
     execSql(db, "CREATE TRIGGER ACCREG_KEEP FOR ACCREG BEFORE DELETE AS BEGIN EXCEPTION E_SETTING_KEPT; END");
     ui->answer(mrNo).answer(mrOk);
     TBackupRestoreThread t(true);
-    t.Mode = 0;
-    t.DatabaseFile = db;
-    t.BackupFile = fbk;
-    t.AskInclude = 1;
-    t.WithMyNumber = 1;
-    t.ProcName = "データ選択";
-    t.AddBackupInfo = 1;
-    t.SHOUGOU = "株式会社テスト";
-    t.USEMYNUMBER = 1;
+    askingBackup(t, db, fbk, 1);
     run(t);
     EXPECT_FALSE(t.ResultOK);
     EXPECT_EQ(t.ErrInfo.Code, "100");
@@ -457,15 +448,7 @@ TEST_F(MyNumberTest, BackupWithPersonalNumbersIsLoggedAndCarriedIntoTheRestore) 
     ui->clear();
     ui->answer(mrYes).answerInput("abc123");
     TBackupRestoreThread t(true);
-    t.Mode = 0;
-    t.DatabaseFile = db;
-    t.BackupFile = fbk;
-    t.AskInclude = 1;
-    t.WithMyNumber = 1;
-    t.ProcName = "データ選択";
-    t.AddBackupInfo = 1;
-    t.SHOUGOU = "株式会社テスト";
-    t.USEMYNUMBER = 1;
+    askingBackup(t, db, fbk, 1);
     run(t);
     ASSERT_TRUE(t.ResultOK) << t.ErrInfo.Message;
     EXPECT_EQ(t.Answer, 6);
