@@ -313,10 +313,30 @@ bool TDM::RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const
         fb::Services svc(serviceHost(Protocol, ServerName), SysDef.DbUser, SysDef.DbPassword);
         fb::RestoreOptions options;
         options.deactivateIndexes = !ActiveIndexes;
-        try {
+        auto restoreInto = [&](const std::string& target) {
             ServiceReport report;
-            svc.restore(BackupFile, DatabaseFile, options, report.callback());
+            svc.restore(BackupFile, target, options, report.callback());
             report.requireEnd("finishing, closing, and going home");
+        };
+        // On a server the database cannot be copied aside: the backup is first restored beside it as
+        // a trial, and the database is replaced only after the trial went through to the end.
+        if (!keepOld && Protocol != ProtocolLocal && FExist(DatabaseFile, ConnectMode)) {
+            const std::string trial = DatabaseFile + ".rs_";
+            auto dropTrial = [&] {
+                if (FExist(trial, ConnectMode))
+                    FDel(trial, ConnectMode, false);
+            };
+            dropTrial();
+            try {
+                restoreInto(trial);
+            } catch (...) {
+                dropTrial();
+                throw;
+            }
+            dropTrial();
+        }
+        try {
+            restoreInto(DatabaseFile);
         } catch (...) {
             FileIdentity now;
             const bool replaced = !now.read(DatabaseFile) || !(now == before);

@@ -284,24 +284,51 @@ TEST_F(BackupThreadTest, OlderBackupIsReplacedAndKeptWhenTheMoveFails) {
     EXPECT_EQ(querySql(restored, "SELECT COUNT(*) FROM ACCREG WHERE ACODE='追加'"), "1");
 }
 
+// A backup cut off half-way: a restore over the database fails, and the database is still there,
+// whole, whether this computer's engine or a server's services restored.
 TEST_F(BackupThreadTest, FailedRestoreKeepsTheDatabaseItWasToReplace) {
+    ZR_DM_REQUIRE_SERVER(host);
     const std::string folder = seededDataSet("00001");
     const std::string db = folder + "/rarev.uvu";
     const std::string fbk = folder + "/vqacc.fbk";
     ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
     const auto before = rowCounts(db);
-    // A backup cut off half-way: the restore drops the database and then fails.
     const std::string whole = readBytes(fbk);
-    writeBytes(fbk, whole.substr(0, whole.size() / 2));
+    // Damaged in the middle, at full length: a cut-off file would make the restore wait for its next
+    // volume instead of failing.
+    std::string damaged = whole;
+    for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 4096 && i < damaged.size(); ++i)
+        damaged[i] = '\xFF';
+    writeBytes(fbk, damaged);
 
-    ui->answer(mrOk);
-    EXPECT_FALSE(dm->RestoreFDB(ProtocolLocal, "", db, fbk, true));
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].text.rfind("データベースのリストアに失敗しました。", 0), 0u) << ui->boxes()[0].text;
+    struct Case {
+        const char* name;
+        std::int32_t protocol;
+        std::string server;
+    } cases[] = {{"this computer", ProtocolLocal, ""}, {"server", ProtocolTCP, host}};
+    for (const auto& c : cases) {
+        ui->clear();
+        ui->answer(mrOk);
+        EXPECT_FALSE(dm->RestoreFDB(c.protocol, c.server, db, fbk, true)) << c.name;
+        ASSERT_EQ(ui->boxes().size(), 1u) << c.name;
+        EXPECT_EQ(ui->boxes()[0].text.rfind("データベースのリストアに失敗しました。", 0), 0u)
+            << c.name << ": " << ui->boxes()[0].text;
+        EXPECT_EQ(rowCounts(db), before) << c.name;
+        EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM OPINF"), "1") << c.name;
+        EXPECT_FALSE(std::filesystem::exists(db + ".sv_")) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(db + ".rs_")) << c.name;
+        EXPECT_EQ(dm->ValidateFDB(ProtocolLocal, "", db), TValidateResult::Sound) << c.name;
+    }
+
+    // A sound backup through the server still replaces the database, and leaves no trial behind.
+    writeBytes(fbk, whole);
+    execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '後から', '整数', '1')");
+    ui->clear();
+    EXPECT_TRUE(dm->RestoreFDB(ProtocolTCP, host, db, fbk, true));
+    EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCREG WHERE ACODE='後から'"), "0");
     EXPECT_EQ(rowCounts(db), before);
-    EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM OPINF"), "1");
-    EXPECT_FALSE(std::filesystem::exists(db + ".sv_"));
-    EXPECT_EQ(dm->ValidateFDB(ProtocolLocal, "", db), TValidateResult::Sound);
+    EXPECT_FALSE(std::filesystem::exists(db + ".rs_"));
+    EXPECT_TRUE(ui->boxes().empty());
 }
 
 // Run only as the child of the next test: a backup stopped just before its rename, until killed.
@@ -948,6 +975,21 @@ TEST_F(BackupThreadServerTest, ServerBackupReplacesTheOlderBackupOnTheServerOnly
     TBackupRestoreThread info(true);
     EXPECT_TRUE(info.ReadBackupInfo(fbk, false));
     EXPECT_EQ(info.SHOUGOU, "株式会社テスト");
+    EXPECT_TRUE(ui->boxes().empty());
+
+    // Restored over the data set on the server: the trial beside it goes, the data set is replaced.
+    execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '後から', '整数', '1')");
+    TBackupRestoreThread restore(true);
+    ASSERT_TRUE(restore.ReadBackupInfo(fbk, true));
+    restore.Mode = 1;
+    restore.HostName = host;
+    restore.DatabaseFile = db;
+    restore.BackupFile = fbk;
+    restore.ReplaceMode = 1;
+    run(restore);
+    ASSERT_TRUE(restore.ResultOK) << restore.ErrInfo.Message;
+    EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCREG WHERE ACODE='後から'"), "0");
+    EXPECT_FALSE(std::filesystem::exists(db + ".rs_"));
     EXPECT_TRUE(ui->boxes().empty());
 }
 
