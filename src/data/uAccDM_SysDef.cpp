@@ -244,7 +244,7 @@ void TDM::funcGetSysReg(const std::string& Key, const std::string& TypeWord, TAc
                 text = Default;
             }
             if (text.empty())
-                text = " ";
+                text.assign(1, ' ');   // one blank (GCC 12 misreads the literal assignment as overlapping)
             TAccValue converted = TypeWordTextToValue(TypeWord, text, TypeWordStore::SysReg);
             tx.commit();
             Value = std::move(converted);
