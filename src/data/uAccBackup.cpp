@@ -78,6 +78,15 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// A restored data set is opened once (the connection reports its own failure) and loses the operation
+// history it brought along.
+bool openRestored(TDM& dm, const std::string& host, const std::string& folder) {
+    if (!dm.fnAccDatConnected(host, folder, 0))
+        return false;
+    dm.DeleteOpInf();
+    return true;
+}
+
 // "vqacc.fbk" with the extension ".fb_": the name a backup has until it is complete.
 std::string temporaryBackupName() {
     return std::filesystem::path(BackupFileName).replace_extension(".fb_").string();
@@ -286,10 +295,8 @@ bool TDM::BackupFDB(std::int32_t Protocol, const std::string& ServerName, const 
                 throw std::runtime_error(kMoveFailed);
         }
         return true;
-    } catch (const fb::FbError& e) {
-        uAccFunction::ShowIBError(e, "TDM.BackupFDB", kBackupFailed, true);
     } catch (const std::exception& e) {
-        uAccFunction::ShowErrorDetail(kBackupFailed, e.what());
+        uAccFunction::ReportError(e, "TDM.BackupFDB", kBackupFailed, true);
     }
     return false;
 }
@@ -349,18 +356,11 @@ bool TDM::RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const
             std::string host = ServerName;
             if ((ConnectMode == 1 || ConnectMode == 2) && Protocol == ProtocolLocal && host.empty())
                 host = "127.0.0.1";
-            // The connection reports its own failure.
-            if (!fnAccDatConnected(host, folder, 0))
-                result = false;
-            else
-                DeleteOpInf();
+            result = openRestored(*this, host, folder);
         }
-    } catch (const fb::FbError& e) {
-        result = false;
-        uAccFunction::ShowIBError(e, "TDM.RestoreFDB", kRestoreFailed, true);
     } catch (const std::exception& e) {
         result = false;
-        uAccFunction::ShowErrorDetail(kRestoreFailed, e.what());
+        uAccFunction::ReportError(e, "TDM.RestoreFDB", kRestoreFailed, true);
     }
     if (keepOld)
         std::filesystem::remove(saved, ec);
@@ -411,19 +411,10 @@ bool TDM::RestoreFDBByGbak(std::int32_t, const std::string& ServerName, const st
                  QString::fromStdString(BackupFile), QString::fromStdString(database)},
                 report, "リストアツール(gbak.exe)が起動出来ませんでした。\r処理を終了します。",
                 "リストア中にエラーが発生しました。\r");
-        result = true;
-        if (database.find(DataDbFileName) != std::string::npos) {
-            if (!fnAccDatConnected(ServerName, folder, 0))
-                result = false;
-            else
-                DeleteOpInf();
-        }
-    } catch (const fb::FbError& e) {
-        result = false;
-        uAccFunction::ShowIBError(e, "TDM.RestoreFDB", kRestoreFailed, true);
+        result = database.find(DataDbFileName) == std::string::npos || openRestored(*this, ServerName, folder);
     } catch (const std::exception& e) {
         result = false;
-        uAccFunction::ShowErrorDetail(kRestoreFailed, e.what());
+        uAccFunction::ReportError(e, "TDM.RestoreFDB", kRestoreFailed, true);
     }
     AccDatDisconnect(folder, 0, 0);
     return result;
