@@ -86,6 +86,20 @@ std::int64_t findTrailer(const std::string& file) {
 
 bool isRemoteHost(const std::string& host) { return !host.empty() && host != "127.0.0.1"; }
 
+// The transfer row of a run's key in the file-manager database.
+void dropTransferRow(fb::Statement& q, const std::string& key) {
+    q.setSql("DELETE FROM FILETRANS WHERE CONTENT_ID=:CONTENT_ID");
+    q.setString("CONTENT_ID", key);
+    q.execute();
+}
+
+// This operator's and workstation's work file on the server, its folder made when missing.
+std::string serverWorkFile() {
+    if (!DM->DExist(SysDef.BackupWorkFolder, ConnectMode))
+        DM->MkDir(SysDef.BackupWorkFolder, ConnectMode);
+    return TBackupRestoreThread::TransferWorkFile();
+}
+
 void setError(TErrInfomation& info, const char* proc, const char* code, const std::string& message,
               const std::string& detail) {
     info.IsError = 1;
@@ -423,9 +437,7 @@ void TBackupRestoreThread::BackupDatabase() {
     } else {
         ScopeExit disconnect{[] { DM->IBFileMan.disconnect(); }};
         if (DM->fnFileManConnected(SysDef.HostName)) {
-            const std::string work = TransferWorkFile();
-            if (!DM->DExist(SysDef.BackupWorkFolder, ConnectMode))
-                DM->MkDir(SysDef.BackupWorkFolder, ConnectMode);
+            const std::string work = serverWorkFile();
             // The work file of an earlier run is no backup to keep: without it the server writes this
             // run's backup straight under the name that is this operator's and workstation's alone.
             if (DM->FExist(work, ConnectMode))
@@ -436,9 +448,7 @@ void TBackupRestoreThread::BackupDatabase() {
                     const std::string key = TransferKey();
                     fb::TransactionScope tx(DM->IBTransFileMan);
                     fb::Statement& q = DM->IBSQLFileMan;
-                    q.setSql("DELETE FROM FILETRANS WHERE CONTENT_ID=:CONTENT_ID");
-                    q.setString("CONTENT_ID", key);
-                    q.execute();
+                    dropTransferRow(q, key);
                     q.setSql("INSERT INTO FILETRANS(CONTENT_ID,CONTENT) VALUES(:CONTENT_ID,SP_FILETOBLOB(:FILEPATH))");
                     q.setString("CONTENT_ID", key);
                     q.setString("FILEPATH", work);
@@ -455,9 +465,7 @@ void TBackupRestoreThread::BackupDatabase() {
                         q.next();
                     }
                     q.close();
-                    q.setSql("DELETE FROM FILETRANS WHERE CONTENT_ID=:CONTENT_ID");
-                    q.setString("CONTENT_ID", key);
-                    q.execute();
+                    dropTransferRow(q, key);
                     tx.commit();
                 } catch (const std::exception& e) {
                     qWarning("backup transfer failed: %s", e.what());
@@ -504,9 +512,7 @@ void TBackupRestoreThread::RestoreDatabase() {
     } else {
         ScopeExit disconnect{[] { DM->IBFileMan.disconnect(); }};
         if (DM->fnFileManConnected(SysDef.HostName)) {
-            const std::string work = TransferWorkFile();
-            if (!DM->DExist(SysDef.BackupWorkFolder, ConnectMode))
-                DM->MkDir(SysDef.BackupWorkFolder, ConnectMode);
+            const std::string work = serverWorkFile();
             bool transferred = false;
             try {
                 std::string bytes;
@@ -515,9 +521,7 @@ void TBackupRestoreThread::RestoreDatabase() {
                 const std::string key = TransferKey();
                 fb::TransactionScope tx(DM->IBTransFileMan);
                 fb::Statement& q = DM->IBSQLFileMan;
-                q.setSql("DELETE FROM FILETRANS WHERE CONTENT_ID=:CONTENT_ID");
-                q.setString("CONTENT_ID", key);
-                q.execute();
+                dropTransferRow(q, key);
                 q.setSql("INSERT INTO FILETRANS(CONTENT_ID,CONTENT) VALUES(:CONTENT_ID,:CONTENT)");
                 q.setString("CONTENT_ID", key);
                 q.setBytes("CONTENT", bytes);
@@ -529,9 +533,7 @@ void TBackupRestoreThread::RestoreDatabase() {
                 q.setString("CONTENT_ID", key);
                 q.open();
                 q.close();
-                q.setSql("DELETE FROM FILETRANS WHERE CONTENT_ID=:CONTENT_ID");
-                q.setString("CONTENT_ID", key);
-                q.execute();
+                dropTransferRow(q, key);
                 tx.commit();
                 transferred = true;
             } catch (const std::exception& e) {
