@@ -405,12 +405,39 @@ bool TDM::RestoreFDBByGbak(std::int32_t, const std::string& ServerName, const st
     if (!std::filesystem::is_regular_file(BackupFile, ec))
         return false;
     bool result = false;
-    try {
-        // "-rep": replace the database (a bare "-r" refuses an existing one with this engine's gbak).
+    // "-rep": replace the database (a bare "-r" refuses an existing one with this engine's gbak).
+    auto restoreInto = [&](const std::string& target) {
+        std::filesystem::remove(report, ec);
         runGbak({"-rep", "-bu", "4096", "-p", "16384", "-y", QString::fromStdString(report),
-                 QString::fromStdString(BackupFile), QString::fromStdString(database)},
+                 QString::fromStdString(BackupFile), QString::fromStdString(target)},
                 report, "リストアツール(gbak.exe)が起動出来ませんでした。\r処理を終了します。",
                 "リストア中にエラーが発生しました。\r");
+    };
+    // The tool drops the database before it writes the new one. The backup is first restored beside it
+    // as a trial and dropped again; only a backup that went through to the end replaces the database.
+    const std::string trial = database + ".rs_";
+    auto dropTrial = [&] {
+        if (ServerName.empty()) {
+            std::filesystem::remove(trial, ec);
+            return;
+        }
+        try {
+            fb::Database db;
+            connectDatabase(db, trial);
+            db.drop();
+        } catch (const std::exception&) {
+            // none was made, or it cannot be opened: the next trial replaces it
+        }
+    };
+    try {
+        try {
+            restoreInto(trial);
+        } catch (...) {
+            dropTrial();
+            throw;
+        }
+        dropTrial();
+        restoreInto(database);
         result = database.find(DataDbFileName) == std::string::npos || openRestored(*this, ServerName, folder);
     } catch (const std::exception& e) {
         result = false;

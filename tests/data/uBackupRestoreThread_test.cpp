@@ -303,13 +303,19 @@ TEST_F(BackupThreadTest, FailedRestoreKeepsTheDatabaseItWasToReplace) {
 
     struct Case {
         const char* name;
+        bool tool;   // the command-line tool instead of the services
         std::int32_t protocol;
         std::string server;
-    } cases[] = {{"this computer", ProtocolLocal, ""}, {"server", ProtocolTCP, host}};
+    } cases[] = {{"this computer", false, ProtocolLocal, ""},
+                 {"server", false, ProtocolTCP, host},
+                 {"tool, this computer", true, ProtocolLocal, ""},
+                 {"tool, server", true, ProtocolTCP, host}};
     for (const auto& c : cases) {
         ui->clear();
         ui->answer(mrOk);
-        EXPECT_FALSE(dm->RestoreFDB(c.protocol, c.server, db, fbk, true)) << c.name;
+        const bool ok = c.tool ? dm->RestoreFDBByGbak(0, c.server, db, fbk, true)
+                               : dm->RestoreFDB(c.protocol, c.server, db, fbk, true);
+        EXPECT_FALSE(ok) << c.name;
         ASSERT_EQ(ui->boxes().size(), 1u) << c.name;
         EXPECT_EQ(ui->boxes()[0].text.rfind("データベースのリストアに失敗しました。", 0), 0u)
             << c.name << ": " << ui->boxes()[0].text;
@@ -322,13 +328,16 @@ TEST_F(BackupThreadTest, FailedRestoreKeepsTheDatabaseItWasToReplace) {
 
     // A sound backup through the server still replaces the database, and leaves no trial behind.
     writeBytes(fbk, whole);
-    execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '後から', '整数', '1')");
-    ui->clear();
-    EXPECT_TRUE(dm->RestoreFDB(ProtocolTCP, host, db, fbk, true));
-    EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCREG WHERE ACODE='後から'"), "0");
-    EXPECT_EQ(rowCounts(db), before);
-    EXPECT_FALSE(std::filesystem::exists(db + ".rs_"));
-    EXPECT_TRUE(ui->boxes().empty());
+    for (const bool tool : {false, true}) {
+        execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '後から', '整数', '1')");
+        ui->clear();
+        EXPECT_TRUE(tool ? dm->RestoreFDBByGbak(0, host, db, fbk, true) : dm->RestoreFDB(ProtocolTCP, host, db, fbk, true))
+            << tool;
+        EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCREG WHERE ACODE='後から'"), "0") << tool;
+        EXPECT_EQ(rowCounts(db), before) << tool;
+        EXPECT_FALSE(std::filesystem::exists(db + ".rs_")) << tool;
+        EXPECT_TRUE(ui->boxes().empty()) << tool;
+    }
 }
 
 // Run only as the child of the next test: a backup stopped just before its rename, until killed.
