@@ -4,7 +4,16 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
+
+# One line per phase with its duration, so a CI log shows where the time goes.
+phase_start=$SECONDS
+phase() { # name: ends the phase that ran since the last call
+  echo "== phase $1: $((SECONDS - phase_start)) s" >&2
+  phase_start=$SECONDS
+}
+
 ./tools/setup.sh || exit 1
+phase setup
 
 JOBS=$(nproc)
 status=0
@@ -30,16 +39,20 @@ run_suite() { # build dir, label description, ctest args...
 
 echo "== build" >&2
 build build -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
+phase build
 echo "== tests" >&2
 run_suite build || status=1
+phase tests
 
 echo "== sanitizer build" >&2
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 build build-asan -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=ON || exit 1
+phase "sanitizer build"
 echo "== sanitizer tests" >&2
 run_suite build-asan -LE 'e2e|bench' || status=1
+phase "sanitizer tests"
 
 [ $status -eq 0 ] && echo "ALL TESTS PASSED" >&2 || echo "TESTS FAILED" >&2
 exit $status
