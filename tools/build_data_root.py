@@ -233,6 +233,15 @@ def edge_assets():
         # lump sum whose third leaves a fraction (truncated by this data set)
         asset(10, "I001", "1410", "複合機一括", 4, "2024-06-01", 100000, TAIYOUYY=3, SYOUKINKEI=33333),
         asset(11, "I002", "1410", "端末一括", 4, "2024-12-01", 200002, TAIYOUYY=3, SYOUKINKEI=66667),
+        # acquired before the first day serial (1899-12-30): no era, the Gregorian year; one in the
+        # five-year phase, one outside it
+        asset(5, "H005", "1401", "明治の蔵", 1, "1890-06-01", 1000000, TAIYOUYY=50, SYOURITU=0.02,
+              SYOUKINKEI=9999, MATUMISYOUKIN=30001),
+        asset(6, "H006", "1401", "旧社屋", 1, "1899-12-29", 2000000, TAIYOUYY=50, SYOURITU=0.02,
+              FUTUSYOUKIN=36000, WARISYOUKIN=0, SYOUKINKEI=36000, MATUMISYOUKIN=500000),
+        # a cost whose ten percent is held as 1.0000 before the truncation to yen
+        asset(7, "H007", "1406", "端数資産", 1, "2000-04-01", 9.9995, TAIYOUYY=5, SYOURITU=0.2,
+              SYOUKINKEI=0, MATUMISYOUKIN=0),
     ]
     # useful lives at the ends of the rate tables and outside them
     for i, life in enumerate([0, 1, 2, 101, -1]):

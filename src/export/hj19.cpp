@@ -111,9 +111,13 @@ const TDate Rate200Start = date::encode(2012, 4, 1);  // assets acquired from he
 
 std::string intText(std::int64_t v) { return std::to_string(v); }
 
-// SYUTOKIN times 0.05 and 0.1, truncated to whole yen.
-Wide fivePercent(Currency syutokin) { return RoundDiv(Wide(syutokin) * 5, 100 * 10000, Rounding::TowardZero) * 10000; }
-Wide tenPercent(Currency syutokin) { return RoundDiv(Wide(syutokin) * 10, 100 * 10000, Rounding::TowardZero) * 10000; }
+// SYUTOKIN times 0.05 and 0.1: the product is held as money with four decimals (nearest, ties to
+// even) and then truncated to whole yen, so 9.9995 x 0.1 = 0.99995 is held as 1.0000 and gives 1.
+Wide percentOfCost(Currency syutokin, int percent) {
+    return TruncYen(RoundDiv(Wide(syutokin) * percent, 100, Rounding::HalfEven));
+}
+Wide fivePercent(Currency syutokin) { return percentOfCost(syutokin, 5); }
+Wide tenPercent(Currency syutokin) { return percentOfCost(syutokin, 10); }
 
 // Money times a rate (1/100000) held as money with four decimals.
 Wide moneyTimesRate(Currency money, std::int64_t rate) {
@@ -121,7 +125,8 @@ Wide moneyTimesRate(Currency money, std::int64_t rate) {
 }
 
 void checkAcquisitionDate(const TKsSisanRow& r) {
-    if (r.SYUTODATE <= 0)
+    // Only an empty date (NULL reads as 0) is missing; a date before 1899-12-30 has a negative serial.
+    if (r.SYUTODATE == 0)
         throw EDataExportError("取得年月が設定されていません。", "", 4);
 }
 
