@@ -208,14 +208,17 @@ void TMessageBox2::SetMessageInfo(const TMessage2InfoRec& Info) {
         ui_->Image1->setPixmap(style()->standardIcon(sp, nullptr, this).pixmap(icon, icon));
 
     int used = 0;
+    int lastUsed = -1;
     int widest = 0;
     for (std::size_t i = 0; i < labels_.size(); ++i) {
         QLabel* l = labels_[i];
         const TMessage2CaptionRec& line = info_.Lines[i];
         l->setText(qs(line.Text));
         setTextColor(l, toQColor(line.Color));
-        if (!line.Text.empty())
+        if (!line.Text.empty()) {
             ++used;
+            lastUsed = static_cast<int>(i);
+        }
         if (!line.URL.empty()) {
             l->setProperty("link", true);
             l->setCursor(Qt::PointingHandCursor);
@@ -231,11 +234,13 @@ void TMessageBox2::SetMessageInfo(const TMessage2InfoRec& Info) {
     }
     const int clientWidth = std::max(widest, scaled(500)) + scaled(30);
 
+    // The panel ends two labels after the last used line, not after as many lines as are used: a
+    // message that leaves line 2 and 3 empty still shows its line 4.
     int clientPanelHeight = scaled(265);
-    if (used < 2)
+    if (used < 2 && lastUsed < 2)
         clientPanelHeight = labels_[2]->y();
-    else if (used <= 8)
-        clientPanelHeight = labels_[static_cast<std::size_t>(used + 1)]->y();
+    else if (lastUsed + 2 < static_cast<int>(labels_.size()))
+        clientPanelHeight = labels_[static_cast<std::size_t>(lastUsed + 2)]->y();
     const int bottomHeight = scaled(38);
     ui_->pnlClient->setGeometry(0, 0, clientWidth, clientPanelHeight);
     ui_->pnlBottom->setGeometry(0, clientPanelHeight, clientWidth, bottomHeight);

@@ -228,6 +228,28 @@ TEST(TMessageBox2, AgreementBoxGatesTheFirstButtonInModeOneOnly) {
     }
 }
 
+TEST(TMessageBox2, EveryUsedLineLiesInsideTheTextPanelWhateverTheGaps) {
+    struct Case {
+        std::vector<int> lines; // 1-based
+        int clientPanel;        // top of the label two after the last used one
+    } cases[] = {{{1, 4}, 144}, {{1, 3, 8}, 240}, {{2}, 72}, {{4}, 144}, {{1, 2, 3, 4, 5, 6, 7, 8}, 240},
+                 {{1, 9}, 265}, {{10}, 265}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.lines));
+        TMessage2InfoRec info;
+        InitMessage2InfoRec(2, info);
+        for (int n : c.lines)
+            info.Lines[static_cast<std::size_t>(n - 1)].Text = "行";
+        Prepared p(info);
+        EXPECT_EQ(p.box.height(), c.clientPanel + 38);
+        const QWidget* panel = p.box.label(0)->parentWidget();
+        for (int n : c.lines) {
+            const QRect r = p.box.label(n - 1)->geometry();
+            EXPECT_LE(r.bottom(), panel->height() - 1) << "line " << n << " is cut off";
+        }
+    }
+}
+
 TEST(TMessageBox2, CatalogueMessagesShowTheirLinesWordForWord) {
     struct Case {
         std::int32_t id;
