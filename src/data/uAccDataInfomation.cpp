@@ -631,6 +631,13 @@ void TDataInfomation::UpdateIniFile(const std::string& Folder, const std::string
 // ---- shared data -------------------------------------------------------------------------------------
 
 bool TDataInfomation::copyDataFiles(const std::string& Source, const std::string& Target, std::int32_t Silent) {
+    // A protected folder on either side is refused before anything is touched, in the guard's words.
+    if (!uAccFunction::IsOperableFolder(Source) || !uAccFunction::IsOperableFolder(Target)) {
+        if (Silent != 1)
+            uAccFunction::ShowMessageLines("指定ディレクトリ[" + Source + "->" + Target + "]の複写・移動はできません。 ",
+                                           MsgDlgType::Error);
+        return false;
+    }
     // The database and its status file, by name: nothing else of the folder travels.
     bool copied = true;
     const std::string names[] = {DataDbFileName, StatusIniFileName};
@@ -667,7 +674,9 @@ std::int32_t TDataInfomation::PutKyoyuData(const std::string& SharedFolder, cons
                             "現在の領域設定情報でデータ領域を作成します。",
                             mbOK);
     }
-    const bool copied = copyDataFiles(LocalFolder, SharedFolder, Silent);
+    // A failed store-back is always shown, Silent or not: the operator must not leave believing the
+    // share has the work while it keeps the old copy.
+    const bool copied = copyDataFiles(LocalFolder, SharedFolder, 0);
     // The shared side may be the very thing that cannot be written: its marks are best effort, and the
     // local copy keeps its own marks either way.
     const auto shared = [](auto&& write) {

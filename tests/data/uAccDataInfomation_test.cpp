@@ -2,6 +2,7 @@
 #include "uAccDM_fixture.h"
 
 #include "data/uAccDataInfomation.h"
+#include "platform/paths.h"
 #include "platform/atomic_file.h"
 #include "platform/fb/error.h"
 #include "platform/cp932.h"
@@ -492,14 +493,21 @@ TEST_F(SharedDataTest, PutKyoyuDataThatCannotCopyTheDatabaseFailsAndKeepsTheLoca
     const std::string localDb = bytesOf(local + "/rarev.uvu");
 
     // The shared database's place is taken by a folder: the status file could be written, the database not.
+    // Silent as at close, the failed copy is still shown: the operator must know the share kept the old copy.
     fs::remove(shared + "/rarev.uvu");
     fs::create_directories(shared + "/rarev.uvu");
+    ui->answer(mrOk);
     EXPECT_EQ(info.PutKyoyuData(shared, local, 1), 0);
     EXPECT_EQ(bytesOf(local + "/rarev.uvu"), localDb);
     EXPECT_EQ(key(local, "DATASTS", "SHARE_STATUS"), "2");
     EXPECT_EQ(key(shared, "DATASTS", "SHARE_STATUS"), "2");
     EXPECT_EQ(key(shared, "DATASTS", "STATUS"), "1");
-    EXPECT_TRUE(ui->boxes().empty());
+    ASSERT_EQ(ui->boxes().size(), 1u);
+    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Error);
+    EXPECT_EQ(ui->boxes()[0].text.rfind("複写・移動できませんでした。<" + local + "/rarev.uvu->" + shared + "/rarev.uvu>", 0),
+              0u);
+    EXPECT_TRUE(fs::is_directory(shared + "/rarev.uvu")) << "the shared side is unchanged";
+    ui->clear();
 
     // The shared folder's place is taken by a file: nothing on that side can be written.
     fs::remove_all(shared);
@@ -518,6 +526,22 @@ TEST_F(SharedDataTest, PutKyoyuDataThatCannotCopyTheDatabaseFailsAndKeepsTheLoca
     EXPECT_EQ(bytesOf(shared), "not a folder");
 }
 
+TEST_F(SharedDataTest, StoreBackIntoAProtectedFolderIsRefusedInTheGuardsWords) {
+    TDataInfomation info;
+    ASSERT_EQ(info.GetKyoyuData(shared, local, 1), 1);
+    const std::string sharedDb = bytesOf(shared + "/rarev.uvu");
+    execSql(local + "/rarev.uvu", "UPDATE ACCDEF1 SET SHOUGOU='手元の作業'");
+    // A fresh folder of this test only: the protected list lives as long as the process.
+    paths::addProtectedFolder(shared);
+    ui->answer(mrOk);
+    EXPECT_EQ(info.PutKyoyuData(shared, local, 1), 0);
+    ASSERT_EQ(ui->boxes().size(), 1u);
+    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Error);
+    EXPECT_EQ(ui->boxes()[0].text, "指定ディレクトリ[" + local + "->" + shared + "]の複写・移動はできません。 \r");
+    EXPECT_EQ(bytesOf(shared + "/rarev.uvu"), sharedDb);
+    EXPECT_EQ(key(local, "DATASTS", "SHARE_STATUS"), "2");
+}
+
 // A store-back that failed leaves the local copy as the only one with the work done on it: taking the
 // data out again must not put the older shared copy over it. Another operator's look at data that is
 // out gets the shared copy afresh each time.
@@ -529,7 +553,10 @@ TEST_F(SharedDataTest, TakingOutAgainKeepsTheLocalWorkOfAFailedStoreBack) {
 
     fs::remove(shared + "/rarev.uvu");
     fs::create_directories(shared + "/rarev.uvu");
+    ui->answer(mrOk);
     ASSERT_EQ(info.PutKyoyuData(shared, local, 1), 0);
+    ASSERT_EQ(ui->boxes().size(), 1u) << "the failed store-back is shown";
+    ui->clear();
     fs::remove(shared + "/rarev.uvu");
     writeFileAtomically(shared + "/rarev.uvu", sharedDb);   // the share is back as it was
 
