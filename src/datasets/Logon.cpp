@@ -281,6 +281,8 @@ TLogonOutcome OperatorLogin(const TLogonEntry& Entry) {
         return {};
 
     try {
+        // No login code survives a refused or failed attempt.
+        SysDef.OpCode = 0;
         const LogonAnswer a = logonUserTest(SysDef.GroupId, code, 2, Entry.Password);
         switch (a.Num) {
         case -1: errorBox(kWrongCode); return {mrNone, TLogonFocus::OpCode};

@@ -97,7 +97,10 @@ TEST_F(LogonTest, RefusalsKeepTheDialogOpen) {
         box.show();
         box.txtPassword()->setFocus();
         ui->answer(mrOk);
+        SysDef.OpCode = 100000099;   // left by an earlier login
         login(box, c.code, c.password);
+        // Cleared before the database is asked; a refusal before that leaves it alone.
+        EXPECT_EQ(SysDef.OpCode, c.connected ? 0 : 100000099);
         ASSERT_EQ(ui->boxes().size(), 1u);
         EXPECT_EQ(ui->boxes()[0].kind, BoxKind::MessageBox);
         EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Error);
