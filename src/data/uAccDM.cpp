@@ -6,6 +6,7 @@
 #include "data/uAccServices.h"
 #include "data/uDataInfomationIntf.h"
 #include "platform/fb/error.h"
+#include "platform/fb/transaction.h"
 
 #include <QMetaObject>
 
@@ -51,21 +52,6 @@ std::int32_t strToIntDef(const std::string& s, std::int32_t def) {
         return static_cast<std::int32_t>(v);
     } catch (const std::exception&) {
         return def;
-    }
-}
-
-// Ends a transaction started here with a commit, whatever happened before (errors already handled).
-void commitQuietly(fb::TransactionScope& tx) noexcept {
-    try {
-        tx.commit();
-    } catch (const std::exception&) {
-    }
-}
-
-void rollbackQuietly(fb::TransactionScope& tx) noexcept {
-    try {
-        tx.rollback();
-    } catch (const std::exception&) {
     }
 }
 
@@ -313,7 +299,7 @@ bool TDM::GetSysIni(TSystemIniRec& Rec) {
         if (callersTransaction)
             throw;
         ReportError(e, "TDM.GetSysIni", "システム情報の取得に失敗しました。\rアプリケーションを終了します。", true);
-        rollbackQuietly(tx);
+        fb::rollbackQuietly(tx);
         return false;
     }
 }
@@ -348,22 +334,16 @@ bool TDM::SetSysIni(const TSystemIniRec& Rec) {
         if (callersTransaction)
             throw;
         ReportError(e, "TDM.SetSysIni", "システム情報の書き込みに失敗しました。\r現在のシステム設定は保存されません。", true);
-        rollbackQuietly(tx);
+        fb::rollbackQuietly(tx);
         return false;
     }
 }
 
 bool TDM::DeleteOpInf() {
-    fb::TransactionScope tx(IBTransactionDAT);
-    try {
+    fb::inTransaction(IBTransactionDAT, IBQACC1, [&] {
         IBQACC1.setSql("DELETE FROM OPINF");
         IBQACC1.execute();
-        tx.commit();
-    } catch (...) {
-        IBQACC1.close();
-        rollbackQuietly(tx);
-        throw;
-    }
+    });
     return false;
 }
 
@@ -391,7 +371,7 @@ void TDM::LoadGengoArray() {
         } catch (const std::exception&) {
             eras.clear();
         }
-        commitQuietly(tx);
+        fb::commitQuietly(tx);
     } catch (const std::exception&) {
         eras.clear();
     }
@@ -414,7 +394,7 @@ void TDM::GetSysDBVersion() {
             tx.commit();
             return;
         } catch (const std::exception&) {
-            commitQuietly(tx);
+            fb::commitQuietly(tx);
         }
     } catch (const std::exception&) {
     }
@@ -473,7 +453,7 @@ void TDM::GetDataRecByPath(const std::string& Path, std::int32_t& Rec, std::int3
             IBSQLDEF.close();
         } catch (const std::exception&) {
         }
-        commitQuietly(tx);
+        fb::commitQuietly(tx);
     } catch (const std::exception&) {
     }
 }
@@ -502,7 +482,7 @@ void TDM::GetStyleColor(std::int32_t OpCode, const std::string& StyleName, std::
             tx.commit();
         } catch (const std::exception&) {
             SStr.clear();
-            rollbackQuietly(tx);
+            fb::rollbackQuietly(tx);
         }
     } catch (const std::exception&) {
     }
@@ -515,7 +495,7 @@ void TDM::PutStyleColor(std::int32_t OpCode, const std::string& StyleName, const
             PutStyleColorRow(IBSQLDEF, OpCode, StyleName, SStr);
             tx.commit();
         } catch (const std::exception&) {
-            rollbackQuietly(tx);
+            fb::rollbackQuietly(tx);
         }
     } catch (const std::exception&) {
     }

@@ -9,6 +9,7 @@
 #include "data/uAccFunctionFileOp.h"
 #include "data/uAccIBError.h"
 #include "platform/fb/error.h"
+#include "platform/fb/transaction.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -131,11 +132,8 @@ bool TDM::ServerFileOperation(const std::string& Mode, const std::string& Path1,
         } catch (const std::exception& e) {
             result = false;
             uAccFunction::ReportError(e, "TDM.ServerFileOperation", fillMode(mode), true);
-            try {
-                IBSQLDEF.close();
-                tx.rollback();
-            } catch (const std::exception&) {
-            }
+            IBSQLDEF.close();
+            fb::rollbackQuietly(tx);
         }
     }
     if (!wasConnected)
@@ -164,11 +162,8 @@ void TDM::ServerLongToShortFileName(const std::string& LongName, std::string& Sh
             ShortName.clear();
             uAccFunction::ReportError(e, "TDM.ServerLongToShortFileName",
                                       "サーバーからのファイル名の変換(LongToShort)に失敗しました。", true);
-            try {
-                IBSQLDEF.close();
-                tx.rollback();
-            } catch (const std::exception&) {
-            }
+            IBSQLDEF.close();
+            fb::rollbackQuietly(tx);
         }
     }
     if (!wasConnected)

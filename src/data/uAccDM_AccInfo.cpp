@@ -3,7 +3,6 @@
 // tables and columns, journal counts and the codes of the system accounts.
 #include "data/uAccDM.h"
 
-#include "data/uAccDM_TxQuiet.h"
 #include "data/uAccDateCmp.h"
 #include "data/uAccFunction.h"
 #include "data/uAccFunction2Encode.h"
@@ -14,6 +13,7 @@
 #include "data/uAccSikinguriCmp.h"
 #include "data/uAccTaxCmp.h"
 #include "platform/fb/error.h"
+#include "platform/fb/transaction.h"
 
 #include <array>
 #include <cstdio>
@@ -166,7 +166,7 @@ bool TDM::SetJobControl(const std::string& ProcId, const std::string& ProcOption
             IBSQLDEF.close();
             if (started) {
                 ReportError(e, "TDM.SetJobControl", "メニュー制御情報の取得に失敗しました。", true);
-                dmtx::commitQuietly(tx);
+                fb::commitQuietly(tx);
             }
             return false;
         }
@@ -195,7 +195,7 @@ bool TDM::fnGetExistsOpeDefSisetu() {
         } catch (const std::exception& e) {
             IBQACC1.close();
             ReportError(e, "TDM.fnGetExistsOpeDefSisetu", kSisetuMessage, true);
-            dmtx::commitQuietly(tx);
+            fb::commitQuietly(tx);
             return false;
         }
     } catch (const std::exception& e) {
@@ -259,7 +259,7 @@ void TDM::GetOpeDefSisetu(std::string& Name) {
         } catch (const std::exception& e) {
             IBQACC1.close();
             ReportError(e, "TDM.GetOpeDefSisetu", kSisetuMessage, true);
-            dmtx::commitQuietly(tx);
+            fb::commitQuietly(tx);
         }
     } catch (const std::exception& e) {
         ReportError(e, "TDM.GetOpeDefSisetu", kSisetuMessage, true);
@@ -286,7 +286,7 @@ void TDM::fnGetDataBaseVer(std::string& Version) {
         IBQACC1.close();
         Version = "0.0.0";
         ReportError(e, "TDM.fnGetDataBaseVer", "データベースのバージョンの取得に失敗しました。", true);
-        dmtx::rollbackQuietly(IBTransactionDAT);
+        fb::rollbackQuietly(IBTransactionDAT);
     }
 }
 
@@ -364,7 +364,7 @@ std::int32_t journalCount(TDM& dm, const char* Tag, Body body) {
     } catch (const std::exception& e) {
         dm.IBQACC1.close();
         if (started) {
-            dmtx::commitQuietly(tx);
+            fb::commitQuietly(tx);
             reportDatabaseErrorOnly(e, Tag);
         }
         throw;
@@ -442,7 +442,7 @@ void TDM::SetSystemCode(const std::string& Name, std::string& KCode, std::string
     } catch (const std::exception& e) {
         IBQACC1.close();
         reportDatabaseErrorOnly(e, "TDM.SetSystemCode");
-        dmtx::rollbackQuietly(tx);
+        fb::rollbackQuietly(tx);
         throw;
     }
 }
@@ -462,7 +462,7 @@ void TDM::GetUserCode(const std::string& KCode, std::string& UserCode) {
         tx.commit();
     } catch (const std::exception&) {
         IBQACC1.close();
-        dmtx::commitQuietly(tx);
+        fb::commitQuietly(tx);
         throw;
     }
 }
@@ -487,7 +487,7 @@ void TDM::GetTusinID(std::int32_t Rec, std::int32_t Slot) {
         tx.commit();
     } catch (const std::exception&) {
         IBQACC1.close();
-        dmtx::commitQuietly(tx);
+        fb::commitQuietly(tx);
         throw;
     }
 }
@@ -507,7 +507,7 @@ void TDM::fnGetAccTotalName(const std::string& Group, const std::string& Column,
         } catch (const std::exception& e) {
             IBQACC1.close();
             ReportError(e, "TDM.fnGetAccTotalName", "集計名称の取得に失敗しました。", true);
-            dmtx::commitQuietly(tx);
+            fb::commitQuietly(tx);
         }
     } catch (const std::exception& e) {
         ReportError(e, "TDM.fnGetAccTotalName", "集計名称の取得に失敗しました。", true);
@@ -768,7 +768,7 @@ bool TDM::fnGetAccInfo() {
     } catch (const std::exception& e) {
         IBQACC1.close();
         ReportError(e, "TDM.fnGetAccInfo", "基本情報の取得に失敗しました。\r", true);
-        dmtx::commitQuietly(IBTransactionDAT);
+        fb::commitQuietly(IBTransactionDAT);
         return false;
     }
 }

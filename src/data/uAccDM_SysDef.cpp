@@ -3,10 +3,10 @@
 // the operator's logon row that the close-down removes.
 #include "data/uAccDM.h"
 
-#include "data/uAccDM_TxQuiet.h"
 #include "data/uAccFunction2Win.h"
 #include "data/uAccIBError.h"
 #include "data/uAccRegValue.h"
+#include "platform/fb/transaction.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -251,7 +251,7 @@ void TDM::funcGetSysReg(const std::string& Key, const std::string& TypeWord, TAc
         } catch (const std::exception& e) {
             QueryDef.close();
             ReportError(e, "TDM.funcGetSysReg", "システム共通変数の取得に失敗しました。", true);
-            dmtx::rollbackQuietly(tx);
+            fb::rollbackQuietly(tx);
         }
     } catch (const std::exception& e) {   // the transaction could not even start
         ReportError(e, "TDM.funcGetSysReg", "システム共通変数の取得に失敗しました。", true);
@@ -292,7 +292,7 @@ void TDM::funcPutSysReg(const std::string& Key, const std::string& TypeWord, std
         } catch (const std::exception& e) {
             QueryDef.close();
             ReportError(e, "TDM.funcPutSysReg", "システム共通変数の保存に失敗しました。", true);
-            dmtx::rollbackQuietly(tx);
+            fb::rollbackQuietly(tx);
         }
     } catch (const std::exception& e) {
         ReportError(e, "TDM.funcPutSysReg", "システム共通変数の保存に失敗しました。", true);
@@ -491,7 +491,7 @@ bool TDM::fnGetSysDef() {
     } catch (const std::exception& e) {
         IBQSysDefGet.close();
         ReportError(e, "TDM.fnGetSysDef", "システム情報の取得に失敗しました。\rアプリケーションを終了します。", true);
-        dmtx::rollbackQuietly(IBTransactionDEF);
+        fb::rollbackQuietly(IBTransactionDEF);
         return false;
     }
 }
@@ -572,7 +572,7 @@ bool TDM::fnPutSysDef() {
         IBQSysDefPut.close();
         ReportError(e, "TDM.fnPutSysDef", "システム情報の書き込みに失敗しました。\r現在のシステム設定は保存されません。",
                     true);
-        dmtx::rollbackQuietly(IBTransactionDEF);
+        fb::rollbackQuietly(IBTransactionDEF);
         return false;
     }
 }
@@ -592,7 +592,7 @@ void TDM::DeleteLogonInfo() {
             tx.commit();
         } catch (const std::exception& e) {
             ReportError(e, "TDM.DeleteLogonInfo", "ログイン情報の削除に失敗しました。", true);
-            dmtx::rollbackQuietly(tx);
+            fb::rollbackQuietly(tx);
         }
     } catch (const std::exception& e) {
         ReportError(e, "TDM.DeleteLogonInfo", "ログイン情報の削除に失敗しました。", true);

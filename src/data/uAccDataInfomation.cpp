@@ -11,6 +11,7 @@
 #include "data/uAccSitenList.h"
 #include "data/z5AppInfo.h"
 #include "platform/fb/error.h"
+#include "platform/fb/transaction.h"
 #include "platform/ini_file.h"
 
 #include <filesystem>
@@ -157,14 +158,6 @@ void readStatusFile(const std::string& path, TDataInfomationRec& Rec) {
         Rec.DATALISTNAME = Rec.SHOUGOU;
 }
 
-void commitQuietly(fb::Transaction& tx) noexcept {
-    try {
-        if (tx.active())
-            tx.commit();
-    } catch (const std::exception&) {
-    }
-}
-
 TSeihinRegKeys regKeysOfAppInfo() {
     TSeihinRegKeys keys;
     const auto& info = z5AppInfo::AppInfo;
@@ -307,14 +300,14 @@ std::int32_t TDataInfomation::GetDataInfoRec(TDataInfomationRec& Rec) {
     } catch (const fb::FbError& e) {
         d.IBQACC1.close();
         if (started)
-            commitQuietly(d.IBTransactionDAT);
+            fb::commitQuietly(d.IBTransactionDAT);
         if (e.statusCode() == kDynamicSqlError)
             throw;
         uAccFunction::ShowIBError(e, "TDataInfomation.GetDataInfoRec", kMessage, true);
     } catch (const std::exception&) {
         d.IBQACC1.close();
         if (started)
-            commitQuietly(d.IBTransactionDAT);
+            fb::commitQuietly(d.IBTransactionDAT);
         uAccFunction::ShowErrorDetail(kMessage, "", MsgDlgType::Error);
     }
     if (!wasConnected)
@@ -380,7 +373,7 @@ bool TDataInfomation::UpdateDataInfomation(const std::string& Host, const std::s
         } catch (const std::exception& e) {
             q.close();
             if (started)
-                commitQuietly(d.IBTransactionDAT);
+                fb::commitQuietly(d.IBTransactionDAT);
             uAccFunction::ReportError(e, "TDM.UpdateDataInfomation", kMessage, true);
         }
     }
@@ -472,7 +465,7 @@ std::int32_t TDataInfomation::ReadIniFile(const std::string& Host, const std::st
             uAccFunction::ShowIBError(static_cast<const fb::FbError&>(e), "TDataInfomation.ReadIniFile",
                                       "ロック情報の取得に失敗しました。", true);
         if (started)
-            commitQuietly(d.IBTransactionDEF);
+            fb::commitQuietly(d.IBTransactionDEF);
     }
 
     std::int32_t result = 1;
@@ -792,7 +785,7 @@ bool TDataInfomation::IsDataSiyouKengen(const std::string& Folder) {
         if (started) {
             uAccFunction::ReportError(e, "TDataInfomation.IsDataSiyouKengen",
                                       "データ使用権限の問い合わせに失敗しました。", true);
-            commitQuietly(d.IBTransactionDAT);
+            fb::commitQuietly(d.IBTransactionDAT);
         }
     }
     d.AccDatDisconnect(Folder, 0, 0);
@@ -822,7 +815,7 @@ bool TDataInfomation::IsDataPasswordAuth(const std::string& Folder) {
         if (started) {
             uAccFunction::ReportError(e, "TDataInfomation.IsDataPasswordAuth", "データのパスワード認証に失敗しました。",
                                       true);
-            commitQuietly(d.IBTransactionDAT);
+            fb::commitQuietly(d.IBTransactionDAT);
         }
     }
     d.AccDatDisconnect(Folder, 0, 0);

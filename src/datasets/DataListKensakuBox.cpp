@@ -7,6 +7,7 @@
 #include "data/uAccUserList.h"
 #include "data/uSeihinVersionList.h"
 #include "platform/fb/error.h"
+#include "platform/fb/transaction.h"
 #include "ui/z5PlainForm.h"
 
 #include <QCheckBox>
@@ -161,21 +162,16 @@ bool TDataListKensakuBox::onTable(const char* Tag, const char* Message, Work&& w
     fb::Transaction& tx = DM->IBTransactionDEF;
     const bool startedHere = !tx.active();
     try {
-        if (startedHere)
-            tx.start();
-        fb::Statement q(DM->IBDatabaseDEF, tx);
-        work(q);
-        q.close();
-        if (startedHere)
-            tx.commit();
+        fb::inTransaction(tx, [&] {
+            fb::Statement q(DM->IBDatabaseDEF, tx);
+            work(q);
+            q.close();
+        });
         return true;
     } catch (const std::exception& e) {
         // Inside a caller's transaction the caller decides: nothing shown, nothing rolled back.
-        if (!startedHere)
-            return false;
-        uAccFunction::ReportError(e, Tag, Message, true);
-        if (tx.active())
-            tx.rollback();
+        if (startedHere)
+            uAccFunction::ReportError(e, Tag, Message, true);
         return false;
     }
 }

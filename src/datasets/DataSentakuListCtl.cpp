@@ -8,6 +8,7 @@
 #include "data/uAccIBError.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
+#include "platform/fb/transaction.h"
 #include "platform/netdrive.h"
 
 #include <QCoreApplication>
@@ -391,8 +392,7 @@ void TDataSentakuListCtl::Execute(byte SortKey, bool Descending) {
         return;
     fb::Statement& q = SQL1;
     try {
-        fb::TransactionScope tx(defTx());
-        try {
+        fb::inTransaction(defTx(), q, [&] {
             q.setSql(joinLines({"SELECT COUNT(REC) AS RECCNT FROM " + TableName, "WHERE (GROUPID=:GROUPID)", placeLine()}));
             q.setInteger("GROUPID", SysDef.GroupId);
             setPlace(q);
@@ -453,12 +453,7 @@ void TDataSentakuListCtl::Execute(byte SortKey, bool Descending) {
             q.close();
             ChildList.resize(used);
             ChildCount = static_cast<std::int32_t>(ChildList.size());
-            tx.commit();
-        } catch (const std::exception&) {
-            q.close();
-            tx.rollback();
-            throw;
-        }
+        });
     } catch (const std::exception& e) {
         DataCount = static_cast<std::int32_t>(DataList.size());
         ChildCount = static_cast<std::int32_t>(ChildList.size());
@@ -477,8 +472,7 @@ void TDataSentakuListCtl::ServerExecute(byte Mode, const std::string& DriveRoot,
         q.setString("DRIVELETTER", drive);
     };
     try {
-        fb::TransactionScope tx(defTx());
-        try {
+        fb::inTransaction(defTx(), q, [&] {
             if (Mode == 1) {
                 q.setSql(joinLines({"DELETE FROM SERVERDATALIST", "WHERE (GROUPID=:GROUPID) AND (DRIVELETTER=:DRIVELETTER)"}));
                 bind();
@@ -580,12 +574,7 @@ void TDataSentakuListCtl::ServerExecute(byte Mode, const std::string& DriveRoot,
             }
             DataCount = static_cast<std::int32_t>(DataList.size());
             ChildCount = static_cast<std::int32_t>(ChildList.size());
-            tx.commit();
-        } catch (const std::exception&) {
-            q.close();
-            tx.rollback();
-            throw;
-        }
+        });
     } catch (const std::exception& e) {
         DataCount = static_cast<std::int32_t>(DataList.size());
         ChildCount = static_cast<std::int32_t>(ChildList.size());
@@ -617,9 +606,8 @@ void TDataSentakuListCtl::GetDataListRecord(byte Mode, TDataListRec& Row, std::i
     else
         where = "WHERE (GROUPID=:GROUPID) AND (UPPER(PASNAME)=:PASNAME)";
     fb::Statement& q = SQL1;
-    try {
-        fb::TransactionScope tx(defTx());
-        try {
+    catalogue::reported(ShowErrors != 0, "TDataSentakuListCtl.GetDataListRecord", "データリストの取得に失敗しました。", [&] {
+        fb::inTransaction(defTx(), q, [&] {
             q.setSql(joinLines({main ? "SELECT REC,0 AS ROWNO,ENTTEXT,SHOUGOU,PASNAME,NETDRIVE,DATATYPE,CODETYPE,NENDO,KISHU,"
                                    "KIMATU,DATALOCK,KYOYULOCK,TANTOU,"
                                  : kChildColumns1,
@@ -640,15 +628,8 @@ void TDataSentakuListCtl::GetDataListRecord(byte Mode, TDataListRec& Row, std::i
                     break;
             }
             q.close();
-            tx.commit();
-        } catch (const std::exception&) {
-            q.close();
-            tx.rollback();
-            throw;
-        }
-    } catch (const std::exception&) {
-        reportOrRethrow(ShowErrors != 0, "TDataSentakuListCtl.GetDataListRecord", "データリストの取得に失敗しました。");
-    }
+        });
+    });
 }
 
 bool TDataSentakuListCtl::GetLocalPathToData(const std::string& Folder, TDataListRec& Row) {
@@ -661,9 +642,8 @@ bool TDataSentakuListCtl::GetLocalPathToData(const std::string& Folder, TDataLis
         return true;
     const bool main = IsMainRowKind(Row.GASSAN);
     fb::Statement& q = SQL1;
-    try {
-        fb::TransactionScope tx(defTx());
-        try {
+    return catalogue::reported(true, "TDataSentakuListCtl.GetLocalPathToData", "", [&] {
+        fb::inTransaction(defTx(), q, [&] {
             q.setSql(joinLines({main ? "SELECT COUNT(REC) AS RECCNT FROM DATALIST" : "SELECT COUNT(REC) AS RECCNT FROM CHILD_DATALIST",
                             "WHERE (GROUPID=:GROUPID) AND (UPPER(PASNAME)=:PASNAME)"}));
             q.setInteger("GROUPID", SysDef.GroupId);
@@ -694,17 +674,8 @@ bool TDataSentakuListCtl::GetLocalPathToData(const std::string& Folder, TDataLis
                 }
                 Row.LOCALPASNAME = GetLocalWorkPath(Row);
             }
-            tx.commit();
-        } catch (const std::exception&) {
-            q.close();
-            tx.rollback();
-            throw;
-        }
-    } catch (const std::exception& e) {
-        uAccFunction::ReportError(e, "TDataSentakuListCtl.GetLocalPathToData", "", false);
-        return false;
-    }
-    return true;
+        });
+    });
 }
 
 std::int32_t TDataSentakuListCtl::GetDataRecNo(const std::string& Folder) {
@@ -727,9 +698,8 @@ bool TDataSentakuListCtl::InsertDataListRecord(TDataListRec& Row, bool ShowError
     if (isBlank(Row.PASNAME))
         return false;
     fb::Statement& q = SQL1;
-    try {
-        fb::TransactionScope tx(defTx());
-        try {
+    return catalogue::reported(ShowErrors, "TDataSentakuListCtl.InsertDataListRecord", "データリストの追加に失敗しました。", [&] {
+        fb::inTransaction(defTx(), q, [&](fb::TransactionScope& tx) {
             // The number is unique over the whole table: the highest of every group, plus one.
             Row.REC = GetDataFolderName(1);
             const std::string cols = std::string(HasCloud ? ",CLOUD" : "") + (HasReadOnly ? ",READ_ONLY" : "");
@@ -750,15 +720,8 @@ bool TDataSentakuListCtl::InsertDataListRecord(TDataListRec& Row, bool ShowError
             bindRowColumns(q, Row);
             q.execute();
             commitWriter(tx);
-        } catch (const std::exception&) {
-            tx.rollback();
-            throw;
-        }
-    } catch (const std::exception&) {
-        reportOrRethrow(ShowErrors, "TDataSentakuListCtl.InsertDataListRecord", "データリストの追加に失敗しました。");
-        return false;
-    }
-    return true;
+        });
+    });
 }
 
 bool TDataSentakuListCtl::UpdateDataListRecord(const TDataListRec& Row, bool WithNames, bool ShowErrors) {
@@ -769,9 +732,8 @@ bool TDataSentakuListCtl::UpdateDataListRecord(const TDataListRec& Row, bool Wit
     if (Row.GASSAN == 10)
         return UpdateDataListChildRecord(Row, WithNames, ShowErrors);
     fb::Statement& q = SQL1;
-    try {
-        fb::TransactionScope tx(defTx());
-        try {
+    return catalogue::reported(ShowErrors, "TDataSentakuListCtl.UpdateDataListRecord", "データリストの更新に失敗しました。", [&] {
+        fb::inTransaction(defTx(), q, [&](fb::TransactionScope& tx) {
             if (RunMode == 1 || RunMode == 2) {
                 // A slot that now holds another folder is never overwritten.
                 q.setSql(joinLines({"SELECT PASNAME FROM " + TableName, "WHERE (REC=:REC)", placeLine()}));
@@ -782,7 +744,7 @@ bool TDataSentakuListCtl::UpdateDataListRecord(const TDataListRec& Row, bool Wit
                 q.close();
                 if (!same) {
                     commitWriter(tx);
-                    return true;
+                    return;
                 }
             }
             q.setSql(joinLines({"UPDATE " + TableName, kSetLines, HasCloud ? ",CLOUD=:CLOUD" : "",
@@ -800,16 +762,8 @@ bool TDataSentakuListCtl::UpdateDataListRecord(const TDataListRec& Row, bool Wit
                 UpdateServerDataListRecord(copy, WithNames, false);
             }
             commitWriter(tx);
-        } catch (const std::exception&) {
-            q.close();
-            tx.rollback();
-            throw;
-        }
-    } catch (const std::exception&) {
-        reportOrRethrow(ShowErrors, "TDataSentakuListCtl.UpdateDataListRecord", "データリストの更新に失敗しました。");
-        return false;
-    }
-    return true;
+        });
+    });
 }
 
 bool TDataSentakuListCtl::DeleteDataListRecord(const TDataListRec& Row, bool ShowErrors) {
@@ -820,9 +774,8 @@ bool TDataSentakuListCtl::DeleteDataListRecord(const TDataListRec& Row, bool Sho
     if (!(RunMode == 1 || RunMode == 2 || IsMainRowKind(Row.GASSAN)))
         return DeleteDataListChildRecord(Row, ShowErrors);
     fb::Statement& q = SQL1;
-    try {
-        fb::TransactionScope tx(defTx());
-        try {
+    return catalogue::reported(ShowErrors, "TDataSentakuListCtl.DeleteDataListRecord", "データリストの削除に失敗しました。", [&] {
+        fb::inTransaction(defTx(), q, [&](fb::TransactionScope& tx) {
             // Only extra rows go; the fixed slots are emptied by their callers.
             q.setSql(joinLines({"DELETE FROM " + TableName, "WHERE (PASNAME=:PASNAME) AND (REC>:REC)", placeLine()}));
             q.setString("PASNAME", Row.PASNAME);
@@ -831,23 +784,15 @@ bool TDataSentakuListCtl::DeleteDataListRecord(const TDataListRec& Row, bool Sho
             q.execute();
             DeleteDataListChildRecord(Row, false);
             commitWriter(tx);
-        } catch (const std::exception&) {
-            tx.rollback();
-            throw;
-        }
-    } catch (const std::exception&) {
-        reportOrRethrow(ShowErrors, "TDataSentakuListCtl.DeleteDataListRecord", "データリストの削除に失敗しました。");
-        return false;
-    }
-    return true;
+        });
+    });
 }
 
 void TDataSentakuListCtl::RenumberExtraRecs() {
     if (RunMode != 1 && RunMode != 2)
         return;
     fb::Statement& q = SQL2;
-    fb::TransactionScope tx(defTx());
-    try {
+    fb::inTransaction(defTx(), q, [&] {
         // Every group's extra rows in one sequence: walking up, the n-th row's new number 120 + n is
         // never above its old one and never held by a row not yet moved.
         q.setSql(joinLines({"SELECT REC FROM " + TableName, "WHERE (REC>:REC)", placeLineWritten(), "ORDER BY REC"}));
@@ -865,12 +810,7 @@ void TDataSentakuListCtl::RenumberExtraRecs() {
             q.setInteger("OLDREC", recs[i]);
             q.execute();
         }
-        tx.commit();
-    } catch (const std::exception&) {
-        q.close();
-        tx.rollback();
-        throw;
-    }
+    });
 }
 
 void TDataSentakuListCtl::GetDataListChildRecord(TDataSentakuRec& Row, bool ShowErrors) {
@@ -905,10 +845,7 @@ void TDataSentakuListCtl::GetDataListChildRecord(TDataSentakuRec& Row, bool Show
     } catch (const std::exception&) {
         q.close();
         Row.CHILDCNT = static_cast<std::int32_t>(Row.CHILDLIST.size());
-        try {
-            tx.commit();
-        } catch (const std::exception&) {
-        }
+        fb::commitQuietly(tx);
         reportOrRethrow(ShowErrors, "TDataSentakuListCtl.GetDataListChildRecord", "(子)データリストの取得に失敗しました。");
     }
 }
@@ -921,9 +858,9 @@ bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& Row, boo
     if (isBlank(Row.PASNAME))
         return false;
     fb::Statement& q = SQL1;
-    try {
-        fb::TransactionScope tx(defTx());
-        try {
+    return catalogue::reported(ShowErrors, "TDataSentakuListCtl.UpdateDataListChildRecord",
+                               "(子)データリストの更新に失敗しました。", [&] {
+        fb::inTransaction(defTx(), q, [&] {
             const std::string where = "WHERE REC=:REC AND ROWNO=:ROWNO AND GROUPID=:GROUPID";
             q.setSql(joinLines({"SELECT COUNT(REC) AS RECCNT FROM CHILD_DATALIST", where}));
             bindRowColumns(q, Row);
@@ -952,18 +889,8 @@ bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& Row, boo
                 TDataListRec copy = Row;
                 UpdateServerDataListChildRecord(copy, true, false);
             }
-            tx.commit();
-        } catch (const std::exception&) {
-            q.close();
-            tx.rollback();
-            throw;
-        }
-    } catch (const std::exception&) {
-        reportOrRethrow(ShowErrors, "TDataSentakuListCtl.UpdateDataListChildRecord",
-                      "(子)データリストの更新に失敗しました。");
-        return false;
-    }
-    return true;
+        });
+    });
 }
 
 bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& Row, bool ShowErrors) {
@@ -975,9 +902,9 @@ bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& Row, boo
         return false;
     const bool member = Row.GASSAN == 10;
     fb::Statement& q = SQL1;
-    try {
-        fb::TransactionScope tx(defTx());
-        try {
+    return catalogue::reported(ShowErrors, "TDataSentakuListCtl.DeleteDataListChildRecord",
+                               "(子)データリストの削除に失敗しました。", [&] {
+        fb::inTransaction(defTx(), q, [&] {
             q.setSql(joinLines({"DELETE FROM CHILD_DATALIST", member ? "WHERE REC=:REC AND ROWNO=:ROWNO AND GROUPID=:GROUPID"
                                                                  : "WHERE REC=:REC AND GROUPID=:GROUPID"}));
             q.setInteger("REC", Row.REC);
@@ -997,17 +924,8 @@ bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& Row, boo
                 q.setString("PASNAME", member ? Row.PASNAME : uAccFunction2::ExcludeLastDelimiter(Row.PASNAME) + "/");
                 q.execute();
             }
-            tx.commit();
-        } catch (const std::exception&) {
-            tx.rollback();
-            throw;
-        }
-    } catch (const std::exception&) {
-        reportOrRethrow(ShowErrors, "TDataSentakuListCtl.DeleteDataListChildRecord",
-                      "(子)データリストの削除に失敗しました。");
-        return false;
-    }
-    return true;
+        });
+    });
 }
 
 std::int32_t TDataSentakuListCtl::GetDataFolderName(std::int32_t Offset) {
@@ -1015,21 +933,15 @@ std::int32_t TDataSentakuListCtl::GetDataFolderName(std::int32_t Offset) {
         return 0;
     fb::Statement& q = SQL2;
     try {
-        fb::TransactionScope tx(defTx());
-        try {
+        return fb::inTransaction(defTx(), q, [&] {
             // DATALIST.REC is unique over the table (member rows refer to it): the highest number of any
             // group counts, not only the operator's group.
             q.setSql(joinLines({"SELECT MAX(REC) AS RECMAX FROM " + TableName, DataPlaceRec > 0 ? "WHERE (DATAPLACEREC=" + std::to_string(DataPlaceRec) + ")" : ""}));
             q.open();
             const std::int32_t max = q.eof() ? 0 : q.field("RECMAX").asInteger();
             q.close();
-            tx.commit();
             return max + Offset;
-        } catch (const std::exception&) {
-            q.close();
-            tx.rollback();
-            throw;
-        }
+        });
     } catch (const fb::FbError& e) {
         uAccFunction::ShowIBError(e, "TDataSentakuListCtl.GetDataFolderName", "最大のレコー番号の取得に失敗しました。",
                                   false);
@@ -1042,8 +954,7 @@ bool TDataSentakuListCtl::IsDataPathToroku(const std::string& Folder) {
         return true;
     fb::Statement& q = SQL1;
     try {
-        fb::TransactionScope tx(defTx());
-        try {
+        return fb::inTransaction(defTx(), q, [&] {
             q.setSql(joinLines({"SELECT COUNT(REC) AS RECCNT FROM " + TableName,
                             "WHERE (GROUPID=:GROUPID) AND (UPPER(PASNAME)=:PASNAME)", placeLineWritten()}));
             q.setInteger("GROUPID", SysDef.GroupId);
@@ -1051,13 +962,8 @@ bool TDataSentakuListCtl::IsDataPathToroku(const std::string& Folder) {
             q.open();
             const bool found = !q.eof() && q.field("RECCNT").asInteger() > 0;
             q.close();
-            tx.commit();
             return found;
-        } catch (const std::exception&) {
-            q.close();
-            tx.rollback();
-            throw;
-        }
+        });
     } catch (const fb::FbError& e) {
         uAccFunction::ShowIBError(e, "TDataSentakuListCtl.IsDataPathToroku", "データリストの登録チェックに失敗しました。",
                                   false);
@@ -1068,16 +974,15 @@ bool TDataSentakuListCtl::IsDataPathToroku(const std::string& Folder) {
 std::int32_t TDataSentakuListCtl::GetRecByPath(const std::string& Folder) {
     fb::Statement& q = SQL1;
     try {
-        fb::TransactionScope tx(defTx());
-        q.setSql(joinLines({"SELECT REC FROM " + TableName, "WHERE (PASNAME=:PASNAME)", placeLineWritten()}));
-        q.setString("PASNAME", Folder);
-        q.open();
-        const std::int32_t rec = q.eof() ? 0 : q.field("REC").asInteger();
-        q.close();
-        tx.commit();
-        return rec;
+        return fb::inTransaction(defTx(), q, [&] {
+            q.setSql(joinLines({"SELECT REC FROM " + TableName, "WHERE (PASNAME=:PASNAME)", placeLineWritten()}));
+            q.setString("PASNAME", Folder);
+            q.open();
+            const std::int32_t rec = q.eof() ? 0 : q.field("REC").asInteger();
+            q.close();
+            return rec;
+        });
     } catch (const std::exception&) {
-        q.close();
         return 0;
     }
 }

@@ -11,6 +11,7 @@
 #include "data/uAccFunctionFileOp.h"
 #include "data/uAccIBError.h"
 #include "platform/fb/database.h"
+#include "platform/fb/transaction.h"
 #include "platform/netdrive.h"
 #include "platform/uiservice.h"
 
@@ -81,9 +82,8 @@ bool TDataSentakuListCtl::ConvLocalPathToSharePath(const std::string& LocalPath,
     if (RunMode != 0)
         return true;
     fb::Statement& q = SQL1;
-    try {
-        fb::TransactionScope tx(DM->IBTransactionDEF);
-        try {
+    return catalogue::reported(true, "TDataSentakuListCtl.ConvLocalPathToSharePath", "", [&] {
+        fb::inTransaction(DM->IBTransactionDEF, q, [&] {
             q.setSql("SELECT COUNT(REC) AS RECCNT FROM DATALIST\n"
                      "WHERE (GROUPID=:GROUPID1) AND (UPPER(PASNAME)=:PASNAME1)\n"
                      "UNION\n"
@@ -113,17 +113,8 @@ bool TDataSentakuListCtl::ConvLocalPathToSharePath(const std::string& LocalPath,
                 }
                 q.close();
             }
-            tx.commit();
-        } catch (const std::exception&) {
-            q.close();
-            tx.rollback();
-            throw;
-        }
-    } catch (const std::exception& e) {
-        uAccFunction::ReportError(e, "TDataSentakuListCtl.ConvLocalPathToSharePath", "", false);
-        return false;
-    }
-    return true;
+        });
+    });
 }
 
 std::int32_t TDataSentakuListCtl::GetKyoyuDataListRecord(const std::string& LocalPath, TDataSentakuRec& Row) {

@@ -8,6 +8,7 @@
 #include "data/uAccFunction2Folder.h"
 #include "data/uAccIBError.h"
 #include "platform/fb/database.h"
+#include "platform/fb/transaction.h"
 #include "platform/netdrive.h"
 
 #include <filesystem>
@@ -49,9 +50,9 @@ bool TDataSentakuListCtl::UpdateServerDataListRecord(TDataListRec& Row, bool Wit
     const std::string where = "WHERE (GROUPID=:GROUPID) AND (DRIVELETTER=:DRIVELETTER) AND (PASNAME=:PASNAME)";
     const std::string optCols = std::string(HasCloud ? ",CLOUD" : "") + (HasReadOnly ? ",READ_ONLY" : "");
     const std::string optVals = std::string(HasCloud ? ",:CLOUD" : "") + (HasReadOnly ? ",:READ_ONLY" : "");
-    try {
-        fb::TransactionScope tx(DM->IBTransactionDEF);
-        try {
+    return catalogue::reported(ShowErrors, "TDataSentakuListCtl.UpdateServerDataListRecord",
+                               "共有データリストの更新に失敗しました。", [&] {
+        fb::inTransaction(DM->IBTransactionDEF, q, [&] {
             q.setSql(joinLines({"SELECT REC FROM SERVERDATALIST", where}));
             bindRowColumns(q, Row);
             Row.REC = 0;
@@ -91,17 +92,8 @@ bool TDataSentakuListCtl::UpdateServerDataListRecord(TDataListRec& Row, bool Wit
             q.setInteger("DATALOCK", Row.DATALOCK);
             q.setString("PASNAME", Row.PASNAME);
             q.execute();
-            tx.commit();
-        } catch (const std::exception&) {
-            q.close();
-            tx.rollback();
-            throw;
-        }
-    } catch (const std::exception&) {
-        catalogue::reportOrRethrow(ShowErrors, "TDataSentakuListCtl.UpdateServerDataListRecord", "共有データリストの更新に失敗しました。");
-        return false;
-    }
-    return true;
+        });
+    });
 }
 
 bool TDataSentakuListCtl::UpdateServerDataListChildRecord(TDataListRec& Row, bool WithNames, bool ShowErrors) {
@@ -111,9 +103,9 @@ bool TDataSentakuListCtl::UpdateServerDataListChildRecord(TDataListRec& Row, boo
     const std::string where = "WHERE (GROUPID=:GROUPID) AND (DRIVELETTER=:DRIVELETTER) AND (PASNAME=:PASNAME)";
     const std::string optCols = std::string(HasCloud ? ",CLOUD" : "") + (HasReadOnly ? ",READ_ONLY" : "");
     const std::string optVals = std::string(HasCloud ? ",:CLOUD" : "") + (HasReadOnly ? ",:READ_ONLY" : "");
-    try {
-        fb::TransactionScope tx(DM->IBTransactionDEF);
-        try {
+    return catalogue::reported(ShowErrors, "TDataSentakuListCtl.UpdateServerDataListChildRecord",
+                               "共有(子)データリストの更新に失敗しました。", [&] {
+        fb::inTransaction(DM->IBTransactionDEF, q, [&] {
             q.setSql(joinLines({"SELECT REC FROM CHILD_SERVERDATALIST", where}));
             bindRowColumns(q, Row);
             Row.REC = 0;
@@ -151,18 +143,8 @@ bool TDataSentakuListCtl::UpdateServerDataListChildRecord(TDataListRec& Row, boo
             q.setInteger("DATALOCK", Row.DATALOCK);
             q.setString("PASNAME", Row.PASNAME);
             q.execute();
-            tx.commit();
-        } catch (const std::exception&) {
-            q.close();
-            tx.rollback();
-            throw;
-        }
-    } catch (const std::exception&) {
-        catalogue::reportOrRethrow(ShowErrors, "TDataSentakuListCtl.UpdateServerDataListChildRecord",
-                     "共有(子)データリストの更新に失敗しました。");
-        return false;
-    }
-    return true;
+        });
+    });
 }
 
 bool TDataSentakuListCtl::DeleteServerDataListChildRecord(const TDataListRec& Row, bool ShowErrors) {
@@ -171,43 +153,35 @@ bool TDataSentakuListCtl::DeleteServerDataListChildRecord(const TDataListRec& Ro
     if (uAccFunction::TrimZenkaku(Row.PASNAME).empty())
         return false;
     fb::Statement& q = SQL2;
-    try {
-        fb::TransactionScope tx(DM->IBTransactionDEF);
-        try {
+    return catalogue::reported(ShowErrors, "TDataSentakuListCtl.DeleteServerDataListChildRecord",
+                               "共有(子)データリストの削除に失敗しました。", [&] {
+        fb::inTransaction(DM->IBTransactionDEF, q, [&] {
             q.setSql(joinLines({"DELETE FROM CHILD_SERVERDATALIST",
                                 Row.GASSAN == 10
                                     ? "WHERE GROUPID=:GROUPID AND DRIVELETTER=:DRIVELETTER AND REC=:REC AND ROWNO=:ROWNO"
                                     : "WHERE GROUPID=:GROUPID AND DRIVELETTER=:DRIVELETTER AND REC=:REC"}));
             bindRowColumns(q, Row);
             q.execute();
-            tx.commit();
-        } catch (const std::exception&) {
-            tx.rollback();
-            throw;
-        }
-    } catch (const std::exception&) {
-        catalogue::reportOrRethrow(ShowErrors, "TDataSentakuListCtl.DeleteServerDataListChildRecord",
-                     "共有(子)データリストの削除に失敗しました。");
-        return false;
-    }
-    return true;
+        });
+    });
 }
 
 void TDataSentakuListCtl::GetNewServerFolderName(const std::string& Root, std::int32_t Offset, std::string& Name) {
     std::int32_t number = 0;
     fb::Statement& q = SQL2;
     try {
-        fb::TransactionScope tx(DM->IBTransactionDEF);
-        // The root is matched as text: a "%" or "_" in its name is no pattern.
-        q.setSql(joinLines({"SELECT MAX(PASNAME) AS MAXPATH FROM SERVERDATALIST",
-                            "WHERE (GROUPID=:GROUPID) AND (DRIVELETTER=:DRIVELETTER) AND (PASNAME STARTING WITH :PASNAME)"}));
-        q.setInteger("GROUPID", SysDef.GroupId);
-        q.setString("DRIVELETTER", DriveLetterOf(Root));
-        q.setString("PASNAME", uAccFunction2::ExcludeLastDelimiter(Root) + "/sv");
-        q.open();
-        std::string max = q.eof() ? std::string() : q.field("MAXPATH").asString();
-        q.close();
-        tx.commit();
+        std::string max = fb::inTransaction(DM->IBTransactionDEF, q, [&] {
+            // The root is matched as text: a "%" or "_" in its name is no pattern.
+            q.setSql(joinLines({"SELECT MAX(PASNAME) AS MAXPATH FROM SERVERDATALIST",
+                                "WHERE (GROUPID=:GROUPID) AND (DRIVELETTER=:DRIVELETTER) AND (PASNAME STARTING WITH :PASNAME)"}));
+            q.setInteger("GROUPID", SysDef.GroupId);
+            q.setString("DRIVELETTER", DriveLetterOf(Root));
+            q.setString("PASNAME", uAccFunction2::ExcludeLastDelimiter(Root) + "/sv");
+            q.open();
+            std::string found = q.eof() ? std::string() : q.field("MAXPATH").asString();
+            q.close();
+            return found;
+        });
         if (max.size() < 4)
             max.insert(0, 4 - max.size(), ' ');
         const std::string last = max.substr(max.size() - 4);
@@ -223,7 +197,6 @@ void TDataSentakuListCtl::GetNewServerFolderName(const std::string& Root, std::i
         std::snprintf(buf, sizeof buf, "sv%.4d", number + Offset);
         Name = buf;
     } catch (const std::exception&) {
-        q.close();
         Name = "sv0001";
     }
 }
@@ -246,16 +219,15 @@ void TDataSentakuListCtl::GetKyoyuLocalPath(const std::string& SharedPath, byte 
     std::int32_t rec = 0;
     fb::Statement& q = SQL2;
     try {
-        fb::TransactionScope tx(DM->IBTransactionDEF);
-        q.setSql(joinLines({"SELECT REC FROM " + TableName, "WHERE (PASNAME=:PASNAME)", "ORDER BY REC"}));
-        q.setString("PASNAME", lookup);
-        q.open();
-        if (!q.eof())
-            rec = q.field("REC").asInteger();
-        q.close();
-        tx.commit();
+        fb::inTransaction(DM->IBTransactionDEF, q, [&] {
+            q.setSql(joinLines({"SELECT REC FROM " + TableName, "WHERE (PASNAME=:PASNAME)", "ORDER BY REC"}));
+            q.setString("PASNAME", lookup);
+            q.open();
+            if (!q.eof())
+                rec = q.field("REC").asInteger();
+            q.close();
+        });
     } catch (const std::exception&) {
-        q.close();
     }
     if (rec == 0)
         return;

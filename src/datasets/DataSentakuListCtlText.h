@@ -53,4 +53,16 @@ inline void reportOrRethrow(bool Show, const std::string& Tag, const std::string
     }
 }
 
+// Runs Work; a failure is reported or passed on as reportOrRethrow decides, and answers false.
+template <class Work>
+bool reported(bool Show, const std::string& Tag, const std::string& Message, Work&& work) {
+    try {
+        work();
+        return true;
+    } catch (const std::exception&) {
+        reportOrRethrow(Show, Tag, Message);
+        return false;
+    }
+}
+
 } // namespace zr::catalogue

@@ -9,6 +9,7 @@
 #include "datasets/AppIniFile.h"
 #include "datasets/z5UpPassword.h"
 #include "platform/fb/error.h"
+#include "platform/fb/transaction.h"
 #include "ui/z5MessageDlg2.h"
 #include "ui_Logon.h"
 
@@ -44,25 +45,6 @@ std::string replaceFirst(std::string text, const std::string& what, const std::s
 }
 
 std::string endingText(const char* format) { return replaceFirst(format, "%s", SysDef.AppTitle); }
-
-// Runs work in IBTransactionDEF: started here when none is active and then committed; rolled back and
-// raised again on any error.
-template <class Work>
-void inDefTransaction(Work&& work) {
-    fb::Transaction& tx = dm().IBTransactionDEF;
-    const bool started = !tx.active();
-    if (started)
-        tx.start();
-    try {
-        work();
-        if (started && tx.active())
-            tx.commit();
-    } catch (...) {
-        if (tx.active())
-            tx.rollback();
-        throw;
-    }
-}
 
 struct LogonAnswer {
     std::int32_t Num = 0;
@@ -215,7 +197,7 @@ bool ConnectSystemDatabase() {
 void ReadOperatorInfo(std::int32_t GroupId, std::int32_t Code, std::string& Name, std::int32_t& Office) {
     Name.clear();
     Office = 0;
-    inDefTransaction([&] {
+    fb::inTransaction(dm().IBTransactionDEF, [&] {
         fb::Statement q(dm().IBDatabaseDEF, dm().IBTransactionDEF);
         q.setSql("SELECT OPNAME,JIMUSHO,OKINIIRI FROM OPERATOR WHERE GROUPID=:GROUPID AND OPCODE=:OPCODE");
         q.setInteger("GROUPID", GroupId);
@@ -232,7 +214,7 @@ bool ReadOperatorRights(std::int32_t GroupId, std::int32_t Code) {
     SysDef.MyNumberAdmin = 0;
     SysDef.Shonin = 0;
     try {
-        inDefTransaction([&] {
+        fb::inTransaction(dm().IBTransactionDEF, [&] {
             fb::Statement q(dm().IBDatabaseDEF, dm().IBTransactionDEF);
             q.setSql("SELECT MYNUMBER_ADM,SHONIN FROM OPERATOR WHERE (GROUPID=:GROUPID) AND (OPCODE=:OPCODE)");
             q.setInteger("GROUPID", GroupId);
@@ -310,12 +292,8 @@ TLogonOutcome OperatorLogin(const TLogonEntry& Entry) {
         AppIniFile::WriteConnectMode(mode);
         return {mrOk, TLogonFocus::None};
     } catch (const std::exception& e) {
-        if (DM && DM->IBTransactionDEF.active()) {
-            try {
-                DM->IBTransactionDEF.rollback();
-            } catch (const std::exception&) {
-            }
-        }
+        if (DM)
+            fb::rollbackQuietly(DM->IBTransactionDEF);
         uAccFunction::ReportError(e, "TLogonBox.OKBtnClick", endingText("ログイン処理に失敗しました。\r%sを終了します。"),
                                   true);
         return {mrCancel, TLogonFocus::None};
@@ -331,7 +309,7 @@ bool GetEntryPassword(std::int32_t OperatorCode, std::string& Password) {
         if (!reconnectWithBox())
             return false;
         Password.clear();
-        inDefTransaction([&] {
+        fb::inTransaction(dm().IBTransactionDEF, [&] {
             fb::Statement q(dm().IBDatabaseDEF, dm().IBTransactionDEF);
             q.setSql("SELECT PASWORD FROM OPERATOR WHERE GROUPID=:GROUPID AND OPCODE=:OPCODE");
             q.setInteger("GROUPID", SysDef.GroupId);
@@ -365,7 +343,7 @@ bool UpdatePassword(std::int32_t OperatorCode, const std::string& Password, std:
     try {
         if (!reconnectWithBox())
             return false;
-        inDefTransaction([&] {
+        fb::inTransaction(dm().IBTransactionDEF, [&] {
             TDM& d = dm();
             fb::Statement q(d.IBDatabaseDEF, d.IBTransactionDEF);
             q.setSql("SELECT COUNT(GROUPID) AS RECCNT FROM OPERATOR WHERE GROUPID=:GROUPID AND OPCODE=:OPCODE");
@@ -442,12 +420,8 @@ TLogonOutcome PasswordCheck(std::int32_t FixedOperator, bool OfficeMode, const s
         SysDef.OpName = name;
         return {mrOk, TLogonFocus::None};
     } catch (const std::exception& e) {
-        if (DM && DM->IBTransactionDEF.active()) {
-            try {
-                DM->IBTransactionDEF.rollback();
-            } catch (const std::exception&) {
-            }
-        }
+        if (DM)
+            fb::rollbackQuietly(DM->IBTransactionDEF);
         uAccFunction::ReportError(e, "TLogonBox.OKBtnClick",
                                   endingText("パスワードの確認処理に失敗しました。\r%sを終了します。"), true);
         return {mrCancel, TLogonFocus::None};

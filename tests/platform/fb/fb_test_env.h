@@ -3,6 +3,7 @@
 // command (tools/test-services.sh writes <build>/fbserver.env), a temporary folder for databases.
 #include "platform/fb/database.h"
 #include "platform/fb/environment.h"
+#include "platform/fb/statement.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 namespace zr::fb::testenv {
@@ -45,6 +47,24 @@ inline void setDefaultParams(Database& db)
     db.addParam("user_name=CORVEL");
     db.addParam("password=tamrox");
     db.addParam("lc_ctype=SJIS_0208");
+}
+
+// Creates the database file `name` with the default parameters and small pages, runs the statements
+// in one committed transaction and leaves db connected.
+inline void createDatabase(Database& db, const std::string& name, std::initializer_list<std::string> statements)
+{
+    db.setName(name);
+    setDefaultParams(db);
+    db.create(4096);
+    Transaction t(db);
+    t.start();
+    Statement s(db, t);
+    s.setParamCheck(false);
+    for (const std::string& sql : statements) {
+        s.setSql(sql);
+        s.execute();
+    }
+    t.commit();
 }
 
 // A temporary folder whose name holds Japanese text, as users' data folders do.
