@@ -1,6 +1,7 @@
 // The data-set information object on real status files and real data-set and system databases.
 #include "uAccDM_fixture.h"
 
+#include "common/one_box.h"
 #include "data/uAccDataInfomation.h"
 #include "platform/atomic_file.h"
 #include "platform/fb/error.h"
@@ -479,9 +480,8 @@ TEST_F(SharedDataTest, GetKyoyuDataRefusesDamagedOrUnreachableSharedData) {
     writeFileAtomically(root + "/blocker", "a file");
     ui->answer(mrYes);
     EXPECT_EQ(info.GetKyoyuData(shared, root + "/blocker/0001", 0), 0);
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Warning);
-    EXPECT_EQ(ui->boxes()[0].text, "\"" + root + "/blocker/0001\"の作成に失敗しました。");
+    ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Warning,
+                               .text = "\"" + root + "/blocker/0001\"の作成に失敗しました。"}));
     EXPECT_EQ(info.GetKyoyuData(shared, root + "/blocker/0001", 1), 0);
     EXPECT_EQ(ui->boxes().size(), 1u);
 }
