@@ -420,6 +420,38 @@ TEST_F(SentakuBoxDisplayTest, DataVerMoreLineKeepsNewerVersionsOnly) {
 
 // ---- drawing ----------------------------------------------------------------------------------------
 
+// What a row shows is known beside the grid: the hidden index cells may say anything.
+TEST_F(SentakuBoxDisplayTest, RowsKnowTheirRecordsWhateverTheHiddenCellsSay) {
+    exec("UPDATE DATALIST SET GASSAN=1 WHERE REC=3");
+    member(3, 2, "支店");
+    member(3, 1, "本店");
+    ASSERT_TRUE(connect(0));
+    const int result = open("SyoriType=0", [&](TDataSentakuBox& b) {
+        TPerfectGrid& g = *b.PerfectGrid1;
+        ASSERT_EQ(g.Rows(), 122);
+        ASSERT_EQ(b.RowRefs.size(), 122u);
+        for (int r = 0; r < g.Rows(); ++r) {
+            g.SetCellValue(r, col::EntryIndex, 0);
+            g.SetCellValue(r, col::ChildIndex, 1);
+        }
+        const struct {
+            int row;
+            int rec;
+            const char* folder;
+            int parent;
+        } rows[] = {{0, 1, "/0001", 0}, {2, 3, "/0003", 2}, {3, 3, "/0003/001", 2}, {4, 3, "/0003/002", 2},
+                    {5, 4, "/0004", 5}};
+        for (const auto& c : rows) {
+            SCOPED_TRACE(c.row);
+            EXPECT_EQ(b.GetRowDataListRec(c.row).REC, c.rec);
+            EXPECT_EQ(b.GetRowDataPath(c.row), sysDir + c.folder);
+            EXPECT_EQ(b.GetParentRow(c.row), c.parent);
+        }
+        b.reject();
+    });
+    EXPECT_EQ(result, 2);
+}
+
 TEST_F(SentakuBoxDisplayTest, RowsAsDrawn) {
     exec("UPDATE DATALIST SET DATA_STATUS=1 WHERE REC=2");
     exec("UPDATE DATALIST SET GASSAN=1 WHERE REC=3");
