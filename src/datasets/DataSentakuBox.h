@@ -7,7 +7,9 @@
 //
 // The dialog holds its companions (search conditions dialog, message box, catalogue control, and the
 // ones of DataSentakuWorkers.h) from creation to destruction. The handlers keep the names the rest of
-// the data-set screens use, so that their workers can call them.
+// the data-set screens use, so that their workers can call them. The key bar, the search filter and the
+// choose key's refusals are decided by the plain functions of DataSentakuRules.h; the dialog only hands
+// them its state and applies their answers.
 #include "data/uAccServices.h"
 #include "data/uDataInfomationIntf.h"
 #include "datasets/DataSentakuListCtl.h"

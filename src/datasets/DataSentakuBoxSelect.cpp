@@ -1,6 +1,6 @@
-// Selecting and navigating in the data-set selection dialog: keys, the F12 choice with the checks that
-// refuse a row, the folder check behind it, the dispatch of F1 to F8, grid events and the incremental
-// search by data code.
+// Selecting and navigating in the data-set selection dialog: keys, the F12 choice (its refusals are
+// decided in DataSentakuRules.cpp), the folder check behind it, the dispatch of F1 to F8, grid events
+// and the incremental search by data code.
 #include "datasets/DataSentakuBox.h"
 
 #include "data/uAccDM.h"
