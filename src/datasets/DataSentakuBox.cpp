@@ -7,6 +7,7 @@
 #include "data/uAccFunction2Folder.h"
 #include "data/uAccFunction2Win.h"
 #include "datasets/DataListKensakuBox.h"
+#include "datasets/DataSentakuRules.h"
 #include "datasets/DataSentakuListCtlText.h"
 #include "datasets/PerfectGrid.h"
 #include "platform/uiservice.h"
@@ -46,11 +47,6 @@ constexpr std::uint32_t kGrey = 0x808080;
 constexpr std::uint32_t kServerFocusColor = 0x804000;
 constexpr std::uint32_t kServerOddRowColor = 0xFFF0E1;
 
-// The key captions a rebuilt key bar starts from: ESC, F1 … F8, F12.
-const std::array<const char*, 10> kFullCaptions = {"ESC:ｷｬﾝｾﾙ", "F1:ヘルプ", "F2:コピー", "F3:新規作成", "F4:割当解除",
-                                                   "F5:ﾃﾞｰﾀ削除", "F6:保存",   "F7:復元",   "F8:印刷",     "F12:選択"};
-const std::array<const char*, 10> kBareCaptions = {"ESC:", "F1:", "F2:", "F3:", "F4:", "F5:", "F6:", "F7:", "F8:", "F12:"};
-
 // The framework's list colours: back, odd rows, focus.
 struct ListColorSet {
     std::uint32_t Back, OddRow, Focus;
@@ -64,11 +60,6 @@ ListColorSet ListColors() {
 std::string fmt(const char* f, std::int32_t a) {
     char buf[64];
     std::snprintf(buf, sizeof buf, f, a);
-    return buf;
-}
-std::string fmt2(std::int32_t a, std::int32_t b) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%d%d", a, b);
     return buf;
 }
 std::string versionText(std::int32_t a, std::int32_t b, std::int32_t c) {
@@ -101,10 +92,6 @@ bool hasParam(const std::vector<std::string>& Params, const std::string& Name) {
             return true;
     }
     return false;
-}
-
-std::string fullUpper(const std::string& s) {
-    return uAccFunction2::ZenkakuUpperCase(uAccFunction2::LCMapStr(uAccFunction2::LCMAP_FULLWIDTH, s));
 }
 
 // The grid's pictures, drawn by the program: blank, lock, shared data; no cloud, cloud.
@@ -216,13 +203,13 @@ void TDataSentakuBox::buildControls() {
     IncSerchTimer->setInterval(0);
     xAnimeProgressDialog1 = new TxAnimeProgressDialog(this);
 
-    ESC->CaptionA.SetCaption(kFullCaptions[0]);
+    ESC->CaptionA.SetCaption(sentakurules::kFullCaptions[0]);
     ESC->ModalResult = mrNone;
     for (int k = 1; k <= 8; ++k)
-        FKey(k)->CaptionA.SetCaption(kBareCaptions[static_cast<std::size_t>(k)]);
-    FKey(1)->CaptionA.SetCaption(kFullCaptions[1]);
-    FKey(8)->CaptionA.SetCaption(kFullCaptions[8]);
-    F12->CaptionA.SetCaption(kFullCaptions[9]);
+        FKey(k)->CaptionA.SetCaption(sentakurules::kBareCaptions[static_cast<std::size_t>(k)]);
+    FKey(1)->CaptionA.SetCaption(sentakurules::kFullCaptions[1]);
+    FKey(8)->CaptionA.SetCaption(sentakurules::kFullCaptions[8]);
+    F12->CaptionA.SetCaption(sentakurules::kFullCaptions[9]);
     F12->ModalResult = mrOk;
     F12Button = F12;
 
@@ -561,55 +548,13 @@ std::int32_t TDataSentakuBox::LoadDataList() {
     return static_cast<std::int32_t>(DataList.size());
 }
 
-void TDataSentakuBox::FilterDataList() {
-    const TDataKensakuRec& c = JyokenList;
-    const std::string name = c.DATANAME.empty() ? std::string() : fullUpper(c.DATANAME);
-    std::int32_t verMajor = 0, verMinor = 0;
-    if (!c.DATAVER.empty()) {
-        const auto dot = c.DATAVER.find('.');
-        verMajor = toIntDef(c.DATAVER.substr(0, dot), 0);
-        verMinor = dot == std::string::npos ? 0 : toIntDef(c.DATAVER.substr(dot + 1), 0);
-    }
-    const std::string code = uAccFunction::TrimZenkaku(c.DATACODE);
-    DispList.clear();
-    for (std::size_t i = 0; i < DataList.size(); ++i) {
-        const TDataSentakuRec& e = DataList[i];
-        if (c.DATATYPE > 0 && c.CODETYPE != 0) {
-            if (fmt2(c.DATATYPE, c.CODETYPE) != fmt2(e.DATATYPE, e.CODETYPE))
-                continue;
-        } else if (c.DATATYPE > 0) {
-            if (fmt2(c.DATATYPE, 0) != fmt2(e.DATATYPE, 0))
-                continue;
-        } else if (c.DATATYPE == -13) {
-            if (e.DATATYPE != 1 && e.DATATYPE != 3)
-                continue;
-        }
-        if (!name.empty() && fullUpper(e.ENTTEXT).find(name) == std::string::npos)
-            continue;
-        if (c.TANTO != 0 && c.TANTO != e.TANTOU)
-            continue;
-        if (!c.DATAVER.empty()) {
-            if (c.DATAVERKIND == 1) {
-                if (e.VER_MAJOR != verMajor)
-                    continue;
-            } else if (c.DATAVERKIND == 2) {
-                if (e.VER_MAJOR < verMajor || (e.VER_MAJOR == verMajor && e.VER_MINOR1 < verMinor))
-                    continue;
-            } else if (c.DATAVER != std::to_string(e.VER_MAJOR) + "." + std::to_string(e.VER_MINOR1)) {
-                continue;
-            }
-        }
-        if (!code.empty() &&
-            (e.DATACODE.size() < code.size() || upperAscii(e.DATACODE.substr(0, code.size())) != upperAscii(code)))
-            continue;
-        DispList.push_back(static_cast<std::int32_t>(i));
-    }
-}
+void TDataSentakuBox::FilterDataList() { DispList = sentakurules::FilterEntries(DataList, JyokenList); }
 
 void TDataSentakuBox::FillGrid(std::int32_t Index) {
     TPerfectGrid& g = *PerfectGrid1;
     if (Index < 0) {
         g.SetRows(0);
+        RowRefs.clear();
         static const std::pair<int, const char*> headers[] = {
             {col::No, "No"},           {col::Code, "コード"},         {col::Name, "データ名  "}, {col::Nendo, "会計年度"},
             {col::Kikan, "会計期間"}, {col::Folder, "データフォルダ"}, {col::Version, "バージョン"}};
@@ -623,6 +568,7 @@ void TDataSentakuBox::FillGrid(std::int32_t Index) {
             g.SetHeaderText(col::LockMark, "鍵");
         const int count = std::min<int>(static_cast<int>(DispList.size()), g.MaxRows);
         g.InsertRows(0, count);
+        RowRefs.assign(static_cast<std::size_t>(count), TSentakuRowRef{});
         GridRow = 0;
         for (int i = 0; i < count; ++i) {
             FillGrid(i);
@@ -642,6 +588,10 @@ void TDataSentakuBox::FillGrid(std::int32_t Index) {
         return;
     SetGridRow(GridRow, entry);
     g.SetCellValue(GridRow, col::EntryIndex, idx);
+    if (RowRefs.size() < static_cast<std::size_t>(g.Rows()))
+        RowRefs.resize(static_cast<std::size_t>(g.Rows()));
+    if (GridRow >= 0 && GridRow < static_cast<std::int32_t>(RowRefs.size()))
+        RowRefs[static_cast<std::size_t>(GridRow)] = {idx, -1};
     auto kyoyuMarks = [&](int row) {
         switch (GetKyoyuState(1, idx)) {
         case 1:
@@ -658,22 +608,22 @@ void TDataSentakuBox::FillGrid(std::int32_t Index) {
     kyoyuMarks(GridRow);
     // Member rows left from an earlier drawing of this entry go before the current ones are drawn.
     int stale = 0;
-    for (int r = GridRow; r < g.Rows(); ++r) {
-        if (g.CellText(r, col::EntryIndex).empty() || g.CellValue(r, col::EntryIndex) != idx)
-            break;
-        if (g.CellValue(r, col::Gassan) == 10 && !g.CellText(r, col::ChildIndex).empty() &&
-            g.CellValue(r, col::ChildIndex) >= 0)
-            ++stale;
-    }
-    if (stale > 0)
+    for (std::size_t r = static_cast<std::size_t>(GridRow) + 1;
+         r < RowRefs.size() && RowRefs[r].Entry == idx && RowRefs[r].Member >= 0; ++r)
+        ++stale;
+    if (stale > 0) {
         g.DeleteRows(GridRow + 1, stale);
+        RowRefs.erase(RowRefs.begin() + GridRow + 1, RowRefs.begin() + GridRow + 1 + stale);
+    }
     NumberChildRows(GridRow);
     const TDataSentakuRec& drawn = DataList[static_cast<std::size_t>(idx)];
     const int members = std::min<int>(drawn.CHILDCNT, static_cast<int>(drawn.CHILDLIST.size()));
     if (members > 0) {
         g.InsertRows(GridRow + 1, members);
+        RowRefs.insert(RowRefs.begin() + GridRow + 1, static_cast<std::size_t>(members), TSentakuRowRef{});
         for (int m = 0; m < members; ++m) {
             ++GridRow;
+            RowRefs[static_cast<std::size_t>(GridRow)] = {idx, m};
             SetGridRow(GridRow, drawn.CHILDLIST[static_cast<std::size_t>(m)]);
             g.SetCellText(GridRow, col::No, "");
             g.SetCellValue(GridRow, col::EntryIndex, idx);
@@ -898,173 +848,57 @@ bool TDataSentakuBox::IsBareCaption(const TxPlButton* Button) {
 }
 
 void TDataSentakuBox::SetFKeyCaptions() {
-    std::array<std::string, 10> cap;
-    for (std::size_t k = 0; k < cap.size(); ++k)
-        cap[k] = kFullCaptions[k];
-    auto off = [&](std::size_t k) { cap[k] = kBareCaptions[k]; };
-    constexpr std::size_t kF12 = 9;
-    const bool server = ConnectMode == 1 || ConnectMode == 2;
-
-    // 1.
-    if (server)
-        cap[4] = "F4:領域追加";
-    if (SyoriType == 2 || SyoriType == 4)
-        off(3);
-    KeyBarState = 0;
-    TDataListRec rec;
+    sentakurules::KeyBarInput in;
+    in.SyoriType = SyoriType;
+    in.ConnectMode = ConnectMode;
+    in.RunMode = RunMode;
+    in.GridActive = GridIsActive();
     const int cur = PerfectGrid1->CurRow();
-    const bool hasRow = cur != TPerfectGrid::NoCurrentRow && cur >= 0 && cur < PerfectGrid1->Rows();
-    // 2.
-    if (GridIsActive()) {
+    in.HasRow = cur != TPerfectGrid::NoCurrentRow && cur >= 0 && cur < PerfectGrid1->Rows();
+    in.CopyPending = CopyPending != 0;
+    if (in.GridActive && in.HasRow) {
+        in.Row = GetRowDataListRec(cur);
+        in.CloudShareMode = DM && DM->IsCloudShareMode(0);
+        if (in.Row.GASSAN == 10)
+            in.ParentGassan = GetRowDataListRec(GetParentRow(cur)).GASSAN;
+        in.RowMarkedDamaged = PerfectGrid1->CellValue(cur, col::DataStatus) == 1;
+    }
+    in.AutoBoxVisible = cboxKyoyuDataAuto->isVisibleTo(this);
+    in.AutoBoxChecked = cboxKyoyuDataAuto->isChecked();
+    in.KyoyuDataAuto = SysDef.KyoyuDataAuto;
+    in.GridEnabled = PerfectGrid1->isEnabled() && pnlBottom->isEnabled();
+    const sentakurules::KeyBar bar = sentakurules::ComputeKeyBar(in);
+
+    KeyBarState = bar.State;
+    if (in.GridActive) {
         SetHints();
-        if (hasRow) {
-            KeyBarState = 1;
-            if (CopyPending) {
-                KeyBarState = 2;
-                cap[2] = "F2:貼り付け";
-                SetHint(PerfectGrid1, kPasteHint);
-            } else {
-                cap[2] = "F2:コピー";
-            }
-            rec = GetRowDataListRec(cur);
-            if (DM && DM->IsCloudShareMode(0) && rec.CLOUD == 1)
-                off(3);
-            if (ConnectMode == 0) {
-                const bool member = rec.GASSAN == 10;
-                if (rec.NETDRIVE == 0) {
-                    off(4);
-                    if (rec.ENTTEXT.empty()) {
-                        if (!CopyPending)
-                            off(2);
-                        off(5);
-                        off(6);
-                    } else {
-                        off(3);
-                        if (rec.GASSAN == 1)
-                            cap[3] = "F3:分散追加";
-                        if (member && GetRowDataListRec(GetParentRow(cur)).GASSAN == 2)
-                            off(5);
-                    }
-                } else if (rec.KYOYULOCK == 0) {
-                    off(2);
-                    off(3);
-                    off(5);
-                    off(7);
-                    if (member) {
-                        off(2);
-                        off(4);
-                        off(5);
-                    }
-                    if ((RunMode == 0 && cboxKyoyuDataAuto->isVisibleTo(this) && SysDef.KyoyuDataAuto == 0) ||
-                        RunMode == 2 || RunMode == 3)
-                        off(kF12);
-                } else if (rec.KYOYULOCK == 1) {
-                    off(3);
-                    off(4);
-                    off(5);
-                    if ((IsMainRowKind(rec.GASSAN) && rec.ENTTEXT == KyoyuFreeAreaName) || rec.ENTTEXT == KyoyuNewAreaName) {
-                        cap[3] = "F3:新規作成";
-                        cap[4] = "F4:割当解除";
-                    }
-                    if (rec.GASSAN == 1)
-                        cap[3] = "F3:分散追加";
-                    if (member && GetRowDataListRec(GetParentRow(cur)).GASSAN == 1)
-                        cap[5] = "F5:ﾃﾞｰﾀ削除";
-                }
-            } else if (server) {
-                if (rec.ENTTEXT.empty()) {
-                    if (!CopyPending)
-                        off(2);
-                    off(5);
-                    off(6);
-                } else {
-                    off(3);
-                    if (ConnectMode == 1)
-                        cap[3] = "F3:持ち出し";
-                }
-            }
-        }
+        if (bar.PasteHint)
+            SetHint(PerfectGrid1, kPasteHint);
         ShowFocusHint(PerfectGrid1, HintArea);
-    } else {
-        // 3.
-        KeyBarState = 0;
     }
-    // 4.
-    if (KeyBarState == 1) {
-        if (!cboxKyoyuDataAuto->isChecked()) {
-            bool down = false, up = false;
-            if (rec.NETDRIVE == 0) {
-                down = rec.ENTTEXT.empty();
-            } else if (!rec.ENTTEXT.empty() && !isFreeAreaName(rec.ENTTEXT)) {
-                down = rec.KYOYULOCK == 0;
-                up = rec.KYOYULOCK == 1;
-            }
-            btnKyoyuDataDown->setEnabled(down);
-            btnKyoyuDataUp->setEnabled(up);
-        }
-        btnCloudShare->setEnabled(true);
-        const bool damaged = rec.DATA_STATUS == 1 || PerfectGrid1->CellValue(cur, col::DataStatus) == 1;
-        if (damaged) {
-            for (std::size_t k : {std::size_t(2), std::size_t(3), std::size_t(4), std::size_t(6), kF12})
-                off(k);
-            btnKyoyuDataUp->setEnabled(false);
-            btnCloudShare->setEnabled(false);
-        }
-        if (rec.VER_MAJOR == 0)
-            btnCloudShare->setEnabled(false);
-    } else {
-        btnKyoyuDataDown->setEnabled(false);
-        btnKyoyuDataUp->setEnabled(false);
-        btnCloudShare->setEnabled(KeyBarState == 2);
-    }
-    // 5.
-    if (!PerfectGrid1->isEnabled() || !pnlBottom->isEnabled()) {
-        KeyBarState = 0;
-        off(8);
-        off(kF12);
-    }
-    // 6.
-    if (RunMode == 2 || RunMode == 3) {
+    if (bar.KyoyuDownEnabled)
+        btnKyoyuDataDown->setEnabled(*bar.KyoyuDownEnabled);
+    if (bar.KyoyuUpEnabled)
+        btnKyoyuDataUp->setEnabled(*bar.KyoyuUpEnabled);
+    btnCloudShare->setEnabled(bar.CloudEnabled);
+    if (bar.HideKyoyu) {
         btnKyoyuDataDown->setVisible(false);
         btnKyoyuDataUp->setVisible(false);
         cboxKyoyuDataAuto->setVisible(false);
-        if (RunMode == 2) {
-            if (rec.NETDRIVE == 1)
-                off(3);
-            off(4);
-            off(6);
-            off(7);
-        } else {
-            btnSearch->setVisible(false);
-            btnSearchCancel->setVisible(false);
-            btnCloudShare->setVisible(false);
-            if (rec.NETDRIVE == 1 || rec.GASSAN == 1)
-                off(3);
-            off(4);
-        }
     }
-    // 7.
-    if (KeyBarState == 0)
-        for (std::size_t k = 2; k <= 7; ++k)
-            off(k);
-    // 8.
-    if (SyoriType == 3) {
-        for (std::size_t k = 1; k <= 8; ++k)
-            off(k);
+    if (bar.HideSearchAndCloud) {
+        btnSearch->setVisible(false);
+        btnSearchCancel->setVisible(false);
+        btnCloudShare->setVisible(false);
+    }
+    if (bar.DisableSearch) {
         btnSearch->setEnabled(false);
         btnSearchCancel->setEnabled(false);
-    } else if (SyoriType == 4) {
-        for (std::size_t k : {1, 2, 3, 6, 7, 8})
-            off(k);
-    } else if (SyoriType == 5) {
-        for (std::size_t k = 1; k <= 8; ++k)
-            off(k);
     }
-    // 9.
-    ESC->CaptionA.SetCaption(cap[0]);
+    ESC->CaptionA.SetCaption(bar.Captions[sentakurules::kKeyEsc]);
     for (int k = 1; k <= 8; ++k)
-        FKey(k)->CaptionA.SetCaption(cap[static_cast<std::size_t>(k)]);
-    F12->CaptionA.SetCaption(cap[kF12]);
+        FKey(k)->CaptionA.SetCaption(bar.Captions[sentakurules::keyF(k)]);
+    F12->CaptionA.SetCaption(bar.Captions[sentakurules::kKeyF12]);
 }
 
 void TDataSentakuBox::SetHints() {
@@ -1116,20 +950,23 @@ void TDataSentakuBox::SetHints() {
 
 // ---- row helpers --------------------------------------------------------------------------------------
 
+const TSentakuRowRef* TDataSentakuBox::RowRef(std::int32_t Row) const {
+    if (Row < 0 || Row >= PerfectGrid1->Rows() || Row >= static_cast<std::int32_t>(RowRefs.size()))
+        return nullptr;
+    const TSentakuRowRef& ref = RowRefs[static_cast<std::size_t>(Row)];
+    return ref.Entry >= 0 ? &ref : nullptr;
+}
+
 TDataListRec* TDataSentakuBox::RowRecord(std::int32_t Row) {
-    const TPerfectGrid& g = *PerfectGrid1;
-    if (Row < 0 || Row >= g.Rows() || g.CellText(Row, col::EntryIndex).empty())
+    const TSentakuRowRef* ref = RowRef(Row);
+    if (!ref || ref->Entry >= static_cast<std::int32_t>(DataList.size()))
         return nullptr;
-    const auto idx = static_cast<std::int64_t>(g.CellValue(Row, col::EntryIndex));
-    if (idx < 0 || idx >= static_cast<std::int64_t>(DataList.size()))
-        return nullptr;
-    TDataSentakuRec& entry = DataList[static_cast<std::size_t>(idx)];
-    if (IsMainRowKind(static_cast<byte>(g.CellValue(Row, col::Gassan))))
+    TDataSentakuRec& entry = DataList[static_cast<std::size_t>(ref->Entry)];
+    if (ref->Member < 0)
         return &entry;
-    const auto m = static_cast<std::int64_t>(g.CellValue(Row, col::ChildIndex));
-    if (m < 0 || m >= static_cast<std::int64_t>(entry.CHILDLIST.size()))
+    if (ref->Member >= static_cast<std::int32_t>(entry.CHILDLIST.size()))
         return nullptr;
-    return &entry.CHILDLIST[static_cast<std::size_t>(m)];
+    return &entry.CHILDLIST[static_cast<std::size_t>(ref->Member)];
 }
 
 TDataListRec TDataSentakuBox::GetRowDataListRec(std::int32_t Row) const {
@@ -1143,13 +980,12 @@ std::string TDataSentakuBox::GetRowDataPath(std::int32_t Row) const {
 }
 
 std::int32_t TDataSentakuBox::GetParentRow(std::int32_t Row) const {
-    const TPerfectGrid& g = *PerfectGrid1;
-    if (Row < 0 || Row >= g.Rows() || IsMainRowKind(static_cast<byte>(g.CellValue(Row, col::Gassan))))
+    const TSentakuRowRef* ref = RowRef(Row);
+    if (!ref || ref->Member < 0)
         return Row;
-    const double idx = g.CellValue(Row, col::EntryIndex);
-    for (int r = 0; r < g.Rows(); ++r)
-        if (IsMainRowKind(static_cast<byte>(g.CellValue(r, col::Gassan))) && g.CellValue(r, col::EntryIndex) == idx &&
-            g.CellValue(r, col::ChildIndex) == 0)
+    const int rows = std::min<int>(PerfectGrid1->Rows(), static_cast<int>(RowRefs.size()));
+    for (int r = 0; r < rows; ++r)
+        if (RowRefs[static_cast<std::size_t>(r)].Entry == ref->Entry && RowRefs[static_cast<std::size_t>(r)].Member < 0)
             return r;
     return Row;
 }
@@ -1168,10 +1004,10 @@ std::int32_t TDataSentakuBox::GetKyoyuState(std::int32_t Source, std::int32_t In
 }
 
 std::int32_t TDataSentakuBox::GetDispIndex(std::int32_t Row) const {
-    const TPerfectGrid& g = *PerfectGrid1;
-    if (Row < 0 || Row >= g.Rows())
+    if (Row < 0 || Row >= PerfectGrid1->Rows())
         return 0;
-    const auto idx = static_cast<std::int32_t>(g.CellValue(Row, col::EntryIndex));
+    const TSentakuRowRef* ref = RowRef(Row);
+    const std::int32_t idx = ref ? ref->Entry : 0;
     if (JyokenList.JYOKENUSE == 1 || SyoriType == 3) {
         const auto it = std::find(DispList.begin(), DispList.end(), idx);
         return it == DispList.end() ? 0 : static_cast<std::int32_t>(it - DispList.begin());
@@ -1195,12 +1031,9 @@ std::int32_t TDataSentakuBox::CheckDbUpdateMark(std::int32_t Row, std::int32_t A
 }
 
 void TDataSentakuBox::NumberChildRows(std::int32_t Row) {
-    const TPerfectGrid& g = *PerfectGrid1;
-    if (Row < 0 || Row >= g.Rows() || g.CellText(Row, col::EntryIndex).empty())
-        return;
-    const auto idx = static_cast<std::int64_t>(g.CellValue(Row, col::EntryIndex));
-    if (idx >= 0 && idx < static_cast<std::int64_t>(DataList.size()))
-        TDataSentakuListCtl::NumberChildNames(DataList[static_cast<std::size_t>(idx)]);
+    const TSentakuRowRef* ref = RowRef(Row);
+    if (ref && ref->Entry < static_cast<std::int32_t>(DataList.size()))
+        TDataSentakuListCtl::NumberChildNames(DataList[static_cast<std::size_t>(ref->Entry)]);
 }
 
 // ---- search -------------------------------------------------------------------------------------------

@@ -7,7 +7,9 @@
 //
 // The dialog holds its companions (search conditions dialog, message box, catalogue control, and the
 // ones of DataSentakuWorkers.h) from creation to destruction. The handlers keep the names the rest of
-// the data-set screens use, so that their workers can call them.
+// the data-set screens use, so that their workers can call them. The key bar, the search filter and the
+// choose key's refusals are decided by the plain functions of DataSentakuRules.h; the dialog only hands
+// them its state and applies their answers.
 #include "data/uAccServices.h"
 #include "data/uDataInfomationIntf.h"
 #include "datasets/DataSentakuListCtl.h"
@@ -55,6 +57,12 @@ inline constexpr int No = 0, Code = 1, Cloud = 2, Name = 3, Nendo = 4, Kikan = 5
                      ReadOnly = 19, Count = 20;
 }
 
+// What one grid row shows: an entry of DataList, or one member row of that entry.
+struct TSentakuRowRef {
+    std::int32_t Entry = -1;    // index into DataList; -1 when the row shows no record
+    std::int32_t Member = -1;   // index into the entry's CHILDLIST; -1 for the entry's own row
+};
+
 class TDataSentakuBox : public TBSDI, public IPluginForm {
     Q_OBJECT
 public:
@@ -75,6 +83,7 @@ public:
     TDataSentakuRecArray DataList;
     TDataListArray ChildList;
     TDataSentakuRecDispArray DispList;
+    std::vector<TSentakuRowRef> RowRefs;   // one per grid row, kept in step with the grid by FillGrid
     TDataKensakuRec JyokenUser;
     TDataKensakuRec JyokenList;
     std::int32_t SortCol = -1;
@@ -170,6 +179,8 @@ public:
     // The record in DataList that a row shows (the entry, or the member in its CHILDLIST); nullptr when
     // the row shows none.
     TDataListRec* RowRecord(std::int32_t Row);
+    // The row's reference; nullptr for a row outside the grid or one that shows no record.
+    const TSentakuRowRef* RowRef(std::int32_t Row) const;
     std::string GetRowDataPath(std::int32_t Row) const;
     std::int32_t GetParentRow(std::int32_t Row) const;
     std::int32_t GetKyoyuState(std::int32_t Source, std::int32_t Index) const;

@@ -384,15 +384,12 @@ void TDataSentakuBox::RebuildBunsanRows(std::int32_t Row) {
 }
 
 void TDataSentakuBox::ResetChildRows(std::int32_t Row, std::int32_t All) {
-    TPerfectGrid& g = *PerfectGrid1;
-    if (Row < 0 || Row >= g.Rows() || g.CellText(Row, col::EntryIndex).empty())
+    const TSentakuRowRef* ref = RowRef(Row);
+    if (!ref || ref->Entry >= static_cast<std::int32_t>(DataList.size()))
         return;
-    const auto idx = static_cast<std::int64_t>(g.CellValue(Row, col::EntryIndex));
-    if (idx < 0 || idx >= static_cast<std::int64_t>(DataList.size()))
-        return;
-    TDataSentakuRec& entry = DataList[static_cast<std::size_t>(idx)];
+    TDataSentakuRec& entry = DataList[static_cast<std::size_t>(ref->Entry)];
     if (All != 1) {
-        TDataSentakuListCtl::DeleteChildEntry(entry, static_cast<std::int32_t>(g.CellValue(Row, col::ChildIndex)));
+        TDataSentakuListCtl::DeleteChildEntry(entry, std::max(ref->Member, 0));
         return;
     }
     if (IsParentKind(entry.GASSAN)) {

@@ -1,12 +1,13 @@
-// Selecting and navigating in the data-set selection dialog: keys, the F12 choice with the checks that
-// refuse a row, the folder check behind it, the dispatch of F1 to F8, grid events and the incremental
-// search by data code.
+// Selecting and navigating in the data-set selection dialog: keys, the F12 choice (its refusals are
+// decided in DataSentakuRules.cpp), the folder check behind it, the dispatch of F1 to F8, grid events
+// and the incremental search by data code.
 #include "datasets/DataSentakuBox.h"
 
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
 #include "data/uAccFunction2Folder.h"
 #include "datasets/DataSentakuBoxRows.h"
+#include "datasets/DataSentakuRules.h"
 #include "datasets/PerfectGrid.h"
 #include "platform/uiservice.h"
 #include "ui/xEdit.h"
@@ -206,6 +207,7 @@ std::int32_t TDataSentakuBox::KyoyuAutomation(bool Download, const TDataListRec&
 }
 
 void TDataSentakuBox::F12Click() {
+    using sentakurules::ChooseStep;
     ModalResult = mrNone;
     SysDef.DataHasonState = 0;
     TPerfectGrid& g = *PerfectGrid1;
@@ -220,152 +222,139 @@ void TDataSentakuBox::F12Click() {
         ResultPasName.clear();
         ModalResult = mrNone;
     };
+    // Taken afresh for each decision: the folder check may change the selection and the row's marks.
+    auto input = [&] {
+        sentakurules::ChooseInput in;
+        in.SyoriType = SyoriType;
+        in.ConnectMode = ConnectMode;
+        in.KyoyuDataAuto = SysDef.KyoyuDataAuto;
+        in.OnlySAMode = OnlySAMode;
+        in.Row = rec;
+        in.UpdateMarked = g.CellValue(cur, col::DbUpdate) != 0;
+        in.CloudShareMode = DM && DM->IsCloudShareMode(0);
+        in.IsSelectedData = sameFolder(ResultPath, SysDef.DataDir);
+        in.SelectedIsShared = !sameFolder(SysDef.DataDir, SysDef.SharedDataPath);
+        in.TargetOutsideShare = sameFolder(ResultPath, ResultPasName);
+        return in;
+    };
 
-    if (SyoriType == 0 || SyoriType == 1 || SyoriType == 3 || SyoriType == 5) {
-        if (rec.NETDRIVE == 1 && rec.KYOYULOCK == 0 && SysDef.KyoyuDataAuto == 0) {
-            information("このデータは共有サーバーに保管されています。\r共有取得を実行してから選択して下さい。");
-            refuse();
-            return;
-        }
-        std::int32_t answer = -1;
-        try {
-            answer = CheckDataFolder(ResultPath);
-        } catch (const std::exception&) {
-            answer = -1;
-            if (DM && DM->DataHasonCheck(SysDef.HostName, ResultPath, 0, 0) == 0)
-                answer = -3;
-        }
-        if (answer < 0) {
-            refuse();
-            try {
-                DataListRefresh(cur);
-            } catch (const std::exception& e) {
-                showException(e);
-            }
-            if (answer == -3 && cur < g.Rows()) {
-                if (TDataListRec* r = RowRecord(cur))
-                    r->DATA_STATUS = 1;
-                g.SetCellValue(cur, col::DataStatus, 1);
-                g.SetRowBackColor(cur, kSentakuRed);
-            }
-            return;
-        }
-        if (answer == 0) {
-            if (OnlySAMode == 0) {
-                information("この場所にはデータがありません。他の場所を選んで下さい。");
-                refuse();
-                return;
-            }
-            SysDef.DataDir = ResultPath;
-            SysDef.SharedDataPath = ResultPasName;
-            if (KyoyuAutomation(true, rec) <= 0) {
-                refuse();
-                return;
-            }
-            if (DataFukugen(OnlySABackupPath) == -1) {
-                refuse();
-                return;
-            }
-            ModalResult = mrOk;
-            EndWithModalResult();
-            return;
-        }
-        // A data set is present.
-        if (SyoriType == 0 || SyoriType == 1) {
-            if (g.CellValue(cur, col::DbUpdate) != 0) {
-                TMessage2InfoRec info;
-                InitMessage2InfoRec(2, info);
-                Message2CatalogueEntry(kDbUpdateForbidden, info);
-                info.MessageID = kDbUpdateForbidden;
-                ShowMessageBox2(info);
-                refuse();
-                return;
-            }
-        } else if (SyoriType == 5) {
-            if (DM && DM->IsCloudShareMode(0) && rec.CLOUD == 1) {
-                TMessage2InfoRec info;
-                InitMessage2InfoRec(2, info);
-                info.Lines[0].Text = "クラウドシェアデータのため選択できません。他の場所を選んで下さい。";
-                ShowMessageBox2(info);
-                ModalResult = mrNone;
-                return;
-            }
-            SysDef.DataDir = ResultPath;
-            SysDef.SharedDataPath = ResultPasName;
-            if (KyoyuAutomation(true, rec) <= 0) {
-                refuse();
-                return;
-            }
-            if (OnlySAMode == 0) {
-                std::int32_t result = DataHozon(OnlySABackupPath);
-                if (result == 1)
-                    result = KyoyuAutomation(false, GetRowDataListRec(cur));
-                if (result <= 0) {
-                    refuse();
-                    return;
-                }
-            } else if (DataFukugen(OnlySABackupPath) == -1) {
-                refuse();
-                return;
-            }
-            ModalResult = mrOk;
-            EndWithModalResult();
-            return;
-        }
-        SysDef.DataDir = ResultPath;
-        SysDef.SharedDataPath = ResultPasName;
-        ModalResult = mrOk;
-        EndWithModalResult();
+    const ChooseStep first = sentakurules::DecideChoose(input(), std::nullopt);
+    if (first == ChooseStep::Nothing)
+        return;
+    if (first != ChooseStep::CheckFolder) {
+        information(sentakurules::ChooseRefusalText(first));
+        refuse();
         return;
     }
-
-    if (SyoriType == 2 || SyoriType == 4) {
-        if (sameFolder(ResultPath, SysDef.DataDir)) {
-            information("このデータは現在選択中のデータです。\r他の場所を選んで下さい。");
-            refuse();
-            return;
-        }
-        std::int32_t answer = -1;
+    // A folder to choose from tells a damaged data set by the damage check; a target place reports.
+    const bool choosing = SyoriType != 2 && SyoriType != 4;
+    std::int32_t answer = -1;
+    try {
+        answer = CheckDataFolder(ResultPath);
+    } catch (const std::exception& e) {
+        answer = -1;
+        if (!choosing)
+            showException(e);
+        else if (DM && DM->DataHasonCheck(SysDef.HostName, ResultPath, 0, 0) == 0)
+            answer = -3;
+    }
+    const ChooseStep step = sentakurules::DecideChoose(input(), answer);
+    switch (step) {
+    case ChooseStep::RefuseBadFolder:
+        refuse();
         try {
-            answer = CheckDataFolder(ResultPath);
+            DataListRefresh(cur);
         } catch (const std::exception& e) {
             showException(e);
         }
-        if (answer < 0) {
+        if (choosing && answer == -3 && cur < g.Rows()) {
+            if (TDataListRec* r = RowRecord(cur))
+                r->DATA_STATUS = 1;
+            g.SetCellValue(cur, col::DataStatus, 1);
+            g.SetRowBackColor(cur, kSentakuRed);
+        }
+        return;
+    case ChooseStep::RefuseNoData:
+    case ChooseStep::RefuseOccupied:
+        information(sentakurules::ChooseRefusalText(step));
+        refuse();
+        return;
+    case ChooseStep::RestoreHere:
+        SysDef.DataDir = ResultPath;
+        SysDef.SharedDataPath = ResultPasName;
+        if (KyoyuAutomation(true, rec) <= 0 || DataFukugen(OnlySABackupPath) == -1) {
             refuse();
-            try {
-                DataListRefresh(cur);
-            } catch (const std::exception& e) {
-                showException(e);
-            }
             return;
         }
-        if (answer == 1) {
-            information("選択したパスには既にデータが存在します。\r他の場所を選んで下さい。");
+        break;
+    case ChooseStep::RefuseUpdateMark: {
+        TMessage2InfoRec info;
+        InitMessage2InfoRec(2, info);
+        Message2CatalogueEntry(kDbUpdateForbidden, info);
+        info.MessageID = kDbUpdateForbidden;
+        ShowMessageBox2(info);
+        refuse();
+        return;
+    }
+    case ChooseStep::RefuseCloudShare: {
+        TMessage2InfoRec info;
+        InitMessage2InfoRec(2, info);
+        info.Lines[0].Text = sentakurules::ChooseRefusalText(step);
+        ShowMessageBox2(info);
+        ModalResult = mrNone;
+        return;
+    }
+    case ChooseStep::SaveOrRestore: {
+        SysDef.DataDir = ResultPath;
+        SysDef.SharedDataPath = ResultPasName;
+        if (KyoyuAutomation(true, rec) <= 0) {
             refuse();
             return;
         }
-        if (SyoriType == 2 && ConnectMode == 0 && !sameFolder(SysDef.DataDir, SysDef.SharedDataPath) &&
-            sameFolder(ResultPath, ResultPasName)) {
-            TMessage2InfoRec info;
-            InitMessage2InfoRec(3, info);
-            info.Buttons = mbOK | mbCancel;
-            const char* lines[] = {"更新前データは共有データ領域で管理されています。",
-                                   "今回指定した保存先では他のオペレータとデータが共有できません。",
-                                   "共有の必要がなければこのメッセージを[OK]してください。",
-                                   "共有する必要がある場合は[キャンセル]し、データ選択画面右上の「共有取得」ボタン",
-                                   "より、共有データ領域をお選びください。"};
-            for (std::size_t i = 0; i < std::size(lines); ++i)
-                info.Lines[i].Text = lines[i];
-            if (ShowMessageBox2(info) != mrOk) {
-                ModalResult = mrNone;
-                return;
-            }
+        std::int32_t result = 1;
+        if (OnlySAMode == 0) {
+            result = DataHozon(OnlySABackupPath);
+            if (result == 1)
+                result = KyoyuAutomation(false, GetRowDataListRec(cur));
+        } else if (DataFukugen(OnlySABackupPath) == -1) {
+            result = 0;
+        }
+        if (result <= 0) {
+            refuse();
+            return;
+        }
+        break;
+    }
+    case ChooseStep::Choose:
+        SysDef.DataDir = ResultPath;
+        SysDef.SharedDataPath = ResultPasName;
+        break;
+    case ChooseStep::AskLeavingShare: {
+        TMessage2InfoRec info;
+        InitMessage2InfoRec(3, info);
+        info.Buttons = mbOK | mbCancel;
+        const char* lines[] = {"更新前データは共有データ領域で管理されています。",
+                               "今回指定した保存先では他のオペレータとデータが共有できません。",
+                               "共有の必要がなければこのメッセージを[OK]してください。",
+                               "共有する必要がある場合は[キャンセル]し、データ選択画面右上の「共有取得」ボタン",
+                               "より、共有データ領域をお選びください。"};
+        for (std::size_t i = 0; i < std::size(lines); ++i)
+            info.Lines[i].Text = lines[i];
+        if (ShowMessageBox2(info) != mrOk) {
+            ModalResult = mrNone;
+            return;
         }
         SysDef.SelectResultText = "PATH1=" + ResultPath + "\r" + "PATH2=" + ResultPasName;
-        ModalResult = mrOk;
-        EndWithModalResult();
+        break;
     }
+    case ChooseStep::ChooseTarget:
+        SysDef.SelectResultText = "PATH1=" + ResultPath + "\r" + "PATH2=" + ResultPasName;
+        break;
+    default:
+        return;
+    }
+    ModalResult = mrOk;
+    EndWithModalResult();
 }
 
 std::int32_t TDataSentakuBox::CheckDataFolder(const std::string& Folder) {

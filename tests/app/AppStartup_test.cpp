@@ -4,6 +4,8 @@
 #include "app/AppMain.h"
 #include "app/AppStartup.h"
 #include "app/caller_link_double.h"
+#include "common/one_box.h"
+#include "common/saved_globals.h"
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
 #include "data/z5AppInfo.h"
@@ -111,10 +113,9 @@ TEST(StartupInstance, RefusedStartShowsTheMessageAndTellsTheCaller) {
         if (c.message.empty()) {
             EXPECT_TRUE(ui->boxes().empty());
         } else {
-            ASSERT_EQ(ui->boxes().size(), 1u);
-            EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Information);
-            EXPECT_EQ(ui->boxes()[0].text, c.message);
-            EXPECT_EQ(ui->boxes()[0].buttons, std::vector<int>{mrOk});
+            ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Information,
+                                       .text = c.message,
+                                       .buttons = std::vector<int>{mrOk}}));
         }
         EXPECT_EQ(link.log, c.callerLog);
         EXPECT_EQ(std::distance(fs::directory_iterator(run.path()), fs::directory_iterator()), before)
@@ -127,11 +128,7 @@ TEST(StartupInstance, RefusedStartShowsTheMessageAndTellsTheCaller) {
 class InitStepTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedSysDef = SysDef;
         SysDef = TSystemDef{};
-        savedProduct = ProductFolderName;
-        savedIniBase = ConnectIniBaseName;
-        savedConnect = ConnectMode;
         ConnectMode = 0;
         ProductFolderName = "quenda/zuvudizizav";
         ConnectIniBaseName = "vqzaimu";
@@ -142,10 +139,6 @@ protected:
     void TearDown() override {
         delete SysDef.AppFont;
         delete SysDef.DialogFont;
-        SysDef = savedSysDef;
-        ProductFolderName = savedProduct;
-        ConnectIniBaseName = savedIniBase;
-        ConnectMode = savedConnect;
     }
     void writeIni(const std::string& text) {
         fs::create_directories(dataRoot);
@@ -156,6 +149,7 @@ protected:
         InitSystemFolders(message, QApplication::font(), createIni);
     }
 
+    test::SavedGlobals globals;
     TempFolder tmp;
     ScopedEnv e1{"ZARUMI_DATA_ROOT", tmp / "appdata"};
     ScopedEnv e2{"ZARUMI_DOCUMENTS", tmp / "docs"};
@@ -164,11 +158,6 @@ protected:
     ScopedEnv e5{"TEMP", std::nullopt};
     ScopedScriptedUi ui;   // nothing scripted: a box would fail the test
     std::string dataRoot, iniPath;
-
-private:
-    TSystemDef savedSysDef;
-    std::string savedProduct, savedIniBase;
-    byte savedConnect = 0;
 };
 
 TEST_F(InitStepTest, FreshComputerWritesTheSettingsFileSilently) {
@@ -322,10 +311,9 @@ TEST_F(InitStepTest, FailedInitialisationShowsItsMessageWithYes) {
     std::string message;
     EXPECT_FALSE(InitApplication(&form, [] { return std::string("T"); }, message, [] { return false; }));
     EXPECT_EQ(DM, nullptr);
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Error);
-    EXPECT_EQ(ui->boxes()[0].text, "アプリケーションの初期設定がおこなわれていないため\rを終了します。");
-    EXPECT_EQ(ui->boxes()[0].buttons, std::vector<int>{mrYes});
+    ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Error,
+                               .text = "アプリケーションの初期設定がおこなわれていないため\rを終了します。",
+                               .buttons = std::vector<int>{mrYes}}));
 }
 
 // ---- the calling program -------------------------------------------------------------------------

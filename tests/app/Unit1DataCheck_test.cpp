@@ -2,6 +2,7 @@
 // held database; and the cloud-share exchange around the choice and the close-down.
 #include "app/wizard_data_fixture.h"
 
+#include "common/one_box.h"
 #include "data/backup_test_support.h"
 #include "data/uAccDM.h"
 #include "data/uAccServices.h"
@@ -204,9 +205,8 @@ TEST_F(SharedDataTest, NotFetchedWithoutTheAutomaticSettingSaysSoAndOpensTheSele
     selection().answers = {{mrOk, folder(1)}, {mrCancel, ""}};
     ui->answer(mrOk);
     form->btnDataSentakuClick();
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Information);
-    EXPECT_EQ(ui->boxes()[0].text, "このデータは共有取得が行われていません。データ選択画面を開きます。");
+    ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Information,
+                               .text = "このデータは共有取得が行われていません。データ選択画面を開きます。"}));
     EXPECT_EQ(selection().params.size(), 2u);
     EXPECT_EQ(statusOf(1), "1") << "the refused data set is not left marked in use";
     EXPECT_EQ(SysDef.DataDir, "");
@@ -223,10 +223,8 @@ TEST_F(SharedDataTest, AutomaticFetchFromAnUnreachableShareSaysSoAndOpensNothing
     selection().answers = {{mrOk, folder(1)}, {mrCancel, ""}};
     ui->answer(mrOk);
     form->btnDataSentakuClick();
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].text,
-              "共有サーバーが起動していない、接続が切断されている または 共有サーバー上のデータ領域が削除された可能性があります。\r"
-              "共有データパス: " + (tmp / "share/0001"));
+    ASSERT_TRUE(IsOneBox(*ui, {.text = "共有サーバーが起動していない、接続が切断されている または 共有サーバー上のデータ領域が削除された可能性があります。\r"
+                                       "共有データパス: " + (tmp / "share/0001")}));
     EXPECT_FALSE(form->DataConnected);
     EXPECT_EQ(statusOf(1), "1");
     EXPECT_TRUE(form->DataInfoEmpty());

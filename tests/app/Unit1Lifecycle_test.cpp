@@ -4,6 +4,7 @@
 #include "app/AppStartup.h"
 #include "app/Unit1.h"
 #include "app/wizard_fixture.h"
+#include "common/one_box.h"
 #include "data/uAccDM.h"
 #include "ui/xPlButton.h"
 
@@ -164,10 +165,7 @@ TEST_P(WizardRefusalTest, EndsAtOnceWithItsMessage) {
     } catch (const app::TStartupHalt& halt) {
         EXPECT_EQ(halt.ExitCode, 2);
     }
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Error);
-    EXPECT_EQ(ui->boxes()[0].text, r.message);
-    EXPECT_EQ(ui->boxes()[0].buttons, std::vector<int>{mrOk});
+    ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Error, .text = r.message, .buttons = std::vector<int>{mrOk}}));
     EXPECT_EQ(link.log, r.callerLog);
 }
 
@@ -289,7 +287,6 @@ TEST_F(WizardCreateTest, DataPageCheckCopiesTheDataSetIntoTheExport) {
         std::int32_t dataType, codeType, syotoku;
     };
     const Case cases[] = {{1, 0, 0}, {3, 2, 0}, {2, 0, 1}, {2, 2, 3}, {2, 4, 4}, {2, 3, 1}};
-    const TACCINF saved = AccInf;
     auto f = create({});
     f->AddDataInfo("データ区分", "法人");
     SysDef.DataDir = "/srv/data/0001";
@@ -328,7 +325,6 @@ TEST_F(WizardCreateTest, DataPageCheckCopiesTheDataSetIntoTheExport) {
         EXPECT_EQ(ex.CodeType, c.codeType);
         EXPECT_EQ(ex.SyotokuSyurui, c.syotoku);
     }
-    AccInf = saved;
     EXPECT_TRUE(ui->boxes().empty());
 }
 

@@ -3,6 +3,7 @@
 // what the close-down leaves behind (status file, logon record, wizard settings file).
 #include "app/wizard_data_fixture.h"
 
+#include "common/one_box.h"
 #include "data/uAccDM.h"
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
@@ -68,9 +69,8 @@ TEST_F(WizardWalkTest, StandAloneWalkWritesTheFileAndLeavesTheDataSetFree) {
     ui->answer(mrOk);
     next();
     EXPECT_EQ(page(), "page2");
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Warning);
-    EXPECT_EQ(ui->boxes()[0].text, "会計データの選択が行われていません。\r「データ選択を開く」ボタンを押して選択して下さい。");
+    ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Warning,
+                               .text = "会計データの選択が行われていません。\r「データ選択を開く」ボタンを押して選択して下さい。"}));
 
     selection().answers = {{mrOk, folder(1)}};
     form->btnDataSentakuClick();
@@ -98,9 +98,7 @@ TEST_F(WizardWalkTest, StandAloneWalkWritesTheFileAndLeavesTheDataSetFree) {
         form->Edit4a->setText(QString::fromStdString(c.text));
         next();
         EXPECT_EQ(page(), "page4");
-        ASSERT_EQ(ui->boxes().size(), 1u);
-        EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Warning);
-        EXPECT_EQ(ui->boxes()[0].text, c.warning);
+        ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Warning, .text = c.warning}));
         EXPECT_EQ(form->Button2->text().toStdString(), "次へ(&N) >");
     }
     ui->clear();
@@ -117,9 +115,7 @@ TEST_F(WizardWalkTest, StandAloneWalkWritesTheFileAndLeavesTheDataSetFree) {
 
     ui->answer(mrOk);
     next();
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Information);
-    EXPECT_EQ(ui->boxes()[0].text, "中間ファイルが作成されました。\r");
+    ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Information, .text = "中間ファイルが作成されました。\r"}));
     EXPECT_EQ(form->ResultCode, 0);
     EXPECT_FALSE(form->isVisible()) << "the wizard closed itself";
     EXPECT_EQ(form->xAnimeProgressDialog1->Handle(), nullptr) << "the progress window is gone";
@@ -242,8 +238,7 @@ TEST_P(UnwritableFileTest, IsReportedAndTheWizardStaysOpen) {
     next();
     ui->answer(mrOk);
     next();
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Error);
+    ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Error}));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->ResultCode, 2) << "unchanged";
     EXPECT_EQ(form->xAnimeProgressDialog1->Handle(), nullptr);
@@ -266,14 +261,12 @@ TEST_F(WizardWalkTest, OldDataVersionAsksAndOkReopensTheSelection) {
     selection().answers = {{mrOk, folder(2)}, {mrOk, folder(1)}};
     ui->answer(mrOk);
     form->btnDataSentakuClick();
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].kind, BoxKind::MessageBox2);
-    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Confirmation);
-    EXPECT_EQ(ui->boxes()[0].text,
-              "このプログラムで処理できるデータバージョンに達していません。\r"
-              "データバージョン:12.0.0以降のデータを選択して下さい。\r"
-              "データ選択画面を開き、別のデータを選択しますか？");
-    EXPECT_EQ(ui->boxes()[0].buttons, (std::vector<int>{mrOk, mrCancel}));
+    ASSERT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox2,
+                               .type = MsgDlgType::Confirmation,
+                               .text = "このプログラムで処理できるデータバージョンに達していません。\r"
+                                       "データバージョン:12.0.0以降のデータを選択して下さい。\r"
+                                       "データ選択画面を開き、別のデータを選択しますか？",
+                               .buttons = std::vector<int>{mrOk, mrCancel}}));
     EXPECT_EQ(selection().params.size(), 2u) << "the selection opened again";
     EXPECT_EQ(form->DataInfoLines(), kCorp12Info);
     EXPECT_EQ(SysDef.DataDir, folder(1));
@@ -291,9 +284,8 @@ TEST_F(WizardWalkTest, DataSetWithoutRightsAsksAndCancelLeavesNothingOpen) {
     selection().answers = {{mrOk, folder(1)}};
     ui->answer(mrCancel);
     form->btnDataSentakuClick();
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].kind, BoxKind::MessageBox2);
-    EXPECT_EQ(ui->boxes()[0].text, "このデータを扱う権限がありません。\rデータ選択画面を開き、別のデータを選択しますか？");
+    ASSERT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox2,
+                               .text = "このデータを扱う権限がありません。\rデータ選択画面を開き、別のデータを選択しますか？"}));
     EXPECT_TRUE(form->DataInfoEmpty());
     EXPECT_FALSE(form->DataConnected);
     EXPECT_FALSE(DM->IBDatabaseDAT.connected());
@@ -438,7 +430,7 @@ TEST_F(FileDialogTest, ReferButtonAsksForTheFileAndTakesTheChoice) {
     TForm1 f({}, exeFile());
     ui->answerFile(tmp / "chosen.xml");
     f.BitBtn4aClick();
-    ASSERT_EQ(ui->boxes().size(), 1u);
+    ASSERT_TRUE(IsOneBox(*ui, {}));
     const FileDialogRequest& r = ui->boxes()[0].fileDialog;
     EXPECT_TRUE(r.save);
     EXPECT_EQ(r.title, "中間ﾌｧｲﾙの指定");

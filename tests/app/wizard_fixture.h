@@ -3,6 +3,7 @@
 // registry stand-in naming the installed accounting product, an all-users data folder and Documents of
 // its own, the scripted UI double and a recorder of what the calling program's window receives.
 #include "app/caller_link_double.h"
+#include "common/saved_globals.h"
 #include "data/uAccRecord.h"
 #include "platform/cp932.h"
 #include "platform/test_support.h"
@@ -36,20 +37,13 @@ inline std::string registryText(const std::string& version) {
 class WizardEnvTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedSysDef = SysDef;
         SysDef = TSystemDef{};
-        savedRun = RunMode;
-        savedConnect = ConnectMode;
         writeCp932(programDir + "/AppInfo.ini", appInfoText());
         writeCp932(registry, registryText("12.0.0"));
     }
-    void TearDown() override {
-        SysDef = savedSysDef;
-        RunMode = savedRun;
-        ConnectMode = savedConnect;
-    }
     std::string exeFile() const { return programDir + "/zarumi_rendo"; }
 
+    SavedGlobals globals;
     TempFolder tmp;
     std::string programDir = tmp / "inst/bin";
     std::string registry = tmp / "registry.ini";
@@ -62,10 +56,6 @@ protected:
     ScopedEnv e6{"XDG_RUNTIME_DIR", tmp / "run"};
     ScopedScriptedUi ui;
     RecordingCallerLink link;
-
-private:
-    TSystemDef savedSysDef;
-    byte savedRun = 0, savedConnect = 0;
 };
 
 } // namespace zr::test

@@ -1,6 +1,7 @@
 // Code-structure definition files loaded into USERCODE rows of a real system database.
 #include "data/uAccCodeTaikeiIO.h"
 
+#include "common/one_box.h"
 #include "data/z5AppInfo.h"
 #include "platform/cp932.h"
 #include "z5SiwakeIO_testdb.h"
@@ -95,10 +96,9 @@ TEST_F(CodeTaikeiTest, TheDistributorVariantRefusesAnotherProductsDefinitions) {
     TCodeTaikeiIO io(def, tx);
     ui->answer(mrOk);
     EXPECT_FALSE(io.ReadTaikeiFile(file, 2));
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Information);
-    EXPECT_EQ(ui->boxes()[0].text, "このプログラムでは、該当のデータ（製品区分）を処理することが出来ません。"
-                                   "コルベル財務以外で作成されたデータの可能性があります。");
+    ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Information,
+                               .text = "このプログラムでは、該当のデータ（製品区分）を処理することが出来ません。"
+                                       "コルベル財務以外で作成されたデータの可能性があります。"}));
     EXPECT_EQ(row(2), before);
 }
 
@@ -151,7 +151,7 @@ TEST_F(CodeTaikeiTest, ADatabaseErrorIsShownAndGivesFalse) {
     TCodeTaikeiIO io(def, tx);
     ui->answer(mrOk);
     EXPECT_FALSE(io.ReadTaikeiFile(file, 8));
-    ASSERT_EQ(ui->boxes().size(), 1u);
+    ASSERT_TRUE(IsOneBox(*ui, {}));
     EXPECT_EQ(ui->boxes()[0].text.rfind("コード体系の更新に失敗しました。", 0), 0u) << ui->boxes()[0].text;
     EXPECT_FALSE(tx.active());
 }

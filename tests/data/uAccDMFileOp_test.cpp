@@ -2,6 +2,7 @@
 // file system through the system database's procedures (locations 1 and 2), and nowhere otherwise.
 #include "uAccDM_fixture.h"
 
+#include "common/one_box.h"
 #include "platform/cp932.h"
 #include "platform/udr/udr_test_env.h"
 
@@ -122,7 +123,7 @@ TEST_F(DataModuleServerFiles, AProcedureFailureIsReportedWithTheTagAndTheMode)
     EXPECT_FALSE(dm->FCopy(data.file("a.txt"), outside + "/a.txt", 1));
     EXPECT_FALSE(fs::exists(outside + "/a.txt"));
     fs::remove_all(outside);
-    ASSERT_EQ(ui->boxes().size(), 1u);
+    ASSERT_TRUE(IsOneBox(*ui, {}));
     const std::string& box = ui->boxes()[0].text;
     EXPECT_EQ(box.rfind("サーバーへのファイル操作(FCOPY)に失敗しました。\r\r[詳細情報]\r", 0), 0u) << box;
     EXPECT_NE(box.find("許可されていない場所のため、サーバーのファイル操作は行えません。"), std::string::npos) << box;
@@ -138,7 +139,7 @@ TEST_F(DataModuleServerFiles, ServerDeletesOfRootsAndSystemFoldersAreRefused)
         ui->clear();
         ui->answer(mrOk);
         EXPECT_FALSE(dm->RmDir(path, 1, false)) << path;
-        ASSERT_EQ(ui->boxes().size(), 1u) << path;
+        ASSERT_TRUE(IsOneBox(*ui, {})) << path;
         EXPECT_EQ(ui->boxes()[0].text.rfind("サーバーへのファイル操作(RMDIR)に失敗しました。", 0), 0u);
         EXPECT_NE(ui->boxes()[0].text.find("ルート・システムディレクトリは、削除できません。"), std::string::npos)
             << ui->boxes()[0].text;
@@ -247,7 +248,7 @@ TEST_F(DataModuleTest, LocalOperationsUseThisComputersFileSystem)
 
     ui->answer(mrOk);
     EXPECT_FALSE(dm->RmDir("/", 0, false));
-    ASSERT_EQ(ui->boxes().size(), 1u);
+    ASSERT_TRUE(IsOneBox(*ui, {}));
     EXPECT_EQ(ui->boxes()[0].text.rfind("ルート・システムディレクトリは、削除できません。", 0), 0u);
 }
 

@@ -4,6 +4,7 @@
 #include "uAccDM_fixture.h"
 
 #include "common/built_data_root.h"
+#include "common/one_box.h"
 #include "data/DateSerial.h"
 #include "data/uAccDateCmp.h"
 #include "data/uAccFunction2Encode.h"
@@ -196,9 +197,8 @@ TEST_F(AccInfoTest, MissingBasicRowOrUnknownDataTypeIsReportedAndFails) {
         dm->IBTransactionDAT.start();   // committed on failure whoever started it
         EXPECT_FALSE(dm->fnGetAccInfo());
         EXPECT_FALSE(dm->IBTransactionDAT.active());
-        ASSERT_EQ(ui->boxes().size(), 1u);
-        EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Error);
-        EXPECT_EQ(ui->boxes()[0].text, "基本情報の取得に失敗しました。\r\r\r[詳細情報]\r" + c.detail);
+        ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Error,
+                                   .text = "基本情報の取得に失敗しました。\r\r\r[詳細情報]\r" + c.detail}));
     }
 }
 
@@ -208,7 +208,7 @@ TEST_F(AccInfoTest, DatabaseErrorIsReportedWithItsTag) {
     ui->answer(mrOk);
     EXPECT_FALSE(dm->fnGetAccInfo());
     EXPECT_FALSE(dm->IBTransactionDAT.active());
-    ASSERT_EQ(ui->boxes().size(), 1u);
+    ASSERT_TRUE(IsOneBox(*ui, {}));
     EXPECT_EQ(ui->boxes()[0].text.rfind("基本情報の取得に失敗しました。\r\r\r[詳細情報]\rIBXエラーコード:", 0), 0u)
         << ui->boxes()[0].text;
 }
@@ -382,10 +382,9 @@ TEST_F(AccInfoTest, UsualFacility) {
     ASSERT_TRUE(dm->fnGetAccInfo());
     ui->answer(mrOk);
     dm->GetOpeDefSisetu(name);
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].text, "通常使用するデータ（本・支店）の取得に失敗しました。\r\r[詳細情報]\r"
-                                   "このデータは医療法人データですが、施設管理がおこなわれていません。\r"
-                                   "データが損傷している可能性があります。");
+    ASSERT_TRUE(IsOneBox(*ui, {.text = "通常使用するデータ（本・支店）の取得に失敗しました。\r\r[詳細情報]\r"
+                                       "このデータは医療法人データですが、施設管理がおこなわれていません。\r"
+                                       "データが損傷している可能性があります。"}));
     EXPECT_FALSE(dm->IBTransactionDAT.active());
 }
 

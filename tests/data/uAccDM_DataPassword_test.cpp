@@ -1,5 +1,6 @@
 // The data password prompt through the scripted UI double: when it asks, what it shows on each
 // attempt, and how an entry is compared.
+#include "common/one_box.h"
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
 #include "platform/uiservice_double.h"
@@ -50,7 +51,7 @@ TEST_F(DataPasswordTest, NoPromptWithoutAPasswordOrInTheLedgerAndCashBookModes) 
 TEST_F(DataPasswordTest, CancelEndsAtOnce) {
     ui->cancel();
     EXPECT_FALSE(dm.CheckDataPassword());
-    ASSERT_EQ(ui->boxes().size(), 1u);
+    ASSERT_TRUE(IsOneBox(*ui, {}));
     expectPrompt(ui->boxes()[0], "パスワードを入力して下さい。", clWindowText);
 }
 

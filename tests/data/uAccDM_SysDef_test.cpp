@@ -3,6 +3,7 @@
 // their conversions, the logon row, and database errors.
 #include "uAccDM_fixture.h"
 
+#include "common/one_box.h"
 #include "platform/cp932.h"
 
 #include <QFile>
@@ -361,8 +362,7 @@ TEST_F(SysDefTest, DatabaseErrorIsReportedAndTheNewOperatorsRowsAreRolledBack) {
     ui->answer(mrOk);
     EXPECT_FALSE(dm->fnGetSysDef());
     EXPECT_FALSE(dm->IBTransactionDEF.active());
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Error);
+    ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Error}));
     EXPECT_EQ(ui->boxes()[0].text.rfind("システム情報の取得に失敗しました。\rアプリケーションを終了します。"
                                         "\r\r[詳細情報]\rIBXエラーコード:",
                                         0),
@@ -380,7 +380,7 @@ TEST_F(SysDefTest, PutReportsADatabaseErrorAndRollsBack) {
     ui->answer(mrOk);
     EXPECT_FALSE(dm->fnPutSysDef());
     EXPECT_FALSE(dm->IBTransactionDEF.active());
-    ASSERT_EQ(ui->boxes().size(), 1u);
+    ASSERT_TRUE(IsOneBox(*ui, {}));
     EXPECT_EQ(ui->boxes()[0].text.rfind("システム情報の書き込みに失敗しました。\r現在のシステム設定は保存されません。", 0), 0u);
     EXPECT_EQ(sys("SELECT PRINTERNAME FROM SYSDEF WHERE OPCODE=100000001"), "");
 }
@@ -521,7 +521,7 @@ TEST_F(SysDefTest, DeleteLogonInfoRemovesTheRowOfTheRunMode) {
     ui->answer(mrOk);
     dm->DeleteLogonInfo();
     EXPECT_EQ(sys("SELECT COUNT(*) FROM LOGONUSERLIST"), "3");
-    ASSERT_EQ(ui->boxes().size(), 1u);
+    ASSERT_TRUE(IsOneBox(*ui, {}));
     EXPECT_EQ(ui->boxes()[0].text.rfind("ログイン情報の削除に失敗しました。\r\r[詳細情報]", 0), 0u);
     EXPECT_FALSE(dm->IBTransactionDEF.active());
 }

@@ -2,6 +2,7 @@
 // reporter's log, box and ending, the in-use check, system tables and eras.
 #include "uAccDM_fixture.h"
 
+#include "common/one_box.h"
 #include "data/uAccDateCmp.h"
 #include "data/uAccServices.h"
 #include "data/uDataInfomationIntf.h"
@@ -115,7 +116,7 @@ TEST_F(DataModuleTest, UnwritableLogStillShowsTheBoxAndRaisesNothing) {
     std::filesystem::remove_all(logDir);
     ui->answer(mrOk);
     EXPECT_NO_THROW(uAccFunction::ShowIBError(335544665, -803, "violation", "T.x", "保存に失敗しました。", true));
-    ASSERT_EQ(ui->boxes().size(), 1u);
+    ASSERT_TRUE(IsOneBox(*ui, {}));
     EXPECT_EQ(ui->boxes()[0].text.rfind("保存に失敗しました。\r\r[詳細情報]\rIBXエラーコード:335544665\r", 0), 0u);
     // A consistency error ends the program although its log cannot be written either.
     ui->answer(mrOk);
@@ -138,11 +139,9 @@ TEST_F(DataModuleTest, LostConnectionEndsTheProgramOnceAndSilencesLaterReports) 
     SysDef.HostName = "127.0.0.1/1";
     ui->answer(mrOk);
     EXPECT_FALSE(dm->fnAccDefConnected("", 1));
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Error);
-    EXPECT_EQ(ui->boxes()[0].text,
-              std::string("何らかの原因でネットワークが物理的に切断されている か Firebirdサービス(RDBMS)との通信が切断されました。") +
-                  kEndingTail);
+    ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Error,
+                               .text = std::string("何らかの原因でネットワークが物理的に切断されている か Firebirdサービス(RDBMS)との通信が切断されました。") +
+                                       kEndingTail}));
     EXPECT_EQ(endings.size(), 1u);
     EXPECT_EQ(IBErrorEnding, 1);
     const auto log = crlfLines(readBytes(logDir + "/ErrFbAccess.log"));
@@ -212,10 +211,8 @@ TEST_F(DataModuleTest, ServerStoppedUnderALiveConnectionEndsTheProgramOnce) {
     };
     ui->answer(mrOk);
     readBasicRow();
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].text,
-              std::string("何らかの原因でネットワークが物理的に切断されている か Firebirdサービス(RDBMS)との通信が切断されました。") +
-                  kEndingTail);
+    ASSERT_TRUE(IsOneBox(*ui, {.text = std::string("何らかの原因でネットワークが物理的に切断されている か Firebirdサービス(RDBMS)との通信が切断されました。") +
+                                       kEndingTail}));
     EXPECT_EQ(endings.size(), 1u);
     EXPECT_EQ(crlfLines(readBytes(logDir + "/ErrFbAccess.log")).size(), 2u);
 
@@ -229,9 +226,8 @@ TEST_F(DataModuleTest, ServerStoppedUnderALiveConnectionEndsTheProgramOnce) {
 TEST_F(DataModuleTest, ConsistencyErrorShowsItsExplanationAndTheStandAloneNote) {
     ui->answer(mrOk);
     uAccFunction::ShowIBError(335544333, -901, "internal error", "TDM.BackupFDB", "バックアップに失敗しました。", true);
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].text, std::string("（isc 内部のソフトウェア一貫性チェック）") + kEndingTail +
-                                       "\r※注意 共有サーバーのデータ利用時は自動保管されません。\r");
+    ASSERT_TRUE(IsOneBox(*ui, {.text = std::string("（isc 内部のソフトウェア一貫性チェック）") + kEndingTail +
+                                       "\r※注意 共有サーバーのデータ利用時は自動保管されません。\r"}));
     EXPECT_EQ(endings.size(), 1u);
 }
 
@@ -272,7 +268,7 @@ TEST_F(DataModuleTest, MissingSystemDatabaseIsReportedOrPassedOn) {
     EXPECT_TRUE(ui->boxes().empty());
     ui->answer(mrOk);
     EXPECT_FALSE(dm->fnAccDefConnected("", 1));
-    ASSERT_EQ(ui->boxes().size(), 1u);
+    ASSERT_TRUE(IsOneBox(*ui, {}));
     EXPECT_EQ(ui->boxes()[0].text.rfind("システムデータベースの接続処理に失敗しました。\r\r[詳細情報]\rIBXエラーコード:", 0), 0u);
 }
 
@@ -287,7 +283,7 @@ TEST_F(DataModuleTest, FolderWithoutDataSetGivesTheMessageAndNoDamageCheck) {
     std::filesystem::create_directories(empty);
     ui->answer(mrOk);
     EXPECT_FALSE(dm->fnAccDatConnected("", empty, 0));
-    ASSERT_EQ(ui->boxes().size(), 1u);
+    ASSERT_TRUE(IsOneBox(*ui, {}));
     EXPECT_EQ(ui->boxes()[0].text.rfind(std::string(kDatMessage) + "\r\r[詳細情報]\rIBXエラーコード:335544344\r", 0), 0u)
         << ui->boxes()[0].text;
     EXPECT_EQ(hookCalls, 0);
@@ -453,7 +449,7 @@ TEST_F(DataModuleTest, DropDatabaseDeletesTheFileAndReportsAFailure) {
     EXPECT_FALSE(dm->AccDatDropDatabase("", ""));
     ui->answer(mrOk);
     EXPECT_FALSE(dm->AccDatDropDatabase("", folder));
-    ASSERT_EQ(ui->boxes().size(), 1u);
+    ASSERT_TRUE(IsOneBox(*ui, {}));
     EXPECT_EQ(ui->boxes()[0].text.rfind("ユーザーデータベースの削除処理に失敗しました。\r接続パスを確認して下さい。\r\r[詳細情報]", 0), 0u);
 }
 
@@ -561,7 +557,7 @@ TEST_F(DataModuleTest, SystemInformationRows) {
     ui->answer(mrOk);
     EXPECT_FALSE(dm->SetSysIni(back));
     EXPECT_FALSE(dm->IBTransactionDEF.active());
-    ASSERT_EQ(ui->boxes().size(), 1u);
+    ASSERT_TRUE(IsOneBox(*ui, {}));
     EXPECT_EQ(ui->boxes()[0].text.rfind("システム情報の書き込みに失敗しました。\r現在のシステム設定は保存されません。", 0), 0u);
 }
 

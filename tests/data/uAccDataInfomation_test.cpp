@@ -1,6 +1,7 @@
 // The data-set information object on real status files and real data-set and system databases.
 #include "uAccDM_fixture.h"
 
+#include "common/one_box.h"
 #include "data/uAccDataInfomation.h"
 #include "platform/paths.h"
 #include "platform/atomic_file.h"
@@ -480,9 +481,8 @@ TEST_F(SharedDataTest, GetKyoyuDataRefusesDamagedOrUnreachableSharedData) {
     writeFileAtomically(root + "/blocker", "a file");
     ui->answer(mrYes);
     EXPECT_EQ(info.GetKyoyuData(shared, root + "/blocker/0001", 0), 0);
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Warning);
-    EXPECT_EQ(ui->boxes()[0].text, "\"" + root + "/blocker/0001\"の作成に失敗しました。");
+    ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Warning,
+                               .text = "\"" + root + "/blocker/0001\"の作成に失敗しました。"}));
     EXPECT_EQ(info.GetKyoyuData(shared, root + "/blocker/0001", 1), 0);
     EXPECT_EQ(ui->boxes().size(), 1u);
 }
@@ -502,10 +502,9 @@ TEST_F(SharedDataTest, PutKyoyuDataThatCannotCopyTheDatabaseFailsAndKeepsTheLoca
     EXPECT_EQ(key(local, "DATASTS", "SHARE_STATUS"), "2");
     EXPECT_EQ(key(shared, "DATASTS", "SHARE_STATUS"), "2");
     EXPECT_EQ(key(shared, "DATASTS", "STATUS"), "1");
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Error);
-    EXPECT_EQ(ui->boxes()[0].text.rfind("複写・移動できませんでした。<" + local + "/rarev.uvu->" + shared + "/rarev.uvu>", 0),
-              0u);
+    ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Error,
+                               .textContains = "複写・移動できませんでした。<" + local + "/rarev.uvu->" + shared +
+                                               "/rarev.uvu>"}));
     EXPECT_TRUE(fs::is_directory(shared + "/rarev.uvu")) << "the shared side is unchanged";
     ui->clear();
 
@@ -535,9 +534,8 @@ TEST_F(SharedDataTest, StoreBackIntoAProtectedFolderIsRefusedInTheGuardsWords) {
     paths::addProtectedFolder(shared);
     ui->answer(mrOk);
     EXPECT_EQ(info.PutKyoyuData(shared, local, 1), 0);
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Error);
-    EXPECT_EQ(ui->boxes()[0].text, "指定ディレクトリ[" + local + "->" + shared + "]の複写・移動はできません。 \r");
+    ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Error,
+                               .text = "指定ディレクトリ[" + local + "->" + shared + "]の複写・移動はできません。 \r"}));
     EXPECT_EQ(bytesOf(shared + "/rarev.uvu"), sharedDb);
     EXPECT_EQ(key(local, "DATASTS", "SHARE_STATUS"), "2");
 }

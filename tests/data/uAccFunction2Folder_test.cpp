@@ -1,5 +1,6 @@
 #include "data/uAccFunction2Folder.h"
 
+#include "common/one_box.h"
 #include "data/uAccFunction2Win.h"
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
@@ -175,10 +176,9 @@ TEST_F(FolderTest, SaveLocationCheckWithTheSwitchOn) {
     boxes.answer(mrNo);
     EXPECT_FALSE(detail::checkSaveFolder(f, 1));
     EXPECT_EQ(f, "/");
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, kQuestion);
-    EXPECT_EQ(boxes.boxes()[0].type, MsgDlgType::Warning);
-    EXPECT_EQ(boxes.boxes()[0].buttons, (std::vector<int>{mrYes, mrNo}));
+    ASSERT_TRUE(IsOneBox(boxes, {.type = MsgDlgType::Warning,
+                                 .text = kQuestion,
+                                 .buttons = std::vector<int>{mrYes, mrNo}}));
 
     boxes.answer(mrYes);
     f = "//";
@@ -196,7 +196,7 @@ TEST_F(FolderTest, SelectFolder) {
     boxes.answerFolder(base + "/picked");
     EXPECT_TRUE(SelectFolder("", folder));
     EXPECT_EQ(folder, base + "/picked");
-    ASSERT_EQ(boxes.boxes().size(), 1u);
+    ASSERT_TRUE(IsOneBox(boxes, {}));
     EXPECT_EQ(boxes.boxes()[0].folderDialog.title, "フォルダを選択して下さい");
     EXPECT_EQ(boxes.boxes()[0].folderDialog.folder, base);
 

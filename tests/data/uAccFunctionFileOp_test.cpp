@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 #include "platform/uiservice_double.h"
 
+#include "common/one_box.h"
 #include "data/uAccFunctionFileOp_testfiles.h"
 #include "platform/test_support.h"
 
@@ -72,8 +73,7 @@ TEST_F(FileOpTest, GuardRefusesRootsAndSystemFoldersWithTheBoxEvenWhenSilent) {
         boxes.clear();
         boxes.answer(mrOk);
         EXPECT_FALSE(SafeFileOperation(path, FO_DELETE, 0, 0)) << path;
-        ASSERT_EQ(boxes.boxes().size(), 1u) << path;
-        EXPECT_EQ(boxes.boxes()[0].type, MsgDlgType::Error);
+        ASSERT_TRUE(IsOneBox(boxes, {.type = MsgDlgType::Error})) << path;
         EXPECT_EQ(boxes.boxes()[0].text, "ルート・システムディレクトリは、削除できません。<" + path + "> \r") << path;
     }
     EXPECT_TRUE(fs::exists(dataRoot / "data" / "0001" / "rarev.uvu"));
@@ -138,7 +138,7 @@ TEST_F(FileOpTest, DeleteFilesPatternsAndMissingPaths) {
     EXPECT_TRUE(boxes.boxes().empty());
     boxes.answer(mrOk);
     EXPECT_FALSE(SafeFileOperation((base / "none").string(), FO_DELETE, 0, 1));
-    ASSERT_EQ(boxes.boxes().size(), 1u);
+    ASSERT_TRUE(IsOneBox(boxes, {}));
     EXPECT_EQ(boxes.boxes()[0].text.rfind("削除できませんでした。<" + (base / "none").string() + ">\r", 0), 0u);
 }
 

@@ -1,5 +1,6 @@
 #include "data/uAccFunction.h"
 
+#include "common/one_box.h"
 #include "data/uAccRecord.h"
 #include "platform/cp932.h"
 #include "platform/uiservice_double.h"
@@ -208,12 +209,10 @@ TEST(AccFunction, ShowErrorDetail) {
         ScopedScriptedUi boxes;
         boxes->answer(mrOk);
         ShowErrorDetail(c.message, c.detail, c.type);
-        ASSERT_EQ(boxes->boxes().size(), 1u);
-        const RecordedBox& box = boxes->boxes()[0];
-        EXPECT_EQ(box.kind, BoxKind::MessageBox);
-        EXPECT_EQ(box.type, c.type);
-        EXPECT_EQ(box.text, c.shown);
-        EXPECT_EQ(box.buttons, std::vector<int>{mrOk});
+        ASSERT_TRUE(IsOneBox(*boxes, {.kind = BoxKind::MessageBox,
+                                      .type = c.type,
+                                      .text = c.shown,
+                                      .buttons = std::vector<int>{mrOk}}));
     }
     ScopedScriptedUi none;
     ShowErrorDetail("", "");   // nothing to say: no box
@@ -238,9 +237,8 @@ TEST(AccFunction, ShowMessageLines) {
         ScopedScriptedUi boxes;
         boxes->answer(mrOk);
         ShowMessageLines(c.text, MsgDlgType::Warning);
-        ASSERT_EQ(boxes->boxes().size(), 1u);
-        EXPECT_EQ(boxes->boxes()[0].text, c.shown);
-        EXPECT_EQ(boxes->boxes()[0].type, MsgDlgType::Warning);
-        EXPECT_EQ(boxes->boxes()[0].buttons, std::vector<int>{mrOk});
+        ASSERT_TRUE(IsOneBox(*boxes, {.type = MsgDlgType::Warning,
+                                      .text = c.shown,
+                                      .buttons = std::vector<int>{mrOk}}));
     }
 }

@@ -1,6 +1,7 @@
 // The branch list and the two admission checks of the data-set information, on a real data set.
 #include "uAccDM_fixture.h"
 
+#include "common/one_box.h"
 #include "data/uAccDataInfomation.h"
 #include "data/uAccSitenList.h"
 #include "platform/fb/error.h"
@@ -186,7 +187,7 @@ TEST_F(SitenListTest, AFailingQueryIsReportedAndRaised) {
     list.Options = 4;
     ui->answer(mrOk);
     EXPECT_THROW(list.Execute(-1), fb::FbError);
-    ASSERT_EQ(ui->boxes().size(), 1u);
+    ASSERT_TRUE(IsOneBox(*ui, {}));
     EXPECT_EQ(ui->boxes()[0].text.rfind("支店リストの取得に失敗しました。", 0), 0u);
     EXPECT_FALSE(dm->IBTransactionDAT.active());
     // Inside a caller's transaction the caller reports.
@@ -216,9 +217,8 @@ TEST_F(SitenListTest, UseRightsNeedEveryBranchOfTheDataSet) {
         SysDef.OpCode = op;
         ui->answer(mrOk);
         EXPECT_FALSE(info.IsDataSiyouKengen(folder));
-        ASSERT_EQ(ui->boxes().size(), 1u);
+        ASSERT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox2}));
         const auto& box = ui->boxes()[0];
-        EXPECT_EQ(box.kind, BoxKind::MessageBox2);
         EXPECT_EQ(box.message2.DlgType, MsgDlgType::Information);
         EXPECT_EQ(box.message2.Lines[0].Text, "このデータを扱う権限がありません、他のデータを選択して下さい。");
         EXPECT_EQ(box.message2.Lines[1].Text, "");

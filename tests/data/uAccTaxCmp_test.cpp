@@ -2,6 +2,8 @@
 
 #include "data/uAccDateCmp.h"
 
+#include "common/one_box.h"
+#include "common/saved_globals.h"
 #include "platform/cp932.h"
 #include "platform/uiservice_double.h"
 
@@ -33,7 +35,6 @@ const std::string NoCalc = "仕訳の消費税額が計算できません。\r";
 class TaxCmp : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = AccInf;
         AccInf = TACCINF{};
         AccInf.SysUSERCODE[1] = Karibarai;
         AccInf.SysUSERCODE[2] = Kariuke;
@@ -43,7 +44,6 @@ protected:
         LoadZeiRituList();
     }
     void TearDown() override {
-        AccInf = saved_;
         ZeiRituList.clear();
     }
     static void setVersion(int major, int minor, int release) {
@@ -53,8 +53,7 @@ protected:
         LoadZeiRituList();
     }
 
-private:
-    TACCINF saved_;
+    test::SavedGlobals globals;
 };
 
 } // namespace
@@ -269,13 +268,11 @@ TEST_F(TaxCmp, CheckTokuteiSiire) {
 }
 
 TEST_F(TaxCmp, CheckTokuteiSiireShowsTheStartInTheEraFormWhenChosen) {
-    const auto savedSwitch = SysDef.WarekiDisp;
     SysDef.WarekiDisp = 1;
     uAccDateCmp::SetDefaultGengo();
     std::string msg;
     EXPECT_FALSE(CheckTokuteiSiire(msg, 551, 0, date::encode(2015, 9, 1)));
     EXPECT_EQ(msg, "特定課税仕入れ用の消費税コード[551,552,553,581,582,583]では[H27/10/01]より前の取引を登録できません。");
-    SysDef.WarekiDisp = savedSwitch;
     uAccDateCmp::GengoArray.clear();
 }
 
@@ -502,8 +499,6 @@ TEST_F(TaxCmp, AnAmountBeyondTheMoneyRangeIsReportedNotWrapped) {
         rec.KINGAKU = c.kingaku;
         rec.ZEIGAKU = c.zeigaku;
         EXPECT_FALSE(SiwakeZeiKeisan(rec));
-        ASSERT_EQ(ui->boxes().size(), 1u);
-        EXPECT_EQ(ui->boxes()[0].text, NoCalc);
-        EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Error);
+        ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Error, .text = NoCalc}));
     }
 }

@@ -4,6 +4,7 @@
 #include "data/uAccCodeTaikeiIO.h"
 #include "data/uAccDM.h"
 
+#include "common/one_box.h"
 #include "platform/fb/error.h"
 #include "z5SiwakeIO_testdb.h"
 
@@ -131,8 +132,7 @@ TEST_F(UserListTest, AFailureIsShownWhenStartedHereAndNeverReachesTheCaller) {
     def.disconnect();
     ui->answer(mrOk);
     EXPECT_NO_THROW(list.Execute());
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Error);
+    ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Error}));
     EXPECT_EQ(ui->boxes()[0].text.rfind("ユーザーリストの取得に失敗しました。", 0), 0u) << ui->boxes()[0].text;
     EXPECT_EQ(list.Count, 0);
 }
@@ -204,7 +204,7 @@ TEST_F(LoginUserListTest, AFailureIsShownAndRaised) {
     def.disconnect();
     ui->answer(mrOk);
     EXPECT_THROW(list.Execute(10000, SysDef.OpCode, 0), std::exception);
-    ASSERT_EQ(ui->boxes().size(), 1u);
+    ASSERT_TRUE(IsOneBox(*ui, {}));
     EXPECT_EQ(ui->boxes()[0].text.rfind("ログインユーザーリストの取得に失敗しました。", 0), 0u) << ui->boxes()[0].text;
 }
 

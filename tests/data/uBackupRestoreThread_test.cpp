@@ -4,6 +4,7 @@
 #include "uAccDM_fixture.h"
 
 #include "backup_test_support.h"
+#include "common/one_box.h"
 #include "data/uAccBackup.h"
 #include "data/uBackupRestoreThread.h"
 #include "data/z5AppInfo.h"
@@ -270,9 +271,8 @@ TEST_F(BackupThreadTest, OlderBackupIsReplacedAndKeptWhenTheMoveFails) {
     ui->answer(mrOk);
     EXPECT_FALSE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
     EXPECT_EQ(readBytes(fbk), good);
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].text, "データベースのバックアップに失敗しました。\r\r[詳細情報]\r"
-                                   "データベースバックアップファイルのMoveに失敗しました。");
+    ASSERT_TRUE(IsOneBox(*ui, {.text = "データベースのバックアップに失敗しました。\r\r[詳細情報]\r"
+                                       "データベースバックアップファイルのMoveに失敗しました。"}));
 
     // The next backup does not trip over what the failed one left.
     uAccBackup::SetBackupRename({});
@@ -316,7 +316,7 @@ TEST_F(BackupThreadTest, FailedRestoreKeepsTheDatabaseItWasToReplace) {
         const bool ok = c.tool ? dm->RestoreFDBByGbak(0, c.server, db, fbk, true)
                                : dm->RestoreFDB(c.protocol, c.server, db, fbk, true);
         EXPECT_FALSE(ok) << c.name;
-        ASSERT_EQ(ui->boxes().size(), 1u) << c.name;
+        ASSERT_TRUE(IsOneBox(*ui, {})) << c.name;
         EXPECT_EQ(ui->boxes()[0].text.rfind("データベースのリストアに失敗しました。", 0), 0u)
             << c.name << ": " << ui->boxes()[0].text;
         EXPECT_EQ(rowCounts(db), before) << c.name;
@@ -492,8 +492,7 @@ TEST_F(BackupThreadTest, ClientServerWithoutFileManagerRunsGbak) {
         run(t);
         expectError(t, "BackupDatabase", "100", "データベースの保存に失敗しました。",
                     "データベースの保存処理を中止しました。");
-        ASSERT_EQ(ui->boxes().size(), 1u);
-        EXPECT_EQ(ui->boxes()[0].text, "バックアップツール(gbak.exe)が起動出来ませんでした。\r処理を終了します。");
+        ASSERT_TRUE(IsOneBox(*ui, {.text = "バックアップツール(gbak.exe)が起動出来ませんでした。\r処理を終了します。"}));
         EXPECT_EQ(readBytes(fbk), "an older backup");
     }
 
@@ -619,7 +618,7 @@ TEST_F(BackupThreadTest, GbakRestoreFailuresAreReportedAndAnswerFalse) {
         if (c.box.empty()) {
             EXPECT_TRUE(ui->boxes().empty()) << c.name;
         } else {
-            ASSERT_EQ(ui->boxes().size(), 1u) << c.name;
+            ASSERT_TRUE(IsOneBox(*ui, {})) << c.name;
             EXPECT_EQ(ui->boxes()[0].text.rfind(c.box, 0), 0u) << c.name << ": " << ui->boxes()[0].text;
         }
         EXPECT_FALSE(dm->IBDatabaseDAT.connected()) << c.name;
@@ -716,7 +715,7 @@ TEST_F(BackupThreadTest, RestoreThatFailsIsReportedWithCode200AndKeepsTheDataSet
     ui->answer(mrOk);   // the restore's own report
     run(t);
     expectError(t, "RestoreDatabase", "200", "データベースの復元に失敗しました。", "データベースの復元処理を中止しました。");
-    ASSERT_EQ(ui->boxes().size(), 1u);
+    ASSERT_TRUE(IsOneBox(*ui, {}));
     EXPECT_EQ(ui->boxes()[0].text.rfind("データベースのリストアに失敗しました。", 0), 0u) << ui->boxes()[0].text;
     // The personal-number check before the restore adds the settings' default rows; nothing else changed.
     auto after = rowCounts(db);

@@ -1,6 +1,7 @@
 // Screen key values in the system database.
 #include "uAccDM_fixture.h"
 
+#include "common/one_box.h"
 #include "data/uGamenKeyValue.h"
 
 using namespace zr;
@@ -98,7 +99,7 @@ TEST_F(GamenKeyValueTest, DatabaseErrorIsLoggedAndReportedButNotRaised) {
 
     ui->answer(mrOk);
     EXPECT_NO_THROW(kv.HozonValue("fm", "second"));
-    ASSERT_EQ(ui->boxes().size(), 1u);
+    ASSERT_TRUE(IsOneBox(*ui, {}));
     EXPECT_EQ(ui->boxes()[0].text.rfind("画面値の保存に失敗しました。\r\r[詳細情報]\rIBXエラーコード:", 0), 0u);
     std::ifstream log(logDir + "/ErrFbAccess.log", std::ios::binary);
     const std::string text(std::istreambuf_iterator<char>(log), {});

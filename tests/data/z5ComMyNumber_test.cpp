@@ -3,6 +3,7 @@
 // thread does with them on real data sets.
 #include "uAccDM_fixture.h"
 
+#include "common/one_box.h"
 #include "data/uAccBackup.h"
 #include "data/uBackupRestoreThread.h"
 #include "data/z5ComMyNumber.h"
@@ -293,7 +294,7 @@ TEST_F(MyNumberTest, FailuresAreShownWithTheirOwnTextsAndNotRaised) {
         ui->answer(mrOk);
         TMyNumberIO io;
         EXPECT_NO_THROW(c.call(io)) << c.text;
-        ASSERT_EQ(ui->boxes().size(), 1u) << c.text;
+        ASSERT_TRUE(IsOneBox(*ui, {})) << c.text;
         EXPECT_NE(ui->boxes()[0].text.find(c.text), std::string::npos) << c.text << " / " << ui->boxes()[0].text;
         EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Error) << c.text;
         EXPECT_FALSE(dm->IBDatabaseDAT.connected()) << c.text;
@@ -499,8 +500,7 @@ TEST_F(MyNumberTest, OperatorWithoutTheRightIsToldAndTheBackupLeavesThemOut) {
     t.USEMYNUMBER = 1;
     run(t);
     ASSERT_TRUE(t.ResultOK);
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].text, "保存データにマイナンバー情報は含まれません。");
+    ASSERT_TRUE(IsOneBox(*ui, {.text = "保存データにマイナンバー情報は含まれません。"}));
     EXPECT_EQ(ui->boxes()[0].message2.DlgType, MsgDlgType::Information);
     EXPECT_EQ(setting(db, "＃KEY"), "abc123");
     EXPECT_NE(readBytes(folder + "/vqacc.fbk").find(cp932::fromUtf8("USEMYNUMBER=0\r\n")), std::string::npos);

@@ -3,6 +3,7 @@
 #include "datasets/AppIniCreate.h"
 #include "settings_fixture.h"
 
+#include "common/one_box.h"
 #include "platform/ini_file.h"
 
 #include <QLabel>
@@ -72,10 +73,7 @@ TEST_F(AppIniCreateTest, RefusesIncompleteEntriesWithoutTouchingTheFile) {
         box.txtPassWord()->setText(QString::fromStdString(c.password));
         ui->answer(mrYes);
         box.btnOK()->click();
-        ASSERT_EQ(ui->boxes().size(), 1u);
-        EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Error);
-        EXPECT_EQ(ui->boxes()[0].text, c.message);
-        EXPECT_EQ(ui->boxes()[0].buttons, std::vector<int>{mrYes});
+        ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Error, .text = c.message, .buttons = std::vector<int>{mrYes}}));
         EXPECT_TRUE(box.isVisible());
         EXPECT_EQ(box.result(), mrNone);
         EXPECT_EQ(iniText(), "[SERVER]\r\nHOSTNAME=old\r\n");
@@ -118,8 +116,7 @@ TEST_F(AppIniCreateTest, KeysAndComputerChoice) {
     box.show();
     ui->answerInput("SrvPC");
     box.findChild<QPushButton*>("btnCompShow")->click();
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].kind, BoxKind::InputBox);
+    ASSERT_TRUE(IsOneBox(*ui, {.kind = BoxKind::InputBox}));
     EXPECT_EQ(ui->boxes()[0].inputBox.caption,
               "サーバーのコンピュータを選択して下さい。サーバーのコンピュータがリストに無い場合は、[ｷｬﾝｾﾙ]を押して"
               "コンピュータ名を入力して下さい。");

@@ -3,6 +3,7 @@
 // conditions and read back by OK, its keys, and the table errors.
 #include "catalog_fixture.h"
 
+#include "common/one_box.h"
 #include "data/uAccUserList.h"
 #include "data/uSeihinVersionList.h"
 #include "datasets/DataListKensakuBox.h"
@@ -273,8 +274,7 @@ TEST_F(KensakuTest, TableErrors) {
         TDataKensakuRec rec;
         box.InitKensakuRec(rec);
         EXPECT_FALSE(c.call(box, rec)) << c.message;
-        ASSERT_EQ(ui->boxes().size(), 1u) << c.message;
-        EXPECT_NE(ui->boxes()[0].text.find(c.message), std::string::npos) << ui->boxes()[0].text;
+        ASSERT_TRUE(IsOneBox(*ui, {.textContains = c.message})) << c.message;
         EXPECT_FALSE(DM->IBTransactionDEF.active()) << "rolled back";
     }
 

@@ -4,6 +4,7 @@
 // the key bar and hints, and the search buttons.
 #include "catalog_fixture.h"
 
+#include "common/one_box.h"
 #include "datasets/DataListKensakuBox.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/PerfectGrid.h"
@@ -89,8 +90,6 @@ protected:
         if (HasFatalFailure())
             return;
         savedCompanions_ = DataSentakuCompanions();
-        savedRun_ = RunMode;
-        savedOem_ = OemKind;
         RunMode = 0;
         OemKind = 0;
         SysDef.AppTitle = "コルベル財務";
@@ -101,8 +100,6 @@ protected:
         // Dialogs that closed free themselves: let them go while the data module still exists.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DataSentakuCompanions() = savedCompanions_;
-        RunMode = savedRun_;
-        OemKind = savedOem_;
         CatalogTest::TearDown();
     }
 
@@ -146,7 +143,6 @@ protected:
 
 private:
     TDataSentakuCompanions savedCompanions_;
-    byte savedRun_ = 0, savedOem_ = 0;
 };
 
 // ---- entry ------------------------------------------------------------------------------------------
@@ -251,9 +247,7 @@ TEST_F(SentakuBoxDisplayTest, KindOutOfRangeIsRefusedWithItsMessage) {
     // Through the host: the operator reads the message and nothing opens.
     ui->answer(mrOk);
     EXPECT_EQ(OpenPluginForm(kDataSentakuFormID, 1, "SyoriType=6"), -1);
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].text, "処理タイプに範囲外の値が設定されました。");
-    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Error);
+    ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Error, .text = "処理タイプに範囲外の値が設定されました。"}));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -264,10 +258,9 @@ TEST_F(SentakuBoxDisplayTest, FailedCreationRefusesToStart) {
     };
     ui->answer(mrYes);
     EXPECT_EQ(OpenPluginForm(kDataSentakuFormID, 1, kWizardLines), -1);
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].text, "データ選択画面の初期化に失敗しました。\r処理を終了します。");
-    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Error);
-    EXPECT_EQ(ui->boxes()[0].buttons, std::vector<int>{mrYes});
+    ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Error,
+                               .text = "データ選択画面の初期化に失敗しました。\r処理を終了します。",
+                               .buttons = std::vector<int>{mrYes}}));
     EXPECT_EQ(SysDef.DataDir, "");
 }
 
@@ -279,9 +272,8 @@ TEST_F(SentakuBoxDisplayTest, OtherScreensOpenRefuseAModalStart) {
     const int result = OpenPluginForm(kDataSentakuFormID, 1, kWizardLines);
     OnMenuCallback = saved;
     EXPECT_EQ(result, -1);
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].text, "メニュー以外の処理が開いています。\r全ての処理を閉じてから処理を実行してください。");
-    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Warning);
+    ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Warning,
+                               .text = "メニュー以外の処理が開いています。\r全ての処理を閉じてから処理を実行してください。"}));
 }
 
 TEST_F(SentakuBoxDisplayTest, NonModalStartShowsWithoutLoading) {
@@ -427,6 +419,38 @@ TEST_F(SentakuBoxDisplayTest, DataVerMoreLineKeepsNewerVersionsOnly) {
 }
 
 // ---- drawing ----------------------------------------------------------------------------------------
+
+// What a row shows is known beside the grid: the hidden index cells may say anything.
+TEST_F(SentakuBoxDisplayTest, RowsKnowTheirRecordsWhateverTheHiddenCellsSay) {
+    exec("UPDATE DATALIST SET GASSAN=1 WHERE REC=3");
+    member(3, 2, "支店");
+    member(3, 1, "本店");
+    ASSERT_TRUE(connect(0));
+    const int result = open("SyoriType=0", [&](TDataSentakuBox& b) {
+        TPerfectGrid& g = *b.PerfectGrid1;
+        ASSERT_EQ(g.Rows(), 122);
+        ASSERT_EQ(b.RowRefs.size(), 122u);
+        for (int r = 0; r < g.Rows(); ++r) {
+            g.SetCellValue(r, col::EntryIndex, 0);
+            g.SetCellValue(r, col::ChildIndex, 1);
+        }
+        const struct {
+            int row;
+            int rec;
+            const char* folder;
+            int parent;
+        } rows[] = {{0, 1, "/0001", 0}, {2, 3, "/0003", 2}, {3, 3, "/0003/001", 2}, {4, 3, "/0003/002", 2},
+                    {5, 4, "/0004", 5}};
+        for (const auto& c : rows) {
+            SCOPED_TRACE(c.row);
+            EXPECT_EQ(b.GetRowDataListRec(c.row).REC, c.rec);
+            EXPECT_EQ(b.GetRowDataPath(c.row), sysDir + c.folder);
+            EXPECT_EQ(b.GetParentRow(c.row), c.parent);
+        }
+        b.reject();
+    });
+    EXPECT_EQ(result, 2);
+}
 
 TEST_F(SentakuBoxDisplayTest, RowsAsDrawn) {
     exec("UPDATE DATALIST SET DATA_STATUS=1 WHERE REC=2");
@@ -642,8 +666,7 @@ TEST_F(SentakuBoxDisplayTest, CloseByKindWritesSettingsAndStoresTheSort) {
         EXPECT_EQ(SysDef.SelectResultText, c.syoriType == 2 || c.syoriType == 5 ? "" : "PATH1=/a\rPATH2=/a")
             << "a destination choice and the take-out list start without a result";
         if (c.syoriType == 1) {
-            ASSERT_EQ(ui->boxes().size(), 1u);
-            EXPECT_EQ(ui->boxes()[0].text, "コルベル財務を終了します。よろしいですか？");
+            ASSERT_TRUE(IsOneBox(*ui, {.text = "コルベル財務を終了します。よろしいですか？"}));
         } else {
             EXPECT_TRUE(ui->boxes().empty());
         }
@@ -676,8 +699,7 @@ TEST_F(SentakuBoxDisplayTest, EndQuestionAnsweredNoKeepsTheDialogOpen) {
         b.close();
         EXPECT_TRUE(b.isVisible());
         EXPECT_EQ(b.NoCloseConfirm, 0);
-        ASSERT_EQ(ui->boxes().size(), 1u);
-        EXPECT_EQ(ui->boxes()[0].kind, BoxKind::MessageBox2);
+        ASSERT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox2}));
         ui->answer(mrOk);
         b.close();
     });

@@ -7,6 +7,7 @@
 #include "catalog_fixture.h"
 #include "common/test_database.h"
 
+#include "common/one_box.h"
 #include "data/uAccDataInfomation.h"
 #include "data/uAccFunctionReg.h"
 #include "datasets/DataSentakuBox.h"
@@ -82,7 +83,6 @@ protected:
         if (HasFatalFailure())
             return;
         saved_ = DataSentakuCompanions();
-        savedRun_ = RunMode;
         RunMode = 0;
         auto log = shareLog;
         DataSentakuCompanions().ServerSentakuBox = [log] {
@@ -99,7 +99,6 @@ protected:
         box.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DataSentakuCompanions() = saved_;
-        RunMode = savedRun_;
         CatalogTest::TearDown();
     }
 
@@ -186,7 +185,6 @@ protected:
 
 private:
     TDataSentakuCompanions saved_;
-    byte savedRun_ = 0;
 };
 
 // ---- the shared-data lock -----------------------------------------------------------------------------
@@ -420,10 +418,8 @@ TEST_F(SentakuKyoyuHelpersTest, CombinedSettingsOfADataSetThatCannotBeOpenedChan
         ui->clear();
         ui->answer(mrOk);   // the data module's connection error
         EXPECT_NO_THROW(box->SetGassanSetting(rowOf(c.rec)));
-        ASSERT_EQ(ui->boxes().size(), 1u);
-        EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Error);
-        EXPECT_NE(ui->boxes()[0].text.find("ユーザーデータベースの接続処理に失敗しました。"), std::string::npos)
-            << ui->boxes()[0].text;
+        ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Error,
+                                   .textContains = "ユーザーデータベースの接続処理に失敗しました。"}));
         EXPECT_FALSE(DM->IBDatabaseDAT.connected());
         EXPECT_EQ(bytes(folder(c.rec) + "/vqacc.ini"), statusBefore);
         EXPECT_EQ(rows(rowSql), rowBefore);
@@ -521,8 +517,7 @@ TEST_F(SentakuKyoyuHelpersTest, SharedDataBeforeASaveFailsWhileTheTransfersAreMi
     grid().SetCurCell(rowOf(12), 0);
     ui->answer(mrOk);
     EXPECT_FALSE(box->PrepareKyoyuData());
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].text, std::string("［共有取得］") + kNotAvailableYetText);
+    ASSERT_TRUE(IsOneBox(*ui, {.text = std::string("［共有取得］") + kNotAvailableYetText}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // in-memory double stands in for it, keeping one information record per folder.
 #include "catalog_fixture.h"
 
+#include "common/one_box.h"
 #include "data/uAccFunction2Folder.h"
 #include "data/uAccRecord.h"
 #include "datasets/DataSentakuListCtlText.h"
@@ -246,10 +247,9 @@ TEST_F(SentakuBoxTest, AnEmptyRowWarnsAndTheDialogStays) {
         ui->clear();
         ui->answer(mrYes);
         key(k);
-        ASSERT_EQ(ui->boxes().size(), 1u);
-        EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Warning);
-        EXPECT_EQ(ui->boxes()[0].text, "このフォルダには財務データがありません。\r");
-        EXPECT_EQ(ui->boxes()[0].buttons, std::vector<int>{mrYes});
+        ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Warning,
+                                   .text = "このフォルダには財務データがありません。\r",
+                                   .buttons = std::vector<int>{mrYes}}));
         EXPECT_TRUE(box->isVisible());
         EXPECT_EQ(box->ModalResult, mrNone);
         EXPECT_TRUE(box->ResultPath.empty());
@@ -269,10 +269,8 @@ TEST_F(SentakuBoxTest, ADataSetInUseOrDamagedIsRefused) {
     select(1);
     ui->answer(mrOk);
     key(Qt::Key_F12);
-    ASSERT_EQ(ui->boxes().size(), 1u);
+    ASSERT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageDialog, .caption = "選択データの状態"}));
     const RecordedBox& b = ui->boxes()[0];
-    EXPECT_EQ(b.kind, BoxKind::MessageDialog);
-    EXPECT_EQ(b.caption, "選択データの状態");
     EXPECT_EQ(b.messageInfo.Kind, 1);
     EXPECT_EQ(b.messageInfo.Color, clRed);
     EXPECT_EQ(b.text, "このデータは使用中のため処理が行えません。\r前回、異常終了した場合は情報ボタンを押してデータの状態を回復して下さい。");
@@ -326,13 +324,11 @@ TEST_F(SentakuBoxTest, UpdateForbiddenRowIsRefusedOnlyWhereTheDataSetIsOpened) {
     select(1);
     ui->answer(mrOk);
     key(Qt::Key_F12);
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].kind, BoxKind::MessageBox2);
-    EXPECT_EQ(ui->boxes()[0].text,
-              "このデータは「データの更新」処理を行うことが禁止されています。\r"
-              "データを選択したい場合は、「データ選択」画面の[情報]ボタンを押し「データの詳細情報」画面を開き\r"
-              "[データの更新: 禁止する]項目のチェックを外してください。\r"
-              "または、過去バージョンのプログラムを起動し選択してください。");
+    ASSERT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox2,
+                               .text = "このデータは「データの更新」処理を行うことが禁止されています。\r"
+                                       "データを選択したい場合は、「データ選択」画面の[情報]ボタンを押し「データの詳細情報」画面を開き\r"
+                                       "[データの更新: 禁止する]項目のチェックを外してください。\r"
+                                       "または、過去バージョンのプログラムを起動し選択してください。"}));
     EXPECT_TRUE(box->isVisible());
     EXPECT_TRUE(SysDef.DataDir.empty());
 
@@ -367,8 +363,7 @@ TEST_F(SentakuBoxTest, ChoosingADestination) {
             ui->answer(mrOk);
         key(Qt::Key_F12);
         if (c.message) {
-            ASSERT_EQ(ui->boxes().size(), 1u);
-            EXPECT_EQ(ui->boxes()[0].text, c.message);
+            ASSERT_TRUE(IsOneBox(*ui, {.text = c.message}));
             EXPECT_TRUE(box->isVisible());
             EXPECT_TRUE(SysDef.SelectResultText.empty());
             box->hide();
@@ -409,8 +404,7 @@ TEST_F(SentakuBoxTest, BringBackAndTakeOutHandTheRowToSaveOrRestore) {
             EXPECT_EQ(SysDef.DataDir, folder(c.rec));
             EXPECT_TRUE(ui->boxes().empty());
         } else {
-            ASSERT_EQ(ui->boxes().size(), 1u);
-            EXPECT_EQ(ui->boxes()[0].text, "この場所にはデータがありません。他の場所を選んで下さい。");
+            ASSERT_TRUE(IsOneBox(*ui, {.text = "この場所にはデータがありません。他の場所を選んで下さい。"}));
             EXPECT_TRUE(workerCalls->empty());
             EXPECT_TRUE(box->isVisible());
             EXPECT_TRUE(box->ResultPath.empty());
@@ -648,10 +642,9 @@ TEST_F(SentakuBoxTest, UpdateButtonAsksShowsProgressAndCanBeCancelled) {
     // No: nothing is read.
     ui->answer(mrNo);
     box->btnListUpdate->click();
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Confirmation);
-    EXPECT_EQ(ui->boxes()[0].text, "データリストの更新を行います。\rよろしいですか？");
-    EXPECT_EQ(ui->boxes()[0].buttons, (std::vector<int>{mrYes, mrNo}));
+    ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Confirmation,
+                               .text = "データリストの更新を行います。\rよろしいですか？",
+                               .buttons = std::vector<int>{mrYes, mrNo}}));
     EXPECT_TRUE(info->iniReads.empty());
 
     // Yes: each row in turn with its progress line; cancel stops after the row being refreshed.
@@ -685,8 +678,7 @@ TEST_F(SentakuBoxTest, UpdateButtonAsksShowsProgressAndCanBeCancelled) {
     grid().setEnabled(false);
     ui->answer(mrOk);
     box->btnListUpdateClick();
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].text, "データリストが応答状態ではないので処理は行えません。");
+    ASSERT_TRUE(IsOneBox(*ui, {.text = "データリストが応答状態ではないので処理は行えません。"}));
 }
 
 // ---- client/server ----------------------------------------------------------------------------------
@@ -770,9 +762,8 @@ TEST_F(SentakuBoxTest, ClientServerLockColumnLocksReleasesAndNamesAnotherHolder)
     info->recs[server.path].OPERATOR = "デモ担当者";
     ui->answer(mrOk);
     lockClick();
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].caption, "ロックデータの状態");
-    EXPECT_EQ(ui->boxes()[0].text, "このデータは違うオペレータによりロックされているため解除は行えません。");
+    ASSERT_TRUE(IsOneBox(*ui, {.caption = "ロックデータの状態",
+                               .text = "このデータは違うオペレータによりロックされているため解除は行えません。"}));
     EXPECT_EQ(ui->boxes()[0].messageInfo.Details,
               (std::vector<std::string>{"【データフォルダ】", "　" + server.path, "", "【オペレータ】", "　11", "",
                                         "【オペレータ名】", "　デモ担当者"}));
@@ -784,9 +775,7 @@ TEST_F(SentakuBoxTest, ClientServerLockColumnLocksReleasesAndNamesAnotherHolder)
     info->recs[server.path].STATUS = 4;
     ui->answer(mrOk);
     lockClick();
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].caption, "選択データの状態");
-    EXPECT_EQ(ui->boxes()[0].text, "このデータは保存中のため処理が行えません。");
+    ASSERT_TRUE(IsOneBox(*ui, {.caption = "選択データの状態", .text = "このデータは保存中のため処理が行えません。"}));
     EXPECT_EQ(value("SELECT DATALOCK FROM DATALIST WHERE REC=1"), "10");
 
     // In use counts as usable in client/server mode: F12 chooses it.

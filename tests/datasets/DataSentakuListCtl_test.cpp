@@ -3,6 +3,7 @@
 // in client/server mode) and the error rule.
 #include "catalog_fixture.h"
 
+#include "common/one_box.h"
 #include "data/uAccFunction2.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
@@ -559,8 +560,7 @@ TEST_F(CatalogTest, WriterErrorsReportedOrPassedOn) {
     row.ENTTEXT = "ERR";   // refused by the database
     ui->answer(1);
     EXPECT_FALSE(ctl->UpdateDataListRecord(row, false, true));
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_NE(ui->boxes()[0].text.find("データリストの更新に失敗しました。"), std::string::npos) << ui->boxes()[0].text;
+    ASSERT_TRUE(IsOneBox(*ui, {.textContains = "データリストの更新に失敗しました。"}));
     std::ifstream log(SysDef.LogFolder + "/ErrFbAccess.log", std::ios::binary);
     std::stringstream logText;
     logText << log.rdbuf();

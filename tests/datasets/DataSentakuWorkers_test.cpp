@@ -2,6 +2,7 @@
 // databases of the catalogue's data sets.
 #include "catalog_fixture.h"
 
+#include "common/one_box.h"
 #include "datasets/DataSentakuWorkers.h"
 #include "platform/ini_file.h"
 
@@ -41,7 +42,7 @@ TEST_F(DataSentakuInfoTest, TheDefaultDataInformationReadsAndWritesTheDataSetsFo
     // An operator without a usual branch is refused; the administrator (level 9) may use every facility.
     ui->answer(mrOk);
     EXPECT_FALSE(info->IsDataSiyouKengen(folder));
-    ASSERT_EQ(ui->boxes().size(), 1u);
+    ASSERT_TRUE(IsOneBox(*ui, {}));
     EXPECT_EQ(ui->boxes()[0].message2.Lines[0].Text, "このデータを扱う権限がありません、他のデータを選択して下さい。");
     SysDef.JobLevel = 9;
     EXPECT_TRUE(info->IsDataSiyouKengen(folder));

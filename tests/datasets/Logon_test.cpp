@@ -4,6 +4,8 @@
 #include "datasets/Logon.h"
 #include "logon_fixture.h"
 
+#include "common/one_box.h"
+#include "common/saved_globals.h"
 #include "datasets/AppIniCreate.h"
 #include "platform/ini_file.h"
 
@@ -101,11 +103,10 @@ TEST_F(LogonTest, RefusalsKeepTheDialogOpen) {
         login(box, c.code, c.password);
         // Cleared before the database is asked; a refusal before that leaves it alone.
         EXPECT_EQ(SysDef.OpCode, c.connected ? 0 : 100000099);
-        ASSERT_EQ(ui->boxes().size(), 1u);
-        EXPECT_EQ(ui->boxes()[0].kind, BoxKind::MessageBox);
-        EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Error);
-        EXPECT_EQ(ui->boxes()[0].text, c.message);
-        EXPECT_EQ(ui->boxes()[0].buttons, std::vector<int>{mrOk});
+        ASSERT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox,
+                                   .type = MsgDlgType::Error,
+                                   .text = c.message,
+                                   .buttons = std::vector<int>{mrOk}}));
         EXPECT_TRUE(box.isVisible());
         EXPECT_EQ(box.result(), mrNone);
         EXPECT_EQ(DM->IBDatabaseDEF.connected(), c.connected);
@@ -154,8 +155,7 @@ TEST_F(LogonTest, ADatabaseErrorDuringTheLoginEndsItWithCancel) {
     box.show();
     ui->answer(mrOk);
     login(box, "10", "zarumi");
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Error);
+    ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Error}));
     EXPECT_EQ(ui->boxes()[0].text.rfind("ログイン処理に失敗しました。\rザルミ連動コンポーネントを終了します。\r\r[詳細情報]\r",
                                         0),
               0u)
@@ -172,8 +172,7 @@ TEST_F(LogonTest, AMissingSystemDatabaseGivesTheConnectionFailureBox) {
     box.show();
     ui->answer(mrOk);
     login(box, "10", "zarumi");
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].kind, BoxKind::MessageBox2);
+    ASSERT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox2}));
     EXPECT_EQ(ui->boxes()[0].message2.DlgType, MsgDlgType::Information);
     EXPECT_EQ(ui->boxes()[0].text, "ログイン処理に失敗しました。以下の理由が考えられます。\r"
                                    "１）データファイルが見つからない。\r２）別のプロセスがデータファイルを使用中。");
@@ -264,7 +263,7 @@ TEST(LogonNumbers, GroupCodeAndConnectMode) {
         EXPECT_EQ(Logon::GroupIdOf(n.text), n.group) << n.text;
         EXPECT_EQ(Logon::CodeOf(n.text), n.code) << n.text;
     }
-    const byte saved = ConnectMode;
+    test::SavedGlobals globals;
     const struct {
         byte connect;
         bool cs;
@@ -274,7 +273,6 @@ TEST(LogonNumbers, GroupCodeAndConnectMode) {
         ConnectMode = m.connect;
         EXPECT_EQ(Logon::GetConnectMode(m.cs), m.mode) << int(m.connect) << m.cs;
     }
-    ConnectMode = saved;
     EXPECT_EQ(Logon::FixedOperatorOf(1), 1);
     EXPECT_EQ(Logon::FixedOperatorOf(2), 1);
     EXPECT_EQ(Logon::FixedOperatorOf(3), 2);
@@ -311,8 +309,7 @@ TEST_F(LogonTest, AServerThatDoesNotAnswerGivesTheConnectionFailureBox) {
     box.show();
     ui->answer(mrOk);
     login(box, "10", "zarumi");
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].kind, BoxKind::MessageBox2);
+    ASSERT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox2}));
     EXPECT_EQ(ui->boxes()[0].message2.DlgType, MsgDlgType::Information);
     EXPECT_EQ(ui->boxes()[0].text,
               "ログイン処理に失敗しました。以下の理由が考えられます。\r"
@@ -340,8 +337,7 @@ TEST_F(LogonTest, ClientServerNeedsHostAndDataPath) {
         box.show();
         ui->answer(mrOk);
         login(box, "10", "zarumi");
-        ASSERT_EQ(ui->boxes().size(), 1u);
-        EXPECT_EQ(ui->boxes()[0].text, c.message);
+        ASSERT_TRUE(IsOneBox(*ui, {.text = c.message}));
         EXPECT_FALSE(DM->IBDatabaseDEF.connected());
         EXPECT_TRUE(box.isVisible());
         ui->clear();
@@ -409,8 +405,7 @@ TEST_F(LogonTest, ConfirmationModeAsksTheFixedOperatorForThePassword) {
     ui->answer(mrOk);
     box.txtPassword()->setText("cash2");
     box.OKBtn()->click();
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].text, "パスワードが違います。\r正しいパスワードを入力して下さい。");
+    ASSERT_TRUE(IsOneBox(*ui, {.text = "パスワードが違います。\r正しいパスワードを入力して下さい。"}));
     box.txtPassword()->setText("cash1");
     box.OKBtn()->click();
     EXPECT_EQ(box.result(), mrOk);

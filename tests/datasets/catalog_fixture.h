@@ -2,7 +2,8 @@
 // Real catalogues for the catalogue control's tests: a data root made once by the data-root builder
 // (data sets corp12, corp11, medical, individual in rows 1-4, empty slots up to 120, data places) and
 // copied for every test; the data module DM connected to its system database, the shared state of an
-// operator of group 10000 logged on, the scripted UI double installed.
+// operator of group 10000 logged on, the scripted UI double installed; every global is put back after.
+#include "common/saved_globals.h"
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
 #include "datasets/DataSentakuListCtl.h"
@@ -36,6 +37,7 @@ protected:
     std::vector<std::string> rows(const std::string& sql);   // columns joined with "|"
     std::string value(const std::string& sql);
 
+    test::SavedGlobals globals;  // put back after every member below is gone
     QTemporaryDir tmp;
     std::string root;      // the data root
     std::string sysDir;    // <root>/data, the data path

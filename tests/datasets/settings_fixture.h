@@ -1,5 +1,6 @@
 #pragma once
 // A connection settings file of its own for each test, and the shared state put back afterwards.
+#include "common/saved_globals.h"
 #include "data/uAccRecord.h"
 #include "platform/uiservice_double.h"
 
@@ -27,12 +28,6 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedSysDef = SysDef;
-        savedConnect = ConnectMode;
-        savedRun = RunMode;
-        savedOem = OemKind;
-        savedServerData = ServerDataPath;
-        savedServerTemp = ServerTempPath;
         SysDef = TSystemDef{};   // what other suites of this binary left behind never reaches these tests
         ConnectMode = 0;
         RunMode = 0;
@@ -42,25 +37,13 @@ protected:
         SysDef.IniFileName = iniPath;
         SysDef.DataRoot = root;
     }
-    void TearDown() override {
-        SysDef = savedSysDef;
-        ConnectMode = savedConnect;
-        RunMode = savedRun;
-        OemKind = savedOem;
-        ServerDataPath = savedServerData;
-        ServerTempPath = savedServerTemp;
-    }
     std::string iniText() const { return readFile(iniPath); }
 
+    SavedGlobals globals;
     QTemporaryDir tmp;
     std::string root;
     std::string iniPath;
     ScopedScriptedUi ui;
-
-private:
-    TSystemDef savedSysDef;
-    byte savedConnect = 0, savedRun = 0, savedOem = 0;
-    std::string savedServerData, savedServerTemp;
 };
 
 } // namespace zr::test

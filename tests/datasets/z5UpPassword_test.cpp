@@ -1,4 +1,5 @@
 // The password dialog: its checks with their texts and focus, the two modes, the key filter and keys.
+#include "common/one_box.h"
 #include "datasets/z5UpPassword.h"
 #include "settings_fixture.h"
 
@@ -82,10 +83,9 @@ TEST_F(UpPasswordBoxTest, OkShowsTheWarningOrGivesTheNewPassword) {
     box.txtPasswordNew2()->setText("new1");
     ui->answer(mrOk);
     box.btnOk()->click();
-    ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Warning);
-    EXPECT_EQ(ui->boxes()[0].text, "現在のパスワードが入力されたパスワードと一致しません。");
-    EXPECT_EQ(ui->boxes()[0].buttons, std::vector<int>{mrOk});
+    ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Warning,
+                               .text = "現在のパスワードが入力されたパスワードと一致しません。",
+                               .buttons = std::vector<int>{mrOk}}));
     EXPECT_EQ(box.result(), mrNone);
     EXPECT_TRUE(box.isVisible());
     EXPECT_EQ(box.focusWidget(), box.txtPasswordNow());

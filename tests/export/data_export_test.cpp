@@ -1,4 +1,5 @@
 // The intermediate file as a whole: head, DATA groups, result codes, settings file and product values.
+#include "common/one_box.h"
 #include "data/uAccDateCmp.h"
 #include "data/uAccRecord.h"
 #include "export/KsSisanFbSource.h"
@@ -221,9 +222,7 @@ TEST_F(DataExport, ReadFailuresShowTheErrorBoxAndStopWithCode7) {
             EXPECT_STREQ(e.what(), "減価償却資産の取得に失敗しました。");
             EXPECT_EQ(e.Code, 7);
         }
-        ASSERT_EQ(ui.boxes().size(), 1u);
-        EXPECT_EQ(ui.boxes()[0].type, MsgDlgType::Error);
-        EXPECT_EQ(ui.boxes()[0].text, c.box);
+        ASSERT_TRUE(IsOneBox(ui, {.type = MsgDlgType::Error, .text = c.box}));
         EXPECT_EQ(src.starts, c.alreadyActive ? 0 : 1);
         EXPECT_EQ(src.commits, c.alreadyActive ? 0 : 1);
         // No DATA node was written.
@@ -480,7 +479,7 @@ TEST_F(DataExportFb, ADatabaseErrorIsShownAsSuch) {
     ex.SetSystemNode(doc);
     ex.SetBasicNode(doc);
     EXPECT_THROW(ex.SetDataNode(doc), EDataExportError);
-    ASSERT_EQ(ui.boxes().size(), 1u);
+    ASSERT_TRUE(IsOneBox(ui, {}));
     EXPECT_EQ(ui.boxes()[0].text.rfind("ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\r", 0), 0u) << ui.boxes()[0].text;
     EXPECT_FALSE(tx.active());
 }

@@ -5,6 +5,7 @@
 #include "common/built_data_root.h"
 #include "common/test_database.h"
 
+#include "common/saved_globals.h"
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
 #include "platform/fb/database.h"
@@ -71,7 +72,6 @@ protected:
         datDb.connect();
         store = std::make_unique<TBSDIFbStore>(sysDb, sysTx, datDb);
         SetSDIDatabase(store.get());
-        saved = SysDef;
         SysDef.OpCode = kOpCode;
         SysDef.PcName = "WS-01";
         SysDef.FrameHeight = 4;
@@ -82,7 +82,6 @@ protected:
         store.reset();
         sysDb.disconnect();
         datDb.disconnect();
-        SysDef = saved;
     }
 
     // Runs a query on its own transaction; each row's columns joined with "|".
@@ -111,12 +110,12 @@ protected:
         t.commit();
     }
 
+    test::SavedGlobals globals;
     QTemporaryDir tmp;
     std::string sysPath, datPath;
     fb::Database sysDb, datDb;
     fb::Transaction sysTx{sysDb};
     std::unique_ptr<TBSDIFbStore> store;
-    TSystemDef saved;
 };
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "common/saved_globals.h"
 #include "data/uAccRecord.h"
 #include "ui/SDI.h"
 #include "ui/SDILayout.h"
@@ -84,7 +85,7 @@ TEST(SDILayout, GridColoursReachTheGrid) {
         std::uint32_t FixedBackColor = 0, FixedBorderColor = 0, BackColor = 0, OddRowBackColor = 0,
                       FocusBorderColor = 0, BorderColor = 0, ThruBorderColor = 0, DisabledColor = 0, VoidAreaColor = 0;
     } grid;
-    const auto saved = SysDef;
+    test::SavedGlobals globals;
     SysDef.ColHeaderColor = 0x0000AA;
     SysDef.ClientColor = 0x00BB00;
     SysDef.ClientColor1 = 0x01;
@@ -98,7 +99,6 @@ TEST(SDILayout, GridColoursReachTheGrid) {
     TBSDI::SetGridColors(grid, 1);
     EXPECT_EQ(grid.BackColor, 0x00BB00u);
     EXPECT_EQ(grid.OddRowBackColor, 0x00BB00u);
-    SysDef = saved;
 }
 
 TEST(SDILayout, DefaultRectangleAtNinetySixDpiAndThinFrame) {

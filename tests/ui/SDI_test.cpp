@@ -1,5 +1,7 @@
 #include "ui/SDI.h"
 
+#include "common/one_box.h"
+#include "common/saved_globals.h"
 #include "data/uAccFunction2Win.h"
 #include "data/uAccRecord.h"
 #include "platform/uiservice_double.h"
@@ -54,20 +56,6 @@ void keyUp(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 }
 
 void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-// Saves and restores the shared records a test changes.
-struct SharedState {
-    TSystemDef sys = SysDef;
-    TACCINF acc = AccInf;
-    TMenuCallback menu = OnMenuCallback;
-    TFormActivate activate = OnFormActivate;
-    ~SharedState() {
-        SysDef = sys;
-        AccInf = acc;
-        OnMenuCallback = menu;
-        OnFormActivate = activate;
-    }
-};
 
 } // namespace
 
@@ -186,12 +174,10 @@ TEST(TBSDI, AFormThatDidNotFinishItsCreationSaysSoAndCloses) {
     QPointer<SampleForm> form = new SampleForm(bsDialog, /*initOk=*/false);
     const int result = form->exec();
     EXPECT_EQ(result, mrCancel);
-    ASSERT_EQ(scripted->boxes().size(), 1u);
-    const RecordedBox& box = scripted->boxes()[0];
-    EXPECT_EQ(box.kind, BoxKind::MessageBox);
-    EXPECT_EQ(box.type, MsgDlgType::Error);
-    EXPECT_EQ(box.text, "テスト画面画面の初期化に失敗しました。\r処理を終了します。");
-    EXPECT_EQ(box.buttons, std::vector<int>{mrYes});
+    ASSERT_TRUE(IsOneBox(*scripted, {.kind = BoxKind::MessageBox,
+                                     .type = MsgDlgType::Error,
+                                     .text = "テスト画面画面の初期化に失敗しました。\r処理を終了します。",
+                                     .buttons = std::vector<int>{mrYes}}));
     flushDeletes();
     EXPECT_TRUE(form.isNull());
 }
@@ -226,7 +212,7 @@ TEST(TBSDI, HintMemoShowsTheLongPartOfTheFocusedControlsHint) {
 }
 
 TEST(TBSDI, FirstShowWorkRunsOnceAndMenuRegistrationAtEveryShow) {
-    SharedState keep;
+    test::SavedGlobals keep;
     std::vector<std::pair<int, std::string>> calls;
     int answer10 = 0;
     OnMenuCallback = [&](std::int32_t code, const std::string& text) {
@@ -266,7 +252,7 @@ TEST(TBSDI, FirstShowWorkRunsOnceAndMenuRegistrationAtEveryShow) {
 }
 
 TEST(TBSDI, ActivationHandsTheOptionsToTheHook) {
-    SharedState keep;
+    test::SavedGlobals keep;
     std::vector<std::pair<int, int>> got;
     OnFormActivate = [&](byte flag, std::int32_t value) { got.emplace_back(flag, value); };
     SampleForm form(bsSizeable);
@@ -354,7 +340,7 @@ TEST(TBSDI, CancelButtonTakesEscAsADialogKey) {
 }
 
 TEST(TBSDI, LayoutAtFirstShowMinimumSizeLabelsAndGrids) {
-    SharedState keep;
+    test::SavedGlobals keep;
     AccInf.IryouHoujin = 1;
     QFont standard = QApplication::font();
     standard.setPointSize(10);
@@ -389,7 +375,7 @@ TEST(TBSDI, LayoutAtFirstShowMinimumSizeLabelsAndGrids) {
 }
 
 TEST(TBSDI, OtherDataSetsKeepTheirLabelsAndDialogsHaveNoMinimum) {
-    SharedState keep;
+    test::SavedGlobals keep;
     AccInf.IryouHoujin = 0;
     SampleForm form(bsDialog);
     form.ManualFree = true;
@@ -400,7 +386,7 @@ TEST(TBSDI, OtherDataSetsKeepTheirLabelsAndDialogsHaveNoMinimum) {
 }
 
 TEST(TBSDI, SetFormPositionCentresOnTheMainForm) {
-    SharedState keep;
+    test::SavedGlobals keep;
     SysDef.FrameHeight = 4;
     QWidget main;
     main.setGeometry(100, 50, 800, 600);

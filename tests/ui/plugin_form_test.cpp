@@ -3,6 +3,8 @@
 #include "ui/z5HtmlHelp.h"
 #include "ui/z5PlainForm.h"
 
+#include "common/one_box.h"
+#include "common/saved_globals.h"
 #include "data/uAccRecord.h"
 #include "platform/uiservice_double.h"
 
@@ -126,9 +128,7 @@ TEST_F(PluginTest, ParametersTheFormRefusesAreReportedAndOpenNothing) {
     ScopedScriptedUi scripted;
     scripted->answer(mrOk);
     EXPECT_EQ(OpenPluginForm("XqRefusing", 1, "SyoriType=9"), -1);
-    ASSERT_EQ(scripted->boxes().size(), 1u);
-    EXPECT_EQ(scripted->boxes()[0].type, MsgDlgType::Error);
-    EXPECT_EQ(scripted->boxes()[0].text, "範囲外です。");
+    ASSERT_TRUE(IsOneBox(*scripted, {.type = MsgDlgType::Error, .text = "範囲外です。"}));
     EXPECT_TRUE(g_refusing.isNull()) << "the refused instance was not freed";
     EXPECT_FALSE(ScreenCursorIsHourglass());
 }
@@ -165,7 +165,7 @@ TEST(OpenManualPage, OpensThePageInTheManualFolderThroughTheDesktop) {
         opened.push_back(target);
         return 0;
     });
-    const std::string saved = SysDef.HelpFolder;
+    test::SavedGlobals globals;
     SysDef.HelpFolder = "/opt/zarumi/help";
     EXPECT_EQ(OpenManualPage(""), 0);
     EXPECT_TRUE(opened.empty());
@@ -176,7 +176,6 @@ TEST(OpenManualPage, OpensThePageInTheManualFolderThroughTheDesktop) {
         return 7; // the browser's own answer is passed on
     });
     EXPECT_EQ(OpenManualPage("nothere.html"), 7);
-    SysDef.HelpFolder = saved;
     SetHyperlinkNavigator(nullptr);
     EXPECT_EQ(opened, (std::vector<std::string>{"/opt/zarumi/help/zaimu/olm.files/file01.html",
                                                 "/opt/zarumi/help/zaimu/olm.html",

@@ -1,5 +1,6 @@
 #include "ui/z5InputDlg.h"
 
+#include "common/one_box.h"
 #include "platform/uiservice_double.h"
 #include "ui/FormsUiService.h"
 #include "forms_test_support.h"
@@ -85,10 +86,9 @@ TEST(TInputDlgBox, ARequiredEmptyEntryIsRefusedAndTheDialogStaysOpen) {
     });
     EXPECT_EQ(result, mrOk);
     EXPECT_EQ(box.ValueText, " 　 pw");
-    ASSERT_EQ(scripted->boxes().size(), 1u);
-    EXPECT_EQ(scripted->boxes()[0].type, MsgDlgType::Information);
-    EXPECT_EQ(scripted->boxes()[0].text, "入力してから[OK]ボタンを押して下さい。");
-    EXPECT_EQ(scripted->boxes()[0].buttons, std::vector<int>{mrOk});
+    ASSERT_TRUE(IsOneBox(*scripted, {.type = MsgDlgType::Information,
+                                     .text = "入力してから[OK]ボタンを押して下さい。",
+                                     .buttons = std::vector<int>{mrOk}}));
 }
 
 TEST(TInputDlgBox, PasswordIsMaskedUntilTheBoxIsTicked) {
@@ -176,8 +176,7 @@ TEST(TInputDlgBox, ARequiredEmptyChoiceIsRefused) {
         QTest::mouseClick(b.btnCancel(), Qt::LeftButton);
     });
     EXPECT_EQ(result, mrCancel);
-    ASSERT_EQ(scripted->boxes().size(), 1u);
-    EXPECT_EQ(scripted->boxes()[0].text, "入力または選択してから[OK]ボタンを押して下さい。");
+    ASSERT_TRUE(IsOneBox(*scripted, {.text = "入力または選択してから[OK]ボタンを押して下さい。"}));
 }
 
 TEST(TInputDlgBox, EscAndTheCloseBoxCancel) {
@@ -224,8 +223,7 @@ TEST(ShowInputDlgBox, GoesThroughTheUiServiceAndTheProgramsServiceShowsTheDialog
         const InputDlgAnswer a = ShowInputDlgBox(request);
         EXPECT_EQ(a.result, mrOk);
         EXPECT_EQ(a.ValueText, "決算用");
-        ASSERT_EQ(scripted->boxes().size(), 1u);
-        EXPECT_EQ(scripted->boxes()[0].caption, "名称入力");
+        ASSERT_TRUE(IsOneBox(*scripted, {.caption = "名称入力"}));
     }
     FormsUiService service;
     UiService* previous = installedUiService();

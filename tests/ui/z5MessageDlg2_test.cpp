@@ -1,5 +1,6 @@
 #include "ui/z5MessageDlg2.h"
 
+#include "common/one_box.h"
 #include "platform/uiservice_double.h"
 #include "ui/FormsUiService.h"
 #include "ui/z5HtmlHelp.h"
@@ -403,10 +404,9 @@ TEST(ShowMessageBox2, GoesThroughTheUiServiceWhichRecordsAndAnswers) {
     info.AgreeText = "同意する";
     EXPECT_EQ(ShowMessageBox2(info), mrOk);
     EXPECT_TRUE(info.Agreed);
-    ASSERT_EQ(scripted->boxes().size(), 1u);
-    EXPECT_EQ(scripted->boxes()[0].kind, BoxKind::MessageBox2);
-    EXPECT_EQ(scripted->boxes()[0].caption, "確認");
-    EXPECT_EQ(scripted->boxes()[0].text, "送信します。\rよろしいですか？");
+    ASSERT_TRUE(IsOneBox(*scripted, {.kind = BoxKind::MessageBox2,
+                                     .caption = "確認",
+                                     .text = "送信します。\rよろしいですか？"}));
 }
 
 TEST(ShowMessageBox2, TheProgramsServiceShowsTheFrameworkBox) {

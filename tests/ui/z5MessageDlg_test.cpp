@@ -1,5 +1,6 @@
 #include "ui/z5MessageDlg.h"
 
+#include "common/one_box.h"
 #include "platform/uiservice_double.h"
 #include "ui/FormsUiService.h"
 #include "forms_test_support.h"
@@ -116,9 +117,7 @@ TEST(ShowMessageBox, GoesThroughTheUiServiceAndTheProgramsServiceShowsTheDialog)
         ScopedScriptedUi scripted;
         scripted->answer(mrOk);
         EXPECT_EQ(ShowMessageBox(info), mrOk);
-        ASSERT_EQ(scripted->boxes().size(), 1u);
-        EXPECT_EQ(scripted->boxes()[0].kind, BoxKind::MessageDialog);
-        EXPECT_EQ(scripted->boxes()[0].text, "処理を終了しました。");
+        ASSERT_TRUE(IsOneBox(*scripted, {.kind = BoxKind::MessageDialog, .text = "処理を終了しました。"}));
     }
     FormsUiService service;
     UiService* previous = installedUiService();

@@ -1,0 +1,261 @@
+#include "datasets/DataSentakuRules.h"
+
+#include "data/uAccFunction.h"
+#include "data/uAccFunction2Win.h"
+#include "datasets/DataSentakuListCtlText.h"
+
+#include <cstdio>
+
+namespace zr::sentakurules {
+
+using catalogue::toIntDef;
+using catalogue::upperAscii;
+
+const std::array<const char*, 10> kFullCaptions = {"ESC:ｷｬﾝｾﾙ", "F1:ヘルプ", "F2:コピー", "F3:新規作成", "F4:割当解除",
+                                                   "F5:ﾃﾞｰﾀ削除", "F6:保存",   "F7:復元",   "F8:印刷",     "F12:選択"};
+const std::array<const char*, 10> kBareCaptions = {"ESC:", "F1:", "F2:", "F3:", "F4:", "F5:", "F6:", "F7:", "F8:", "F12:"};
+
+namespace {
+
+bool isFreeAreaName(const std::string& Name) { return Name == KyoyuFreeAreaName || Name == KyoyuNewAreaName; }
+
+std::string fullUpper(const std::string& s) {
+    return uAccFunction2::ZenkakuUpperCase(uAccFunction2::LCMapStr(uAccFunction2::LCMAP_FULLWIDTH, s));
+}
+
+// Kind and code type compared as the two numbers written one after the other.
+std::string fmt2(std::int32_t a, std::int32_t b) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d%d", a, b);
+    return buf;
+}
+
+} // namespace
+
+KeyBar ComputeKeyBar(const KeyBarInput& in) {
+    KeyBar bar;
+    std::array<std::string, 10>& cap = bar.Captions;
+    for (std::size_t k = 0; k < cap.size(); ++k)
+        cap[k] = kFullCaptions[k];
+    auto off = [&](std::size_t k) { cap[k] = kBareCaptions[k]; };
+    const bool server = in.ConnectMode == 1 || in.ConnectMode == 2;
+    // Without a current row in the active grid the rules below see an empty record.
+    const TDataListRec none{};
+    const TDataListRec& rec = in.GridActive && in.HasRow ? in.Row : none;
+
+    if (server)
+        cap[keyF(4)] = "F4:領域追加";
+    if (in.SyoriType == 2 || in.SyoriType == 4)
+        off(keyF(3));
+    bar.State = 0;
+    if (in.GridActive && in.HasRow) {
+        bar.State = 1;
+        if (in.CopyPending) {
+            bar.State = 2;
+            cap[keyF(2)] = "F2:貼り付け";
+            bar.PasteHint = true;
+        } else {
+            cap[keyF(2)] = "F2:コピー";
+        }
+        if (in.CloudShareMode && rec.CLOUD == 1)
+            off(keyF(3));
+        const bool member = rec.GASSAN == 10;
+        if (in.ConnectMode == 0) {
+            if (rec.NETDRIVE == 0) {
+                off(keyF(4));
+                if (rec.ENTTEXT.empty()) {
+                    if (!in.CopyPending)
+                        off(keyF(2));
+                    off(keyF(5));
+                    off(keyF(6));
+                } else {
+                    off(keyF(3));
+                    if (rec.GASSAN == 1)
+                        cap[keyF(3)] = "F3:分散追加";
+                    if (member && in.ParentGassan == 2)
+                        off(keyF(5));
+                }
+            } else if (rec.KYOYULOCK == 0) {
+                for (int k : {2, 3, 5, 7})
+                    off(keyF(k));
+                if (member)
+                    for (int k : {2, 4, 5})
+                        off(keyF(k));
+                if ((in.RunMode == 0 && in.AutoBoxVisible && in.KyoyuDataAuto == 0) || in.RunMode == 2 ||
+                    in.RunMode == 3)
+                    off(kKeyF12);
+            } else if (rec.KYOYULOCK == 1) {
+                for (int k : {3, 4, 5})
+                    off(keyF(k));
+                if ((IsMainRowKind(rec.GASSAN) && rec.ENTTEXT == KyoyuFreeAreaName) || rec.ENTTEXT == KyoyuNewAreaName) {
+                    cap[keyF(3)] = "F3:新規作成";
+                    cap[keyF(4)] = "F4:割当解除";
+                }
+                if (rec.GASSAN == 1)
+                    cap[keyF(3)] = "F3:分散追加";
+                if (member && in.ParentGassan == 1)
+                    cap[keyF(5)] = "F5:ﾃﾞｰﾀ削除";
+            }
+        } else if (server) {
+            if (rec.ENTTEXT.empty()) {
+                if (!in.CopyPending)
+                    off(keyF(2));
+                off(keyF(5));
+                off(keyF(6));
+            } else {
+                off(keyF(3));
+                if (in.ConnectMode == 1)
+                    cap[keyF(3)] = "F3:持ち出し";
+            }
+        }
+    }
+    // The upper buttons follow the row.
+    if (bar.State == 1) {
+        if (!in.AutoBoxChecked) {
+            bool down = false, up = false;
+            if (rec.NETDRIVE == 0) {
+                down = rec.ENTTEXT.empty();
+            } else if (!rec.ENTTEXT.empty() && !isFreeAreaName(rec.ENTTEXT)) {
+                down = rec.KYOYULOCK == 0;
+                up = rec.KYOYULOCK == 1;
+            }
+            bar.KyoyuDownEnabled = down;
+            bar.KyoyuUpEnabled = up;
+        }
+        bar.CloudEnabled = true;
+        if (rec.DATA_STATUS == 1 || in.RowMarkedDamaged) {
+            for (std::size_t k : {keyF(2), keyF(3), keyF(4), keyF(6), kKeyF12})
+                off(k);
+            bar.KyoyuUpEnabled = false;
+            bar.CloudEnabled = false;
+        }
+        if (rec.VER_MAJOR == 0)
+            bar.CloudEnabled = false;
+    } else {
+        bar.KyoyuDownEnabled = false;
+        bar.KyoyuUpEnabled = false;
+        bar.CloudEnabled = bar.State == 2;
+    }
+    if (!in.GridEnabled) {
+        bar.State = 0;
+        off(keyF(8));
+        off(kKeyF12);
+    }
+    if (in.RunMode == 2) {
+        bar.HideKyoyu = true;
+        if (rec.NETDRIVE == 1)
+            off(keyF(3));
+        for (int k : {4, 6, 7})
+            off(keyF(k));
+    } else if (in.RunMode == 3) {
+        bar.HideKyoyu = true;
+        bar.HideSearchAndCloud = true;
+        if (rec.NETDRIVE == 1 || rec.GASSAN == 1)
+            off(keyF(3));
+        off(keyF(4));
+    }
+    if (bar.State == 0)
+        for (int k = 2; k <= 7; ++k)
+            off(keyF(k));
+    if (in.SyoriType == 3) {
+        for (int k = 1; k <= 8; ++k)
+            off(keyF(k));
+        bar.DisableSearch = true;
+    } else if (in.SyoriType == 4) {
+        for (int k : {1, 2, 3, 6, 7, 8})
+            off(keyF(k));
+    } else if (in.SyoriType == 5) {
+        for (int k = 1; k <= 8; ++k)
+            off(keyF(k));
+    }
+    return bar;
+}
+
+std::vector<std::int32_t> FilterEntries(const std::vector<TDataSentakuRec>& Entries, const TDataKensakuRec& c) {
+    const std::string name = c.DATANAME.empty() ? std::string() : fullUpper(c.DATANAME);
+    std::int32_t verMajor = 0, verMinor = 0;
+    if (!c.DATAVER.empty()) {
+        const auto dot = c.DATAVER.find('.');
+        verMajor = toIntDef(c.DATAVER.substr(0, dot), 0);
+        verMinor = dot == std::string::npos ? 0 : toIntDef(c.DATAVER.substr(dot + 1), 0);
+    }
+    const std::string code = uAccFunction::TrimZenkaku(c.DATACODE);
+    std::vector<std::int32_t> shown;
+    for (std::size_t i = 0; i < Entries.size(); ++i) {
+        const TDataSentakuRec& e = Entries[i];
+        if (c.DATATYPE > 0 && c.CODETYPE != 0) {
+            if (fmt2(c.DATATYPE, c.CODETYPE) != fmt2(e.DATATYPE, e.CODETYPE))
+                continue;
+        } else if (c.DATATYPE > 0) {
+            if (fmt2(c.DATATYPE, 0) != fmt2(e.DATATYPE, 0))
+                continue;
+        } else if (c.DATATYPE == -13) {
+            if (e.DATATYPE != 1 && e.DATATYPE != 3)
+                continue;
+        }
+        if (!name.empty() && fullUpper(e.ENTTEXT).find(name) == std::string::npos)
+            continue;
+        if (c.TANTO != 0 && c.TANTO != e.TANTOU)
+            continue;
+        if (!c.DATAVER.empty()) {
+            if (c.DATAVERKIND == 1) {
+                if (e.VER_MAJOR != verMajor)
+                    continue;
+            } else if (c.DATAVERKIND == 2) {
+                if (e.VER_MAJOR < verMajor || (e.VER_MAJOR == verMajor && e.VER_MINOR1 < verMinor))
+                    continue;
+            } else if (c.DATAVER != std::to_string(e.VER_MAJOR) + "." + std::to_string(e.VER_MINOR1)) {
+                continue;
+            }
+        }
+        if (!code.empty() &&
+            (e.DATACODE.size() < code.size() || upperAscii(e.DATACODE.substr(0, code.size())) != upperAscii(code)))
+            continue;
+        shown.push_back(static_cast<std::int32_t>(i));
+    }
+    return shown;
+}
+
+ChooseStep DecideChoose(const ChooseInput& in, std::optional<std::int32_t> FolderAnswer) {
+    const bool choosing = in.SyoriType == 0 || in.SyoriType == 1 || in.SyoriType == 3 || in.SyoriType == 5;
+    const bool targeting = in.SyoriType == 2 || in.SyoriType == 4;
+    if (!choosing && !targeting)
+        return ChooseStep::Nothing;
+    if (!FolderAnswer) {
+        if (choosing && in.Row.NETDRIVE == 1 && in.Row.KYOYULOCK == 0 && in.KyoyuDataAuto == 0)
+            return ChooseStep::RefuseNotFetched;
+        if (targeting && in.IsSelectedData)
+            return ChooseStep::RefuseSelectedData;
+        return ChooseStep::CheckFolder;
+    }
+    const std::int32_t answer = *FolderAnswer;
+    if (answer < 0)
+        return ChooseStep::RefuseBadFolder;
+    if (targeting) {
+        if (answer == 1)
+            return ChooseStep::RefuseOccupied;
+        if (in.SyoriType == 2 && in.ConnectMode == 0 && in.SelectedIsShared && in.TargetOutsideShare)
+            return ChooseStep::AskLeavingShare;
+        return ChooseStep::ChooseTarget;
+    }
+    if (answer == 0)
+        return in.OnlySAMode == 0 ? ChooseStep::RefuseNoData : ChooseStep::RestoreHere;
+    if (in.SyoriType == 0 || in.SyoriType == 1)
+        return in.UpdateMarked ? ChooseStep::RefuseUpdateMark : ChooseStep::Choose;
+    if (in.SyoriType == 5)
+        return in.CloudShareMode && in.Row.CLOUD == 1 ? ChooseStep::RefuseCloudShare : ChooseStep::SaveOrRestore;
+    return ChooseStep::Choose;
+}
+
+std::string ChooseRefusalText(ChooseStep Step) {
+    switch (Step) {
+    case ChooseStep::RefuseNotFetched: return "このデータは共有サーバーに保管されています。\r共有取得を実行してから選択して下さい。";
+    case ChooseStep::RefuseSelectedData: return "このデータは現在選択中のデータです。\r他の場所を選んで下さい。";
+    case ChooseStep::RefuseNoData: return "この場所にはデータがありません。他の場所を選んで下さい。";
+    case ChooseStep::RefuseCloudShare: return "クラウドシェアデータのため選択できません。他の場所を選んで下さい。";
+    case ChooseStep::RefuseOccupied: return "選択したパスには既にデータが存在します。\r他の場所を選んで下さい。";
+    default: return {};
+    }
+}
+
+} // namespace zr::sentakurules

@@ -1,0 +1,104 @@
+#pragma once
+// The decisions of the data-set selection dialog that depend only on values: which keys the key bar
+// offers for the current row, which catalogue entries the search conditions let through, and whether
+// the choose key takes the current row or refuses it with which message. The dialog packs its widget
+// state into the input records, calls these functions and applies the answers; nothing here touches a
+// widget, the data module or a file, so each rule is tested with a table of plain values.
+#include "data/uAccServices.h"
+#include "datasets/DataSentakuListCtl.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zr::sentakurules {
+
+// ---- key bar ----------------------------------------------------------------------------------------
+
+// Positions of the ten key captions: ESC, F1 … F8, F12.
+inline constexpr std::size_t kKeyEsc = 0, kKeyF12 = 9;
+inline constexpr std::size_t keyF(int n) { return static_cast<std::size_t>(n); }   // F1 … F8
+
+// The full captions a rebuilt key bar starts from, and the bare captions that disable a key.
+extern const std::array<const char*, 10> kFullCaptions;
+extern const std::array<const char*, 10> kBareCaptions;
+
+struct KeyBarInput {
+    std::int32_t SyoriType = 0;
+    byte ConnectMode = 0;
+    byte RunMode = 0;
+    bool GridActive = false;          // the grid is the dialog's active control
+    bool HasRow = false;              // the grid has a current row
+    bool CopyPending = false;
+    bool CloudShareMode = false;      // the program offers cloud share for this list
+    TDataListRec Row;                 // the current row's record (read only with GridActive and HasRow)
+    byte ParentGassan = 0;            // for a member row: GASSAN of its entry
+    bool RowMarkedDamaged = false;    // the grid shows the current row as damaged
+    bool AutoBoxVisible = false;      // the shared-data automation check box is shown
+    bool AutoBoxChecked = false;
+    std::int32_t KyoyuDataAuto = 0;   // the operator's automation setting
+    bool GridEnabled = true;          // the grid and the bottom panel are enabled
+};
+
+struct KeyBar {
+    std::array<std::string, 10> Captions;
+    std::int32_t State = 0;                  // 0 no usable row, 1 a row is current, 2 a paste is pending
+    bool PasteHint = false;                  // the grid's hint becomes the paste hint
+    std::optional<bool> KyoyuDownEnabled;    // "共有取得"; unset: left as it is
+    std::optional<bool> KyoyuUpEnabled;      // "共有保管"; unset: left as it is
+    bool CloudEnabled = false;
+    bool HideKyoyu = false;                  // the two shared-data buttons and the automation check box
+    bool HideSearchAndCloud = false;         // the search, search-cancel and cloud buttons
+    bool DisableSearch = false;              // the search and search-cancel buttons
+};
+
+KeyBar ComputeKeyBar(const KeyBarInput& in);
+
+// ---- name filter ------------------------------------------------------------------------------------
+
+// The positions in Entries that the conditions let through, in list order. Name parts are compared
+// after folding to full-width upper case, codes by their start with ASCII case ignored.
+std::vector<std::int32_t> FilterEntries(const std::vector<TDataSentakuRec>& Entries, const TDataKensakuRec& Conditions);
+
+// ---- the choose key (F12) ---------------------------------------------------------------------------
+
+struct ChooseInput {
+    std::int32_t SyoriType = 0;
+    byte ConnectMode = 0;
+    std::int32_t KyoyuDataAuto = 0;
+    std::int32_t OnlySAMode = 0;
+    TDataListRec Row;                    // the current row's record
+    bool UpdateMarked = false;           // the row carries the mark of a pending database update
+    bool CloudShareMode = false;
+    bool IsSelectedData = false;         // the row's folder is the data set selected now
+    bool SelectedIsShared = false;       // the selected data set is worked on away from its shared folder
+    bool TargetOutsideShare = false;     // the row's working folder is its registered folder (no share)
+};
+
+enum class ChooseStep {
+    Nothing,              // an operation kind without a choice: the key does nothing
+    CheckFolder,          // go on: the folder check answers next
+    RefuseNotFetched,     // shared data still on the server
+    RefuseSelectedData,   // a target that is the selected data set
+    RefuseBadFolder,      // the folder check failed: the row is refreshed
+    RefuseNoData,         // no data set in the place
+    RestoreHere,          // an empty place of a take-out run: the backup is restored into it
+    RefuseUpdateMark,     // a data set marked for the database update
+    RefuseCloudShare,     // cloud-share data in a take-out run
+    SaveOrRestore,        // a data set in a take-out run: saved or restored, then chosen
+    Choose,               // the data set is chosen
+    RefuseOccupied,       // a target place that already holds a data set
+    AskLeavingShare,      // a target outside the shared-data area: asked first, then chosen
+    ChooseTarget,         // the target place is chosen
+};
+
+// FolderAnswer is unset before the folder check, else its answer: 1 a data set, 0 none, < 0 failed.
+ChooseStep DecideChoose(const ChooseInput& in, std::optional<std::int32_t> FolderAnswer);
+
+// The text of a refusal that says no more than its text (an information box, or for cloud-share data a
+// framework box); empty for every other step.
+std::string ChooseRefusalText(ChooseStep Step);
+
+} // namespace zr::sentakurules
