@@ -103,8 +103,8 @@ TEST(FileCipher, RoundTripsAndWritesTheDocumentedLayout) {
         ASSERT_EQ(sealed.size(), 37 + c.plain.size() + 16);
         const auto* u = reinterpret_cast<const unsigned char*>(sealed.data());
         EXPECT_EQ(static_cast<unsigned>(u[5] << 24 | u[6] << 16 | u[7] << 8 | u[8]), c.iterations);
-        if (!c.plain.empty()) {
-            EXPECT_EQ(sealed.find(c.plain), std::string::npos);
+        if (c.plain.size() >= 16) { // shorter ones may turn up in random bytes by chance
+            EXPECT_EQ(sealed.find(c.plain.substr(0, 16)), std::string::npos);
         }
         EXPECT_EQ(independentDecrypt(dir / "sealed", cp932::fromUtf8(c.phrase)), c.plain);
 
@@ -229,8 +229,11 @@ TEST(FileCipher, AGigabyteFileStreamsInLittleMemory) {
     ASSERT_TRUE(peak.has_value()) << child.readAllStandardError().toStdString();
     long beforeKb = 0, afterKb = 0;
     std::istringstream(*peak) >> beforeKb >> afterKb;
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer's shadow memory would be measured, not the cipher's
     EXPECT_LT(afterKb, 64 * 1024) << "peak resident memory in KiB";
     EXPECT_LT(afterKb - beforeKb, 16 * 1024) << "growth while streaming, KiB";
+#endif
+    std::printf("peak resident memory of the child: %ld KiB before, %ld KiB after\n", beforeKb, afterKb);
 
     EXPECT_EQ(fs::file_size(file + ".sealed"), std::uintmax_t(kSize) + 37 + 16);
     ASSERT_EQ(fs::file_size(file + ".back"), std::uintmax_t(kSize));
