@@ -1,12 +1,12 @@
 #include "platform/cp932.h"
 #include "platform/file_cipher/file_cipher.h"
+#include "peak_memory.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -198,13 +198,11 @@ TEST(FileCipher, LargeFileHelper) {
     if (!test::helperMode("cipher-large"))
         GTEST_SKIP() << "runs only as the child of the large-file case";
     const std::string file = std::getenv("ZR_CIPHER_FILE");
-    rusage before{};
-    getrusage(RUSAGE_SELF, &before);
+    const long before = test::peakResidentKb();
     EncryptFile(file, file + ".sealed", "AB1234pw", kFast);
     DecryptFile(file + ".sealed", file + ".back", "AB1234pw");
-    rusage after{};
-    getrusage(RUSAGE_SELF, &after);
-    std::printf("PEAK %ld %ld\n", before.ru_maxrss, after.ru_maxrss);
+    const long after = test::peakResidentKb();
+    std::printf("PEAK %ld %ld\n", before, after);
     std::fflush(stdout);
 }
 
@@ -229,6 +227,7 @@ TEST(FileCipher, AGigabyteFileStreamsInLittleMemory) {
     ASSERT_TRUE(peak.has_value()) << child.readAllStandardError().toStdString();
     long beforeKb = 0, afterKb = 0;
     std::istringstream(*peak) >> beforeKb >> afterKb;
+    ASSERT_GT(beforeKb, 0) << "no memory figure from the child";
 #if !defined(__SANITIZE_ADDRESS__) // the sanitizer's shadow memory would be measured, not the cipher's
     EXPECT_LT(afterKb, 64 * 1024) << "peak resident memory in KiB";
     EXPECT_LT(afterKb - beforeKb, 16 * 1024) << "growth while streaming, KiB";

@@ -5,6 +5,7 @@
 #include "platform/fb/statement.h"
 #include "platform/lha/lh5_encoder.h"
 #include "platform/lha/lha_archive.h"
+#include "peak_memory.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -509,4 +510,61 @@ TEST(Lha, ExtractionWritesTheNamedMemberOnlyInsideTheTarget) {
         EXPECT_EQ(folderEntries(outside), std::vector<std::string>{"linked"});
         EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"a.lzh", "outside", "target"}));
     }
+}
+
+// The child process of the large case: archives, checks and extracts the file named by ZR_LHA_FILE and
+// reports its own peak resident memory before and after.
+TEST(Lha, LargeFileHelper) {
+    if (!test::helperMode("lha-large"))
+        GTEST_SKIP() << "runs only as the child of the large-file case";
+    const std::string file = std::getenv("ZR_LHA_FILE");
+    const std::string folder = file.substr(0, file.rfind('/'));
+    const long before = test::peakResidentKb();
+    const bool ok = lha::createArchive(folder + "/big.lzh", file) == lha::Result::Ok &&
+                    lha::checkArchive(folder + "/big.lzh") &&
+                    lha::extractMember(folder + "/big.lzh", "big.fbk", folder + "/out") == lha::Result::Ok;
+    const long after = test::peakResidentKb();
+    std::printf("PEAK %d %ld %ld\n", ok ? 1 : 0, before, after);
+    std::fflush(stdout);
+}
+
+TEST(Lha, ALargeFileStreamsInLittleMemory) {
+    test::TempFolder dir;
+    fs::create_directory(dir / "out");
+    const std::string file = dir / "big.fbk";
+    constexpr off_t kSize = off_t(128) << 20;
+    {
+        // Mostly a hole, with pages of random bytes every 4 MiB so both coders take turns.
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, kSize), 0);
+        const std::string page = randomBytes(65536, 21);
+        for (off_t at = 0; at < kSize; at += off_t(4) << 20)
+            ASSERT_EQ(::pwrite(fd, page.data(), page.size(), at), static_cast<ssize_t>(page.size()));
+        ::close(fd);
+    }
+    test::ScopedEnv env("ZR_LHA_FILE", file);
+    QProcess child;
+    test::startHelper(child, "Lha.LargeFileHelper", "lha-large");
+    const auto peak = test::readHelperLine(child, "PEAK ", 600000);
+    child.waitForFinished(60000);
+    ASSERT_TRUE(peak.has_value()) << child.readAllStandardError().toStdString();
+    int ok = 0;
+    long beforeKb = 0, afterKb = 0;
+    std::istringstream(*peak) >> ok >> beforeKb >> afterKb;
+    EXPECT_EQ(ok, 1);
+    ASSERT_GT(beforeKb, 0) << "no memory figure from the child";
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer's shadow memory would be measured, not the archiver's
+    EXPECT_LT(afterKb, 64 * 1024) << "peak resident memory in KiB";
+    EXPECT_LT(afterKb - beforeKb, 16 * 1024) << "growth while streaming, KiB";
+#endif
+    std::printf("peak resident memory of the child: %ld KiB before, %ld KiB after\n", beforeKb, afterKb);
+    EXPECT_LT(fs::file_size(dir / "big.lzh"), std::uintmax_t(kSize) / 20);
+    ASSERT_EQ(fs::file_size(dir / "out/big.fbk"), std::uintmax_t(kSize));
+    std::ifstream a(file, std::ios::binary), b(dir / "out/big.fbk", std::ios::binary);
+    std::vector<char> x(1 << 20), y(1 << 20);
+    bool same = true;
+    while (same && a.read(x.data(), x.size()) && b.read(y.data(), y.size()))
+        same = x == y;
+    EXPECT_TRUE(same);
 }
