@@ -8,7 +8,7 @@
 #include "data/uAccFunction2Win.h"
 #include "datasets/DataListKensakuBox.h"
 #include "datasets/DataSentakuListCtlText.h"
-#include "datasets/PerfectGrid.h"
+#include "ui/PerfectGrid.h"
 #include "platform/uiservice.h"
 #include "ui/xAnimeProgressDialog.h"
 #include "ui/xComboBox.h"

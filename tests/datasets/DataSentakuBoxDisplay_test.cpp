@@ -6,7 +6,7 @@
 
 #include "datasets/DataListKensakuBox.h"
 #include "datasets/DataSentakuBox.h"
-#include "datasets/PerfectGrid.h"
+#include "ui/PerfectGrid.h"
 #include "ui/PluginFormHost.h"
 #include "ui/forms_test_support.h"
 #include "ui/uAccInterface.h"
