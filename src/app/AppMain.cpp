@@ -2,7 +2,7 @@
 
 #include "app/AppCommandLine.h"
 #include "app/AppStartup.h"
-#include "app/Unit1.h"
+#include "app/ExportWizardForm.h"
 #include "data/uAccDM.h"
 #include "platform/named_mutex.h"
 #include "platform/uiservice.h"

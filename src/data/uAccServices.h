@@ -53,6 +53,12 @@ struct TDataSentakuRec : TDataListRec {
     std::vector<TDataListRec> CHILDLIST;
 };
 
+// Lists of catalogue rows that the data-set, printing and communication screens pass around: entries,
+// member rows, and a display order (positions into a TDataSentakuRecArray).
+using TDataListArray = std::vector<TDataListRec>;
+using TDataSentakuRecArray = std::vector<TDataSentakuRec>;
+using TDataSentakuRecDispArray = std::vector<std::int32_t>;
+
 // The catalogue control of the data-set management subsystem.
 class IDataSentakuListCtl {
 public:

@@ -9,7 +9,7 @@
 #include "datasets/DataListKensakuBox.h"
 #include "datasets/DataSentakuRules.h"
 #include "datasets/DataSentakuListCtlText.h"
-#include "datasets/PerfectGrid.h"
+#include "ui/PerfectGrid.h"
 #include "platform/uiservice.h"
 #include "ui/xAnimeProgressDialog.h"
 #include "ui/xComboBox.h"

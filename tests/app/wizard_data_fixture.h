@@ -4,7 +4,7 @@
 // initialised and logged on as the demo operator (10, "zarumi"), a stand-in for the data-set selection
 // dialog under "XqDataSenkaku" that records its parameters and chooses what the test says, and a
 // data-set information object that keeps the in-use mark in the folder status file.
-#include "app/Unit1.h"
+#include "app/ExportWizardForm.h"
 #include "app/wizard_fixture.h"
 
 #include <deque>

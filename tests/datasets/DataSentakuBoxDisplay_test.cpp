@@ -7,7 +7,7 @@
 #include "common/one_box.h"
 #include "datasets/DataListKensakuBox.h"
 #include "datasets/DataSentakuBox.h"
-#include "datasets/PerfectGrid.h"
+#include "ui/PerfectGrid.h"
 #include "ui/PluginFormHost.h"
 #include "ui/forms_test_support.h"
 #include "ui/uAccInterface.h"

@@ -13,7 +13,7 @@
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuListCtlService.h"
 #include "datasets/DataSentakuWorkers.h"
-#include "datasets/PerfectGrid.h"
+#include "ui/PerfectGrid.h"
 #include "platform/fb/database.h"
 #include "platform/fb/statement.h"
 #include "platform/ini_file.h"

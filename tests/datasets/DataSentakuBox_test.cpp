@@ -12,7 +12,7 @@
 #include "datasets/DataSentakuListCtlText.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuWorkers.h"
-#include "datasets/PerfectGrid.h"
+#include "ui/PerfectGrid.h"
 #include "ui/xEdit.h"
 #include "ui/xAnimeProgressDialog.h"
 #include "ui/xPlButton.h"

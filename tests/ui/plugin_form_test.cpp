@@ -4,7 +4,7 @@
 #include "ui/z5PlainForm.h"
 
 #include "common/one_box.h"
-#include "common/saved_globals.h"
+#include "data/saved_globals.h"
 #include "data/uAccRecord.h"
 #include "platform/uiservice_double.h"
 

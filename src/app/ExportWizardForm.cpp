@@ -1,7 +1,7 @@
 // The wizard's pages, page checks and summary, the export run, and the choice, fetch and release of
 // the data set.
-#include "app/Unit1.h"
-#include "ui_Unit1.h"
+#include "app/ExportWizardForm.h"
+#include "ui_ExportWizardForm.h"
 
 #include "app/AppStartup.h"
 #include "data/uAccDM.h"

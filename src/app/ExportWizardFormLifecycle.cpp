@@ -1,6 +1,6 @@
 // Start-up step, creation handler with the command line, login on first show and close-down of the
 // wizard's main form.
-#include "app/Unit1.h"
+#include "app/ExportWizardForm.h"
 
 #include "app/AppCommandLine.h"
 #include "app/AppStartup.h"

@@ -2,7 +2,7 @@
 // and texts), its refusals and what the calling program hears from each, the Cancel button and the
 // close box, and the destruction that gives the caller its result.
 #include "app/AppStartup.h"
-#include "app/Unit1.h"
+#include "app/ExportWizardForm.h"
 #include "app/wizard_fixture.h"
 #include "common/one_box.h"
 #include "data/uAccDM.h"
