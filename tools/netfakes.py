@@ -273,6 +273,7 @@ class FaultyHandler(FTPHandler):
     zr_faults = frozenset()
     log_path = None
     timeout = 120
+    auth_failed_timeout = 0   # answer a refused login at once
 
     def pre_process_command(self, line, cmd, arg):
         append_log(self.log_path, {"user": self.username or "", "command": cmd,

@@ -2,6 +2,7 @@
 # Services the tests need, for one build directory:
 #   tools/test-services.sh start <builddir>   start a private Firebird server and the network fakes
 #   tools/test-services.sh stop <builddir>    stop them
+# A list of services after the folder ("firebird", "net") limits the action to those.
 # The server runs from <builddir>/fbserver (own firebird.conf, port, security database and lock folder),
 # listens on 127.0.0.1 only and never touches the packaged service. Users: SYSDBA/masterkey and
 # CORVEL/tamrox. The tests read how to reach it from <builddir>/fbserver.env.
@@ -10,11 +11,20 @@
 # <builddir>/netfakes.env.
 set -euo pipefail
 
-usage() { echo "usage: $0 start|stop <builddir>" >&2; exit 2; }
-[ $# -eq 2 ] || usage
+usage() { echo "usage: $0 start|stop <builddir> [firebird|net]..." >&2; exit 2; }
+[ $# -ge 2 ] || usage
 action=$1
 mkdir -p "$2"
 build=$(cd "$2" && pwd)
+shift 2
+# Which services (default: all of them).
+want_fb=1 want_net=1
+if [ $# -gt 0 ]; then
+  want_fb=0 want_net=0
+  for s in "$@"; do
+    case "$s" in firebird) want_fb=1 ;; net) want_net=1 ;; *) usage ;; esac
+  done
+fi
 root=$build/fbserver
 pidfile=$root/server.pid
 envfile=$build/fbserver.env
@@ -161,7 +171,12 @@ start_netfakes() {
 }
 
 case "$action" in
-  start) stop_netfakes; start_server && start_netfakes ;;
-  stop) stop_netfakes; stop_server ;;
+  start)
+    if [ $want_net -eq 1 ]; then stop_netfakes; fi
+    if [ $want_fb -eq 1 ]; then start_server; fi
+    if [ $want_net -eq 1 ]; then start_netfakes; fi ;;
+  stop)
+    if [ $want_net -eq 1 ]; then stop_netfakes; fi
+    if [ $want_fb -eq 1 ]; then stop_server; fi ;;
   *) usage ;;
 esac
