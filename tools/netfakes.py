@@ -276,7 +276,8 @@ class FaultyHandler(FTPHandler):
     auth_failed_timeout = 0   # answer a refused login at once
 
     def pre_process_command(self, line, cmd, arg):
-        append_log(self.log_path, {"user": self.username or "", "command": cmd,
+        user = arg if cmd == "USER" else (self.username or "")
+        append_log(self.log_path, {"user": user, "command": cmd,
                                    "arg": "****" if cmd == "PASS" else (arg or "")})
         if self.authenticated and "silent" in self.zr_faults:
             return  # logged in, then never another answer

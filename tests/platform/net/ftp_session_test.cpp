@@ -16,43 +16,65 @@
 #include <random>
 
 using namespace zr::net;
+using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kUser = "W0123-4567";
 constexpr const char* kPassword = "relay:Pass=1";
 
+// Each case has a user of its own (tests run side by side against one fake); the fake logs every
+// command under its user.
 class FtpFake : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ZR_REQUIRE_NETFAKES();
-        home_ = testenv::fake("ZR_NET_FTP_HOMES") + "/" + kUser;
+        newUser({});
+    }
+
+    void TearDown() override
+    {
+        if (testenv::fake("ZR_NET_FTP_STATE").empty())
+            return;
+        testenv::updateState(testenv::fake("ZR_NET_FTP_STATE"), [&](QJsonObject& state) {
+            QJsonObject all = state.value("users").toObject();
+            for (const std::string& user : users_)
+                all.remove(QString::fromStdString(user));
+            state["users"] = all;
+        });
         std::error_code ec;
-        fs::remove_all(home_, ec);
-        setUser({});
-        testenv::clearLog(testenv::fake("ZR_NET_FTP_LOG"));
+        for (const std::string& user : users_)
+            fs::remove_all(testenv::fake("ZR_NET_FTP_HOMES") + "/" + user, ec);
     }
 
-    // The one user, with the relay's and the analysis service's passwords and the given faults.
-    void setUser(const QStringList& faults)
+    // A fresh user with the relay's and the analysis service's passwords and the given faults.
+    void newUser(const QStringList& faults)
     {
-        QJsonObject user{{"passwords", QJsonArray{"other-service", kPassword}},
-                         {"faults", QJsonArray::fromStringList(faults)}};
-        testenv::writeState(testenv::fake("ZR_NET_FTP_STATE"), QJsonObject{{"users", QJsonObject{{kUser, user}}}});
+        user_ = "W" + testenv::uniqueToken();
+        users_.push_back(user_);
+        home_ = testenv::fake("ZR_NET_FTP_HOMES") + "/" + user_;
+        const QJsonObject entry{{"passwords", QJsonArray{"other-service", kPassword}},
+                                {"faults", QJsonArray::fromStringList(faults)}};
+        testenv::updateState(testenv::fake("ZR_NET_FTP_STATE"), [&](QJsonObject& state) {
+            QJsonObject all = state.value("users").toObject();
+            all[QString::fromStdString(user_)] = entry;
+            state["users"] = all;
+        });
     }
 
-    static FtpLogin login(const char* password = kPassword)
+    FtpLogin login(const char* password = kPassword) const
     {
-        return {{"127.0.0.1", testenv::fakePort("ZR_NET_FTP_PORT")}, kUser, password};
+        return {{"127.0.0.1", testenv::fakePort("ZR_NET_FTP_PORT")}, user_, password};
     }
 
-    // Every command the fake received, as "CMD arg".
-    static std::vector<std::string> commands()
+    // Every command the fake received from the current user, as "CMD arg".
+    std::vector<std::string> commands() const
     {
         std::vector<std::string> out;
         for (const QJsonObject& r : testenv::readLog(testenv::fake("ZR_NET_FTP_LOG"))) {
+            if (r.value("user").toString().toStdString() != user_)
+                continue;
             std::string line = r.value("command").toString().toStdString();
             const std::string arg = r.value("arg").toString().toStdString();
             if (!arg.empty())
@@ -78,7 +100,9 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    std::string user_;
     std::string home_;
+    std::vector<std::string> users_;
     zr::test::TempFolder local_;
 };
 
@@ -125,9 +149,11 @@ TEST_F(FtpFake, FiftyMegabytesOfEveryByteValueGoUpAndComeBackIdentical)
     ASSERT_TRUE(session->quit().ok());
 
     const auto log = commands();
-    for (const char* expected : {"USER W0123-4567", "PASS ****", "TYPE I", "CWD ./03", "STOR vqacc.wen",
-                                 "SIZE vqacc.wen", "RETR vqacc.wen", "RNFR vqacc.wen", "RNTO vqacc.wenbak",
-                                 "DELE vqacc.wenbak", "QUIT"}) {
+    const std::vector<std::string> expectedCommands = {"USER " + user_, "PASS ****", "TYPE I", "CWD ./03",
+                                                       "STOR vqacc.wen", "SIZE vqacc.wen", "RETR vqacc.wen",
+                                                       "RNFR vqacc.wen", "RNTO vqacc.wenbak", "DELE vqacc.wenbak",
+                                                       "QUIT"};
+    for (const std::string& expected : expectedCommands) {
         SCOPED_TRACE(expected);
         EXPECT_TRUE(sent(log, expected));
     }
@@ -136,7 +162,7 @@ TEST_F(FtpFake, FiftyMegabytesOfEveryByteValueGoUpAndComeBackIdentical)
     for (const std::string& c : log)
         EXPECT_NE(c.rfind("APPE", 0), 0u) << c;
     // One log-in: the session keeps its connection.
-    EXPECT_EQ(std::count(log.begin(), log.end(), "USER W0123-4567"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "USER " + user_), 1);
 }
 
 TEST_F(FtpFake, TheFolderReachesTheServerExactlyAsGiven)
@@ -157,7 +183,7 @@ TEST_F(FtpFake, TheFolderReachesTheServerExactlyAsGiven)
     writeFile(source, "archive bytes");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
-        testenv::clearLog(testenv::fake("ZR_NET_FTP_LOG"));
+        newUser({});
         auto session = makeFtpSession(testenv::fakeOptions());
         ASSERT_TRUE(session->connect(login()).ok());
         ASSERT_TRUE(session->changeFolder(c.folder).ok());
@@ -205,6 +231,10 @@ TEST_F(FtpFake, AMissingRemoteFileHasNoSizeAndCannotBeFetched)
     EXPECT_EQ(got.failure, FtpFailure::Get);
     EXPECT_EQ(got.cause, Cause::Refused);
     EXPECT_FALSE(fs::exists(target));
+    // A local file that is not there fails the put before anything is sent.
+    const FtpResult put = session->put(local_ / "absent.wen", "vqacc.wen");
+    EXPECT_EQ(put.failure, FtpFailure::Put);
+    EXPECT_EQ(put.cause, Cause::Local) << describe(put);
     // The session goes on after a refused step.
     EXPECT_TRUE(session->quit().ok());
 }
@@ -215,21 +245,24 @@ TEST_F(FtpFake, EachFaultGivesItsOwnFailure)
         const char* fault;        // the fake's switch ("" none, "wrong password" a bad password)
         FtpFailure failure;       // the first step that fails
         Cause cause;
+        std::chrono::seconds readTimeout;
     };
+    // The silent server is given a read time-out of 1 s; the others a longer one, so that a slow
+    // machine cannot turn their refusal into a time-out.
     const Case cases[] = {
-        {"login", FtpFailure::Connect, Cause::Refused},
-        {"wrong password", FtpFailure::Connect, Cause::Refused},
-        {"silent", FtpFailure::Connect, Cause::TimedOut},
-        {"cwd", FtpFailure::ChangeFolder, Cause::Refused},
-        {"stor", FtpFailure::Put, Cause::Refused},
+        {"login", FtpFailure::Connect, Cause::Refused, 10s},
+        {"wrong password", FtpFailure::Connect, Cause::Refused, 10s},
+        {"silent", FtpFailure::Connect, Cause::TimedOut, 1s},
+        {"cwd", FtpFailure::ChangeFolder, Cause::Refused, 10s},
+        {"stor", FtpFailure::Put, Cause::Refused, 10s},
     };
     const std::string source = local_ / "vqacc.wen";
     writeFile(source, std::string(1000, 'x'));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         const std::string fault = c.fault;
-        setUser(fault == "wrong password" ? QStringList{} : QStringList{QString::fromUtf8(c.fault)});
-        auto session = makeFtpSession(testenv::fakeOptions(std::chrono::seconds(1)));
+        newUser(fault == "wrong password" ? QStringList{} : QStringList{QString::fromUtf8(c.fault)});
+        auto session = makeFtpSession(testenv::fakeOptions(c.readTimeout));
         const auto started = std::chrono::steady_clock::now();
         FtpResult r = session->connect(login(fault == "wrong password" ? "relay:Pass=2" : kPassword));
         if (r.ok())
@@ -239,7 +272,7 @@ TEST_F(FtpFake, EachFaultGivesItsOwnFailure)
         const auto took = std::chrono::steady_clock::now() - started;
         EXPECT_EQ(r.failure, c.failure) << describe(r);
         EXPECT_EQ(r.cause, c.cause) << describe(r);
-        EXPECT_LT(took, std::chrono::seconds(5));
+        EXPECT_LT(took, c.readTimeout + 5s);
         // No detail ever carries the password.
         EXPECT_EQ(r.detail.find("relay:Pass"), std::string::npos) << r.detail;
     }
@@ -256,7 +289,7 @@ TEST_F(FtpFake, AFileKeptShortAfterStoringShowsAnotherSizeAndNoSizeCommandGivesM
     const Case cases[] = {{"", 1000}, {"truncate", 500}, {"no_size", -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        setUser(*c.fault ? QStringList{QString::fromUtf8(c.fault)} : QStringList{});
+        newUser(*c.fault ? QStringList{QString::fromUtf8(c.fault)} : QStringList{});
         auto session = makeFtpSession(testenv::fakeOptions());
         ASSERT_TRUE(session->connect(login()).ok());
         ASSERT_TRUE(session->changeFolder("./06").ok());
@@ -272,7 +305,7 @@ TEST_F(FtpFake, AFileKeptShortAfterStoringShowsAnotherSizeAndNoSizeCommandGivesM
 TEST_F(FtpFake, NoServerOnThePortIsAConnectFailure)
 {
     auto session = makeFtpSession(testenv::fakeOptions());
-    const FtpResult r = session->connect({{"127.0.0.1", testenv::closedPort()}, kUser, kPassword});
+    const FtpResult r = session->connect({{"127.0.0.1", testenv::closedPort()}, user_, kPassword});
     EXPECT_EQ(r.failure, FtpFailure::Connect);
     EXPECT_EQ(r.cause, Cause::Unreachable) << describe(r);
 }

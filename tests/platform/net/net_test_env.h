@@ -10,9 +10,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
@@ -58,30 +58,22 @@ inline int fakePort(const std::string& key)
     FAIL() << "no network fakes: run the tests through tools/test.sh "                                   \
               "(tools/test-services.sh start " ZR_BINARY_DIR ")"
 
-// Options trusting the fakes' CA, with short time-outs so that a failing case ends quickly.
+// Options trusting the fakes' CA; the connect time-out stays at its default, so that a case bounded by
+// the read time-out shows that this one, not the other, ended the wait.
 inline NetOptions fakeOptions(std::chrono::seconds readTimeout = std::chrono::seconds(10))
 {
     NetOptions options;
     options.caFile = fake("ZR_NET_CA_FILE");
-    options.connectTimeout = std::chrono::seconds(5);
     options.readTimeout = readTimeout;
     return options;
 }
 
-// Replaces a state file whole (the fakes read it at every login or request).
-inline void writeState(const std::string& path, const QJsonObject& state)
-{
-    QSaveFile file(QString::fromStdString(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(state).toJson(QJsonDocument::Compact));
-    ASSERT_TRUE(file.commit());
-}
+// Changes a state file that tests running at the same time share: read, changed and replaced whole
+// under a lock (the fakes read it at every login or request; the replacement is atomic).
+void updateState(const std::string& path, const std::function<void(QJsonObject&)>& change);
 
-inline void clearLog(const std::string& path)
-{
-    QFile file(QString::fromStdString(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-}
+// A text no other test process uses at the same time, to keep users, routes and log lines apart.
+std::string uniqueToken();
 
 inline std::vector<QJsonObject> readLog(const std::string& path)
 {

@@ -26,35 +26,57 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Tests run side by side against one fake: each case's routes and requests carry a token of its own
+// ("tok=…" in the query), and only requests with that token are looked at.
 class HttpsFake : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ZR_REQUIRE_NETFAKES();
-        setRoutes({});
-        testenv::clearLog(testenv::fake("ZR_NET_HTTPS_LOG"));
+        token_ = testenv::uniqueToken();
     }
 
-    static void setRoutes(const QJsonArray& routes)
+    void TearDown() override
     {
-        testenv::writeState(testenv::fake("ZR_NET_HTTPS_STATE"), QJsonObject{{"routes", routes}});
+        if (!testenv::fake("ZR_NET_HTTPS_STATE").empty())
+            setRoutes({});
     }
 
-    // A route of /request.php for one value of `key`, answered with exactly `raw`.
-    static QJsonObject rawRoute(const char* key, const char* value, const std::string& raw)
+    // Replaces this case's routes.
+    void setRoutes(const QJsonArray& routes) const
+    {
+        const QString token = QString::fromStdString(token_);
+        testenv::updateState(testenv::fake("ZR_NET_HTTPS_STATE"), [&](QJsonObject& state) {
+            QJsonArray kept;
+            for (const QJsonValue& route : state.value("routes").toArray())
+                if (route.toObject().value("query").toObject().value("tok").toString() != token)
+                    kept.append(route);
+            for (const QJsonValue& route : routes)
+                kept.append(route);
+            state["routes"] = kept;
+        });
+    }
+
+    // A route of /request.php for one value of `key` (and this case's token), answered with exactly `raw`.
+    QJsonObject rawRoute(const char* key, const char* value, const std::string& raw) const
     {
         return QJsonObject{{"path", "/request.php"},
-                           {"query", QJsonObject{{key, value}}},
+                           {"query", QJsonObject{{key, value}, {"tok", QString::fromStdString(token_)}}},
                            {"reply", QJsonObject{{"raw", QString::fromLatin1(raw.data(), raw.size())}}}};
     }
 
-    // The raw requests the fake logged, per listener.
-    static std::vector<std::string> requests(const char* listener)
+    // "&tok=…" for this case's requests.
+    std::string tok() const { return "&tok=" + token_; }
+
+    // The raw requests of this case that the fake logged for a listener.
+    std::vector<std::string> requests(const char* listener) const
     {
         std::vector<std::string> out;
-        for (const QJsonObject& r : testenv::readLog(testenv::fake("ZR_NET_HTTPS_LOG")))
-            if (r.value("listener").toString() == QLatin1String(listener))
-                out.push_back(r.value("request").toString().toLatin1().toStdString());
+        for (const QJsonObject& r : testenv::readLog(testenv::fake("ZR_NET_HTTPS_LOG"))) {
+            const std::string request = r.value("request").toString().toLatin1().toStdString();
+            if (r.value("listener").toString() == QLatin1String(listener) && request.find(tok()) != std::string::npos)
+                out.push_back(request);
+        }
         return out;
     }
 
@@ -64,6 +86,8 @@ protected:
     }
 
     static int mainPort() { return testenv::fakePort("ZR_NET_HTTPS_PORT"); }
+
+    std::string token_;
 };
 
 std::string describe(const LineResult& r)
@@ -85,10 +109,9 @@ TEST_F(HttpsFake, TheLineClientWritesItsBytesAsTheyAreAndReadsLinesEndingAtLineF
     setRoutes({rawRoute("Scode", "1720", reply)});
     const std::vector<std::string> expected = {"HTTP/1.0 200 OK", "Server: fake", "", "", "first", "second",
                                                "\rthird\r"};
-    for (const char* host : {"127.0.0.1", "localhost"}) {
+    for (const std::string host : {"127.0.0.1", "localhost"}) {
         SCOPED_TRACE(host);
-        testenv::clearLog(testenv::fake("ZR_NET_HTTPS_LOG"));
-        const std::string request = "GET /request.php?Scode=1720&sSno=&sFName=W01234567 HTTP/1.0\r\nHost: " +
+        const std::string request = "GET /request.php?Scode=1720&sSno=&sFName=W01234567" + tok() + " HTTP/1.0\r\nHost: " +
                                     std::string(host) + "\r\nUser-Agent: Torveli\r\nConnection: Close\r\n\r\n\r\n";
         auto client = makeTlsLineClient(testenv::fakeOptions());
         const LineResult connected = client->connect({host, mainPort()});
@@ -107,7 +130,9 @@ TEST_F(HttpsFake, TheLineClientWritesItsBytesAsTheyAreAndReadsLinesEndingAtLineF
         const LineResult end = client->readLine(line);
         EXPECT_EQ(end.failure, LineFailure::Exchange);
         EXPECT_EQ(end.cause, Cause::Closed) << describe(end);
-        EXPECT_EQ(requests("main"), std::vector<std::string>{request});
+        const auto sent = requests("main");
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back(), request);
     }
 }
 
@@ -137,7 +162,7 @@ TEST_F(HttpsFake, TheConfiguredCaFileIsTheOnlyTrust)
             EXPECT_EQ(connected.cause, Cause::Tls) << describe(connected);
         }
         line->close();
-        const HttpsResponse got = makeHttpsClient(options)->get(url(c.port, "/request.php?q=1"), "Torveli");
+        const HttpsResponse got = makeHttpsClient(options)->get(url(c.port, "/request.php?q=1" + tok()), "Torveli");
         EXPECT_EQ(got.ok(), c.accepted) << describe(got);
         if (!c.accepted) {
             EXPECT_EQ(got.failure, HttpsFailure::Tls) << describe(got);
@@ -156,7 +181,7 @@ TEST_F(HttpsFake, ASilentPeerEndsInTheReadTimeOut)
         EXPECT_EQ(r.failure, LineFailure::Connection);
         EXPECT_EQ(r.cause, Cause::TimedOut) << describe(r);
         EXPECT_GE(took, 900ms);
-        EXPECT_LT(took, 4s);
+        EXPECT_LT(took, 6s);
     }
     {
         const auto started = std::chrono::steady_clock::now();
@@ -164,7 +189,7 @@ TEST_F(HttpsFake, ASilentPeerEndsInTheReadTimeOut)
         const auto took = std::chrono::steady_clock::now() - started;
         EXPECT_EQ(r.failure, HttpsFailure::TimedOut) << describe(r);
         EXPECT_GE(took, 900ms);
-        EXPECT_LT(took, 4s);
+        EXPECT_LT(took, 6s);
     }
 }
 
@@ -173,13 +198,13 @@ TEST_F(HttpsFake, AReplyThatStopsHalfwayEndsTheExchangeInTheReadTimeOut)
     // The fake answers only after the request is complete: a request without its blank line waits.
     auto client = makeTlsLineClient(testenv::fakeOptions(1s));
     ASSERT_TRUE(client->connect({"127.0.0.1", mainPort()}).ok());
-    ASSERT_TRUE(client->write("GET /request.php?Scode=1720 HTTP/1.0\r\n").ok());
+    ASSERT_TRUE(client->write("GET /request.php?Scode=1720" + tok() + " HTTP/1.0\r\n").ok());
     std::string line;
     const auto started = std::chrono::steady_clock::now();
     const LineResult r = client->readLine(line);
     EXPECT_EQ(r.failure, LineFailure::Exchange);
     EXPECT_EQ(r.cause, Cause::TimedOut) << describe(r);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 6s);
 }
 
 TEST_F(HttpsFake, AClosedPortIsAConnectionFailure)
@@ -200,7 +225,7 @@ TEST_F(HttpsFake, AClosedPortIsAConnectionFailure)
 TEST_F(HttpsFake, OnlyASuccessStatusSucceedsAndOnlyTheFinalResponsesHeadersAreReturned)
 {
     const int port = mainPort();
-    const std::string elsewhere = url(port, "/elsewhere");
+    const std::string elsewhere = url(port, "/elsewhere?pmd=1000" + tok());
     struct Case {
         const char* pmd;
         std::string reply;
@@ -223,21 +248,19 @@ TEST_F(HttpsFake, OnlyASuccessStatusSucceedsAndOnlyTheFinalResponsesHeadersAreRe
     QJsonArray routes;
     for (const Case& c : cases)
         routes.append(rawRoute("pmd", c.pmd, c.reply));
-    routes.append(rawRoute("never", "", "HTTP/1.0 200 OK\r\n\r\n"));
     setRoutes(routes);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pmd);
-        testenv::clearLog(testenv::fake("ZR_NET_HTTPS_LOG"));
-        const std::string target = std::string("/request.php?pmd=") + c.pmd + "&fnm=W01234567";
+        const std::string target = std::string("/request.php?pmd=") + c.pmd + "&fnm=W01234567" + tok();
         const HttpsResponse r = makeHttpsClient(testenv::fakeOptions())->get(url(port, target), "Torveli");
         EXPECT_EQ(r.failure, c.failure) << describe(r);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.headerLines, c.headers);
         // One request, sent as given, and no redirect followed.
         const auto sent = requests("main");
-        ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0].rfind("GET " + target + " HTTP/1.1\r\n", 0), 0u) << sent[0];
-        EXPECT_NE(sent[0].find("\r\nUser-Agent: Torveli\r\n"), std::string::npos) << sent[0];
+        ASSERT_EQ(sent.size(), std::size_t(&c - cases + 1));
+        EXPECT_EQ(sent.back().rfind("GET " + target + " HTTP/1.1\r\n", 0), 0u) << sent.back();
+        EXPECT_NE(sent.back().find("\r\nUser-Agent: Torveli\r\n"), std::string::npos) << sent.back();
     }
 }
 
@@ -297,7 +320,6 @@ TEST_F(HttpsFake, RefusedPeersGetNoRequestByteEvenWhenOpenSslAllowsOldProtocols)
     // The configuration is in force: a client without a floor of its own talks TLS 1.1.
     const int tls11 = testenv::fakePort("ZR_NET_HTTPS_TLS11_PORT");
     ASSERT_TRUE(plainHandshakeSucceeds(tls11));
-    testenv::clearLog(testenv::fake("ZR_NET_HTTPS_LOG"));
 
     setRoutes({rawRoute("Scode", "1833", "HTTP/1.0 200 OK\r\n\r\n")});
     struct Case {
@@ -311,7 +333,7 @@ TEST_F(HttpsFake, RefusedPeersGetNoRequestByteEvenWhenOpenSslAllowsOldProtocols)
         {"other-host", testenv::fakePort("ZR_NET_HTTPS_OTHER_HOST_PORT"), false},
         {"tls11", tls11, false},
     };
-    const std::string target = "/request.php?Scode=1833";
+    const std::string target = "/request.php?Scode=1833" + tok();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.listener);
         auto line = makeTlsLineClient(testenv::fakeOptions());
@@ -325,7 +347,7 @@ TEST_F(HttpsFake, RefusedPeersGetNoRequestByteEvenWhenOpenSslAllowsOldProtocols)
         } else {
             EXPECT_EQ(connected.failure, LineFailure::Connection);
             EXPECT_EQ(connected.cause, Cause::Tls) << describe(connected);
-            EXPECT_FALSE(line->write("GET / HTTP/1.0\r\n\r\n").ok());
+            EXPECT_FALSE(line->write("GET " + target + " HTTP/1.0\r\n\r\n").ok());
         }
         line->close();
         const HttpsResponse https = makeHttpsClient(testenv::fakeOptions())->get(url(c.port, target), "Torveli");
