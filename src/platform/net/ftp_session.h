@@ -31,7 +31,8 @@ public:
     virtual ~FtpSession() = default;
     // Connects and logs in.
     virtual FtpResult connect(const FtpLogin& login) = 0;
-    // Changes to the folder exactly as given ("./03" below the start folder, "/03" from the root).
+    // Changes to the folder exactly as given ("./03" below the start folder, "/03" from the root). A
+    // relative folder is taken from the start folder, not from a folder changed to before.
     virtual FtpResult changeFolder(const std::string& folder) = 0;
     // The remote file's size in bytes; -1 when the server gives none (no such file, no SIZE command).
     virtual FtpResult size(const std::string& remoteName, std::int64_t& bytes) = 0;
