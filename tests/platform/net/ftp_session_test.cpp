@@ -128,7 +128,8 @@ TEST_F(FtpFake, FiftyMegabytesOfEveryByteValueGoUpAndComeBackIdentical)
     const std::string back = local_ / "back.wen";
     writeFile(source, data);
 
-    auto session = makeFtpSession(testenv::fakeOptions());
+    // The product's read time-out: a loaded machine may take long to store 50 MB before it answers.
+    auto session = makeFtpSession(testenv::fakeOptions(60s));
     ASSERT_TRUE(session->connect(login()).ok());
     ASSERT_TRUE(session->changeFolder("./03").ok());
     const FtpResult put = session->put(source, "vqacc.wen");
