@@ -88,19 +88,19 @@ protected:
         CatalogTest::SetUp();
         if (HasFatalFailure())
             return;
-        savedCompanions_ = DataSentakuCompanions();
         savedRun_ = RunMode;
         savedOem_ = OemKind;
         RunMode = 0;
         OemKind = 0;
         SysDef.AppTitle = "コルベル財務";
-        DataSentakuCompanions().DbUpdateCheck = [this] { return std::make_unique<TableUpdateCheck>(updates); };
+        updateCheck_ = std::make_unique<ScopedService<Maker<IDbUpdateCheck>>>(
+            makerFn<IDbUpdateCheck>([this] { return std::make_unique<TableUpdateCheck>(updates); }));
         RegisterDataSentakuBox();
     }
     void TearDown() override {
         // Dialogs that closed free themselves: let them go while the data module still exists.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        DataSentakuCompanions() = savedCompanions_;
+        updateCheck_.reset();
         RunMode = savedRun_;
         OemKind = savedOem_;
         CatalogTest::TearDown();
@@ -145,7 +145,7 @@ protected:
     UpdateCheckLog updates;
 
 private:
-    TDataSentakuCompanions savedCompanions_;
+    std::unique_ptr<ScopedService<Maker<IDbUpdateCheck>>> updateCheck_;
     byte savedRun_ = 0, savedOem_ = 0;
 };
 
@@ -259,9 +259,9 @@ TEST_F(SentakuBoxDisplayTest, KindOutOfRangeIsRefusedWithItsMessage) {
 
 TEST_F(SentakuBoxDisplayTest, FailedCreationRefusesToStart) {
     ASSERT_TRUE(connect(0));
-    DataSentakuCompanions().DataPlaceBox = []() -> std::unique_ptr<IDataPlaceBox> {
+    ScopedService<Maker<IDataPlaceBox>> places(makerFn<IDataPlaceBox>([]() -> std::unique_ptr<IDataPlaceBox> {
         throw std::runtime_error("places unavailable");
-    };
+    }));
     ui->answer(mrYes);
     EXPECT_EQ(OpenPluginForm(kDataSentakuFormID, 1, kWizardLines), -1);
     ASSERT_EQ(ui->boxes().size(), 1u);

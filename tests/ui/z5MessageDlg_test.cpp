@@ -121,8 +121,7 @@ TEST(ShowMessageBox, GoesThroughTheUiServiceAndTheProgramsServiceShowsTheDialog)
         EXPECT_EQ(scripted->boxes()[0].text, "処理を終了しました。");
     }
     FormsUiService service;
-    UiService* previous = installedUiService();
-    setUiService(&service);
+    auto inForce = std::make_unique<ScopedService<UiService>>(service);
     bool sawDialog = false;
     zr::test::onNextModal([&](QWidget* w) {
         auto* box = qobject_cast<TMessageBox*>(w);
@@ -133,7 +132,7 @@ TEST(ShowMessageBox, GoesThroughTheUiServiceAndTheProgramsServiceShowsTheDialog)
             w->close();
     });
     const int result = ShowMessageBox(info);
-    setUiService(previous);
+    inForce.reset();
     EXPECT_TRUE(sawDialog);
     EXPECT_EQ(result, mrOk);
 }
