@@ -582,16 +582,16 @@ std::int32_t TForm1::ReleaseData() {
 }
 
 IDataSentakuListCtl* TForm1::listCtl() {
-    if (!DataListCtl && CreateDataSentakuListCtl)
-        DataListCtl = CreateDataSentakuListCtl();
+    if (!DataListCtl)
+        DataListCtl = makeIfInstalled<IDataSentakuListCtl>();
     if (DataListCtl)
         DataListCtl->SetConnectMode(ConnectMode);
     return DataListCtl.get();
 }
 
 void TForm1::dataInfo() {
-    if (!DataInfo && CreateDataInfomation)
-        DataInfo = CreateDataInfomation();
+    if (!DataInfo)
+        DataInfo = makeIfInstalled<IDataInfomation>();
     if (DataInfo)
         DataInfo->SetDataPlaceKbn(ConnectMode);
 }
@@ -692,8 +692,8 @@ std::int32_t TForm1::StoreSharedData(std::int32_t Store) {
 std::int32_t TForm1::CloudShareExchange(bool Send) {
     if (OemKind == 1 || ConnectMode == 2)
         return 1;
-    if (!DataTusin && CreateDataTusin)
-        DataTusin = CreateDataTusin();
+    if (!DataTusin)
+        DataTusin = makeIfInstalled<IDataTusin>();
     if (RunMode != 0 || AccInf.CLOUD_LINE <= 0)
         return 1;
     const std::string& S = SysDef.DataDir;
@@ -717,8 +717,8 @@ bool SetCloudDataLock(bool Take) {
     const std::string& S = SysDef.DataDir;
     if (uAccFunction::TrimZenkaku(S).empty())
         return false;
-    if (ConnectMode == 1 && CreateDataSentakuListCtl) {
-        if (auto ctl = CreateDataSentakuListCtl()) {
+    if (ConnectMode == 1) {
+        if (auto ctl = makeIfInstalled<IDataSentakuListCtl>()) {
             ctl->SetConnectMode(ConnectMode);
             ctl->SetDataPlaceRec(SysDef.DataPlace);
             TDataSentakuRec row;
@@ -797,8 +797,8 @@ std::uint32_t DoDataHasonCheck(const std::string& Host, const std::string& Folde
         }
         tx.commit();
         // The folder status file keeps the state in stand-alone use; the catalogue holds it otherwise.
-        if (ConnectMode == 0 && CreateDataInfomation) {
-            if (auto info = CreateDataInfomation()) {
+        if (ConnectMode == 0) {
+            if (auto info = makeIfInstalled<IDataInfomation>()) {
                 info->SetDataPlaceKbn(ConnectMode);
                 info->WriteDataStatus(Folder, 10);
             }

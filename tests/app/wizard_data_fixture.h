@@ -6,6 +6,7 @@
 // data-set information object that keeps the in-use mark in the folder status file.
 #include "app/ExportWizardForm.h"
 #include "app/wizard_fixture.h"
+#include "app/logon_double.h"
 
 #include <deque>
 #include <functional>
@@ -48,7 +49,7 @@ protected:
     int logonRowCount();   // rows of LOGONUSERLIST
 
     std::unique_ptr<TForm1> form;
-    std::function<bool()> savedLogon = TForm1::LogonDialog;
+    std::unique_ptr<ScopedService<ILogonDialog>> logon;
 };
 
 } // namespace zr::test

@@ -6,6 +6,7 @@
 #include "backup_test_support.h"
 #include "common/one_box.h"
 #include "data/uAccBackup.h"
+#include "data/rename_double.h"
 #include "data/uBackupRestoreThread.h"
 #include "data/z5AppInfo.h"
 #include "platform/cp932.h"
@@ -52,10 +53,8 @@ protected:
         DataModuleTest::SetUp();
         SysDef.LoginCode = 1;
         SysDef.HostName.clear();
-        uAccBackup::SetBackupRename({});
     }
     void TearDown() override {
-        uAccBackup::SetBackupRename({});
         ::unsetenv("ZR_GBAK");
         DataModuleTest::TearDown();
     }
@@ -264,10 +263,11 @@ TEST_F(BackupThreadTest, OlderBackupIsReplacedAndKeptWhenTheMoveFails) {
     execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '追加', '整数', '1')");
 
     // The rename that would put the new backup in place fails: the previous one stays whole.
-    uAccBackup::SetBackupRename([](const char*, const char*) {
-        errno = ENOSPC;
-        return -1;
-    });
+    auto rename = std::make_unique<ScopedService<uAccBackup::IBackupRename>>(
+        std::make_unique<test::ScriptedRename>([](const char*, const char*) {
+            errno = ENOSPC;
+            return -1;
+        }));
     ui->answer(mrOk);
     EXPECT_FALSE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
     EXPECT_EQ(readBytes(fbk), good);
@@ -275,7 +275,7 @@ TEST_F(BackupThreadTest, OlderBackupIsReplacedAndKeptWhenTheMoveFails) {
                                        "データベースバックアップファイルのMoveに失敗しました。"}));
 
     // The next backup does not trip over what the failed one left.
-    uAccBackup::SetBackupRename({});
+    rename.reset();
     ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
     EXPECT_FALSE(std::filesystem::exists(folder + "/vqacc.fb_"));
     const std::string restored = sysDir + "/00002/rarev.uvu";
@@ -346,12 +346,13 @@ TEST_F(BackupThreadTest, ChildBackupStoppedBeforeItsRename) {
     const char* fbk = std::getenv("ZR_BACKUP_CHILD_FBK");
     if (!db || !fbk)
         GTEST_SKIP() << "runs only as the child of KilledBackupLeavesTheOlderBackupIntact";
-    uAccBackup::SetBackupRename([](const char*, const char*) -> int {
-        std::fputs("READY-TO-RENAME\n", stdout);
-        std::fflush(stdout);
-        for (;;)
-            ::pause();
-    });
+    ScopedService<uAccBackup::IBackupRename> rename(
+        std::make_unique<test::ScriptedRename>([](const char*, const char*) -> int {
+            std::fputs("READY-TO-RENAME\n", stdout);
+            std::fflush(stdout);
+            for (;;)
+                ::pause();
+        }));
     dm->BackupFDB(ProtocolLocal, "", db, fbk, false);
     FAIL() << "the backup went on past its rename";
 }
@@ -447,11 +448,13 @@ TEST_F(BackupThreadTest, RemoteHostUsesTheServersServicesAndKeepsTheOlderBackupU
     } cases[] = {{host, false, true}, {"localhost/1", false, false}, {host, true, false}};
     for (const auto& c : cases) {
         writeBytes(fbk, older);
-        uAccBackup::SetBackupRename(c.renameFails ? uAccBackup::RenameFunction([](const char*, const char*) {
-            errno = EIO;
-            return -1;
-        })
-                                                  : uAccBackup::RenameFunction());
+        std::unique_ptr<ScopedService<uAccBackup::IBackupRename>> rename;
+        if (c.renameFails)
+            rename = std::make_unique<ScopedService<uAccBackup::IBackupRename>>(
+                std::make_unique<test::ScriptedRename>([](const char*, const char*) {
+                    errno = EIO;
+                    return -1;
+                }));
         TBackupRestoreThread t(true);
         if (!c.ok)
             ui->answer(mrOk);   // the service's report of the unreachable server, or of the failed move
@@ -470,7 +473,6 @@ TEST_F(BackupThreadTest, RemoteHostUsesTheServersServicesAndKeepsTheOlderBackupU
             EXPECT_FALSE(std::filesystem::exists(fbk + ".fb_")) << c.host;
         }
     }
-    uAccBackup::SetBackupRename({});
 }
 
 TEST_F(BackupThreadTest, ClientServerWithoutFileManagerRunsGbak) {

@@ -8,6 +8,7 @@
 #include "data/uAccRecord.h"
 #include "datasets/DataSentakuListCtl.h"
 #include "platform/uiservice_double.h"
+#include "data/ending_double.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,7 @@ protected:
     std::string sysDir;    // <root>/data, the data path
     ScopedScriptedUi ui;
     std::unique_ptr<TDM> dm;
+    std::unique_ptr<ScopedService<uAccFunction::IIBErrorEnding>> endingInForce;
 };
 
 // A shared drive Z: mounted at <root>/mnt/z (a fixture mount table says so) with the shared root
