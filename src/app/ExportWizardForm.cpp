@@ -14,6 +14,7 @@
 #include "export/XMLSaveDoc.h"
 #include "platform/ini_file.h"
 #include "platform/uiservice.h"
+#include "platform/worker.h"
 #include "ui/xAnimeProgressDialog.h"
 #include "ui/xPlButton.h"
 #include "ui/z5MessageDlg2.h"
@@ -351,7 +352,6 @@ void TForm1::Wizard1NextClick(QObject*, bool FinalState) {
 
 std::int32_t TForm1::RunExport() {
     std::int32_t result = 4;
-    TXmlSaveDoc doc("1.0", "", "Shift_JIS");
     TKsSisanFbSource source(DM->IBDatabaseDAT, DM->IBTransactionDAT);
     struct SourceGuard {
         THojinZeiGenkaDataExport& ex;
@@ -359,10 +359,16 @@ std::int32_t TForm1::RunExport() {
     } guard{*Export};
     Export->AssetSource = &source;
     try {
-        Export->SetSystemNode(doc);
-        Export->SetBasicNode(doc);
-        Export->SetDataNode(doc);
-        doc.SaveToFile(Export->ExportFile);
+        // Reading the data set and writing the file take seconds on a large data set: they run on the
+        // worker while the progress window keeps painting. The window thread takes no input meanwhile,
+        // so nothing else reaches the data-set connection until the worker is done with it.
+        RunOnWorker([this] {
+            TXmlSaveDoc doc("1.0", "", "Shift_JIS");
+            Export->SetSystemNode(doc);
+            Export->SetBasicNode(doc);
+            Export->SetDataNode(doc);
+            doc.SaveToFile(Export->ExportFile);
+        });
         result = 1;
     } catch (const EDataExportError& e) {
         xAnimeProgressDialog1->setAnimeActive(false);
