@@ -1,6 +1,7 @@
 // The wizard's pages, page checks and summary, the export run, and the choice, fetch and release of
 // the data set.
 #include "app/Unit1.h"
+#include "platform/log.h"
 #include "ui_Unit1.h"
 
 #include "app/AppStartup.h"
@@ -535,7 +536,7 @@ void TForm1::closeDataDatabase() {
     try {
         DM->IBDatabaseDAT.disconnect();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "zarumi_rendo: data set not closed: %s\n", e.what());
+        qCWarning(lcApp(), "zarumi_rendo: data set not closed: %s", e.what());
     }
 }
 
@@ -803,8 +804,9 @@ std::uint32_t DoDataHasonCheck(const std::string& Host, const std::string& Folde
                 info->WriteDataStatus(Folder, 10);
             }
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The warning has been given; a catalogue that cannot be marked changes nothing more.
+        logPassedOver(lcApp(), "damage mark of the data set", e);
     }
     return static_cast<std::uint32_t>(verdict);
 }

@@ -13,6 +13,7 @@
 #include "data/z5AppInfo.h"
 #include "datasets/Logon.h"
 #include "platform/caller_link.h"
+#include "platform/log.h"
 #include "platform/uiservice.h"
 
 #include <QApplication>
@@ -263,7 +264,8 @@ void TForm1::CloseDown() {
         DM->DeleteLogonInfo();
         try {
             DM->IBDatabaseDEF.disconnect();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            logPassedOver(lcApp(), "disconnect of the system database", e);
         }
     }
     LoggedIn = false;
@@ -274,7 +276,7 @@ void TForm1::FormDestroy() {
     try {
         Export.reset();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "zarumi_rendo: settings not written: %s\n", e.what());
+        qCWarning(lcApp(), "zarumi_rendo: settings not written: %s", e.what());
     }
     DataListCtl.reset();
     DataInfo.reset();

@@ -6,9 +6,12 @@
 #include "data/uAccFunction.h"
 #include "data/uAccIBError.h"
 #include "data/uAccRecord.h"
+#include "platform/atomic_file.h"
 #include "platform/fb/environment.h"
 #include "platform/fb/error.h"
 #include "platform/fb/services.h"
+#include "platform/log.h"
+#include "platform/paths.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -65,13 +68,7 @@ int renameFile(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str());
 }
 
-std::string joinPath(const std::string& folder, const std::string& file) {
-    if (folder.empty())
-        return file;
-    if (folder.back() == '/')
-        return folder + file;
-    return folder + "/" + file;
-}
+using paths::joinPath;
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -103,9 +100,10 @@ bool syncFile(const std::string& path) {
 
 // Puts a finished local backup in place: flushed to disk, then renamed over the previous one, so that
 // at every instant one complete backup exists under the final name. Across file systems the bytes are
-// copied to a sibling of the target first. False leaves the previous backup as it was.
+// copied to a sibling of the target first. False leaves the previous backup as it was. A replaced
+// backup keeps its permissions, as every file the program replaces does.
 bool replaceLocalFile(const std::string& source, const std::string& target) {
-    if (!syncFile(source))
+    if (!syncFile(source) || !keepPermissions(target, source))
         return false;
     if (renameFile(source, target) == 0)
         return true;
@@ -251,7 +249,7 @@ TValidateResult TDM::ValidateFDB(std::int32_t Protocol, const std::string& Serve
         try {
             IBDatabaseDAT.connect();
         } catch (const std::exception& e) {
-            qWarning("data set not reopened after validation: %s", e.what());
+            qCWarning(lcData(), "data set not reopened after validation: %s", e.what());
         }
     }
     return result;
@@ -348,7 +346,7 @@ bool TDM::RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const
             FileIdentity now;
             const bool replaced = !now.read(DatabaseFile) || !(now == before);
             if (keepOld && replaced && std::rename(saved.c_str(), DatabaseFile.c_str()) != 0)
-                qWarning("previous database not put back: %s", saved.c_str());
+                qCWarning(lcData(), "previous database not put back: %s", saved.c_str());
             throw;
         }
         result = true;
@@ -425,8 +423,9 @@ bool TDM::RestoreFDBByGbak(std::int32_t, const std::string& ServerName, const st
             fb::Database db;
             connectDatabase(db, trial);
             db.drop();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // none was made, or it cannot be opened: the next trial replaces it
+            logPassedOver(lcData(), "drop of the trial restore", e);
         }
     };
     try {

@@ -6,6 +6,9 @@
 #include "data/uAccServices.h"
 #include "data/uDataInfomationIntf.h"
 #include "platform/fb/error.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/text.h"
 
 #include <QMetaObject>
 
@@ -27,18 +30,8 @@ namespace {
 
 const char kFileManDbFileName[] = "vqfileman.fdb";
 
-std::string joinPath(const std::string& folder, const std::string& file) {
-    if (!folder.empty() && folder.back() == '/')
-        return folder + file;
-    return folder + "/" + file;
-}
-
-std::string upperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
+using paths::joinPath;
+using text::upperAscii;
 
 bool equalsIgnoreCase(const std::string& a, const std::string& b) { return upperAscii(a) == upperAscii(b); }
 
@@ -210,7 +203,7 @@ bool TDM::AccDatDisconnect(std::string Folder, byte WriteStatus, byte UpdateCata
                 }
             } catch (const std::exception& e) {
                 // The status and catalogue writers report their own failures; the disconnect goes on.
-                qWarning("data set status not recorded on disconnect: %s", e.what());
+                qCWarning(lcData(), "data set status not recorded on disconnect: %s", e.what());
             }
         }
     }

@@ -14,6 +14,7 @@
 #include "data/uAccSikinguriCmp.h"
 #include "data/uAccTaxCmp.h"
 #include "platform/fb/error.h"
+#include "platform/text.h"
 
 #include <array>
 #include <cstdio>
@@ -116,10 +117,7 @@ bool TDM::IsAllSisetuKengen() { return SysDef.AllSisetuSystem == 1 || SysDef.All
 
 void TDM::GetXStrValue(const std::string& Text, const std::string& Key, TAccValue& Value) {
     Value = TAccValue::Int(0);
-    std::string key = Key;
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+    const std::string key = text::upperAscii(Key);
     const std::string found = GetNameValue(Text, key);
     if (key != "COLOR") {
         Value = TAccValue::Text(found);

@@ -4,6 +4,7 @@
 #include "data/uAccFunction.h"
 #include "data/uAccRecord.h"
 #include "platform/fb/error.h"
+#include "platform/log.h"
 #include "platform/uiservice.h"
 
 #include "platform/cp932.h"
@@ -207,7 +208,7 @@ void ShowIBError(std::int32_t StatusCode, std::int32_t SqlCode, const std::strin
     std::string why;
     if (!WriteIBErrorLog(SysDef.LogFolder, "ErrFbAccess", IBErrorLogLine1(header),
                          IBErrorLogLine2(Tag, StatusCode, SqlCode, explanation, DriverMessage), &why))
-        qWarning("database error log not written: %s", why.c_str());
+        qCWarning(lcData(), "database error log not written: %s", why.c_str());
 
     std::string text = Message;
     if (IsLostConnectionCode(StatusCode)) {
@@ -230,7 +231,7 @@ void ShowIBError(std::int32_t StatusCode, std::int32_t SqlCode, const std::strin
                                 MsgDlgType::Error);
             }
         } catch (const std::exception& e) {
-            qWarning("database error box not shown: %s", e.what());
+            qCWarning(lcData(), "database error box not shown: %s", e.what());
         }
     }
     if (IBErrorEnding)

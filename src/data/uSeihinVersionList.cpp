@@ -1,6 +1,7 @@
 #include "data/uSeihinVersionList.h"
 
 #include "data/uAccRecord.h"
+#include "platform/log.h"
 #include "platform/registry.h"
 
 #include <QString>
@@ -97,11 +98,13 @@ void TSeihinVersionList::Execute(std::uint8_t SortDesc) {
                     const std::int32_t major = decimal(parts[0]), minor = decimal(parts[1]);
                     if (listed(major, minor)) continue;
                     append(major, minor, reg->readValue(key, "Type").value_or(""));
-                } catch (const std::exception&) {
+                } catch (const std::exception& e) {
+                    logPassedOver(lcData(), "installed-product key", e);
                 }
             }
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        logPassedOver(lcData(), "installed-product list", e);
     }
     Count = static_cast<std::int32_t>(Versions.size());
     if (SortDesc == 1) Sort(1);

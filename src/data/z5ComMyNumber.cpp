@@ -6,6 +6,9 @@
 #include "data/uAccFunctionReg.h"
 #include "data/uAccIBError.h"
 #include "platform/fb/error.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/text.h"
 #include "platform/uiservice.h"
 
 #include <unistd.h>
@@ -28,11 +31,7 @@ std::string trimBlanks(const std::string& s) {
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-std::string joinPath(const std::string& folder, const std::string& file) {
-    if (!folder.empty() && folder.back() == '/')
-        return folder + file;
-    return folder + "/" + file;
-}
+using paths::joinPath;
 
 // The data folder of a folder or of its database file.
 std::string dataFolder(std::string path) {
@@ -42,12 +41,7 @@ std::string dataFolder(std::string path) {
     return path;
 }
 
-std::string upperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
+using text::upperAscii;
 
 // The store reads an empty text as one blank.
 std::string storedText(const TAccValue& v) {
@@ -173,7 +167,7 @@ bool TMyNumberIO::onDataSet(const std::string& Host, const std::string& Folder, 
     std::string setAside;
     if (dat.connected() && dat.name() != TDM::DatabaseName(Host.empty() ? SysDef.HostName : Host, folder, DataDbFileName)) {
         if (DM->IBTransactionDAT.active()) {
-            qWarning("personal-number data of %s not reached: another data set is busy", folder.c_str());
+            qCWarning(lcData(), "personal-number data of %s not reached: another data set is busy", folder.c_str());
             return false;
         }
         setAside = dat.name();

@@ -14,6 +14,7 @@
 #include "datasets/PerfectGrid.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/uiservice.h"
 #include "ui/xAnimeProgressDialog.h"
@@ -156,7 +157,8 @@ bool TDataSentakuBox::DataListRefresh(std::int32_t Row) {
         if (now.NETDRIVE == 1 && now.KYOYULOCK == 1) {
             try {
                 ServerSentakuBox->UpdateServerRow(now);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                logPassedOver(lcDatasets(), "shared server row update", e);
             }
         }
     }

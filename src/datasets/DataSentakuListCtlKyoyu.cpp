@@ -11,6 +11,7 @@
 #include "data/uAccFunctionFileOp.h"
 #include "data/uAccIBError.h"
 #include "platform/fb/database.h"
+#include "platform/log.h"
 #include "platform/netdrive.h"
 #include "platform/uiservice.h"
 
@@ -267,7 +268,8 @@ std::int32_t TDataSentakuListCtl::KyoyuDataDown(TDataSentakuRec& Row, std::int32
         if (!(before.SHARE_STATUS == 2 && before.SHARE_OPCODE != SysDef.OpCode)) {
             try {
                 reader->WriteShareStatus(Row.PASNAME, 1);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                logPassedOver(lcDatasets(), "share status of the local copy", e);
             }
         }
         return 0;
@@ -361,7 +363,8 @@ std::int32_t TDataSentakuListCtl::KyoyuDataUp(TDataSentakuRec& Row, std::int32_t
             continue;
         try {
             uAccFunction::SafeFileOperation(folder, uAccFunction::FO_DELETE, 0, 0);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            logPassedOver(lcDatasets(), "removal of a local working folder", e);
         }
         removed = true;
     }

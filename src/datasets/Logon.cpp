@@ -9,6 +9,7 @@
 #include "datasets/AppIniFile.h"
 #include "datasets/z5UpPassword.h"
 #include "platform/fb/error.h"
+#include "platform/log.h"
 #include "ui/z5MessageDlg2.h"
 #include "ui_Logon.h"
 
@@ -475,7 +476,7 @@ TLogonBox::TLogonBox(QWidget* parent) : TPlainForm(parent), ui_(new Ui::TLogonBo
             createPasswordConfirmation();
     } catch (const std::exception& e) {
         // A form that could not be set up is never shown; its creator frees it and the login fails.
-        qWarning("login dialog not created: %s", e.what());
+        qCWarning(lcDatasets(), "login dialog not created: %s", e.what());
     }
 }
 
