@@ -246,7 +246,7 @@ std::int32_t TDataInfomation::GetDataInfoRec(TDataInfomationRec& Rec) {
 
         try {
             TAccValue v;
-            uAccFunction::GetAccReg("基本設定", "合算データ区分", "整数", v, "0");
+            uAccFunction::GetAccReg(accreg::GassanKbn, v);
             Rec.GASSANKBN = static_cast<byte>(v.asInteger());
         } catch (const std::exception&) {
             Rec.GASSANKBN = 0;
@@ -279,7 +279,7 @@ std::int32_t TDataInfomation::GetDataInfoRec(TDataInfomationRec& Rec) {
 
         {
             TAccValue v;
-            uAccFunction::GetAccReg("基本設定", "＃USE", "整数", v, "0");
+            uAccFunction::GetAccReg(accreg::MyNumberUse, v);
             Rec.USEMYNUMBER = v.asInteger();
         }
 

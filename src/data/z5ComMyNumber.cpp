@@ -19,11 +19,6 @@ namespace zr {
 
 namespace {
 
-const char kGroup[] = "基本設定";
-const char kUseKey[] = "＃USE";
-const char kKeyKey[] = "＃KEY";
-const char kValueKey[] = "＃VALUE";
-
 std::string trimBlanks(const std::string& s) {
     const auto b = s.find_first_not_of(' ');
     if (b == std::string::npos)
@@ -312,19 +307,19 @@ void TMyNumberIO::GetMyNumberInfo(const std::string& Host, const std::string& Fo
         fb::TransactionScope tx(DM->IBTransactionDAT);
         try {
             TAccValue v;
-            uAccFunction::GetAccReg(kGroup, kUseKey, "整数", v, "0");
+            uAccFunction::GetAccReg(accreg::MyNumberUse, v);
             UseMyNumber = v.asInteger();
             v = TAccValue{};
-            uAccFunction::GetAccReg(kGroup, kKeyKey, "文字", v, "");
+            uAccFunction::GetAccReg(accreg::MyNumberKey, v);
             KeyText = storedText(v);
             v = TAccValue{};
-            uAccFunction::GetAccReg(kGroup, kValueKey, "文字", v, "");
+            uAccFunction::GetAccReg(accreg::MyNumberValue, v);
             ValueText = storedText(v);
             const bool reset = upperAscii(Keyword) == kMyNumberClearKeyword;
             if (reset) {
-                uAccFunction::PutAccReg(kGroup, kUseKey, "整数", TAccValue::Int(0));
-                uAccFunction::DeleteAccReg(kGroup, kKeyKey);
-                uAccFunction::DeleteAccReg(kGroup, kValueKey);
+                uAccFunction::PutAccReg(accreg::MyNumberUse, TAccValue::Int(0));
+                uAccFunction::DeleteAccReg(accreg::MyNumberKey);
+                uAccFunction::DeleteAccReg(accreg::MyNumberValue);
                 MakeLogRec(KeptLog, 3, ProcName.empty() ? std::string("アプリケーション") : ProcName);
                 AddLog(KeptLog);
             }
@@ -343,11 +338,11 @@ void TMyNumberIO::SetMyNumberInfo(const std::string& Host, const std::string& Fo
     onDataSet(Host, Folder, false, [&] {
         fb::TransactionScope tx(DM->IBTransactionDAT);
         try {
-            uAccFunction::PutAccReg(kGroup, kUseKey, "整数", TAccValue::Int(UseMyNumber));
+            uAccFunction::PutAccReg(accreg::MyNumberUse, TAccValue::Int(UseMyNumber));
             if (!KeyText.empty())
-                uAccFunction::PutAccReg(kGroup, kKeyKey, "文字", TAccValue::Text(KeyText));
+                uAccFunction::PutAccReg(accreg::MyNumberKey, TAccValue::Text(KeyText));
             if (!ValueText.empty())
-                uAccFunction::PutAccReg(kGroup, kValueKey, "文字", TAccValue::Text(ValueText));
+                uAccFunction::PutAccReg(accreg::MyNumberValue, TAccValue::Text(ValueText));
             tx.commit();
         } catch (const std::exception& e) {
             tx.rollback();

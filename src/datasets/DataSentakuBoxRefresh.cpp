@@ -481,8 +481,8 @@ void TDataSentakuBox::WriteGassanSetting(std::int32_t Row, byte Kind, std::int32
             Count = 0;
         // Both settings or neither: a kind without its count misdescribes the data set.
         fb::TransactionScope tx(DM->IBTransactionDAT);
-        uAccFunction::PutAccReg("基本設定", "合算データ区分", "整数", TAccValue::Int(Kind));
-        uAccFunction::PutAccReg("基本設定", "合算データ数", "整数", TAccValue::Int(Count));
+        uAccFunction::PutAccReg(accreg::GassanKbn, TAccValue::Int(Kind));
+        uAccFunction::PutAccReg(accreg::GassanCount, TAccValue::Int(Count));
         tx.commit();
     } catch (...) {
         DM->AccDatDisconnect(folder, 1, 1);
