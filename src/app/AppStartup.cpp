@@ -154,7 +154,7 @@ void InitSystemFolders(std::string& InitErrorMessage, const QFont& DialogFont,
     // The window manager draws the frame outside the window; the forms count it as 4 pixels.
     SysDef.FrameHeight = 4;
     SysDef.FrameExtra = GetExtraFrameHeight(SysDef.FrameHeight);
-    RunMode = 0;
+    RunMode = rmAccounting;
     SysDef.WinUserName = f2::GetWinUserName();
     SysDef.PcName = uAccFunction::GetPCName();
     SysDef.ProgramFolder = paths::programDir();
@@ -195,7 +195,7 @@ void InitSystemFolders(std::string& InitErrorMessage, const QFont& DialogFont,
         replaceFirst("アプリケーションの初期設定がおこなわれていないため\r%sを終了します。", "%s", SysDef.AppTitle);
     bool exists = isFile(SysDef.IniFileName);
     for (int pass = 0;; ++pass) {
-        if (RunMode == 0 || RunMode == 2) {
+        if (RunMode == rmAccounting || RunMode == rmCloudAnalysis) {
             if (!exists && !CreateIni())
                 raise(InitErrorMessage, notSetUp);
             auto readLocal = [&] {
@@ -230,11 +230,11 @@ void InitSystemFolders(std::string& InitErrorMessage, const QFont& DialogFont,
             SysDef.DbUser = upperAscii(value("USER"));
             SysDef.DbPassword = lowerAscii(value("PASSWORD"));
         }
-        if (ConnectMode == 2) {
+        if (ConnectMode == cmTerminalServer) {
             SysDef.GroupId = SysDef.UseGroup ? 0 : 10000;
             break;
         }
-        if (ConnectMode == 1) {
+        if (ConnectMode == cmClientServer) {
             SysDef.GoGlobal = 0;
             SysDef.UseGroup = 0;
             if (!SysDef.HostName.empty()) {

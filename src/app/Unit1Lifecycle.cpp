@@ -248,14 +248,14 @@ void TForm1::CloseDown() {
     }
     if (DataConnected && !uAccFunction::TrimView(SysDef.DataDir).empty()) {
         std::int32_t R = 1;
-        if (RunMode == 0)
+        if (RunMode == rmAccounting)
             R = CloudShareExchange(true);
         if (!DM->IBDatabaseDAT.connected())
             DM->fnAccDatConnected(SysDef.HostName, SysDef.DataDir, 0);
         if (DM->IBDatabaseDAT.connected())
             DM->AccDatDisconnect(SysDef.DataDir, 1, 1);
         DataConnected = false;
-        if (RunMode == 0 && R == 1)
+        if (RunMode == rmAccounting && R == 1)
             StoreSharedData(SysDef.KyoyuDataAuto);
     }
     if (LoggedIn) {

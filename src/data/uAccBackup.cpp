@@ -268,7 +268,7 @@ bool TDM::BackupFDB(std::int32_t Protocol, const std::string& ServerName, const 
             // the server the move is a copy, so it is made only when there is an older file to keep.
             // The whole name is kept in the sibling's, so that two targets never share one.
             const std::string sibling = BackupFile + ".fb_";
-            if (ConnectMode == 0 || FExist(BackupFile, ConnectMode)) {
+            if (ConnectMode == cmStandAlone || FExist(BackupFile, ConnectMode)) {
                 target = sibling;
                 moveAfterwards = true;
             }
@@ -285,7 +285,7 @@ bool TDM::BackupFDB(std::int32_t Protocol, const std::string& ServerName, const 
         if (moveAfterwards) {
             // The previous backup goes only when the new one has taken its name.
             bool moved = false;
-            if (ConnectMode == 0)
+            if (ConnectMode == cmStandAlone)
                 moved = replaceLocalFile(target, BackupFile);
             else
                 moved = FCopy(target, BackupFile, ConnectMode) && (FDel(target, ConnectMode, false), true);
@@ -352,7 +352,7 @@ bool TDM::RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const
         result = true;
         if (DatabaseFile.find(DataDbFileName) != std::string::npos) {
             std::string host = ServerName;
-            if ((ConnectMode == 1 || ConnectMode == 2) && Protocol == ProtocolLocal && host.empty())
+            if ((ConnectMode == cmClientServer || ConnectMode == cmTerminalServer) && Protocol == ProtocolLocal && host.empty())
                 host = "127.0.0.1";
             result = openRestored(*this, host, folder);
         }

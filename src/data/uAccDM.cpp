@@ -80,7 +80,7 @@ TDM::~TDM() {
 }
 
 std::string TDM::DatabaseName(const std::string& Host, const std::string& Folder, const std::string& File) {
-    if (ConnectMode != 0)
+    if (ConnectMode != cmStandAlone)
         return Host + ":" + joinPath(Folder, File);
     return joinPath(Folder, File);
 }
@@ -146,7 +146,7 @@ bool TDM::fnAccDatConnected(std::string Host, std::string Folder, byte MarkInUse
                 rec.STATUS = 2;
                 rec.OPCODE = SysDef.OpCode;
                 rec.OPERATOR = SysDef.OpName;
-                if (ConnectMode == 0)
+                if (ConnectMode == cmStandAlone)
                     info->WriteIniFile(Folder, "", rec);
             }
         }
@@ -164,7 +164,7 @@ bool TDM::fnAccDatConnected(std::string Host, std::string Folder, byte MarkInUse
 bool TDM::AccDatDisconnect(std::string Folder, byte WriteStatus, byte UpdateCatalogue) {
     if (Folder.empty())
         Folder = SysDef.DataDir;
-    const bool updateCatalogue = UpdateCatalogue == 1 && RunMode != 1;
+    const bool updateCatalogue = UpdateCatalogue == 1 && RunMode != rmElectronicLedger;
     if (WriteStatus == 1 || updateCatalogue) {
         if (auto info = CreateDataInfomation ? CreateDataInfomation() : nullptr) {
             try {
@@ -172,7 +172,7 @@ bool TDM::AccDatDisconnect(std::string Folder, byte WriteStatus, byte UpdateCata
                 TDataInfomationRec rec;
                 info->GetDataInfoRec(rec);
                 rec.STATUS = 1;
-                if (WriteStatus == 1 && ConnectMode == 0)
+                if (WriteStatus == 1 && ConnectMode == cmStandAlone)
                     info->WriteIniFile(Folder, "", rec);
                 if (updateCatalogue) {
                     if (auto ctl = CreateDataSentakuListCtl ? CreateDataSentakuListCtl() : nullptr) {
@@ -230,7 +230,7 @@ bool TDM::AccDatInConnection(byte Which, std::string Host, byte KeepConnection, 
         // Another attachment than this probe's own, of a user (not the engine's workers). Nobody can be
         // attached to a file that is not there.
         std::error_code ec;
-        if (ConnectMode != 0 || std::filesystem::is_regular_file(path, ec)) {
+        if (ConnectMode != cmStandAlone || std::filesystem::is_regular_file(path, ec)) {
             fb::Database probe;
             connectDatabase(probe, DatabaseName(Host, Folder, Which == 0 ? SysDbFileName : DataDbFileName));
             fb::Transaction t(probe);
@@ -244,7 +244,7 @@ bool TDM::AccDatInConnection(byte Which, std::string Host, byte KeepConnection, 
             t.commit();
         }
     } catch (const fb::FbError& e) {
-        if (!(ConnectMode != 0 && e.statusCode() == kIBIoError))
+        if (!(ConnectMode != cmStandAlone && e.statusCode() == kIBIoError))
             ShowIBError(e, "TDM.AccDatInConnection", kMessage, true);
     } catch (const std::exception& e) {
         ReportError(e, "TDM.AccDatInConnection", kMessage, true);
@@ -446,14 +446,14 @@ void TDM::GetDataRecByPath(const std::string& Path, std::int32_t& Rec, std::int3
     RowNo = 0;
     if (uAccFunction::TrimZenkaku(Path).empty())
         return;
-    if (ConnectMode == 0) {
+    if (ConnectMode == cmStandAlone) {
         std::string first, second;
         SplitDataPath(Path, first, second);
         Rec = strToIntDef(first, 0);
         RowNo = strToIntDef(second, 0);
         return;
     }
-    if (ConnectMode != 1 && ConnectMode != 2)
+    if (ConnectMode != cmClientServer && ConnectMode != cmTerminalServer)
         return;
     try {
         fb::TransactionScope tx(IBTransactionDEF);
@@ -559,8 +559,8 @@ std::string TDM::GetNameValue(const std::string& Text, const std::string& Name) 
 bool TDM::IsCloudShareMode(std::int32_t Arg) {
     if (OemKind != 0)
         return false;
-    bool result = (RunMode == 0 || RunMode == 2) && ConnectMode != 2;
-    if (Arg == 1 && RunMode == 2)
+    bool result = (RunMode == rmAccounting || RunMode == rmCloudAnalysis) && ConnectMode != cmTerminalServer;
+    if (Arg == 1 && RunMode == rmCloudAnalysis)
         result = false;
     return result;
 }

@@ -374,8 +374,8 @@ std::int32_t journalCount(TDM& dm, const char* Tag, Body body) {
 std::int32_t TDM::GetYukouSiwakeCount(const std::string& SCode) {
     return journalCount(*this, "TDM.GetYukouSiwakeCount", [&]() -> std::int32_t {
         const bool branch = !isBlank(SCode);
-        if (RunMode > 2) {
-            if (RunMode != 3)
+        if (RunMode > rmCloudAnalysis) {
+            if (RunMode != rmCashBook)
                 return -1;
             const std::string cash = AccInf.SysKCODE[0];
             const std::string where = branch ? " AND (SCODE=:SCODE)" : "";
@@ -683,7 +683,7 @@ bool TDM::fnGetAccInfo() {
         try {
             a.GassanKbn = static_cast<byte>(accRegInt(accreg::GassanKbn));
         } catch (const std::exception&) {
-            a.GassanKbn = 0;
+            a.GassanKbn = gkNormal;
         }
         a.GassanCount = accRegInt(accreg::GassanCount);
         accRegInt(accreg::IkkatuZeinuki);

@@ -586,9 +586,9 @@ void TDM::DeleteLogonInfo() {
         fb::TransactionScope tx(IBTransactionDEF);
         try {
             std::int32_t code = SysDef.OpCode;
-            if (RunMode == 1 || RunMode == 2)
+            if (RunMode == rmElectronicLedger || RunMode == rmCloudAnalysis)
                 code = SysDef.GroupId * 10000 + 1;
-            else if (RunMode == 3)
+            else if (RunMode == rmCashBook)
                 code = SysDef.GroupId * 10000 + 2;
             QueryDef.setSql("DELETE FROM LOGONUSERLIST WHERE OPCODE=:OPCODE");
             QueryDef.setInteger("OPCODE", code);

@@ -249,7 +249,7 @@ std::int32_t TDataInfomation::GetDataInfoRec(TDataInfomationRec& Rec) {
             uAccFunction::GetAccReg(accreg::GassanKbn, v);
             Rec.GASSANKBN = static_cast<byte>(v.asInteger());
         } catch (const std::exception&) {
-            Rec.GASSANKBN = 0;
+            Rec.GASSANKBN = gkNormal;
         }
 
         q.setSql("SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION\nWHERE REC=1\nORDER BY MAJOR,MINOR1,MINOR2");

@@ -81,7 +81,7 @@ std::string ToSjisLenient(std::string_view utf8) {
 std::string_view TrimView(std::string_view s) { return text::trimView(s); }
 
 std::string GetPCName() {
-    if (ConnectMode == 2)
+    if (ConnectMode == cmTerminalServer)
         return SysDef.WinUserName.empty() ? std::string("ANONYMOUS") : SysDef.WinUserName;
     char buf[200] = {};
     if (gethostname(buf, sizeof buf - 1) != 0 || buf[0] == '\0')

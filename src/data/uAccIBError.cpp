@@ -222,7 +222,7 @@ void ShowIBError(std::int32_t StatusCode, std::int32_t SqlCode, const std::strin
     if (!text.empty()) {
         try {
             if (IBErrorEnding) {
-                if (ConnectMode == 0)
+                if (ConnectMode == cmStandAlone)
                     text += "\r※注意 共有サーバーのデータ利用時は自動保管されません。\r";
                 ui().messageBox(MsgDlgType::Error, text, mbOK);
             } else {

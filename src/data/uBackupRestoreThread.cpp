@@ -223,7 +223,7 @@ void TBackupRestoreThread::ClearBackupInfo() {
     SIWAKE = 0;
     TOTALSIWAKE = 0;
     DATAVARSION.clear();
-    GASSAN = 0;
+    GASSAN = gkNormal;
     USEMYNUMBER = 0;
 }
 

@@ -50,7 +50,7 @@ std::string withoutLeadingBackslash(std::string key) {
 
 TSeihinVersionList::TSeihinVersionList(const TSeihinRegKeys& keys, const Registry* registry)
     : applicationKey_(withoutLeadingBackslash(keys.Application)), registry_(registry) {
-    ProductKey = RunMode == 2 ? keys.Velmora : RunMode == 3 ? keys.Zuvevedo : keys.Zaimu;
+    ProductKey = RunMode == rmCloudAnalysis ? keys.Velmora : RunMode == rmCashBook ? keys.Zuvevedo : keys.Zaimu;
     Clear();
 }
 

@@ -80,7 +80,7 @@ std::string SectionOf(std::int32_t Mode) {
 
 bool WriteIniFile(std::int32_t Mode) {
     if (Mode == 1) {
-        if (ConnectMode == 0)
+        if (ConnectMode == cmStandAlone)
             SysDef.HostName.clear();
         changeWhole([](IniFile& ini) {
             ini.eraseSection("DATABASE");
@@ -98,19 +98,19 @@ bool WriteIniFile(std::int32_t Mode) {
             ini.writeString("SERVER", "USER", SysDef.DbUser);
             ini.writeString("SERVER", "PASSWORD", SysDef.DbPassword);
         });
-    } else if (ConnectMode <= 2) {
+    } else if (ConnectMode <= cmTerminalServer) {
         changeWhole([](IniFile& ini) { writeSection(ini, SectionOf(ConnectMode)); });
     }
     return true;
 }
 
 void WriteConnectMode(std::int32_t Mode) {
-    if (Mode < 3 && RunMode == 0)
+    if (Mode < 3 && RunMode == rmAccounting)
         IniFile(SysDef.IniFileName).writeString("APPLICATION", "CONNECT", std::to_string(Mode));
 }
 
 std::int32_t ReadConnectMode() {
-    if (RunMode != 0)
+    if (RunMode != rmAccounting)
         return 0;
     return IniFile(SysDef.IniFileName).readInteger("APPLICATION", "CONNECT", 0);
 }

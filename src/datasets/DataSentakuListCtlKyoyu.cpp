@@ -79,7 +79,7 @@ bool TDataSentakuListCtl::ConvLocalPathToSharePath(const std::string& LocalPath,
     NetDrive = 0;
     if (uAccFunction::TrimZenkaku(LocalPath).empty())
         return false;
-    if (RunMode != 0)
+    if (RunMode != cmStandAlone)
         return true;
     fb::Statement& q = SQL1;
     try {
@@ -131,7 +131,7 @@ std::int32_t TDataSentakuListCtl::GetKyoyuDataListRecord(const std::string& Loca
     InitDataListRec(Row, std::string());
     Row.LOCALPASNAME = LocalPath;
     ConvLocalPathToSharePath(LocalPath, Row.PASNAME, Row.NETDRIVE, Row.KYOYULOCK);
-    if (RunMode == 0) {
+    if (RunMode == cmStandAlone) {
         std::string recText, member;
         TDM::SplitDataPath(LocalPath, recText, member);
         Row.REC = number(recText);
@@ -246,7 +246,7 @@ std::int32_t TDataSentakuListCtl::KyoyuDataDown(TDataSentakuRec& Row, std::int32
             member.NETDRIVE = Row.NETDRIVE;
             member.UPDATE_LOCK = Row.UPDATE_LOCK;
             member.READ_ONLY = Row.READ_ONLY;
-            member.GASSAN = 10;
+            member.GASSAN = gkMember;
             SetDataInfoRec(memberRec, member);
             member.KYOYULOCK = 0;
             UpdateDataListRecord(member, false, true);

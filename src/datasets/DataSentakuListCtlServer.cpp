@@ -43,7 +43,7 @@ const std::string kInsertValues =
 bool TDataSentakuListCtl::UpdateServerDataListRecord(TDataListRec& Row, bool WithNames, bool ShowErrors) {
     if (Row.NETDRIVE == 0)
         return true;
-    if (Row.GASSAN == 10)
+    if (Row.GASSAN == gkMember)
         return UpdateServerDataListChildRecord(Row, WithNames, ShowErrors);
     fb::Statement& q = SQL2;
     const std::string where = "WHERE (GROUPID=:GROUPID) AND (DRIVELETTER=:DRIVELETTER) AND (PASNAME=:PASNAME)";
@@ -175,7 +175,7 @@ bool TDataSentakuListCtl::DeleteServerDataListChildRecord(const TDataListRec& Ro
         fb::TransactionScope tx(DM->IBTransactionDEF);
         try {
             q.setSql(joinLines({"DELETE FROM CHILD_SERVERDATALIST",
-                                Row.GASSAN == 10
+                                Row.GASSAN == gkMember
                                     ? "WHERE GROUPID=:GROUPID AND DRIVELETTER=:DRIVELETTER AND REC=:REC AND ROWNO=:ROWNO"
                                     : "WHERE GROUPID=:GROUPID AND DRIVELETTER=:DRIVELETTER AND REC=:REC"}));
             bindRowColumns(q, Row);
