@@ -5,6 +5,7 @@
 #include "app/CompositionRoot.h"
 #include "app/ExportWizardForm.h"
 #include "data/uAccDM.h"
+#include "platform/log.h"
 #include "platform/named_mutex.h"
 #include "platform/uiservice.h"
 
@@ -45,8 +46,9 @@ int RunProgram(const std::vector<std::string>& Args, const std::string& ExeFile)
     std::unique_ptr<NamedMutex> own;
     try {
         own = std::make_unique<NamedMutex>(OwnMutexName);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Without a lock folder the program still runs; only a second copy goes unnoticed.
+        logPassedOver(lcApp(), "own start-up lock", e);
     }
     QGuiApplication::setApplicationDisplayName(QString::fromUtf8(StartingTitle));
 

@@ -12,8 +12,10 @@
 #include "datasets/DataSentakuBox.h"
 #include "platform/caller_link.h"
 #include "platform/ini_file.h"
+#include "platform/log.h"
 #include "platform/named_mutex.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "platform/uiservice.h"
 #include "ui/PluginFormHost.h"
 #include "ui/SDIDatabase.h"
@@ -39,19 +41,8 @@ std::string replaceFirst(std::string text, const std::string& what, const std::s
     return text;
 }
 
-std::string upperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return s;
-}
-
-std::string lowerAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return s;
-}
+using text::upperAscii;
+using text::lowerAscii;
 
 bool isFile(const std::string& p) {
     std::error_code ec;
@@ -79,8 +70,9 @@ std::string RunningInstanceMessage() {
         bool exists = false;
         try {
             exists = NamedMutex::exists(m.Name);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // No lock folder can be made: no other process can hold anything there either.
+            logPassedOver(lcApp(), "test of a start-up lock", e);
         }
         if (exists)
             return m.Message;
@@ -162,7 +154,7 @@ void InitSystemFolders(std::string& InitErrorMessage, const QFont& DialogFont,
     // The window manager draws the frame outside the window; the forms count it as 4 pixels.
     SysDef.FrameHeight = 4;
     SysDef.FrameExtra = GetExtraFrameHeight(SysDef.FrameHeight);
-    RunMode = 0;
+    RunMode = rmAccounting;
     SysDef.WinUserName = f2::GetWinUserName();
     SysDef.PcName = uAccFunction::GetPCName();
     SysDef.ProgramFolder = paths::programDir();
@@ -203,7 +195,7 @@ void InitSystemFolders(std::string& InitErrorMessage, const QFont& DialogFont,
         replaceFirst("アプリケーションの初期設定がおこなわれていないため\r%sを終了します。", "%s", SysDef.AppTitle);
     bool exists = isFile(SysDef.IniFileName);
     for (int pass = 0;; ++pass) {
-        if (RunMode == 0 || RunMode == 2) {
+        if (RunMode == rmAccounting || RunMode == rmCloudAnalysis) {
             if (!exists && !CreateIni())
                 raise(InitErrorMessage, notSetUp);
             auto readLocal = [&] {
@@ -238,11 +230,11 @@ void InitSystemFolders(std::string& InitErrorMessage, const QFont& DialogFont,
             SysDef.DbUser = upperAscii(value("USER"));
             SysDef.DbPassword = lowerAscii(value("PASSWORD"));
         }
-        if (ConnectMode == 2) {
+        if (ConnectMode == cmTerminalServer) {
             SysDef.GroupId = SysDef.UseGroup ? 0 : 10000;
             break;
         }
-        if (ConnectMode == 1) {
+        if (ConnectMode == cmClientServer) {
             SysDef.GoGlobal = 0;
             SysDef.UseGroup = 0;
             if (!SysDef.HostName.empty()) {
@@ -278,6 +270,7 @@ bool InitApplication(QWidget* MainForm, const std::function<std::string()>& Full
             DM = new TDM();
         ok = true;
     } catch (...) {
+        logPassedOver(lcApp(), "system initialisation");
     }
     if (!ok)
         ui().messageBox(MsgDlgType::Error, InitErrorMessage, mbYes);

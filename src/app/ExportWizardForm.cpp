@@ -2,6 +2,7 @@
 // the data set.
 #include "app/ExportWizardForm.h"
 #include "ui_ExportWizardForm.h"
+#include "platform/log.h"
 
 #include "app/AppStartup.h"
 #include "data/uAccDM.h"
@@ -409,7 +410,7 @@ bool TForm1::SelectData(std::int32_t SyoriType, bool OpenDialog) {
         return OnSyoriKidou ? OnSyoriKidou("XqDataSenkaku", 1, SelectionParams(SyoriType)) : -1;
     };
 
-    if (SyoriType == 0) {
+    if (SyoriType == stSelect) {
         // Only the choice: nothing is connected.
         for (;;) {
             if (ask() != 1) {
@@ -430,7 +431,7 @@ bool TForm1::SelectData(std::int32_t SyoriType, bool OpenDialog) {
     while (again) {
         again = false;
         // Give the previous data set back before another one is chosen.
-        if (RunMode == 0 && DataOpened) {
+        if (RunMode == rmAccounting && DataOpened) {
             if (DM->IBDatabaseDAT.connected())
                 DM->AccDatDisconnect(S, 1, 0);
             DataConnected = false;
@@ -530,7 +531,7 @@ bool TForm1::SelectData(std::int32_t SyoriType, bool OpenDialog) {
         }
     }
 done:
-    if (RunMode == 0 && !result && DataOpened)
+    if (RunMode == rmAccounting && !result && DataOpened)
         ReleaseData();
     return result;
 }
@@ -541,7 +542,7 @@ void TForm1::closeDataDatabase() {
     try {
         DM->IBDatabaseDAT.disconnect();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "zarumi_rendo: data set not closed: %s\n", e.what());
+        qCWarning(lcApp(), "zarumi_rendo: data set not closed: %s", e.what());
     }
 }
 
@@ -604,7 +605,7 @@ void TForm1::dataInfo() {
 
 std::int32_t TForm1::FetchSharedData(std::int32_t Fetch) {
     const std::string& S = SysDef.DataDir;
-    if (RunMode != 0 || ConnectMode != 0 || S.empty())
+    if (RunMode != rmAccounting || ConnectMode != cmStandAlone || S.empty())
         return 1;
     std::string sharedPath;
     std::int32_t netDrive = 0, kyoyuLock = 0;
@@ -652,7 +653,7 @@ std::int32_t TForm1::FetchSharedData(std::int32_t Fetch) {
 
 std::int32_t TForm1::StoreSharedData(std::int32_t Store) {
     const std::string& S = SysDef.DataDir;
-    if (RunMode != 0 || ConnectMode != 0 || S.empty())
+    if (RunMode != rmAccounting || ConnectMode != cmStandAlone || S.empty())
         return 1;
     // A damaged data set never overwrites the shared copy.
     if (SysDef.DataHasonState == 1)
@@ -696,11 +697,11 @@ std::int32_t TForm1::StoreSharedData(std::int32_t Store) {
 }
 
 std::int32_t TForm1::CloudShareExchange(bool Send) {
-    if (OemKind == 1 || ConnectMode == 2)
+    if (OemKind == 1 || ConnectMode == cmTerminalServer)
         return 1;
     if (!DataTusin)
         DataTusin = makeIfInstalled<IDataTusin>();
-    if (RunMode != 0 || AccInf.CLOUD_LINE <= 0)
+    if (RunMode != rmAccounting || AccInf.CLOUD_LINE <= 0)
         return 1;
     const std::string& S = SysDef.DataDir;
     auto failed = [](std::int32_t v) { return v >= 1 && v <= 9; };
@@ -723,7 +724,7 @@ bool SetCloudDataLock(bool Take) {
     const std::string& S = SysDef.DataDir;
     if (uAccFunction::TrimZenkaku(S).empty())
         return false;
-    if (ConnectMode == 1) {
+    if (ConnectMode == cmClientServer) {
         if (auto ctl = makeIfInstalled<IDataSentakuListCtl>()) {
             ctl->SetConnectMode(ConnectMode);
             ctl->SetDataPlaceRec(SysDef.DataPlace);
@@ -803,14 +804,15 @@ std::uint32_t DoDataHasonCheck(const std::string& Host, const std::string& Folde
         }
         tx.commit();
         // The folder status file keeps the state in stand-alone use; the catalogue holds it otherwise.
-        if (ConnectMode == 0) {
+        if (ConnectMode == cmStandAlone) {
             if (auto info = makeIfInstalled<IDataInfomation>()) {
                 info->SetDataPlaceKbn(ConnectMode);
                 info->WriteDataStatus(Folder, 10);
             }
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The warning has been given; a catalogue that cannot be marked changes nothing more.
+        logPassedOver(lcApp(), "damage mark of the data set", e);
     }
     return static_cast<std::uint32_t>(verdict);
 }

@@ -14,6 +14,7 @@
 #include "data/z5AppInfo.h"
 #include "platform/caller_link.h"
 #include "platform/service.h"
+#include "platform/log.h"
 #include "platform/uiservice.h"
 #include "ui/z5PlainForm.h"
 
@@ -241,14 +242,14 @@ void TForm1::CloseDown() {
     }
     if (DataConnected && !uAccFunction::TrimView(SysDef.DataDir).empty()) {
         std::int32_t R = 1;
-        if (RunMode == 0)
+        if (RunMode == rmAccounting)
             R = CloudShareExchange(true);
         if (!DM->IBDatabaseDAT.connected())
             DM->fnAccDatConnected(SysDef.HostName, SysDef.DataDir, 0);
         if (DM->IBDatabaseDAT.connected())
             DM->AccDatDisconnect(SysDef.DataDir, 1, 1);
         DataConnected = false;
-        if (RunMode == 0 && R == 1)
+        if (RunMode == rmAccounting && R == 1)
             StoreSharedData(SysDef.KyoyuDataAuto);
     }
     if (LoggedIn) {
@@ -257,7 +258,8 @@ void TForm1::CloseDown() {
         DM->DeleteLogonInfo();
         try {
             DM->IBDatabaseDEF.disconnect();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            logPassedOver(lcApp(), "disconnect of the system database", e);
         }
     }
     LoggedIn = false;
@@ -268,7 +270,7 @@ void TForm1::FormDestroy() {
     try {
         Export.reset();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "zarumi_rendo: settings not written: %s\n", e.what());
+        qCWarning(lcApp(), "zarumi_rendo: settings not written: %s", e.what());
     }
     DataListCtl.reset();
     DataInfo.reset();

@@ -6,10 +6,13 @@
 #include "data/uAccFunction.h"
 #include "data/uAccIBError.h"
 #include "data/uAccRecord.h"
+#include "platform/atomic_file.h"
 #include "platform/fb/environment.h"
 #include "platform/fb/error.h"
 #include "platform/fb/services.h"
 #include "platform/service.h"
+#include "platform/log.h"
+#include "platform/paths.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -61,13 +64,7 @@ int renameFile(const std::string& from, const std::string& to) {
     return uAccBackup::TStdRename().Rename(from.c_str(), to.c_str());
 }
 
-std::string joinPath(const std::string& folder, const std::string& file) {
-    if (folder.empty())
-        return file;
-    if (folder.back() == '/')
-        return folder + file;
-    return folder + "/" + file;
-}
+using paths::joinPath;
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -99,9 +96,10 @@ bool syncFile(const std::string& path) {
 
 // Puts a finished local backup in place: flushed to disk, then renamed over the previous one, so that
 // at every instant one complete backup exists under the final name. Across file systems the bytes are
-// copied to a sibling of the target first. False leaves the previous backup as it was.
+// copied to a sibling of the target first. False leaves the previous backup as it was. A replaced
+// backup keeps its permissions, as every file the program replaces does.
 bool replaceLocalFile(const std::string& source, const std::string& target) {
-    if (!syncFile(source))
+    if (!syncFile(source) || !keepPermissions(target, source))
         return false;
     if (renameFile(source, target) == 0)
         return true;
@@ -247,7 +245,7 @@ TValidateResult TDM::ValidateFDB(std::int32_t Protocol, const std::string& Serve
         try {
             IBDatabaseDAT.connect();
         } catch (const std::exception& e) {
-            qWarning("data set not reopened after validation: %s", e.what());
+            qCWarning(lcData(), "data set not reopened after validation: %s", e.what());
         }
     }
     return result;
@@ -266,7 +264,7 @@ bool TDM::BackupFDB(std::int32_t Protocol, const std::string& ServerName, const 
             // the server the move is a copy, so it is made only when there is an older file to keep.
             // The whole name is kept in the sibling's, so that two targets never share one.
             const std::string sibling = BackupFile + ".fb_";
-            if (ConnectMode == 0 || FExist(BackupFile, ConnectMode)) {
+            if (ConnectMode == cmStandAlone || FExist(BackupFile, ConnectMode)) {
                 target = sibling;
                 moveAfterwards = true;
             }
@@ -283,7 +281,7 @@ bool TDM::BackupFDB(std::int32_t Protocol, const std::string& ServerName, const 
         if (moveAfterwards) {
             // The previous backup goes only when the new one has taken its name.
             bool moved = false;
-            if (ConnectMode == 0)
+            if (ConnectMode == cmStandAlone)
                 moved = replaceLocalFile(target, BackupFile);
             else
                 moved = FCopy(target, BackupFile, ConnectMode) && (FDel(target, ConnectMode, false), true);
@@ -344,13 +342,13 @@ bool TDM::RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const
             FileIdentity now;
             const bool replaced = !now.read(DatabaseFile) || !(now == before);
             if (keepOld && replaced && std::rename(saved.c_str(), DatabaseFile.c_str()) != 0)
-                qWarning("previous database not put back: %s", saved.c_str());
+                qCWarning(lcData(), "previous database not put back: %s", saved.c_str());
             throw;
         }
         result = true;
         if (DatabaseFile.find(DataDbFileName) != std::string::npos) {
             std::string host = ServerName;
-            if ((ConnectMode == 1 || ConnectMode == 2) && Protocol == ProtocolLocal && host.empty())
+            if ((ConnectMode == cmClientServer || ConnectMode == cmTerminalServer) && Protocol == ProtocolLocal && host.empty())
                 host = "127.0.0.1";
             result = openRestored(*this, host, folder);
         }
@@ -421,8 +419,9 @@ bool TDM::RestoreFDBByGbak(std::int32_t, const std::string& ServerName, const st
             fb::Database db;
             connectDatabase(db, trial);
             db.drop();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // none was made, or it cannot be opened: the next trial replaces it
+            logPassedOver(lcData(), "drop of the trial restore", e);
         }
     };
     try {

@@ -6,6 +6,7 @@
 #include "data/uAccRecord.h"
 #include "data/z5AppInfo.h"
 #include "platform/cp932.h"
+#include "platform/text.h"
 #include "platform/uiservice.h"
 
 #include <charconv>
@@ -16,17 +17,6 @@
 namespace zr {
 
 namespace {
-
-// A decimal number, 0 for anything else.
-std::int32_t toIntDef0(const std::string& text) {
-    std::int32_t v = 0;
-    const char* b = text.data();
-    const char* e = b + text.size();
-    if (b != e && *b == '+')
-        ++b;
-    const auto r = std::from_chars(b, e, v);
-    return (r.ec == std::errc() && r.ptr == e && b != e) ? v : 0;
-}
 
 // The lines of a text as a string list reads them: CR LF, LF or CR ends a line; a final line end
 // adds no empty line.
@@ -102,15 +92,15 @@ TCodeTaikeiRec2 TCodeTaikeiIO::ParseTaikeiFile(const std::string& FileName) {
     Splitter.Separator = ',';
     for (const std::string& line : splitLines(text)) {
         Splitter.Execute(line);
-        const std::int32_t kind = toIntDef0(Splitter.GetMoji(0));
+        const std::int32_t kind = text::toInt32Def(Splitter.GetMoji(0), 0);
         const int blob = blobOfKind(kind);
         if (blob < 0)
             continue;
         rec.INIDAT[static_cast<std::size_t>(blob)].push_back(line);
         if (kind == 1) {
             rec.NAME = Splitter.GetMoji(1);
-            rec.DATATYPE = toIntDef0(Splitter.GetMoji(2));
-            rec.CODETYPE = toIntDef0(Splitter.GetMoji(3));
+            rec.DATATYPE = text::toInt32Def(Splitter.GetMoji(2), 0);
+            rec.CODETYPE = text::toInt32Def(Splitter.GetMoji(3), 0);
             if (Splitter.Count >= 6)
                 rec.SeihinKubun = Splitter.GetMoji(5);
         }
@@ -170,8 +160,8 @@ void TCodeTaikeiIO::KubunSyufuku() {
         for (Query.open(); !Query.eof(); Query.next()) {
             // The blob's lines joined with CR LF: the first line is the header.
             header.Execute(Query.field("INIDAT1").asString());
-            const std::int32_t dataType = toIntDef0(header.GetMoji(2));
-            const std::int32_t codeType = toIntDef0(header.GetMoji(3));
+            const std::int32_t dataType = text::toInt32Def(header.GetMoji(2), 0);
+            const std::int32_t codeType = text::toInt32Def(header.GetMoji(3), 0);
             if (dataType != 1)
                 repairs.push_back({Query.field("RECNO").asInteger(), dataType, codeType});
         }

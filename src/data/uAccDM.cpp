@@ -7,6 +7,9 @@
 #include "data/uDataInfomationIntf.h"
 #include "platform/fb/error.h"
 #include "platform/fb/transaction.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/text.h"
 
 #include <QMetaObject>
 
@@ -25,18 +28,8 @@ namespace {
 
 const char kFileManDbFileName[] = "vqfileman.fdb";
 
-std::string joinPath(const std::string& folder, const std::string& file) {
-    if (!folder.empty() && folder.back() == '/')
-        return folder + file;
-    return folder + "/" + file;
-}
-
-std::string upperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
+using paths::joinPath;
+using text::upperAscii;
 
 bool equalsIgnoreCase(const std::string& a, const std::string& b) { return upperAscii(a) == upperAscii(b); }
 
@@ -70,7 +63,7 @@ TDM::~TDM() {
 }
 
 std::string TDM::DatabaseName(const std::string& Host, const std::string& Folder, const std::string& File) {
-    if (ConnectMode != 0)
+    if (ConnectMode != cmStandAlone)
         return Host + ":" + joinPath(Folder, File);
     return joinPath(Folder, File);
 }
@@ -136,7 +129,7 @@ bool TDM::fnAccDatConnected(std::string Host, std::string Folder, byte MarkInUse
                 rec.STATUS = 2;
                 rec.OPCODE = SysDef.OpCode;
                 rec.OPERATOR = SysDef.OpName;
-                if (ConnectMode == 0)
+                if (ConnectMode == cmStandAlone)
                     info->WriteIniFile(Folder, "", rec);
             }
         }
@@ -154,7 +147,7 @@ bool TDM::fnAccDatConnected(std::string Host, std::string Folder, byte MarkInUse
 bool TDM::AccDatDisconnect(std::string Folder, byte WriteStatus, byte UpdateCatalogue) {
     if (Folder.empty())
         Folder = SysDef.DataDir;
-    const bool updateCatalogue = UpdateCatalogue == 1 && RunMode != 1;
+    const bool updateCatalogue = UpdateCatalogue == 1 && RunMode != rmElectronicLedger;
     if (WriteStatus == 1 || updateCatalogue) {
         if (auto info = makeIfInstalled<IDataInfomation>()) {
             try {
@@ -162,7 +155,7 @@ bool TDM::AccDatDisconnect(std::string Folder, byte WriteStatus, byte UpdateCata
                 TDataInfomationRec rec;
                 info->GetDataInfoRec(rec);
                 rec.STATUS = 1;
-                if (WriteStatus == 1 && ConnectMode == 0)
+                if (WriteStatus == 1 && ConnectMode == cmStandAlone)
                     info->WriteIniFile(Folder, "", rec);
                 if (updateCatalogue) {
                     if (auto ctl = makeIfInstalled<IDataSentakuListCtl>()) {
@@ -193,7 +186,7 @@ bool TDM::AccDatDisconnect(std::string Folder, byte WriteStatus, byte UpdateCata
                 }
             } catch (const std::exception& e) {
                 // The status and catalogue writers report their own failures; the disconnect goes on.
-                qWarning("data set status not recorded on disconnect: %s", e.what());
+                qCWarning(lcData(), "data set status not recorded on disconnect: %s", e.what());
             }
         }
     }
@@ -220,7 +213,7 @@ bool TDM::AccDatInConnection(byte Which, std::string Host, byte KeepConnection, 
         // Another attachment than this probe's own, of a user (not the engine's workers). Nobody can be
         // attached to a file that is not there.
         std::error_code ec;
-        if (ConnectMode != 0 || std::filesystem::is_regular_file(path, ec)) {
+        if (ConnectMode != cmStandAlone || std::filesystem::is_regular_file(path, ec)) {
             fb::Database probe;
             connectDatabase(probe, DatabaseName(Host, Folder, Which == 0 ? SysDbFileName : DataDbFileName));
             fb::Transaction t(probe);
@@ -234,7 +227,7 @@ bool TDM::AccDatInConnection(byte Which, std::string Host, byte KeepConnection, 
             t.commit();
         }
     } catch (const fb::FbError& e) {
-        if (!(ConnectMode != 0 && e.statusCode() == kIBIoError))
+        if (!(ConnectMode != cmStandAlone && e.statusCode() == kIBIoError))
             ShowIBError(e, "TDM.AccDatInConnection", kMessage, true);
     } catch (const std::exception& e) {
         ReportError(e, "TDM.AccDatInConnection", kMessage, true);
@@ -430,14 +423,14 @@ void TDM::GetDataRecByPath(const std::string& Path, std::int32_t& Rec, std::int3
     RowNo = 0;
     if (uAccFunction::TrimZenkaku(Path).empty())
         return;
-    if (ConnectMode == 0) {
+    if (ConnectMode == cmStandAlone) {
         std::string first, second;
         SplitDataPath(Path, first, second);
         Rec = strToIntDef(first, 0);
         RowNo = strToIntDef(second, 0);
         return;
     }
-    if (ConnectMode != 1 && ConnectMode != 2)
+    if (ConnectMode != cmClientServer && ConnectMode != cmTerminalServer)
         return;
     try {
         fb::TransactionScope tx(IBTransactionDEF);
@@ -543,8 +536,8 @@ std::string TDM::GetNameValue(const std::string& Text, const std::string& Name) 
 bool TDM::IsCloudShareMode(std::int32_t Arg) {
     if (OemKind != 0)
         return false;
-    bool result = (RunMode == 0 || RunMode == 2) && ConnectMode != 2;
-    if (Arg == 1 && RunMode == 2)
+    bool result = (RunMode == rmAccounting || RunMode == rmCloudAnalysis) && ConnectMode != cmTerminalServer;
+    if (Arg == 1 && RunMode == rmCloudAnalysis)
         result = false;
     return result;
 }

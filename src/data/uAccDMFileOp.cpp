@@ -10,6 +10,7 @@
 #include "data/uAccIBError.h"
 #include "platform/fb/error.h"
 #include "platform/fb/transaction.h"
+#include "platform/text.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -35,13 +36,7 @@ bool blankPath(const std::string& s)
     return true;
 }
 
-std::string upperAscii(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
+using text::upperAscii;
 
 std::string fillMode(const std::string& mode)
 {

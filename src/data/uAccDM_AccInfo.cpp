@@ -14,6 +14,7 @@
 #include "data/uAccTaxCmp.h"
 #include "platform/fb/error.h"
 #include "platform/fb/transaction.h"
+#include "platform/text.h"
 
 #include <array>
 #include <cstdio>
@@ -116,10 +117,7 @@ bool TDM::IsAllSisetuKengen() { return SysDef.AllSisetuSystem == 1 || SysDef.All
 
 void TDM::GetXStrValue(const std::string& Text, const std::string& Key, TAccValue& Value) {
     Value = TAccValue::Int(0);
-    std::string key = Key;
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+    const std::string key = text::upperAscii(Key);
     const std::string found = GetNameValue(Text, key);
     if (key != "COLOR") {
         Value = TAccValue::Text(found);
@@ -376,8 +374,8 @@ std::int32_t journalCount(TDM& dm, const char* Tag, Body body) {
 std::int32_t TDM::GetYukouSiwakeCount(const std::string& SCode) {
     return journalCount(*this, "TDM.GetYukouSiwakeCount", [&]() -> std::int32_t {
         const bool branch = !isBlank(SCode);
-        if (RunMode > 2) {
-            if (RunMode != 3)
+        if (RunMode > rmCloudAnalysis) {
+            if (RunMode != rmCashBook)
                 return -1;
             const std::string cash = AccInf.SysKCODE[0];
             const std::string where = branch ? " AND (SCODE=:SCODE)" : "";
@@ -611,9 +609,9 @@ void copyAccDef1(fb::Statement& q, TACCINF& a) {
         a.TaxDefUHs[2] = readInt(q, "KURIKOSI2");
 }
 
-std::int32_t accRegInt(const char* Group, const char* Key, const char* Default = "0") {
+std::int32_t accRegInt(const TTypedSetting& Setting) {
     TAccValue v = TAccValue::Text("");
-    uAccFunction::GetAccReg(Group, Key, "整数", v, Default);
+    uAccFunction::GetAccReg(Setting, v);
     return v.asInteger();
 }
 
@@ -681,38 +679,38 @@ bool TDM::fnGetAccInfo() {
         a.KikanEnd = {a.KIMATU, a.KISHU - 1, previous - 1};
         a.KikanKaisi = {a.KAISI, previous, secondPrevious};
 
-        a.KakoMeisai = accRegInt("基本設定", "過去明細取り込み");
+        a.KakoMeisai = accRegInt(accreg::KakoMeisai);
         try {
-            a.GassanKbn = static_cast<byte>(accRegInt("基本設定", "合算データ区分"));
+            a.GassanKbn = static_cast<byte>(accRegInt(accreg::GassanKbn));
         } catch (const std::exception&) {
-            a.GassanKbn = 0;
+            a.GassanKbn = gkNormal;
         }
-        a.GassanCount = accRegInt("基本設定", "合算データ数");
-        accRegInt("基本設定", "一括税抜処理");
+        a.GassanCount = accRegInt(accreg::GassanCount);
+        accRegInt(accreg::IkkatuZeinuki);
         a.IkkatuZeinuki = 0;
-        a.KamokuKeta = static_cast<byte>(accRegInt("基本設定", "科目コード桁数"));
-        a.HojoKeta = static_cast<byte>(accRegInt("基本設定", "補助コード桁数"));
-        a.BumonKeta = static_cast<byte>(accRegInt("基本設定", "部門コード桁数"));
-        accRegInt("減価償却設定", "250%定率法で償却する経過措置");
-        accRegInt("減価償却設定", "200%定率法で償却する経過措置");
-        a.PrintKikanUse = accRegInt("基本設定", "印刷用期間使用区分");
+        a.KamokuKeta = static_cast<byte>(accRegInt(accreg::KamokuKeta));
+        a.HojoKeta = static_cast<byte>(accRegInt(accreg::HojoKeta));
+        a.BumonKeta = static_cast<byte>(accRegInt(accreg::BumonKeta));
+        accRegInt(accreg::Teiritu250);
+        accRegInt(accreg::Teiritu200);
+        a.PrintKikanUse = accRegInt(accreg::PrintKikanUse);
         {
             TAccValue v = TAccValue::Date(0);
-            uAccFunction::GetAccReg("基本設定", "印刷用期間（期首）", "日付", v, "0");
+            uAccFunction::GetAccReg(accreg::PrintKikanStart, v);
             a.PrintKikanStart = static_cast<TDate>(v.asDateSerial());
             v = TAccValue::Date(0);
-            uAccFunction::GetAccReg("基本設定", "印刷用期間（期末）", "日付", v, "0");
+            uAccFunction::GetAccReg(accreg::PrintKikanEnd, v);
             a.PrintKikanEnd = static_cast<TDate>(v.asDateSerial());
         }
-        a.KobetuGenka = accRegInt("基本設定", "個別原価使用区分");
+        a.KobetuGenka = accRegInt(accreg::KobetuGenka);
         {
             TAccValue v = TAccValue::Text("");
-            uAccFunction::GetAccReg("基本設定", "個別原価別名", "文字", v, "個別原価");
+            uAccFunction::GetAccReg(accreg::KobetuGenkaName, v);
             a.KobetuGenkaName = v.asText();
         }
-        a.KobetuGenkaKeta = static_cast<byte>(accRegInt("基本設定", "個別原価コード桁数"));
-        a.MyNumberUse = accRegInt("基本設定", "＃USE");
-        a.CloudKbn = accRegInt("通信設定", "クラウド区分");
+        a.KobetuGenkaKeta = static_cast<byte>(accRegInt(accreg::KobetuGenkaKeta));
+        a.MyNumberUse = accRegInt(accreg::MyNumberUse);
+        a.CloudKbn = accRegInt(accreg::CloudKbn);
 
         a.BumonCount = 0;
         if (a.BUMON != 0) {
@@ -735,11 +733,11 @@ bool TDM::fnGetAccInfo() {
 
         {
             TAccValue v = TAccValue::Text("");
-            uAccFunction::GetAccReg("基本設定", "データパスワード", "文字", v, "");
+            uAccFunction::GetAccReg(accreg::DataPassword, v);
             a.DataPassword = uAccFunction::TrimZenkaku(v.asText());
             if (a.VerMajor >= 7) {
                 v = TAccValue::Text("");
-                uAccFunction::GetAccReg("基本設定", "データパスワードV2", "文字", v, "");
+                uAccFunction::GetAccReg(accreg::DataPasswordV2, v);
                 a.DataPassword.clear();
                 uAccFunction2::TEasyEncodeInfo info;
                 uAccFunction2::InitEasyEncodeInfo(info);
@@ -754,11 +752,10 @@ bool TDM::fnGetAccInfo() {
 
         a.SitenRenban = a.SITEN == 0 ? 1 : SysDef.SitenRenban;
 
-        const std::array<std::pair<const char*, const char*>, 3> rates{
-            {{"使用税率3%", "FALSE"}, {"使用税率5%", "FALSE"}, {"使用税率8%", "TRUE"}}};
+        const std::array<TTypedSetting, 3> rates{accreg::TaxRate3, accreg::TaxRate5, accreg::TaxRate8};
         for (std::size_t i = 0; i < rates.size(); ++i) {
             TAccValue v = TAccValue::Bool(false);
-            uAccFunction::GetAccReg("基本設定", rates[i].first, "論理", v, rates[i].second);
+            uAccFunction::GetAccReg(rates[i], v);
             a.TaxRateUse[i] = v.asBool() ? 1 : 0;
         }
         a.TaxRateUse[3] = 1;

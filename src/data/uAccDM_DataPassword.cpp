@@ -8,7 +8,7 @@
 namespace zr {
 
 bool TDM::CheckDataPassword() {
-    if (RunMode == 1 || RunMode == 3 || AccInf.DataPassword.empty())
+    if (RunMode == rmElectronicLedger || RunMode == rmCashBook || AccInf.DataPassword.empty())
         return true;
 
     InputDlgRequest dlg;

@@ -2,6 +2,7 @@
 // settings that belong to the operator or to the whole group, the company block of SYSTEMINI, and
 // the operator's logon row that the close-down removes.
 #include "data/uAccDM.h"
+#include "data/uAccSettings.h"
 
 #include "data/uAccFunction2Win.h"
 #include "data/uAccIBError.h"
@@ -28,39 +29,38 @@ constexpr const char* kText = "文字";
 // The dictionary settings in the order they are created and written back, with the slot of
 // DicOpenKbn each one fills.
 struct DicKey {
-    const char* key;
+    TTypedSetting setting;
     int slot;
 };
 constexpr std::array<DicKey, 8> kDicKeys{{
-    {"摘要＿辞書開く区分", 0},
-    {"摘要＿連想開く区分", 2},
-    {"摘要＿自動開く区分", 4},
-    {"摘要＿入力なし区分", 6},
-    {"取引先＿辞書開く区分", 1},
-    {"取引先＿連想開く区分", 3},
-    {"取引先＿自動開く区分", 5},
-    {"取引先＿入力なし区分", 7},
+    {{"", "摘要＿辞書開く区分", kInt, "1"}, 0},
+    {{"", "摘要＿連想開く区分", kInt, "0"}, 2},
+    {{"", "摘要＿自動開く区分", kInt, "0"}, 4},
+    {{"", "摘要＿入力なし区分", kInt, "0"}, 6},
+    {{"", "取引先＿辞書開く区分", kInt, "1"}, 1},
+    {{"", "取引先＿連想開く区分", kInt, "0"}, 3},
+    {{"", "取引先＿自動開く区分", kInt, "0"}, 5},
+    {{"", "取引先＿入力なし区分", kInt, "0"}, 7},
 }};
 
 // Statement titles: key, part (BS, assets, liabilities, PL, selling expenses), layout (all accounts,
 // fixed A4, fixed A3) and default, in the order they are read and written.
 struct TitleKey {
-    const char* key;
+    TTypedSetting setting;
     int part;
     int layout;
-    const char* def;
 };
 constexpr std::array<TitleKey, 10> kTitleKeys{{
-    {"全科目ＢＳタイトル", 0, 0, "資産・負債・純資産"},
-    {"全科目資産タイトル", 1, 0, "資産の部"},
-    {"全科目負債タイトル", 2, 0, "負債・純資産の部"},
-    {"全科目ＰＬタイトル", 3, 0, "損益"},
-    {"定形A4資産タイトル", 1, 1, "資産の部"},
-    {"定形A4負債タイトル", 2, 1, "負債・純資産の部"},
-    {"定形A4ＰＬタイトル", 3, 1, "損益"},
-    {"定形A4販売費タイトル", 4, 1, "販売費・一般管理費"},
-    {"定形A3ＢＳタイトル", 0, 2, "資産・負債・純資産"},
-    {"定形A3ＰＬタイトル", 3, 2, "損益"},
+    {{"", "全科目ＢＳタイトル", kText, "資産・負債・純資産"}, 0, 0},
+    {{"", "全科目資産タイトル", kText, "資産の部"}, 1, 0},
+    {{"", "全科目負債タイトル", kText, "負債・純資産の部"}, 2, 0},
+    {{"", "全科目ＰＬタイトル", kText, "損益"}, 3, 0},
+    {{"", "定形A4資産タイトル", kText, "資産の部"}, 1, 1},
+    {{"", "定形A4負債タイトル", kText, "負債・純資産の部"}, 2, 1},
+    {{"", "定形A4ＰＬタイトル", kText, "損益"}, 3, 1},
+    {{"", "定形A4販売費タイトル", kText, "販売費・一般管理費"}, 4, 1},
+    {{"", "定形A3ＢＳタイトル", kText, "資産・負債・純資産"}, 0, 2},
+    {{"", "定形A3ＰＬタイトル", kText, "損益"}, 3, 2},
 }};
 
 bool isOem() { return OemKind == 1 || OemKind == 2; }
@@ -310,22 +310,27 @@ namespace {
 
 // One SYSREG read inside fnGetSysDef: a failed read has been reported by the call and leaves an
 // empty value, which reads as 0 or as an empty text.
-std::int32_t sysRegInt(TDM& dm, const char* Key, const std::string& Default) {
+// The declared default, or `Default` where it depends on the edition or on the field's value.
+std::int32_t sysRegInt(TDM& dm, const TTypedSetting& Setting, const std::string& Default) {
     TAccValue v = TAccValue::Text("");
-    dm.funcGetSysRegOpe(Key, kInt, v, Default);
+    dm.funcGetSysRegOpe(Setting.Key, Setting.TypeWord, v, Default);
     return v.asInteger();
 }
 
-std::string sysRegText(TDM& dm, const char* Key, const std::string& Default) {
+std::int32_t sysRegInt(TDM& dm, const TTypedSetting& Setting) { return sysRegInt(dm, Setting, Setting.Default); }
+
+std::string sysRegText(TDM& dm, const TTypedSetting& Setting) {
     TAccValue v = TAccValue::Text("");
-    dm.funcGetSysRegOpe(Key, kText, v, Default);
+    dm.funcGetSysRegOpe(Setting.Key, Setting.TypeWord, v, Setting.Default);
     return v.asText();
 }
 
-void putInt(TDM& dm, const char* Key, std::int32_t Value) { dm.funcPutSysRegOpe(Key, kInt, TAccValue::Int(Value)); }
+void putInt(TDM& dm, const TTypedSetting& Setting, std::int32_t Value) {
+    dm.funcPutSysRegOpe(Setting.Key, Setting.TypeWord, TAccValue::Int(Value));
+}
 
-void putText(TDM& dm, const char* Key, const std::string& Value) {
-    dm.funcPutSysRegOpe(Key, kText, TAccValue::Text(Value));
+void putText(TDM& dm, const TTypedSetting& Setting, const std::string& Value) {
+    dm.funcPutSysRegOpe(Setting.Key, Setting.TypeWord, TAccValue::Text(Value));
 }
 
 } // namespace
@@ -368,20 +373,19 @@ bool TDM::fnGetSysDef() {
             p.execute();
             IBQSysDefGet.open();
 
-            for (const auto& [key, value] : std::array<std::pair<const char*, int>, 8>{{
-                     {"摘要＿辞書開く区分", 1}, {"摘要＿連想開く区分", 0}, {"摘要＿自動開く区分", 1},
-                     {"摘要＿入力なし区分", 0}, {"取引先＿辞書開く区分", 1}, {"取引先＿連想開く区分", 0},
-                     {"取引先＿自動開く区分", 1}, {"取引先＿入力なし区分", 0}}})
-                putInt(*this, key, value);
+            constexpr std::array<int, 8> newDic{1, 0, 1, 0, 1, 0, 1, 0};
+            for (std::size_t i = 0; i < kDicKeys.size(); ++i)
+                putInt(*this, kDicKeys[i].setting, newDic[i]);
             if (isOem()) {
-                for (const auto& [key, value] : std::array<std::pair<const char*, int>, 10>{{
-                         {"次項目移動区分", 1}, {"科目コード桁数", 0}, {"補助コード桁数", 0}, {"部門コード桁数", 1},
-                         {"仕訳日付フォーカス", 1}, {"元帳最終行残高出力区", 1}, {"試算表集計出力区分", 1},
-                         {"元帳１行出力区分", 0}, {"元帳付箋マーク出力区", 0}, {"連想辞書抽出条件区分", 1}}})
-                    putInt(*this, key, value);
+                for (const auto& [setting, value] : std::array<std::pair<TTypedSetting, int>, 10>{{
+                         {sysreg::JikouMokuIdouKbn, 1}, {sysreg::KamokuKeta, 0}, {sysreg::HojoKeta, 0},
+                         {sysreg::BumonKeta, 1}, {sysreg::SwkHizukeFocus, 1}, {sysreg::MotochoZandaka, 1},
+                         {sysreg::SisanSyukeiKbn, 1}, {sysreg::Motocho1Gyo, 0}, {sysreg::MotochoFusen, 0},
+                         {sysreg::RensoJoken, 1}}})
+                    putInt(*this, setting, value);
                 constexpr std::array<int, 8> oemDic{0, 1, 1, 0, 1, 0, 0, 0};
                 for (std::size_t i = 0; i < kDicKeys.size(); ++i)
-                    putInt(*this, kDicKeys[i].key, oemDic[i]);
+                    putInt(*this, kDicKeys[i].setting, oemDic[i]);
             }
         }
 
@@ -430,57 +434,57 @@ bool TDM::fnGetSysDef() {
 
         // Step 8: the typed settings.
         if (isOem()) {
-            SysDef.JikouMokuIdouKbn = sysRegInt(*this, "次項目移動区分", "1");
-            SysDef.KamokuKeta = static_cast<byte>(sysRegInt(*this, "科目コード桁数", "0"));
-            SysDef.HojoKeta = static_cast<byte>(sysRegInt(*this, "補助コード桁数", "0"));
-            SysDef.BumonKeta = static_cast<byte>(sysRegInt(*this, "部門コード桁数", "1"));
+            SysDef.JikouMokuIdouKbn = sysRegInt(*this, sysreg::JikouMokuIdouKbn);
+            SysDef.KamokuKeta = static_cast<byte>(sysRegInt(*this, sysreg::KamokuKeta));
+            SysDef.HojoKeta = static_cast<byte>(sysRegInt(*this, sysreg::HojoKeta));
+            SysDef.BumonKeta = static_cast<byte>(sysRegInt(*this, sysreg::BumonKeta));
             if (OemKind == 2)
                 SysDef.AllSisetuSystem = 1;
-            SysDef.SwkHizukeFocus = static_cast<byte>(sysRegInt(*this, "仕訳日付フォーカス", "1"));
+            SysDef.SwkHizukeFocus = static_cast<byte>(sysRegInt(*this, sysreg::SwkHizukeFocus));
             SysDef.MotochoZandaka = 1;
             SysDef.SisanSyukeiKbn = 1;
-            SysDef.Motocho1Gyo = sysRegInt(*this, "元帳１行出力区分", "0");
-            SysDef.MotochoFusen = sysRegInt(*this, "元帳付箋マーク出力区", "0");
-            SysDef.RensoJoken = sysRegInt(*this, "連想辞書抽出条件区分", "1");
+            SysDef.Motocho1Gyo = sysRegInt(*this, sysreg::Motocho1Gyo);
+            SysDef.MotochoFusen = sysRegInt(*this, sysreg::MotochoFusen);
+            SysDef.RensoJoken = sysRegInt(*this, sysreg::RensoJoken);
         }
-        SysDef.MotochoZandaka = sysRegInt(*this, "元帳最終行残高出力区", std::to_string(SysDef.MotochoZandaka));
-        SysDef.SisanSyukeiKbn = sysRegInt(*this, "試算表集計出力区分", std::to_string(SysDef.SisanSyukeiKbn));
-        SysDef.MotochoTitleKbn = sysRegInt(*this, "元帳タイトル出力区分", isOem() ? "1" : "0");
-        SysDef.SisanBSKaiPage = sysRegInt(*this, "試算表ＢＳ改ページ区", isOem() ? "0" : "1");
-        SysDef.SisanTitleKbn = sysRegInt(*this, "試算表タイトル出力区", isOem() ? "1" : "0");
-        SysDef.SisanKikanKbn = sysRegInt(*this, "試算表期間出力区分", isOem() ? "1" : "0");
+        SysDef.MotochoZandaka = sysRegInt(*this, sysreg::MotochoZandaka, std::to_string(SysDef.MotochoZandaka));
+        SysDef.SisanSyukeiKbn = sysRegInt(*this, sysreg::SisanSyukeiKbn, std::to_string(SysDef.SisanSyukeiKbn));
+        SysDef.MotochoTitleKbn = sysRegInt(*this, sysreg::MotochoTitleKbn, isOem() ? "1" : "0");
+        SysDef.SisanBSKaiPage = sysRegInt(*this, sysreg::SisanBSKaiPage, isOem() ? "0" : "1");
+        SysDef.SisanTitleKbn = sysRegInt(*this, sysreg::SisanTitleKbn, isOem() ? "1" : "0");
+        SysDef.SisanKikanKbn = sysRegInt(*this, sysreg::SisanKikanKbn, isOem() ? "1" : "0");
 
-        SysDef.SisanTitle = sysRegText(*this, "試算表タイトル", "試　算　表");
-        SysDef.Sisan2KiTitle = sysRegText(*this, "２期試算表タイトル", "２期比較試算表");
+        SysDef.SisanTitle = sysRegText(*this, sysreg::SisanTitle);
+        SysDef.Sisan2KiTitle = sysRegText(*this, sysreg::Sisan2KiTitle);
         for (auto& part : SysDef.StatementTitles)
             for (auto& title : part)
                 title.clear();
         for (const TitleKey& t : kTitleKeys)
-            SysDef.StatementTitles[t.part][t.layout] = sysRegText(*this, t.key, t.def);
+            SysDef.StatementTitles[t.part][t.layout] = sysRegText(*this, t.setting);
 
         {
             TAccValue v = TAccValue::Text("");
-            funcGetSysReg("データ破損チェック区", kInt, v, SysDef.GroupId * 10000 + 9999, "1");
+            funcGetSysReg(sysreg::DataHasonCheckKbn.Key, sysreg::DataHasonCheckKbn.TypeWord, v, SysDef.GroupId * 10000 + 9999,
+                          sysreg::DataHasonCheckKbn.Default);
             SysDef.DataHasonCheckKbn = v.asInteger();
         }
-        SysDef.DataPlace = sysRegInt(*this, "サーバのデータの場所", "0");
-        SysDef.TekiyoEditMode = sysRegInt(*this, "摘要項目の編集モード", "0");
-        SysDef.TekiyoInputKbn = sysRegInt(*this, "摘要項目の入力区分", "0");
-        SysDef.TorihikiInputKbn = sysRegInt(*this, "取引先項目の入力区分", "0");
-        SysDef.UramenKeisen = sysRegInt(*this, "裏面の罫線印刷区分", "0");
-        SysDef.TaxCodePrint = sysRegInt(*this, "消費税コード印刷区分", "1");
+        SysDef.DataPlace = sysRegInt(*this, sysreg::DataPlace);
+        SysDef.TekiyoEditMode = sysRegInt(*this, sysreg::TekiyoEditMode);
+        SysDef.TekiyoInputKbn = sysRegInt(*this, sysreg::TekiyoInputKbn);
+        SysDef.TorihikiInputKbn = sysRegInt(*this, sysreg::TorihikiInputKbn);
+        SysDef.UramenKeisen = sysRegInt(*this, sysreg::UramenKeisen);
+        SysDef.TaxCodePrint = sysRegInt(*this, sysreg::TaxCodePrint);
         if (!isOem())
             SysDef.TaxCodePrint = 1;
-        SysDef.TegataSousai = sysRegInt(*this, "決算書手形相殺区分", "0");
-        SysDef.HanbaihiKumiire = sysRegInt(*this, "決算書販売費組入区分", "0");
-        SysDef.SisanGyosu = sysRegInt(*this, "試算表行数調整区分", "0");
-        SysDef.RensoCodeInput = sysRegInt(*this, "連想辞書コード入力区", "0");
-        SysDef.RensoSortOrder = sysRegInt(*this, "連想辞書リスト並び順", "0");
-        SysDef.MotochoFusen = sysRegInt(*this, "元帳付箋マーク出力区", std::to_string(SysDef.MotochoFusen));
+        SysDef.TegataSousai = sysRegInt(*this, sysreg::TegataSousai);
+        SysDef.HanbaihiKumiire = sysRegInt(*this, sysreg::HanbaihiKumiire);
+        SysDef.SisanGyosu = sysRegInt(*this, sysreg::SisanGyosu);
+        SysDef.RensoCodeInput = sysRegInt(*this, sysreg::RensoCodeInput);
+        SysDef.RensoSortOrder = sysRegInt(*this, sysreg::RensoSortOrder);
+        SysDef.MotochoFusen = sysRegInt(*this, sysreg::MotochoFusen, std::to_string(SysDef.MotochoFusen));
 
-        constexpr std::array<const char*, 8> dicDefaults{"1", "0", "0", "0", "1", "0", "0", "0"};
-        for (std::size_t i = 0; i < kDicKeys.size(); ++i)
-            SysDef.DicOpenKbn[kDicKeys[i].slot] = sysRegInt(*this, kDicKeys[i].key, dicDefaults[i]);
+        for (const DicKey& d : kDicKeys)
+            SysDef.DicOpenKbn[d.slot] = sysRegInt(*this, d.setting);
 
         // Steps 9 to 11.
         SysDef.ProgressDialog = nullptr;
@@ -535,38 +539,38 @@ bool TDM::fnPutSysDef() {
         IBTransactionDEF.commit();
 
         if (isOem()) {
-            putInt(*this, "次項目移動区分", SysDef.JikouMokuIdouKbn);
-            putInt(*this, "科目コード桁数", SysDef.KamokuKeta);
-            putInt(*this, "補助コード桁数", SysDef.HojoKeta);
-            putInt(*this, "部門コード桁数", SysDef.BumonKeta);
-            putInt(*this, "仕訳日付フォーカス", SysDef.SwkHizukeFocus);
-            putInt(*this, "元帳１行出力区分", SysDef.Motocho1Gyo);
-            putInt(*this, "元帳付箋マーク出力区", SysDef.MotochoFusen);
-            putInt(*this, "連想辞書抽出条件区分", SysDef.RensoJoken);
+            putInt(*this, sysreg::JikouMokuIdouKbn, SysDef.JikouMokuIdouKbn);
+            putInt(*this, sysreg::KamokuKeta, SysDef.KamokuKeta);
+            putInt(*this, sysreg::HojoKeta, SysDef.HojoKeta);
+            putInt(*this, sysreg::BumonKeta, SysDef.BumonKeta);
+            putInt(*this, sysreg::SwkHizukeFocus, SysDef.SwkHizukeFocus);
+            putInt(*this, sysreg::Motocho1Gyo, SysDef.Motocho1Gyo);
+            putInt(*this, sysreg::MotochoFusen, SysDef.MotochoFusen);
+            putInt(*this, sysreg::RensoJoken, SysDef.RensoJoken);
         }
-        putInt(*this, "試算表集計出力区分", SysDef.SisanSyukeiKbn);
-        putInt(*this, "元帳タイトル出力区分", SysDef.MotochoTitleKbn);
-        putInt(*this, "試算表ＢＳ改ページ区", SysDef.SisanBSKaiPage);
-        putInt(*this, "試算表タイトル出力区", SysDef.SisanTitleKbn);
-        putText(*this, "試算表タイトル", SysDef.SisanTitle);
-        putText(*this, "２期試算表タイトル", SysDef.Sisan2KiTitle);
+        putInt(*this, sysreg::SisanSyukeiKbn, SysDef.SisanSyukeiKbn);
+        putInt(*this, sysreg::MotochoTitleKbn, SysDef.MotochoTitleKbn);
+        putInt(*this, sysreg::SisanBSKaiPage, SysDef.SisanBSKaiPage);
+        putInt(*this, sysreg::SisanTitleKbn, SysDef.SisanTitleKbn);
+        putText(*this, sysreg::SisanTitle, SysDef.SisanTitle);
+        putText(*this, sysreg::Sisan2KiTitle, SysDef.Sisan2KiTitle);
         for (const TitleKey& t : kTitleKeys)
-            putText(*this, t.key, SysDef.StatementTitles[t.part][t.layout]);
-        putInt(*this, "元帳最終行残高出力区", SysDef.MotochoZandaka);
-        putInt(*this, "サーバのデータの場所", SysDef.DataPlace);
-        putInt(*this, "摘要項目の編集モード", SysDef.TekiyoEditMode);
-        putInt(*this, "摘要項目の入力区分", SysDef.TekiyoInputKbn);
-        putInt(*this, "取引先項目の入力区分", SysDef.TorihikiInputKbn);
-        putInt(*this, "裏面の罫線印刷区分", SysDef.UramenKeisen);
-        putInt(*this, "消費税コード印刷区分", SysDef.TaxCodePrint);
-        putInt(*this, "決算書手形相殺区分", SysDef.TegataSousai);
-        putInt(*this, "決算書販売費組入区分", SysDef.HanbaihiKumiire);
-        putInt(*this, "連想辞書コード入力区", SysDef.RensoCodeInput);
-        putInt(*this, "連想辞書リスト並び順", SysDef.RensoSortOrder);
-        putInt(*this, "元帳付箋マーク出力区", SysDef.MotochoFusen);
-        putInt(*this, "試算表期間出力区分", SysDef.SisanKikanKbn);
+            putText(*this, t.setting, SysDef.StatementTitles[t.part][t.layout]);
+        putInt(*this, sysreg::MotochoZandaka, SysDef.MotochoZandaka);
+        putInt(*this, sysreg::DataPlace, SysDef.DataPlace);
+        putInt(*this, sysreg::TekiyoEditMode, SysDef.TekiyoEditMode);
+        putInt(*this, sysreg::TekiyoInputKbn, SysDef.TekiyoInputKbn);
+        putInt(*this, sysreg::TorihikiInputKbn, SysDef.TorihikiInputKbn);
+        putInt(*this, sysreg::UramenKeisen, SysDef.UramenKeisen);
+        putInt(*this, sysreg::TaxCodePrint, SysDef.TaxCodePrint);
+        putInt(*this, sysreg::TegataSousai, SysDef.TegataSousai);
+        putInt(*this, sysreg::HanbaihiKumiire, SysDef.HanbaihiKumiire);
+        putInt(*this, sysreg::RensoCodeInput, SysDef.RensoCodeInput);
+        putInt(*this, sysreg::RensoSortOrder, SysDef.RensoSortOrder);
+        putInt(*this, sysreg::MotochoFusen, SysDef.MotochoFusen);
+        putInt(*this, sysreg::SisanKikanKbn, SysDef.SisanKikanKbn);
         for (const DicKey& d : kDicKeys)
-            putInt(*this, d.key, SysDef.DicOpenKbn[d.slot]);
+            putInt(*this, d.setting, SysDef.DicOpenKbn[d.slot]);
         return true;
     } catch (const std::exception& e) {
         IBQSysDefPut.close();
@@ -582,9 +586,9 @@ void TDM::DeleteLogonInfo() {
         fb::TransactionScope tx(IBTransactionDEF);
         try {
             std::int32_t code = SysDef.OpCode;
-            if (RunMode == 1 || RunMode == 2)
+            if (RunMode == rmElectronicLedger || RunMode == rmCloudAnalysis)
                 code = SysDef.GroupId * 10000 + 1;
-            else if (RunMode == 3)
+            else if (RunMode == rmCashBook)
                 code = SysDef.GroupId * 10000 + 2;
             QueryDef.setSql("DELETE FROM LOGONUSERLIST WHERE OPCODE=:OPCODE");
             QueryDef.setInteger("OPCODE", code);

@@ -13,6 +13,9 @@
 #include "platform/fb/error.h"
 #include "platform/fb/transaction.h"
 #include "platform/ini_file.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/text.h"
 
 #include <filesystem>
 #include <map>
@@ -32,16 +35,8 @@ const char kDamagedText[] = "共有サーバー上のデータが破損してい
 const char kUnreachableText[] = "共有サーバーが起動していない、接続が切断されている \r"
                                 "または 共有サーバー上のデータ領域が削除された可能性があります。\r処理を中止します。";
 
-std::string joinPath(const std::string& folder, const std::string& file) {
-    return uAccFunction2::ExcludeLastDelimiter(folder) + "/" + file;
-}
-
-std::string upperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
+using paths::joinPath;
+using text::upperAscii;
 
 // A decimal integer with an optional sign, else the default.
 std::int32_t lenientInt(const std::string& text, std::int32_t def) {
@@ -84,8 +79,9 @@ public:
                 values_.emplace(upperAscii(line.substr(0, eq)), line.substr(eq + 1));
             }
             whole_ = true;
-        } catch (const IniError&) {
+        } catch (const IniError& e) {
             // A value that is no CP932 text: every other key is still read on its own.
+            logPassedOver(lcData(), "status file value that is no CP932 text", e);
         }
     }
     std::string text(const std::string& key, const std::string& def) const {
@@ -243,10 +239,10 @@ std::int32_t TDataInfomation::GetDataInfoRec(TDataInfomationRec& Rec) {
 
         try {
             TAccValue v;
-            uAccFunction::GetAccReg("基本設定", "合算データ区分", "整数", v, "0");
+            uAccFunction::GetAccReg(accreg::GassanKbn, v);
             Rec.GASSANKBN = static_cast<byte>(v.asInteger());
         } catch (const std::exception&) {
-            Rec.GASSANKBN = 0;
+            Rec.GASSANKBN = gkNormal;
         }
 
         q.setSql("SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION\nWHERE REC=1\nORDER BY MAJOR,MINOR1,MINOR2");
@@ -276,7 +272,7 @@ std::int32_t TDataInfomation::GetDataInfoRec(TDataInfomationRec& Rec) {
 
         {
             TAccValue v;
-            uAccFunction::GetAccReg("基本設定", "＃USE", "整数", v, "0");
+            uAccFunction::GetAccReg(accreg::MyNumberUse, v);
             Rec.USEMYNUMBER = v.asInteger();
         }
 
@@ -675,7 +671,8 @@ std::int32_t TDataInfomation::PutKyoyuData(const std::string& SharedFolder, cons
     const auto shared = [](auto&& write) {
         try {
             write();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            logPassedOver(lcData(), "status of the shared copy", e);
         }
     };
     WriteDataStatus(LocalFolder, 1);

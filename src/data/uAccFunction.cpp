@@ -2,6 +2,8 @@
 
 #include "data/uAccRecord.h"
 #include "platform/cp932.h"
+#include "platform/log.h"
+#include "platform/text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -62,7 +64,8 @@ std::vector<SjisChar> SjisChars(std::string_view utf8) {
 std::string ToSjisLenient(std::string_view utf8) {
     try {
         return cp932::fromUtf8(utf8);
-    } catch (const cp932::ConversionError&) {
+    } catch (const cp932::ConversionError& e) {
+        logPassedOver(lcData(), "strict CP932 conversion", e);
     }
     std::string out;
     for (const SjisChar& c : SjisChars(utf8)) {
@@ -75,16 +78,10 @@ std::string ToSjisLenient(std::string_view utf8) {
     return out;
 }
 
-std::string_view TrimView(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return s;
-}
+std::string_view TrimView(std::string_view s) { return text::trimView(s); }
 
 std::string GetPCName() {
-    if (ConnectMode == 2)
+    if (ConnectMode == cmTerminalServer)
         return SysDef.WinUserName.empty() ? std::string("ANONYMOUS") : SysDef.WinUserName;
     char buf[200] = {};
     if (gethostname(buf, sizeof buf - 1) != 0 || buf[0] == '\0')

@@ -2,6 +2,7 @@
 
 #include "data/uAccDateCmp.h"
 #include "data/uAccFunction.h"
+#include "platform/text.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -28,7 +29,7 @@ bool isOneOf(std::string_view f, std::initializer_list<std::string_view> words) 
     return false;
 }
 
-std::string trim(std::string_view s) { return std::string(uAccFunction::TrimView(s)); }
+using text::trim;
 
 // Lines as a string list reads them: CR, LF and CR LF end a line; a final empty line is dropped.
 std::vector<std::string> lines(std::string_view text) {
@@ -49,57 +50,6 @@ std::vector<std::string> lines(std::string_view text) {
         i = j;
     }
     return out;
-}
-
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool sameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i]))
-            return false;
-    return true;
-}
-
-// Integer conversion that gives 0 for anything but a whole number (leading blanks and a sign allowed,
-// "$" or "0x" for hexadecimal).
-std::int32_t toIntDef0(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
-    int base = 10;
-    if (i < s.size() && s[i] == '$') {
-        base = 16;
-        ++i;
-    } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= s.size())
-        return 0;
-    long long value = 0;
-    for (; i < s.size(); ++i) {
-        const char c = fold(s[i]);
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else
-            return 0;
-        value = value * base + d;
-        if (value > static_cast<long long>(std::numeric_limits<std::int32_t>::max()) + 1)
-            return 0;
-    }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max() || value < std::numeric_limits<std::int32_t>::min())
-        return 0;
-    return static_cast<std::int32_t>(value);
 }
 
 // Which part of the era record a text kind shows: 0 none, 1 the name, 2 the sign, 3 the sign in the
@@ -210,7 +160,7 @@ std::string FindNameValueLine(std::string_view Text, std::string_view Name) {
         return "";
     for (const std::string& line : lines(Text)) {
         const std::size_t eq = line.find('=');
-        if (eq != std::string::npos && sameText(std::string_view(line).substr(0, eq), Name))
+        if (eq != std::string::npos && text::equalsIgnoreCaseAscii(std::string_view(line).substr(0, eq), Name))
             return line;
     }
     return "";
@@ -317,7 +267,7 @@ void StrToVersionRec(std::string_view Text, TVersionRec& Version) {
         }
         parts.push_back(Text.substr(from));
     }
-    auto part = [&](std::size_t i) { return i < parts.size() ? toIntDef0(parts[i]) : 0; };
+    auto part = [&](std::size_t i) { return i < parts.size() ? text::toInt32Def(parts[i], 0) : 0; };
     Version.Major = part(0);
     Version.Minor = part(1);
     Version.Release = part(2);

@@ -219,4 +219,14 @@ void PutAccRegBlob(const std::string& Group, const std::string& Key, const std::
     });
 }
 
+void GetAccReg(const TTypedSetting& Setting, TAccValue& Value) {
+    GetAccReg(Setting.Group, Setting.Key, Setting.TypeWord, Value, Setting.Default);
+}
+
+void PutAccReg(const TTypedSetting& Setting, const TAccValue& Value) {
+    PutAccReg(Setting.Group, Setting.Key, Setting.TypeWord, Value);
+}
+
+void DeleteAccReg(const TTypedSetting& Setting) { DeleteAccReg(Setting.Group, Setting.Key); }
+
 } // namespace zr::uAccFunction

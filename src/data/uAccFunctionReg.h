@@ -6,6 +6,7 @@
 // is not active and commits only what it started; on an error it rolls back what it started and passes
 // the error on to its caller unreported.
 #include "data/uAccRegValue.h"
+#include "data/uAccSettings.h"
 #include "platform/fb/statement.h"
 
 #include <memory>
@@ -26,6 +27,10 @@ void GetAccReg(const std::string& Group, const std::string& Code, const std::str
 void PutAccReg(const std::string& Group, const std::string& Code, const std::string& TypeWord,
                const TAccValue& Value);
 void DeleteAccReg(const std::string& Group, const std::string& Code);
+// The same for a declared setting (uAccSettings.h): its group, key, type word and default.
+void GetAccReg(const TTypedSetting& Setting, TAccValue& Value);
+void PutAccReg(const TTypedSetting& Setting, const TAccValue& Value);
+void DeleteAccReg(const TTypedSetting& Setting);
 
 // Kind words of the binary store.
 inline constexpr const char* kBlobImage = "画像";

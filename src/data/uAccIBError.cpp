@@ -5,6 +5,7 @@
 #include "data/uAccRecord.h"
 #include "platform/fb/error.h"
 #include "platform/service.h"
+#include "platform/log.h"
 #include "platform/uiservice.h"
 
 #include "platform/cp932.h"
@@ -207,7 +208,7 @@ void ShowIBError(std::int32_t StatusCode, std::int32_t SqlCode, const std::strin
     std::string why;
     if (!WriteIBErrorLog(SysDef.LogFolder, "ErrFbAccess", IBErrorLogLine1(header),
                          IBErrorLogLine2(Tag, StatusCode, SqlCode, explanation, DriverMessage), &why))
-        qWarning("database error log not written: %s", why.c_str());
+        qCWarning(lcData(), "database error log not written: %s", why.c_str());
 
     std::string text = Message;
     if (IsLostConnectionCode(StatusCode)) {
@@ -221,7 +222,7 @@ void ShowIBError(std::int32_t StatusCode, std::int32_t SqlCode, const std::strin
     if (!text.empty()) {
         try {
             if (IBErrorEnding) {
-                if (ConnectMode == 0)
+                if (ConnectMode == cmStandAlone)
                     text += "\r※注意 共有サーバーのデータ利用時は自動保管されません。\r";
                 ui().messageBox(MsgDlgType::Error, text, mbOK);
             } else {
@@ -230,7 +231,7 @@ void ShowIBError(std::int32_t StatusCode, std::int32_t SqlCode, const std::strin
                                 MsgDlgType::Error);
             }
         } catch (const std::exception& e) {
-            qWarning("database error box not shown: %s", e.what());
+            qCWarning(lcData(), "database error box not shown: %s", e.what());
         }
     }
     if (IBErrorEnding)

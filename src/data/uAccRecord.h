@@ -4,6 +4,7 @@
 // framework's hooks and the product constants. The program works on one thread; these globals are
 // read and written in place without an accessor layer.
 #include "data/DateSerial.h"
+#include "data/uAccModes.h"
 
 #include <array>
 #include <cstdint>
@@ -21,8 +22,8 @@ using byte = std::uint8_t;
 // ---------------------------------------------------------------------------------------------
 // Mode bytes
 
-extern byte RunMode;       // 0 accounting, 1 electronic ledger, 2 cloud analysis, 3 cash book
-extern byte ConnectMode;   // 0 stand-alone, 1 client/server, 2 terminal-server
+extern byte RunMode;       // rmAccounting, rmElectronicLedger, rmCloudAnalysis, rmCashBook
+extern byte ConnectMode;   // cmStandAlone, cmClientServer, cmTerminalServer
 extern byte OemKind;       // 0 normal, 1 distributor "Halvorenkai", 2 second variant
 extern byte TerminalKind;  // index into TerminalNames
 // Set once by the database error reporter when an error ends the program; later reports are dropped.

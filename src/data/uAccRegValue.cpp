@@ -1,6 +1,7 @@
 #include "data/uAccRegValue.h"
 
 #include "data/DateSerial.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,12 +12,7 @@
 namespace zr {
 namespace {
 
-std::string upperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
+using text::upperAscii;
 
 std::string trimBlanks(const std::string& s) {
     const auto b = s.find_first_not_of(' ');

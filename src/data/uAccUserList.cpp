@@ -3,6 +3,7 @@
 #include "data/uAccDM.h"
 #include "data/uAccIBError.h"
 #include "platform/fb/error.h"
+#include "platform/log.h"
 
 #include <stdexcept>
 
@@ -128,7 +129,8 @@ void TUserList::readOperators() {
         SQLDef.setInteger("GROUPID", GroupId);
         SQLDef.open();
         opened = true;
-    } catch (const fb::FbError&) {
+    } catch (const fb::FbError& e) {
+        logPassedOver(lcData(), "operator list with the newer columns", e);
     }
     for (int attempt = 0; !opened && attempt < kOldSchemaTries; ++attempt) {
         try {
@@ -138,7 +140,8 @@ void TUserList::readOperators() {
             SQLDef.setInteger("GROUPID", GroupId);
             SQLDef.open();
             opened = true;
-        } catch (const fb::FbError&) {
+        } catch (const fb::FbError& e) {
+            logPassedOver(lcData(), "operator list of an older system database", e);
         }
     }
     if (!opened)

@@ -7,6 +7,7 @@
 #include "platform/atomic_file.h"
 #include "platform/cp932.h"
 #include "platform/fb/statement.h"
+#include "platform/log.h"
 #include "platform/uiservice.h"
 
 #include <QCoreApplication>
@@ -118,7 +119,7 @@ struct ScopeExit {
             if (f)
                 f();
         } catch (const std::exception& e) {
-            qWarning("clean-up after backup or restore failed: %s", e.what());
+            qCWarning(lcData(), "clean-up after backup or restore failed: %s", e.what());
         }
     }
 };
@@ -223,7 +224,7 @@ void TBackupRestoreThread::ClearBackupInfo() {
     SIWAKE = 0;
     TOTALSIWAKE = 0;
     DATAVARSION.clear();
-    GASSAN = 0;
+    GASSAN = gkNormal;
     USEMYNUMBER = 0;
 }
 
@@ -286,7 +287,7 @@ void TBackupRestoreThread::putBackCutTrailer() {
     if (fd >= 0)
         ::close(fd);
     if (!ok)
-        qWarning("backup information not put back: %s", file.c_str());
+        qCWarning(lcData(), "backup information not put back: %s", file.c_str());
 }
 
 bool TBackupRestoreThread::ReadBackupInfo(const std::string& File, bool Cut) {
@@ -469,7 +470,7 @@ void TBackupRestoreThread::BackupDatabase() {
                     dropTransferRow(q, key);
                     tx.commit();
                 } catch (const std::exception& e) {
-                    qWarning("backup transfer failed: %s", e.what());
+                    qCWarning(lcData(), "backup transfer failed: %s", e.what());
                     DM->IBSQLFileMan.close();
                     ResultOK = 0;
                     setError(ErrInfo, "BackupDatabase", "102",
@@ -538,7 +539,7 @@ void TBackupRestoreThread::RestoreDatabase() {
                 tx.commit();
                 transferred = true;
             } catch (const std::exception& e) {
-                qWarning("restore transfer failed: %s", e.what());
+                qCWarning(lcData(), "restore transfer failed: %s", e.what());
                 DM->IBSQLFileMan.close();
                 ResultOK = 0;
                 setError(ErrInfo, "RestoreDatabase", "203",

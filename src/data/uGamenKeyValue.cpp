@@ -3,19 +3,11 @@
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
 #include "data/uAccIBError.h"
+#include "platform/text.h"
 
 namespace zr {
 
 namespace {
-
-std::string trimBlanks(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, e - b);
-}
 
 // Runs body in the statement's transaction (started when inactive, committed at the end). An error is
 // reported only when the transaction was started here; either way it stops here.
@@ -54,11 +46,8 @@ TGamenKeyValue::TGamenKeyValue() : OpCode(SysDef.OpCode) {
 }
 
 void TGamenKeyValue::SetKeyName(const std::string& ScreenKey) {
-    std::string name = KeyPrefix + ScreenKey;
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    StyleName = trimBlanks(uAccFunction::LeftFixStr(name, 40));
+    const std::string name = text::upperAscii(KeyPrefix + ScreenKey);
+    StyleName = text::trim(uAccFunction::LeftFixStr(name, 40));
 }
 
 void TGamenKeyValue::FukugenValue(const std::string& ScreenKey, std::string& OutValue) {
@@ -85,7 +74,7 @@ void TGamenKeyValue::HozonValue(const std::string& ScreenKey, const std::string&
     for (const auto& c : uAccFunction::SjisChars(Value))
         bytes += static_cast<std::size_t>(c.width);
     if (bytes > 1024)
-        Value = trimBlanks(uAccFunction::LeftFixStr(Value, 1024));
+        Value = text::trim(uAccFunction::LeftFixStr(Value, 1024));
     guarded(*SQL, "TGamenValue.HozonValue", "画面値の保存に失敗しました。", [&](fb::Statement& q) {
         TDM::PutStyleColorRow(q, OpCode, StyleName, Value);
     });

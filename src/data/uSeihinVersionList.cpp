@@ -1,6 +1,7 @@
 #include "data/uSeihinVersionList.h"
 
 #include "data/uAccRecord.h"
+#include "platform/log.h"
 #include "platform/registry.h"
 
 #include <QString>
@@ -49,7 +50,7 @@ std::string withoutLeadingBackslash(std::string key) {
 
 TSeihinVersionList::TSeihinVersionList(const TSeihinRegKeys& keys, const Registry* registry)
     : applicationKey_(withoutLeadingBackslash(keys.Application)), registry_(registry) {
-    ProductKey = RunMode == 2 ? keys.Velmora : RunMode == 3 ? keys.Zuvevedo : keys.Zaimu;
+    ProductKey = RunMode == rmCloudAnalysis ? keys.Velmora : RunMode == rmCashBook ? keys.Zuvevedo : keys.Zaimu;
     Clear();
 }
 
@@ -97,11 +98,13 @@ void TSeihinVersionList::Execute(std::uint8_t SortDesc) {
                     const std::int32_t major = decimal(parts[0]), minor = decimal(parts[1]);
                     if (listed(major, minor)) continue;
                     append(major, minor, reg->readValue(key, "Type").value_or(""));
-                } catch (const std::exception&) {
+                } catch (const std::exception& e) {
+                    logPassedOver(lcData(), "installed-product key", e);
                 }
             }
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        logPassedOver(lcData(), "installed-product list", e);
     }
     Count = static_cast<std::int32_t>(Versions.size());
     if (SortDesc == 1) Sort(1);

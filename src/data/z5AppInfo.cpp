@@ -2,6 +2,7 @@
 
 #include "data/uAccRecord.h"
 #include "platform/ini_file.h"
+#include "platform/paths.h"
 
 #include <filesystem>
 
@@ -101,13 +102,6 @@ std::string formatNumber(const std::string& pattern, int value) {
     return out;
 }
 
-std::string slashes(std::string path) {
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
-    return path;
-}
-
 } // namespace
 
 void SetDefaultAppInfo(TAppInfoRec& Info) {
@@ -169,10 +163,10 @@ void ApplyAppInfo(const TAppInfoRec& Info) {
     ProductYears = Info.Since;
     ConnectIniBaseName = Info.ZaimuAppName;
     // Folder values may be written with "\" as on the original platform; paths here use "/".
-    ProductFolderName = slashes(Info.ZaimuHomeDir);
+    ProductFolderName = paths::forwardSlashes(Info.ZaimuHomeDir);
     ShareFolderName = Info.ZaimuShareDir;
-    ServerDataPath = slashes(Info.ZaimuServerDir);
-    ServerTempPath = slashes(Info.ZaimuServerTempDir);
+    ServerDataPath = paths::forwardSlashes(Info.ZaimuServerDir);
+    ServerTempPath = paths::forwardSlashes(Info.ZaimuServerTempDir);
     SysDbFileName = Info.ZaimuDataDefFile;
     DataDbFileName = Info.ZaimuDataFile;
     CommBackupFileName = Info.ZaimuDataBackupFile;
@@ -181,7 +175,7 @@ void ApplyAppInfo(const TAppInfoRec& Info) {
         InitDbFileNames[i] = formatNumber(Info.ZaimuDataInitFile, initKinds[i]);
     StatusIniFileName = Info.ZaimuDataIniFile;
     ELedgerFolderName = Info.EChoboDataDir;
-    AnalysisHomeFolder = slashes(Info.VelmoraHomeDir);
+    AnalysisHomeFolder = paths::forwardSlashes(Info.VelmoraHomeDir);
     CashBookFolderName = Info.ZuvevedoDataDir;
     CashBookBackupFileName = Info.ZuvevedoDataBackupFile;
     OptionBlind = Info.OptionBlind == 1;

@@ -6,6 +6,9 @@
 #include "data/uAccFunctionReg.h"
 #include "data/uAccIBError.h"
 #include "platform/fb/error.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/text.h"
 #include "platform/uiservice.h"
 
 #include <unistd.h>
@@ -16,11 +19,6 @@ namespace zr {
 
 namespace {
 
-const char kGroup[] = "基本設定";
-const char kUseKey[] = "＃USE";
-const char kKeyKey[] = "＃KEY";
-const char kValueKey[] = "＃VALUE";
-
 std::string trimBlanks(const std::string& s) {
     const auto b = s.find_first_not_of(' ');
     if (b == std::string::npos)
@@ -28,11 +26,7 @@ std::string trimBlanks(const std::string& s) {
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-std::string joinPath(const std::string& folder, const std::string& file) {
-    if (!folder.empty() && folder.back() == '/')
-        return folder + file;
-    return folder + "/" + file;
-}
+using paths::joinPath;
 
 // The data folder of a folder or of its database file.
 std::string dataFolder(std::string path) {
@@ -42,12 +36,7 @@ std::string dataFolder(std::string path) {
     return path;
 }
 
-std::string upperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
+using text::upperAscii;
 
 // The store reads an empty text as one blank.
 std::string storedText(const TAccValue& v) {
@@ -173,7 +162,7 @@ bool TMyNumberIO::onDataSet(const std::string& Host, const std::string& Folder, 
     std::string setAside;
     if (dat.connected() && dat.name() != TDM::DatabaseName(Host.empty() ? SysDef.HostName : Host, folder, DataDbFileName)) {
         if (DM->IBTransactionDAT.active()) {
-            qWarning("personal-number data of %s not reached: another data set is busy", folder.c_str());
+            qCWarning(lcData(), "personal-number data of %s not reached: another data set is busy", folder.c_str());
             return false;
         }
         setAside = dat.name();
@@ -318,19 +307,19 @@ void TMyNumberIO::GetMyNumberInfo(const std::string& Host, const std::string& Fo
         fb::TransactionScope tx(DM->IBTransactionDAT);
         try {
             TAccValue v;
-            uAccFunction::GetAccReg(kGroup, kUseKey, "整数", v, "0");
+            uAccFunction::GetAccReg(accreg::MyNumberUse, v);
             UseMyNumber = v.asInteger();
             v = TAccValue{};
-            uAccFunction::GetAccReg(kGroup, kKeyKey, "文字", v, "");
+            uAccFunction::GetAccReg(accreg::MyNumberKey, v);
             KeyText = storedText(v);
             v = TAccValue{};
-            uAccFunction::GetAccReg(kGroup, kValueKey, "文字", v, "");
+            uAccFunction::GetAccReg(accreg::MyNumberValue, v);
             ValueText = storedText(v);
             const bool reset = upperAscii(Keyword) == kMyNumberClearKeyword;
             if (reset) {
-                uAccFunction::PutAccReg(kGroup, kUseKey, "整数", TAccValue::Int(0));
-                uAccFunction::DeleteAccReg(kGroup, kKeyKey);
-                uAccFunction::DeleteAccReg(kGroup, kValueKey);
+                uAccFunction::PutAccReg(accreg::MyNumberUse, TAccValue::Int(0));
+                uAccFunction::DeleteAccReg(accreg::MyNumberKey);
+                uAccFunction::DeleteAccReg(accreg::MyNumberValue);
                 MakeLogRec(KeptLog, 3, ProcName.empty() ? std::string("アプリケーション") : ProcName);
                 AddLog(KeptLog);
             }
@@ -349,11 +338,11 @@ void TMyNumberIO::SetMyNumberInfo(const std::string& Host, const std::string& Fo
     onDataSet(Host, Folder, false, [&] {
         fb::TransactionScope tx(DM->IBTransactionDAT);
         try {
-            uAccFunction::PutAccReg(kGroup, kUseKey, "整数", TAccValue::Int(UseMyNumber));
+            uAccFunction::PutAccReg(accreg::MyNumberUse, TAccValue::Int(UseMyNumber));
             if (!KeyText.empty())
-                uAccFunction::PutAccReg(kGroup, kKeyKey, "文字", TAccValue::Text(KeyText));
+                uAccFunction::PutAccReg(accreg::MyNumberKey, TAccValue::Text(KeyText));
             if (!ValueText.empty())
-                uAccFunction::PutAccReg(kGroup, kValueKey, "文字", TAccValue::Text(ValueText));
+                uAccFunction::PutAccReg(accreg::MyNumberValue, TAccValue::Text(ValueText));
             tx.commit();
         } catch (const std::exception& e) {
             tx.rollback();

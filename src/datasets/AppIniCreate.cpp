@@ -4,6 +4,7 @@
 #include "data/uAccFunction2Folder.h"
 #include "data/uAccRecord.h"
 #include "datasets/AppIniFile.h"
+#include "platform/text.h"
 #include "ui_AppIniCreate.h"
 
 #include <QKeyEvent>
@@ -21,10 +22,10 @@ void setHint(QWidget* w, const char* hint) { w->setToolTip(QString::fromUtf8(hin
 std::string ApplyServerEntry(const TServerEntry& Entry) {
     // The settings take the typed values before they are checked, as the login reads them back from
     // the file anyway: a refusal changes the settings but never the file.
-    SysDef.HostName = AppIniFile::LowerAscii(Entry.HostName);
+    SysDef.HostName = text::lowerAscii(Entry.HostName);
     SysDef.SysDir = Entry.DataPath;
-    SysDef.DbUser = AppIniFile::UpperAscii(Entry.UserName);
-    SysDef.DbPassword = AppIniFile::LowerAscii(Entry.PassWord);
+    SysDef.DbUser = text::upperAscii(Entry.UserName);
+    SysDef.DbPassword = text::lowerAscii(Entry.PassWord);
     SysDef.GoGlobal = 0;
     SysDef.UseGroup = 0;
     SysDef.SettingFlag1 = 0;

@@ -3,6 +3,8 @@
 #include "data/uAccRecord.h"
 #include "platform/atomic_file.h"
 #include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "platform/text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,11 +21,7 @@ namespace {
 const char* const kDefaultUser = "CORVEL";
 const char* const kDefaultPassword = "tamrox";
 
-std::string joinPath(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '/')
-        return folder + name;
-    return folder + "/" + name;
-}
+using paths::joinPath;
 
 // Makes every change of `work` on a copy beside the file and renames the copy into place, so that a
 // failure half-way leaves the old file as it was.
@@ -36,7 +34,7 @@ void changeWhole(const std::function<void(IniFile&)>& work) {
         writeFileAtomically(temp, bytes);
         IniFile copy(temp);
         work(copy);
-        if (std::rename(temp.c_str(), target.c_str()) != 0)
+        if (!keepPermissions(target, temp) || std::rename(temp.c_str(), target.c_str()) != 0)
             throw FileWriteError(target, "cannot replace the file", errno);
     } catch (...) {
         std::error_code ec;
@@ -72,20 +70,6 @@ void setLocalFolder(const std::string& folder) {
 
 } // namespace
 
-std::string UpperAscii(std::string Text) {
-    for (char& c : Text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return Text;
-}
-
-std::string LowerAscii(std::string Text) {
-    for (char& c : Text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return Text;
-}
-
 std::string SectionOf(std::int32_t Mode) {
     switch (Mode) {
     case 1: return "SERVER";
@@ -96,7 +80,7 @@ std::string SectionOf(std::int32_t Mode) {
 
 bool WriteIniFile(std::int32_t Mode) {
     if (Mode == 1) {
-        if (ConnectMode == 0)
+        if (ConnectMode == cmStandAlone)
             SysDef.HostName.clear();
         changeWhole([](IniFile& ini) {
             ini.eraseSection("DATABASE");
@@ -114,19 +98,19 @@ bool WriteIniFile(std::int32_t Mode) {
             ini.writeString("SERVER", "USER", SysDef.DbUser);
             ini.writeString("SERVER", "PASSWORD", SysDef.DbPassword);
         });
-    } else if (ConnectMode <= 2) {
+    } else if (ConnectMode <= cmTerminalServer) {
         changeWhole([](IniFile& ini) { writeSection(ini, SectionOf(ConnectMode)); });
     }
     return true;
 }
 
 void WriteConnectMode(std::int32_t Mode) {
-    if (Mode < 3 && RunMode == 0)
+    if (Mode < 3 && RunMode == rmAccounting)
         IniFile(SysDef.IniFileName).writeString("APPLICATION", "CONNECT", std::to_string(Mode));
 }
 
 std::int32_t ReadConnectMode() {
-    if (RunMode != 0)
+    if (RunMode != rmAccounting)
         return 0;
     return IniFile(SysDef.IniFileName).readInteger("APPLICATION", "CONNECT", 0);
 }
@@ -137,8 +121,8 @@ std::int32_t ReadIniFile(std::int32_t Mode) {
     SysDef.HostName = ini.readString(section, "HOSTNAME", "");
     SysDef.GoGlobal = ini.readString(section, "GOGLOBAL", YesNo[0]) == YesNo[1] ? 1 : 0;
     SysDef.SysDir = ini.readString(section, "SYSDIR", "");
-    SysDef.DbUser = UpperAscii(ini.readString(section, "USER", kDefaultUser));
-    SysDef.DbPassword = LowerAscii(ini.readString(section, "PASSWORD", kDefaultPassword));
+    SysDef.DbUser = text::upperAscii(ini.readString(section, "USER", kDefaultUser));
+    SysDef.DbPassword = text::lowerAscii(ini.readString(section, "PASSWORD", kDefaultPassword));
     clearFlags();
     return 1;
 }

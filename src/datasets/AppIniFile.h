@@ -32,8 +32,4 @@ std::int32_t ReadIniFile(std::int32_t Mode);
 // folders; other run modes answer 0.
 std::int32_t ReadConnectionSettings(std::int32_t Mode);
 
-// ASCII case mapping, as the settings keep user names and passwords.
-std::string UpperAscii(std::string Text);
-std::string LowerAscii(std::string Text);
-
 } // namespace zr::AppIniFile

@@ -1,4 +1,5 @@
 #include "datasets/DataSentakuBox.h"
+#include "platform/log.h"
 #include "ui_DataSentakuBox.h"
 
 #include "data/uAccDM.h"
@@ -150,7 +151,7 @@ TDataSentakuBox::TDataSentakuBox(QWidget* parent) : TBSDI(parent, bsDialog), ui_
     } catch (const std::exception& e) {
         // The creation stays incomplete: Execute and the first show say so.
         InitOK = false;
-        std::fprintf(stderr, "TDataSentakuBox: %s\n", e.what());
+        qCWarning(lcDatasets(), "TDataSentakuBox: %s", e.what());
     }
 }
 

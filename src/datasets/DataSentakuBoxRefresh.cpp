@@ -14,6 +14,7 @@
 #include "ui/PerfectGrid.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/uiservice.h"
 #include "ui/xAnimeProgressDialog.h"
@@ -156,7 +157,8 @@ bool TDataSentakuBox::DataListRefresh(std::int32_t Row) {
         if (now.NETDRIVE == 1 && now.KYOYULOCK == 1) {
             try {
                 ServerSentakuBox->UpdateServerRow(now);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                logPassedOver(lcDatasets(), "shared server row update", e);
             }
         }
     }
@@ -476,8 +478,8 @@ void TDataSentakuBox::WriteGassanSetting(std::int32_t Row, byte Kind, std::int32
             Count = 0;
         // Both settings or neither: a kind without its count misdescribes the data set.
         fb::TransactionScope tx(DM->IBTransactionDAT);
-        uAccFunction::PutAccReg("基本設定", "合算データ区分", "整数", TAccValue::Int(Kind));
-        uAccFunction::PutAccReg("基本設定", "合算データ数", "整数", TAccValue::Int(Count));
+        uAccFunction::PutAccReg(accreg::GassanKbn, TAccValue::Int(Kind));
+        uAccFunction::PutAccReg(accreg::GassanCount, TAccValue::Int(Count));
         tx.commit();
     } catch (...) {
         DM->AccDatDisconnect(folder, 1, 1);

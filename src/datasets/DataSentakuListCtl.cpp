@@ -129,7 +129,7 @@ TDataSentakuListCtl::TDataSentakuListCtl()
 TDataSentakuListCtl::~TDataSentakuListCtl() = default;
 
 void TDataSentakuListCtl::SetDataPlaceRec(std::int32_t Place) {
-    DataPlaceRec = (RunMode == 1 || RunMode == 2) ? Place : 0;
+    DataPlaceRec = (RunMode == cmClientServer || RunMode == cmTerminalServer) ? Place : 0;
     TableName = DataPlaceRec > 0 ? "DATALIST_EX" : "DATALIST";
 }
 
@@ -150,7 +150,7 @@ void TDataSentakuListCtl::InitDataListRec(TDataListRec& Row, const std::string& 
     Row.VER_MAJOR = Row.VER_MINOR1 = Row.VER_MINOR2 = 0;
     Row.VER_TEXT.clear();
     Row.UPDATE_LOCK = 0;
-    Row.GASSAN = 0;
+    Row.GASSAN = gkNormal;
     Row.DISPNAME.clear();
     Row.DATA_STATUS = 0;
     Row.YOBI1.clear();
@@ -193,7 +193,7 @@ void TDataSentakuListCtl::SetDataInfoRec(const TDataInfomationRec& Info, TDataLi
     Row.READ_ONLY = Info.READ_ONLY;
     Row.DATALOCK = (Info.STATUS == 3 && Info.OPCODE != 0) ? codeInGroup(Info.OPCODE) : 0;
     if (Row.ROWNO > 0)
-        Row.GASSAN = 10;
+        Row.GASSAN = gkMember;
     if (Info.SHARE_STATUS == 2 && Info.SHARE_OPCODE == SysDef.OpCode)
         Row.KYOYULOCK = 1;
     Row.ENTTEXT = Info.DATALISTNAME;
@@ -503,7 +503,7 @@ void TDataSentakuListCtl::ServerExecute(byte Mode, const std::string& DriveRoot,
                         TDataListRec m;
                         freeArea(m, r.PASNAME + "/" + subs[j]);
                         m.ROWNO = static_cast<std::int32_t>(j + 1);
-                        m.GASSAN = 10;
+                        m.GASSAN = gkMember;
                         ChildList.push_back(m);
                         r.CHILDLIST.push_back(m);
                     }
@@ -638,7 +638,7 @@ bool TDataSentakuListCtl::GetLocalPathToData(const std::string& Folder, TDataLis
     Row.PASNAME = Folder;
     if (isBlank(Folder))
         return false;
-    if (RunMode == 1 || RunMode == 2)
+    if (RunMode == cmClientServer || RunMode == cmTerminalServer)
         return true;
     const bool main = IsMainRowKind(Row.GASSAN);
     fb::Statement& q = SQL1;
@@ -681,7 +681,7 @@ bool TDataSentakuListCtl::GetLocalPathToData(const std::string& Folder, TDataLis
 std::int32_t TDataSentakuListCtl::GetDataRecNo(const std::string& Folder) {
     if (isBlank(Folder))
         return 0;
-    if (RunMode == 0) {
+    if (RunMode == cmStandAlone) {
         std::string first, second;
         TDM::SplitDataPath(Folder, first, second);
         return toIntDef(first, 0);
@@ -693,7 +693,7 @@ std::int32_t TDataSentakuListCtl::GetDataRecNo(const std::string& Folder) {
 }
 
 bool TDataSentakuListCtl::InsertDataListRecord(TDataListRec& Row, bool ShowErrors) {
-    if (RunMode != 1 && RunMode != 2)
+    if (RunMode != cmClientServer && RunMode != cmTerminalServer)
         return true;
     if (isBlank(Row.PASNAME))
         return false;
@@ -729,12 +729,12 @@ bool TDataSentakuListCtl::UpdateDataListRecord(const TDataListRec& Row, bool Wit
         return true;
     if (Row.REC == 0 || isBlank(Row.PASNAME))
         return false;
-    if (Row.GASSAN == 10)
+    if (Row.GASSAN == gkMember)
         return UpdateDataListChildRecord(Row, WithNames, ShowErrors);
     fb::Statement& q = SQL1;
     return catalogue::reported(ShowErrors, "TDataSentakuListCtl.UpdateDataListRecord", "データリストの更新に失敗しました。", [&] {
         fb::inTransaction(defTx(), q, [&](fb::TransactionScope& tx) {
-            if (RunMode == 1 || RunMode == 2) {
+            if (RunMode == cmClientServer || RunMode == cmTerminalServer) {
                 // A slot that now holds another folder is never overwritten.
                 q.setSql(joinLines({"SELECT PASNAME FROM " + TableName, "WHERE (REC=:REC)", placeLine()}));
                 q.setInteger("REC", Row.REC);
@@ -771,7 +771,7 @@ bool TDataSentakuListCtl::DeleteDataListRecord(const TDataListRec& Row, bool Sho
         return true;
     if (isBlank(Row.PASNAME))
         return false;
-    if (!(RunMode == 1 || RunMode == 2 || IsMainRowKind(Row.GASSAN)))
+    if (!(RunMode == cmClientServer || RunMode == cmTerminalServer || IsMainRowKind(Row.GASSAN)))
         return DeleteDataListChildRecord(Row, ShowErrors);
     fb::Statement& q = SQL1;
     return catalogue::reported(ShowErrors, "TDataSentakuListCtl.DeleteDataListRecord", "データリストの削除に失敗しました。", [&] {
@@ -789,7 +789,7 @@ bool TDataSentakuListCtl::DeleteDataListRecord(const TDataListRec& Row, bool Sho
 }
 
 void TDataSentakuListCtl::RenumberExtraRecs() {
-    if (RunMode != 1 && RunMode != 2)
+    if (RunMode != cmClientServer && RunMode != cmTerminalServer)
         return;
     fb::Statement& q = SQL2;
     fb::inTransaction(defTx(), q, [&] {
@@ -814,7 +814,7 @@ void TDataSentakuListCtl::RenumberExtraRecs() {
 }
 
 void TDataSentakuListCtl::GetDataListChildRecord(TDataSentakuRec& Row, bool ShowErrors) {
-    if (RunMode != 0)
+    if (RunMode != cmStandAlone)
         return;
     if (!IsParentKind(Row.GASSAN)) {
         Row.CHILDCNT = 0;
@@ -851,7 +851,7 @@ void TDataSentakuListCtl::GetDataListChildRecord(TDataSentakuRec& Row, bool Show
 }
 
 bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& Row, bool, bool ShowErrors) {
-    if (RunMode != 0)
+    if (RunMode != cmStandAlone)
         return true;
     if (ServerList == 1)
         return true;
@@ -894,13 +894,13 @@ bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& Row, boo
 }
 
 bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& Row, bool ShowErrors) {
-    if (RunMode != 0)
+    if (RunMode != cmStandAlone)
         return true;
     if (ServerList == 1)
         return true;
     if (isBlank(Row.PASNAME))
         return false;
-    const bool member = Row.GASSAN == 10;
+    const bool member = Row.GASSAN == gkMember;
     fb::Statement& q = SQL1;
     return catalogue::reported(ShowErrors, "TDataSentakuListCtl.DeleteDataListChildRecord",
                                "(子)データリストの削除に失敗しました。", [&] {

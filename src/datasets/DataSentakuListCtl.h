@@ -46,8 +46,8 @@ struct TDataKensakuRec {
 };
 
 // GASSAN 0, 1, 2 are main rows (a set of 0..15, so any other value is not); 1 and 2 have members.
-inline bool IsMainRowKind(byte Gassan) { return Gassan <= 2; }
-inline bool IsParentKind(byte Gassan) { return Gassan == 1 || Gassan == 2; }
+inline bool IsMainRowKind(byte Gassan) { return Gassan <= gkCombinedBranch; }
+inline bool IsParentKind(byte Gassan) { return Gassan == gkCombined || Gassan == gkCombinedBranch; }
 
 // Display name of a data-set STATUS value.
 std::string GetDataLockName(std::int32_t Status);

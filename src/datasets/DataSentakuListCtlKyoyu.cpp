@@ -12,6 +12,7 @@
 #include "data/uAccIBError.h"
 #include "platform/fb/database.h"
 #include "platform/fb/transaction.h"
+#include "platform/log.h"
 #include "platform/netdrive.h"
 #include "platform/uiservice.h"
 
@@ -79,7 +80,7 @@ bool TDataSentakuListCtl::ConvLocalPathToSharePath(const std::string& LocalPath,
     NetDrive = 0;
     if (uAccFunction::TrimZenkaku(LocalPath).empty())
         return false;
-    if (RunMode != 0)
+    if (RunMode != cmStandAlone)
         return true;
     fb::Statement& q = SQL1;
     return catalogue::reported(true, "TDataSentakuListCtl.ConvLocalPathToSharePath", "", [&] {
@@ -121,7 +122,7 @@ std::int32_t TDataSentakuListCtl::GetKyoyuDataListRecord(const std::string& Loca
     InitDataListRec(Row, std::string());
     Row.LOCALPASNAME = LocalPath;
     ConvLocalPathToSharePath(LocalPath, Row.PASNAME, Row.NETDRIVE, Row.KYOYULOCK);
-    if (RunMode == 0) {
+    if (RunMode == cmStandAlone) {
         std::string recText, member;
         TDM::SplitDataPath(LocalPath, recText, member);
         Row.REC = number(recText);
@@ -236,7 +237,7 @@ std::int32_t TDataSentakuListCtl::KyoyuDataDown(TDataSentakuRec& Row, std::int32
             member.NETDRIVE = Row.NETDRIVE;
             member.UPDATE_LOCK = Row.UPDATE_LOCK;
             member.READ_ONLY = Row.READ_ONLY;
-            member.GASSAN = 10;
+            member.GASSAN = gkMember;
             SetDataInfoRec(memberRec, member);
             member.KYOYULOCK = 0;
             UpdateDataListRecord(member, false, true);
@@ -258,7 +259,8 @@ std::int32_t TDataSentakuListCtl::KyoyuDataDown(TDataSentakuRec& Row, std::int32
         if (!(before.SHARE_STATUS == 2 && before.SHARE_OPCODE != SysDef.OpCode)) {
             try {
                 reader->WriteShareStatus(Row.PASNAME, 1);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                logPassedOver(lcDatasets(), "share status of the local copy", e);
             }
         }
         return 0;
@@ -352,7 +354,8 @@ std::int32_t TDataSentakuListCtl::KyoyuDataUp(TDataSentakuRec& Row, std::int32_t
             continue;
         try {
             uAccFunction::SafeFileOperation(folder, uAccFunction::FO_DELETE, 0, 0);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            logPassedOver(lcDatasets(), "removal of a local working folder", e);
         }
         removed = true;
     }

@@ -44,7 +44,7 @@ const std::string kInsertValues =
 bool TDataSentakuListCtl::UpdateServerDataListRecord(TDataListRec& Row, bool WithNames, bool ShowErrors) {
     if (Row.NETDRIVE == 0)
         return true;
-    if (Row.GASSAN == 10)
+    if (Row.GASSAN == gkMember)
         return UpdateServerDataListChildRecord(Row, WithNames, ShowErrors);
     fb::Statement& q = SQL2;
     const std::string where = "WHERE (GROUPID=:GROUPID) AND (DRIVELETTER=:DRIVELETTER) AND (PASNAME=:PASNAME)";
@@ -157,7 +157,7 @@ bool TDataSentakuListCtl::DeleteServerDataListChildRecord(const TDataListRec& Ro
                                "共有(子)データリストの削除に失敗しました。", [&] {
         fb::inTransaction(DM->IBTransactionDEF, q, [&] {
             q.setSql(joinLines({"DELETE FROM CHILD_SERVERDATALIST",
-                                Row.GASSAN == 10
+                                Row.GASSAN == gkMember
                                     ? "WHERE GROUPID=:GROUPID AND DRIVELETTER=:DRIVELETTER AND REC=:REC AND ROWNO=:ROWNO"
                                     : "WHERE GROUPID=:GROUPID AND DRIVELETTER=:DRIVELETTER AND REC=:REC"}));
             bindRowColumns(q, Row);

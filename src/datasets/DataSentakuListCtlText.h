@@ -1,6 +1,7 @@
 #pragma once
 // Small text helpers shared by the catalogue control's units.
 #include "data/uAccIBError.h"
+#include "platform/text.h"
 
 #include <cstdint>
 #include <exception>
@@ -10,12 +11,7 @@
 namespace zr::catalogue {
 
 // ASCII letters upper-cased, as the catalogue compares folders.
-inline std::string upperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
+using text::upperAscii;
 
 // The whole text as a decimal number, else Default.
 inline std::int32_t toIntDef(const std::string& s, std::int32_t Default) {

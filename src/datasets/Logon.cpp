@@ -10,6 +10,7 @@
 #include "datasets/z5UpPassword.h"
 #include "platform/fb/error.h"
 #include "platform/fb/transaction.h"
+#include "platform/log.h"
 #include "ui/z5MessageDlg2.h"
 #include "ui_Logon.h"
 
@@ -62,7 +63,7 @@ LogonAnswer logonUserTest(std::int32_t GroupId, std::int32_t Code, std::int32_t 
     fb::Statement q(d.IBDatabaseDEF, d.IBTransactionDEF);
     q.setSql(kLogonSql);
     // A terminal server's workstations share one computer: the Windows user tells them apart.
-    q.setString("PCNAME", ConnectMode == 2 ? SysDef.WinUserName : SysDef.PcName);
+    q.setString("PCNAME", ConnectMode == cmTerminalServer ? SysDef.WinUserName : SysDef.PcName);
     q.setInteger("GROUPID", GroupId);
     q.setInteger("OPCODE", Code);
     q.setInteger("APPVERSION", AppVersion);
@@ -146,9 +147,9 @@ bool parseInt64(std::string_view text, std::int64_t& value) {
 namespace Logon {
 
 std::int32_t GetConnectMode(bool ClientServerChecked) {
-    if (ConnectMode == 2)
+    if (ConnectMode == cmTerminalServer)
         return 2;
-    if (ConnectMode > 2)
+    if (ConnectMode > cmTerminalServer)
         return 0;
     return ClientServerChecked ? 1 : 0;
 }
@@ -301,7 +302,7 @@ TLogonOutcome OperatorLogin(const TLogonEntry& Entry) {
 }
 
 bool GetEntryPassword(std::int32_t OperatorCode, std::string& Password) {
-    if (RunMode != 2 && RunMode != 3)
+    if (RunMode != rmCloudAnalysis && RunMode != rmCashBook)
         return true;
     if (OperatorCode == 0)
         return false;
@@ -328,11 +329,11 @@ bool GetEntryPassword(std::int32_t OperatorCode, std::string& Password) {
 }
 
 bool UpdatePassword(std::int32_t OperatorCode, const std::string& Password, std::int32_t Mode) {
-    if (RunMode == 1)
+    if (RunMode == rmElectronicLedger)
         return true;
     if (OperatorCode == 0)
         return false;
-    if (RunMode == 0) {
+    if (RunMode == rmAccounting) {
         try {
             AppIniFile::ReadIniFile(Mode);
         } catch (const std::exception&) {
@@ -401,7 +402,7 @@ TLogonOutcome PasswordCheck(std::int32_t FixedOperator, bool OfficeMode, const s
         std::string name;
         std::int32_t office = 0;
         ReadOperatorInfo(SysDef.GroupId, a.LoginCode, name, office);
-        if (RunMode == 2)
+        if (RunMode == rmCloudAnalysis)
             office = OfficeMode ? 1 : 0;
         SysDef.JobLevel = a.JobLevel;
         SysDef.Jimusho = office == 1 ? 1 : 0;
@@ -445,13 +446,13 @@ TLogonBox::TLogonBox(QWidget* parent) : TPlainForm(parent), ui_(new Ui::TLogonBo
     connect(ui_->btnUpPassword, &QPushButton::clicked, this, [this] { btnUpPasswordClick(); });
     connect(ui_->CancelBtn, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
     try {
-        if (RunMode == 0)
+        if (RunMode == rmAccounting)
             createOperatorLogin();
         else
             createPasswordConfirmation();
     } catch (const std::exception& e) {
         // A form that could not be set up is never shown; its creator frees it and the login fails.
-        qWarning("login dialog not created: %s", e.what());
+        qCWarning(lcDatasets(), "login dialog not created: %s", e.what());
     }
 }
 
@@ -462,7 +463,7 @@ void TLogonBox::createOperatorLogin() {
     OfficeMode = false;
     HasPassword = true;
     CurrentPassword.clear();
-    GroupEntry = ConnectMode == 2 && SysDef.UseGroup != 0;
+    GroupEntry = ConnectMode == cmTerminalServer && SysDef.UseGroup != 0;
     ui_->Label1->setText(qs(SysDef.AppTitle + " を利用するには、"));
     if (GroupEntry) {
         ui_->Label2->setText(QStringLiteral("グループ、オペレータコードとパスワードを入力して下さい。"));
@@ -477,7 +478,7 @@ void TLogonBox::createOperatorLogin() {
         ui_->btnCS->setChecked(true);
     else
         ui_->btnSA->setChecked(true);
-    if (ConnectMode == 2 || OemKind == 2) {
+    if (ConnectMode == cmTerminalServer || OemKind == 2) {
         ui_->GroupBox2->hide();
         ui_->btnSA->setChecked(true);
         const int client = static_cast<int>(ui_->Panel2->height() * 0.7) + ui_->Panel1->height();
@@ -500,7 +501,7 @@ void TLogonBox::createPasswordConfirmation() {
         w->hide();
     ui_->Label6->move(ui_->Label6->x(), scaled(42));
     ui_->txtPassword->move(ui_->txtPassword->x(), scaled(38));
-    ui_->btnUpPassword->setVisible(RunMode == 2 || RunMode == 3);
+    ui_->btnUpPassword->setVisible(RunMode == rmCloudAnalysis || RunMode == rmCashBook);
     AppIniBox_ = std::make_unique<TAppIniCreateBox>();
     ui_->btnSA->setChecked(true);
     AppIniFile::ReadConnectionSettings(0);
@@ -513,7 +514,7 @@ int TLogonBox::scaled(int pixels) const { return uAccFunction2::ScaleByPPI(pixel
 std::int32_t TLogonBox::GetConnectMode() const { return Logon::GetConnectMode(ui_->btnCS->isChecked()); }
 
 void TLogonBox::btnSAClick() {
-    if (ConnectMode == 2)
+    if (ConnectMode == cmTerminalServer)
         return;
     ConnectMode = ui_->btnCS->isChecked() ? 1 : 0;
     ui_->btnServerSettei->setEnabled(ui_->btnCS->isChecked());
@@ -580,7 +581,7 @@ void TLogonBox::showEvent(QShowEvent* event) {
     ui_->txtGroupID->setValidator(digits);
     ui_->txtOpCode->setValidator(digits);
     ui_->btnServerSettei->setEnabled(ui_->btnCS->isChecked());
-    if (RunMode != 0)
+    if (RunMode != rmAccounting)
         ui_->txtPassword->setFocus();
     else if (GroupEntry)
         ui_->txtGroupID->setFocus();
@@ -588,7 +589,7 @@ void TLogonBox::showEvent(QShowEvent* event) {
         ui_->txtOpCode->setFocus();
     uAccFunction2::ForceForegroundWindow(this);
     // The check may open boxes of its own: it runs once the form is on the screen.
-    if (RunMode == 2 || RunMode == 3)
+    if (RunMode == rmCloudAnalysis || RunMode == rmCashBook)
         QTimer::singleShot(0, this, [this] { confirmOnShow(); });
 }
 
@@ -601,19 +602,19 @@ void TLogonBox::done(int result) {
 // The service chords of the confirmation mode: Ctrl+J+M turns the office mode on (run mode 2);
 // Ctrl+Alt+P+C clears the fixed operator's password (run modes 2 and 3).
 bool TLogonBox::keyDown(QKeyEvent* event) {
-    if (event->isAutoRepeat() || RunMode == 0)
+    if (event->isAutoRepeat() || RunMode == rmAccounting)
         return false;
     keysDown_.insert(event->key());
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const bool alt = event->modifiers() & Qt::AltModifier;
     const auto down = [this](int k) { return keysDown_.count(k) != 0; };
-    if (RunMode == 2 && ctrl && !alt && down(Qt::Key_J) && down(Qt::Key_M)) {
+    if (RunMode == rmCloudAnalysis && ctrl && !alt && down(Qt::Key_J) && down(Qt::Key_M)) {
         OfficeMode = true;
         ui_->Image1->hide();
         ui_->Image2->show();
         return true;
     }
-    if ((RunMode == 2 || RunMode == 3) && ctrl && alt && down(Qt::Key_P) && down(Qt::Key_C)) {
+    if ((RunMode == rmCloudAnalysis || RunMode == rmCashBook) && ctrl && alt && down(Qt::Key_P) && down(Qt::Key_C)) {
         keysDown_.clear();
         if (Logon::UpdatePassword(FixedOperator, "", GetConnectMode())) {
             HasPassword = Logon::GetEntryPassword(FixedOperator, CurrentPassword);

@@ -1,8 +1,10 @@
 #include "export/ComDataExp.h"
 
 #include "platform/ini_file.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/text.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -10,32 +12,10 @@
 namespace zr {
 namespace {
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 std::string twoDigits(int v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%.2d", v);
     return buf;
-}
-
-// The home folder of the application information uses "\" between its parts.
-std::string slashes(std::string s) {
-    for (char& c : s)
-        if (c == '\\')
-            c = '/';
-    return s;
 }
 
 } // namespace
@@ -49,19 +29,19 @@ std::string GetProductRegValue(const TExportEnvironment& Env, int VerMajor, int 
         base.erase(0, 1);
     if (registry.keyExists(base)) {
         const std::vector<std::string> subKeys = registry.subKeys(base);
-        const std::string pattern = lower(Env.ZaimuRegKey) + twoDigits(VerMajor);
+        const std::string pattern = text::lowerAscii(Env.ZaimuRegKey) + twoDigits(VerMajor);
         // The last listed key that matches is the newest installation.
         for (auto it = subKeys.rbegin(); it != subKeys.rend(); ++it) {
-            if (lower(*it).find(pattern) != std::string::npos) {
+            if (text::lowerAscii(*it).find(pattern) != std::string::npos) {
                 result = registry.readValue(base + "\\" + *it, ValueName).value_or("");
                 break;
             }
         }
     }
-    if (lower(ValueName) == "rootdir") {
+    if (text::lowerAscii(ValueName) == "rootdir") {
         while (!result.empty() && (result.back() == '\\' || result.back() == '/'))
             result.pop_back();
-        result += "/" + lower(Env.ZaimuRegKey) + twoDigits(VerMajor + 8);
+        result += "/" + text::lowerAscii(Env.ZaimuRegKey) + twoDigits(VerMajor + 8);
         if (SubIndex > 0)
             result += static_cast<char>(SubIndex + 97);
     }
@@ -71,11 +51,12 @@ std::string GetProductRegValue(const TExportEnvironment& Env, int VerMajor, int 
 TComDataExport::TComDataExport(const TExportEnvironment& Env, const std::string& ExportFile_,
                                int FunctionParam_, bool StandAlone_) {
     const std::filesystem::path exe(Env.ExePath);
-    ExeFileName = upper(exe.filename().string());
+    ExeFileName = text::upperAscii(exe.filename().string());
     ExeDir = exe.parent_path().string();
     ExeDrive = ""; // no drives on this system
 
-    DataRoot = paths::dataRoot() + "/" + slashes(Env.HomeDir);
+    // The home folder of the application information uses "\" between its parts.
+    DataRoot = paths::dataRoot() + "/" + paths::forwardSlashes(Env.HomeDir);
     IniDir = DataRoot + "/ini";
     std::error_code ec;
     std::filesystem::create_directories(IniDir, ec); // a failure shows when the settings are written
@@ -126,8 +107,9 @@ void TComDataExport::ReadSettings() {
         KomonsakiName = ini.readString(section, "KOMONSAKI", "");
         if (StandAlone)
             ExportFile = ini.readString(section, "EXPORTFILE", "");
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // An unreadable settings file reads as empty values.
+        logPassedOver(lcExport(), "wizard settings file", e);
     }
 }
 
@@ -144,7 +126,7 @@ bool TComDataExport::WriteSettings() {
         return true;
     } catch (const std::exception& e) {
         // Losing the remembered names must not change the export's result for the caller.
-        std::fprintf(stderr, "Zarumi.ini: %s\n", e.what());
+        qCWarning(lcExport(), "Zarumi.ini: %s", e.what());
         return false;
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Writing a file for others: the content goes to a temporary name in the target's folder and is
-// renamed into place only when complete, so a failure never leaves a partial file or harms an
-// earlier file of the same name.
+// Writing the export's file for others through the platform's atomic writer (a temporary name in the
+// target's folder, renamed into place when complete; a replaced file keeps its permissions), with the
+// export's own error: a failure never leaves a partial file or harms an earlier file of the same name.
 #include <functional>
 #include <ostream>
 #include <stdexcept>

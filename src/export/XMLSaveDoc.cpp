@@ -2,6 +2,7 @@
 
 #include "export/ExportFile.h"
 #include "platform/cp932.h"
+#include "platform/text.h"
 
 #include <sstream>
 
@@ -74,24 +75,11 @@ void writeEscaped(std::ostream& out, std::string_view bytes, bool attribute) {
     out.write(bytes.data() + start, static_cast<std::streamsize>(bytes.size() - start));
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 TXmlSaveDoc::TXmlSaveDoc(std::string_view Version, std::string_view StandAlone,
                          std::string_view Encoding) {
-    if (!equalsNoCase(Encoding, "Shift_JIS"))
+    if (!text::equalsIgnoreCaseAscii(Encoding, "Shift_JIS"))
         throw EXmlSaveDocError("unsupported XML encoding \"" + std::string(Encoding) + "\"");
     declaration_ = "<?xml version=\"" + EscapeText(Version) + "\" encoding=\"" + EscapeText(Encoding) + "\"";
     if (!StandAlone.empty())

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
+
+#include <ext/stdio_filebuf.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,9 +46,13 @@ struct TempFile {
 FileWriteError::FileWriteError(const std::string& path, const std::string& what, int error)
     : std::runtime_error(what + " \"" + path + "\": " + std::strerror(error)), path_(path), error_(error) {}
 
-void writeFileAtomically(const std::string& path, std::string_view bytes, const RenameFunction& rename) {
+void writeFileAtomically(const std::string& path, const std::function<void(std::ostream&)>& write,
+                         const RenameFunction& rename) {
+    const auto slash = path.rfind('/');
     const std::string folder = folderOf(path);
-    const std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    const std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (base.empty())
+        throw FileWriteError(path, "cannot write", path.empty() ? ENOENT : EISDIR);
 
     struct stat old{};
     const bool existed = ::stat(path.c_str(), &old) == 0;
@@ -63,24 +70,24 @@ void writeFileAtomically(const std::string& path, std::string_view bytes, const 
     if (::fchmod(tmp.fd, mode) != 0)
         throw FileWriteError(path, "cannot set the permissions of", errno);
 
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(tmp.fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileWriteError(path, "cannot write", errno);
+    {
+        // The buffer owns the descriptor from here on and closes it on every path.
+        const int fd = tmp.fd;
+        __gnu_cxx::stdio_filebuf<char> buf(fd, std::ios::out | std::ios::binary, 1 << 16);
+        tmp.fd = -1;
+        std::ostream out(&buf);
+        out.exceptions(std::ios::badbit | std::ios::failbit);
+        try {
+            write(out);
+            out.flush();
+        } catch (const std::ios_base::failure&) {
+            throw FileWriteError(path, "cannot write", errno ? errno : EIO);
         }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+        if (::fsync(fd) != 0)
+            throw FileWriteError(path, "cannot flush", errno);
+        if (buf.close() == nullptr)
+            throw FileWriteError(path, "cannot write", errno ? errno : EIO);
     }
-    if (::fsync(tmp.fd) != 0)
-        throw FileWriteError(path, "cannot flush", errno);
-    const int fd = tmp.fd;
-    tmp.fd = -1;
-    if (::close(fd) != 0)
-        throw FileWriteError(path, "cannot write", errno);
 
     const int r = rename ? rename(tmp.name.c_str(), path.c_str()) : std::rename(tmp.name.c_str(), path.c_str());
     if (r != 0)
@@ -93,6 +100,19 @@ void writeFileAtomically(const std::string& path, std::string_view bytes, const 
         ::fsync(dir);
         ::close(dir);
     }
+}
+
+void writeFileAtomically(const std::string& path, std::string_view bytes, const RenameFunction& rename) {
+    writeFileAtomically(
+        path, [bytes](std::ostream& out) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); },
+        rename);
+}
+
+bool keepPermissions(const std::string& existing, const std::string& replacement) {
+    struct stat old{};
+    if (::stat(existing.c_str(), &old) != 0 || !S_ISREG(old.st_mode))
+        return true;
+    return ::chmod(replacement.c_str(), old.st_mode & 07777) == 0;
 }
 
 bool readWholeFile(const std::string& path, std::string& bytes) {

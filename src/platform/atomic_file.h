@@ -2,6 +2,7 @@
 // Writing a file for others without ever leaving a half-written one where a good one was: the bytes go
 // to a temporary name in the same folder, are flushed to disk and then renamed over the target.
 #include <functional>
+#include <iosfwd>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,6 +26,16 @@ using RenameFunction = std::function<int(const char* from, const char* to)>;
 // Writes `bytes` as the whole new content of `path`. An existing file keeps its permissions; a new one
 // gets the usual permissions for a new file (0666 less the umask). Throws FileWriteError.
 void writeFileAtomically(const std::string& path, std::string_view bytes, const RenameFunction& rename = {});
+// The same for content that `write` puts into a stream (large files are never held whole in memory).
+// The stream throws on a failed write; any exception of `write` leaves the old file as it was and is
+// passed on, a failed write or flush as FileWriteError.
+void writeFileAtomically(const std::string& path, const std::function<void(std::ostream&)>& write,
+                         const RenameFunction& rename = {});
+
+// For files that another tool writes under a temporary name: gives `replacement` the permissions of
+// `existing` before it is renamed over it, so a replaced file keeps its permissions here too. Nothing
+// happens when `existing` does not exist; false when the permissions could not be set.
+bool keepPermissions(const std::string& existing, const std::string& replacement);
 
 // Reads a whole file. False when it does not exist; throws std::runtime_error
 // on any other failure.

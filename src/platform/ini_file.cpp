@@ -1,6 +1,7 @@
 #include "platform/ini_file.h"
 
 #include "platform/cp932.h"
+#include "platform/text.h"
 
 #include <cerrno>
 #include <climits>
@@ -24,27 +25,9 @@ struct Line {
     std::string rawValue; // key lines: the value's bytes, trimmed
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+using text::trim;
 
-std::string trim(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
-
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool sameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i]))
-            return false;
-    return true;
-}
+bool sameName(const std::string& a, const std::string& b) { return text::equalsIgnoreCaseAscii(a, b); }
 
 bool decode(const std::string& bytes, std::string& out) {
     try {
@@ -190,48 +173,6 @@ void modify(const std::string& fileName, const RenameFunction& rename, Change ch
     }
 }
 
-bool parseInteger(const std::string& text, std::int32_t& out) {
-    std::string s = text;
-    bool negative = false;
-    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
-        negative = s[0] == '-';
-        s.erase(0, 1);
-    }
-    int base = 10;
-    if (!s.empty() && s[0] == '$') {
-        base = 16;
-        s.erase(0, 1);
-    } else if (s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        base = 16;
-        s.erase(0, 2);
-    }
-    if (s.empty())
-        return false;
-    long long v = 0;
-    for (char c : s) {
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return false;
-        v = v * base + digit;
-        if (v > 0xFFFFFFFFLL)
-            return false;
-    }
-    if (base == 16 && !negative && v > INT32_MAX) // "$FFFFFFFF" is -1, as a 32-bit pattern
-        v -= 0x100000000LL;
-    if (negative)
-        v = -v;
-    if (v < INT32_MIN || v > INT32_MAX)
-        return false;
-    out = static_cast<std::int32_t>(v);
-    return true;
-}
-
 } // namespace
 
 IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {}
@@ -250,7 +191,7 @@ std::string IniFile::readString(const std::string& section, const std::string& k
 
 std::int32_t IniFile::readInteger(const std::string& section, const std::string& key, std::int32_t def) const {
     std::int32_t v = def;
-    return parseInteger(readString(section, key, std::string()), v) ? v : def;
+    return text::parseInt32(readString(section, key, std::string()), v) ? v : def;
 }
 
 bool IniFile::readBool(const std::string& section, const std::string& key, bool def) const {

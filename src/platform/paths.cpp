@@ -62,33 +62,11 @@ struct PrivateFolder {
 } // namespace
 
 std::string normalize(const std::string& path) {
-    std::string p = path;
-    if (p.empty() || p[0] != '/') {
-        std::error_code ec;
-        std::string cwd = std::filesystem::current_path(ec).string();
-        p = (ec ? std::string("/") : cwd) + "/" + p;
-    }
-    std::vector<std::string> parts;
-    std::size_t i = 0;
-    while (i <= p.size()) {
-        std::size_t j = p.find('/', i);
-        if (j == std::string::npos)
-            j = p.size();
-        const std::string part = p.substr(i, j - i);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        i = j + 1;
-    }
-    if (parts.empty())
-        return "/";
-    std::string out;
-    for (const auto& part : parts)
-        out += "/" + part;
-    return out;
+    if (!path.empty() && path[0] == '/')
+        return lexicallyNormal(path);
+    std::error_code ec;
+    const std::string cwd = std::filesystem::current_path(ec).string();
+    return lexicallyNormal((ec ? std::string("/") : cwd) + "/" + path);
 }
 
 std::string programDir() {

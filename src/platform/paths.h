@@ -34,6 +34,17 @@ std::string privateWorkDir();
 // "." and ".." are resolved lexically (no links followed), no trailing "/" except for "/" itself.
 std::string normalize(const std::string& path);
 
+// The lexical part of normalize, for a path already taken as absolute (a relative one is read from
+// "/"). Needs no Qt and no current folder: the server-side plug-in uses it as well.
+std::string lexicallyNormal(const std::string& path);
+
+// `name` inside `folder`, with exactly one "/" between them whatever the folder ends in ("/" stays the
+// root). An empty folder gives the name alone, an empty name the folder.
+std::string joinPath(const std::string& folder, const std::string& name);
+
+// Every "\" turned into "/" (paths that files written for the original platform carry).
+std::string forwardSlashes(std::string path);
+
 // Folders that no delete may touch: /, the system's top folders, the user's home folder, the data root
 // and any folder added with addProtectedFolder. Compared after normalising; an empty path counts too.
 bool isSystemFolder(const std::string& path);

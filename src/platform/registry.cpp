@@ -1,6 +1,8 @@
 #include "platform/registry.h"
 
 #include "platform/ini_file.h"
+#include "platform/log.h"
+#include "platform/text.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -22,14 +24,7 @@ std::string keyName(const std::string& path) {
     return out;
 }
 
-std::string folded(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return s;
-}
-
-bool isEnableLua(const std::string& name) { return folded(name) == "enablelua"; }
+bool isEnableLua(const std::string& name) { return text::lowerAscii(name) == "enablelua"; }
 
 } // namespace
 
@@ -43,11 +38,11 @@ std::string Registry::defaultFileName() {
 }
 
 bool Registry::keyExists(const std::string& keyPath) const {
-    const std::string key = folded(keyName(keyPath));
+    const std::string key = text::lowerAscii(keyName(keyPath));
     if (key.empty())
         return true; // the root
     for (const auto& section : IniFile(fileName_).sections()) {
-        const std::string s = folded(keyName(section));
+        const std::string s = text::lowerAscii(keyName(section));
         if (s == key || s.rfind(key + "\\", 0) == 0)
             return true;
     }
@@ -56,16 +51,16 @@ bool Registry::keyExists(const std::string& keyPath) const {
 
 std::vector<std::string> Registry::subKeys(const std::string& keyPath) const {
     const std::string key = keyName(keyPath);
-    const std::string prefix = key.empty() ? std::string() : folded(key) + "\\";
+    const std::string prefix = key.empty() ? std::string() : text::lowerAscii(key) + "\\";
     std::vector<std::string> out;
     std::vector<std::string> seen;
     for (const auto& section : IniFile(fileName_).sections()) {
         const std::string name = keyName(section);
-        if (folded(name).rfind(prefix, 0) != 0 || name.size() == prefix.size())
+        if (text::lowerAscii(name).rfind(prefix, 0) != 0 || name.size() == prefix.size())
             continue;
         std::string sub = name.substr(prefix.size());
         sub = sub.substr(0, sub.find('\\'));
-        const std::string f = folded(sub);
+        const std::string f = text::lowerAscii(sub);
         bool dup = false;
         for (const auto& s : seen)
             dup = dup || s == f;
@@ -81,9 +76,9 @@ std::optional<std::string> Registry::readValue(const std::string& keyPath, const
     if (isEnableLua(name))
         return std::string("0");
     const IniFile ini(fileName_);
-    const std::string key = folded(keyName(keyPath));
+    const std::string key = text::lowerAscii(keyName(keyPath));
     for (const auto& section : ini.sections()) {
-        if (folded(keyName(section)) != key)
+        if (text::lowerAscii(keyName(section)) != key)
             continue;
         if (!ini.valueExists(section, name))
             return std::nullopt;
@@ -104,7 +99,8 @@ std::int32_t Registry::readInteger(const std::string& keyPath, const std::string
         const long long n = std::stoll(*v, &used, 10);
         if (used == v->size() && n >= INT32_MIN && n <= INT32_MAX)
             return static_cast<std::int32_t>(n);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        logPassedOver(lcPlatform(), "registry value as a number", e);
     }
     return def;
 }

@@ -1,6 +1,7 @@
 #include "platform/uiservice.h"
 
 #include "platform/service.h"
+#include "platform/log.h"
 #include "platform/uiservice_qt.h"
 
 #include <QApplication>
@@ -140,7 +141,7 @@ private:
         for (auto& c : text)
             if (c == '\r')
                 c = '\n';
-        std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+        qCWarning(lcPlatform(), "[%s] %s", caption.c_str(), text.c_str());
     }
 };
 

@@ -1,3 +1,4 @@
+#include "platform/log.h"
 #include "platform/uiservice_double.h"
 
 #include <cstdio>
@@ -60,7 +61,7 @@ void ScriptedUiService::reportFailure(const std::string& message) {
     if (handler)
         handler(message);
     else
-        std::fprintf(stderr, "UI double: %s\n", message.c_str());
+        qCWarning(lcPlatform(), "UI double: %s", message.c_str());
 }
 
 ScriptedUiService& ScriptedUiService::answer(int result, std::optional<bool> agreed) {

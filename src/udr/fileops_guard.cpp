@@ -1,5 +1,8 @@
 #include "fileops_guard.h"
 
+#include "platform/paths.h"
+#include "platform/text.h"
+
 #include <dlfcn.h>
 #include <limits.h>
 #include <pwd.h>
@@ -11,17 +14,14 @@
 
 namespace zr::udr {
 
+using paths::joinPath;
+using text::trim;
+
+std::string normalize(const std::string& path) { return paths::lexicallyNormal(path); }
+
 namespace {
 
 const char kConfigName[] = "zarumi_fileops.conf";
-
-std::string trim(const std::string& s)
-{
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
 
 bool lexists(const std::string& p)
 {
@@ -43,13 +43,6 @@ std::string parentOf(const std::string& p)
     return slash == 0 ? "/" : p.substr(0, slash);
 }
 
-std::string join(const std::string& folder, const std::string& rest)
-{
-    if (rest.empty())
-        return folder;
-    return folder == "/" ? "/" + rest : folder + "/" + rest;
-}
-
 // Where the path really leads: the existing part resolved through its links, the missing rest
 // appended. With followLast off, an existing last component is not resolved itself (a delete
 // removes a link, not what it points to).
@@ -69,7 +62,7 @@ std::string effectivePath(const std::string& normalized, bool followLast)
     const std::string real = realPath(existing);
     if (real.empty())
         return {};
-    return normalize(join(real, rest));
+    return normalize(joinPath(real, rest));
 }
 
 bool within(const std::string& path, const std::string& root)
@@ -141,29 +134,6 @@ Roots loadRoots(const std::string& file)
         roots.folders.push_back(real);
     }
     return roots;
-}
-
-std::string normalize(const std::string& path)
-{
-    std::vector<std::string> parts;
-    std::size_t i = 0;
-    while (i <= path.size()) {
-        std::size_t j = path.find('/', i);
-        if (j == std::string::npos)
-            j = path.size();
-        const std::string part = path.substr(i, j - i);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        i = j + 1;
-    }
-    std::string out;
-    for (const auto& part : parts)
-        out += "/" + part;
-    return out.empty() ? "/" : out;
 }
 
 bool isSystemFolder(const std::string& normalized)

@@ -1,10 +1,16 @@
 // Validation of a data set's database through the engine's validation service: sound, damaged, and
 // unknown when the check cannot run; the open data set is closed for the check and open again after it.
+// Also: a replaced backup keeps the permissions of the file it replaces.
 #include "uAccDM_fixture.h"
 
 #include "backup_test_support.h"
+#include "data/uAccDataInfomation.h"
 
 #include <QProcess>
+
+#include <iterator>
+
+#include <sys/stat.h>
 
 namespace zr::testdm {
 namespace {
@@ -74,6 +80,49 @@ TEST_F(ValidateTest, ServerValidationOverTcp) {
     EXPECT_EQ(dm->ValidateFDB(ProtocolTCP, host, sound), TValidateResult::Sound);
     EXPECT_EQ(dm->ValidateFDB(ProtocolTCP, host, damaged), TValidateResult::Damaged);
     EXPECT_EQ(dm->ValidateFDB(ProtocolTCP, "localhost/1", sound), TValidateResult::Unknown);   // unreachable
+}
+
+} // namespace
+} // namespace zr::testdm
+
+namespace zr::testdm {
+namespace {
+
+mode_t modeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+std::string contentOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A file the program replaces keeps the permissions it had, whoever wrote the new content: the backup
+// (written by the engine under a temporary name, then moved into place) and the folder status file.
+TEST_F(DataModuleTest, ReplacedBackupAndStatusFileKeepTheirPermissions) {
+    const std::string folder = makeDataSet("00001");
+    const std::string fbk = folder + "/vqacc.fbk";
+    const std::string status = TDataInfomation::StatusFileName(folder);
+    for (const mode_t mode : {mode_t(0640), mode_t(0600), mode_t(0604)}) {
+        SCOPED_TRACE(mode);
+        std::ofstream(fbk, std::ios::binary) << "an older backup";
+        std::ofstream(status, std::ios::binary) << "[DATASTS]\r\nSTATUS=1\r\n";
+        ASSERT_EQ(::chmod(fbk.c_str(), mode), 0);
+        ASSERT_EQ(::chmod(status.c_str(), mode), 0);
+
+        ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", folder + "/rarev.uvu", fbk, false));
+        EXPECT_NE(contentOf(fbk), "an older backup");
+        EXPECT_EQ(modeOf(fbk), mode);
+
+        TDataInfomation info;
+        TDataInfomationRec rec;
+        rec.STATUS = 2;
+        info.WriteIniFile(folder, "", rec);
+        EXPECT_NE(contentOf(status).find("STATUS=2"), std::string::npos);
+        EXPECT_EQ(modeOf(status), mode);
+    }
+    EXPECT_TRUE(ui->boxes().empty());
 }
 
 } // namespace

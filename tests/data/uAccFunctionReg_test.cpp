@@ -77,6 +77,46 @@ TEST_F(AccRegTest, StoringKeepsTheTypeWordOfAnExistingRow) {
     EXPECT_EQ(row("論"), "");
 }
 
+// The declared settings: a missing one reads as its declared default and is created under its own
+// group and key with its type word; what is written through a declaration reads back through it.
+TEST_F(AccRegTest, DeclaredSettingsReadTheirDefaultsAndRoundTrip) {
+    const auto stored = [&](const TTypedSetting& s) {
+        return querySql(folder + "/rarev.uvu", std::string("SELECT ATYPE || '|' || COALESCE(ATEXT,'<null>') FROM ACCREG "
+                                                           "WHERE AGROUP='") + s.Group + "' AND ACODE='" + s.Key + "'");
+    };
+    struct Case {
+        TTypedSetting setting;
+        TAccValue missing;   // what a missing setting reads as
+        const char* created; // the row it is created with
+        TAccValue written;
+        const char* kept;    // the row after the write
+    } cases[] = {
+        {accreg::GassanKbn, TAccValue::Int(0), "整数|0", TAccValue::Int(gkCombinedBranch), "整数|2"},
+        {accreg::GassanCount, TAccValue::Int(0), "整数|0", TAccValue::Int(3), "整数|3"},
+        {accreg::MyNumberUse, TAccValue::Int(0), "整数|0", TAccValue::Int(1), "整数|1"},
+        {accreg::MyNumberKey, TAccValue::Text(" "), "文字|", TAccValue::Text("鍵"), "文字|鍵"},
+        {accreg::KobetuGenkaName, TAccValue::Text("個別原価"), "文字|個別原価", TAccValue::Text("工事"), "文字|工事"},
+        {accreg::PrintKikanStart, TAccValue::Date(0), "日付|0", TAccValue::Date(k20240401), "日付|2024/04/01"},
+        {accreg::TaxRate8, TAccValue::Bool(true), "論理|TRUE", TAccValue::Bool(false), "論理|FALSE"},
+        {accreg::CloudKbn, TAccValue::Int(0), "整数|0", TAccValue::Int(1), "整数|1"},
+    };
+    execSql(folder + "/rarev.uvu", "DELETE FROM ACCREG");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.setting.Group) + "/" + c.setting.Key);
+        TAccValue v = TAccValue::Text("unchanged");
+        GetAccReg(c.setting, v);
+        EXPECT_EQ(v, c.missing);
+        EXPECT_EQ(stored(c.setting), c.created);
+        PutAccReg(c.setting, c.written);
+        EXPECT_EQ(stored(c.setting), c.kept);
+        GetAccReg(c.setting, v);
+        EXPECT_EQ(v, c.written);
+    }
+    DeleteAccReg(accreg::MyNumberKey);
+    EXPECT_EQ(stored(accreg::MyNumberKey), "");
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
 TEST_F(AccRegTest, CallersTransactionStaysOpenAndErrorsReachTheCaller) {
     dm->IBTransactionDAT.start();
     PutAccReg("基本設定", "t", "整数", TAccValue::Int(1));

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zr::test {
@@ -55,6 +56,25 @@ TEST_F(AppIniFileTest, RecreationErasesTheOldSectionsAndKeepsTheOthers) {
     EXPECT_EQ(ini.readString("SERVER", "USER", "-"), "U");
     EXPECT_EQ(ini.readString("SERVER", "PASSWORD", "-"), "p");
     EXPECT_FALSE(std::filesystem::exists(iniPath + ".new" + std::to_string(::getpid())));
+}
+
+// The settings file is rewritten through a copy beside it; the file that replaces it keeps its
+// permissions, whichever way it is written.
+TEST_F(AppIniFileTest, ARewrittenFileKeepsItsPermissions) {
+    setCurrent("ws01", 0, 0, "/data", "U", "p");
+    for (const mode_t mode : {mode_t(0640), mode_t(0600), mode_t(0604)}) {
+        SCOPED_TRACE(mode);
+        writeFile(iniPath, "[APPLICATION]\r\nCONNECT=1\r\n");
+        ASSERT_EQ(::chmod(iniPath.c_str(), mode), 0);
+        ASSERT_TRUE(AppIniFile::WriteIniFile(1));
+        EXPECT_EQ(IniFile(iniPath).readString("LOCAL", "SYSDIR", "-"), "/data");
+        struct stat st {};
+        ASSERT_EQ(::stat(iniPath.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        AppIniFile::WriteConnectMode(2);
+        ASSERT_EQ(::stat(iniPath.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
 }
 
 TEST_F(AppIniFileTest, OtherModesWriteTheSectionOfTheConnectionMode) {

@@ -142,6 +142,32 @@ TEST(AtomicWrite, FailureLeavesNoPartialFileAndKeepsTheEarlierFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+// The intermediate file replacing an earlier one keeps that file's permissions; a new file gets the
+// usual ones (0666 less the umask).
+TEST(AtomicWrite, ReplacedFileKeepsItsPermissions) {
+    TempDir dir;
+    const auto file = dir / "out.xml";
+    auto doc = newDoc();
+    doc.CreateRootNode("REPORT");
+    const mode_t mask = umask(0);
+    umask(mask);
+    doc.SaveToFile(file.string());
+    struct stat st{};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+    for (const mode_t mode : {mode_t(0640), mode_t(0600), mode_t(0604), mode_t(0444)}) {
+        SCOPED_TRACE(mode);
+        zr::test::writeFileBytes(file, "earlier");
+        ASSERT_EQ(chmod(file.c_str(), mode), 0);
+        doc.SaveToFile(file.string());
+        EXPECT_EQ(zr::test::readFileBytes(file), doc.SaveToString());
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        ASSERT_EQ(chmod(file.c_str(), 0644), 0); // writable again for the next case's earlier file
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
 TEST(AtomicWrite, UnwritableTargetsAreReportedNotIgnored) {
     TempDir dir;
     auto write = [](std::ostream& out) { out << "x"; };

@@ -1,6 +1,7 @@
 #include "platform/fb/database.h"
 
 #include "platform/fb/detail.h"
+#include "platform/text.h"
 #include "platform/fb/statement.h"
 
 
@@ -9,7 +10,7 @@ namespace zr::fb {
 using detail::Status;
 
 using detail::Xpb;
-using detail::trim;
+using text::trim;
 
 // ---------------------------------------------------------------- Database
 
@@ -51,7 +52,7 @@ void Database::attach(bool create, int pageSize, const std::string& charset)
     bool haveCtype = false;
     for (const std::string& p : params_) {
         auto eq = p.find('=');
-        std::string key = detail::upperAscii(trim(p.substr(0, eq)));
+        std::string key = text::upperAscii(trim(p.substr(0, eq)));
         std::string value = eq == std::string::npos ? std::string() : trim(p.substr(eq + 1));
         if (key.empty())
             continue;
@@ -63,7 +64,7 @@ void Database::attach(bool create, int pageSize, const std::string& charset)
             dpb->insertString(&st, isc_dpb_sql_role_name, value.c_str());
         else if (key == "LC_CTYPE") {
             // Text crosses this layer as CP932; any other connection character set would garble it.
-            if (detail::upperAscii(value) != "SJIS_0208")
+            if (text::upperAscii(value) != "SJIS_0208")
                 throw FbError::withCode(code::badDpbContent, "lc_ctype " + value + " is not supported");
             haveCtype = true;
             dpb->insertString(&st, isc_dpb_lc_ctype, "SJIS_0208");

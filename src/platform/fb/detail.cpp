@@ -1,6 +1,7 @@
 #include "platform/fb/detail.h"
 
 #include "platform/cp932.h"
+#include "platform/log.h"
 
 #include <QString>
 
@@ -55,7 +56,8 @@ std::string decodeEngineText(std::string_view bytes)
         return std::string(bytes);
     try {
         return cp932::toUtf8(bytes);
-    } catch (const cp932::ConversionError&) {
+    } catch (const cp932::ConversionError& e) {
+        logPassedOver(lcPlatform(), "engine text as CP932", e);
     }
     std::string out;
     for (unsigned char c : bytes)
@@ -79,24 +81,6 @@ std::string fromWire(std::string_view bytes)
     } catch (const cp932::ConversionError& e) {
         throw FbError::withCode(code::transliterationFailed, e.what());
     }
-}
-
-std::string trim(std::string_view s)
-{
-    auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string_view::npos)
-        return {};
-    auto e = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(b, e - b + 1));
-}
-
-std::string upperAscii(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
 }
 
 } // namespace zr::fb::detail

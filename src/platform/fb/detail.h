@@ -46,10 +46,4 @@ struct XpbDeleter {
 };
 using Xpb = std::unique_ptr<Firebird::IXpbBuilder, XpbDeleter>;   // parameter-block builder
 
-// The text without leading and trailing blanks, tabs and line breaks.
-std::string trim(std::string_view s);
-
-// Upper-cases ASCII letters (names of parameters and fields compare case-insensitively).
-std::string upperAscii(std::string_view s);
-
 } // namespace zr::fb::detail

@@ -1,6 +1,7 @@
 #include "platform/fb/statement.h"
 
 #include "platform/fb/detail.h"
+#include "platform/text.h"
 
 #include <charconv>
 #include <cmath>
@@ -102,7 +103,7 @@ std::string formatScaled(int64_t v, int scale)
 // Decimal text -> fixed point with 4 decimals; false when it is not a number.
 bool parseMoney(std::string_view text, int64_t& out)
 {
-    std::string s = detail::trim(text);
+    std::string s = text::trim(text);
     if (s.empty())
         return false;
     bool neg = false;
@@ -135,7 +136,7 @@ bool parseMoney(std::string_view text, int64_t& out)
 template <typename T>
 bool parseNumber(std::string_view text, T& out)
 {
-    std::string s = detail::trim(text);
+    std::string s = text::trim(text);
     if (!s.empty() && s[0] == '+')
         s.erase(0, 1);
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -145,14 +146,14 @@ bool parseNumber(std::string_view text, T& out)
 // "yyyy/mm/dd" or "yyyy-mm-dd", optionally followed by " hh:mm[:ss]".
 bool parseDateTime(std::string_view text, double& serial)
 {
-    std::string s = detail::trim(text);
+    std::string s = text::trim(text);
     unsigned y, m, d, hh = 0, mi = 0, ss = 0;
     char sep1, sep2;
     int n = 0;
     if (std::sscanf(s.c_str(), "%4u%c%2u%c%2u%n", &y, &sep1, &m, &sep2, &d, &n) != 5 || sep1 != sep2 ||
         (sep1 != '/' && sep1 != '-'))
         return false;
-    std::string rest = detail::trim(std::string_view(s).substr(static_cast<std::size_t>(n)));
+    std::string rest = text::trim(std::string_view(s).substr(static_cast<std::size_t>(n)));
     if (!rest.empty()) {
         int k = 0;
         if (std::sscanf(rest.c_str(), "%2u:%2u%n", &hh, &mi, &k) != 2)
@@ -203,7 +204,7 @@ ParsedSql parseNamedParams(std::string_view sql)
             std::size_t end = i + 1;
             while (end < n && isIdentChar(sql[end]))
                 ++end;
-            out.names.push_back(detail::upperAscii(sql.substr(i + 1, end - i - 1)));
+            out.names.push_back(text::upperAscii(sql.substr(i + 1, end - i - 1)));
             out.sql += '?';
             i = end;
         } else {
@@ -252,12 +253,12 @@ void Statement::setParamCheck(bool on)
 
 bool Statement::hasParam(std::string_view name) const
 {
-    return values_.count(detail::upperAscii(name)) != 0;
+    return values_.count(text::upperAscii(name)) != 0;
 }
 
 void Statement::setValue(std::string_view name, Value v)
 {
-    auto it = values_.find(detail::upperAscii(name));
+    auto it = values_.find(text::upperAscii(name));
     if (it == values_.end())
         throw FbError::client("parameter " + std::string(name) + " does not occur in the statement");
     it->second = std::move(v);
@@ -368,7 +369,7 @@ void Statement::prepare()
             const char* alias = outMeta_->getAlias(&st, i);
             st.check();
             fieldLabels_.push_back(detail::decodeEngineText(alias ? alias : ""));
-            fieldNames_.push_back(detail::upperAscii(fieldLabels_.back()));
+            fieldNames_.push_back(text::upperAscii(fieldLabels_.back()));
         }
     } catch (...) {
         unprepare();
@@ -590,7 +591,7 @@ unsigned Statement::fieldCount() const { return static_cast<unsigned>(fieldNames
 
 bool Statement::hasField(std::string_view name) const
 {
-    std::string up = detail::upperAscii(name);
+    std::string up = text::upperAscii(name);
     for (const std::string& n : fieldNames_)
         if (n == up)
             return true;
@@ -599,7 +600,7 @@ bool Statement::hasField(std::string_view name) const
 
 Field Statement::field(std::string_view name) const
 {
-    std::string up = detail::upperAscii(name);
+    std::string up = text::upperAscii(name);
     for (unsigned i = 0; i < fieldNames_.size(); ++i)
         if (fieldNames_[i] == up)
             return Field(this, i);
@@ -768,7 +769,7 @@ double Field::asDateTime() const
     if (exactValue(c, p, v, scale) || floatValue(c, p, d))
         return asDouble();
     std::string s = asString();
-    if (detail::trim(s).empty())
+    if (text::trim(s).empty())
         return 0;
     if (parseDateTime(s, d))
         return d;
@@ -794,7 +795,7 @@ bool Field::asBoolean() const
         return false;
     Column c = describe(s_->outMeta_, index_);
     if (c.type == SQL_TEXT || c.type == SQL_VARYING || c.type == SQL_BLOB)
-        return detail::upperAscii(detail::trim(asString())) == "TRUE";
+        return text::upperAscii(text::trim(asString())) == "TRUE";
     return asDouble() != 0;
 }
 
