@@ -140,8 +140,18 @@ TQuillmar::TQuillmar() {
 }
 
 TQuillmar::~TQuillmar() {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (fd_ < 0)
+        return;
+    // A file left open keeps what was written; errors can no longer reach anyone here.
+    for (std::size_t done = 0; done < buffer_.size();) {
+        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd_);
 }
 
 void TQuillmar::SetOcrFontName(const std::string& value) {

@@ -153,11 +153,11 @@ PrintData readPrintData(std::string_view bytes) {
         if (end == std::string_view::npos)
             end = bytes.size();
         std::string_view raw = bytes.substr(start, end - start);
-        const bool lastPiece = end == bytes.size();
+        const bool atFileEnd = end == bytes.size();
         start = end + 1;
         if (!raw.empty() && raw.back() == '\r')
             raw.remove_suffix(1);
-        if (lastPiece && raw.empty())
+        if (atFileEnd && raw.empty())
             break;
         const std::string line = fromFileBytes(raw);
         if (firstLine) {

@@ -93,7 +93,11 @@ TEST(QuillmarFormat, TextBackgrounds) {
         std::optional<Colour> background;
     };
     const ColourContext plain = settings();
+    ColourContext user15 = settings();
+    user15.userColor1 = 15;
+    user15.userColor2 = 16;
     const Case cases[] = {
+        {"UCOLOR1", user15, std::nullopt},  {"UCOLOR2", user15, 16},
         {"1", plain, std::nullopt},       {"OFF", plain, std::nullopt},   {"ON", plain, 0xFFFFFF},
         {"黒", plain, std::nullopt},      {"0", plain, std::nullopt},     {"灰", plain, 0x808080},
         {"7", plain, 0x808080},           {"15", plain, 0x00FFFF},        {"赤", pale, 0x0000FF},

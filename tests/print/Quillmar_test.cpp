@@ -572,3 +572,15 @@ TEST_F(QuillmarTest, AFolderWithoutWritePermissionFailsAtTheOpen) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "2: opened, 3: could not drop privileges, 4: wrong message or left open";
     EXPECT_FALSE(std::filesystem::exists(locked + "/list.dat"));
 }
+
+TEST_F(QuillmarTest, AComponentDestroyedOpenKeepsItsRecords) {
+    const std::string path = folder_ / "left-open.dat";
+    {
+        TQuillmar q;
+        q.DataFile = path;
+        q.OpenDataFile(false);
+        q.PrintLine(1, 2, 3, 4, 0, 0, "0", false);
+        q.NewPage();
+    }
+    EXPECT_EQ(records(path), (std::vector<std::string>{"LINE;1;2;3;4;0;0;0;", "E;"}));
+}
