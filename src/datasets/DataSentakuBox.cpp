@@ -417,7 +417,7 @@ void TDataSentakuBox::SetParams(const std::vector<std::string>& Lines) {
     }
     OnlySAMode = 0;
     OnlySABackupPath.clear();
-    if (SyoriType == 5) {
+    if (SyoriType == stTakeOutBringBack) {
         const std::string mode = PluginParamValue(Params, "OnlySA_Syori");
         if (mode == "Restore")
             OnlySAMode = 1;
@@ -768,8 +768,8 @@ void TDataSentakuBox::done(int r) {
 bool TDataSentakuBox::FormCloseQuery(int& Result) {
     if (!InitOK)
         return true;
-    if ((SyoriType == 1 || SyoriType == 3) && Result != mrOk) {
-        if (SyoriType == 1 && Result == mrCancel && NoCloseConfirm == 0) {
+    if ((SyoriType == stSelectValid || SyoriType == stForCaller) && Result != mrOk) {
+        if (SyoriType == stSelectValid && Result == mrCancel && NoCloseConfirm == 0) {
             Result = mrAbort;
             TMessage2InfoRec info;
             InitMessage2InfoRec(3, info);
@@ -795,7 +795,7 @@ bool TDataSentakuBox::FormCloseQuery(int& Result) {
         }
         if (answer < 0) {
             ResultPath.clear();
-            if (SyoriType == 1)
+            if (SyoriType == stSelectValid)
                 Result = mrNone;
         } else if (answer == 1) {
             SysDef.DataDir = ResultPath;
@@ -808,7 +808,7 @@ bool TDataSentakuBox::FormCloseQuery(int& Result) {
         return true;
     }
     // Nothing to reconnect while no data set has been selected yet.
-    if (SyoriType == 2 && DM && !DM->IBDatabaseDAT.connected() && !uAccFunction::TrimZenkaku(SysDef.DataDir).empty())
+    if (SyoriType == stDestination && DM && !DM->IBDatabaseDAT.connected() && !uAccFunction::TrimZenkaku(SysDef.DataDir).empty())
         DM->fnAccDatConnected(SysDef.HostName, SysDef.DataDir, 0);
     return true;
 }
@@ -825,10 +825,10 @@ void TDataSentakuBox::FormClose(TCloseAction& Action) {
     JyokenList.SORTCOL = SortCol;
     JyokenList.SORTTYPE = SortDesc;
     KensakuBox->UpdateRecordSortField(JyokenList);
-    if (SyoriType == 5)
+    if (SyoriType == stTakeOutBringBack)
         return;
     SysDef.DataPlace = ConnectMode == 0 ? 0 : DataPlaceNo;
-    if (SyoriType == 2) {
+    if (SyoriType == stDestination) {
         MenuRegister = false;
         if (ConnectMode == 0)
             SysDef.KyoyuDataAuto = SavedKyoyuAuto;
@@ -859,7 +859,7 @@ void TDataSentakuBox::SetFKeyCaptions() {
     if (in.GridActive && in.HasRow) {
         in.Row = GetRowDataListRec(cur);
         in.CloudShareMode = DM && DM->IsCloudShareMode(0);
-        if (in.Row.GASSAN == 10)
+        if (in.Row.GASSAN == gkMember)
             in.ParentGassan = GetRowDataListRec(GetParentRow(cur)).GASSAN;
         in.RowMarkedDamaged = PerfectGrid1->CellValue(cur, col::DataStatus) == 1;
     }
@@ -921,18 +921,18 @@ void TDataSentakuBox::SetHints() {
 
     const std::string head = "［ENTER］又はﾀﾞﾌﾞﾙｸﾘｯｸ又は［F12］で選択します。";
     std::string body;
-    if (SyoriType == 5) {
+    if (SyoriType == stTakeOutBringBack) {
         SetHint(PerfectGrid1, "");
         return;
     }
     if (RunMode == 2) {
         body = head + "\r\n空白行は選択できません。［F3］で新規にﾃﾞｰﾀを作成してください。\r\n選択ﾃﾞｰﾀを削除する場合は［F5］を押します。";
-    } else if (SyoriType == 4) {
+    } else if (SyoriType == stDestinationPlain) {
         body = "［ENTER］又はﾀﾞﾌﾞﾙｸﾘｯｸ又は［F12］で空いている行を選択します。\r\n";
     } else if (ConnectMode == 1) {
-        body = SyoriType == 2 ? head + "\r\n" : head + "\r\n空白行は選択できません。";
+        body = SyoriType == stDestination ? head + "\r\n" : head + "\r\n空白行は選択できません。";
     } else if (ConnectMode == 2) {
-        body = SyoriType == 2
+        body = SyoriType == stDestination
                    ? head + "\r\n［F7］で作成済みのﾃﾞｰﾀを復元してください。\r\n選択ﾃﾞｰﾀを削除する場合は［F5］を、ﾌﾗｯｼｭﾒﾓﾘなどのﾒﾃﾞｨｱに"
                             "保存する場合は［F6］を押します。"
                    : head + "\r\n空白行は選択できません。［F3］で新規にﾃﾞｰﾀを作成するか、又は［F7］で作成済みのﾃﾞｰﾀを復元してください。"
@@ -941,7 +941,7 @@ void TDataSentakuBox::SetHints() {
         const std::string tail = "\r\n選択ﾃﾞｰﾀを削除する場合は［F5］、ﾌﾗｯｼｭﾒﾓﾘなどのﾒﾃﾞｨｱに保存する場合は［F6］を押します。"
                                  "\r\n共有ﾃﾞｰﾀを処理する場合は［共有取得］、取得した共有ﾃﾞｰﾀを他のｵﾍﾟﾚｰﾀが使えるようにする場合は"
                                  "［共有保管］をｸﾘｯｸします。";
-        body = SyoriType == 2 ? head + "\r\n［F7］で作成済みのﾃﾞｰﾀを復元してください。" + tail
+        body = SyoriType == stDestination ? head + "\r\n［F7］で作成済みのﾃﾞｰﾀを復元してください。" + tail
                               : head + "\r\n空白行は選択できません。［F3］で新規にﾃﾞｰﾀを作成するか、又は［F7］で作成済みの"
                                        "ﾃﾞｰﾀを復元してください。" + tail;
     }
@@ -1008,7 +1008,7 @@ std::int32_t TDataSentakuBox::GetDispIndex(std::int32_t Row) const {
         return 0;
     const TSentakuRowRef* ref = RowRef(Row);
     const std::int32_t idx = ref ? ref->Entry : 0;
-    if (JyokenList.JYOKENUSE == 1 || SyoriType == 3) {
+    if (JyokenList.JYOKENUSE == 1 || SyoriType == stForCaller) {
         const auto it = std::find(DispList.begin(), DispList.end(), idx);
         return it == DispList.end() ? 0 : static_cast<std::int32_t>(it - DispList.begin());
     }

@@ -209,7 +209,7 @@ void TDataSentakuBox::SetDataListRecFromInfo(TDataListRec& Rec, std::int32_t Emp
     Rec.VER_TEXT = info.VERSION2;
     Rec.UPDATE_LOCK = info.UPDATE_LOCK;
     // A member row stays a member whatever its own data set says.
-    Rec.GASSAN = Rec.GASSAN == 10 ? Rec.GASSAN : info.GASSANKBN;
+    Rec.GASSAN = Rec.GASSAN == gkMember ? Rec.GASSAN : info.GASSANKBN;
     Rec.CLOUD = info.CLOUD_SHARE;
     Rec.READ_ONLY = info.READ_ONLY;
     if (Rec.ENTTEXT.empty() ||

@@ -144,7 +144,7 @@ void TDataSentakuBox::F3Click() {
         return;
     const TDataListRec rec = GetRowDataListRec(PerfectGrid1->CurRow());
     if (ConnectMode == 0) {
-        if (rec.GASSAN == 1)
+        if (rec.GASSAN == gkCombined)
             BunsanDataAdd();
         else
             DataCreate();
@@ -247,7 +247,7 @@ void TDataSentakuBox::F12Click() {
         return;
     }
     // A folder to choose from tells a damaged data set by the damage check; a target place reports.
-    const bool choosing = SyoriType != 2 && SyoriType != 4;
+    const bool choosing = SyoriType != stDestination && SyoriType != stDestinationPlain;
     std::int32_t answer = -1;
     try {
         answer = CheckDataFolder(ResultPath);
@@ -359,23 +359,23 @@ void TDataSentakuBox::F12Click() {
 
 std::int32_t TDataSentakuBox::CheckDataFolder(const std::string& Folder) {
     if (uAccFunction::DeleteAllSpace(Folder).empty()) {
-        if (SyoriType == 3)
+        if (SyoriType == stForCaller)
             return -2;
         throw std::runtime_error(kBadFolderText);
     }
     const std::string dataFile = uAccFunction2::ExcludeLastDelimiter(Folder) + "/" + DataDbFileName;
     if (ConnectMode == 0) {
         std::int32_t state = 1;
-        if (SyoriType == 0 || SyoriType == 1 || SyoriType == 3)
+        if (SyoriType == stSelect || SyoriType == stSelectValid || SyoriType == stForCaller)
             state = CheckDataStatus(Folder, true, true);
-        else if (SyoriType == 2 || SyoriType == 4)
+        else if (SyoriType == stDestination || SyoriType == stDestinationPlain)
             state = CheckDataStatus(Folder, false, false);
         if (state == 1)
             return fileExistsHere(dataFile) ? 1 : 0;
         return SysDef.DataHasonState == 1 ? -3 : -1;
     }
     if (ConnectMode == 1 || ConnectMode == 2) {
-        if (SyoriType == 0 || SyoriType == 1 || SyoriType == 3) {
+        if (SyoriType == stSelect || SyoriType == stSelectValid || SyoriType == stForCaller) {
             const std::int32_t state = CheckDataStatus(Folder, true, true);
             if (state != 1 && state != 2)
                 return SysDef.DataHasonState == 1 ? -3 : -1;
@@ -384,7 +384,7 @@ std::int32_t TDataSentakuBox::CheckDataFolder(const std::string& Folder) {
             ui().messageBox(MsgDlgType::Warning, kNoDataText, mbYes);
             return -1;
         }
-        if (SyoriType == 2 || SyoriType == 4)
+        if (SyoriType == stDestination || SyoriType == stDestinationPlain)
             return DM && DM->ServerFileOperation("FExist", dataFile, "") ? 1 : 0;
         return -1;
     }

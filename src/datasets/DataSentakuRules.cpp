@@ -45,7 +45,7 @@ KeyBar ComputeKeyBar(const KeyBarInput& in) {
 
     if (server)
         cap[keyF(4)] = "F4:領域追加";
-    if (in.SyoriType == 2 || in.SyoriType == 4)
+    if (in.SyoriType == stDestination || in.SyoriType == stDestinationPlain)
         off(keyF(3));
     bar.State = 0;
     if (in.GridActive && in.HasRow) {
@@ -59,8 +59,8 @@ KeyBar ComputeKeyBar(const KeyBarInput& in) {
         }
         if (in.CloudShareMode && rec.CLOUD == 1)
             off(keyF(3));
-        const bool member = rec.GASSAN == 10;
-        if (in.ConnectMode == 0) {
+        const bool member = rec.GASSAN == gkMember;
+        if (in.ConnectMode == cmStandAlone) {
             if (rec.NETDRIVE == 0) {
                 off(keyF(4));
                 if (rec.ENTTEXT.empty()) {
@@ -70,9 +70,9 @@ KeyBar ComputeKeyBar(const KeyBarInput& in) {
                     off(keyF(6));
                 } else {
                     off(keyF(3));
-                    if (rec.GASSAN == 1)
+                    if (rec.GASSAN == gkCombined)
                         cap[keyF(3)] = "F3:分散追加";
-                    if (member && in.ParentGassan == 2)
+                    if (member && in.ParentGassan == gkCombinedBranch)
                         off(keyF(5));
                 }
             } else if (rec.KYOYULOCK == 0) {
@@ -91,9 +91,9 @@ KeyBar ComputeKeyBar(const KeyBarInput& in) {
                     cap[keyF(3)] = "F3:新規作成";
                     cap[keyF(4)] = "F4:割当解除";
                 }
-                if (rec.GASSAN == 1)
+                if (rec.GASSAN == gkCombined)
                     cap[keyF(3)] = "F3:分散追加";
-                if (member && in.ParentGassan == 1)
+                if (member && in.ParentGassan == gkCombined)
                     cap[keyF(5)] = "F5:ﾃﾞｰﾀ削除";
             }
         } else if (server) {
@@ -150,21 +150,21 @@ KeyBar ComputeKeyBar(const KeyBarInput& in) {
     } else if (in.RunMode == 3) {
         bar.HideKyoyu = true;
         bar.HideSearchAndCloud = true;
-        if (rec.NETDRIVE == 1 || rec.GASSAN == 1)
+        if (rec.NETDRIVE == 1 || rec.GASSAN == gkCombined)
             off(keyF(3));
         off(keyF(4));
     }
     if (bar.State == 0)
         for (int k = 2; k <= 7; ++k)
             off(keyF(k));
-    if (in.SyoriType == 3) {
+    if (in.SyoriType == stForCaller) {
         for (int k = 1; k <= 8; ++k)
             off(keyF(k));
         bar.DisableSearch = true;
-    } else if (in.SyoriType == 4) {
+    } else if (in.SyoriType == stDestinationPlain) {
         for (int k : {1, 2, 3, 6, 7, 8})
             off(keyF(k));
-    } else if (in.SyoriType == 5) {
+    } else if (in.SyoriType == stTakeOutBringBack) {
         for (int k = 1; k <= 8; ++k)
             off(keyF(k));
     }
@@ -217,8 +217,8 @@ std::vector<std::int32_t> FilterEntries(const std::vector<TDataSentakuRec>& Entr
 }
 
 ChooseStep DecideChoose(const ChooseInput& in, std::optional<std::int32_t> FolderAnswer) {
-    const bool choosing = in.SyoriType == 0 || in.SyoriType == 1 || in.SyoriType == 3 || in.SyoriType == 5;
-    const bool targeting = in.SyoriType == 2 || in.SyoriType == 4;
+    const bool choosing = in.SyoriType == stSelect || in.SyoriType == stSelectValid || in.SyoriType == stForCaller || in.SyoriType == stTakeOutBringBack;
+    const bool targeting = in.SyoriType == stDestination || in.SyoriType == stDestinationPlain;
     if (!choosing && !targeting)
         return ChooseStep::Nothing;
     if (!FolderAnswer) {
@@ -234,15 +234,15 @@ ChooseStep DecideChoose(const ChooseInput& in, std::optional<std::int32_t> Folde
     if (targeting) {
         if (answer == 1)
             return ChooseStep::RefuseOccupied;
-        if (in.SyoriType == 2 && in.ConnectMode == 0 && in.SelectedIsShared && in.TargetOutsideShare)
+        if (in.SyoriType == stDestination && in.ConnectMode == cmStandAlone && in.SelectedIsShared && in.TargetOutsideShare)
             return ChooseStep::AskLeavingShare;
         return ChooseStep::ChooseTarget;
     }
     if (answer == 0)
         return in.OnlySAMode == 0 ? ChooseStep::RefuseNoData : ChooseStep::RestoreHere;
-    if (in.SyoriType == 0 || in.SyoriType == 1)
+    if (in.SyoriType == stSelect || in.SyoriType == stSelectValid)
         return in.UpdateMarked ? ChooseStep::RefuseUpdateMark : ChooseStep::Choose;
-    if (in.SyoriType == 5)
+    if (in.SyoriType == stTakeOutBringBack)
         return in.CloudShareMode && in.Row.CLOUD == 1 ? ChooseStep::RefuseCloudShare : ChooseStep::SaveOrRestore;
     return ChooseStep::Choose;
 }

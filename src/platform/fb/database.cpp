@@ -1,4 +1,5 @@
 #include "platform/fb/database.h"
+#include "platform/log.h"
 
 #include "platform/fb/detail.h"
 #include "platform/text.h"
@@ -256,7 +257,9 @@ TransactionScope::~TransactionScope()
     if (started_ && t_.active()) {
         try {
             t_.rollback();
-        } catch (const FbError&) {
+        } catch (const FbError& e) {
+            // A destructor cannot pass it on; the error that ended the scope is the one that counts.
+            logPassedOver(lcPlatform(), "roll-back at the end of a transaction scope", e);
         }
     }
 }

@@ -1,6 +1,8 @@
 // The quiet endings of transaction.h; inTransaction is a template in the header.
 #include "platform/fb/transaction.h"
 
+#include "platform/log.h"
+
 namespace zr::fb {
 
 namespace {
@@ -9,15 +11,20 @@ namespace {
 template <class Tx>
 void endQuietly(Tx& tx, bool commit) noexcept
 {
+    // The error that led here has been reported already; these failures are passed over on purpose.
     try {
         if (commit) {
             tx.commit();
             return;
         }
+    } catch (const std::exception& e) {
+        logPassedOver(lcPlatform(), "quiet commit", e);
     } catch (...) {
     }
     try {
         tx.rollback();
+    } catch (const std::exception& e) {
+        logPassedOver(lcPlatform(), "quiet roll-back", e);
     } catch (...) {
     }
 }
