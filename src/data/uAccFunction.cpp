@@ -17,18 +17,6 @@ namespace {
 constexpr std::string_view kZenkakuBlank = "\xE3\x80\x80";   // "　" in UTF-8
 constexpr std::int32_t kMaxSpaces = 510;
 
-std::size_t utf8Length(unsigned char lead) {
-    if (lead < 0x80)
-        return 1;
-    if ((lead & 0xE0) == 0xC0)
-        return 2;
-    if ((lead & 0xF0) == 0xE0)
-        return 3;
-    if ((lead & 0xF8) == 0xF0)
-        return 4;
-    return 1;   // a stray byte stands alone
-}
-
 int sjisWidth(std::string_view ch) {
     if (ch.size() == 1)
         return 1;
@@ -51,7 +39,7 @@ std::vector<SjisChar> SjisChars(std::string_view utf8) {
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
-        std::size_t len = utf8Length(static_cast<unsigned char>(utf8[i]));
+        std::size_t len = text::utf8Length(static_cast<unsigned char>(utf8[i]));
         if (i + len > utf8.size())
             len = 1;
         const std::string_view ch = utf8.substr(i, len);

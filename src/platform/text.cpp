@@ -89,4 +89,16 @@ std::int32_t toInt32Def(std::string_view s, std::int32_t def) {
     return parseInt32(s, v) ? v : def;
 }
 
+std::size_t utf8Length(unsigned char lead) {
+    if (lead < 0x80)
+        return 1;
+    if ((lead & 0xE0) == 0xC0)
+        return 2;
+    if ((lead & 0xF0) == 0xE0)
+        return 3;
+    if ((lead & 0xF8) == 0xF0)
+        return 4;
+    return 1;
+}
+
 } // namespace zr::text

@@ -26,4 +26,7 @@ bool parseInt32(std::string_view s, std::int32_t& value);
 // The same, with `def` for a text that fails.
 std::int32_t toInt32Def(std::string_view s, std::int32_t def);
 
+// The length of the UTF-8 sequence that starts with `lead` (1 to 4); a stray byte stands alone.
+std::size_t utf8Length(unsigned char lead);
+
 } // namespace zr::text

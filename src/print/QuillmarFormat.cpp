@@ -1,5 +1,6 @@
 #include "print/QuillmarFormat.h"
 
+#include "platform/text.h"
 #include "platform/cp932.h"
 
 #include <QFontDatabase>
@@ -15,18 +16,6 @@ namespace zr::quillmar {
 
 namespace {
 
-std::size_t utf8Length(unsigned char lead) {
-    if (lead < 0x80)
-        return 1;
-    if ((lead & 0xE0) == 0xC0)
-        return 2;
-    if ((lead & 0xF0) == 0xE0)
-        return 3;
-    if ((lead & 0xF8) == 0xF0)
-        return 4;
-    return 1;
-}
-
 const char* const replacementCharacter = "\xEF\xBF\xBD";
 
 } // namespace
@@ -38,7 +27,7 @@ std::string toFileBytes(std::string_view utf8) {
     }
     std::string out;
     for (std::size_t i = 0; i < utf8.size();) {
-        const std::size_t n = std::min(utf8Length(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
+        const std::size_t n = std::min(text::utf8Length(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
         try {
             out += cp932::fromUtf8(utf8.substr(i, n));
         } catch (const cp932::ConversionError&) {
