@@ -10,7 +10,7 @@ PACKAGES=(
   libboost-dev
   libcurl4-openssl-dev libssl-dev libzip-dev liblhasa-dev libxcb1-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
-  python3 python3-pyftpdlib
+  python3 python3-pyftpdlib openssl
   xvfb xauth xdotool libpugixml-dev
 )
 

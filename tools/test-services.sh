@@ -1,20 +1,37 @@
 #!/usr/bin/env bash
 # Services the tests need, for one build directory:
-#   tools/test-services.sh start <builddir>   start a private Firebird server for the client/server tests
-#   tools/test-services.sh stop <builddir>    stop it
+#   tools/test-services.sh start <builddir>   start a private Firebird server and the network fakes
+#   tools/test-services.sh stop <builddir>    stop them
+# A list of services after the folder ("firebird", "net") limits the action to those.
 # The server runs from <builddir>/fbserver (own firebird.conf, port, security database and lock folder),
 # listens on 127.0.0.1 only and never touches the packaged service. Users: SYSDBA/masterkey and
 # CORVEL/tamrox. The tests read how to reach it from <builddir>/fbserver.env.
+# The network fakes (tools/netfakes.py: FTP, HTTPS and the refusal listeners) run from
+# <builddir>/netfakes, on 127.0.0.1 only; their ports, CA file, state and log files are in
+# <builddir>/netfakes.env.
 set -euo pipefail
 
-usage() { echo "usage: $0 start|stop <builddir>" >&2; exit 2; }
-[ $# -eq 2 ] || usage
+usage() { echo "usage: $0 start|stop <builddir> [firebird|net]..." >&2; exit 2; }
+[ $# -ge 2 ] || usage
 action=$1
 mkdir -p "$2"
 build=$(cd "$2" && pwd)
+shift 2
+# Which services (default: all of them).
+want_fb=1 want_net=1
+if [ $# -gt 0 ]; then
+  want_fb=0 want_net=0
+  for s in "$@"; do
+    case "$s" in firebird) want_fb=1 ;; net) want_net=1 ;; *) usage ;; esac
+  done
+fi
 root=$build/fbserver
 pidfile=$root/server.pid
 envfile=$build/fbserver.env
+netdir=$build/netfakes
+netpidfile=$netdir/fakes.pid
+netenvfile=$build/netfakes.env
+tools=$(cd "$(dirname "$0")" && pwd)
 
 engine_dir() {
   local d
@@ -117,8 +134,49 @@ SQL
   echo "test-services: Firebird server on 127.0.0.1:$port (pid $(cat "$pidfile"))" >&2
 }
 
+netfakes_alive() {
+  [ -f "$netpidfile" ] || return 1
+  local pid
+  pid=$(cat "$netpidfile")
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q netfakes.py
+}
+
+stop_netfakes() {
+  if netfakes_alive; then
+    local pid
+    pid=$(cat "$netpidfile")
+    kill "$pid"
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "$pid" 2>/dev/null && kill -9 "$pid"
+  fi
+  rm -f "$netpidfile" "$netenvfile"
+}
+
+start_netfakes() {
+  stop_netfakes
+  rm -rf "$netdir"
+  mkdir -p "$netdir"
+  # The Debian interpreter: a python3 earlier on PATH may not see the packaged pyftpdlib.
+  setsid /usr/bin/python3 "$tools/netfakes.py" --dir "$netdir" </dev/null >"$netdir/fakes.out" 2>&1 &
+  echo $! > "$netpidfile"
+  for _ in $(seq 200); do
+    [ -f "$netdir/ready" ] && break
+    kill -0 "$(cat "$netpidfile")" 2>/dev/null ||
+      { echo "test-services: network fakes exited:" >&2; cat "$netdir/fakes.out" >&2; return 1; }
+    sleep 0.05
+  done
+  [ -f "$netdir/ready" ] || { echo "test-services: network fakes not ready" >&2; stop_netfakes; return 1; }
+  cp "$netdir/ready" "$netenvfile.tmp" && mv "$netenvfile.tmp" "$netenvfile"
+  echo "test-services: network fakes (pid $(cat "$netpidfile")), see $netenvfile" >&2
+}
+
 case "$action" in
-  start) start_server ;;
-  stop) stop_server ;;
+  start)
+    if [ $want_net -eq 1 ]; then stop_netfakes; fi
+    if [ $want_fb -eq 1 ]; then start_server; fi
+    if [ $want_net -eq 1 ]; then start_netfakes; fi ;;
+  stop)
+    if [ $want_net -eq 1 ]; then stop_netfakes; fi
+    if [ $want_fb -eq 1 ]; then stop_server; fi ;;
   *) usage ;;
 esac

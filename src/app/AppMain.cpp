@@ -2,7 +2,8 @@
 
 #include "app/AppCommandLine.h"
 #include "app/AppStartup.h"
-#include "app/Unit1.h"
+#include "app/CompositionRoot.h"
+#include "app/ExportWizardForm.h"
 #include "data/uAccDM.h"
 #include "platform/named_mutex.h"
 #include "platform/uiservice.h"
@@ -36,9 +37,8 @@ bool RefuseWhileRunning(const std::vector<std::string>& Args) {
 }
 
 int RunProgram(const std::vector<std::string>& Args, const std::string& ExeFile) {
+    InstallServices();
     RegisterPluginForms();
-    WireServices();
-    WireWizardServices();
 
     if (RefuseWhileRunning(Args))
         return 2;

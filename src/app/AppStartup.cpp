@@ -308,14 +308,6 @@ void RegisterPluginForms() {
     RegisterDataSentakuBox();
 }
 
-void WireServices() {
-    SetAccInfoReader([] {
-        if (DM)
-            DM->fnGetAccInfo();
-    });
-    CreateDataInfomation = [] { return std::unique_ptr<IDataInfomation>(new TDataInfomation); };
-}
-
 void NotifyCaller(std::int32_t CallerWnd, std::int32_t CallerMsg, std::int32_t CallerParam, std::int32_t Result) {
     if (CallerWnd == 0)
         return;

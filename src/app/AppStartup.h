@@ -68,11 +68,6 @@ void InstallFrameworkHooks(const TDamageCheck& DamageCheck);
 void ClearFrameworkHooks();
 // Registers every plug-in form of the program under its ID (once; later calls do nothing).
 void RegisterPluginForms();
-// Wires the services that lower layers reach through interfaces (the data set's information read of
-// the forms, the Firebird root of the process).
-void WireServices();
-// The catalogue control and the data communication of the wizard, each unless its owner installed one.
-void WireWizardServices();
 
 // How start-up ends "at once" (before any message loop): the exit status to end with.
 struct TStartupHalt {

@@ -2,7 +2,6 @@
 #include "app/AppMain.h"
 #include "platform/fb/environment.h"
 #include "platform/paths.h"
-#include "ui/FormsUiService.h"
 
 #include <QApplication>
 
@@ -15,7 +14,6 @@ int main(int argc, char** argv) {
     // Before the first database call: the program's own engine root lets a second process share a data set.
     const std::string exeDir = QCoreApplication::applicationDirPath().toStdString();
     zr::fb::configureEnvironment(zr::app::FirebirdRootFor(exeDir));
-    zr::InstallFormsUiService();
 
     std::vector<std::string> args;
     for (const QString& a : QCoreApplication::arguments().mid(1))

@@ -9,6 +9,7 @@
 #include "platform/fb/environment.h"
 #include "platform/fb/error.h"
 #include "platform/fb/services.h"
+#include "platform/service.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -54,15 +55,10 @@ bool validationCouldNotRun(const fb::FbError& e) {
     return false;
 }
 
-uAccBackup::RenameFunction& backupRename() {
-    static uAccBackup::RenameFunction rename;
-    return rename;
-}
-
 int renameFile(const std::string& from, const std::string& to) {
-    if (backupRename())
-        return backupRename()(from.c_str(), to.c_str());
-    return std::rename(from.c_str(), to.c_str());
+    if (auto* rename = Service<uAccBackup::IBackupRename>::find())
+        return rename->Rename(from.c_str(), to.c_str());
+    return uAccBackup::TStdRename().Rename(from.c_str(), to.c_str());
 }
 
 std::string joinPath(const std::string& folder, const std::string& file) {
@@ -219,7 +215,7 @@ void runGbak(const QStringList& arguments, const std::string& report, const std:
 } // namespace
 
 namespace uAccBackup {
-void SetBackupRename(RenameFunction Rename) { backupRename() = std::move(Rename); }
+int TStdRename::Rename(const char* from, const char* to) { return std::rename(from, to); }
 } // namespace uAccBackup
 
 TValidateResult TDM::ValidateFDB(std::int32_t Protocol, const std::string& ServerName,

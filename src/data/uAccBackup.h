@@ -1,13 +1,19 @@
 #pragma once
-// The step of the backup that puts a finished backup file in place, exposed so that tests can make it
-// fail (a full disk, a vanished folder) and see the previous backup kept.
-#include <functional>
-
+// The step of the backup that puts a finished backup file in place, a service (platform/service.h) so
+// that tests can make it fail (a full disk, a vanished folder) and see the previous backup kept.
 namespace zr::uAccBackup {
 
-// Renames a finished file over its final name (the C library's rename by default). Answers 0 or -1
-// with errno set, as rename does. An empty function goes back to the default.
-using RenameFunction = std::function<int(const char* from, const char* to)>;
-void SetBackupRename(RenameFunction Rename);
+// Renames a finished file over its final name. Answers 0 or -1 with errno set, as rename does.
+class IBackupRename {
+public:
+    virtual ~IBackupRename() = default;
+    virtual int Rename(const char* from, const char* to) = 0;
+};
+
+// The C library's rename; used when no other is in force.
+class TStdRename : public IBackupRename {
+public:
+    int Rename(const char* from, const char* to) override;
+};
 
 } // namespace zr::uAccBackup

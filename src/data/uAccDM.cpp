@@ -15,9 +15,6 @@
 namespace zr {
 
 TDM* DM = nullptr;
-TDataInfomationFactory CreateDataInfomation;
-TDataSentakuListCtlFactory CreateDataSentakuListCtl;
-TDataTusinFactory CreateDataTusin;
 
 using uAccFunction::ReportError;
 using uAccFunction::ShowErrorDetail;
@@ -132,7 +129,7 @@ bool TDM::fnAccDatConnected(std::string Host, std::string Folder, byte MarkInUse
         IBDatabaseDAT.disconnect();
         connectDatabase(IBDatabaseDAT, DatabaseName(Host, Folder, DataDbFileName));
         if (MarkInUse == 1) {
-            if (auto info = CreateDataInfomation ? CreateDataInfomation() : nullptr) {
+            if (auto info = makeIfInstalled<IDataInfomation>()) {
                 info->SetDataPlaceKbn(ConnectMode);
                 TDataInfomationRec rec;
                 info->GetDataInfoRec(rec);
@@ -159,7 +156,7 @@ bool TDM::AccDatDisconnect(std::string Folder, byte WriteStatus, byte UpdateCata
         Folder = SysDef.DataDir;
     const bool updateCatalogue = UpdateCatalogue == 1 && RunMode != 1;
     if (WriteStatus == 1 || updateCatalogue) {
-        if (auto info = CreateDataInfomation ? CreateDataInfomation() : nullptr) {
+        if (auto info = makeIfInstalled<IDataInfomation>()) {
             try {
                 info->SetDataPlaceKbn(ConnectMode);
                 TDataInfomationRec rec;
@@ -168,7 +165,7 @@ bool TDM::AccDatDisconnect(std::string Folder, byte WriteStatus, byte UpdateCata
                 if (WriteStatus == 1 && ConnectMode == 0)
                     info->WriteIniFile(Folder, "", rec);
                 if (updateCatalogue) {
-                    if (auto ctl = CreateDataSentakuListCtl ? CreateDataSentakuListCtl() : nullptr) {
+                    if (auto ctl = makeIfInstalled<IDataSentakuListCtl>()) {
                         ctl->SetConnectMode(ConnectMode);
                         ctl->SetDataPlaceRec(SysDef.DataPlace);
                         TDataSentakuRec row;

@@ -4,6 +4,7 @@
 #include "data/uAccFunction.h"
 #include "data/uAccRecord.h"
 #include "platform/fb/error.h"
+#include "platform/service.h"
 #include "platform/uiservice.h"
 
 #include "platform/cp932.h"
@@ -103,8 +104,6 @@ std::string engineMessage(int32_t code) {
     return buf;
 }
 
-std::function<void()> gEndingAction;
-
 } // namespace
 
 std::string GetIBErrorText(int32_t statusCode, int32_t sqlCode) {
@@ -166,16 +165,17 @@ bool WriteIBErrorLog(const std::string& folder, const std::string& base, const s
     return ok;
 }
 
-void SetIBErrorEndingAction(std::function<void()> action) { gEndingAction = std::move(action); }
-
-void RequestIBErrorEnding() {
-    if (gEndingAction) {
-        gEndingAction();
-        return;
-    }
-    // After the event being handled now, so that the caller's own failure path still runs.
+void TLeaveEventLoopsEnding::RequestEnding() {
     if (auto* app = QCoreApplication::instance())
         QTimer::singleShot(0, app, [] { QCoreApplication::exit(0); });
+}
+
+void RequestIBErrorEnding() {
+    if (IIBErrorEnding* ending = Service<IIBErrorEnding>::find()) {
+        ending->RequestEnding();
+        return;
+    }
+    TLeaveEventLoopsEnding().RequestEnding();
 }
 
 

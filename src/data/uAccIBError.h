@@ -49,10 +49,20 @@ bool WriteIBErrorLog(const std::string& folder, const std::string& base, const s
 // the process and asks the application to end once the current event has been handled; while the flag
 // is set, no further report is logged or shown.
 // The flag itself is IBErrorEnding of the shared state.
-// Replaces what "ask the application to end" does (tests record the request instead); an empty
-// function restores the default (leave the event loops after the current event).
-void SetIBErrorEndingAction(std::function<void()> action);
-// Asks the application to end (the default: leave the event loops once the current event is handled).
+// What "ask the application to end" does: the service in force (platform/service.h; tests record the
+// request instead), else TLeaveEventLoopsEnding.
+class IIBErrorEnding {
+public:
+    virtual ~IIBErrorEnding() = default;
+    virtual void RequestEnding() = 0;
+};
+// Leaves the event loops once the current event is handled, so that the caller's own failure path
+// still runs.
+class TLeaveEventLoopsEnding : public IIBErrorEnding {
+public:
+    void RequestEnding() override;
+};
+// Asks the application to end through the ending in force.
 void RequestIBErrorEnding();
 
 // Reports a database error: appends its record to <LogFolder>/ErrFbAccess.log, replaces

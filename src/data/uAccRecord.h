@@ -29,7 +29,9 @@ extern byte TerminalKind;  // index into TerminalNames
 extern byte IBErrorEnding;
 
 // ---------------------------------------------------------------------------------------------
-// Hooks through which shared code reaches the host program. Unassigned until the host sets them.
+// Hooks through which shared code reaches the host program: the host's procedure variables, unassigned
+// until the host sets them. Services of one part of the program for another go through
+// platform/service.h instead.
 
 using TMenuCallback = std::function<std::int32_t(std::int32_t Code, const std::string& Text)>;
 using TFormActivate = std::function<void(byte Flag, std::int32_t Value)>;

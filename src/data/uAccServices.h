@@ -1,11 +1,12 @@
 #pragma once
 // Services of the data-set management and data communication subsystems that the data layer and the
 // wizard call. Those subsystems sit above this layer, so they implement these interfaces and the
-// program installs the factories at start-up.
+// composition root installs a Maker of each (platform/service.h): make<IDataSentakuListCtl>(),
+// makeIfInstalled<IDataTusin>().
 #include "data/uAccRecord.h"
+#include "platform/service.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,12 @@ struct TDataSentakuRec : TDataListRec {
     std::vector<TDataListRec> CHILDLIST;
 };
 
+// Lists of catalogue rows that the data-set, printing and communication screens pass around: entries,
+// member rows, and a display order (positions into a TDataSentakuRecArray).
+using TDataListArray = std::vector<TDataListRec>;
+using TDataSentakuRecArray = std::vector<TDataSentakuRec>;
+using TDataSentakuRecDispArray = std::vector<std::int32_t>;
+
 // The catalogue control of the data-set management subsystem.
 class IDataSentakuListCtl {
 public:
@@ -68,8 +75,6 @@ public:
     virtual std::int32_t KyoyuDataDown(const TDataSentakuRec& Row, std::int32_t Quiet) = 0;
     virtual std::int32_t KyoyuDataUp(const TDataSentakuRec& Row, std::int32_t Quiet) = 0;
 };
-using TDataSentakuListCtlFactory = std::function<std::unique_ptr<IDataSentakuListCtl>()>;
-extern TDataSentakuListCtlFactory CreateDataSentakuListCtl;
 
 // The cloud-share transfers of the data communication subsystem; 0 done, 1-9 not.
 class IDataTusin {
@@ -78,7 +83,5 @@ public:
     virtual std::int32_t CloudShareReceive(const std::string& Folder, std::int32_t Mode, std::int32_t Option) = 0;
     virtual std::int32_t CloudShareSend(const std::string& Folder, const std::string& Extra, std::int32_t Mode) = 0;
 };
-using TDataTusinFactory = std::function<std::unique_ptr<IDataTusin>()>;
-extern TDataTusinFactory CreateDataTusin;
 
 } // namespace zr

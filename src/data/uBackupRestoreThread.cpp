@@ -1,6 +1,7 @@
 #include "data/uBackupRestoreThread.h"
 
 #include "data/uAccDM.h"
+#include "data/uAccFunction2Win.h"
 #include "data/z5AppInfo.h"
 #include "data/z5ComMyNumber.h"
 #include "platform/atomic_file.h"
@@ -595,17 +596,20 @@ void WaitBackupRestore(TBackupRestoreThread& Thread, std::int32_t PollMs, const 
     QElapsedTimer timer;
     timer.start();
     const auto now = Clock.NowMs ? Clock.NowMs : std::function<std::int64_t()>([&timer] { return timer.elapsed(); });
+    // A pause waits for the window messages themselves, so a step the thread hands over runs at once.
     const auto pause = Clock.Pause ? Clock.Pause : std::function<void(std::int32_t)>([](std::int32_t ms) {
-        QThread::msleep(static_cast<unsigned long>(ms));
+        uAccFunction2::WaitMilliSec(ms);
     });
     if (!Thread.isRunning() && !Thread.IsTerminated())
         return;   // never resumed: nothing will end the wait
+    // A pass lasts PollMs at the most; the caller goes on as soon as the thread has finished, not at the
+    // end of the pass in which it finished.
     while (!Thread.IsTerminated()) {
         const std::int64_t passStart = now();
         do {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             pause(1);
-        } while (now() - passStart < PollMs);
+        } while (!Thread.IsTerminated() && now() - passStart < PollMs);
     }
     Thread.wait();
 }

@@ -83,8 +83,9 @@ private:
     std::atomic<bool> terminated_{false};
 };
 
-// The caller's wait: passes of PollMs milliseconds, each processing window messages with 1 ms pauses,
-// until the thread has done its work. Clock and pause can be replaced (tests).
+// The caller's wait: passes of at most PollMs milliseconds, each processing window messages with 1 ms
+// pauses, until the thread has done its work; it returns within a pause of the thread's end, not at the
+// end of the pass. Clock and pause can be replaced (tests).
 struct TBackupRestoreWaitClock {
     std::function<std::int64_t()> NowMs;      // monotonic milliseconds
     std::function<void(std::int32_t)> Pause;  // sleeps the given milliseconds

@@ -1,12 +1,12 @@
 #pragma once
 // The data-set information record and the part of the data-set information object that the data module
 // calls when it connects a data set marked in use and when it disconnects one with a status write or a
-// catalogue update. The data-set information unit implements it; the program installs a factory at
-// start-up.
+// catalogue update. The data-set information unit implements it; the composition root installs a
+// Maker<IDataInfomation> (platform/service.h).
 #include "data/uAccRecord.h"
+#include "platform/service.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -74,9 +74,5 @@ public:
     // one. Nothing in the catalogue modes.
     virtual void WriteDataStatus(const std::string& Folder, byte Status) = 0;
 };
-
-// Creates a fresh data-set information object; unset until the program wires the real one.
-using TDataInfomationFactory = std::function<std::unique_ptr<IDataInfomation>()>;
-extern TDataInfomationFactory CreateDataInfomation;
 
 } // namespace zr

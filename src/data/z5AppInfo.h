@@ -66,6 +66,13 @@ struct TAppInfoRec {
     // [Application], read after ZuvevedoBlind
     std::string WebVelmoraServer;
     std::string NorvastServer;
+    // [Application], the network peers and limits of the data communication
+    std::int32_t WebVelmoraFtpPort = 0;
+    std::string TusinServer;      // the membership service, "host" or "host:port" (else 443)
+    std::int32_t TusinFtpPort = 0;
+    std::string TlsCAFile;        // PEM file of trusted CAs; empty = the system store
+    std::int32_t NetConnectTimeout = 0;   // seconds
+    std::int32_t NetReadTimeout = 0;      // seconds
 };
 
 // The values read at start-up.

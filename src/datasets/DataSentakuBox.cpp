@@ -9,7 +9,7 @@
 #include "datasets/DataListKensakuBox.h"
 #include "datasets/DataSentakuRules.h"
 #include "datasets/DataSentakuListCtlText.h"
-#include "datasets/PerfectGrid.h"
+#include "ui/PerfectGrid.h"
 #include "platform/uiservice.h"
 #include "ui/xAnimeProgressDialog.h"
 #include "ui/xComboBox.h"
@@ -275,21 +275,20 @@ void TDataSentakuBox::FormCreate() {
     DataPlaceNo = SysDef.DataPlace;
     DataPlacePath = uAccFunction2::ExcludeLastDelimiter(SysDef.SysDir);
     // 5. Companions, in this order.
-    TDataSentakuCompanions& make = DataSentakuCompanions();
     KensakuBox = std::make_unique<TDataListKensakuBox>(this);
     KensakuBox->ListType = 0;
     MessageBox = std::make_unique<TMessageBox>(this);
     MessageLines.clear();
-    SyosaiInfoBox = make.SyosaiInfoBox();
-    DbUpdateBox = make.DbUpdateCheck();
+    SyosaiInfoBox = make<IDataSyosaiInfoBox>();
+    DbUpdateBox = make<IDbUpdateCheck>();
     DataListCtl = std::make_unique<TDataSentakuListCtl>();
     DataListCtl->SetConnectMode(ConnectMode);
-    DataInfo = make.DataInfo();
+    DataInfo = make<IDataSentakuInfo>();
     DataInfo->SetDataPlaceKbn(ConnectMode);
-    ServerSentakuBox = make.ServerSentakuBox();
-    DataPlaceBox = make.DataPlaceBox();
-    DataTusin = make.DataTusin();
-    Workers = make.Workers();
+    ServerSentakuBox = make<IServerSentakuBox>();
+    DataPlaceBox = make<IDataPlaceBox>();
+    DataTusin = make<IDataTusin>();
+    Workers = make<IDataSentakuWorkers>();
     // 6.
     SetGridColors(*PerfectGrid1, 0);
     // 7. By connection mode.

@@ -11,7 +11,7 @@
 #include "data/uAccFunctionReg.h"
 #include "data/uAccIBError.h"
 #include "datasets/DataSentakuBoxRows.h"
-#include "datasets/PerfectGrid.h"
+#include "ui/PerfectGrid.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/paths.h"

@@ -8,7 +8,7 @@
 #include "data/uAccFunction2Folder.h"
 #include "datasets/DataSentakuBoxRows.h"
 #include "datasets/DataSentakuRules.h"
-#include "datasets/PerfectGrid.h"
+#include "ui/PerfectGrid.h"
 #include "platform/uiservice.h"
 #include "ui/xEdit.h"
 #include "ui/xPlButton.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The data-set catalogue: the row records every data-set screen passes around, and
+// The data-set catalogue (its row records are shared, in data/uAccServices.h): the search conditions, and
 // TDataSentakuListCtl, which reads the catalogue of the logged-on operator's group (DATALIST, or
 // DATALIST_EX for a data place, with member rows in CHILD_DATALIST), keeps its rows in step with the
 // data sets, keeps the copy of a shared drive's areas (SERVERDATALIST, CHILD_SERVERDATALIST), and
@@ -18,10 +18,6 @@
 #include <vector>
 
 namespace zr {
-
-using TDataListArray = std::vector<TDataListRec>;
-using TDataSentakuRecArray = std::vector<TDataSentakuRec>;
-using TDataSentakuRecDispArray = std::vector<std::int32_t>;
 
 // Fixed catalogue slots of a group or data place.
 inline constexpr std::int32_t DataListSlotCount = 120;

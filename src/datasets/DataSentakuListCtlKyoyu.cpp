@@ -45,14 +45,14 @@ bool holdsDataFile(const std::string& Folder) {
 }
 
 std::unique_ptr<IDataInfomation> newDataInfomation(byte Mode) {
-    auto info = CreateDataInfomation ? CreateDataInfomation() : nullptr;
+    auto info = makeIfInstalled<IDataInfomation>();
     if (info)
         info->SetDataPlaceKbn(Mode);
     return info;
 }
 
 std::unique_ptr<IDataSentakuInfo> newInfoReader(byte Mode) {
-    auto reader = DataSentakuCompanions().DataInfo ? DataSentakuCompanions().DataInfo() : nullptr;
+    auto reader = makeIfInstalled<IDataSentakuInfo>();
     if (reader)
         reader->SetDataPlaceKbn(Mode);
     return reader;

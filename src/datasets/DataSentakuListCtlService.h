@@ -1,7 +1,7 @@
 #pragma once
 // The catalogue control as the data layer and the wizard reach it (IDataSentakuListCtl): each object
-// wraps a catalogue control of its own. InstallDataSentakuListCtl sets the data layer's factory; the
-// program calls it at start-up, after which the data module's release of a data set updates its row.
+// wraps a catalogue control of its own. The composition root installs a Maker of these (the data module
+// DM must exist when one is made), after which the data module's release of a data set updates its row.
 #include "data/uAccServices.h"
 #include "datasets/DataSentakuListCtl.h"
 
@@ -44,9 +44,5 @@ public:
 private:
     TDataSentakuListCtl ctl_;
 };
-
-// Sets CreateDataSentakuListCtl to make TDataSentakuListCtlService objects (the data module DM must
-// exist when one is made).
-void InstallDataSentakuListCtl();
 
 } // namespace zr

@@ -2,14 +2,13 @@
 // The companions of the data-set selection dialog that other parts of the program provide: the update
 // dialog's version check, the data-set information object, the details, shared-data selection and
 // data places dialogs, the communication forms, and the workers behind F2 to F8. The dialog reaches
-// them only through these interfaces; the program installs the real ones at start-up
-// (DataSentakuCompanions). Until a companion is installed its stand-in says plainly that the function
-// is not available yet and does nothing, so nothing is ever reported as done that was not done.
+// them only through these interfaces, as services (platform/service.h) that the composition root
+// installs. Until a companion is built its stand-in says plainly that the function is not available yet
+// and does nothing, so nothing is ever reported as done that was not done.
 #include "data/uAccServices.h"
 #include "data/uDataInfomationIntf.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 namespace zr {
 
 class TDataSentakuBox;
+class TDataInfomation;
 
 // The information box a stand-in shows instead of the function it stands for.
 void ShowNotAvailableYet(const std::string& What);
@@ -131,21 +131,88 @@ public:
     virtual void DataListPrint(TDataSentakuBox& Box) = 0;
 };
 
-// What the dialog creates; each factory may be replaced (the program at start-up, tests).
-struct TDataSentakuCompanions {
-    std::function<std::unique_ptr<IDbUpdateCheck>()> DbUpdateCheck;
-    std::function<std::unique_ptr<IDataSentakuInfo>()> DataInfo;
-    std::function<std::unique_ptr<IDataSyosaiInfoBox>()> SyosaiInfoBox;
-    std::function<std::unique_ptr<IServerSentakuBox>()> ServerSentakuBox;
-    std::function<std::unique_ptr<IDataPlaceBox>()> DataPlaceBox;
-    std::function<std::unique_ptr<IDataTusin>()> DataTusin;
-    std::function<std::unique_ptr<ITusinSettei>()> TusinSettei;
-    std::function<std::unique_ptr<IDataSentakuWorkers>()> Workers;
+// ---- what the program installs until the real companions exist ----
+// The composition root installs a Maker<I> of each (platform/service.h); the dialog makes a fresh one
+// per use with make<I>().
+
+// Until the update steps are installed no data set is known to be older than the last step.
+class TNoDbUpdateCheck : public IDbUpdateCheck {
+public:
+    void CheckDbUpdate(std::int32_t, const std::string&) override {}
+    std::int32_t UpdateNeeded() const override { return 0; }
 };
-// The installed factories; each starts as its default (the real data-set information, stand-ins for
-// the companions not built yet).
-TDataSentakuCompanions& DataSentakuCompanions();
-// The defaults, for putting one back.
-TDataSentakuCompanions DefaultDataSentakuCompanions();
+
+// The real data-set information object behind the dialog.
+class TDataSentakuInfoAdapter : public IDataSentakuInfo {
+public:
+    TDataSentakuInfoAdapter();
+    ~TDataSentakuInfoAdapter() override;
+    void SetDataPlaceKbn(byte Kbn) override;
+    bool ReadDataInfo(const std::string& Folder, TDataInfomationRec& Rec) override;
+    void ReadIniFile(const std::string& Host, const std::string& Folder, TDataInfomationRec& Rec) override;
+    std::int32_t GetDataInfoRecByPath(const std::string& Folder, TDataInfomationRec& Rec) override;
+    void ClearDataInfoRec(TDataInfomationRec& Rec) override;
+    void WriteDataStatus(const std::string& Folder, std::int32_t Status) override;
+    void WriteShareStatus(const std::string& Folder, std::int32_t Status) override;
+    void WriteIniFile(const std::string& Folder, const std::string& Section, const TDataInfomationRec& Rec) override;
+    void WriteIniValue(const std::string& Folder, const std::string& Section, std::int32_t Delete,
+                       const std::string& Value, const std::string& Key) override;
+    bool UpdateDataInfomation(const std::string& Host, const std::string& Folder,
+                              const TDataInfomationRec& Rec) override;
+    bool IsDataPasswordAuth(const std::string& Folder) override;
+    bool IsDataSiyouKengen(const std::string& Folder) override;
+
+private:
+    std::unique_ptr<TDataInfomation> info_;
+};
+
+class TDataSyosaiInfoStandIn : public IDataSyosaiInfoBox {
+public:
+    void Setup(std::int32_t) override {}
+    std::int32_t Execute() override;
+};
+
+class TServerSentakuStandIn : public IServerSentakuBox {
+public:
+    void Setup(std::int32_t) override {}
+    std::int32_t Execute() override;
+    void ChangeShareStatus(const std::string&, std::int32_t) override;
+    void UpdateServerRow(const TDataListRec&) override;
+};
+
+// Lists the standard place only (the data path); the places dialog itself is not available.
+class TDataPlaceStandIn : public IDataPlaceBox {
+public:
+    std::vector<TDataPlaceItem> Places() override;
+    void Setup(std::int32_t) override {}
+    std::int32_t Execute() override;
+};
+
+class TDataTusinStandIn : public IDataTusin {
+public:
+    std::int32_t CloudShareReceive(const std::string&, std::int32_t, std::int32_t) override;
+    std::int32_t CloudShareSend(const std::string&, const std::string&, std::int32_t) override;
+};
+
+class TTusinSetteiStandIn : public ITusinSettei {
+public:
+    std::int32_t CloudShareSettei(const std::string&) override;
+    std::int32_t AreaNo() const override { return 0; }
+    bool AreaEmpty() const override { return false; }
+};
+
+class TDataSentakuWorkersStandIn : public IDataSentakuWorkers {
+public:
+    void DataCopyPaste(TDataSentakuBox&) override;
+    void DataCreate(TDataSentakuBox&) override;
+    void BunsanDataAdd(TDataSentakuBox&) override;
+    void DataTakeOut(TDataSentakuBox&) override;
+    void KyoyuDataUnassign(TDataSentakuBox&) override;
+    void DataAreaAdd(TDataSentakuBox&) override;
+    void DataDelete(TDataSentakuBox&) override;
+    std::int32_t DataHozon(TDataSentakuBox&, const std::string&) override;
+    std::int32_t DataFukugen(TDataSentakuBox&, const std::string&) override;
+    void DataListPrint(TDataSentakuBox&) override;
+};
 
 } // namespace zr

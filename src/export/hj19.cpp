@@ -7,6 +7,7 @@
 #include "export/DepreciationRates.h"
 #include "export/ExportFormat.h"
 #include "platform/uiservice.h"
+#include "platform/worker.h"
 
 #include <initializer_list>
 #include <unordered_map>
@@ -439,8 +440,9 @@ int THojinZeiGenka19DataMake::MakeData(TXmlSaveDoc& Doc) {
             }
         }
         const bool database = dynamic_cast<const TKsSisanSourceError*>(&e) != nullptr;
-        ui().messageBox(MsgDlgType::Error,
-                        std::string(database ? "ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\r" : "例外エラー\r") + e.what() + "\r\r", mbOK);
+        const std::string text = std::string(database ? "ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\r" : "例外エラー\r") + e.what() + "\r\r";
+        // The schedules may be built on the worker; the box belongs to the window thread.
+        RunOnWindowThread([&text] { ui().messageBox(MsgDlgType::Error, text, mbOK); });
         ResultCode = 16;
         return ResultCode;
     }

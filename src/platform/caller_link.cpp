@@ -1,5 +1,7 @@
 #include "platform/caller_link.h"
 
+#include "platform/service.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -86,17 +88,11 @@ void X11CallerLink::postResult(CallerWindow window, std::int32_t message, std::i
     impl_->send(window, 0, window, CallerResultAtom, message, param, result);
 }
 
-namespace {
-CallerLink* g_link = nullptr;
-}
-
 CallerLink& callerLink() {
-    if (g_link)
-        return *g_link;
+    if (CallerLink* link = Service<CallerLink>::find())
+        return *link;
     static X11CallerLink x11;
     return x11;
 }
-
-void setCallerLink(CallerLink* link) { g_link = link; }
 
 } // namespace zr

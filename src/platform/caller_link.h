@@ -42,8 +42,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// The link in use: the one installed with setCallerLink, else one X11CallerLink of the process.
+// The link in force through Service<CallerLink> (platform/service.h), else one X11CallerLink of the
+// process.
 CallerLink& callerLink();
-void setCallerLink(CallerLink* link);
 
 } // namespace zr

@@ -1,10 +1,10 @@
 #include "platform/uiservice.h"
 
+#include "platform/service.h"
 #include "platform/uiservice_qt.h"
 
 #include <QApplication>
 
-#include <atomic>
 #include <cstdio>
 
 namespace zr {
@@ -144,12 +144,10 @@ private:
     }
 };
 
-std::atomic<UiService*> g_service{nullptr};
-
 } // namespace
 
 UiService& ui() {
-    if (UiService* s = g_service.load())
+    if (UiService* s = Service<UiService>::find())
         return *s;
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         static QtUiService qt;
@@ -159,8 +157,6 @@ UiService& ui() {
     return console;
 }
 
-void setUiService(UiService* service) { g_service.store(service); }
-
-UiService* installedUiService() { return g_service.load(); }
+UiService* installedUiService() { return Service<UiService>::find(); }
 
 } // namespace zr

@@ -209,12 +209,11 @@ public:
 // The standard caption of a message box kind ("警告", "エラー", "情報", "確認", "").
 std::string standardCaption(MsgDlgType type);
 
-// The current service. Without one installed: the Qt implementation once a QApplication exists,
-// otherwise a service that writes each box to standard error and answers cancel.
+// The current service: Service<UiService> (platform/service.h; the composition root installs it, tests
+// override it with ScopedService or ScopedScriptedUi). Without one: the Qt implementation once a
+// QApplication exists, otherwise a service that writes each box to standard error and answers cancel.
 UiService& ui();
-// Installs a service (not owned); nullptr goes back to the default.
-void setUiService(UiService* service);
-// The service installed with setUiService, or nullptr.
+// The service in force through Service<UiService>, or nullptr.
 UiService* installedUiService();
 
 } // namespace zr

@@ -241,10 +241,9 @@ bool ScriptedUiService::folderDialog(const FolderDialogRequest& request, std::st
     return true;
 }
 
-ScopedScriptedUi::ScopedScriptedUi() : previous_(installedUiService()) { setUiService(&service_); }
+ScopedScriptedUi::ScopedScriptedUi() = default;
 
 ScopedScriptedUi::~ScopedScriptedUi() {
-    setUiService(previous_);
     if (const std::size_t n = service_.pendingAnswers())
         ScriptedUiService::reportFailure(std::to_string(n) + " scripted UI answer(s) never used");
 }

@@ -5,6 +5,7 @@
 //
 // The double does not depend on the test framework: failures go to a handler that the test main sets
 // (ADD_FAILURE there); without one they are written to standard error.
+#include "platform/service.h"
 #include "platform/uiservice.h"
 
 #include <deque>
@@ -103,7 +104,7 @@ public:
 
 private:
     ScriptedUiService service_;
-    UiService* previous_;
+    ScopedService<UiService> scope_{service_};
 };
 
 } // namespace zr

@@ -48,9 +48,4 @@ InputDlgAnswer FormsUiService::inputDialog(const InputDlgRequest& request) {
     return answer;
 }
 
-void InstallFormsUiService() {
-    static FormsUiService service;
-    setUiService(&service);
-}
-
 } // namespace zr

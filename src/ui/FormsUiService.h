@@ -1,7 +1,7 @@
 #pragma once
 // The UI service of the running program: the platform's Qt boxes and file dialogs, with the
 // framework's own forms (TMessageBox2, TMessageBox, TInputDlgBox) for the framework's boxes.
-// Start-up installs it with InstallFormsUiService().
+// The composition root installs it as Service<UiService>.
 #include "platform/uiservice_qt.h"
 
 namespace zr {
@@ -13,8 +13,5 @@ public:
     int messageDialog(const TMessageInfoRec& Info) override;
     InputDlgAnswer inputDialog(const InputDlgRequest& request) override;
 };
-
-// Installs one FormsUiService for the rest of the program's life.
-void InstallFormsUiService();
 
 } // namespace zr

@@ -4,6 +4,7 @@
 #include "data/uAccFunction2Win.h"
 #include "data/uGamenKeyValue.h"
 #include "data/uAccRecord.h"
+#include "platform/service.h"
 #include "ui/SDIDatabase.h"
 #include "ui/SDILayout.h"
 #include "ui/xPlButton.h"
@@ -28,11 +29,6 @@
 namespace zr {
 
 namespace {
-
-std::function<void(TBSDI&)>& kikanHook() {
-    static std::function<void(TBSDI&)> hook;
-    return hook;
-}
 
 QPointer<QWidget>& mainForm() {
     static QPointer<QWidget> form;
@@ -109,8 +105,6 @@ int fontSize(const QFont* font, const QFont& fallback) {
 QWidget* MainForm() { return mainForm(); }
 void SetMainForm(QWidget* form) { mainForm() = form; }
 
-void TBSDI::SetKikanSetupHook(std::function<void(TBSDI&)> hook) { kikanHook() = std::move(hook); }
-
 TBSDI::TBSDI(QWidget* parent, TFormBorderStyle borderStyle) : QDialog(parent), borderStyle_(borderStyle) {
     // The base form resource.
     if (borderStyle == bsDialog)
@@ -182,8 +176,8 @@ void TBSDI::DoFormActivate() {
 }
 
 void TBSDI::SetupKikanControls() {
-    if (kikanHook())
-        kikanHook()(*this);
+    if (IKikanSetup* setup = Service<IKikanSetup>::find())
+        setup->SetupKikanControls(*this);
 }
 
 int TBSDI::KaisiNoToCell(int N) {

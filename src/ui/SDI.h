@@ -31,6 +31,15 @@ namespace zr {
 
 class TxPlButton;
 class TGamenKeyValue;
+class TBSDI;
+
+// Sets up the period panels and era date edits of a form; the code that provides those controls
+// implements it and the composition root installs it (platform/service.h).
+class IKikanSetup {
+public:
+    virtual ~IKikanSetup() = default;
+    virtual void SetupKikanControls(TBSDI& Form) = 0;
+};
 
 enum TFormBorderStyle : std::uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TCloseAction : std::uint8_t { caNone, caHide, caFree, caMinimize };
@@ -75,7 +84,8 @@ public:
     static void ShowFocusHint(QWidget* Control, QWidget* Target);
     void SetParentWindow(QWidget* Handle);
     void DoFormActivate();
-    // Period panels and era date edits found by name; see SetKikanSetupHook.
+    // Period panels and era date edits found by name, through the IKikanSetup service when one is
+    // installed; without one there is nothing to set up.
     void SetupKikanControls();
     // The cell of the 16-cell period panel that shows period N (1..12); 0 for other N.
     static int KaisiNoToCell(int N);
@@ -111,10 +121,6 @@ public:
     // A control's hint, "short|long": the short part becomes its tool tip.
     static void SetHint(QWidget* control, const std::string& hint);
     static std::string Hint(const QWidget* control);
-
-    // Work done for the period panels and era date edits of a form; set by the code that provides
-    // those controls. Unset: nothing to set up.
-    static void SetKikanSetupHook(std::function<void(TBSDI& form)> hook);
 
 protected:
     // Handlers; a descendant's handler of the same name calls the base one first.

@@ -4,6 +4,7 @@
 #include "data/uAccIBError.h"
 #include "platform/fb/database.h"
 #include "platform/fb/statement.h"
+#include "platform/service.h"
 
 namespace zr {
 
@@ -115,30 +116,15 @@ bool TBSDIFbStore::PutProcRirekiInfo(int Mode, std::int32_t OpCode, const std::s
     }
 }
 
-static std::function<void()>& accInfoReader() {
-    static std::function<void()> reader;
-    return reader;
-}
-
 void TBSDIFbStore::RefreshAccInfo() {
-    if (accInfoReader())
-        accInfoReader()();
+    if (IAccInfoReader* reader = Service<IAccInfoReader>::find())
+        reader->ReadAccInfo();
 }
 
-void SetAccInfoReader(std::function<void()> reader) { accInfoReader() = std::move(reader); }
-
-namespace {
-TBSDIDatabase*& installedStore() {
-    static TBSDIDatabase* store = nullptr;
-    return store;
-}
-} // namespace
-
-TBSDIDatabase* SDIDatabase() { return installedStore(); }
-void SetSDIDatabase(TBSDIDatabase* db) { installedStore() = db; }
+TBSDIDatabase* SDIDatabase() { return Service<TBSDIDatabase>::find(); }
 
 void WithFormStore(const std::function<void(TBSDIDatabase&)>& f) {
-    if (TBSDIDatabase* db = installedStore()) {
+    if (TBSDIDatabase* db = SDIDatabase()) {
         f(*db);
     } else if (DM) {
         // A transaction of the form's own on the data set for each use, as the form kept one for itself.

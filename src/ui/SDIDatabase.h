@@ -58,15 +58,20 @@ private:
     std::unique_ptr<fb::Transaction> datTx_; // the forms' own transaction on the data set
 };
 
-// The store installed for the forms (tests, another program); nullptr: the data module's connections.
+// The store in force through Service<TBSDIDatabase> (platform/service.h; tests, another program);
+// nullptr: the data module's connections.
 TBSDIDatabase* SDIDatabase();
-void SetSDIDatabase(TBSDIDatabase* db);
 // Runs f on the installed store, else on a store over the data module's connections; nothing without
 // either.
 void WithFormStore(const std::function<void(TBSDIDatabase&)>& f);
 
 // How the open data set's basic information is read again (the data module's information read); the
-// forms' first show calls it when their refresh option is set. Unset: nothing is read.
-void SetAccInfoReader(std::function<void()> reader);
+// forms' first show calls it when their refresh option is set. The composition root installs it
+// (platform/service.h); without one nothing is read.
+class IAccInfoReader {
+public:
+    virtual ~IAccInfoReader() = default;
+    virtual void ReadAccInfo() = 0;
+};
 
 } // namespace zr

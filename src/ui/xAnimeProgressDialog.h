@@ -1,6 +1,7 @@
 #pragma once
 // A small progress window with a busy indicator, one information line and an optional cancel button,
-// shown over a form while the caller works on the main thread. Execute disables the form and shows
+// shown over a form while the caller works, on the main thread or on the worker while the main thread
+// waits in its event loop (the indicator then keeps turning). Execute disables the form and shows
 // the window without waiting; the caller sets InfoLabel as the work advances (each change repaints at
 // once) and calls Close at the end, which gives the form its input back.
 //

@@ -2,6 +2,7 @@
 
 #include "data/uAccRecord.h"
 #include "platform/paths.h"
+#include "platform/service.h"
 
 #include <QProcess>
 #include <QString>
@@ -11,15 +12,6 @@ namespace zr {
 
 namespace {
 
-int openWithDesktop(const std::string& target) {
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(target)}) ? 0 : 1;
-}
-
-THyperlinkNavigator& navigator() {
-    static THyperlinkNavigator n;
-    return n;
-}
-
 std::string helpFolder() {
     if (!SysDef.HelpFolder.empty())
         return SysDef.HelpFolder;
@@ -28,13 +20,15 @@ std::string helpFolder() {
 
 } // namespace
 
-int HyperlinkNavigate(const std::string& Target) {
-    if (navigator())
-        return navigator()(Target);
-    return openWithDesktop(Target);
+int TDesktopNavigator::Navigate(const std::string& Target) {
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(Target)}) ? 0 : 1;
 }
 
-void SetHyperlinkNavigator(THyperlinkNavigator Navigator) { navigator() = std::move(Navigator); }
+int HyperlinkNavigate(const std::string& Target) {
+    if (IHyperlinkNavigator* n = Service<IHyperlinkNavigator>::find())
+        return n->Navigate(Target);
+    return TDesktopNavigator().Navigate(Target);
+}
 
 std::string ManualPagePath(const std::string& PageName) {
     if (PageName == kManualContentsPage)

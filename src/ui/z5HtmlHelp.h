@@ -1,15 +1,23 @@
 #pragma once
 // Opening pages of the HTML manual and other addresses in the desktop's browser.
-#include <functional>
 #include <string>
 
 namespace zr {
 
 // Hands an address or a file path to the desktop's browser; 0 when it was handed over.
-using THyperlinkNavigator = std::function<int(const std::string& Target)>;
+class IHyperlinkNavigator {
+public:
+    virtual ~IHyperlinkNavigator() = default;
+    virtual int Navigate(const std::string& Target) = 0;
+};
+// The desktop's browser through xdg-open.
+class TDesktopNavigator : public IHyperlinkNavigator {
+public:
+    int Navigate(const std::string& Target) override;
+};
+// Through the IHyperlinkNavigator in force (platform/service.h; tests record instead of starting a
+// browser), else through xdg-open.
 int HyperlinkNavigate(const std::string& Target);
-// Replaces the navigator (tests record instead of starting a browser); nullptr: back to xdg-open.
-void SetHyperlinkNavigator(THyperlinkNavigator Navigator);
 
 // The manual's contents page: it lies in the manual folder itself, every other page in its page folder.
 inline constexpr const char* kManualContentsPage = "olm.html";

@@ -5,7 +5,7 @@
 #include "app/AppStartup.h"
 #include "app/caller_link_double.h"
 #include "common/one_box.h"
-#include "common/saved_globals.h"
+#include "data/saved_globals.h"
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
 #include "data/z5AppInfo.h"

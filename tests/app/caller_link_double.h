@@ -1,6 +1,7 @@
 #pragma once
 // Records what the program sends the calling program's window, in order.
 #include "platform/caller_link.h"
+#include "platform/service.h"
 
 #include <string>
 #include <vector>
@@ -9,8 +10,6 @@ namespace zr::test {
 
 class RecordingCallerLink : public CallerLink {
 public:
-    RecordingCallerLink() { setCallerLink(this); }
-    ~RecordingCallerLink() override { setCallerLink(nullptr); }
     void disable(CallerWindow w) override { log.push_back("DISABLE " + std::to_string(w)); }
     void enable(CallerWindow w) override { log.push_back("ENABLE " + std::to_string(w)); }
     void activate(CallerWindow w) override { log.push_back("ACTIVATE " + std::to_string(w)); }
@@ -19,6 +18,10 @@ public:
                       std::to_string(r));
     }
     std::vector<std::string> log;
+
+private:
+    // In force for the double's life.
+    ScopedService<CallerLink> scope_{*this};
 };
 
 } // namespace zr::test

@@ -69,8 +69,6 @@ void WizardDataTest::SetUp() {
 
     selection() = SelectionScript{};
     RegisterPluginForm<SelectionStandIn>("XqDataSenkaku");
-    CreateDataInfomation = [] { return std::make_unique<TDataInfomation>(); };
-    app::WireWizardServices();
     ConnectMode = 0;
     RunMode = 0;
     OemKind = 0;
@@ -79,10 +77,7 @@ void WizardDataTest::SetUp() {
 
 void WizardDataTest::TearDown() {
     finish();
-    TForm1::LogonDialog = savedLogon;
-    CreateDataInfomation = nullptr;
-    CreateDataSentakuListCtl = nullptr;
-    CreateDataTusin = nullptr;
+    logon.reset();
     OemKind = 0;
     EXPECT_TRUE(selection().answers.empty()) << "the selection dialog opened fewer times than expected";
     WizardEnvTest::TearDown();
@@ -92,12 +87,13 @@ void WizardDataTest::start(const std::vector<std::string>& Args) {
     form = std::make_unique<TForm1>(Args, exeFile());
     ASSERT_TRUE(form->InitApplication());
     // The login of the first show: the dialog's work for the demo operator, without the dialog.
-    TForm1::LogonDialog = [] {
+    logon.reset();
+    logon = std::make_unique<ScopedService<ILogonDialog>>(std::make_unique<ScriptedLogon>([] {
         TLogonEntry entry;
         entry.CodeText = "10";
         entry.Password = "zarumi";
         return Logon::OperatorLogin(entry).ModalResult == mrOk;
-    };
+    }));
     form->show();
     for (int i = 0; i < 100 && !form->LoggedIn; ++i)
         QCoreApplication::processEvents();

@@ -4,8 +4,9 @@
 // initialised and logged on as the demo operator (10, "zarumi"), a stand-in for the data-set selection
 // dialog under "XqDataSenkaku" that records its parameters and chooses what the test says, and a
 // data-set information object that keeps the in-use mark in the folder status file.
-#include "app/Unit1.h"
+#include "app/ExportWizardForm.h"
 #include "app/wizard_fixture.h"
+#include "app/logon_double.h"
 
 #include <deque>
 #include <functional>
@@ -48,7 +49,7 @@ protected:
     int logonRowCount();   // rows of LOGONUSERLIST
 
     std::unique_ptr<TForm1> form;
-    std::function<bool()> savedLogon = TForm1::LogonDialog;
+    std::unique_ptr<ScopedService<ILogonDialog>> logon;
 };
 
 } // namespace zr::test

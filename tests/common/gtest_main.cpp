@@ -1,5 +1,6 @@
 // One QApplication for the whole test binary, offscreen, then every test. Boxes go to a scripted UI
 // double that has no answers: a box that a test did not script fails that test instead of waiting.
+#include "platform/service.h"
 #include "platform/uiservice_double.h"
 
 #include <QApplication>
@@ -21,8 +22,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     zr::ScriptedUiService::setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
     zr::ScriptedUiService unscripted;
-    zr::setUiService(&unscripted);
-    const int rc = RUN_ALL_TESTS();
-    zr::setUiService(nullptr);
-    return rc;
+    zr::ScopedService<zr::UiService> boxes(unscripted);
+    return RUN_ALL_TESTS();
 }

@@ -131,7 +131,8 @@ void DataModuleTest::SetUp() {
     RunMode = 0;
     OemKind = 0;
     IBErrorEnding = 0;
-    uAccFunction::SetIBErrorEndingAction([this] { endings.push_back(1); });
+    endingInForce = std::make_unique<ScopedService<uAccFunction::IIBErrorEnding>>(
+        std::make_unique<test::RecordingEnding>(&endings));
     dm = std::make_unique<TDM>();
     DM = dm.get();
 }
@@ -139,10 +140,8 @@ void DataModuleTest::SetUp() {
 void DataModuleTest::TearDown() {
     DM = nullptr;
     dm.reset();
-    uAccFunction::SetIBErrorEndingAction({});
+    endingInForce.reset();
     IBErrorEnding = 0;
-    CreateDataInfomation = nullptr;
-    CreateDataSentakuListCtl = nullptr;
     OnDataHasonCheck = nullptr;
 }
 

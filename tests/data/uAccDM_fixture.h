@@ -9,6 +9,7 @@
 #include "data/uDataInfomationIntf.h"
 #include "platform/fb/environment.h"
 #include "platform/uiservice_double.h"
+#include "data/ending_double.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,7 @@ protected:
     std::unique_ptr<TDM> dm;
     ScopedScriptedUi ui;
     std::vector<int> endings;   // one entry per ending request
+    std::unique_ptr<ScopedService<uAccFunction::IIBErrorEnding>> endingInForce;
 };
 
 } // namespace zr::testdm

@@ -232,7 +232,7 @@ TEST_F(DataModuleTest, ConsistencyErrorShowsItsExplanationAndTheStandAloneNote) 
 }
 
 TEST_F(DataModuleTest, DefaultEndingLeavesTheEventLoopAfterTheCurrentEvent) {
-    uAccFunction::SetIBErrorEndingAction({});
+    endingInForce.reset();
     QEventLoop loop;
     bool ranAfterRequest = false;
     QTimer::singleShot(0, &loop, [&] {
@@ -375,7 +375,8 @@ struct FakeListCtl : IDataSentakuListCtl {
 
 TEST_F(DataModuleTest, InUseMarkIsWrittenOnConnectAndClearedOnDisconnect) {
     FakeDataInfomation::Log info;
-    CreateDataInfomation = [&] { return std::make_unique<FakeDataInfomation>(info); };
+    ScopedService<Maker<IDataInfomation>> infoMaker(
+        makerFn<IDataInfomation>([&] { return std::make_unique<FakeDataInfomation>(info); }));
     const std::string folder = makeDataSet("00001");
     ASSERT_TRUE(dm->fnAccDatConnected("", folder, 1));
     EXPECT_EQ(dm->IBDatabaseDAT.name(), folder + "/rarev.uvu");
@@ -403,8 +404,10 @@ TEST_F(DataModuleTest, InUseMarkIsWrittenOnConnectAndClearedOnDisconnect) {
 TEST_F(DataModuleTest, DisconnectUpdatesTheCatalogueRowExceptForTheLedgerProduct) {
     FakeDataInfomation::Log info;
     FakeListCtl::Log list;
-    CreateDataInfomation = [&] { return std::make_unique<FakeDataInfomation>(info); };
-    CreateDataSentakuListCtl = [&] { return std::make_unique<FakeListCtl>(list); };
+    ScopedService<Maker<IDataInfomation>> infoMaker(
+        makerFn<IDataInfomation>([&] { return std::make_unique<FakeDataInfomation>(info); }));
+    ScopedService<Maker<IDataSentakuListCtl>> listMaker(
+        makerFn<IDataSentakuListCtl>([&] { return std::make_unique<FakeListCtl>(list); }));
     SysDef.DataPlace = 4;
     const std::string folder = makeDataSet("00002");
 

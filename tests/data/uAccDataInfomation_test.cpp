@@ -22,8 +22,8 @@ protected:
         DataModuleTest::SetUp();
         AccInf = TACCINF{};
         SysDef.AppVersion = 12;
-        CreateDataInfomation = [] { return std::unique_ptr<IDataInfomation>(new TDataInfomation); };
     }
+    ScopedService<Maker<IDataInfomation>> infoMaker{makerOf<IDataInfomation, TDataInfomation>()};
     // A data set with its basic information row.
     std::string makeCompany(const std::string& name) {
         const std::string folder = makeDataSet(name);

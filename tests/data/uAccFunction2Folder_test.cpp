@@ -49,13 +49,12 @@ protected:
         docs = base + "/Documents";
         fs::create_directories(docs);
         env.set("ZARUMI_DOCUMENTS", docs);
-        setUiService(&boxes);
     }
-    void TearDown() override { setUiService(nullptr); }
     QTemporaryDir dir;
     std::string base, docs;
     EnvGuard env;
     ScriptedUiService boxes;
+    ScopedService<UiService> boxesInForce{boxes};
 };
 
 TEST_F(FolderTest, Delimiters) {

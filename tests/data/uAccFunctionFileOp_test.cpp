@@ -41,10 +41,8 @@ protected:
         fs::create_directories(dataRoot / "data" / "0001");
         writeAll(dataRoot / "data" / "0001" / "rarev.uvu", "database");
         rootEnv.emplace("ZARUMI_DATA_ROOT", dataRoot.string());
-        setUiService(&boxes);
     }
     void TearDown() override {
-        setUiService(nullptr);
         rootEnv.reset();
     }
     // Source tree used by the copy cases.
@@ -60,6 +58,7 @@ protected:
     fs::path base, dataRoot;
     std::optional<test::ScopedEnv> rootEnv;
     ScriptedUiService boxes;
+    ScopedService<UiService> boxesInForce{boxes};
 };
 
 TEST_F(FileOpTest, GuardRefusesRootsAndSystemFoldersWithTheBoxEvenWhenSilent) {

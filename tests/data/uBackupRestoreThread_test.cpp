@@ -6,17 +6,21 @@
 #include "backup_test_support.h"
 #include "common/one_box.h"
 #include "data/uAccBackup.h"
+#include "data/rename_double.h"
 #include "data/uBackupRestoreThread.h"
 #include "data/z5AppInfo.h"
 #include "platform/cp932.h"
 #include "platform/udr/udr_test_env.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QSemaphore>
 #include <QTimer>
 
 #include <csignal>
 #include <map>
+#include <optional>
 #include <set>
 #include <cstdio>
 #include <unistd.h>
@@ -33,6 +37,54 @@ void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
+
+// The caller's wait with a clock that moves by the pauses of the wait and stands still while the thread
+// works, so that the thread's end falls at a known time: no wall-clock sleep. Optionally the thread
+// begins only when the clock reaches startAt (through the gate of a GatedThread).
+struct EndWatchingClock {
+    explicit EndWatchingClock(const TBackupRestoreThread& thread) : thread(thread) {}
+    const TBackupRestoreThread& thread;
+    std::int64_t now = 0;
+    std::int64_t startAt = 0;
+    QSemaphore* gate = nullptr;
+    std::optional<std::int64_t> endSeen;
+    std::vector<std::int32_t> pauses;
+    TBackupRestoreWaitClock clock() {
+        return {[this] { return now; }, [this](std::int32_t ms) {
+                    pauses.push_back(ms);
+                    if (gate && now >= startAt) {
+                        gate->release();
+                        gate = nullptr;
+                    }
+                    const bool working = !gate && thread.isRunning() && !thread.IsTerminated();
+                    if (thread.IsTerminated() && !endSeen)
+                        endSeen = now;
+                    if (!working)
+                        now += ms;
+                }};
+    }
+    // When the wait's pauses first saw the thread ended; the wait itself may have seen it first.
+    std::int64_t endSeenAt() const { return endSeen.value_or(now); }
+};
+
+// A thread that begins its work only when its gate opens.
+class GatedThread : public TBackupRestoreThread {
+public:
+    GatedThread() : TBackupRestoreThread(true) {}
+    ~GatedThread() override {
+        // Never left waiting at its gate, and ended while this part of it still exists.
+        gate.release();
+        while (!wait(QDeadlineTimer(10)))
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    QSemaphore gate;
+
+protected:
+    void run() override {
+        gate.acquire();
+        TBackupRestoreThread::run();
+    }
+};
 
 // The caller's wait with a clock that only moves when the wait pauses: no wall-clock sleep.
 struct FakeClock {
@@ -52,10 +104,8 @@ protected:
         DataModuleTest::SetUp();
         SysDef.LoginCode = 1;
         SysDef.HostName.clear();
-        uAccBackup::SetBackupRename({});
     }
     void TearDown() override {
-        uAccBackup::SetBackupRename({});
         ::unsetenv("ZR_GBAK");
         DataModuleTest::TearDown();
     }
@@ -264,10 +314,11 @@ TEST_F(BackupThreadTest, OlderBackupIsReplacedAndKeptWhenTheMoveFails) {
     execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '追加', '整数', '1')");
 
     // The rename that would put the new backup in place fails: the previous one stays whole.
-    uAccBackup::SetBackupRename([](const char*, const char*) {
-        errno = ENOSPC;
-        return -1;
-    });
+    auto rename = std::make_unique<ScopedService<uAccBackup::IBackupRename>>(
+        std::make_unique<test::ScriptedRename>([](const char*, const char*) {
+            errno = ENOSPC;
+            return -1;
+        }));
     ui->answer(mrOk);
     EXPECT_FALSE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
     EXPECT_EQ(readBytes(fbk), good);
@@ -275,7 +326,7 @@ TEST_F(BackupThreadTest, OlderBackupIsReplacedAndKeptWhenTheMoveFails) {
                                        "データベースバックアップファイルのMoveに失敗しました。"}));
 
     // The next backup does not trip over what the failed one left.
-    uAccBackup::SetBackupRename({});
+    rename.reset();
     ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
     EXPECT_FALSE(std::filesystem::exists(folder + "/vqacc.fb_"));
     const std::string restored = sysDir + "/00002/rarev.uvu";
@@ -346,12 +397,13 @@ TEST_F(BackupThreadTest, ChildBackupStoppedBeforeItsRename) {
     const char* fbk = std::getenv("ZR_BACKUP_CHILD_FBK");
     if (!db || !fbk)
         GTEST_SKIP() << "runs only as the child of KilledBackupLeavesTheOlderBackupIntact";
-    uAccBackup::SetBackupRename([](const char*, const char*) -> int {
-        std::fputs("READY-TO-RENAME\n", stdout);
-        std::fflush(stdout);
-        for (;;)
-            ::pause();
-    });
+    ScopedService<uAccBackup::IBackupRename> rename(
+        std::make_unique<test::ScriptedRename>([](const char*, const char*) -> int {
+            std::fputs("READY-TO-RENAME\n", stdout);
+            std::fflush(stdout);
+            for (;;)
+                ::pause();
+        }));
     dm->BackupFDB(ProtocolLocal, "", db, fbk, false);
     FAIL() << "the backup went on past its rename";
 }
@@ -447,11 +499,13 @@ TEST_F(BackupThreadTest, RemoteHostUsesTheServersServicesAndKeepsTheOlderBackupU
     } cases[] = {{host, false, true}, {"localhost/1", false, false}, {host, true, false}};
     for (const auto& c : cases) {
         writeBytes(fbk, older);
-        uAccBackup::SetBackupRename(c.renameFails ? uAccBackup::RenameFunction([](const char*, const char*) {
-            errno = EIO;
-            return -1;
-        })
-                                                  : uAccBackup::RenameFunction());
+        std::unique_ptr<ScopedService<uAccBackup::IBackupRename>> rename;
+        if (c.renameFails)
+            rename = std::make_unique<ScopedService<uAccBackup::IBackupRename>>(
+                std::make_unique<test::ScriptedRename>([](const char*, const char*) {
+                    errno = EIO;
+                    return -1;
+                }));
         TBackupRestoreThread t(true);
         if (!c.ok)
             ui->answer(mrOk);   // the service's report of the unreachable server, or of the failed move
@@ -470,7 +524,6 @@ TEST_F(BackupThreadTest, RemoteHostUsesTheServersServicesAndKeepsTheOlderBackupU
             EXPECT_FALSE(std::filesystem::exists(fbk + ".fb_")) << c.host;
         }
     }
-    uAccBackup::SetBackupRename({});
 }
 
 TEST_F(BackupThreadTest, ClientServerWithoutFileManagerRunsGbak) {
@@ -748,7 +801,7 @@ TEST_F(BackupThreadTest, BackupNamedLikeItsTemporaryFileIsWrittenWhole) {
     EXPECT_TRUE(ui->boxes().empty());
 }
 
-TEST_F(BackupThreadTest, CallerWaitsInPassesOf300msProcessingEvents) {
+TEST_F(BackupThreadTest, CallerWaitsProcessingEventsAndGoesOnWhenTheThreadEnds) {
     const std::string folder = seededDataSet("00001");
     TBackupRestoreThread t(true);
     t.Mode = 0;
@@ -757,19 +810,20 @@ TEST_F(BackupThreadTest, CallerWaitsInPassesOf300msProcessingEvents) {
     t.BackupFile = folder + "/vqacc.fbk";
     bool timerRan = false;
     QTimer::singleShot(0, [&] { timerRan = true; });
-    FakeClock clock;
+    EndWatchingClock clock(t);
     t.Resume();
     WaitBackupRestore(t, 300, clock.clock());
     EXPECT_TRUE(t.IsTerminated());
     EXPECT_TRUE(t.ResultOK);
     EXPECT_TRUE(timerRan);   // the window stays alive while the steps run
     ASSERT_FALSE(clock.pauses.empty());
-    EXPECT_EQ(clock.pauses.size() % 300, 0u);
     for (auto ms : clock.pauses)
         EXPECT_EQ(ms, 1);
+    EXPECT_LE(clock.now - clock.endSeenAt(), 1) << "the wait went on for more than a pause after the thread's end";
     // A thread that was never resumed does not hang its caller.
     TBackupRestoreThread idle(true);
-    WaitBackupRestore(idle, 300, clock.clock());
+    EndWatchingClock idleClock(idle);
+    WaitBackupRestore(idle, 300, idleClock.clock());
     EXPECT_FALSE(idle.IsTerminated());
 
     // Freed while its step still waits for the main thread: the step runs and the run ends.
@@ -782,6 +836,41 @@ TEST_F(BackupThreadTest, CallerWaitsInPassesOf300msProcessingEvents) {
         early->Resume();
     }
     EXPECT_TRUE(std::filesystem::exists(folder + "/vqacc.fbk"));
+}
+
+// A backup of a data set with 10 000 assets that begins 120 ms into the caller's first 300 ms pass: the
+// caller goes on within 50 ms of the thread's end instead of at the end of the pass (at 300 ms).
+TEST_F(BackupThreadTest, BackupOfALargeDataSetReturnsToItsCallerSoonAfterTheThreadEnded) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    execSql(db, "EXECUTE BLOCK AS\nDECLARE I INTEGER = 1;\nBEGIN\n"
+                "  WHILE (I <= 10000) DO\n  BEGIN\n"
+                "    INSERT INTO KS_SISAN (REC, SCODE, KANRI, KCODE, HCODE, MEISYOU, GSHOUHOU, SYUTOKIN)\n"
+                "    VALUES (:I, '', 'N' || LPAD(:I, 6, '0'), '', '', '資産' || :I, MOD(:I - 1, 6) + 1, 100000);\n"
+                "    I = I + 1;\n  END\nEND");
+    ASSERT_EQ(querySql(db, "SELECT COUNT(*) FROM KS_SISAN"), "10000");
+    GatedThread t;
+    t.Mode = 0;
+    t.MyNumberCheck = 0;
+    t.DatabaseFile = db;
+    t.BackupFile = folder + "/vqacc.fbk";
+    EndWatchingClock clock(t);
+    clock.startAt = 120;
+    clock.gate = &t.gate;
+    t.Resume();
+    WaitBackupRestore(t, 300, clock.clock());
+    ASSERT_TRUE(t.IsTerminated());
+    EXPECT_TRUE(t.ResultOK);
+    EXPECT_EQ(clock.endSeenAt(), 120) << "the clock stands still while the thread works";
+    EXPECT_LE(clock.now - clock.endSeenAt(), 50) << "the caller went on " << clock.now - clock.endSeenAt()
+                                                 << " ms after the thread's end";
+    for (auto ms : clock.pauses)
+        EXPECT_EQ(ms, 1);
+    // The backup is whole: restored, it holds every asset.
+    const std::string restored = sysDir + "/restored/rarev.uvu";
+    std::filesystem::create_directories(sysDir + "/restored");
+    ASSERT_TRUE(dm->RestoreFDB(ProtocolLocal, "", restored, t.BackupFile, true));
+    EXPECT_EQ(querySql(restored, "SELECT COUNT(*) FROM KS_SISAN"), "10000");
 }
 
 TEST_F(BackupThreadTest, NewThreadDefaults) {

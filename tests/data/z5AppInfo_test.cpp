@@ -116,6 +116,38 @@ TEST_F(AppInfoFile, OemAloneGivesEmptyValuesAndTheDefaultListSize) {
     EXPECT_EQ(info.ZaimuDataListCnt, 120);
 }
 
+TEST_F(AppInfoFile, NetworkSettingsHaveTheirDefaults) {
+    struct Case { const char* lines; std::int32_t velmoraFtp; const char* tusin; std::int32_t tusinFtp; const char* ca;
+                  std::int32_t connect, read; };
+    const Case cases[] = {
+        // Missing numbers take their default; a missing text reads empty, as every text of the file.
+        {"", 21, "", 21, "", 15, 60},
+        {"WebVelmoraFtpPort=2121\nTusinServer=127.0.0.1:8443\nTusinFtpPort=990\nTlsCAFile=/etc/zr/ca.pem\n"
+         "NetConnectTimeout=5\nNetReadTimeout=1\n", 2121, "127.0.0.1:8443", 990, "/etc/zr/ca.pem", 5, 1},
+        {"NetConnectTimeout=x\nNetReadTimeout=\nTusinFtpPort=21a\n", 21, "", 21, "", 15, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        write(std::string("[Application]\nOEM=-\n") + c.lines);
+        TAppInfoRec info;
+        ASSERT_EQ(ReadAppInfo(exe(), info), 1);
+        EXPECT_EQ(info.WebVelmoraFtpPort, c.velmoraFtp);
+        EXPECT_EQ(info.TusinServer, c.tusin);
+        EXPECT_EQ(info.TusinFtpPort, c.tusinFtp);
+        EXPECT_EQ(info.TlsCAFile, c.ca);
+        EXPECT_EQ(info.NetConnectTimeout, c.connect);
+        EXPECT_EQ(info.NetReadTimeout, c.read);
+    }
+    TAppInfoRec builtIn;
+    SetDefaultAppInfo(builtIn);
+    EXPECT_EQ(builtIn.TusinServer, "member.quenda.example.jp");
+    EXPECT_EQ(builtIn.WebVelmoraFtpPort, 21);
+    EXPECT_EQ(builtIn.TusinFtpPort, 21);
+    EXPECT_EQ(builtIn.TlsCAFile, "");
+    EXPECT_EQ(builtIn.NetConnectTimeout, 15);
+    EXPECT_EQ(builtIn.NetReadTimeout, 60);
+}
+
 TEST_F(AppInfoFile, UnreadableFileIsAnError) {
     // A folder where the file should be cannot be read as one.
     std::filesystem::create_directory(ini());

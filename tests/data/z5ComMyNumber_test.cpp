@@ -5,6 +5,7 @@
 
 #include "common/one_box.h"
 #include "data/uAccBackup.h"
+#include "data/rename_double.h"
 #include "data/uBackupRestoreThread.h"
 #include "data/z5ComMyNumber.h"
 #include "platform/cp932.h"
@@ -336,14 +337,15 @@ TEST_F(MyNumberTest, BackupWithoutPersonalNumbersKeepsTheLiveSettings) {
         ui->answer(mrNo);
         if (!c.ok)
             ui->answer(mrOk);   // the failure report
-        uAccBackup::SetBackupRename([&c](const char* from, const char* to) {
-            const int rc = std::rename(from, to);
-            if (rc == 0 && c.vanish) {
-                std::filesystem::remove(to);
-                std::filesystem::create_directory(to);
-            }
-            return rc;
-        });
+        ScopedService<uAccBackup::IBackupRename> rename(
+            std::make_unique<test::ScriptedRename>([&c](const char* from, const char* to) {
+                const int rc = std::rename(from, to);
+                if (rc == 0 && c.vanish) {
+                    std::filesystem::remove(to);
+                    std::filesystem::create_directory(to);
+                }
+                return rc;
+            }));
         TBackupRestoreThread t(true);
         askingBackup(t, db, c.backupFile, 1);
         run(t);
@@ -366,7 +368,6 @@ TEST_F(MyNumberTest, BackupWithoutPersonalNumbersKeepsTheLiveSettings) {
         EXPECT_EQ(setting(db, "＃VALUE"), "v1") << c.name;
         EXPECT_EQ(logKinds(db), "") << c.name;   // the reset row went with the reset
     }
-    uAccBackup::SetBackupRename({});
     const std::string fbk = folder + "/vqacc.fbk";
     EXPECT_NE(readBytes(fbk).find(cp932::fromUtf8("USEMYNUMBER=0\r\n")), std::string::npos);
 

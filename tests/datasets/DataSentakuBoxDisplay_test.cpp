@@ -7,7 +7,7 @@
 #include "common/one_box.h"
 #include "datasets/DataListKensakuBox.h"
 #include "datasets/DataSentakuBox.h"
-#include "datasets/PerfectGrid.h"
+#include "ui/PerfectGrid.h"
 #include "ui/PluginFormHost.h"
 #include "ui/forms_test_support.h"
 #include "ui/uAccInterface.h"
@@ -89,17 +89,17 @@ protected:
         CatalogTest::SetUp();
         if (HasFatalFailure())
             return;
-        savedCompanions_ = DataSentakuCompanions();
         RunMode = 0;
         OemKind = 0;
         SysDef.AppTitle = "コルベル財務";
-        DataSentakuCompanions().DbUpdateCheck = [this] { return std::make_unique<TableUpdateCheck>(updates); };
+        updateCheck_ = std::make_unique<ScopedService<Maker<IDbUpdateCheck>>>(
+            makerFn<IDbUpdateCheck>([this] { return std::make_unique<TableUpdateCheck>(updates); }));
         RegisterDataSentakuBox();
     }
     void TearDown() override {
         // Dialogs that closed free themselves: let them go while the data module still exists.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        DataSentakuCompanions() = savedCompanions_;
+        updateCheck_.reset();
         CatalogTest::TearDown();
     }
 
@@ -142,7 +142,7 @@ protected:
     UpdateCheckLog updates;
 
 private:
-    TDataSentakuCompanions savedCompanions_;
+    std::unique_ptr<ScopedService<Maker<IDbUpdateCheck>>> updateCheck_;
 };
 
 // ---- entry ------------------------------------------------------------------------------------------
@@ -253,9 +253,9 @@ TEST_F(SentakuBoxDisplayTest, KindOutOfRangeIsRefusedWithItsMessage) {
 
 TEST_F(SentakuBoxDisplayTest, FailedCreationRefusesToStart) {
     ASSERT_TRUE(connect(0));
-    DataSentakuCompanions().DataPlaceBox = []() -> std::unique_ptr<IDataPlaceBox> {
+    ScopedService<Maker<IDataPlaceBox>> places(makerFn<IDataPlaceBox>([]() -> std::unique_ptr<IDataPlaceBox> {
         throw std::runtime_error("places unavailable");
-    };
+    }));
     ui->answer(mrYes);
     EXPECT_EQ(OpenPluginForm(kDataSentakuFormID, 1, kWizardLines), -1);
     ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Error,

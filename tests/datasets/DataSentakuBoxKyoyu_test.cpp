@@ -13,7 +13,7 @@
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuListCtlService.h"
 #include "datasets/DataSentakuWorkers.h"
-#include "datasets/PerfectGrid.h"
+#include "ui/PerfectGrid.h"
 #include "platform/fb/database.h"
 #include "platform/fb/statement.h"
 #include "platform/ini_file.h"
@@ -82,15 +82,15 @@ protected:
         SharedDriveTest::SetUp();
         if (HasFatalFailure())
             return;
-        saved_ = DataSentakuCompanions();
         RunMode = 0;
         auto log = shareLog;
-        DataSentakuCompanions().ServerSentakuBox = [log] {
-            return std::unique_ptr<IServerSentakuBox>(new RecordingServerBox(log));
-        };
+        serverBox_ = std::make_unique<ScopedService<Maker<IServerSentakuBox>>>(
+            makerFn<IServerSentakuBox>([log] { return new RecordingServerBox(log); }));
         // As the program installs them: the disconnect of a data set writes its status file and row.
-        CreateDataInfomation = [] { return std::unique_ptr<IDataInfomation>(new TDataInfomation); };
-        InstallDataSentakuListCtl();
+        infoMaker_ = std::make_unique<ScopedService<Maker<IDataInfomation>>>(
+            makerOf<IDataInfomation, TDataInfomation>());
+        listMaker_ = std::make_unique<ScopedService<Maker<IDataSentakuListCtl>>>(
+            makerOf<IDataSentakuListCtl, TDataSentakuListCtlService>());
         SysDef.DataHasonCheckKbn = 0;
         shared = shareRoot + "/sv0001";
         local = sysDir + "/0012";
@@ -98,7 +98,9 @@ protected:
     void TearDown() override {
         box.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        DataSentakuCompanions() = saved_;
+        listMaker_.reset();
+        infoMaker_.reset();
+        serverBox_.reset();
         CatalogTest::TearDown();
     }
 
@@ -184,7 +186,9 @@ protected:
     std::string shared, local;
 
 private:
-    TDataSentakuCompanions saved_;
+    std::unique_ptr<ScopedService<Maker<IServerSentakuBox>>> serverBox_;
+    std::unique_ptr<ScopedService<Maker<IDataInfomation>>> infoMaker_;
+    std::unique_ptr<ScopedService<Maker<IDataSentakuListCtl>>> listMaker_;
 };
 
 // ---- the shared-data lock -----------------------------------------------------------------------------

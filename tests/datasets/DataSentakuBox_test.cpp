@@ -12,11 +12,12 @@
 #include "datasets/DataSentakuListCtlText.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuWorkers.h"
-#include "datasets/PerfectGrid.h"
+#include "ui/PerfectGrid.h"
 #include "ui/xEdit.h"
 #include "ui/xAnimeProgressDialog.h"
 #include "ui/xPlButton.h"
 #include "ui/z5HtmlHelp.h"
+#include "ui/navigator_double.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -145,23 +146,23 @@ protected:
         CatalogTest::SetUp();
         if (HasFatalFailure())
             return;
-        savedCompanions = DataSentakuCompanions();
         auto store = info;
-        DataSentakuCompanions().DataInfo = [store] { return std::unique_ptr<IDataSentakuInfo>(new FakeInfo(store)); };
+        infoMaker = std::make_unique<ScopedService<Maker<IDataSentakuInfo>>>(
+            makerFn<IDataSentakuInfo>([store] { return new FakeInfo(store); }));
         auto calls = workerCalls;
-        DataSentakuCompanions().Workers = [calls] { return std::unique_ptr<IDataSentakuWorkers>(new FakeWorkers(calls)); };
+        workersMaker = std::make_unique<ScopedService<Maker<IDataSentakuWorkers>>>(
+            makerFn<IDataSentakuWorkers>([calls] { return new FakeWorkers(calls); }));
         for (int rec = 1; rec <= 4; ++rec)
             info->recs[folder(rec)] = infoOf(std::string("D00") + char('0' + rec), "会社" + std::to_string(rec),
                                              "2024/04/01", "2025/03/31");
-        SetHyperlinkNavigator([this](const std::string& t) {
-            pages.push_back(t);
-            return 0;
-        });
+        browser = std::make_unique<ScopedService<IHyperlinkNavigator>>(
+            std::make_unique<test::RecordingNavigator>(pages));
     }
     void TearDown() override {
         box.reset();
-        SetHyperlinkNavigator(nullptr);
-        DataSentakuCompanions() = savedCompanions;
+        browser.reset();
+        workersMaker.reset();
+        infoMaker.reset();
         OnDataHasonCheck = nullptr;
         CatalogTest::TearDown();
     }
@@ -210,7 +211,9 @@ protected:
     std::shared_ptr<InfoStore> info = std::make_shared<InfoStore>();
     std::shared_ptr<std::vector<std::string>> workerCalls = std::make_shared<std::vector<std::string>>();
     std::vector<std::string> pages;
-    TDataSentakuCompanions savedCompanions;
+    std::unique_ptr<ScopedService<Maker<IDataSentakuInfo>>> infoMaker;
+    std::unique_ptr<ScopedService<Maker<IDataSentakuWorkers>>> workersMaker;
+    std::unique_ptr<ScopedService<IHyperlinkNavigator>> browser;
     std::unique_ptr<TDataSentakuBox> box;
 };
 
@@ -319,7 +322,7 @@ TEST_F(SentakuBoxTest, ADataSetInUseOrDamagedIsRefused) {
 TEST_F(SentakuBoxTest, UpdateForbiddenRowIsRefusedOnlyWhereTheDataSetIsOpened) {
     exec("UPDATE DATALIST SET UPDATE_LOCK=1 WHERE REC=1");
     ASSERT_TRUE(connect(0));
-    DataSentakuCompanions().DbUpdateCheck = [] { return std::unique_ptr<IDbUpdateCheck>(new UpdateNeededCheck); };
+    ScopedService<Maker<IDbUpdateCheck>> updateCheck(makerOf<IDbUpdateCheck, UpdateNeededCheck>());
     open(0);
     select(1);
     ui->answer(mrOk);

@@ -189,10 +189,16 @@ protected:
             return;
         shared = shareRoot + "/sv0001";
         local = sysDir + "/0012";
-        CreateDataInfomation = [this] { return std::make_unique<FakeShareInfo>(info); };
-        DataSentakuCompanions().DataInfo = [] { return std::make_unique<StatusReader>(); };
-        InstallDataSentakuListCtl();
+        infoMaker = std::make_unique<ScopedService<Maker<IDataInfomation>>>(
+            makerFn<IDataInfomation>([this] { return std::make_unique<FakeShareInfo>(info); }));
+        readerMaker = std::make_unique<ScopedService<Maker<IDataSentakuInfo>>>(
+            makerOf<IDataSentakuInfo, StatusReader>());
+        listMaker = std::make_unique<ScopedService<Maker<IDataSentakuListCtl>>>(
+            makerOf<IDataSentakuListCtl, TDataSentakuListCtlService>());
     }
+    std::unique_ptr<ScopedService<Maker<IDataInfomation>>> infoMaker;
+    std::unique_ptr<ScopedService<Maker<IDataSentakuInfo>>> readerMaker;
+    std::unique_ptr<ScopedService<Maker<IDataSentakuListCtl>>> listMaker;
 
     // A data set in Folder: the database and status file of the built data set <data path>/From, with
     // these status keys changed.
@@ -225,7 +231,7 @@ protected:
         return row;
     }
     std::unique_ptr<IDataSentakuListCtl> newService() {
-        auto ctl = CreateDataSentakuListCtl();
+        auto ctl = make<IDataSentakuListCtl>();
         ctl->SetConnectMode(0);
         ctl->SetDataPlaceRec(0);
         static_cast<TDataSentakuListCtlService&>(*ctl).Ctl().Pause = [](int) {};
@@ -509,8 +515,9 @@ TEST_F(CatalogTest, DataModuleReleaseUpdatesTheCatalogueRowThroughTheInstalledCo
     info.connected.DATAKBN = 2;
     info.connected.VerMajor = 12;
     info.connected.VERSION2 = "12.0";
-    CreateDataInfomation = [&] { return std::make_unique<FakeShareInfo>(info); };
-    InstallDataSentakuListCtl();
+    ScopedService<Maker<IDataInfomation>> infoMaker(
+        makerFn<IDataInfomation>([&] { return std::make_unique<FakeShareInfo>(info); }));
+    ScopedService<Maker<IDataSentakuListCtl>> listMaker(makerOf<IDataSentakuListCtl, TDataSentakuListCtlService>());
     RunMode = 0;
     ASSERT_TRUE(connect(0));
     const auto others = rows("SELECT * FROM DATALIST WHERE REC<>2 ORDER BY REC");

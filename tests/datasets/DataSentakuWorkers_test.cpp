@@ -14,7 +14,7 @@ using DataSentakuInfoTest = CatalogTest;
 TEST_F(DataSentakuInfoTest, TheDefaultDataInformationReadsAndWritesTheDataSetsFolder) {
     ASSERT_TRUE(connect(0));
     const std::string folder = sysDir + "/0001";
-    auto info = DefaultDataSentakuCompanions().DataInfo();
+    auto info = make<IDataSentakuInfo>();
     info->SetDataPlaceKbn(0);
 
     TDataInfomationRec rec;

@@ -68,7 +68,8 @@ void CatalogTest::SetUp() {
     SysDef.SysDbMajor = 12;
     ConnectMode = 0;
     IBErrorEnding = 0;
-    uAccFunction::SetIBErrorEndingAction([] {});
+    endingInForce = std::make_unique<ScopedService<uAccFunction::IIBErrorEnding>>(
+        std::make_unique<test::RecordingEnding>());
     netdrive::driveTable().clear();
     dm = std::make_unique<TDM>();
     DM = dm.get();
@@ -83,14 +84,11 @@ void CatalogTest::SetUp() {
 }
 
 void CatalogTest::TearDown() {
-    CreateDataInfomation = nullptr;
-    CreateDataSentakuListCtl = nullptr;
-    DataSentakuCompanions() = DefaultDataSentakuCompanions();
     DM = nullptr;
     dm.reset();
     netdrive::driveTable().clear();
     netdrive::setMountInfoPath("");
-    uAccFunction::SetIBErrorEndingAction({});
+    endingInForce.reset();
     IBErrorEnding = 0;
     ConnectMode = 0;
 }

@@ -3,11 +3,12 @@
 // (data sets corp12, corp11, medical, individual in rows 1-4, empty slots up to 120, data places) and
 // copied for every test; the data module DM connected to its system database, the shared state of an
 // operator of group 10000 logged on, the scripted UI double installed; every global is put back after.
-#include "common/saved_globals.h"
+#include "data/saved_globals.h"
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
 #include "datasets/DataSentakuListCtl.h"
 #include "platform/uiservice_double.h"
+#include "data/ending_double.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,7 @@ protected:
     std::string sysDir;    // <root>/data, the data path
     ScopedScriptedUi ui;
     std::unique_ptr<TDM> dm;
+    std::unique_ptr<ScopedService<uAccFunction::IIBErrorEnding>> endingInForce;
 };
 
 // A shared drive Z: mounted at <root>/mnt/z (a fixture mount table says so) with the shared root

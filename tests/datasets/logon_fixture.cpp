@@ -112,7 +112,8 @@ void LogonTest::SetUp() {
     SysDef.SysDir.clear();
     ServerTempPath = "/zuvudizizav/temp";
     IBErrorEnding = 0;
-    uAccFunction::SetIBErrorEndingAction([this] { endings.push_back(1); });
+    endingInForce = std::make_unique<ScopedService<uAccFunction::IIBErrorEnding>>(
+        std::make_unique<test::RecordingEnding>(&endings));
     dm = std::make_unique<TDM>();
     DM = dm.get();
     writeSettings("HOSTNAME=\r\nSYSDIR=\r\n");
@@ -121,7 +122,7 @@ void LogonTest::SetUp() {
 void LogonTest::TearDown() {
     DM = nullptr;
     dm.reset();
-    uAccFunction::SetIBErrorEndingAction({});
+    endingInForce.reset();
     IBErrorEnding = 0;
     SettingsTest::TearDown();
 }

@@ -5,6 +5,7 @@
 #include "settings_fixture.h"
 
 #include "data/uAccDM.h"
+#include "data/ending_double.h"
 
 #include <memory>
 #include <string>
@@ -37,6 +38,7 @@ protected:
     std::string sysDir;
     std::unique_ptr<TDM> dm;
     std::vector<int> endings;
+    std::unique_ptr<ScopedService<uAccFunction::IIBErrorEnding>> endingInForce;
 };
 
 } // namespace zr::test

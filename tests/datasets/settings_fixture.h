@@ -1,6 +1,6 @@
 #pragma once
 // A connection settings file of its own for each test, and the shared state put back afterwards.
-#include "common/saved_globals.h"
+#include "data/saved_globals.h"
 #include "data/uAccRecord.h"
 #include "platform/uiservice_double.h"
 

@@ -95,19 +95,25 @@ const std::string& display() {
     return xvfb.display;
 }
 
+bool buildDataRoot(const std::string& base, const QStringList& builderArgs) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FIREBIRD", QString::fromStdString(binaryDir() + "/firebird"));
+    env.insert("FIREBIRD_LOCK", QString::fromStdString(binaryDir() + "/firebird/lock"));
+    int rc = -1;
+    run("python3",
+        QStringList{QString::fromStdString(std::string(ZR_SOURCE_DIR) + "/tools/build_data_root.py"), "--root",
+                    QString::fromStdString(base + "/quenda/zuvudizizav"), "--program-dir",
+                    QString::fromStdString(base + "/program"), "--registry-file",
+                    QString::fromStdString(base + "/registry.ini")} +
+            builderArgs,
+        env, &rc);
+    return rc == 0;
+}
+
 const std::string& demoBase() {
     static const std::string base = [] {
         const std::string b = QDir::tempPath().toStdString() + "/zr-e2e-" + std::to_string(getpid());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("FIREBIRD", QString::fromStdString(binaryDir() + "/firebird"));
-        env.insert("FIREBIRD_LOCK", QString::fromStdString(binaryDir() + "/firebird/lock"));
-        int rc = -1;
-        run("python3",
-            {QString::fromStdString(std::string(ZR_SOURCE_DIR) + "/tools/build_data_root.py"), "--root",
-             QString::fromStdString(b + "/quenda/zuvudizizav"), "--sets", "corp12,corp11", "--program-dir",
-             QString::fromStdString(b + "/program"), "--registry-file", QString::fromStdString(b + "/registry.ini")},
-            env, &rc);
-        if (rc != 0)
+        if (!buildDataRoot(b, {"--sets", "corp12,corp11"}))
             ADD_FAILURE() << "the data-root builder failed";
         return b;
     }();
@@ -122,7 +128,7 @@ const std::string& demoBase() {
 
 std::string demoDataRoot() { return demoBase() + "/quenda/zuvudizizav"; }
 
-QProcessEnvironment programEnvironment(const std::string& runDir) {
+QProcessEnvironment programEnvironment(const std::string& runDir, const std::string& base) {
     QProcessEnvironment env = displayEnvironment();
     fs::create_directories(runDir + "/run");
     fs::permissions(runDir + "/run", fs::perms::owner_all);
@@ -130,9 +136,9 @@ QProcessEnvironment programEnvironment(const std::string& runDir) {
     env.insert("QT_QPA_PLATFORM", "xcb");
     set("FIREBIRD", binaryDir() + "/firebird");
     set("FIREBIRD_LOCK", binaryDir() + "/firebird/lock");
-    set("ZARUMI_DATA_ROOT", demoBase());
-    set("ZARUMI_PROGRAM_DIR", demoBase() + "/program");
-    set("ZARUMI_REGISTRY", demoBase() + "/registry.ini");
+    set("ZARUMI_DATA_ROOT", base);
+    set("ZARUMI_PROGRAM_DIR", base + "/program");
+    set("ZARUMI_REGISTRY", base + "/registry.ini");
     set("ZARUMI_DOCUMENTS", runDir + "/docs");
     set("ZARUMI_TEMP", runDir);
     set("XDG_RUNTIME_DIR", runDir + "/run");

@@ -19,10 +19,13 @@ const std::string& display();
 // data sets, <base>/program/AppInfo.ini, <base>/registry.ini. Tests share it.
 const std::string& demoBase();
 std::string demoDataRoot();   // demoBase() + "/quenda/zuvudizizav"
+// A data root of the builder in the same layout as demoBase(), made under `base` with the builder's
+// further arguments (for example --sets and --bench); false when the builder failed.
+bool buildDataRoot(const std::string& base, const QStringList& builderArgs);
 
-// The environment of the program: display, engine root, demo folders, a lock folder and Documents of
-// the test's own.
-QProcessEnvironment programEnvironment(const std::string& runDir);
+// The environment of the program: display, engine root, the folders of the data root made under `base`,
+// a lock folder and Documents of the test's own.
+QProcessEnvironment programEnvironment(const std::string& runDir, const std::string& base = demoBase());
 
 std::string programPath();   // build/src/zarumi_rendo
 std::string callerPath();    // build/tools/zarumi_test_caller

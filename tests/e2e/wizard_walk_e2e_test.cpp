@@ -20,6 +20,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include <poll.h>
@@ -130,8 +132,21 @@ public:
     // after the events sent before the ping, so with the answer it has handled the keys and the
     // exposures before it (a program busy without looking at its events answers late).
     bool answersPing(const std::string& window, std::chrono::milliseconds timeout) {
+        return ping(window, timeout).answered;
+    }
+
+    // How a ping went: answered, or the window went away unanswered, after `after`; neither within the
+    // time-out.
+    struct Ping {
+        bool answered = false;
+        bool gone = false;
+        std::chrono::milliseconds after{0};
+    };
+    // With `untilGone`, waiting for the answer also ends when the window is no longer shown.
+    Ping ping(const std::string& window, std::chrono::milliseconds timeout, bool untilGone = false) {
+        Ping result;
         if (!root_)
-            return false;
+            return result;
         const std::uint32_t stamp = ++stamp_;
         xcb_client_message_event_t ev{};
         ev.response_type = XCB_CLIENT_MESSAGE;
@@ -143,7 +158,8 @@ public:
         ev.data.data32[2] = ev.window;
         xcb_send_event(c_, 0, ev.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
         xcb_flush(c_);
-        const auto end = std::chrono::steady_clock::now() + timeout;
+        const auto sent = std::chrono::steady_clock::now();
+        const auto end = sent + timeout;
         while (std::chrono::steady_clock::now() < end) {
             pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
             poll(&p, 1, 50);
@@ -156,12 +172,28 @@ public:
                 }
                 std::free(e);
             }
-            if (answered)
-                return true;
+            result.after = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+            if (answered) {
+                result.answered = true;
+                return result;
+            }
             if (xcb_connection_has_error(c_))
-                return false;
+                return result;
+            if (untilGone && !shows(window)) {
+                result.gone = true;
+                return result;
+            }
         }
-        return false;
+        return result;
+    }
+
+    // The window exists and is mapped on the screen.
+    bool shows(const std::string& window) {
+        auto* a = xcb_get_window_attributes_reply(
+            c_, xcb_get_window_attributes(c_, static_cast<xcb_window_t>(std::stoul(window))), nullptr);
+        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        return viewable;
     }
 
 private:
@@ -387,6 +419,70 @@ TEST_F(WizardWalkE2E, WalkByKeysForACallerWritesItsFileAndReportsCreated) {
     ASSERT_TRUE(fs::exists(file)) << "no file at the caller's name";
     const std::string difference = firstDifference(readBytes(file), golden(7));
     EXPECT_TRUE(difference.empty()) << difference;
+}
+
+// A data set with many assets: the file is written while the progress window answers every ping of the
+// window manager within 200 ms and keeps its busy indicator turning, and the file holds every asset.
+TEST_F(WizardWalkE2E, LargeExportKeepsTheProgressWindowAnsweringAndPainting) {
+    constexpr int kAssets = 20000;
+    const std::string base = tmp / "bench";
+    ASSERT_TRUE(buildDataRoot(base, {"--sets", "", "--bench", QString::number(kAssets)}));
+    // The program folder's animation file: with it the progress window shows its busy indicator.
+    std::ofstream(base + "/program/progress.avi").put('\0');
+    env = programEnvironment(tmp.path(), base);
+    const std::string file = tmp / "bench.xml";
+    process.setProcessEnvironment(env);
+    process.start(QString::fromStdString(callerPath()),
+                  {"--timeout", "300", QString::fromStdString(programPath()), QString::fromStdString("%w,1025,7," + file)});
+    ASSERT_TRUE(process.waitForStarted());
+    const std::string main = logInToTheWizard();
+    ASSERT_FALSE(main.empty());
+    chooseTheCorporation(main);
+    if (HasFatalFailure())
+        return;
+    next(main, "the summary");
+    if (HasFatalFailure())
+        return;
+
+    keys(main, {"alt+f"});
+    const auto progress = waitForWindow("^連動データの作成中", 30s);
+    ASSERT_TRUE(progress) << "no progress window after Finish; shown:" << shown(main);
+    EXPECT_EQ(windowName(*progress), "連動データの作成中 — " + kFullTitle);
+    // Pings one after the other until the window is gone; every one is answered in time. The last one
+    // may meet the window closing: then the time until it was gone counts instead (a program that does
+    // not look at its events answers no ping until its work is over and the window closes).
+    Screen screen;
+    std::chrono::milliseconds worst{0};
+    int answers = 0;
+    std::set<std::size_t> pictures;
+    while (screen.shows(*progress)) {
+        const Screen::Ping ping = screen.ping(*progress, 30s, true);
+        ASSERT_TRUE(ping.answered || ping.gone) << "the progress window answered no ping for 30 s";
+        worst = std::max(worst, ping.after);
+        if (ping.gone)
+            break;
+        ++answers;
+        if (const std::string now = screen.picture(*progress); !now.empty())
+            pictures.insert(std::hash<std::string>{}(now));
+    }
+    RecordProperty("slowest_ping_ms", static_cast<int>(worst.count()));
+    EXPECT_LE(worst.count(), 200) << "the slowest answer of " << answers;
+    EXPECT_GE(answers, 5) << "the run was over before it could be watched";
+    EXPECT_GE(pictures.size(), 2u) << "the progress window did not repaint its busy indicator";
+
+    ASSERT_TRUE(process.waitForFinished(120000)) << "the wizard stayed open after the export; shown:" << shown(main);
+    EXPECT_EQ(lines(process.readAllStandardOutput()),
+              (std::vector<std::string>{"DISABLE", "ACTIVATE", "ENABLE", "RESULT 1025 7 0", "EXIT 0"}));
+    // One row element per asset the schedules take: small-amount assets only inside the business year.
+    const std::string rows = isql(base + "/quenda/zuvudizizav/data/0001/rarev.uvu",
+                                  "SELECT COUNT(*) FROM KS_SISAN KS INNER JOIN KAMOKUMST K ON (KS.KCODE=K.KCODE)"
+                                  " WHERE KS.GSHOUHOU IN (1, 2, 3, 4, 6) OR (KS.GSHOUHOU=5 AND KS.SYUTODATE"
+                                  " BETWEEN DATE '2024-04-01' AND DATE '2025-03-31');");
+    const std::string written = readBytes(file);
+    std::size_t rowElements = 0;
+    for (auto at = written.find(" line=\""); at != std::string::npos; at = written.find(" line=\"", at + 1))
+        ++rowElements;
+    EXPECT_EQ(std::to_string(rowElements), std::string(QString::fromStdString(rows).trimmed().toStdString()));
 }
 
 } // namespace

@@ -54,10 +54,8 @@ protected:
         reg.writeString("SOFTWARE\\QUENDA\\ZUVUDIZIZAV12", "Version", "12.0.3");
         reg.writeString("SOFTWARE\\QUENDA\\Other", "Product", "x");
         env.ExePath = "/opt/zarumi/bin/zarumi_rendo";
-        setUiService(&ui);
     }
     void TearDown() override {
-        setUiService(nullptr);
         unsetenv("ZARUMI_DATA_ROOT");
     }
     std::string iniPath() const { return (root / "quenda/zuvudizizav/ini/Zarumi.ini").string(); }
@@ -75,6 +73,7 @@ protected:
     TExportEnvironment env;
     MemoryAssetSource src;
     ScriptedUiService ui;
+    ScopedService<UiService> uiInForce{ui};
 };
 
 std::vector<TKsSisanRow> fourGroupRows() {

@@ -85,7 +85,7 @@ TEST(FixtureGolden, EveryDataSetOfTheBuilderExportsItsHandWrittenFile) {
     reg.writeString("SOFTWARE\\QUENDA\\ZUVUDIZIZAV12", "Product", "コルベル財務１２");
     reg.writeString("SOFTWARE\\QUENDA\\ZUVUDIZIZAV12", "Version", "12.0.0");
     ScriptedUiService ui;
-    setUiService(&ui);
+    ScopedService<UiService> uiInForce(ui);
 
     for (std::size_t i = 0; i < sets.size(); ++i) {
         SCOPED_TRACE(sets[i]);
@@ -130,6 +130,5 @@ TEST(FixtureGolden, EveryDataSetOfTheBuilderExportsItsHandWrittenFile) {
         EXPECT_FALSE(tx.active());
         EXPECT_TRUE(ui.boxes().empty());
     }
-    setUiService(nullptr);
     unsetenv("ZARUMI_DATA_ROOT");
 }

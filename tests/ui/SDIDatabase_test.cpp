@@ -5,7 +5,7 @@
 #include "common/built_data_root.h"
 #include "common/test_database.h"
 
-#include "common/saved_globals.h"
+#include "data/saved_globals.h"
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
 #include "platform/fb/database.h"
@@ -27,6 +27,16 @@ using namespace zr;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Counts the reads of the open data set's information.
+class CountingReader : public IAccInfoReader {
+public:
+    explicit CountingReader(int& reads) : reads_(reads) {}
+    void ReadAccInfo() override { ++reads_; }
+
+private:
+    int& reads_;
+};
 
 constexpr std::int32_t kOpCode = 100000010; // group 10000, operator 10
 
@@ -71,14 +81,14 @@ protected:
         sysDb.connect();
         datDb.connect();
         store = std::make_unique<TBSDIFbStore>(sysDb, sysTx, datDb);
-        SetSDIDatabase(store.get());
+        storeInForce = std::make_unique<ScopedService<TBSDIDatabase>>(*store);
         SysDef.OpCode = kOpCode;
         SysDef.PcName = "WS-01";
         SysDef.FrameHeight = 4;
         SysDef.LogFolder = tmp.path().toStdString();
     }
     void TearDown() override {
-        SetSDIDatabase(nullptr);
+        storeInForce.reset();
         store.reset();
         sysDb.disconnect();
         datDb.disconnect();
@@ -116,6 +126,7 @@ protected:
     fb::Database sysDb, datDb;
     fb::Transaction sysTx{sysDb};
     std::unique_ptr<TBSDIFbStore> store;
+    std::unique_ptr<ScopedService<TBSDIDatabase>> storeInForce;
 };
 
 } // namespace
@@ -225,7 +236,7 @@ TEST_F(FormStoreTest, AFailedHistoryWriteIsReportedOnceAndTheFormStillShowsAndCl
 }
 
 TEST_F(FormStoreTest, WithoutAnInstalledStoreTheFormsUseTheDataModulesConnections) {
-    SetSDIDatabase(nullptr);
+    storeInForce.reset();
     sysDb.disconnect();
     datDb.disconnect();
     TDM dm;
@@ -236,7 +247,7 @@ TEST_F(FormStoreTest, WithoutAnInstalledStoreTheFormsUseTheDataModulesConnection
     dm.IBDatabaseDEF.connect();
     dm.IBDatabaseDAT.connect();
     int reads = 0;
-    SetAccInfoReader([&] { ++reads; });
+    auto readerInForce = std::make_unique<ScopedService<IAccInfoReader>>(std::make_unique<CountingReader>(reads));
 
     Form form(bsSizeable, "fmModule", "データモジュール");
     form.ManualFree = true;
@@ -253,7 +264,7 @@ TEST_F(FormStoreTest, WithoutAnInstalledStoreTheFormsUseTheDataModulesConnection
     again.GetGamenKeyValue();
     EXPECT_EQ(again.GamenKeyText, "期間=3");
 
-    SetAccInfoReader(nullptr);
+    readerInForce.reset();
     dm.IBDatabaseDEF.disconnect();
     dm.IBDatabaseDAT.disconnect();
     DM = previous;
@@ -266,11 +277,11 @@ TEST_F(FormStoreTest, WithoutAnInstalledStoreTheFormsUseTheDataModulesConnection
 
 TEST_F(FormStoreTest, ADialogStyleFormDoesNotReadTheInformationAgain) {
     int reads = 0;
-    SetAccInfoReader([&] { ++reads; });
+    auto readerInForce = std::make_unique<ScopedService<IAccInfoReader>>(std::make_unique<CountingReader>(reads));
     Form form(bsDialog, "fmDlg", "ダイアログ");
     form.ManualFree = true;
     form.show();
     form.hide();
-    SetAccInfoReader(nullptr);
+    readerInForce.reset();
     EXPECT_EQ(reads, 0);
 }

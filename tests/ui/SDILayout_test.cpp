@@ -1,4 +1,4 @@
-#include "common/saved_globals.h"
+#include "data/saved_globals.h"
 #include "data/uAccRecord.h"
 #include "ui/SDI.h"
 #include "ui/SDILayout.h"

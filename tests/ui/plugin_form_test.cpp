@@ -4,9 +4,10 @@
 #include "ui/z5PlainForm.h"
 
 #include "common/one_box.h"
-#include "common/saved_globals.h"
+#include "data/saved_globals.h"
 #include "data/uAccRecord.h"
 #include "platform/uiservice_double.h"
+#include "ui/navigator_double.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -161,22 +162,20 @@ TEST(PluginParams, FormStyleAndSyoriTypeAsTheFormsReadThem) {
 
 TEST(OpenManualPage, OpensThePageInTheManualFolderThroughTheDesktop) {
     std::vector<std::string> opened;
-    SetHyperlinkNavigator([&](const std::string& target) {
-        opened.push_back(target);
-        return 0;
-    });
+    auto browser = std::make_unique<ScopedService<IHyperlinkNavigator>>(
+        std::make_unique<test::RecordingNavigator>(opened));
     test::SavedGlobals globals;
     SysDef.HelpFolder = "/opt/zarumi/help";
     EXPECT_EQ(OpenManualPage(""), 0);
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(OpenManualPage("file01.html"), 0);
     EXPECT_EQ(OpenManualPage("olm.html"), 0);
-    SetHyperlinkNavigator([&](const std::string& target) {
-        opened.push_back(target);
-        return 7; // the browser's own answer is passed on
-    });
+    browser.reset();
+    // The browser's own answer is passed on.
+    browser = std::make_unique<ScopedService<IHyperlinkNavigator>>(
+        std::make_unique<test::RecordingNavigator>(opened, 7));
     EXPECT_EQ(OpenManualPage("nothere.html"), 7);
-    SetHyperlinkNavigator(nullptr);
+    browser.reset();
     EXPECT_EQ(opened, (std::vector<std::string>{"/opt/zarumi/help/zaimu/olm.files/file01.html",
                                                 "/opt/zarumi/help/zaimu/olm.html",
                                                 "/opt/zarumi/help/zaimu/olm.files/nothere.html"}));

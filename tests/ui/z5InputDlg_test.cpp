@@ -226,8 +226,7 @@ TEST(ShowInputDlgBox, GoesThroughTheUiServiceAndTheProgramsServiceShowsTheDialog
         ASSERT_TRUE(IsOneBox(*scripted, {.caption = "名称入力"}));
     }
     FormsUiService service;
-    UiService* previous = installedUiService();
-    setUiService(&service);
+    auto inForce = std::make_unique<ScopedService<UiService>>(service);
     zr::test::onNextModal([](QWidget* w) {
         auto* box = qobject_cast<TInputDlgBox*>(w);
         if (!box) {
@@ -247,7 +246,7 @@ TEST(ShowInputDlgBox, GoesThroughTheUiServiceAndTheProgramsServiceShowsTheDialog
         QTest::keyClick(box->btnOK(), Qt::Key_Return);
     });
     const InputDlgAnswer a = ShowInputDlgBox(request);
-    setUiService(previous);
+    inForce.reset();
     EXPECT_EQ(a.result, mrOk);
     EXPECT_EQ(a.ValueText, "決算用");
 }

@@ -5,6 +5,7 @@
 #include "ui/FormsUiService.h"
 #include "ui/z5HtmlHelp.h"
 #include "forms_test_support.h"
+#include "ui/navigator_double.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -377,10 +378,8 @@ TEST(TMessageBox2, CtrlCCopiesCaptionAndAllTenLines) {
 
 TEST(TMessageBox2, LinkLineOpensItsAddressAndTurnsPurple) {
     std::vector<std::string> opened;
-    SetHyperlinkNavigator([&](const std::string& t) {
-        opened.push_back(t);
-        return 0;
-    });
+    auto browser = std::make_unique<ScopedService<IHyperlinkNavigator>>(
+        std::make_unique<test::RecordingNavigator>(opened));
     TMessage2InfoRec info = infoWithLines(2, {"詳しくは", "サポートページ"});
     info.Lines[1].URL = "https://support.example.invalid/page";
     Prepared p(info);
@@ -391,7 +390,7 @@ TEST(TMessageBox2, LinkLineOpensItsAddressAndTurnsPurple) {
     QTest::mouseClick(p.box.label(0), Qt::LeftButton); // not a link
     EXPECT_TRUE(opened.empty());
     QTest::mouseClick(link, Qt::LeftButton);
-    SetHyperlinkNavigator(nullptr);
+    browser.reset();
     EXPECT_EQ(opened, std::vector<std::string>{"https://support.example.invalid/page"});
     EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(0x80, 0, 0x80));
 }
@@ -411,8 +410,7 @@ TEST(ShowMessageBox2, GoesThroughTheUiServiceWhichRecordsAndAnswers) {
 
 TEST(ShowMessageBox2, TheProgramsServiceShowsTheFrameworkBox) {
     FormsUiService service;
-    UiService* previous = installedUiService();
-    setUiService(&service);
+    auto inForce = std::make_unique<ScopedService<UiService>>(service);
     TMessage2InfoRec info = infoWithLines(3, {"確認します"});
     info.AgreeMode = 1;
     info.AgreeText = "同意する";
@@ -428,7 +426,7 @@ TEST(ShowMessageBox2, TheProgramsServiceShowsTheFrameworkBox) {
         QTest::mouseClick(box->button(1), Qt::LeftButton); // cancel
     });
     const int result = ShowMessageBox2(info);
-    setUiService(previous);
+    inForce.reset();
     EXPECT_TRUE(sawFrameworkBox);
     EXPECT_EQ(result, mrCancel);
     EXPECT_TRUE(info.Agreed);

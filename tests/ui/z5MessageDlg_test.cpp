@@ -120,8 +120,7 @@ TEST(ShowMessageBox, GoesThroughTheUiServiceAndTheProgramsServiceShowsTheDialog)
         ASSERT_TRUE(IsOneBox(*scripted, {.kind = BoxKind::MessageDialog, .text = "処理を終了しました。"}));
     }
     FormsUiService service;
-    UiService* previous = installedUiService();
-    setUiService(&service);
+    auto inForce = std::make_unique<ScopedService<UiService>>(service);
     bool sawDialog = false;
     zr::test::onNextModal([&](QWidget* w) {
         auto* box = qobject_cast<TMessageBox*>(w);
@@ -132,7 +131,7 @@ TEST(ShowMessageBox, GoesThroughTheUiServiceAndTheProgramsServiceShowsTheDialog)
             w->close();
     });
     const int result = ShowMessageBox(info);
-    setUiService(previous);
+    inForce.reset();
     EXPECT_TRUE(sawDialog);
     EXPECT_EQ(result, mrOk);
 }

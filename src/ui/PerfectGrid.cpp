@@ -1,4 +1,4 @@
-#include "datasets/PerfectGrid.h"
+#include "ui/PerfectGrid.h"
 
 #include <QHeaderView>
 #include <QIcon>

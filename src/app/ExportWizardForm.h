@@ -91,10 +91,6 @@ public:
     bool LogonResult = false;
     bool LoggedIn = false;
     std::vector<void*> PackageHandles;
-    // How the process ends "at once" from the creation handler (tests replace it).
-    static std::function<void(int ExitCode)> HaltProcess;
-    // The login dialog's run: true when the operator logged in (tests replace it).
-    static std::function<bool()> LogonDialog;
 
     void FormCreate();
     static bool IsVersionSupported(const std::string& Version, const std::string& MinVersion);

@@ -1,9 +1,10 @@
 // Start-up step, creation handler with the command line, login on first show and close-down of the
 // wizard's main form.
-#include "app/Unit1.h"
+#include "app/ExportWizardForm.h"
 
 #include "app/AppCommandLine.h"
 #include "app/AppStartup.h"
+#include "app/WizardServices.h"
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
 #include "data/uAccFunction2Folder.h"
@@ -11,9 +12,10 @@
 #include "data/uAccServices.h"
 #include "data/uDataInfomationIntf.h"
 #include "data/z5AppInfo.h"
-#include "datasets/Logon.h"
 #include "platform/caller_link.h"
+#include "platform/service.h"
 #include "platform/uiservice.h"
+#include "ui/z5PlainForm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -39,10 +41,6 @@ std::string format(const char* pattern, const std::string& a, const std::string&
 }
 
 } // namespace
-
-// Ending "at once" leaves the creation handler without a message loop; the entry routine turns it into
-// the exit status.
-std::function<void(int)> TForm1::HaltProcess = [](int code) { throw app::TStartupHalt{code}; };
 
 bool TForm1::InitApplication() {
     return app::InitApplication(
@@ -73,7 +71,7 @@ void TForm1::FormCreate() {
         ui().messageBox(MsgDlgType::Error, message, mbOK);
         if (HasCaller)
             app::NotifyCaller(static_cast<std::int32_t>(CallerWnd), CallerMsg, CallerParam, ResultCode);
-        HaltProcess(2);
+        Service<IStartupHalt>::get().Halt(2);
     };
 
     const app::TCommandLine cl = app::ParseCommandLine(Args);
@@ -195,14 +193,10 @@ void TForm1::CMShowingChanged() {
     DM->LoadGengoArray();
 }
 
-std::function<bool()> TForm1::LogonDialog = [] {
-    TLogonBox box(nullptr);
-    if (!box.Initialized)
-        return false;
-    return box.exec() == mrOk;
-};
-
-bool TForm1::Logon() { return LogonDialog && LogonDialog(); }
+bool TForm1::Logon() {
+    ILogonDialog* dialog = Service<ILogonDialog>::find();
+    return dialog && dialog->Run();
+}
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

@@ -1,8 +1,9 @@
 #pragma once
-// TPerfectGrid, the list grid of the data-set dialogs. Columns are numbered from -1 (a hidden
-// row-header column that the dialogs use for the record number) to Cols()-1; data rows from 0, the
-// fixed header row being row -1. Colours are $00BBGGRR values as the dialogs and the operator's colour
-// settings give them. Events are plain callbacks the owning dialog installs; a disabled grid raises none.
+// TPerfectGrid, the list grid of the framework's list dialogs (data sets, transfer areas). Columns are
+// numbered from -1 (a hidden row-header column that the dialogs use for the record number) to Cols()-1;
+// data rows from 0, the fixed header row being row -1. Colours are $00BBGGRR values as the dialogs and
+// the operator's colour settings give them. Events are plain callbacks the owning dialog installs; a
+// disabled grid raises none.
 #include <QColor>
 #include <QFont>
 #include <QPixmap>

@@ -1,6 +1,6 @@
 // The list grid: column numbering from -1, widths where 0 hides, the "no current row" value, BGR
 // colours as painted, header clicks as row -1, focus events in order, and silence while disabled.
-#include "datasets/PerfectGrid.h"
+#include "ui/PerfectGrid.h"
 #include "ui/SDI.h"
 
 #include <QHeaderView>

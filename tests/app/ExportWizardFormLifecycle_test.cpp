@@ -2,8 +2,9 @@
 // and texts), its refusals and what the calling program hears from each, the Cancel button and the
 // close box, and the destruction that gives the caller its result.
 #include "app/AppStartup.h"
-#include "app/Unit1.h"
+#include "app/ExportWizardForm.h"
 #include "app/wizard_fixture.h"
+#include "app/logon_double.h"
 #include "common/one_box.h"
 #include "data/uAccDM.h"
 #include "ui/xPlButton.h"
@@ -94,12 +95,13 @@ TEST_F(WizardCreateTest, FormLayoutAndFixedTexts) {
 // Arriving on the data page with nothing listed puts the keyboard on the selection button; Next there
 // without a choice warns and leaves it there.
 TEST_F(WizardCreateTest, DataPageFocusesTheSelectionButton) {
-    const auto savedLogon = TForm1::LogonDialog;
-    TForm1::LogonDialog = [] { return false; };   // the first show's login is not this test's matter
+    // The first show's login is not this test's matter.
+    auto logon = std::make_unique<ScopedService<ILogonDialog>>(
+        std::make_unique<test::ScriptedLogon>([] { return false; }));
     auto f = create({});
     f->show();
     QCoreApplication::processEvents();
-    TForm1::LogonDialog = savedLogon;
+    logon.reset();
     QApplication::setActiveWindow(f.get());
     f->Button2->setFocus();
     QCoreApplication::processEvents();
@@ -252,12 +254,11 @@ TEST_F(WizardCreateTest, SettingsFileThatCannotBeWrittenStillGivesTheResult) {
 // The login on first show: refused or cancelled, the program stops without a box of its own and a
 // caller hears 2.
 TEST_F(WizardCreateTest, LoginNotMadeStopsWithoutAWordAndTheCallerHearsTwo) {
-    const auto savedLogon = TForm1::LogonDialog;
     int logons = 0;
-    TForm1::LogonDialog = [&] {
+    auto logon = std::make_unique<ScopedService<ILogonDialog>>(std::make_unique<test::ScriptedLogon>([&] {
         ++logons;
         return false;
-    };
+    }));
     {
         auto f = create({"77,1025,7,/tmp/out.xml"});
         ASSERT_TRUE(f->InitApplication());
@@ -275,7 +276,7 @@ TEST_F(WizardCreateTest, LoginNotMadeStopsWithoutAWordAndTheCallerHearsTwo) {
         delete DM;
         DM = nullptr;
     }
-    TForm1::LogonDialog = savedLogon;
+    logon.reset();
     EXPECT_TRUE(ui->boxes().empty());
     EXPECT_EQ(link.log.back(), "RESULT 77 1025 7 2");
 }

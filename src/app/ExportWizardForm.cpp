@@ -1,7 +1,7 @@
 // The wizard's pages, page checks and summary, the export run, and the choice, fetch and release of
 // the data set.
-#include "app/Unit1.h"
-#include "ui_Unit1.h"
+#include "app/ExportWizardForm.h"
+#include "ui_ExportWizardForm.h"
 
 #include "app/AppStartup.h"
 #include "data/uAccDM.h"
@@ -14,6 +14,7 @@
 #include "export/XMLSaveDoc.h"
 #include "platform/ini_file.h"
 #include "platform/uiservice.h"
+#include "platform/worker.h"
 #include "ui/xAnimeProgressDialog.h"
 #include "ui/xPlButton.h"
 #include "ui/z5MessageDlg2.h"
@@ -351,7 +352,6 @@ void TForm1::Wizard1NextClick(QObject*, bool FinalState) {
 
 std::int32_t TForm1::RunExport() {
     std::int32_t result = 4;
-    TXmlSaveDoc doc("1.0", "", "Shift_JIS");
     TKsSisanFbSource source(DM->IBDatabaseDAT, DM->IBTransactionDAT);
     struct SourceGuard {
         THojinZeiGenkaDataExport& ex;
@@ -359,10 +359,16 @@ std::int32_t TForm1::RunExport() {
     } guard{*Export};
     Export->AssetSource = &source;
     try {
-        Export->SetSystemNode(doc);
-        Export->SetBasicNode(doc);
-        Export->SetDataNode(doc);
-        doc.SaveToFile(Export->ExportFile);
+        // Reading the data set and writing the file take seconds on a large data set: they run on the
+        // worker while the progress window keeps painting. The window thread takes no input meanwhile,
+        // so nothing else reaches the data-set connection until the worker is done with it.
+        RunOnWorker([this] {
+            TXmlSaveDoc doc("1.0", "", "Shift_JIS");
+            Export->SetSystemNode(doc);
+            Export->SetBasicNode(doc);
+            Export->SetDataNode(doc);
+            doc.SaveToFile(Export->ExportFile);
+        });
         result = 1;
     } catch (const EDataExportError& e) {
         xAnimeProgressDialog1->setAnimeActive(false);
@@ -582,16 +588,16 @@ std::int32_t TForm1::ReleaseData() {
 }
 
 IDataSentakuListCtl* TForm1::listCtl() {
-    if (!DataListCtl && CreateDataSentakuListCtl)
-        DataListCtl = CreateDataSentakuListCtl();
+    if (!DataListCtl)
+        DataListCtl = makeIfInstalled<IDataSentakuListCtl>();
     if (DataListCtl)
         DataListCtl->SetConnectMode(ConnectMode);
     return DataListCtl.get();
 }
 
 void TForm1::dataInfo() {
-    if (!DataInfo && CreateDataInfomation)
-        DataInfo = CreateDataInfomation();
+    if (!DataInfo)
+        DataInfo = makeIfInstalled<IDataInfomation>();
     if (DataInfo)
         DataInfo->SetDataPlaceKbn(ConnectMode);
 }
@@ -692,8 +698,8 @@ std::int32_t TForm1::StoreSharedData(std::int32_t Store) {
 std::int32_t TForm1::CloudShareExchange(bool Send) {
     if (OemKind == 1 || ConnectMode == 2)
         return 1;
-    if (!DataTusin && CreateDataTusin)
-        DataTusin = CreateDataTusin();
+    if (!DataTusin)
+        DataTusin = makeIfInstalled<IDataTusin>();
     if (RunMode != 0 || AccInf.CLOUD_LINE <= 0)
         return 1;
     const std::string& S = SysDef.DataDir;
@@ -717,8 +723,8 @@ bool SetCloudDataLock(bool Take) {
     const std::string& S = SysDef.DataDir;
     if (uAccFunction::TrimZenkaku(S).empty())
         return false;
-    if (ConnectMode == 1 && CreateDataSentakuListCtl) {
-        if (auto ctl = CreateDataSentakuListCtl()) {
+    if (ConnectMode == 1) {
+        if (auto ctl = makeIfInstalled<IDataSentakuListCtl>()) {
             ctl->SetConnectMode(ConnectMode);
             ctl->SetDataPlaceRec(SysDef.DataPlace);
             TDataSentakuRec row;
@@ -797,8 +803,8 @@ std::uint32_t DoDataHasonCheck(const std::string& Host, const std::string& Folde
         }
         tx.commit();
         // The folder status file keeps the state in stand-alone use; the catalogue holds it otherwise.
-        if (ConnectMode == 0 && CreateDataInfomation) {
-            if (auto info = CreateDataInfomation()) {
+        if (ConnectMode == 0) {
+            if (auto info = makeIfInstalled<IDataInfomation>()) {
                 info->SetDataPlaceKbn(ConnectMode);
                 info->WriteDataStatus(Folder, 10);
             }

@@ -119,8 +119,14 @@ class CloudShareTest : public WizardDataTest {
 protected:
     void SetUp() override {
         WizardDataTest::SetUp();
-        CreateDataTusin = [this] { return std::make_unique<RecordingTusin>(tusin); };
+        tusinMaker = std::make_unique<ScopedService<Maker<IDataTusin>>>(
+            makerFn<IDataTusin>([this] { return std::make_unique<RecordingTusin>(tusin); }));
     }
+    void TearDown() override {
+        WizardDataTest::TearDown();
+        tusinMaker.reset();
+    }
+    std::unique_ptr<ScopedService<Maker<IDataTusin>>> tusinMaker;
     void chooseAndClose(int rec) {
         start();
         next();

@@ -1,0 +1,69 @@
+#include "app/CompositionRoot.h"
+
+#include "app/WizardServices.h"
+#include "data/uAccBackup.h"
+#include "data/uAccDM.h"
+#include "data/uAccDataInfomation.h"
+#include "data/uAccIBError.h"
+#include "data/uAccServices.h"
+#include "data/uDataInfomationIntf.h"
+#include "datasets/DataSentakuListCtlService.h"
+#include "datasets/DataSentakuWorkers.h"
+#include "platform/caller_link.h"
+#include "platform/service.h"
+#include "platform/uiservice.h"
+#include "ui/FormsUiService.h"
+#include "ui/SDIDatabase.h"
+#include "ui/z5HtmlHelp.h"
+
+#include <memory>
+
+namespace zr::app {
+
+namespace {
+
+// The forms' re-reading of the open data set's information: the data module's information read.
+class DataModuleAccInfoReader : public IAccInfoReader {
+public:
+    void ReadAccInfo() override {
+        if (DM)
+            DM->fnGetAccInfo();
+    }
+};
+
+} // namespace
+
+void InstallServices() {
+    // Platform: boxes and file dialogs, the calling program's window.
+    Service<UiService>::install(std::make_unique<FormsUiService>());
+    Service<CallerLink>::install(std::make_unique<X11CallerLink>());
+
+    // Data layer: how a database error ends the program, how a finished backup is put in place, the
+    // data-set information object, the catalogue control and the data communication.
+    Service<uAccFunction::IIBErrorEnding>::install(std::make_unique<uAccFunction::TLeaveEventLoopsEnding>());
+    Service<uAccBackup::IBackupRename>::install(std::make_unique<uAccBackup::TStdRename>());
+    Service<Maker<IDataInfomation>>::install(makerOf<IDataInfomation, TDataInfomation>());
+    Service<Maker<IDataSentakuListCtl>>::install(makerOf<IDataSentakuListCtl, TDataSentakuListCtlService>());
+    Service<Maker<IDataTusin>>::install(makerOf<IDataTusin, TDataTusinStandIn>());
+
+    // Framework forms: the information re-read on first show and the browser. The period panels have no
+    // provider in this program (IKikanSetup stays empty), and the forms keep their sizes and history
+    // through the data module's connections (no TBSDIDatabase of another store).
+    Service<IAccInfoReader>::install(std::make_unique<DataModuleAccInfoReader>());
+    Service<IHyperlinkNavigator>::install(std::make_unique<TDesktopNavigator>());
+
+    // The selection dialog's companions: the real data-set information, stand-ins for the rest.
+    Service<Maker<IDbUpdateCheck>>::install(makerOf<IDbUpdateCheck, TNoDbUpdateCheck>());
+    Service<Maker<IDataSentakuInfo>>::install(makerOf<IDataSentakuInfo, TDataSentakuInfoAdapter>());
+    Service<Maker<IDataSyosaiInfoBox>>::install(makerOf<IDataSyosaiInfoBox, TDataSyosaiInfoStandIn>());
+    Service<Maker<IServerSentakuBox>>::install(makerOf<IServerSentakuBox, TServerSentakuStandIn>());
+    Service<Maker<IDataPlaceBox>>::install(makerOf<IDataPlaceBox, TDataPlaceStandIn>());
+    Service<Maker<ITusinSettei>>::install(makerOf<ITusinSettei, TTusinSetteiStandIn>());
+    Service<Maker<IDataSentakuWorkers>>::install(makerOf<IDataSentakuWorkers, TDataSentakuWorkersStandIn>());
+
+    // The wizard's main form: the halt of its start-up and the login of its first show.
+    Service<IStartupHalt>::install(std::make_unique<TThrowStartupHalt>());
+    Service<ILogonDialog>::install(std::make_unique<TLogonBoxDialog>());
+}
+
+} // namespace zr::app

@@ -1,0 +1,30 @@
+// The selection dialog's companions of this test binary: what the program installs until the real
+// companions exist (the real data-set information, stand-ins for the rest). A test overrides one for its
+// scope with ScopedService.
+#include "datasets/DataSentakuWorkers.h"
+#include "platform/service.h"
+
+#include <gtest/gtest.h>
+
+namespace zr {
+namespace {
+
+class CompanionsEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        Service<Maker<IDbUpdateCheck>>::install(makerOf<IDbUpdateCheck, TNoDbUpdateCheck>());
+        Service<Maker<IDataSentakuInfo>>::install(makerOf<IDataSentakuInfo, TDataSentakuInfoAdapter>());
+        Service<Maker<IDataSyosaiInfoBox>>::install(makerOf<IDataSyosaiInfoBox, TDataSyosaiInfoStandIn>());
+        Service<Maker<IServerSentakuBox>>::install(makerOf<IServerSentakuBox, TServerSentakuStandIn>());
+        Service<Maker<IDataPlaceBox>>::install(makerOf<IDataPlaceBox, TDataPlaceStandIn>());
+        Service<Maker<IDataTusin>>::install(makerOf<IDataTusin, TDataTusinStandIn>());
+        Service<Maker<ITusinSettei>>::install(makerOf<ITusinSettei, TTusinSetteiStandIn>());
+        Service<Maker<IDataSentakuWorkers>>::install(makerOf<IDataSentakuWorkers, TDataSentakuWorkersStandIn>());
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const companions =
+    ::testing::AddGlobalTestEnvironment(new CompanionsEnvironment);
+
+} // namespace
+} // namespace zr

@@ -1,0 +1,55 @@
+#include "net_test_env.h"
+
+#include <QSaveFile>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace zr::net::testenv {
+
+void updateState(const std::string& path, const std::function<void(QJsonObject&)>& change)
+{
+    const int lock = ::open((path + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ::flock(lock, LOCK_EX);
+    QJsonObject state;
+    {
+        QFile file(QString::fromStdString(path));
+        if (file.open(QIODevice::ReadOnly))
+            state = QJsonDocument::fromJson(file.readAll()).object();
+    }
+    change(state);
+    QSaveFile file(QString::fromStdString(path));
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.write(QJsonDocument(state).toJson(QJsonDocument::Compact)) >= 0 && file.commit();
+    ::flock(lock, LOCK_UN);
+    ::close(lock);
+    ASSERT_TRUE(written) << path;
+}
+
+std::string uniqueToken()
+{
+    static int counter = 0;
+    return "t" + std::to_string(::getpid()) + "x" + std::to_string(++counter) + "z";
+}
+
+int closedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+} // namespace zr::net::testenv

@@ -1,0 +1,415 @@
+#!/usr/bin/python3
+"""Loopback stand-ins of the network peers the program talks to, for tests and manual tries.
+
+One process serves, on 127.0.0.1 only:
+  * an FTP server (pyftpdlib): users, their passwords (several per user) and faults come from a JSON
+    state file that is read again at every login; homes hold the folders 01 ... 10; passive ports come
+    from a fixed range of its own; every command is logged;
+  * an HTTPS server whose replies are written byte for byte: routes of a JSON state file (path, query
+    values, reply) first, then handlers registered in code by path and query; every raw request is
+    logged;
+  * listeners for refusal tests: a certificate of another CA, a certificate for another host name, a
+    server that offers only TLS 1.1, and one that accepts and never answers.
+
+It makes its own test CA with openssl at start. When everything listens it writes KEY=VALUE lines to
+<dir>/ready (tools/test-services.sh turns them into <build>/netfakes.env). SIGTERM ends it.
+
+Run with the Debian interpreter (/usr/bin/python3): pyftpdlib comes from python3-pyftpdlib.
+"""
+
+import argparse
+import fcntl
+import json
+import os
+import signal
+import socket
+import socketserver
+import ssl
+import subprocess
+import sys
+import threading
+import warnings
+
+from pyftpdlib.authorizers import AuthenticationFailed, DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+HOST = "127.0.0.1"
+PASSIVE_BASE = 20000     # below the kernel's ephemeral range, so kernel-chosen ports never land in it
+PASSIVE_SIZE = 40
+PASSIVE_SLOTS = 100
+
+_log_lock = threading.Lock()
+
+
+def append_log(path, record):
+    line = json.dumps(record, ensure_ascii=False) + "\n"
+    with _log_lock:
+        with open(path, "a", encoding="utf-8") as f:
+            f.write(line)
+
+
+def read_json(path, default):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return default
+
+
+# ---------------------------------------------------------------------------------------------------
+# Certificates
+
+def openssl(*args, cwd):
+    subprocess.run(["openssl", *args], cwd=cwd, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+
+
+def make_ca(folder, name, subject):
+    openssl("req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+            "-keyout", name + ".key", "-out", name + ".pem", "-days", "30", "-subj", subject,
+            "-addext", "basicConstraints=critical,CA:TRUE",
+            "-addext", "keyUsage=critical,keyCertSign,cRLSign", cwd=folder)
+
+
+def make_server_cert(folder, name, ca, alt_names):
+    with open(os.path.join(folder, name + ".ext"), "w") as f:
+        f.write("basicConstraints=CA:FALSE\n"
+                "keyUsage=critical,digitalSignature,keyEncipherment\n"
+                "extendedKeyUsage=serverAuth\n"
+                "subjectAltName=" + alt_names + "\n")
+    openssl("req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+            "-keyout", name + ".key", "-out", name + ".csr", "-subj", "/CN=" + name, cwd=folder)
+    openssl("x509", "-req", "-in", name + ".csr", "-CA", ca + ".pem", "-CAkey", ca + ".key",
+            "-CAcreateserial", "-out", name + ".pem", "-days", "30", "-extfile", name + ".ext", cwd=folder)
+
+
+def make_certificates(folder):
+    make_ca(folder, "ca", "/CN=Zarumi Test CA")
+    make_ca(folder, "otherca", "/CN=Zarumi Other Test CA")
+    make_server_cert(folder, "server", "ca", "IP:127.0.0.1,DNS:localhost")
+    make_server_cert(folder, "otherca-server", "otherca", "IP:127.0.0.1,DNS:localhost")
+    make_server_cert(folder, "otherhost-server", "ca", "DNS:other-host.invalid")
+
+
+def server_context(folder, cert, tls11_only=False):
+    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    if tls11_only:
+        warnings.filterwarnings("ignore", category=DeprecationWarning)
+        # TLS 1.1 needs security level 0 with this OpenSSL; the listener lowers its own level only.
+        ctx.set_ciphers("DEFAULT:@SECLEVEL=0")
+        ctx.minimum_version = ssl.TLSVersion.TLSv1_1
+        ctx.maximum_version = ssl.TLSVersion.TLSv1_1
+    ctx.load_cert_chain(os.path.join(folder, cert + ".pem"), os.path.join(folder, cert + ".key"))
+    return ctx
+
+
+# ---------------------------------------------------------------------------------------------------
+# HTTPS
+
+# Handlers registered in code: (path, query predicate, function(request) -> reply bytes). Later
+# services add theirs with @handler("/request.php", lambda q: q.get("pmd") == "1000").
+HANDLERS = []
+
+
+def handler(path, accepts=lambda query: True):
+    def register(function):
+        HANDLERS.append((path, accepts, function))
+        return function
+    return register
+
+
+class Request:
+    def __init__(self, raw, listener):
+        self.raw = raw
+        self.listener = listener
+        head = raw.split(b"\r\n", 1)[0].decode("latin-1")
+        parts = head.split(" ")
+        self.method = parts[0] if parts else ""
+        target = parts[1] if len(parts) > 1 else ""
+        self.path, _, query = target.partition("?")
+        # Values are kept as sent (the peers send them without percent-encoding).
+        self.query = {}
+        for item in query.split("&") if query else []:
+            key, _, value = item.partition("=")
+            self.query.setdefault(key, value)
+
+
+def build_reply(reply):
+    """A route's reply: {"raw": text} as it stands, or status, reason, header pairs and body."""
+    if "raw" in reply:
+        return reply["raw"].encode("latin-1")
+    lines = ["HTTP/1.0 %d %s" % (reply.get("status", 200), reply.get("reason", "OK"))]
+    lines += ["%s: %s" % (name, value) for name, value in reply.get("headers", [])]
+    return ("\r\n".join(lines) + "\r\n\r\n" + reply.get("body", "")).encode("latin-1")
+
+
+def state_routes(state_path):
+    return read_json(state_path, {}).get("routes", [])
+
+
+def dispatch(request, state_path):
+    for route in state_routes(state_path):
+        if route.get("path") != request.path:
+            continue
+        wanted = route.get("query", {})
+        if all(request.query.get(k) == v for k, v in wanted.items()):
+            return build_reply(route.get("reply", {}))
+    for path, accepts, function in HANDLERS:
+        if path == request.path and accepts(request.query):
+            return function(request)
+    return b"HTTP/1.0 404 Not Found\r\n\r\n"
+
+
+def read_request(conn):
+    data = b""
+    while b"\r\n\r\n" not in data and b"\n\n" not in data:
+        chunk = conn.recv(65536)
+        if not chunk:
+            return data
+        data += chunk
+        if len(data) > 1 << 20:
+            return data
+    head, _, body = data.partition(b"\r\n\r\n")
+    length = 0
+    for line in head.split(b"\r\n")[1:]:
+        name, _, value = line.partition(b":")
+        if name.strip().lower() == b"content-length":
+            try:
+                length = int(value.strip())
+            except ValueError:
+                length = 0
+    while len(body) < length:
+        chunk = conn.recv(65536)
+        if not chunk:
+            break
+        body += chunk
+    return data
+
+
+class TlsServer(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, name, context, state_path, log_path):
+        self.name = name
+        self.context = context
+        self.state_path = state_path
+        self.log_path = log_path
+        super().__init__((HOST, 0), TlsHandler)
+
+
+class TlsHandler(socketserver.BaseRequestHandler):
+    def handle(self):
+        server = self.server
+        self.request.settimeout(30)
+        try:
+            conn = server.context.wrap_socket(self.request, server_side=True)
+        except (ssl.SSLError, OSError):
+            return  # refused handshake: nothing was requested
+        try:
+            raw = read_request(conn)
+            if not raw:
+                return
+            append_log(server.log_path, {"listener": server.name, "request": raw.decode("latin-1")})
+            conn.sendall(dispatch(Request(raw, server.name), server.state_path))
+            try:
+                conn.unwrap()
+            except (ssl.SSLError, OSError):
+                pass
+        except (ssl.SSLError, OSError):
+            pass
+        finally:
+            conn.close()
+
+
+class SilentServer(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self):
+        super().__init__((HOST, 0), SilentHandler)
+
+
+class SilentHandler(socketserver.BaseRequestHandler):
+    def handle(self):
+        # Accepts, reads whatever comes and never answers, until the client gives up.
+        try:
+            while self.request.recv(65536):
+                pass
+        except OSError:
+            pass
+
+
+# ---------------------------------------------------------------------------------------------------
+# FTP
+
+FAULTS = {"login", "cwd", "stor", "truncate", "no_size", "silent"}
+
+
+class StateAuthorizer(DummyAuthorizer):
+    """Users from the state file: {"users": {name: {"passwords": [...], "faults": [...], "home": path}}}."""
+
+    def __init__(self, state_path, homes):
+        super().__init__()
+        self.state_path = state_path
+        self.homes = homes
+
+    def validate_authentication(self, username, password, handler):
+        user = read_json(self.state_path, {}).get("users", {}).get(username)
+        faults = set(user.get("faults", [])) if user else set()
+        if not user or "login" in faults or password not in user.get("passwords", []):
+            raise AuthenticationFailed("Authentication failed.")
+        home = user.get("home") or os.path.join(self.homes, username)
+        for number in range(1, 11):
+            os.makedirs(os.path.join(home, "%02d" % number), exist_ok=True)
+        if self.has_user(username):
+            self.remove_user(username)
+        self.add_user(username, "", home, perm="elradfmwMT")
+        handler.zr_faults = faults
+
+
+class FaultyHandler(FTPHandler):
+    zr_faults = frozenset()
+    log_path = None
+    timeout = 120
+    auth_failed_timeout = 0   # answer a refused login at once
+
+    def pre_process_command(self, line, cmd, arg):
+        user = arg if cmd == "USER" else (self.username or "")
+        append_log(self.log_path, {"user": user, "command": cmd,
+                                   "arg": "****" if cmd == "PASS" else (arg or "")})
+        if self.authenticated and "silent" in self.zr_faults:
+            return  # logged in, then never another answer
+        super().pre_process_command(line, cmd, arg)
+
+    def ftp_CWD(self, path):
+        if "cwd" in self.zr_faults:
+            self.respond("550 Not allowed here.")
+            return
+        return super().ftp_CWD(path)
+
+    def ftp_STOR(self, file, mode="w"):
+        if "stor" in self.zr_faults:
+            self.respond("553 Not allowed to store here.")
+            return
+        return super().ftp_STOR(file, mode)
+
+    def ftp_SIZE(self, path):
+        if "no_size" in self.zr_faults:
+            self.respond("502 Command not implemented.")
+            return
+        return super().ftp_SIZE(path)
+
+    def on_file_received(self, file):
+        if "truncate" in self.zr_faults:
+            size = os.path.getsize(file)
+            os.truncate(file, size // 2)
+
+
+def claim_passive_range(lock_folder):
+    """The first range whose slot lock this process gets and whose ports are all free; the lock is
+    held for the life of the process, so two build folders never share a range."""
+    os.makedirs(lock_folder, exist_ok=True)
+    for slot in range(PASSIVE_SLOTS):
+        handle = open(os.path.join(lock_folder, "passive-%d.lock" % slot), "w")
+        try:
+            fcntl.flock(handle, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except OSError:
+            handle.close()
+            continue
+        first = PASSIVE_BASE + slot * PASSIVE_SIZE
+        ports = range(first, first + PASSIVE_SIZE)
+        if all(port_free(p) for p in ports):
+            return handle, ports
+        handle.close()
+    raise SystemExit("netfakes: no free passive port range")
+
+
+def port_free(port):
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        try:
+            s.bind((HOST, port))
+            return True
+        except OSError:
+            return False
+
+
+# ---------------------------------------------------------------------------------------------------
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--dir", required=True, help="folder for certificates, state and log files")
+    args = parser.parse_args()
+    folder = os.path.abspath(args.dir)
+    os.makedirs(folder, exist_ok=True)
+    ready = os.path.join(folder, "ready")
+    if os.path.exists(ready):
+        os.remove(ready)
+
+    signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
+    signal.signal(signal.SIGINT, lambda *_: os._exit(0))
+
+    certs = os.path.join(folder, "certs")
+    os.makedirs(certs, exist_ok=True)
+    make_certificates(certs)
+
+    https_state = os.path.join(folder, "https_state.json")
+    https_log = os.path.join(folder, "https_requests.log")
+    ftp_state = os.path.join(folder, "ftp_state.json")
+    ftp_log = os.path.join(folder, "ftp_commands.log")
+    homes = os.path.join(folder, "ftp")
+    os.makedirs(homes, exist_ok=True)
+    for path, initial in ((https_state, {"routes": []}), (ftp_state, {"users": {}})):
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(initial, f)
+    for path in (https_log, ftp_log):
+        open(path, "w").close()
+
+    listeners = {
+        "HTTPS": TlsServer("main", server_context(certs, "server"), https_state, https_log),
+        "HTTPS_OTHER_CA": TlsServer("other-ca", server_context(certs, "otherca-server"), https_state, https_log),
+        "HTTPS_OTHER_HOST": TlsServer("other-host", server_context(certs, "otherhost-server"), https_state,
+                                      https_log),
+        "HTTPS_TLS11": TlsServer("tls11", server_context(certs, "server", tls11_only=True), https_state,
+                                 https_log),
+        "SILENT": SilentServer(),
+    }
+    for server in listeners.values():
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+
+    lock_folder = os.path.join(os.environ.get("XDG_RUNTIME_DIR") or "/tmp", "zr-netfakes-%d" % os.getuid())
+    lock, passive = claim_passive_range(lock_folder)
+    FaultyHandler.authorizer = StateAuthorizer(ftp_state, homes)
+    FaultyHandler.passive_ports = list(passive)
+    FaultyHandler.log_path = ftp_log
+    FaultyHandler.banner = "Zarumi test FTP server ready."
+    ftp = FTPServer((HOST, 0), FaultyHandler)
+    ftp_port = ftp.socket.getsockname()[1]
+
+    values = {
+        "ZR_NET_CA_FILE": os.path.join(certs, "ca.pem"),
+        "ZR_NET_OTHER_CA_FILE": os.path.join(certs, "otherca.pem"),
+        "ZR_NET_OTHER_HOST_NAME": "other-host.invalid",
+        "ZR_NET_HTTPS_STATE": https_state,
+        "ZR_NET_HTTPS_LOG": https_log,
+        "ZR_NET_FTP_PORT": str(ftp_port),
+        "ZR_NET_FTP_PASSIVE": "%d-%d" % (passive[0], passive[-1]),
+        "ZR_NET_FTP_STATE": ftp_state,
+        "ZR_NET_FTP_LOG": ftp_log,
+        "ZR_NET_FTP_HOMES": homes,
+        "ZR_NET_PID": str(os.getpid()),
+    }
+    for name, server in listeners.items():
+        values["ZR_NET_%s_PORT" % name] = str(server.server_address[1])
+    with open(ready + ".tmp", "w") as f:
+        f.writelines("%s=%s\n" % item for item in values.items())
+    os.rename(ready + ".tmp", ready)
+
+    # The lock stays referenced for the life of the process.
+    main.lock = lock
+    ftp.serve_forever(handle_exit=False)
+
+
+if __name__ == "__main__":
+    main()
