@@ -1,7 +1,8 @@
 // The version read from real databases: the history table of the system database and the version row
 // of a data set, both of the demo data root, through the data module's connections.
 #include "common/built_data_root.h"
-#include "common/saved_globals.h"
+#include "data/ending_double.h"
+#include "data/saved_globals.h"
 #include "common/test_database.h"
 #include "data/uAccDM.h"
 #include "data/uAccIBError.h"
@@ -11,6 +12,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/environment.h"
 #include "platform/fb/statement.h"
+#include "platform/service.h"
 #include "platform/uiservice_double.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +47,6 @@ protected:
         SysDef.LogFolder = root + "/log";
         fs::create_directories(SysDef.LogFolder);
         IBErrorEnding = 0;
-        uAccFunction::SetIBErrorEndingAction([] {});
         z5AppInfo::AppInfo.ZaimuAppTitle = "コルベル財務";
         OemKind = 0;
         dm = std::make_unique<TDM>();
@@ -58,7 +59,6 @@ protected:
         box.reset();
         DM = nullptr;
         dm.reset();
-        uAccFunction::SetIBErrorEndingAction({});
         IBErrorEnding = 0;
         z5AppInfo::AppInfo.ZaimuAppTitle = savedTitle_;
     }
@@ -95,6 +95,8 @@ protected:
     QTemporaryDir tmp;
     std::string root, sysDb, corp11Db;
     ScopedScriptedUi ui;
+    // A lost connection would end the program: recorded instead.
+    ScopedService<uAccFunction::IIBErrorEnding> ending{std::make_unique<test::RecordingEnding>()};
     std::unique_ptr<TDM> dm;
     std::unique_ptr<TDbUpdateBox> box;
 };
