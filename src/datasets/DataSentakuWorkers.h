@@ -132,7 +132,7 @@ public:
     virtual void DataListPrint(TDataSentakuBox& Box) = 0;
 };
 
-// ---- what the program installs until the real companions exist ----
+// ---- what the program installs ----
 // The composition root installs a Maker<I> of each (platform/service.h); the dialog makes a fresh one
 // per use with make<I>().
 
