@@ -52,8 +52,9 @@ void InstallServices() {
     Service<IAccInfoReader>::install(std::make_unique<DataModuleAccInfoReader>());
     Service<IHyperlinkNavigator>::install(std::make_unique<TDesktopNavigator>());
 
-    // The selection dialog's companions: the real data-set information, stand-ins for the rest.
-    Service<Maker<IDbUpdateCheck>>::install(makerOf<IDbUpdateCheck, TNoDbUpdateCheck>());
+    // The selection dialog's companions: the real update check and data-set information, stand-ins
+    // for the rest.
+    Service<Maker<IDbUpdateCheck>>::install(makerOf<IDbUpdateCheck, TDbUpdateCheckBox>());
     Service<Maker<IDataSentakuInfo>>::install(makerOf<IDataSentakuInfo, TDataSentakuInfoAdapter>());
     Service<Maker<IDataSyosaiInfoBox>>::install(makerOf<IDataSyosaiInfoBox, TDataSyosaiInfoStandIn>());
     Service<Maker<IServerSentakuBox>>::install(makerOf<IServerSentakuBox, TServerSentakuStandIn>());

@@ -3,9 +3,24 @@
 #include "data/uAccDataInfomation.h"
 #include "data/uAccRecord.h"
 #include "data/uAccFunction2Folder.h"
+#include "dbupdate/DbUpdateBox.h"
 #include "platform/uiservice.h"
 
+#include <memory>
+
 namespace zr {
+
+TDbUpdateCheckBox::TDbUpdateCheckBox() : box_(std::make_unique<TDbUpdateBox>()) {}
+
+TDbUpdateCheckBox::~TDbUpdateCheckBox() = default;
+
+void TDbUpdateCheckBox::CheckDbUpdate(std::int32_t Mode, const std::string& Version) {
+    box_->CheckDbUpdate(static_cast<std::uint8_t>(Mode), Version);
+}
+
+std::int32_t TDbUpdateCheckBox::UpdateNeeded() const {
+    return box_->UpdateNeeded ? 1 : 0;
+}
 
 void ShowNotAvailableYet(const std::string& What) {
     ui().messageBox(MsgDlgType::Information, What.empty() ? kNotAvailableYetText : "［" + What + "］" + kNotAvailableYetText,

@@ -17,6 +17,7 @@ namespace zr {
 
 class TDataSentakuBox;
 class TDataInfomation;
+class TDbUpdateBox;
 
 // The information box a stand-in shows instead of the function it stands for.
 void ShowNotAvailableYet(const std::string& What);
@@ -131,15 +132,20 @@ public:
     virtual void DataListPrint(TDataSentakuBox& Box) = 0;
 };
 
-// ---- what the program installs until the real companions exist ----
+// ---- what the program installs ----
 // The composition root installs a Maker<I> of each (platform/service.h); the dialog makes a fresh one
 // per use with make<I>().
 
-// Until the update steps are installed no data set is known to be older than the last step.
-class TNoDbUpdateCheck : public IDbUpdateCheck {
+// The version check of the real update dialog: one box, made with the check and never shown.
+class TDbUpdateCheckBox : public IDbUpdateCheck {
 public:
-    void CheckDbUpdate(std::int32_t, const std::string&) override {}
-    std::int32_t UpdateNeeded() const override { return 0; }
+    TDbUpdateCheckBox();
+    ~TDbUpdateCheckBox() override;
+    void CheckDbUpdate(std::int32_t Mode, const std::string& Version) override;
+    std::int32_t UpdateNeeded() const override;
+
+private:
+    std::unique_ptr<TDbUpdateBox> box_;
 };
 
 // The real data-set information object behind the dialog.

@@ -1,6 +1,6 @@
 // The selection dialog's companions of this test binary: what the program installs until the real
-// companions exist (the real data-set information, stand-ins for the rest). A test overrides one for its
-// scope with ScopedService.
+// companions exist (the real update check and data-set information, stand-ins for the rest). A test
+// overrides one for its scope with ScopedService.
 #include "datasets/DataSentakuWorkers.h"
 #include "platform/service.h"
 
@@ -12,7 +12,7 @@ namespace {
 class CompanionsEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        Service<Maker<IDbUpdateCheck>>::install(makerOf<IDbUpdateCheck, TNoDbUpdateCheck>());
+        Service<Maker<IDbUpdateCheck>>::install(makerOf<IDbUpdateCheck, TDbUpdateCheckBox>());
         Service<Maker<IDataSentakuInfo>>::install(makerOf<IDataSentakuInfo, TDataSentakuInfoAdapter>());
         Service<Maker<IDataSyosaiInfoBox>>::install(makerOf<IDataSyosaiInfoBox, TDataSyosaiInfoStandIn>());
         Service<Maker<IServerSentakuBox>>::install(makerOf<IServerSentakuBox, TServerSentakuStandIn>());

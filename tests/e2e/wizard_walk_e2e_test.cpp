@@ -421,6 +421,30 @@ TEST_F(WizardWalkE2E, WalkByKeysForACallerWritesItsFileAndReportsCreated) {
     EXPECT_TRUE(difference.empty()) << difference;
 }
 
+// A catalogue row whose update is prohibited asks the update dialog's version check; the corporation
+// is at the last version, so the walk goes on as before and the update dialog never shows.
+TEST_F(WizardWalkE2E, ProhibitedUpdateOfACurrentDataSetKeepsTheWalkGoing) {
+    const std::string base = tmp / "locked";
+    ASSERT_TRUE(buildDataRoot(base, {}));
+    const std::string sysDb = base + "/quenda/zuvudizizav/data/vqaccdef.fdb";
+    isql(sysDb, "UPDATE DATALIST SET UPDATE_LOCK=1 WHERE REC=1; COMMIT;");
+    ASSERT_EQ(lines(QByteArray::fromStdString(isql(sysDb, "SELECT UPDATE_LOCK || '/' || VER_MAJOR FROM DATALIST WHERE REC=1;"))),
+              (std::vector<std::string>{"1/12"}));
+    env = programEnvironment(tmp.path(), base);
+    process.setProcessEnvironment(env);
+    process.start(QString::fromStdString(programPath()), {});
+    ASSERT_TRUE(process.waitForStarted());
+    const std::string main = logInToTheWizard();
+    ASSERT_FALSE(main.empty());
+
+    chooseTheCorporation(main);
+    if (HasFatalFailure())
+        return;
+    EXPECT_FALSE(waitForWindow("データベースの更新", 2s)) << "the update dialog showed";
+    next(main, "the file page");
+    EXPECT_FALSE(waitForWindow("データベースの更新", 1s)) << "the update dialog showed";
+}
+
 // A data set with many assets: the file is written while the progress window answers every ping of the
 // window manager within 200 ms and keeps its busy indicator turning, and the file holds every asset.
 TEST_F(WizardWalkE2E, LargeExportKeepsTheProgressWindowAnsweringAndPainting) {

@@ -1,0 +1,254 @@
+#include "dbupdate/DbUpdateBox.h"
+
+#include "ui_DbUpdateBox.h"
+
+#include "data/uAccDM.h"
+#include "data/uAccFunction2Win.h"
+#include "data/uAccIBError.h"
+#include "data/uMojiBunkatu.h"
+#include "dbupdate/dataset/DatasetSteps.h"
+#include "dbupdate/system/SystemSteps.h"
+#include "platform/fb/database.h"
+#include "platform/fb/statement.h"
+#include "ui/xCheckBox.h"
+#include "ui/xPlButton.h"
+
+#include <QPalette>
+#include <QPixmap>
+
+#include <cstdio>
+#include <exception>
+
+namespace zr {
+
+namespace {
+
+constexpr const char* kVersionFetchFailed = "データベースバージョンの取得に失敗しました。";
+constexpr const char* kOrderLine = "ORDER BY MAJOR DESC,MINOR1 DESC,MINOR2 DESC";
+
+QPixmap Mark(Qt::GlobalColor Color) {
+    QPixmap Pixmap(33, 33);
+    Pixmap.fill(Color);
+    return Pixmap;
+}
+
+void SetTextColor(QLabel* Label, const QColor& Color) {
+    QPalette Palette = Label->palette();
+    Palette.setColor(QPalette::WindowText, Color);
+    Label->setPalette(Palette);
+}
+
+// A part that is no integer gives 0.
+std::int32_t PartToInt(const std::string& Part) {
+    try {
+        std::size_t Used = 0;
+        const long Value = std::stol(Part, &Used);
+        return Used == Part.size() ? static_cast<std::int32_t>(Value) : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+std::string VersionText(const TDbUpdateListRec& Rec) {
+    char Buffer[48];
+    std::snprintf(Buffer, sizeof Buffer, "%d.%d.%d", Rec.Major, Rec.Minor1, Rec.Minor2);
+    return Buffer;
+}
+
+} // namespace
+
+TDbUpdateBox::TDbUpdateBox(QWidget* parent) : QDialog(parent), ui_(new Ui::TDbUpdateBox) {
+    ui_->setupUi(this);
+    ui_->ImageRed->setPixmap(Mark(Qt::red));
+    ui_->ImageGrn->setPixmap(Mark(Qt::darkGreen));
+    ui_->btnOk->CaptionA.SetCaption("OK");
+    ui_->btnOk->ModalResult = 1;
+    ui_->btnCancel->CaptionA.SetCaption("キャンセル");
+    ui_->btnCancel->ModalResult = 2;
+    connect(ui_->ListView1, &QTreeWidget::itemSelectionChanged, this, &TDbUpdateBox::ListView1SelectItem);
+    connect(ui_->cboxAgree, &QCheckBox::clicked, this, &TDbUpdateBox::cboxAgreeClick);
+    FormCreate();
+}
+
+TDbUpdateBox::~TDbUpdateBox() = default;
+
+void TDbUpdateBox::FormCreate() {
+    UpdateNeeded = false;
+    UpdateDone = false;
+    FirstIndex = -1;
+    LastIndex = -1;
+    BackupCount = 0;
+    BackupFile.clear();
+    ui_->pnlProgress->hide();
+    SysList.assign(dbupdate::SystemDescriptors.size(), {});
+    for (std::size_t i = 0; i < dbupdate::SystemDescriptors.size(); ++i)
+        dbupdate::SystemDescriptors[i](SysList[i]);
+    UserList.assign(dbupdate::DatasetDescriptors.size(), {});
+    for (std::size_t i = 0; i < dbupdate::DatasetDescriptors.size(); ++i)
+        dbupdate::DatasetDescriptors[i](UserList[i]);
+}
+
+void TDbUpdateBox::CheckDbUpdate(std::uint8_t NewMode, const std::string& VersionText_) {
+    Mode = NewMode;
+    UpdateNeeded = false;
+    UpdateDone = false;
+    FirstIndex = -1;
+    LastIndex = -1;
+    NewMajor = NewMinor1 = NewMinor2 = 0;
+    BackupCount = 0;
+
+    const int Ppi = logicalDpiX();
+    QTreeWidget* List = ui_->ListView1;
+    List->setColumnCount(0);
+    List->setHeaderLabels({QStringLiteral("Ver."), QStringLiteral("説明"), QStringLiteral("状況")});
+    List->setColumnWidth(0, uAccFunction2::ScaleByPPI(60, Ppi, 96));
+    List->setColumnWidth(1, uAccFunction2::ScaleByPPI(280, Ppi, 96));
+    List->setColumnWidth(2, uAccFunction2::ScaleByPPI(80, Ppi, 96));
+
+    ui_->btnCancel->setVisible(Mode == 1);
+    if (Mode == 0) {
+        ui_->ImageRed->show();
+        ui_->ImageGrn->hide();
+        CurList = &SysList;
+        ui_->lblTitle1->setText(QStringLiteral("システムデータの更新を行います。"));
+        ui_->lblTitle2->clear();
+        ui_->lblTitle3->clear();
+        ui_->cboxAgree->hide();
+        ui_->btnOk->move(uAccFunction2::ScaleByPPI(380, Ppi, 96), ui_->btnOk->y());
+    } else {
+        ui_->ImageGrn->show();
+        ui_->ImageRed->hide();
+        CurList = &UserList;
+        ui_->lblTitle1->setText(QStringLiteral("会計データの更新を行います。"));
+        ui_->lblTitle2->setText(QStringLiteral("バックアップを取得せずに、この処理を行うと元に戻すことが出来ません。"));
+        ui_->lblTitle3->setText(QStringLiteral("必ずバックアップを取得後に実行することを強く推奨します。"));
+        SetTextColor(ui_->lblTitle2, Qt::red);
+        SetTextColor(ui_->lblTitle3, Qt::red);
+        ui_->cboxAgree->show();
+        ui_->btnOk->move(uAccFunction2::ScaleByPPI(280, Ppi, 96), ui_->btnOk->y());
+        ui_->btnCancel->move(uAccFunction2::ScaleByPPI(380, Ppi, 96), ui_->btnCancel->y());
+    }
+    cboxAgreeClick();
+
+    const TDbUpdateListRec& Last = CurList->back();
+    NewMajor = Last.Major;
+    NewMinor1 = Last.Minor1;
+    NewMinor2 = Last.Minor2;
+
+    if (!VersionText_.empty())
+        SetDbVersionFromText(VersionText_);
+    else
+        SetDbVersion();
+
+    const TArrayDbUpdateListRec& Steps = *CurList;
+    for (std::size_t i = 0; i < Steps.size(); ++i) {
+        const TDbUpdateListRec& Rec = Steps[i];
+        bool Above;
+        if (Rec.Major != DbMajor)
+            Above = Rec.Major > DbMajor;
+        else if (Rec.Minor1 != DbMinor1)
+            Above = Rec.Minor1 > DbMinor1;
+        else
+            Above = Rec.Minor2 > DbMinor2;
+        if (Above) {
+            UpdateNeeded = true;
+            FirstIndex = static_cast<std::int32_t>(i);
+            break;
+        }
+    }
+    if (!UpdateNeeded)
+        return;
+
+    LastIndex = static_cast<std::int32_t>(Steps.size()) - 1;
+    List->clear();
+    for (std::int32_t i = FirstIndex; i <= LastIndex; ++i) {
+        const TDbUpdateListRec& Rec = Steps[static_cast<std::size_t>(i)];
+        auto* Item = new QTreeWidgetItem(List);
+        Item->setText(0, QString::fromStdString(VersionText(Rec)));
+        Item->setText(1, QString::fromStdString(Rec.Title));
+        Item->setText(2, QString());
+        BackupCount += Rec.Backup;
+    }
+    List->setCurrentItem(List->topLevelItem(0));
+    ListView1SelectItem();
+}
+
+fb::Transaction& TDbUpdateBox::ModeTransaction(fb::Database& Db) {
+    std::unique_ptr<fb::Transaction>& Owned = Mode == 0 ? transactionDEF_ : transactionDAT_;
+    fb::Database*& BoundTo = Mode == 0 ? databaseDEF_ : databaseDAT_;
+    if (!Owned || BoundTo != &Db) {
+        Owned = std::make_unique<fb::Transaction>(Db, fb::Isolation::ReadCommitted);
+        BoundTo = &Db;
+    }
+    return *Owned;
+}
+
+void TDbUpdateBox::SetDbVersion() {
+    DbMajor = DbMinor1 = DbMinor2 = 0;
+    fb::Database& Db = Mode == 0 ? DM->IBDatabaseDEF : DM->IBDatabaseDAT;
+    fb::Transaction& Tx = ModeTransaction(Db);
+    const std::string Table = Mode == 0 ? "VERSION" : "ACCVERSION";
+    try {
+        fb::Statement IBSQL1(Db, Tx);
+        IBSQL1.setSql("SELECT MAJOR,MINOR1 AS MINOR,MINOR2 AS REV FROM " + Table + "\n" + kOrderLine);
+        if (!Tx.active())
+            Tx.start();
+        IBSQL1.open();
+        if (!IBSQL1.eof()) {
+            DbMajor = IBSQL1.field("MAJOR").asInteger();
+            DbMinor1 = IBSQL1.field("MINOR").asInteger();
+            DbMinor2 = IBSQL1.field("REV").asInteger();
+        }
+        IBSQL1.close();
+        Tx.commit();
+    } catch (const std::exception& E) {
+        uAccFunction::ReportError(E, "TDbUpdateBox.SetDbVersion", kVersionFetchFailed, true);
+        try {
+            if (Tx.active())
+                Tx.commit();
+        } catch (const std::exception&) {
+            // A connection that is gone leaves nothing to commit.
+        }
+    }
+}
+
+void TDbUpdateBox::SetDbVersionFromText(const std::string& Text) {
+    DbMajor = DbMinor1 = DbMinor2 = 0;
+    TMojiBunkatu Splitter;
+    Splitter.Separator = '.';
+    Splitter.Execute(Text);
+    if (Splitter.Count != 3)
+        return;
+    DbMajor = PartToInt(Splitter.GetMoji(0));
+    DbMinor1 = PartToInt(Splitter.GetMoji(1));
+    DbMinor2 = PartToInt(Splitter.GetMoji(2));
+}
+
+void TDbUpdateBox::ListView1SelectItem() {
+    ui_->RichEdit1->clear();
+    QTreeWidgetItem* Item = ui_->ListView1->currentItem();
+    if (!Item)
+        return;
+    const std::int32_t Index = FirstIndex + ui_->ListView1->indexOfTopLevelItem(Item);
+    if (FirstIndex >= 0 && Index >= 0 && Index < static_cast<std::int32_t>(CurList->size()))
+        ui_->RichEdit1->setPlainText(
+            QString::fromStdString((*CurList)[static_cast<std::size_t>(Index)].Description).replace('\r', '\n'));
+}
+
+void TDbUpdateBox::cboxAgreeClick() {
+    ui_->btnOk->setEnabled(ui_->cboxAgree->isHidden() || ui_->cboxAgree->isChecked());
+}
+
+QTreeWidget* TDbUpdateBox::ListView1() const { return ui_->ListView1; }
+QTextEdit* TDbUpdateBox::RichEdit1() const { return ui_->RichEdit1; }
+QLabel* TDbUpdateBox::ImageRed() const { return ui_->ImageRed; }
+QLabel* TDbUpdateBox::ImageGrn() const { return ui_->ImageGrn; }
+QLabel* TDbUpdateBox::lblTitle1() const { return ui_->lblTitle1; }
+QLabel* TDbUpdateBox::lblTitle2() const { return ui_->lblTitle2; }
+QLabel* TDbUpdateBox::lblTitle3() const { return ui_->lblTitle3; }
+TxCheckBox* TDbUpdateBox::cboxAgree() const { return ui_->cboxAgree; }
+TxPlButton* TDbUpdateBox::btnOk() const { return ui_->btnOk; }
+TxPlButton* TDbUpdateBox::btnCancel() const { return ui_->btnCancel; }
+QWidget* TDbUpdateBox::pnlProgress() const { return ui_->pnlProgress; }
+
+} // namespace zr

@@ -1,0 +1,37 @@
+#pragma once
+// The catalogue of database update steps: one slot per step, filled by the step's descriptor.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zr {
+
+// A step function: runs the step and returns its result (1 done).
+using TDbUpdateProc = std::int32_t (*)();
+
+struct TDbUpdateListRec {
+    std::int32_t Major = 0;
+    std::int32_t Minor1 = 0;
+    std::int32_t Minor2 = 0;
+    TDbUpdateProc Proc = nullptr;
+    // 1: the database is backed up before a run in which this step is pending.
+    std::int32_t Backup = 0;
+    std::string Title;
+    // Lines separated by "\r".
+    std::string Description;
+};
+
+using TArrayDbUpdateListRec = std::vector<TDbUpdateListRec>;
+
+namespace dbupdate {
+
+// What every descriptor does with its literals; the step function comes with the step's run.
+void SetDbUpdateListRec(TDbUpdateListRec& Rec, std::int32_t Major, std::int32_t Minor1, std::int32_t Minor2,
+                        std::int32_t Backup, std::string Title, std::string Description);
+// The product title the texts name (AppTitle of section Zaimu of the application information).
+std::string ProductTitle();
+// Distributor installations (OemKind 1 or 2) show their own texts for some steps.
+bool IsDistributor();
+
+} // namespace dbupdate
+} // namespace zr

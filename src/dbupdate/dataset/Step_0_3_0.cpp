@@ -1,0 +1,11 @@
+// Data-set database step 0.3.0: its catalogue slot (8).
+#include "dbupdate/dataset/DatasetSteps.h"
+
+namespace zr::dbupdate::dataset_0_3_0 {
+
+void GetDbUpdateListRec(TDbUpdateListRec& Rec) {
+    SetDbUpdateListRec(Rec, 0, 3, 0, 0, std::string("コルベル財務０９評価版 Ver0.3.0"),
+                       std::string("コルベル財務０９評価版 Ver0.3.0データへ更新します。"));
+}
+
+} // namespace zr::dbupdate::dataset_0_3_0
