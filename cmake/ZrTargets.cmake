@@ -31,8 +31,6 @@ function(zr_test name folder)
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE zr_testmain ${ARGN})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
-  target_compile_definitions(${name} PRIVATE
-      ZR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZR_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set(_env "QT_QPA_PLATFORM=offscreen;FIREBIRD=${ZR_FIREBIRD_ROOT};FIREBIRD_LOCK=${ZR_FIREBIRD_ROOT}/lock")
   if(ZR_SANITIZE)
     # A sanitized process starts slowly: run each binary once instead of once per test.

@@ -1,6 +1,7 @@
 // The data-damage check behind the framework hook, on the builder's data sets: a sound, a damaged and a
 // held database; and the cloud-share exchange around the choice and the close-down.
 #include "app/wizard_data_fixture.h"
+#include "common/build_dirs.h"
 
 #include "common/one_box.h"
 #include "data/backup_test_support.h"
@@ -291,7 +292,7 @@ namespace zr {
 namespace {
 
 std::string testServer() {
-    std::ifstream in(ZR_BINARY_DIR "/fbserver.env");
+    std::ifstream in(ZR_BINARY_DIR + "/fbserver.env");
     std::string line;
     while (std::getline(in, line))
         if (line.rfind("ZR_FB_SERVER=", 0) == 0)

@@ -2,6 +2,7 @@
 // checks and the summary, the export run with its result, the data-set choice with its refusals, and
 // what the close-down leaves behind (status file, logon record, wizard settings file).
 #include "app/wizard_data_fixture.h"
+#include "common/build_dirs.h"
 
 #include "common/one_box.h"
 #include "data/uAccDM.h"
@@ -32,7 +33,7 @@ std::string readBytes(const std::string& path) {
 // The hand-written intermediate file of the builder's corp12 (one element per line there, none here).
 // FunctionId: the caller's parameter (1 stand-alone).
 std::string goldenCorp12(int FunctionId = 1) {
-    std::string text = readBytes(ZR_SOURCE_DIR "/tests/export/golden/fixture_corp12.xml");
+    std::string text = readBytes(ZR_SOURCE_DIR + "/tests/export/golden/fixture_corp12.xml");
     std::erase(text, '\n');
     const std::string id = "<FUNCTIONID>1</FUNCTIONID>";
     text.replace(text.find(id), id.size(), "<FUNCTIONID>" + std::to_string(FunctionId) + "</FUNCTIONID>");

@@ -1,4 +1,5 @@
 #include "app/wizard_data_fixture.h"
+#include "common/build_dirs.h"
 #include "common/built_data_root.h"
 #include "common/test_database.h"
 
@@ -55,7 +56,7 @@ SelectionScript& selection() {
 void WizardDataTest::SetUp() {
     WizardEnvTest::SetUp();
     if (!std::getenv("FIREBIRD"))
-        fb::configureEnvironment(ZR_BINARY_DIR "/firebird");
+        fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
     std::string cached;
     ASSERT_NO_THROW(cached = BuiltDataRoot("corp12,stale,medical"));
     fs::create_directories(fs::path(dataRoot).parent_path());

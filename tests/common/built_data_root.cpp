@@ -1,4 +1,5 @@
 #include "common/built_data_root.h"
+#include "common/build_dirs.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -25,9 +26,9 @@ std::string readText(const std::string& path) {
 } // namespace
 
 std::string BuiltDataRoot(const std::string& sets) {
-    std::string key = readText(ZR_SOURCE_DIR "/tools/build_data_root.py");
+    std::string key = readText(ZR_SOURCE_DIR + "/tools/build_data_root.py");
     for (const char* script : {"vqaccdef.sql", "rarev.sql", "vqfileman.sql"})
-        key += readText(std::string(ZR_SOURCE_DIR "/schema/") + script);
+        key += readText((ZR_SOURCE_DIR + "/schema/") + script);
     key += "\n--sets=" + sets;
     const fs::path cache = fs::path(ZR_BINARY_DIR) / "test-db-cache";
     const fs::path path = cache / ("root-" + std::to_string(std::hash<std::string>{}(key)));
@@ -40,7 +41,7 @@ std::string BuiltDataRoot(const std::string& sets) {
     if (!work.isValid())
         throw std::runtime_error("no work folder for the data-root builder in " + cache.string());
     const std::string built = work.path().toStdString() + "/root";
-    QStringList args{ZR_SOURCE_DIR "/tools/build_data_root.py", "--root", QString::fromStdString(built)};
+    QStringList args{QString::fromStdString(ZR_SOURCE_DIR + "/tools/build_data_root.py"), "--root", QString::fromStdString(built)};
     if (!sets.empty())
         args << "--sets" << QString::fromStdString(sets);
     QProcess p;

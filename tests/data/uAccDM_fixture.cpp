@@ -1,4 +1,5 @@
 #include "uAccDM_fixture.h"
+#include "common/build_dirs.h"
 #include "common/test_database.h"
 
 #include "platform/cp932.h"
@@ -21,7 +22,7 @@ std::string readText(const std::string& path) {
 
 void useBuildRoot() {
     if (!std::getenv("FIREBIRD"))
-        fb::configureEnvironment(ZR_BINARY_DIR "/firebird");
+        fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
 }
 
 // Creates a database and feeds it a schema script through isql-fb (in CP932, as the engine expects).
@@ -35,7 +36,7 @@ std::string buildFromScript(const std::string& folder, const std::string& file, 
         db.create();
         db.disconnect();
     }
-    const std::string source = readText(std::string(ZR_SOURCE_DIR "/schema/") + script);
+    const std::string source = readText((ZR_SOURCE_DIR + "/schema/") + script);
     if (source.empty())
         throw std::runtime_error("schema script " + script + " is missing");
     const std::string cp932Script = folder + "/" + file + ".sql";
@@ -59,8 +60,8 @@ std::string buildFromScript(const std::string& folder, const std::string& file, 
 // kept in the build folder (built under a private name and renamed into place, so that parallel tests
 // never see half a file).
 std::string cachedTemplate(const std::string& file, const std::string& script) {
-    const std::string text = readText(std::string(ZR_SOURCE_DIR "/schema/") + script);
-    const std::string cache = ZR_BINARY_DIR "/test-db-cache";
+    const std::string text = readText((ZR_SOURCE_DIR + "/schema/") + script);
+    const std::string cache = (ZR_BINARY_DIR + "/test-db-cache");
     const std::string path = cache + "/" + std::to_string(std::hash<std::string>{}(text)) + "-" + file;
     if (std::filesystem::exists(path))
         return path;
@@ -77,7 +78,7 @@ std::string cachedTemplate(const std::string& file, const std::string& script) {
 } // namespace
 
 std::string serverHost() {
-    std::ifstream in(ZR_BINARY_DIR "/fbserver.env");
+    std::ifstream in(ZR_BINARY_DIR + "/fbserver.env");
     std::string line;
     while (std::getline(in, line))
         if (line.rfind("ZR_FB_SERVER=", 0) == 0)

@@ -1,6 +1,7 @@
 // The data module against real databases made from the schema scripts: connections, the error
 // reporter's log, box and ending, the in-use check, system tables and eras.
 #include "uAccDM_fixture.h"
+#include "common/build_dirs.h"
 
 #include "common/one_box.h"
 #include "data/uAccDateCmp.h"
@@ -180,7 +181,7 @@ private:
     int run(const char* action) {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(ZR_SOURCE_DIR "/tools/test-services.sh", {action, dir_.path()});
+        p.start(QString::fromStdString(ZR_SOURCE_DIR + "/tools/test-services.sh"), {action, dir_.path()});
         return p.waitForFinished(60000) ? p.exitCode() : -1;
     }
     QTemporaryDir dir_;

@@ -5,6 +5,7 @@
 // The data-set information object (status files) belongs to another part of the program: a small
 // in-memory double stands in for it, keeping one information record per folder.
 #include "catalog_fixture.h"
+#include "common/build_dirs.h"
 
 #include "common/one_box.h"
 #include "data/uAccFunction2Folder.h"
@@ -690,7 +691,7 @@ TEST_F(SentakuBoxTest, UpdateButtonAsksShowsProgressAndCanBeCancelled) {
 class ServerFolder {
 public:
     explicit ServerFolder(const std::string& from) {
-        std::ifstream in(ZR_BINARY_DIR "/fbserver.env");
+        std::ifstream in(ZR_BINARY_DIR + "/fbserver.env");
         std::string line, data;
         while (std::getline(in, line))
             if (line.rfind("ZR_FB_SERVER_DATA=", 0) == 0)

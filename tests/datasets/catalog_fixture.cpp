@@ -1,4 +1,5 @@
 #include "catalog_fixture.h"
+#include "common/build_dirs.h"
 #include "common/test_database.h"
 
 #include "common/built_data_root.h"
@@ -36,7 +37,7 @@ void withDb(const std::string& path, const std::function<void(fb::Database&, fb:
 } // namespace
 
 std::string serverHost() {
-    std::ifstream in(ZR_BINARY_DIR "/fbserver.env");
+    std::ifstream in(ZR_BINARY_DIR + "/fbserver.env");
     std::string line;
     while (std::getline(in, line))
         if (line.rfind("ZR_FB_SERVER=", 0) == 0)
@@ -46,7 +47,7 @@ std::string serverHost() {
 
 void CatalogTest::SetUp() {
     if (!std::getenv("FIREBIRD"))
-        fb::configureEnvironment(ZR_BINARY_DIR "/firebird");
+        fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
     ASSERT_TRUE(tmp.isValid());
     std::string cached;
     ASSERT_NO_THROW(cached = test::BuiltDataRoot(""));

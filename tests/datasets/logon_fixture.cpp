@@ -1,4 +1,5 @@
 #include "logon_fixture.h"
+#include "common/build_dirs.h"
 #include "common/test_database.h"
 
 #include "data/uAccIBError.h"
@@ -30,7 +31,7 @@ std::string fileText(const std::string& path) {
 const std::string& builtSystemDb() {
     static const std::string db = [] {
         const std::string key = std::to_string(std::hash<std::string>{}(
-            fileText(ZR_SOURCE_DIR "/tools/build_data_root.py") + fileText(ZR_SOURCE_DIR "/schema/vqaccdef.sql")));
+            fileText(ZR_SOURCE_DIR + "/tools/build_data_root.py") + fileText(ZR_SOURCE_DIR + "/schema/vqaccdef.sql")));
         const std::filesystem::path cache = std::filesystem::path(ZR_BINARY_DIR) / "test-fixtures";
         const std::filesystem::path done = cache / ("logon-" + key);
         const std::string file = (done / "root" / "data" / "vqaccdef.fdb").string();
@@ -41,7 +42,7 @@ const std::string& builtSystemDb() {
         const std::string r = work.path().toStdString() + "/root";
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start("python3", {ZR_SOURCE_DIR "/tools/build_data_root.py", "--root", QString::fromStdString(r), "--sets", ""});
+        p.start("python3", {QString::fromStdString(ZR_SOURCE_DIR + "/tools/build_data_root.py"), "--root", QString::fromStdString(r), "--sets", ""});
         p.waitForFinished(600000);
         if (p.exitCode() != 0)
             throw std::runtime_error("data root not built: " + p.readAll().toStdString());
@@ -62,7 +63,7 @@ void connectFile(fb::Database& db, const std::string& path) {
 } // namespace
 
 std::string serverHost() {
-    std::ifstream in(ZR_BINARY_DIR "/fbserver.env");
+    std::ifstream in(ZR_BINARY_DIR + "/fbserver.env");
     std::string line;
     while (std::getline(in, line))
         if (line.rfind("ZR_FB_SERVER=", 0) == 0)
@@ -99,7 +100,7 @@ std::string querySql(const std::string& dbPath, const std::string& sql) {
 void LogonTest::SetUp() {
     SettingsTest::SetUp();
     if (!std::getenv("FIREBIRD"))
-        fb::configureEnvironment(ZR_BINARY_DIR "/firebird");
+        fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
     sysDir = root + "/data";
     std::filesystem::create_directories(sysDir);
     std::filesystem::create_directories(root + "/log");

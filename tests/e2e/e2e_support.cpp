@@ -1,4 +1,5 @@
 #include "e2e/e2e_support.h"
+#include "common/build_dirs.h"
 
 #include <xcb/xcb.h>
 
@@ -101,7 +102,7 @@ bool buildDataRoot(const std::string& base, const QStringList& builderArgs) {
     env.insert("FIREBIRD_LOCK", QString::fromStdString(binaryDir() + "/firebird/lock"));
     int rc = -1;
     run("python3",
-        QStringList{QString::fromStdString(std::string(ZR_SOURCE_DIR) + "/tools/build_data_root.py"), "--root",
+        QStringList{QString::fromStdString(ZR_SOURCE_DIR + "/tools/build_data_root.py"), "--root",
                     QString::fromStdString(base + "/quenda/zuvudizizav"), "--program-dir",
                     QString::fromStdString(base + "/program"), "--registry-file",
                     QString::fromStdString(base + "/registry.ini")} +

@@ -2,6 +2,7 @@
 // choice in the selection dialog, the file name, the summary, Finish. The written file must be the
 // hand-written intermediate file of the demo corporation, byte for byte.
 #include "e2e/e2e_support.h"
+#include "common/build_dirs.h"
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
 #include "platform/test_support.h"
@@ -52,7 +53,7 @@ std::string readBytes(const std::string& path) {
 // The hand-written file as the program must write it: one element per line there, none in the file.
 // It was written for function 1; a caller's function number takes its place.
 std::string golden(int functionId = 1) {
-    std::string text = readBytes(std::string(ZR_SOURCE_DIR) + "/tests/export/golden/fixture_corp12.xml");
+    std::string text = readBytes(ZR_SOURCE_DIR + "/tests/export/golden/fixture_corp12.xml");
     std::erase(text, '\n');
     const std::string one = "<FUNCTIONID>1</FUNCTIONID>";
     if (const auto at = text.find(one); at != std::string::npos)

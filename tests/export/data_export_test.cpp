@@ -1,5 +1,6 @@
 // The intermediate file as a whole: head, DATA groups, result codes, settings file and product values.
 #include "common/one_box.h"
+#include "common/build_dirs.h"
 #include "data/uAccDateCmp.h"
 #include "data/uAccRecord.h"
 #include "export/KsSisanFbSource.h"
@@ -27,7 +28,7 @@ Currency yen(double v) { return static_cast<Currency>(v * 10000 + (v < 0 ? -0.5 
 TDate d(int y, int m, int day) { return date::encode(y, m, day); }
 
 std::string golden(const std::string& name) {
-    std::string text = zr::test::readFileBytes(std::string(ZR_SOURCE_DIR) + "/tests/export/golden/" + name);
+    std::string text = zr::test::readFileBytes(ZR_SOURCE_DIR + "/tests/export/golden/" + name);
     std::string out;
     for (char c : text)
         if (c != '\n')

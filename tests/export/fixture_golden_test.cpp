@@ -2,6 +2,7 @@
 // compared byte for byte with files written by hand (golden/fixture_<set>.xml; the working of every
 // row is in golden/fixture_rows.md).
 #include "data/uAccDateCmp.h"
+#include "common/build_dirs.h"
 #include "data/uAccRecord.h"
 #include "export/KsSisanFbSource.h"
 #include "export/hj19.h"
@@ -27,7 +28,7 @@ namespace te = zr::fb::testenv;
 
 // The hand-written file as the exporter must write it: one element per line there, none here.
 std::string fixtureGolden(const std::string& set) {
-    std::string text = zr::test::readFileBytes(std::string(ZR_SOURCE_DIR) + "/tests/export/golden/fixture_" + set + ".xml");
+    std::string text = zr::test::readFileBytes(ZR_SOURCE_DIR + "/tests/export/golden/fixture_" + set + ".xml");
     std::erase(text, '\n');
     return cp932::fromUtf8(text);
 }
@@ -36,7 +37,7 @@ std::string fixtureGolden(const std::string& set) {
 void buildDataRoot(const std::string& root, const std::string& sets) {
     QProcess p;
     p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    p.start("python3", {QString(ZR_SOURCE_DIR "/tools/build_data_root.py"), "--root", QString::fromStdString(root),
+    p.start("python3", {QString::fromStdString(ZR_SOURCE_DIR + "/tools/build_data_root.py"), "--root", QString::fromStdString(root),
                         "--sets", QString::fromStdString(sets)});
     ASSERT_TRUE(p.waitForFinished(600000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();

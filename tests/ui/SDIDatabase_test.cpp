@@ -1,5 +1,6 @@
 // Size memory and operation history of the base form on real databases made by the data-root builder.
 #include "ui/SDI.h"
+#include "common/build_dirs.h"
 #include "ui/SDIDatabase.h"
 
 #include "common/built_data_root.h"
@@ -69,7 +70,7 @@ class FormStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("FIREBIRD"))
-            fb::configureEnvironment(ZR_BINARY_DIR "/firebird");
+            fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
         std::string root;
         ASSERT_NO_THROW(root = builtRoot());
         sysPath = tmp.path().toStdString() + "/vqaccdef.fdb";

@@ -1,4 +1,5 @@
 #include "isql_runner.h"
+#include "common/build_dirs.h"
 
 #include "platform/cp932.h"
 
@@ -15,7 +16,7 @@
 namespace zr::test {
 
 std::string sourcePath(const std::string& relative) {
-    return std::string(ZR_SOURCE_DIR) + "/" + relative;
+    return ZR_SOURCE_DIR + "/" + relative;
 }
 
 QProcessEnvironment engineEnvironment() {

@@ -2,6 +2,7 @@
 // What the Firebird tests share: the build's Firebird root, the test server started by the test
 // command (tools/test-services.sh writes <build>/fbserver.env), a temporary folder for databases.
 #include "platform/fb/database.h"
+#include "common/build_dirs.h"
 #include "platform/fb/environment.h"
 #include "platform/fb/statement.h"
 
@@ -20,13 +21,13 @@ namespace zr::fb::testenv {
 inline void useBuildRoot()
 {
     if (!std::getenv("FIREBIRD"))
-        configureEnvironment(ZR_BINARY_DIR "/firebird");
+        configureEnvironment(ZR_BINARY_DIR + "/firebird");
 }
 
 // "localhost/<port>" of the test server, or "" when the test command did not start one.
 inline std::string serverHost()
 {
-    std::ifstream in(ZR_BINARY_DIR "/fbserver.env");
+    std::ifstream in(ZR_BINARY_DIR + "/fbserver.env");
     std::string line;
     while (std::getline(in, line))
         if (line.rfind("ZR_FB_SERVER=", 0) == 0)
@@ -39,7 +40,7 @@ inline std::string serverHost()
     const std::string host = ::zr::fb::testenv::serverHost();                                           \
     if (host.empty())                                                                                   \
         FAIL() << "no Firebird test server: run the tests through tools/test.sh "                       \
-                  "(tools/test-services.sh start " ZR_BINARY_DIR ")"
+                  "(tools/test-services.sh start " + ZR_BINARY_DIR + ")"
 
 inline void setDefaultParams(Database& db)
 {

@@ -3,6 +3,7 @@
 // writes their ports, CA file, state and log files to <build>/netfakes.env), state files rewritten
 // between cases, and the fakes' logs read back as JSON lines.
 #include "platform/net/net_options.h"
+#include "common/build_dirs.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ inline std::map<std::string, std::string> readEnvFile(const std::string& path)
 // The values of this build's fakes; empty when the test command started none.
 inline const std::map<std::string, std::string>& fakes()
 {
-    static const std::map<std::string, std::string> values = readEnvFile(ZR_BINARY_DIR "/netfakes.env");
+    static const std::map<std::string, std::string> values = readEnvFile(ZR_BINARY_DIR + "/netfakes.env");
     return values;
 }
 
@@ -56,7 +57,7 @@ inline int fakePort(const std::string& key)
 #define ZR_REQUIRE_NETFAKES()                                                                            \
     if (::zr::net::testenv::fake("ZR_NET_CA_FILE").empty())                                              \
     FAIL() << "no network fakes: run the tests through tools/test.sh "                                   \
-              "(tools/test-services.sh start " ZR_BINARY_DIR ")"
+              "(tools/test-services.sh start " + ZR_BINARY_DIR + ")"
 
 // Options trusting the fakes' CA; the connect time-out stays at its default, so that a case bounded by
 // the read time-out shows that this one, not the other, ended the wait.

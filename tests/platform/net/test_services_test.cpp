@@ -3,6 +3,7 @@
 // gets every service; the second only the network fakes, whose ports are the ones chosen here (the
 // Firebird server's start is the slow part).
 #include "net_test_env.h"
+#include "common/build_dirs.h"
 
 #include "../test_support.h"
 
@@ -84,7 +85,7 @@ int runServices(const char* action, const std::string& build, const QStringList&
 {
     QProcess script;
     script.setProcessChannelMode(QProcess::MergedChannels);
-    script.start("bash", QStringList{ZR_SOURCE_DIR "/tools/test-services.sh", action, QString::fromStdString(build)} +
+    script.start("bash", QStringList{QString::fromStdString(ZR_SOURCE_DIR + "/tools/test-services.sh"), action, QString::fromStdString(build)} +
                              services);
     if (!script.waitForFinished(120000))
         return -1;

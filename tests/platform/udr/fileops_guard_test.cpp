@@ -1,6 +1,7 @@
 // The root guard of the UDR module on its own: the configuration file and the judgement of paths.
 // The module is no library of the program, so its guard source is compiled into this test directly.
 #include "udr/fileops_guard.cpp"
+#include "common/build_dirs.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,7 @@ TEST_F(UdrGuard, TheDemoBuilderWritesAConfigurationAllowingItsDataAndTempFolders
     fs::create_directories(root + "/temp");
     const std::string written = base + "/plugins/udr/zarumi_fileops.conf";
     QProcess p;
-    p.start("python3", {QString::fromStdString(std::string(ZR_SOURCE_DIR) + "/tools/build_data_root.py"), "--root",
+    p.start("python3", {QString::fromStdString(ZR_SOURCE_DIR + "/tools/build_data_root.py"), "--root",
                         QString::fromStdString(root), "--fileops-conf", QString::fromStdString(written)});
     ASSERT_TRUE(p.waitForFinished(60000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();

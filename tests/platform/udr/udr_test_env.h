@@ -4,6 +4,7 @@
 // private folder below each per test, and a server database carrying the declarations of the schema
 // scripts exactly as shipped.
 #include "platform/fb/fb_test_env.h"
+#include "common/build_dirs.h"
 #include "platform/fb/statement.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 // A value of <build>/fbserver.env ("" when the test command started no server).
 inline std::string serverEnv(const std::string& key)
 {
-    std::ifstream in(ZR_BINARY_DIR "/fbserver.env");
+    std::ifstream in(ZR_BINARY_DIR + "/fbserver.env");
     std::string line;
     while (std::getline(in, line))
         if (line.rfind(key + "=", 0) == 0)
@@ -80,7 +81,7 @@ private:
 // file-manager script, its table), in script order.
 inline std::vector<std::string> udrDeclarations(const std::string& script)
 {
-    const std::string text = readFile(std::string(ZR_SOURCE_DIR) + "/schema/" + script);
+    const std::string text = readFile(ZR_SOURCE_DIR + "/schema/" + script);
     std::vector<std::string> out;
     static const std::regex decls[] = {std::regex(R"(CREATE TABLE FILETRANS [^;]*;)"),
                                        std::regex(R"(CREATE (PROCEDURE|FUNCTION) [^;]*?ENGINE UDR;)")};
