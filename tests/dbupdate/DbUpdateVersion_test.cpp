@@ -1,6 +1,7 @@
 // The version read from real databases: the history table of the system database and the version row
 // of a data set, both of the demo data root, through the data module's connections.
 #include "common/built_data_root.h"
+#include "common/build_dirs.h"
 #include "data/ending_double.h"
 #include "data/saved_globals.h"
 #include "common/test_database.h"
@@ -36,7 +37,7 @@ class DbUpdateVersionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("FIREBIRD"))
-            fb::configureEnvironment(ZR_BINARY_DIR "/firebird");
+            fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
         ASSERT_TRUE(tmp.isValid());
         std::string cached;
         ASSERT_NO_THROW(cached = test::BuiltDataRoot(""));
