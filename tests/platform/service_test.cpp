@@ -90,8 +90,9 @@ TEST(Service, InstallOverrideAndRestoreFollowTheScopes) {
             case Op::LeaveFirst: scopes.erase(scopes.begin()); break;
             }
             EXPECT_EQ(seen(), s.expected);
-            if (s.expected)
+            if (s.expected) {
                 EXPECT_EQ(Service<IGreeting>::get().name(), *s.expected);
+            }
         }
         ASSERT_TRUE(scopes.empty()) << "every case leaves its scopes";
     }
