@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QImage>
+#include <QGuiApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -32,6 +33,12 @@ struct GridFixture : ::testing::Test {
         // Taking the focus makes the first cell current (and told) when none was.
         grid.SetCurCell(0, 0);
         events.clear();
+    }
+    void TearDown() override {
+        // A simulated double click can leave the application believing the button is still down,
+        // and forms ignore key-ups while a button is held: let it go before the next test.
+        if (QGuiApplication::mouseButtons() != Qt::NoButton)
+            QTest::mouseRelease(grid.viewport(), Qt::LeftButton);
     }
     static std::string pos(int r, int c) { return std::to_string(r) + "," + std::to_string(c); }
 
