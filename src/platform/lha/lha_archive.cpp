@@ -229,6 +229,21 @@ Result createArchive(const std::string& archive, const std::string& source) {
         std::uint64_t original = 0, packed = 0;
         std::uint16_t crc = 0;
         const char* method = "-lh5-";
+        // Reads the whole source into `take`, counting its size and CRC; false when it grows too large.
+        const auto readWhole = [&](auto&& take) {
+            original = 0;
+            crc = 0;
+            for (;;) {
+                const std::size_t n = readSource(in.fd(), buffer.data(), buffer.size());
+                if (n == 0)
+                    return true;
+                original += n;
+                if (original > kMaxMemberSize)
+                    return false;
+                crc = crc16(buffer.data(), n, crc);
+                take(buffer.data(), n);
+            }
+        };
         try {
             if (expected == 0)
                 throw NotSmaller{};
@@ -238,16 +253,8 @@ Result createArchive(const std::string& archive, const std::string& source) {
                     throw NotSmaller{};
                 out.write(bytes, size);
             });
-            for (;;) {
-                const std::size_t n = readSource(in.fd(), buffer.data(), buffer.size());
-                if (n == 0)
-                    break;
-                original += n;
-                if (original > kMaxMemberSize)
-                    return Result::MemberTooLarge;
-                crc = crc16(buffer.data(), n, crc);
-                encoder.push(buffer.data(), n);
-            }
+            if (!readWhole([&](const std::uint8_t* bytes, std::size_t n) { encoder.push(bytes, n); }))
+                return Result::MemberTooLarge;
             encoder.finish();
             if (packed >= original)
                 throw NotSmaller{};
@@ -257,18 +264,8 @@ Result createArchive(const std::string& archive, const std::string& source) {
             out.truncate(placeholder.size());
             if (::lseek(in.fd(), 0, SEEK_SET) != 0)
                 return Result::SourceUnreadable;
-            original = 0;
-            crc = 0;
-            for (;;) {
-                const std::size_t n = readSource(in.fd(), buffer.data(), buffer.size());
-                if (n == 0)
-                    break;
-                original += n;
-                if (original > kMaxMemberSize)
-                    return Result::MemberTooLarge;
-                crc = crc16(buffer.data(), n, crc);
-                out.write(buffer.data(), n);
-            }
+            if (!readWhole([&](const std::uint8_t* bytes, std::size_t n) { out.write(bytes, n); }))
+                return Result::MemberTooLarge;
             packed = original;
         }
         const std::uint8_t endMark = 0;
