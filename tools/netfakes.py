@@ -8,6 +8,9 @@ One process serves, on 127.0.0.1 only:
   * an HTTPS server whose replies are written byte for byte: routes of a JSON state file (path, query
     values, reply) first, then handlers registered in code by path and query; every raw request is
     logged;
+  * the membership service's request API (/request.php?Scode=…), kept in a JSON state file of its own
+    that tests write and the fake reads again, and writes back, at every request (see MEMBER SERVICE
+    below for its rules);
   * listeners for refusal tests: a certificate of another CA, a certificate for another host name, a
     server that offers only TLS 1.1, and one that accepts and never answers.
 
@@ -18,6 +21,8 @@ Run with the Debian interpreter (/usr/bin/python3): pyftpdlib comes from python3
 """
 
 import argparse
+import base64
+import datetime
 import fcntl
 import json
 import os
@@ -28,6 +33,7 @@ import ssl
 import subprocess
 import sys
 import threading
+import urllib.parse
 import warnings
 
 from pyftpdlib.authorizers import AuthenticationFailed, DummyAuthorizer
@@ -107,6 +113,11 @@ def server_context(folder, cert, tls11_only=False):
 # ---------------------------------------------------------------------------------------------------
 # HTTPS
 
+# What a handler may answer instead of bytes: close the connection without a reply, or keep it open
+# without ever answering.
+CLOSE = object()
+SILENT = object()
+
 # Handlers registered in code: (path, query predicate, function(request) -> reply bytes). Later
 # services add theirs with @handler("/request.php", lambda q: q.get("pmd") == "1000").
 HANDLERS = []
@@ -170,6 +181,14 @@ def read_request(conn):
         data += chunk
         if len(data) > 1 << 20:
             return data
+    if data.startswith(b"GET /request.php?Scode=") and not data.endswith(b"\r\n\r\n\r\n"):
+        # The membership requests end with one more CR LF after the empty line; it belongs in the log.
+        conn.settimeout(0.5)
+        try:
+            data += conn.recv(65536)
+        except (socket.timeout, ssl.SSLError, OSError):
+            pass
+        conn.settimeout(30)
     head, _, body = data.partition(b"\r\n\r\n")
     length = 0
     for line in head.split(b"\r\n")[1:]:
@@ -212,7 +231,16 @@ class TlsHandler(socketserver.BaseRequestHandler):
             if not raw:
                 return
             append_log(server.log_path, {"listener": server.name, "request": raw.decode("latin-1")})
-            conn.sendall(dispatch(Request(raw, server.name), server.state_path))
+            reply = dispatch(Request(raw, server.name), server.state_path)
+            if reply is CLOSE:
+                return
+            if reply is SILENT:
+                # Holds the connection without a word until the client gives up.
+                conn.settimeout(120)
+                while conn.recv(65536):
+                    pass
+                return
+            conn.sendall(reply)
             try:
                 conn.unwrap()
             except (ssl.SSLError, OSError):
@@ -242,6 +270,183 @@ class SilentHandler(socketserver.BaseRequestHandler):
 
 
 # ---------------------------------------------------------------------------------------------------
+# MEMBER SERVICE: the membership service's request API on the main HTTPS listener.
+#
+# State file (ZR_NET_MEMBER_STATE), read again and written back under the lock file "<state>.lock" at
+# every request (tests change it through the same lock):
+#   {"now": "YYYY/MM/DD hh:mm:ss"            the service clock; the machine's clock when missing
+#    "ids": {ID: {"relay_password": text,     the relay FTP password (the FTP fake logs ID in with it)
+#                 "areas": {"1".."10": {"name", "term", "start": "YYYY/MM/DD", "end": "YYYY/MM/DD",
+#                                       "send_time": "YYYY/MM/DD hh:mm:ss", "receive_time": (same form),
+#                                       "password", "version": "MMmm", "share"}},
+#                 "overrides": {code: {"result": "999"}      another result code (nothing changes)
+#                                     {"close": true}        close without a reply
+#                                     {"silent": true}       never answer
+#                                     {"short": true}        result line "RESULT"
+#                                     {"extra_header": true} a third header line
+#                                     {"cut_after": N}}}}}   only the first N lines (line 1 = status)
+# Service rules (the requests fix only what is sent and read back; these are the fake's):
+#   * an ID the state does not hold answers "920";
+#   * 1720/1723/1724 list the ten areas (sTRKubn is accepted and not looked at);
+#   * 1810/1820/1823 store the decoded name, term, period, password and version, set the send time to
+#     "now" and clear the receive time; 1823 also sets the share state "1"; the reply's time is "now",
+#     so an area lists as send time exactly the time its last registration answered, to the second;
+#   * 1830 sets the receive time to "now"; 1833 sets the share state "2" and answers "now";
+#   * 1730 sets the share state to fShare; 1750 and 1753 empty the area.
+# Replies: "HTTP/1.0 200 OK", exactly two header lines, an empty line; then line 5 on. The result line
+# is 10 characters and the code; 1810/1820/1823/1830/1833 have a time on line 5 (7 characters, then
+# "YYYY/MM/DD hh:mm:ss" for 1833, "YYYYMMDDhhmmss" for the others) and the result on line 6.
+
+MEMBER_STATE = None
+RELAY_HOST = HOST
+NO_TIME = "0000/00/00 00:00:00"
+_member_lock = threading.Lock()
+
+
+class member_state:
+    """The state file, locked against the tests and the other request threads while in use."""
+
+    def __enter__(self):
+        _member_lock.acquire()
+        self.lock = open(MEMBER_STATE + ".lock", "a")
+        fcntl.flock(self.lock, fcntl.LOCK_EX)
+        self.state = read_json(MEMBER_STATE, {})
+        return self
+
+    def save(self):
+        with open(MEMBER_STATE + ".tmp", "w", encoding="utf-8") as f:
+            json.dump(self.state, f, ensure_ascii=False)
+        os.rename(MEMBER_STATE + ".tmp", MEMBER_STATE)
+
+    def __exit__(self, *exc):
+        fcntl.flock(self.lock, fcntl.LOCK_UN)
+        self.lock.close()
+        _member_lock.release()
+
+
+def member_query(raw):
+    """The request line's parameters, percent-decoded, first value of each name."""
+    head = raw.split(b"\r\n", 1)[0].decode("latin-1")
+    target = head.split(" ")[1] if " " in head else ""
+    query = target.partition("?")[2]
+    values = {}
+    for item in query.split("&") if query else []:
+        key, _, value = item.partition("=")
+        values.setdefault(key, urllib.parse.unquote_to_bytes(value).decode("cp932", errors="replace"))
+    return values
+
+
+def service_now(state):
+    text = state.get("now")
+    if text:
+        return datetime.datetime.strptime(text, "%Y/%m/%d %H:%M:%S")
+    return datetime.datetime.now().replace(microsecond=0)
+
+
+def period_of(value):
+    """"YYYYMMDD0000" -> "YYYY/MM/DD"."""
+    return "%s/%s/%s" % (value[0:4], value[4:6], value[6:8])
+
+
+def area_lines(number, area, cloud):
+    def field(label, width, value):
+        return label.ljust(width - 1, "_") + "=" + value
+    name = base64.b64encode(area.get("name", "").encode("cp932", errors="replace")).decode("ascii")
+    lines = [
+        "[AREA%02d]" % number,
+        field("NAME%02d" % number, 10, name),
+        field("TERM%02d" % number, 10, str(area.get("term", ""))),
+        field("START%02d" % number, 11, (area["start"] + " 00:00:00") if area.get("start") else ""),
+        field("END%02d" % number, 11, (area["end"] + " 00:00:00") if area.get("end") else ""),
+        field("SEND%02d" % number, 10, area.get("send_time", "")),
+        field("PASS%02d" % number, 10, area.get("password", "")),
+        field("VERSION%02d" % number, 12, area.get("version", "")),
+        field("RECV%02d" % number, 10, area.get("receive_time") or (NO_TIME if area.get("name") else "")),
+    ]
+    if cloud:
+        lines.append(field("SHARE%02d" % number, 13, area.get("share", "")))
+    return lines
+
+
+def member_reply(code, result, body_before=(), body_after=(), override=None):
+    override = override or {}
+    headers = ["Content-Type: text/plain; charset=Shift_JIS", "Cache-Control: no-cache"]
+    if override.get("extra_header"):
+        headers.append("X-Served-By: zarumi-fake")
+    result_line = "RESULT" if override.get("short") else "RESULTCODE" + override.get("result", result)
+    lines = ["HTTP/1.0 200 OK"] + headers + [""] + list(body_before) + [result_line] + list(body_after)
+    if "cut_after" in override:
+        lines = lines[:int(override["cut_after"])]
+    return "".join(line + "\r\n" for line in lines).encode("latin-1")
+
+
+TIMED = {"1810", "1820", "1823", "1830", "1833"}
+
+
+def serve_member(request):
+    query = member_query(request.raw)
+    code = query.get("Scode", "")
+    with member_state() as st:
+        state = st.state
+        now = service_now(state)
+        stamp = now.strftime("%Y/%m/%d %H:%M:%S")
+        before = []
+        if code in TIMED:
+            before = ["SVTIME=" + (stamp if code == "1833" else now.strftime("%Y%m%d%H%M%S"))]
+        account = state.get("ids", {}).get(query.get("sFName", ""))
+        if account is None:
+            return member_reply(code, "920", before)
+        override = account.get("overrides", {}).get(code, {})
+        if override.get("close"):
+            return CLOSE
+        if override.get("silent"):
+            return SILENT
+        fails = override.get("result", "000") != "000" or override.get("short")
+        areas = account.setdefault("areas", {})
+        key = str(int(query["fSname"])) if query.get("fSname", "").isdigit() else None
+        after = []
+        if code in ("1720", "1723", "1724"):
+            cloud = code != "1720"
+            after = ["FTPHST=" + RELAY_HOST, "FTPPWD=" + account.get("relay_password", ""), "FTPEND"]
+            for number in range(1, 11):
+                after += area_lines(number, areas.get(str(number), {}), cloud)
+        elif key is None or not 1 <= int(key) <= 10:
+            return member_reply(code, "910", before, override=override)
+        elif fails:
+            pass
+        elif code in ("1810", "1820", "1823"):
+            try:
+                name = base64.b64decode(query.get("fSg", "")).decode("cp932", errors="replace")
+            except ValueError:
+                return member_reply(code, "930", before, override=override)
+            area = {"name": name, "term": query.get("fNe", ""), "start": period_of(query.get("fKis", "")),
+                    "end": period_of(query.get("fKie", "")), "password": query.get("fPa", ""),
+                    "version": query.get("fYobi", ""), "send_time": stamp, "receive_time": NO_TIME,
+                    "share": areas.get(key, {}).get("share", "")}
+            if code == "1823":
+                area["share"] = "1"
+            areas[key] = area
+        elif code == "1830":
+            areas.setdefault(key, {})["receive_time"] = stamp
+        elif code == "1833":
+            areas.setdefault(key, {})["share"] = "2"
+        elif code == "1730":
+            areas.setdefault(key, {})["share"] = query.get("fShare", "")
+        elif code in ("1750", "1753"):
+            areas.pop(key, None)
+        else:
+            return member_reply(code, "900", before, override=override)
+        if not fails:
+            st.save()
+        return member_reply(code, "000", before, after, override)
+
+
+@handler("/request.php", lambda query: "Scode" in query)
+def member_handler(request):
+    return serve_member(request)
+
+
+# ---------------------------------------------------------------------------------------------------
 # FTP
 
 FAULTS = {"login", "cwd", "stor", "truncate", "no_size", "silent"}
@@ -257,6 +462,11 @@ class StateAuthorizer(DummyAuthorizer):
 
     def validate_authentication(self, username, password, handler):
         user = read_json(self.state_path, {}).get("users", {}).get(username)
+        if user is None and MEMBER_STATE:
+            # A communication ID of the membership service logs in with its relay password.
+            account = read_json(MEMBER_STATE, {}).get("ids", {}).get(username)
+            if account is not None:
+                user = {"passwords": [account.get("relay_password", "")]}
         faults = set(user.get("faults", [])) if user else set()
         if not user or "login" in faults or password not in user.get("passwords", []):
             raise AuthenticationFailed("Authentication failed.")
@@ -360,7 +570,11 @@ def main():
     ftp_log = os.path.join(folder, "ftp_commands.log")
     homes = os.path.join(folder, "ftp")
     os.makedirs(homes, exist_ok=True)
-    for path, initial in ((https_state, {"routes": []}), (ftp_state, {"users": {}})):
+    member_state_path = os.path.join(folder, "member_state.json")
+    global MEMBER_STATE
+    MEMBER_STATE = member_state_path
+    for path, initial in ((https_state, {"routes": []}), (ftp_state, {"users": {}}),
+                          (member_state_path, {"ids": {}})):
         with open(path, "w", encoding="utf-8") as f:
             json.dump(initial, f)
     for path in (https_log, ftp_log):
@@ -393,6 +607,7 @@ def main():
         "ZR_NET_OTHER_HOST_NAME": "other-host.invalid",
         "ZR_NET_HTTPS_STATE": https_state,
         "ZR_NET_HTTPS_LOG": https_log,
+        "ZR_NET_MEMBER_STATE": member_state_path,
         "ZR_NET_FTP_PORT": str(ftp_port),
         "ZR_NET_FTP_PASSIVE": "%d-%d" % (passive[0], passive[-1]),
         "ZR_NET_FTP_STATE": ftp_state,
