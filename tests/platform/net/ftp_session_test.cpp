@@ -1,6 +1,6 @@
 // The FTP session against the loopback FTP fake (pyftpdlib): transfers, the commands on the wire, the
 // folder as given, and each fault the fake can play told apart by step and cause.
-#include "net_test_env.h"
+#include "common/net_test_env.h"
 
 #include "platform/net/ftp_session.h"
 

@@ -2,7 +2,7 @@
 // listens on 127.0.0.1 only, and stopping leaves no process and no listener behind. The first folder
 // gets every service; the second only the network fakes, whose ports are the ones chosen here (the
 // Firebird server's start is the slow part).
-#include "net_test_env.h"
+#include "common/net_test_env.h"
 #include "common/build_dirs.h"
 
 #include "../test_support.h"

@@ -1,7 +1,7 @@
 // The TLS line client and the HTTPS client against the loopback HTTPS fake: the exchange itself, the
 // refusals (another CA, another host name, TLS 1.1 only), the silent listener, a closed port, and what
 // the HTTPS client makes of statuses and interim responses.
-#include "net_test_env.h"
+#include "common/net_test_env.h"
 
 #include "platform/net/https_client.h"
 #include "platform/net/tls_line_client.h"

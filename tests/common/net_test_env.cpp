@@ -1,4 +1,4 @@
-#include "net_test_env.h"
+#include "common/net_test_env.h"
 
 #include <QSaveFile>
 
