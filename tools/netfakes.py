@@ -276,6 +276,7 @@ class SilentHandler(socketserver.BaseRequestHandler):
 # every request (tests change it through the same lock):
 #   {"now": "YYYY/MM/DD hh:mm:ss"            the service clock; the machine's clock when missing
 #    "ids": {ID: {"relay_password": text,     the relay FTP password (the FTP fake logs ID in with it)
+#                 "now": "YYYY/MM/DD hh:mm:ss", the clock for this ID's requests, when given
 #                 "areas": {"1".."10": {"name", "term", "start": "YYYY/MM/DD", "end": "YYYY/MM/DD",
 #                                       "send_time": "YYYY/MM/DD hh:mm:ss", "receive_time": (same form),
 #                                       "password", "version": "MMmm", "share"}},
@@ -388,12 +389,12 @@ def serve_member(request):
     code = query.get("Scode", "")
     with member_state() as st:
         state = st.state
-        now = service_now(state)
+        account = state.get("ids", {}).get(query.get("sFName", ""))
+        now = service_now(account if account and account.get("now") else state)
         stamp = now.strftime("%Y/%m/%d %H:%M:%S")
         before = []
         if code in TIMED:
             before = ["SVTIME=" + (stamp if code == "1833" else now.strftime("%Y%m%d%H%M%S"))]
-        account = state.get("ids", {}).get(query.get("sFName", ""))
         if account is None:
             return member_reply(code, "920", before)
         override = account.get("overrides", {}).get(code, {})
