@@ -6,7 +6,7 @@
 # The server runs from <builddir>/fbserver (own firebird.conf, port, security database and lock folder),
 # listens on 127.0.0.1 only and never touches the packaged service. Users: SYSDBA/masterkey and
 # CORVEL/tamrox. The tests read how to reach it from <builddir>/fbserver.env.
-# The network fakes (tools/netfakes.py: FTP, HTTPS and the refusal listeners) run from
+# The network fakes (tools/netfakes.py: FTP, HTTPS with the membership service, and the refusal listeners) run from
 # <builddir>/netfakes, on 127.0.0.1 only; their ports, CA file, state and log files are in
 # <builddir>/netfakes.env.
 set -euo pipefail
