@@ -477,6 +477,52 @@ TEST_F(TusinClient, ServerInformationFailures)
     }
 }
 
+// ---- The calls of the transfer steps: failure kinds, for the messages of RequestFailureText ------------
+
+TEST_F(TusinClient, FailureKindOfEveryRequestCall)
+{
+    putAccount(id, {{"3", area("ザルミ商事", "2024/05/01 10:00:00")}});
+    const int httpsPort = testenv::fakePort("ZR_NET_HTTPS_PORT");
+    using Call = std::function<TRequestReply(TTusinRequestClient&)>;
+    const std::pair<int, Call> calls[] = {
+        {1730, [](TTusinRequestClient& c) { return c.Request1730(3, 1); }},
+        {1750, [&](TTusinRequestClient& c) { return c.Request1750(id, 3); }},
+        {1753, [](TTusinRequestClient& c) { return c.Request1753(3); }},
+        {1810, [&](TTusinRequestClient& c) { c.Context.TusinHolder = id; return c.Request1810(3); }},
+        {1820, [](TTusinRequestClient& c) { return c.Request1820(3); }},
+        {1823, [](TTusinRequestClient& c) { return c.Request1823(3); }},
+        {1830, [](TTusinRequestClient& c) { return c.Request1830(3); }},
+        {1833, [](TTusinRequestClient& c) { return c.Request1833(3); }},
+    };
+    struct Case { const char* name; QJsonObject override; TServerSettings server; TRequestFailure failure; const char* code; };
+    const Case cases[] = {
+        {"other result", {{"result", "777"}}, settings(), TRequestFailure::Code, "777"},
+        {"closed port", {}, settings(testenv::closedPort()), TRequestFailure::Connection, ""},
+        {"never answers", {{"silent", true}}, settings(httpsPort, 1s), TRequestFailure::Connection, ""},
+        {"closes without a reply", {{"close", true}}, settings(), TRequestFailure::Other, ""},
+        {"result line RESULT", {{"short", true}}, settings(), TRequestFailure::Other, ""},
+        {"cut before line 5", {{"cut_after", 4}}, settings(), TRequestFailure::Other, ""},
+    };
+    for (const auto& [code, call] : calls) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << code << " " << c.name);
+            setOverride(id, code, c.override);
+            auto client = makeClient(21, c.server);
+            const TRequestReply reply = call(*client);
+            EXPECT_EQ(reply.failure, c.failure) << reply.detail;
+            EXPECT_EQ(reply.code, c.code);
+        }
+        setOverride(id, code, {});
+    }
+    EXPECT_TRUE(ui->boxes().empty());
+    // The start request keeps line 5 as read: the receive stops without a message when it is short.
+    setOverride(id, 1833, {{"cut_after", 5}});
+    auto client = makeClient(21);
+    const TRequestReply reply = client->Request1833(3);
+    EXPECT_EQ(reply.line5, "SVTIME=" + ServiceNow);
+    EXPECT_EQ(reply.failure, TRequestFailure::Other);
+}
+
 // ---- Cloud-share flag and start check ------------------------------------------------------------------
 
 TEST_F(TusinClient, CloudShareFlag)
