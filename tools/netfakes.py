@@ -287,7 +287,8 @@ class SilentHandler(socketserver.BaseRequestHandler):
 #                                     {"extra_header": true} a third header line
 #                                     {"cut_after": N}}}}}   only the first N lines (line 1 = status)
 # Service rules (the requests fix only what is sent and read back; these are the fake's):
-#   * an ID the state does not hold answers "920";
+#   * an ID the state does not hold answers "920"; an area number outside 01-10 "910", a name that is
+#     no Base64 "930", an unknown code "900";
 #   * 1720/1723/1724 list the ten areas (sTRKubn is accepted and not looked at);
 #   * 1810/1820/1823 store the decoded name, term, period, password and version, set the send time to
 #     "now" and clear the receive time; 1823 also sets the share state "1"; the reply's time is "now",
