@@ -129,13 +129,14 @@ public:
 // 13 characters or a code that is not three digits.
 std::string ResultCodeOf(std::string_view line);
 
-// "YYYY/MM/DD hh:mm:ss" of line 5 from character 8 (the start request).
-// Compact "YYYYMMDDhhmmss" of line 5 from character 8 (registrations and the relay receive).
+// The server time a reply carries on line 5, from character 8.
 struct TReplyTime {
     std::string text;   // YYYY/MM/DD hh:mm:ss
     TDateTime value = 0;
 };
+// "YYYY/MM/DD hh:mm:ss" (the start request). Throws TReplyError for no such time.
 TReplyTime SlashTimeOf(std::string_view line5);
+// Compact "YYYYMMDDhhmmss" (registrations and the relay receive); without seconds they are 0.
 TReplyTime CompactTimeOf(std::string_view line5);
 
 // The values a server-information reply gives: relay host and password, the rows, and for a
