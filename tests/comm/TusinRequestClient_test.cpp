@@ -544,6 +544,7 @@ TEST_F(TusinClient, CloudShareFlag)
     EXPECT_FALSE(client->SetCloudShareFlag(4, 1));
     EXPECT_TRUE(oneError(FW + "\r\nサーバーに接続出来ません、通信IDを確認して下さい。\r\n "));
 
+    EXPECT_EQ(progressClosed, 2);
     auto unreachable = makeClient(25, settings(testenv::closedPort()));
     try {
         unreachable->SetCloudShareFlag(4, 1);
@@ -596,6 +597,9 @@ TEST_F(TusinClient, CloudStartCheck)
     EXPECT_FALSE(unreachable->CheckCloudStart());
     EXPECT_TRUE(oneError(FW + "\r\nサーバーに接続出来ません。(完了処理)\r\n "));
     EXPECT_TRUE(written.empty());
+    // Every message closed the progress window first; none disabled the keys.
+    EXPECT_EQ(progressClosed, 4);
+    EXPECT_EQ(fKeysDisabled, 0);
 }
 
 // ---- Values that would change the request -------------------------------------------------------------
