@@ -162,3 +162,119 @@ TEST_F(RenderTest, ShapesAndPicturesByPixel) {
         }
     }
 }
+
+TEST_F(RenderTest, TextByInkBoxes) {
+    const int px20 = static_cast<int>(std::nearbyint(20 * 254.0 / 72.0)); // 71
+    const QRect band(0, 400, 2100, 200);
+    struct Case {
+        const char* alignment;
+        int check; // 0 centred on x, 1 ending at x, 2 starting at x
+    };
+    const Case alignments[] = {{"CENTER", 0}, {"1", 0}, {"RIGHT", 1}, {"2", 1}, {"BOTTOM", 1}, {"center", 2}, {"", 2}};
+    for (const auto& c : alignments) {
+        SCOPED_TRACE(c.alignment);
+        const RenderResult r = renderText(std::string("TEXT;1000;450;HHHH;ＭＳ 明朝;20;;黒;OFF;") + c.alignment + ";0;0;");
+        const QRect ink = inkBox(r.image, band);
+        ASSERT_FALSE(ink.isEmpty());
+        if (c.check == 0)
+            EXPECT_NEAR(ink.center().x(), 1000, 6);
+        else if (c.check == 1)
+            EXPECT_TRUE(ink.right() <= 1000 && ink.right() >= 990) << ink.right();
+        else
+            EXPECT_TRUE(ink.left() >= 1000 && ink.left() <= 1010) << ink.left();
+        // y is the top of the text: the capitals start a little below it.
+        EXPECT_GE(ink.top(), 450);
+        EXPECT_LE(ink.top(), 450 + px20 / 3);
+    }
+
+    // Centring flag 1: the first character centred on x and the text raised by half its height.
+    {
+        const RenderResult plain = renderText("TEXT;1000;450;HHHH;ＭＳ 明朝;20;;黒;OFF;;0;0;");
+        const RenderResult centred = renderText("TEXT;1000;450;HHHH;ＭＳ 明朝;20;;黒;OFF;;0;1;");
+        const QRect a = inkBox(plain.image, band), b = inkBox(centred.image, QRect(0, 300, 2100, 300));
+        EXPECT_NEAR(a.top() - b.top(), static_cast<int>(std::nearbyint(px20 / 2.0 - 0.55)), 1);
+        EXPECT_LT(b.left(), 1000);
+        EXPECT_NEAR(b.left(), 1000 - (a.width() / 4) / 2, 8);
+    }
+
+    // TAB: a second line one line height lower.
+    {
+        const RenderResult r = renderText("TEXT;500;450;HH\tHH;ＭＳ 明朝;20;;黒;OFF;;0;0;");
+        const int lineHeight = QFontMetrics(testFont("IPAMincho", 20)).height();
+        const QRect first = inkBox(r.image, QRect(0, 440, 2100, lineHeight));
+        const QRect second = inkBox(r.image, QRect(0, 440 + lineHeight, 2100, lineHeight * 2));
+        ASSERT_FALSE(first.isEmpty());
+        ASSERT_FALSE(second.isEmpty());
+        EXPECT_NEAR(second.top() - first.top(), lineHeight, 1);
+        EXPECT_EQ(first.left(), second.left());
+    }
+
+    // "DU": the underline and a second one 0.4 mm (4 rows) lower.
+    {
+        const RenderResult r = renderText("TEXT;500;450;HH;ＭＳ 明朝;20;DU;黒;OFF;;0;0;");
+        const RenderResult u = renderText("TEXT;500;450;HH;ＭＳ 明朝;20;U;黒;OFF;;0;0;");
+        // Columns between the two letters' stems hold only the underlines.
+        auto rows = [&](const QImage& img) {
+            std::vector<int> dark;
+            for (int y = 450; y < 450 + 2 * px20; ++y) {
+                if (qGray(img.pixel(500 + px20 / 2, y)) < 128)
+                    dark.push_back(y);
+            }
+            return dark;
+        };
+        const std::vector<int> one = rows(u.image), two = rows(r.image);
+        ASSERT_FALSE(one.empty());
+        ASSERT_FALSE(two.empty());
+        EXPECT_EQ(two.front(), one.front());
+        // 4 rows lower, give or take the rounding of the two lines' thickness.
+        EXPECT_GE(two.back() - one.back(), 3);
+        EXPECT_LE(two.back() - one.back(), 6);
+    }
+
+    // Backgrounds: "赤" filled behind the text, "黒" means none.
+    {
+        const RenderResult redBack = renderText("TEXT;500;450;HH;ＭＳ 明朝;20;;黒;赤;;0;0;");
+        const RenderResult blackBack = renderText("TEXT;500;450;HH;ＭＳ 明朝;20;;黒;黒;;0;0;");
+        EXPECT_GT(countColour(redBack.image, QRect(500, 450, 60, px20), qRgb(255, 0, 0)), 500);
+        EXPECT_EQ(countColour(blackBack.image, QRect(500, 450, 60, px20), qRgb(0, 0, 0)) <
+                      countColour(blackBack.image, QRect(500, 450, 60, px20), qRgb(255, 255, 255)),
+                  true);
+    }
+
+    // UTEXT spreads the characters to end near x + spacing width.
+    {
+        const RenderResult r = renderText("UTEXT;500;450;HHHHH;ＭＳ 明朝;20;;黒;OFF;;800;0;");
+        const QRect ink = inkBox(r.image, band);
+        EXPECT_GE(ink.left(), 500);
+        EXPECT_NEAR(ink.right(), 1300, 10);
+    }
+
+    // VTEXT stacks the characters over the column height.
+    {
+        const RenderResult r = renderText("VTEXT;500;450;HHHH;ＭＳ 明朝;20;;黒;OFF;;600;0;");
+        const QRect ink = inkBox(r.image, QRect(0, 400, 2100, 800));
+        EXPECT_LT(ink.width(), px20);
+        EXPECT_GT(ink.height(), 500);
+        EXPECT_LE(ink.bottom(), 1050);
+    }
+}
+
+TEST_F(RenderTest, MemoWrapsWithinItsBox) {
+    const std::string text(40, 'W');
+    const RenderResult framed = renderText("MEMO;300;300;700;520;" + text + ";0;ＭＳ 明朝;20;;黒;");
+    const RenderResult bare = renderText("MEMO;300;300;700;520;" + text + ";-1;ＭＳ 明朝;20;;黒;");
+    const QRect ink = inkBox(bare.image, QRect(0, 0, 2100, 1000));
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GE(ink.left(), 300);
+    EXPECT_LE(ink.right(), 700);
+    const int lineHeight = QFontMetrics(testFont("IPAMincho", 20)).height();
+    // Lines are drawn while their top lies more than a line height above y2.
+    const int lines = (520 - 300 - 1) / lineHeight;
+    EXPECT_GT(lines, 1);
+    EXPECT_LE(ink.bottom(), 300 + lines * lineHeight);
+    EXPECT_GT(ink.bottom(), 300 + (lines - 1) * lineHeight);
+    // The frame stands 5 units outside the box; without a frame width nothing is there.
+    EXPECT_TRUE(isDark(framed.image, 295, 400));
+    EXPECT_TRUE(isDark(framed.image, 500, 295));
+    EXPECT_TRUE(isWhite(bare.image, 295, 400));
+}
