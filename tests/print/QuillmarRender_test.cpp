@@ -278,3 +278,81 @@ TEST_F(RenderTest, MemoWrapsWithinItsBox) {
     EXPECT_TRUE(isDark(framed.image, 500, 295));
     EXPECT_TRUE(isWhite(bare.image, 295, 400));
 }
+
+TEST_F(RenderTest, FormDefinitionsAndVariableFields) {
+    std::string form = "&;100;200;name;;0;B;黒;OFF;;0;0;0;\r\n"
+                       "&;300;400;other;ＭＳ ゴシック;9;;赤;;RIGHT;0;1;0;\r\n"
+                       "&;0;0;行間;;0;;;;;50;0;0;\r\n";
+    for (int i = 3; i <= 150; ++i)
+        form += "&;1500;" + std::to_string(i) + ";F" + std::to_string(i) + ";;10;;黒;;;0;0;0;\r\n";
+    form += "E;\r\n&;1;1;PAGE1;;;;;;;;;;\r\nE;\r\nE;\r\nE;\r\nE;\r\n&;1;1;AFTERFIFTH;;;;;;;;;;\r\n";
+    const std::string path = writePrintFile("form.qlf", form);
+    ASSERT_TRUE(HensuuYomikomi(path, 10, 20));
+    const TQuillmarState& s = QuillmarState();
+    const TDefinitionPage& p0 = s.Definitions[0];
+    ASSERT_EQ(p0.Fields.size(), 150u);
+    EXPECT_EQ(p0.Fields[0].Name, "NAME");
+    EXPECT_EQ(p0.Fields[0].X, 110);
+    EXPECT_EQ(p0.Fields[0].Y, 220);
+    EXPECT_EQ(p0.Fields[0].FontName, "ＭＳ 明朝");
+    EXPECT_EQ(p0.Fields[0].FontSize, 12);
+    EXPECT_EQ(p0.Fields[0].Style, "B");
+    EXPECT_EQ(p0.Fields[1].Name, "OTHER");
+    EXPECT_EQ(p0.Fields[1].FontName, "ＭＳ ゴシック");
+    EXPECT_EQ(p0.Fields[1].FontSize, 9);
+    EXPECT_EQ(p0.Fields[1].Color, 0x0000FFu);
+    EXPECT_EQ(p0.Fields[1].Once, 1);
+    EXPECT_TRUE(p0.PitchDefined);
+    EXPECT_EQ(p0.Pitch.Width, 50);
+    ASSERT_EQ(s.Definitions[1].Fields.size(), 1u);
+    EXPECT_EQ(s.Definitions[1].Fields[0].Name, "PAGE1");
+    for (const auto& page : s.Definitions) {
+        for (const auto& f : page.Fields)
+            EXPECT_NE(f.Name, "AFTERFIFTH");
+    }
+    EXPECT_EQ(s.LastDefinitionPage, 4);
+
+    // Values: three of one name go down by the pitch; the once flag draws one; unknown names nothing;
+    // the 150th definition draws.
+    const RenderResult r = renderText("@;NAME;I;20;;0;\r\n@;name;I;20;;0;\r\n@;NAME;I;20;;0;\r\n"
+                                      "@;OTHER;HHHH;20;;0;\r\n@;OTHER;HHHH;20;;0;\r\n@;NOBODY;HHHH;20;;0;\r\n"
+                                      "@;F150;H;20;;0;");
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const QRect ink = inkBox(r.image, QRect(100, 220 + row * 50, 60, 45));
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_LE(ink.top(), 220 + row * 50 + 15);
+    }
+    // OTHER (at 310, 420 with the offsets) ends at x 310, once only: nothing on its second row.
+    const QRect other = inkBox(r.image, QRect(0, 420, 1000, 60), 250);
+    ASSERT_FALSE(other.isEmpty());
+    EXPECT_LE(other.right(), 310);
+    const QRect second = inkBox(r.image, QRect(0, 495, 1000, 45), 250);
+    EXPECT_TRUE(second.isEmpty()) << second.x() << "," << second.y() << " " << second.width() << "x" << second.height();
+    EXPECT_FALSE(inkBox(r.image, QRect(1510, 170, 60, 60)).isEmpty());
+}
+
+TEST_F(RenderTest, VariableRowsStopAboveThePaperBottom) {
+    const std::string path = writePrintFile("rows.qlf", "&;100;2800;NAME;;20;;黒;;;0;0;0;\r\n&;0;0;0;;;;;;;100;0;0;\r\n");
+    HensuuYomikomi(path, 0, 0);
+    std::string page;
+    for (int i = 0; i < 4; ++i)
+        page += "@;NAME;H;;;0;\r\n";
+    const RenderResult r = renderText(page);
+    // A4 on no printer: the rows stop at 2970 - 100.
+    EXPECT_FALSE(inkBox(r.image, QRect(100, 2800, 60, 60)).isEmpty());
+    EXPECT_FALSE(inkBox(r.image, QRect(100, 2870, 60, 60)).isEmpty());
+    EXPECT_TRUE(inkBox(r.image, QRect(100, 2935, 60, 35)).isEmpty());
+}
+
+TEST_F(RenderTest, SubFormsDrawTheirFirstPageAtTheirPosition) {
+    const std::string sub = writePrintFile("sub.qlf", "FRECT;0;0;100;100;赤;0;\r\n&;50;50;SUBNAME;;20;;黒;;;0;0;0;\r\n"
+                                                      "E;\r\nFRECT;0;0;100;100;青;0;\r\n");
+    const RenderResult r = renderText("FORM;" + sub + ";TRUE;500;600;\r\nFORM;" + (folder_ / "missing.qlf") +
+                                      ";TRUE;0;0;\r\n@;SUBNAME;H;;;0;");
+    EXPECT_TRUE(near(r.image.pixel(550, 650), qRgb(255, 0, 0), 0));
+    EXPECT_TRUE(isWhite(r.image, 495, 650));
+    EXPECT_EQ(countColour(r.image, r.image.rect(), qRgb(0, 0, 255)), 0);
+    // The definitions were read with the form's position added.
+    EXPECT_FALSE(inkBox(r.image, QRect(550, 650, 70, 70)).isEmpty());
+}
