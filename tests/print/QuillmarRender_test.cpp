@@ -1,5 +1,7 @@
 #include "print/QuillmarRender.h"
 
+#include "common/one_box.h"
+#include "platform/uiservice_double.h"
 #include "render_test_support.h"
 
 #include <QFont>
@@ -355,4 +357,174 @@ TEST_F(RenderTest, SubFormsDrawTheirFirstPageAtTheirPosition) {
     EXPECT_EQ(countColour(r.image, r.image.rect(), qRgb(0, 0, 255)), 0);
     // The definitions were read with the form's position added.
     EXPECT_FALSE(inkBox(r.image, QRect(550, 650, 70, 70)).isEmpty());
+}
+
+namespace {
+
+// A printer whose paper is chosen by the test.
+class PaperPrinter : public FakePrinter {
+public:
+    explicit PaperPrinter(int paper) : FakePrinter({"queue"}, 0, 1) { setPaper(paper); }
+};
+
+} // namespace
+
+TEST_F(RenderTest, PageOffsetsByCanvasLayerAndPage) {
+    TQuillmarDEF& def = QuillmarDef();
+    def.LeftCorrect = 20;
+    def.TopCorrect = 30;
+    def.FormLeftMargin = 40;
+    def.FormTopMargin = 50;
+    TQuillmarState& s = QuillmarState();
+    s.DrawLeftMargin = 100;
+    s.DrawTopMargin = 200;
+    s.EvenShift = 60;
+    struct Case {
+        const char* name;
+        bool printer;
+        const char* layer;
+        bool even;
+        QPoint corner;
+    };
+    const Case cases[] = {
+        {"screen data", false, "DAT", false, {100, 200}},  {"screen data even", false, "DAT", true, {160, 200}},
+        {"screen form", false, "FOM", false, {140, 250}},  {"screen sub-form", false, "SUBFORM", false, {100, 200}},
+        {"printer data", true, "DAT", false, {120, 230}},  {"printer form", true, "FOM", false, {160, 280}},
+        {"printer form even", true, "FOM", true, {220, 280}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPrintTextFile file = textFile("FRECT;0;0;50;50;黒;0;");
+        const RenderResult r = renderPage(file, c.layer, c.printer, c.even);
+        EXPECT_EQ(inkBox(r.image, r.image.rect()).topLeft(), c.corner);
+    }
+
+    // LEFTMARGIN moves the rest of its page only, from the run's margin; an offset of 0 changes nothing.
+    s.DrawTopMargin = 0;
+    TPrintTextFile file = textFile("FRECT;0;0;50;50;黒;0;\r\nLEFTMARGIN;100;\r\nFRECT;0;300;50;350;黒;0;\r\n"
+                                   "LEFTMARGIN;100;\r\nFRECT;0;400;50;450;黒;0;\r\nE;\r\n"
+                                   "LEFTMARGIN;0;\r\nFRECT;0;0;50;50;黒;0;");
+    const RenderResult first = renderPage(file);
+    EXPECT_FALSE(first.ended);
+    EXPECT_EQ(inkBox(first.image, QRect(0, 0, 2100, 300)).left(), 100);
+    EXPECT_EQ(inkBox(first.image, QRect(0, 290, 2100, 100)).left(), 200);
+    EXPECT_EQ(inkBox(first.image, QRect(0, 390, 2100, 100)).left(), 200);
+    const RenderResult second = renderPage(file);
+    EXPECT_TRUE(second.ended);
+    EXPECT_EQ(inkBox(second.image, second.image.rect()).left(), 100);
+}
+
+TEST_F(RenderTest, OutputPaperRatios) {
+    struct Pair {
+        int from, to, v, h;
+    };
+    const Pair pairs[] = {{8, 9, 720, 720},    {8, 12, 843, 842},   {9, 11, 707, 705},   {9, 13, 865, 867},
+                          {12, 13, 726, 728},  {12, 9, 839, 840},   {13, 9, 1156, 1154}, {9, 12, 1192, 1190},
+                          {9, 8, 1414, 1414},  {12, 8, 1186, 1188}, {9, 9, 995, 1010},   {9, 1, 0, 0},
+                          {11, 9, 0, 0}};
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(testing::Message() << p.from << " on " << p.to);
+        EXPECT_EQ(OutputPaperRatio(p.from, p.to, 995, 1010), std::make_pair(p.v, p.h));
+    }
+
+    // The ratio follows the printer's paper; a pair without a rule never keeps an earlier run's ratio.
+    auto device = std::make_unique<PaperPrinter>(9);
+    PaperPrinter& paper = *device;
+    ScopedService<IPrinter> installed(std::move(device));
+    ResetQuillmarState();
+    QuillmarDef().PaperSize = 8;
+    SetOutputPaperRatio();
+    EXPECT_EQ(QuillmarState().VRatio, 720);
+    QuillmarDef().PaperSize = 9;
+    paper.setPaper(1);
+    SetOutputPaperRatio();
+    EXPECT_EQ(QuillmarState().VRatio, 0);
+    EXPECT_EQ(QuillmarState().HRatio, 0);
+
+    // A4 laid out on B5: positions scale by 0.867 across and 0.865 down.
+    paper.setPaper(13);
+    SetOutputPaperRatio();
+    const RenderResult r = renderText("LINE;1000;900;1000;1100;0;0;黒;\r\nLINE;900;1000;1100;1000;0;0;黒;");
+    EXPECT_TRUE(isDark(r.image, 867, 800));
+    EXPECT_FALSE(isDark(r.image, 866, 800));
+    EXPECT_FALSE(isDark(r.image, 868, 800));
+    EXPECT_TRUE(isDark(r.image, 850, 865));
+    EXPECT_FALSE(isDark(r.image, 850, 864));
+    EXPECT_FALSE(isDark(r.image, 850, 866));
+}
+
+TEST_F(RenderTest, CountingAndMovingThroughPages) {
+    ScriptedUiService ui;
+    ScopedService<UiService> boxes(ui);
+    struct Count {
+        const char* name;
+        std::string content;
+        int pages;
+    };
+    const Count counts[] = {
+        {"no page end", "TEXT;1;1;a;\r\n", 1},
+        {"two ends and a final one", "TEXT;1;1;a;\r\nE;\r\nTEXT;1;1;b;\r\nE;\r\nTEXT;1;1;c;\r\nE;\r\n", 4},
+        {"lower-case ends count", "TEXT;1;1;a;\r\ne;\r\nTEXT;1;1;b;\r\n", 2},
+    };
+    for (const auto& c : counts) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CountPages(writePrintFile("count.dat", c.content), false), c.pages);
+    }
+    EXPECT_EQ(CountPages("", false), 1);
+    EXPECT_TRUE(ui.boxes().empty());
+    const std::string missing = folder_ / "missing.dat";
+    ui.answer(mrOk);
+    EXPECT_EQ(CountPages(missing, false), 1);
+    EXPECT_TRUE(IsOneBox(ui, {.type = MsgDlgType::Error, .text = "<" + missing + "> が見つかりません。"}));
+
+    // The preview's page count: data pages rounded up to whole rounds of the form.
+    TQuillmarState& s = QuillmarState();
+    s.DataFile = writePrintFile("five.dat", "A;\r\nE;\r\nB;\r\nE;\r\nC;\r\nE;\r\nD;\r\nE;\r\nF;\r\n");
+    s.FormFile = writePrintFile("two.qlf", "FRECT;0;0;1;1;黒;0;\r\nE;\r\nFRECT;0;0;2;2;黒;0;\r\n");
+    s.CurrentPage = 4;
+    EXPECT_EQ(ComputePageCount(), 6);
+    EXPECT_EQ(s.CurrentPage, 1);
+    s.DataFile = writePrintFile("one.dat", "A;\r\n");
+    s.FormFile = writePrintFile("three.qlf", "A;\r\nE;\r\nB;\r\nE;\r\nC;\r\n");
+    EXPECT_EQ(ComputePageCount(), 3);
+
+    // Form pages repeat when skipped cyclically.
+    TPrintTextFile form;
+    ASSERT_TRUE(form.Open(folder_ / "two.qlf"));
+    std::vector<std::string> firsts;
+    for (int page = 1; page <= 6; ++page) {
+        form.Reset();
+        ASSERT_TRUE(SkipPages(form, page, true));
+        firsts.push_back(form.ReadLine());
+    }
+    EXPECT_EQ(firsts, (std::vector<std::string>{"FRECT;0;0;1;1;黒;0;", "FRECT;0;0;2;2;黒;0;", "FRECT;0;0;1;1;黒;0;",
+                                                "FRECT;0;0;2;2;黒;0;", "FRECT;0;0;1;1;黒;0;", "FRECT;0;0;2;2;黒;0;"}));
+    form.Reset();
+    EXPECT_FALSE(SkipPages(form, 4, false));
+
+    // Orientations: the last record of a page wins, else the document's.
+    const std::string oriented = writePrintFile(
+        "orient.dat", "*ORIENTATION=1\r\nORIENTATION;1;\r\nORIENTATION;0;\r\nE;\r\nTEXT;1;1;a;\r\nE;\r\nORIENTATION;1;\r\n");
+    EXPECT_EQ(ReadPageOrientations(oriented, 1), (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(ReadPageOrientations(oriented, 0), (std::vector<int>{0, 0, 1}));
+
+    // Page numbers: a page holding only an ORIENTATION record, or nothing, is not numbered.
+    QuillmarDef().PageBango.Switch = true;
+    const std::string numbered =
+        writePrintFile("numbered.dat", "*QUILLMAR*\r\nTEXT;1;1;a;\r\nE;\r\nORIENTATION;1;\r\nE;\r\nTEXT;1;1;b;\r\nE;\r\n");
+    EXPECT_EQ(CountPages(numbered, true), 4);
+    EXPECT_EQ(s.PageBangoList, (std::vector<std::string>{"1", "0", "2", "0"}));
+    EXPECT_EQ(s.PageBangoTotal, 2);
+
+    // DrawPage: false at a page end, true at the end of the file and for a file at its end.
+    TPrintTextFile data;
+    ASSERT_TRUE(data.Open(numbered));
+    QuillmarDef().PageBango.Switch = false;
+    EXPECT_FALSE(renderPage(data).ended);
+    EXPECT_FALSE(renderPage(data).ended);
+    EXPECT_FALSE(renderPage(data).ended);
+    EXPECT_TRUE(renderPage(data).ended);
+    const RenderResult atEnd = renderPage(data);
+    EXPECT_TRUE(atEnd.ended);
+    EXPECT_TRUE(inkBox(atEnd.image, atEnd.image.rect()).isEmpty());
 }
