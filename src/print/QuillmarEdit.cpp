@@ -1,5 +1,8 @@
 #include "print/QuillmarEdit.h"
 
+#include "platform/cp932.h"
+
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -16,6 +19,24 @@ void TEditQuillmar::SetAlignment(TEditAlignment value) {
     case taRightJustify: setAlignment(Qt::AlignRight | Qt::AlignVCenter); break;
     case taCenter: setAlignment(Qt::AlignHCenter | Qt::AlignVCenter); break;
     }
+}
+
+void TEditQuillmar::keyPressEvent(QKeyEvent* event) {
+    const QString typed = event->text();
+    if (MaxLength > 0 && !typed.isEmpty() && typed.at(0).unicode() >= 32 && typed.at(0).unicode() != 127) {
+        auto bytes = [](const QString& s) {
+            try {
+                return static_cast<int>(cp932::byteLength(s.toStdString()));
+            } catch (const std::exception&) {
+                return static_cast<int>(s.toUtf8().size());
+            }
+        };
+        if (bytes(text()) - bytes(selectedText()) + bytes(typed) > MaxLength) {
+            event->accept();
+            return;
+        }
+    }
+    TxEdit::keyPressEvent(event);
 }
 
 TUpDown::TUpDown(QWidget* parent) : QWidget(parent) {

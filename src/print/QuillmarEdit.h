@@ -19,6 +19,13 @@ public:
     TEditAlignment Alignment() const { return alignment_; }
     void SetAlignment(TEditAlignment value);
 
+    // At most this many CP932 bytes can be typed (0: no limit). Unlike the line edit's own limit it
+    // does not cut a text the program sets, so a value that the dialog limits on exit can be longer.
+    int MaxLength = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     TEditAlignment alignment_ = taLeftJustify;
 };

@@ -55,7 +55,7 @@ TEditQuillmar* Tfmyohaku::makeEdit(QWidget* group, int left, int top, TUpDown* u
     auto* edit = new TEditQuillmar(group);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setGeometry(left, top, 30, 20);
-    edit->setMaxLength(3);
+    edit->MaxLength = 3;
     edit->setText(QStringLiteral("0"));
     edit->SetAlignment(TEditQuillmar::taRightJustify);
     edit->SetKeyEdit3D(bsNone3D);
