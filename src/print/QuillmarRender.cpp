@@ -221,6 +221,8 @@ int ComputePageCount() {
     }
     s.PageCount = pages;
     s.CurrentPage = 1;
+    // A run starts here: what the log noted for the previous run is noted again.
+    s.AndFallbackNoted = false;
     return pages;
 }
 
@@ -504,17 +506,28 @@ private:
         return r.adjusted(half, half, -half, -half);
     }
 
-    // Draws with a bitwise AND of source and page where the device can; see the class comment.
-    void withAnd(const std::function<void()>& paint) {
-        QPaintEngine* engine = p_.paintEngine();
-        if (engine && engine->hasFeature(QPaintEngine::RasterOpModes)) {
-            p_.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-        } else if (engine && engine->hasFeature(QPaintEngine::BlendModes)) {
-            p_.setCompositionMode(QPainter::CompositionMode_Multiply);
-        } else if (!s_.AndFallbackNoted) {
+    // Whether the device combines by a bitwise AND: raster images and widgets do. PDF documents and
+    // the printers (which print through PDF) have no raster operations, and this system's PDF writer
+    // writes no blend modes either, whatever its feature flags claim.
+    bool deviceHasAnd() const {
+        const QPaintEngine* engine = p_.paintEngine();
+        return engine && engine->type() == QPaintEngine::Raster;
+    }
+
+    // Without AND a highlighting fill or picture is drawn under the whole page instead, which keeps
+    // every mark of the page visible as the AND would; the log notes it once per run.
+    bool underlaidAnd() {
+        if (deviceHasAnd())
+            return false;
+        if (!s_.AndFallbackNoted) {
             s_.AndFallbackNoted = true;
-            WriteErrorLog("DrawPage:この出力先ではAND描画ができないため、上書きで描画します。");
+            WriteErrorLog("DrawPage:この出力先ではAND描画ができないため、ページの下に描画します。");
         }
+        return true;
+    }
+
+    void withAnd(const std::function<void()>& paint) {
+        p_.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
         paint();
         p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
@@ -544,7 +557,8 @@ private:
     void drawTextRecord(const Record& r);
     void drawVariable(const VariableFields& v);
     void drawMemo(const MemoFields& m);
-    void drawImage(const ImageFields& f);
+    // `underlay`: the first pass, which draws the pictures combined by AND on devices without it.
+    void drawImage(const ImageFields& f, bool underlay = false);
     void drawForm(const FormFields& f);
     void fillRect(const FRectFields& f);
 
@@ -797,7 +811,7 @@ void PageRenderer::drawMemo(const MemoFields& m) {
     }
 }
 
-void PageRenderer::drawImage(const ImageFields& f) {
+void PageRenderer::drawImage(const ImageFields& f, bool underlay) {
     const std::string ext = upperAscii(QFileInfo(QString::fromStdString(f.file)).suffix().toStdString());
     if (ext == "WMF" || ext == "EMF") {
         WriteErrorLog(f.file + " [WMF/EMF]この環境では描画できません。");
@@ -813,7 +827,7 @@ void PageRenderer::drawImage(const ImageFields& f) {
     shapeMode(false);
     p_.setRenderHint(QPainter::SmoothPixmapTransform, false);
     const QRectF target = corners(cx(f.x1), cy(f.y1), cx(f.x2), cy(f.y2));
-    if (f.mode != 0)
+    if (f.mode != 0 && !underlay && deviceHasAnd())
         withAnd([&] { p_.drawImage(target, image); });
     else
         p_.drawImage(target, image);
@@ -823,7 +837,7 @@ void PageRenderer::fillRect(const FRectFields& f) {
     shapeMode(false);
     const QRectF r = corners(cx(f.x1), cy(f.y1), cx(f.x2), cy(f.y2));
     const QColor c = qcolor(colour(f.colour));
-    if (f.mode == 2)
+    if (f.mode == 2 && deviceHasAnd())
         withAnd([&] { p_.fillRect(r, c); });
     else
         p_.fillRect(r, c);
@@ -940,7 +954,7 @@ void PageRenderer::drawRecord(const Record& r) {
     }
     case RecordKind::FRect: {
         const auto& f = std::get<FRectFields>(r.fields);
-        if (f.mode != 1)
+        if (f.mode != 1 && !(f.mode == 2 && !deviceHasAnd()))
             fillRect(f);
         return;
     }
@@ -968,7 +982,12 @@ void PageRenderer::drawRecord(const Record& r) {
         p_.drawEllipse(QRectF(x - d / 2.0, y - d / 2.0, d, d));
         return;
     }
-    case RecordKind::Image: drawImage(std::get<ImageFields>(r.fields)); return;
+    case RecordKind::Image: {
+        const auto& f = std::get<ImageFields>(r.fields);
+        if (f.mode == 0 || deviceHasAnd())
+            drawImage(f);
+        return;
+    }
     case RecordKind::Chart: {
         const auto& c = std::get<ChartFields>(r.fields);
         // The chart's rectangle in device pixels, outside the zoom mapping.
@@ -1040,14 +1059,19 @@ bool PageRenderer::draw(TPrintTextFile& file) {
 
     p_.setRenderHint(QPainter::Antialiasing, false);
     current_ = QPoint(rx(bpX_), ry(bpY_));
-    // Backgrounds first: mode 1 fills lie under everything else of the page.
+    // Backgrounds first: mode 1 fills lie under everything else of the page, and so do the AND
+    // records on a device that cannot combine them.
     for (const Record& r : records) {
         if (r.kind == RecordKind::FRect) {
             const auto& f = std::get<FRectFields>(r.fields);
-            if (f.mode == 1) {
+            if (f.mode == 1 || (f.mode == 2 && underlaidAnd())) {
                 shapeMode(false);
                 p_.fillRect(corners(cx(f.x1), cy(f.y1), cx(f.x2), cy(f.y2)), qcolor(colour(f.colour)));
             }
+        } else if (r.kind == RecordKind::Image) {
+            const auto& f = std::get<ImageFields>(r.fields);
+            if (f.mode != 0 && underlaidAnd())
+                drawImage(f, true);
         }
     }
     computeOffsets();

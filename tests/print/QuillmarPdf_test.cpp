@@ -180,3 +180,36 @@ TEST_F(PdfTest, FolderPrinterWritesNumberedFilesAndNothingWhenAborted) {
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"report-1.pdf", "report-2.pdf"}));
 }
+
+TEST_F(PdfTest, HighlightingKeepsDarkContentOnPdf) {
+    const std::string pdf = renderPdf("and", "LINE;100;200;900;200;10;0;黒;\r\nFRECT;200;100;800;300;黄;2;\r\nE;\r\n"
+                                             "FRECT;200;100;800;300;黄;2;\r\n");
+    const std::string prefix = folder_ / "and";
+    runTool("pdftoppm", {"-r", "100", "-png", "-singlefile", QString::fromStdString(pdf), QString::fromStdString(prefix)});
+    QImage page(QString::fromStdString(prefix + ".png"));
+    ASSERT_FALSE(page.isNull());
+    // 100 dpi: 1/10 mm is 100 / 254 pixels.
+    auto at = [&](int x, int y) { return page.pixel(static_cast<int>(x * 100 / 254.0), static_cast<int>(y * 100 / 254.0)); };
+    EXPECT_TRUE(near(at(500, 200), qRgb(0, 0, 0), 40)) << std::hex << at(500, 200);
+    EXPECT_TRUE(near(at(500, 130), qRgb(255, 255, 0), 10));
+    EXPECT_TRUE(near(at(150, 130), qRgb(255, 255, 255), 0));
+    // Noted once in the log: the PDF has no AND, the fill went under the page.
+    const std::string log = logText();
+    const auto note = log.find("DrawPage:この出力先ではAND描画ができないため、ページの下に描画します。");
+    EXPECT_NE(note, std::string::npos) << log;
+    EXPECT_EQ(log.find("DrawPage:", note + 1), std::string::npos) << log;
+}
+
+TEST_F(PdfTest, LibraryStartsOnceWithFontListsAndPrinterSettings) {
+    ScopedService<IPrinter> installed(makeSystemPrinter(folder_ / "pdf"));
+    ResetQuillmarState();
+    TQuillmarState& s = QuillmarState();
+    EXPECT_TRUE(s.Ready);
+    ASSERT_TRUE(s.Vdb);
+    EXPECT_FALSE(s.Vdb->NoPrinter());
+    EXPECT_EQ(printer().deviceValues().ttOption, 2);
+    EXPECT_FALSE(s.FontLists[0].empty());
+    EXPECT_NE(std::find(s.FontLists[0].begin(), s.FontLists[0].end(), "IPAMincho"), s.FontLists[0].end());
+    EXPECT_EQ(&QuillmarState(), &s);
+    EXPECT_EQ(s.CurrentPage, 1);
+}

@@ -139,6 +139,8 @@ TEST_F(RenderTest, ShapesAndPicturesByPixel) {
          {{1000, 900, black}, {1000, 1100, black}, {1070, 1000, white}}},
         {"BMP in four quadrants", "IMAGE;100;100;300;300;" + bmp + ";0;",
          {{150, 150, red}, {250, 150, green}, {150, 250, blue}, {250, 250, black}, {99, 99, white}}},
+        {"BMP combined by AND with the page", "FRECT;100;100;300;300;黄;0;\r\nIMAGE;100;100;300;300;" + bmp + ";1;",
+         {{150, 150, red}, {250, 150, green}, {150, 250, black}, {250, 250, black}}},
         {"JPEG stretched", "IMAGE;100;100;300;300;" + jpg + ";0;", {{200, 200, qRgb(0, 0, 200), 12}}},
         {"PNG is no picture kind", "IMAGE;100;100;300;300;" + png + ";0;", {{200, 200, white}}},
         {"missing picture", "IMAGE;100;100;300;300;" + (folder_ / "none.BMP") + ";0;", {{200, 200, white}}},
