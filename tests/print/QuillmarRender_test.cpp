@@ -530,3 +530,17 @@ TEST_F(RenderTest, CountingAndMovingThroughPages) {
     EXPECT_TRUE(atEnd.ended);
     EXPECT_TRUE(inkBox(atEnd.image, atEnd.image.rect()).isEmpty());
 }
+
+TEST_F(RenderTest, VerticalTextTurnsTheLongVowelMark) {
+    // "一" lies flat; the long-vowel mark of vertical text is the same stroke standing upright.
+    const RenderResult flat = renderText("VTEXT;500;450;一一;ＭＳ 明朝;20;;黒;OFF;;600;0;");
+    const RenderResult upright = renderText("VTEXT;500;450;ーー;ＭＳ 明朝;20;;黒;OFF;;600;0;");
+    const QRect a = inkBox(flat.image, QRect(400, 400, 300, 130));
+    const QRect b = inkBox(upright.image, QRect(400, 400, 300, 130));
+    ASSERT_FALSE(a.isEmpty());
+    ASSERT_FALSE(b.isEmpty());
+    EXPECT_GT(a.width(), 3 * a.height());
+    EXPECT_GT(b.height(), 3 * b.width());
+    // The second character stands at the foot of the column.
+    EXPECT_FALSE(inkBox(upright.image, QRect(400, 980, 300, 70)).isEmpty());
+}
