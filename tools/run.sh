@@ -18,6 +18,8 @@ python3 tools/build_data_root.py --root "$DEMO_ROOT/quenda/zuvudizizav" \
   --fileops-conf "$FIREBIRD/plugins/udr/zarumi_fileops.conf"
 export ZARUMI_DATA_ROOT="$DEMO_ROOT" ZARUMI_PROGRAM_DIR="$DEMO_ROOT/program" \
   ZARUMI_REGISTRY="$DEMO_ROOT/registry.ini"
+# Printing works without a printer: the "PDF" printer writes each document into this folder.
+export ZARUMI_PDF_PRINTER="${ZARUMI_PDF_PRINTER:-$DEMO_ROOT/pdf}"
 if [ ! -x build/src/zarumi_rendo ]; then
   echo "The wizard is not built yet; nothing to start." >&2
   exit 1

@@ -11,7 +11,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev libzip-dev liblhasa-dev libxcb1-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   python3 python3-pyftpdlib openssl
-  xvfb xauth xdotool libpugixml-dev
+  xvfb xauth xdotool libpugixml-dev poppler-utils
 )
 
 missing=()

@@ -1,11 +1,18 @@
 #include "print/QuillmarHelpers.h"
 
+#include "platform/cp932.h"
 #include "platform/paths.h"
+
+#include <QDateTime>
 
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace zr::quillmar {
 
@@ -76,5 +83,94 @@ std::string NthField(std::string_view line, char separator, int n) {
         return {};
     return std::string(trimmed(fields[n]));
 }
+
+} // namespace zr::quillmar
+
+// ---- error log, numeric keys, chart panel ----
+
+namespace zr::quillmar {
+
+std::string ErrorLogPath() { return GetShellFolderPath(csidlPersonal) + "/Quillmar_Error.log"; }
+
+void WriteErrorLog(const std::string& message) {
+    const std::string folder = GetShellFolderPath(csidlPersonal);
+    if (folder.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    const std::string stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yy/MM/dd HH:mm:ss  ")).toStdString();
+    std::string line;
+    try {
+        line = cp932::fromUtf8(stamp + message);
+    } catch (const cp932::ConversionError&) {
+        line = stamp;
+        for (char c : message)
+            line += static_cast<unsigned char>(c) < 0x80 ? c : '?';
+    }
+    line += "\r\n";
+    const int fd = ::open(ErrorLogPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    // One write of the whole line, so concurrent writers never interleave within a line.
+    [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
+    ::close(fd);
+}
+
+char16_t FilterNumericKey(const std::string& text, char16_t key, int kind, bool allSelected) {
+    constexpr char16_t backspace = 8;
+    const bool isDigit = key >= u'0' && key <= u'9';
+    auto isZeroNumber = [&] {
+        if (text.empty())
+            return false;
+        for (char c : text) {
+            if (c < '0' || c > '9')
+                return false;
+        }
+        return text.find_first_not_of('0') == std::string::npos;
+    };
+    auto has = [&](char c) { return text.find(c) != std::string::npos; };
+    switch (kind) {
+    case 0:
+    case 1:
+        if (key == backspace)
+            return kind == 1 ? key : 0;
+        if (!isDigit)
+            return 0;
+        return key == u'0' && isZeroNumber() ? 0 : key;
+    case 2:
+        if (key == backspace)
+            return key;
+        if (key == u'.')
+            return !allSelected && !text.empty() && !has('.') ? key : 0;
+        if (!isDigit)
+            return 0;
+        return key == u'0' && !allSelected && (text == "0" || text == ".") ? 0 : key;
+    case 3:
+    case 4:
+        if (key == backspace)
+            return key;
+        if (key == u'-')
+            return allSelected || text.empty() ? key : 0;
+        if (key == u'.' && kind == 4)
+            return !allSelected && !text.empty() && !has('.') ? key : 0;
+        if (!isDigit)
+            return 0;
+        if (key == u'0' && !allSelected && (text == "0" || text == "-" || (kind == 4 && text == ".")))
+            return 0;
+        return key;
+    default:
+        return 0;
+    }
+}
+
+bool DrawChartPanel(QPainter&, const QRect&, int) {
+    WriteErrorLog("DrawChartPanel:チャートパネルがありません。");
+    return false;
+}
+
+void SaveChartMetafile(const std::string&) {}
+
+bool ChartFileExists(const std::string&) { return true; }
 
 } // namespace zr::quillmar

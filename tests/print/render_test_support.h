@@ -1,0 +1,99 @@
+#pragma once
+// Helpers of the renderer tests: a fixture that starts the print library afresh with the log in a
+// folder of the test, pages drawn onto an A4 image at 254 dpi (one pixel per 1/10 mm), and probes of
+// the drawn pixels (colours, ink boxes).
+#include "platform/cp932.h"
+#include "print/QuillmarRender.h"
+#include "print_test_support.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace zr::test {
+
+class RenderFixture : public PrintFixture {
+protected:
+    RenderFixture() { ResetQuillmarState(); }
+    ~RenderFixture() override { ResetQuillmarState(); }
+
+    ScopedEnv documents_{"ZARUMI_DOCUMENTS", folder_ / "docs"};
+
+    std::string logText() const {
+        const std::string bytes = readBytes(folder_ / "docs/Quillmar_Error.log");
+        return cp932::toUtf8(bytes);
+    }
+
+    // Writes UTF-8 content as the CP932 file `name` in the test folder; answers its path.
+    std::string writePrintFile(const std::string& name, const std::string& utf8) {
+        const std::string path = folder_ / name;
+        writeFile(path, cp932::fromUtf8(utf8));
+        return path;
+    }
+};
+
+inline TPrintTextFile textFile(const std::string& utf8) {
+    TPrintTextFile file;
+    file.SetBytes(cp932::fromUtf8(utf8));
+    return file;
+}
+
+struct RenderResult {
+    QImage image;
+    bool ended = false;
+};
+
+// One page of `file` from its position onto a white 2100 x 2970 image, 254 dpi, zoom 10.
+inline RenderResult renderPage(TPrintTextFile& file, const std::string& layer = "DAT", bool printerCanvas = false,
+                               bool evenPage = false, int definitionPage = 0) {
+    RenderResult r{QImage(2100, 2970, QImage::Format_RGB32), false};
+    r.image.fill(Qt::white);
+    QPainter painter(&r.image);
+    r.ended = DrawPage(layer, file, TCanvas{&painter, printerCanvas}, 0, 0, definitionPage, evenPage, 10, 1.0, 1.0, 254);
+    return r;
+}
+
+inline RenderResult renderText(const std::string& utf8, const std::string& layer = "DAT", bool printerCanvas = false) {
+    TPrintTextFile file = textFile(utf8);
+    return renderPage(file, layer, printerCanvas);
+}
+
+inline bool isDark(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; }
+inline bool isWhite(const QImage& image, int x, int y) { return image.pixel(x, y) == qRgb(255, 255, 255); }
+
+inline bool near(QRgb a, QRgb b, int tolerance) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// The bounding box of every pixel in `area` darker than `threshold` (grey); empty when none.
+inline QRect inkBox(const QImage& image, const QRect& area, int threshold = 160) {
+    QRect box;
+    const QRect a = area.intersected(image.rect());
+    for (int y = a.top(); y <= a.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = a.left(); x <= a.right(); ++x) {
+            if (qGray(line[x]) < threshold)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+// Pixels in `area` within `tolerance` of `colour`.
+inline int countColour(const QImage& image, const QRect& area, QRgb colour, int tolerance = 0) {
+    int n = 0;
+    const QRect a = area.intersected(image.rect());
+    for (int y = a.top(); y <= a.bottom(); ++y) {
+        for (int x = a.left(); x <= a.right(); ++x)
+            n += near(image.pixel(x, y), colour, tolerance) ? 1 : 0;
+    }
+    return n;
+}
+
+} // namespace zr::test
