@@ -26,6 +26,7 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
@@ -380,6 +381,98 @@ TEST_F(SyosaiInfoBoxTest, AFailedRebuildLeavesTheOriginalAsItWas) {
                                         SysDef.TempFolder + "/rarev.uvu"})
             EXPECT_FALSE(fs::exists(left)) << left;
     }
+}
+
+TEST_F(SyosaiInfoBoxTest, ClientServerLockGoesToTheRowOfTheShownPlace) {
+    ASSERT_TRUE(connect(1));
+    exec("INSERT INTO DATALIST_EX (DATAPLACEREC, REC, GROUPID, DATALOCK) VALUES (2, 1, 10000, 0)");
+    exec("UPDATE DATALIST SET DATALOCK=0 WHERE REC=1");
+    const auto lockOf = [&](const char* table, const char* where) {
+        return value(std::string("SELECT DATALOCK FROM ") + table + " WHERE " + where);
+    };
+    TDataSyosaiInfoBox box;
+    box.DataRow.REC = 1;
+    box.DataPlaceNo = 2;
+    box.SetDataLock(true);
+    EXPECT_EQ(lockOf("DATALIST_EX", "DATAPLACEREC=2 AND REC=1"), "10");
+    EXPECT_EQ(lockOf("DATALIST", "REC=1"), "0") << "the place-0 row with that REC is another row";
+    box.SetDataLock(false);
+    EXPECT_EQ(lockOf("DATALIST_EX", "DATAPLACEREC=2 AND REC=1"), "0");
+
+    // A row already locked keeps its holder.
+    exec("UPDATE DATALIST_EX SET DATALOCK=7 WHERE DATAPLACEREC=2 AND REC=1");
+    box.DataRow.DATALOCK = 7;
+    box.SetDataLock(true);
+    box.SetDataLock(false);
+    EXPECT_EQ(lockOf("DATALIST_EX", "DATAPLACEREC=2 AND REC=1"), "7");
+
+    // Place 0 is the catalogue's own table.
+    box.DataRow.DATALOCK = 0;
+    box.DataPlaceNo = 0;
+    box.SetDataLock(true);
+    EXPECT_EQ(lockOf("DATALIST", "REC=1"), "10");
+    box.SetDataLock(false);
+    EXPECT_EQ(lockOf("DATALIST", "REC=1"), "0");
+
+    // Stand-alone: no lock is written.
+    ConnectMode = 0;
+    box.SetDataLock(true);
+    EXPECT_EQ(lockOf("DATALIST", "REC=1"), "0");
+    ConnectMode = 1;
+}
+
+namespace {
+
+// Notes what the catalogue says while the rebuild thread runs, then runs it.
+class WatchedRebuildBox : public TDataSyosaiInfoBox {
+public:
+    std::function<void()> During;
+
+protected:
+    bool RunRebuildThread(TBackupRestoreThread& Thread) override {
+        if (During)
+            During();
+        return TDataSyosaiInfoBox::RunRebuildThread(Thread);
+    }
+};
+
+} // namespace
+
+TEST_F(SyosaiInfoBoxTest, ClientServerRebuildLocksTheRowWhileItRuns) {
+    std::string serverData;
+    {
+        std::ifstream in(ZR_BINARY_DIR + "/fbserver.env");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("ZR_FB_SERVER_DATA=", 0) == 0)
+                serverData = line.substr(18);
+    }
+    ASSERT_FALSE(serverData.empty()) << "no Firebird test server: run the tests through tools/test.sh";
+    const std::string base = serverData + "/syosai-" + std::to_string(::getpid());
+    const std::string path = base + "/0001";
+    fs::create_directories(path);
+    fs::copy(folder(1) + "/rarev.uvu", path + "/rarev.uvu");
+    ASSERT_TRUE(connect(1));
+    exec("UPDATE DATALIST SET DATALOCK=0 WHERE REC=1");
+    {
+        WatchedRebuildBox box;
+        box.DataRow = rowOf(1);
+        box.DataFolder = path;
+        box.Setup(1);
+        ASSERT_TRUE(box.RebuildAllowed);
+        std::string lockDuring;
+        box.During = [&] { lockDuring = value("SELECT DATALOCK FROM DATALIST WHERE REC=1"); };
+        ui->answer(mrOk).answer(mrOk);
+        box.F1Click(box.FKey(7));
+        ASSERT_EQ(ui->boxes().size(), 2u);
+        EXPECT_EQ(ui->boxes()[1].text, "データの再構築は適正に行われました。");
+        EXPECT_EQ(lockDuring, "10");
+        EXPECT_EQ(value("SELECT DATALOCK FROM DATALIST WHERE REC=1"), "0");
+        // The backup beside the data set in client/server mode, and the work copy, are gone.
+        for (const char* left : {"/rarev.fd_", "/vqacc.fb_", "/vqacc.fbk"})
+            EXPECT_FALSE(fs::exists(path + left)) << left;
+    }
+    std::error_code ec;
+    fs::remove_all(base, ec);
 }
 
 // ---- the selection dialog's details command --------------------------------------------------------
