@@ -1145,7 +1145,7 @@ void TDataSentakuBox::btnDataInfoClick() {
     box.NameEditable = !(rec->NETDRIVE == 1 && rec->KYOYULOCK == 0);
     box.Setup(1);
     if (box.Execute() == mrOk) {
-        // 5.1 The folder's state must allow the change.
+        // 5.1 The folder's state must allow the change of the data set's information.
         const std::int32_t state = CheckDataStatus(folder, true, false);
         const bool allowed = ConnectMode == 0 ? state == 1 : (ConnectMode == 1 || ConnectMode == 2) && (state == 1 || state == 2);
         if (allowed) {
@@ -1176,23 +1176,23 @@ void TDataSentakuBox::btnDataInfoClick() {
                 if (rec->NETDRIVE == 1)
                     ServerSentakuBox->UpdateServerRow(*rec);
             }
-            // 5.2
-            if (box.StatusClear) {
-                SetDataStatus(folder, 1);
-                CopyPending = 0;
-                rec->DATALOCK = 0;
-                g.SetCellPicture(row, col::LockMark, ImageList1[0]);
-                g.SetCellValue(row, col::DataLock, 0);
-            }
-            // 5.3
-            try {
-                WriteDataListRec(*rec);
-            } catch (const std::exception& e) {
-                sentakurows::showException(e);
-            }
-            CheckDbUpdateMark(row, 1);
-            SetFocusRowColor(row, true);
         }
+        // 5.2 A hanging state cleared: the data set is free again.
+        if (box.StatusClear) {
+            SetDataStatus(folder, 1);
+            CopyPending = 0;
+            rec->DATALOCK = 0;
+            g.SetCellPicture(row, col::LockMark, ImageList1[0]);
+            g.SetCellValue(row, col::DataLock, 0);
+        }
+        // 5.3
+        try {
+            WriteDataListRec(*rec);
+        } catch (const std::exception& e) {
+            sentakurows::showException(e);
+        }
+        CheckDbUpdateMark(row, 1);
+        SetFocusRowColor(row, true);
     }
     // 6.
     if (box.Rebuilt) {

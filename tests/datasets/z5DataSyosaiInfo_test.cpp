@@ -539,4 +539,116 @@ TEST_F(DetailsCommandTest, ANewNameReachesTheCatalogueTheStatusFileAndTheDataSet
     EXPECT_EQ(dataSetValue(1, "SELECT ENTTEXT FROM ACCDEF1"), "DEMO-HONSHA");
 }
 
+namespace {
+
+// The shared-data companion: records the rows whose server copy it was asked to update.
+class RecordingServer : public IServerSentakuBox {
+public:
+    explicit RecordingServer(std::shared_ptr<std::vector<TDataListRec>> rows) : rows_(std::move(rows)) {}
+    void Setup(std::int32_t) override {}
+    std::int32_t Execute() override { return mrCancel; }
+    void ChangeShareStatus(const std::string&, std::int32_t) override {}
+    void UpdateServerRow(const TDataListRec& Row) override { rows_->push_back(Row); }
+
+private:
+    std::shared_ptr<std::vector<TDataListRec>> rows_;
+};
+
+// Runs the details command with `act` on the details dialog it shows.
+void runDetails(TDataSentakuBox& box, const std::function<void(TDataSyosaiInfoBox&)>& act) {
+    test::onNextModal([act](QWidget* w) {
+        auto* details = qobject_cast<TDataSyosaiInfoBox*>(w);
+        if (!details) {
+            ADD_FAILURE() << "not the details dialog";
+            w->close();
+            return;
+        }
+        act(*details);
+    });
+    box.btnDataInfo->click();
+}
+
+} // namespace
+
+TEST_F(DetailsCommandTest, ClearingAHangingStateFreesTheDataSet) {
+    ASSERT_TRUE(connect(0));
+    TDataInfomation info;
+    info.SetDataPlaceKbn(0);
+    info.WriteDataStatus(folder(1), 2);   // left in use by this operator
+    exec("UPDATE DATALIST SET DATALOCK=10 WHERE REC=1");
+    open();
+    const int row = rowOfRec(1);
+    box->PerfectGrid1->SetCurCell(row, 0);
+    runDetails(*box, [](TDataSyosaiInfoBox& d) {
+        EXPECT_FALSE(d.cboxStatusClear()->isHidden());
+        EXPECT_TRUE(d.txtListName()->isReadOnly());
+        d.cboxStatusClear()->setChecked(true);
+        QTest::mouseClick(d.btnOK(), Qt::LeftButton);
+    });
+    EXPECT_TRUE(ui->boxes().empty());
+    EXPECT_EQ(statusOf(1).STATUS, 1);
+    EXPECT_EQ(value("SELECT DATALOCK FROM DATALIST WHERE REC=1"), "0");
+    EXPECT_EQ(box->PerfectGrid1->CellValue(row, sentakucol::DataLock), 0);
+    EXPECT_EQ(box->PerfectGrid1->CellPicture(row, sentakucol::LockMark).toImage(), box->ImageList1[0].toImage());
+}
+
+TEST_F(DetailsCommandTest, ARebuildClearsTheDamageMarkAndASharedRowGoesToTheServer) {
+    ASSERT_TRUE(connect(0));
+    auto served = std::make_shared<std::vector<TDataListRec>>();
+    ScopedService<Maker<IServerSentakuBox>> server(
+        makerFn<IServerSentakuBox>([served] { return new RecordingServer(served); }));
+    exec("UPDATE DATALIST SET DATA_STATUS=1 WHERE REC=1");
+    open();
+    int row = rowOfRec(1);
+    box->PerfectGrid1->SetCurCell(row, 0);
+    ui->answer(mrOk).answer(mrOk);
+    runDetails(*box, [](TDataSyosaiInfoBox& d) {
+        d.F1Click(d.FKey(7));
+        EXPECT_TRUE(d.Rebuilt);
+        QTest::mouseClick(d.btnCancel(), Qt::LeftButton);
+    });
+    EXPECT_EQ(value("SELECT DATA_STATUS FROM DATALIST WHERE REC=1"), "0");
+    row = rowOfRec(1);
+    EXPECT_EQ(box->PerfectGrid1->CellValue(row, sentakucol::DataStatus), 0);
+    EXPECT_TRUE(served->empty()) << "a local row has no server copy";
+
+    // A shared row held here (its working copy in the row's slot): its server copy is updated once
+    // with the new name.
+    row = rowOfRec(1);
+    box->RowRecord(row)->NETDRIVE = 1;
+    box->RowRecord(row)->KYOYULOCK = 1;
+    box->PerfectGrid1->SetCurCell(row, 0);
+    ui->clear();
+    runDetails(*box, [](TDataSyosaiInfoBox& d) {
+        d.txtListName()->setText(QStringLiteral("共有本社"));
+        QTest::mouseClick(d.btnOK(), Qt::LeftButton);
+    });
+    ASSERT_EQ(served->size(), 1u);
+    EXPECT_EQ((*served)[0].REC, 1);
+    EXPECT_EQ((*served)[0].ENTTEXT, "共有本社");
+}
+
+TEST_F(DetailsCommandTest, ADamagedDatabaseIsMarkedBeforeItsDetailsOpen) {
+    ASSERT_TRUE(connect(0));
+    open();
+    const int row = rowOfRec(1);
+    box->PerfectGrid1->SetCurCell(row, 0);
+    SysDef.DataHasonCheckKbn = 1;
+    std::vector<std::string> checked;
+    OnDataHasonCheck = [&](const std::string&, const std::string& f, bool) -> std::uint32_t {
+        checked.push_back(f);
+        SysDef.DataHasonState = 1;
+        return 0;
+    };
+    int colourWhenShown = -1;
+    runDetails(*box, [&](TDataSyosaiInfoBox& d) {
+        colourWhenShown = static_cast<int>(box->PerfectGrid1->RowBackColor(rowOfRec(1)));
+        QTest::mouseClick(d.btnCancel(), Qt::LeftButton);
+    });
+    OnDataHasonCheck = nullptr;
+    EXPECT_EQ(checked, std::vector<std::string>{folder(1)});
+    EXPECT_EQ(colourWhenShown, 0x0000FF);
+    EXPECT_EQ(box->PerfectGrid1->CellValue(rowOfRec(1), sentakucol::DataStatus), 1);
+}
+
 } // namespace zr::testcat
