@@ -303,6 +303,29 @@ TEST_F(SyosaiInfoBoxTest, F7IsBareWhileACompositionRunsInTheName) {
     EXPECT_EQ(name->text(), QString(20, QChar(u'漢')));
 }
 
+TEST_F(SyosaiInfoBoxTest, ADamagedDataSetHasNoOkAndItsRebuildWarnsTwice) {
+    ASSERT_TRUE(connect(0));
+    TDataInfomation info;
+    info.SetDataPlaceKbn(0);
+    info.WriteDataStatus(folder(1), 10);
+    auto box = dialogFor(1);
+    EXPECT_TRUE(box->btnOK()->isHidden());
+    EXPECT_TRUE(box->cboxStatusClear()->isHidden());
+    EXPECT_EQ(box->label("lblStatus")->text().toStdString(), "破損");
+    // F12 with OK hidden does nothing: the dialog stays until Esc.
+    const int result = test::execWith<TDataSyosaiInfoBox>(*box, [](TDataSyosaiInfoBox& b) {
+        QTest::keyClick(&b, Qt::Key_F12);
+        EXPECT_TRUE(b.isVisible());
+        QTest::keyClick(&b, Qt::Key_Escape);
+    });
+    EXPECT_EQ(result, mrCancel);
+    ui->answer(mrCancel);
+    box->F1Click(box->FKey(7));
+    ASSERT_TRUE(IsOneBox(*ui, {.text = "データの再構築を行いますか？\r注意１）データサイズによりデータ再構築に時間がかかる場合が"
+                                       "あります。再構築中にコンピュータの電源は切らないで下さい。\r"
+                                       "注意２）破損データの場合はデータ再構築が適正に行われない場合があります。"}));
+}
+
 TEST_F(SyosaiInfoBoxTest, RebuildOnACopyOfTheDataSet) {
     ASSERT_TRUE(connect(0));
     const std::string kishu = dataSetValue(1, "SELECT COUNT(*) FROM KS_SISAN");

@@ -1,6 +1,7 @@
 #include "ui/CorvelEdit.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QClipboard>
 #include <QDialog>
 #include <QInputMethodEvent>
@@ -512,4 +513,16 @@ TEST(TCorvelEdit, TransparentClearsTheBrushAndAlignmentIsKept) {
     EXPECT_EQ(e->palette().color(QPalette::Base), QColor(Qt::yellow));
     e->SetAlignment(Qt::AlignRight);
     EXPECT_EQ(e->Alignment(), Qt::AlignRight);
+
+    // The mouse entering and leaving raise their events with the cursor in client coordinates.
+    QSignalSpy entered(e, &TCorvelEdit::OnMouseEnter);
+    QSignalSpy left(e, &TCorvelEdit::OnMouseLeave);
+    QCursor::setPos(e->mapToGlobal(QPoint(7, 5)));
+    QEnterEvent enter(QPointF(7, 5), QPointF(7, 5), QPointF(e->mapToGlobal(QPoint(7, 5))));
+    QCoreApplication::sendEvent(e, &enter);
+    ASSERT_EQ(entered.count(), 1);
+    EXPECT_EQ(entered.at(0).at(2).toPoint(), QCursor::pos() - e->mapToGlobal(QPoint(0, 0)));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(e, &leave);
+    EXPECT_EQ(left.count(), 1);
 }
