@@ -540,6 +540,9 @@ TEST_F(WizardWalkE2E, DetailsRenameTheDemoCorporation) {
     ASSERT_TRUE(waitForWindowGone("^データの詳細情報")) << "F12 did not take the name; shown:" << shown(*dialog);
     keys(*dialog, {"Escape"});
     ASSERT_TRUE(waitForWindowGone("^データ選択"));
+    // The wizard cancelled: the program ends and gives its databases back.
+    requestClose(main);
+    ASSERT_TRUE(process.waitForFinished(30000)) << "the wizard stayed open; shown:" << shown(main);
 
     EXPECT_EQ(lines(QByteArray::fromStdString(isql(dataDir + "/vqaccdef.fdb", "SELECT ENTTEXT FROM DATALIST WHERE REC=1;"))),
               (std::vector<std::string>{"DEMO-HONSHA"}));
