@@ -9,6 +9,7 @@
 #include "data/uDataInfomationIntf.h"
 #include "datasets/DataSentakuListCtlService.h"
 #include "datasets/DataSentakuWorkers.h"
+#include "datasets/z5DataSyosaiInfo.h"
 #include "platform/caller_link.h"
 #include "platform/service.h"
 #include "platform/uiservice.h"
@@ -56,7 +57,7 @@ void InstallServices() {
     // for the rest.
     Service<Maker<IDbUpdateCheck>>::install(makerOf<IDbUpdateCheck, TDbUpdateCheckBox>());
     Service<Maker<IDataSentakuInfo>>::install(makerOf<IDataSentakuInfo, TDataSentakuInfoAdapter>());
-    Service<Maker<IDataSyosaiInfoBox>>::install(makerOf<IDataSyosaiInfoBox, TDataSyosaiInfoStandIn>());
+    Service<Maker<IDataSyosaiInfoBox>>::install(makerOf<IDataSyosaiInfoBox, TDataSyosaiInfoBox>());
     Service<Maker<IServerSentakuBox>>::install(makerOf<IServerSentakuBox, TServerSentakuStandIn>());
     Service<Maker<IDataPlaceBox>>::install(makerOf<IDataPlaceBox, TDataPlaceStandIn>());
     Service<Maker<ITusinSettei>>::install(makerOf<ITusinSettei, TTusinSetteiStandIn>());

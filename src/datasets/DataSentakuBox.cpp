@@ -8,6 +8,7 @@
 #include "data/uAccFunction2Folder.h"
 #include "data/uAccFunction2Win.h"
 #include "datasets/DataListKensakuBox.h"
+#include "datasets/DataSentakuBoxRows.h"
 #include "datasets/DataSentakuRules.h"
 #include "datasets/DataSentakuListCtlText.h"
 #include "ui/PerfectGrid.h"
@@ -1103,7 +1104,110 @@ void TDataSentakuBox::btnDataManClick() {
     SetFKeyCaptions();
 }
 void TDataSentakuBox::btnDataInfoClick() {
-    ShowNotAvailableYet("情報");
+    TPerfectGrid& g = *PerfectGrid1;
+    // 1.
+    if (!g.isEnabled()) {
+        TMessage2InfoRec info;
+        InitMessage2InfoRec(2, info);
+        info.Lines[0].Text = "データリストが応答状態ではないので処理は行えません。";
+        ShowMessageBox2(info);
+        return;
+    }
+    const int row = g.CurRow();
+    if (row == TPerfectGrid::NoCurrentRow || !RowRecord(row))
+        return;
+    // 2.
+    const std::string folder = GetRowDataPath(row);
+    // 3. A damaged database is marked before its details are shown.
+    {
+        TDataListRec* rec = RowRecord(row);
+        if ((rec->KISHU > 0 || rec->KIMATU > 0) && rec->DATA_STATUS != 1 && DM &&
+            DM->DataHasonCheck(SysDef.HostName, folder, 0, 0) == 0) {
+            rec->DATA_STATUS = 1;
+            DataListRefresh(row);
+            SetFKeyCaptions();
+        }
+    }
+    TDataListRec* rec = RowRecord(row);
+    if (!rec)
+        return;
+    // 4.
+    IDataSyosaiInfoBox& box = *SyosaiInfoBox;
+    if (auto* form = dynamic_cast<QWidget*>(&box); form && form->parentWidget() != this)
+        form->setParent(this, form->windowFlags());
+    box.ShareMode = 0;
+    box.DataRow = *rec;
+    box.DataFolder = folder;
+    box.DataPlaceNo = DataPlaceNo;
+    box.ListName = rec->ENTTEXT;
+    box.UpdateLock = rec->UPDATE_LOCK;
+    box.ReadOnlyFlag = rec->READ_ONLY;
+    box.NameEditable = !(rec->NETDRIVE == 1 && rec->KYOYULOCK == 0);
+    box.Setup(1);
+    if (box.Execute() == mrOk) {
+        // 5.1 The folder's state must allow the change of the data set's information.
+        const std::int32_t state = CheckDataStatus(folder, true, false);
+        const bool allowed = ConnectMode == 0 ? state == 1 : (ConnectMode == 1 || ConnectMode == 2) && (state == 1 || state == 2);
+        if (allowed) {
+            TDataInfomationRec info;
+            DataInfo->ClearDataInfoRec(info);
+            info.DATALISTNAME = box.ListName;
+            info.UPDATE_LOCK = box.UpdateLock;
+            info.READ_ONLY = box.ReadOnlyFlag;
+            bool written = false;
+            try {
+                written = DataInfo->UpdateDataInfomation(SysDef.HostName, folder, info);
+            } catch (const std::exception& e) {
+                sentakurows::showException(e);
+            }
+            if (written) {
+                rec->ENTTEXT = box.ListName;
+                rec->DISPNAME = box.ListName;
+                rec->UPDATE_LOCK = box.UpdateLock;
+                rec->READ_ONLY = box.ReadOnlyFlag;
+                NumberChildRows(row);
+                g.SetCellText(row, col::Name, box.ListName);
+                g.SetCellValue(row, col::DbUpdate, box.UpdateLock);
+                g.SetCellValue(row, col::ReadOnly, box.ReadOnlyFlag);
+                DataInfo->WriteIniValue(folder, "DATAINFO", 0, box.ListName, "DATALISTNAME");
+                DataInfo->WriteIniValue(folder, "DATASTS", 0, std::to_string(box.UpdateLock), "UPDATE_LOCK");
+                DataInfo->WriteIniValue(folder, "DATASTS", 0, std::to_string(box.ReadOnlyFlag), "READ_ONLY");
+                // The shared server keeps a copy of a shared row.
+                if (rec->NETDRIVE == 1)
+                    ServerSentakuBox->UpdateServerRow(*rec);
+            }
+        }
+        // 5.2 A hanging state cleared: the data set is free again.
+        if (box.StatusClear) {
+            SetDataStatus(folder, 1);
+            CopyPending = 0;
+            rec->DATALOCK = 0;
+            g.SetCellPicture(row, col::LockMark, ImageList1[0]);
+            g.SetCellValue(row, col::DataLock, 0);
+        }
+        // 5.3
+        try {
+            WriteDataListRec(*rec);
+        } catch (const std::exception& e) {
+            sentakurows::showException(e);
+        }
+        CheckDbUpdateMark(row, 1);
+        SetFocusRowColor(row, true);
+    }
+    // 6.
+    if (box.Rebuilt) {
+        if (TDataListRec* r = RowRecord(row)) {
+            r->DATA_STATUS = 0;
+            try {
+                WriteDataListRec(*r);
+            } catch (const std::exception& e) {
+                sentakurows::showException(e);
+            }
+        }
+        DataListRefresh(row);
+        g.SetCurCell(row, 0);
+    }
+    // 7.
     SetFKeyCaptions();
 }
 

@@ -66,11 +66,6 @@ bool TDataSentakuInfoAdapter::IsDataPasswordAuth(const std::string& Folder) {
 bool TDataSentakuInfoAdapter::IsDataSiyouKengen(const std::string& Folder) { return info_->IsDataSiyouKengen(Folder); }
 
 // ---- stand-ins ----
-std::int32_t TDataSyosaiInfoStandIn::Execute() {
-    ShowNotAvailableYet("情報");
-    return mrCancel;
-}
-
 std::int32_t TServerSentakuStandIn::Execute() {
     ShowNotAvailableYet("共有データの選択");
     return mrCancel;

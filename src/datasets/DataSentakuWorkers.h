@@ -67,6 +67,8 @@ public:
     std::int32_t UpdateLock = 0;
     std::int32_t ReadOnlyFlag = 0;
     bool NameEditable = true;
+    // The data place of the row: a place above 0 keeps its row in DATALIST_EX.
+    std::int32_t DataPlaceNo = 0;
     bool StatusClear = false;
     bool Rebuilt = false;
     virtual void Setup(std::int32_t Ready) = 0;
@@ -170,12 +172,6 @@ public:
 
 private:
     std::unique_ptr<TDataInfomation> info_;
-};
-
-class TDataSyosaiInfoStandIn : public IDataSyosaiInfoBox {
-public:
-    void Setup(std::int32_t) override {}
-    std::int32_t Execute() override;
 };
 
 class TServerSentakuStandIn : public IServerSentakuBox {

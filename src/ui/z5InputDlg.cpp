@@ -8,9 +8,10 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
-#include <QRegularExpressionValidator>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace zr {
 
@@ -22,6 +23,8 @@ const QString kOKHint = QStringLiteral("内容を確定します。|内容を確
 const QString kCancelHint = QStringLiteral("画面を閉じます。|画面を閉じます。");
 const char* const kEmptyText = "入力してから[OK]ボタンを押して下さい。";
 const char* const kEmptyChoice = "入力または選択してから[OK]ボタンを押して下さい。";
+constexpr int kAmountDigits = 11;
+constexpr int kMaxAmountDigits = 15;
 
 void setHint(QWidget* w, const QString& hint) {
     const auto [shortHint, longHint] = splitHint(hint);
@@ -72,9 +75,19 @@ TInputDlgBox::TInputDlgBox(QWidget* parent) : TPlainForm(parent), ui_(std::make_
     setPosition(poOwnerFormCenter);
     ui_->F1->hide();
     ui_->txtInput->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
-    ui_->txtKingaku->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9,]*")), ui_->txtKingaku));
-    ui_->txtKingaku->setAttribute(Qt::WA_InputMethodEnabled, false);
+    // The amount: right-aligned, 11 digits, a minus that toggles the sign, "." types "000", "#,##0"
+    // while typing; Enter moves on, Up back; no input method.
+    TCorvelEdit* amount = ui_->txtKingaku;
+    amount->SetAlignment(Qt::AlignRight);
+    amount->SetMaxLength(kAmountDigits);
+    amount->EditStyle = esNumericMinus;
+    amount->OutputFormat = "#,##0";
+    amount->SetComma(true);
+    amount->KeyStyles = TKeyStyles{ksEnter, ksUp};
+    amount->SetImeMode(imDisable);
+    amount->SetZero3Key(zkDot);
+    limitBytes(ui_->txtInput);
+    limitBytes(ui_->cmbInput->lineEdit());
     ui_->cmbInput->setAttribute(Qt::WA_InputMethodEnabled, false);
     ui_->txtInput->installEventFilter(this);
     connect(ui_->btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
@@ -89,7 +102,7 @@ QLabel* TInputDlgBox::lblMain() const { return ui_->lblMain; }
 QLineEdit* TInputDlgBox::txtInput() const { return ui_->txtInput; }
 QCheckBox* TInputDlgBox::btnFuseji() const { return ui_->btnFuseji; }
 QComboBox* TInputDlgBox::cmbInput() const { return ui_->cmbInput; }
-QLineEdit* TInputDlgBox::txtKingaku() const { return ui_->txtKingaku; }
+TCorvelEdit* TInputDlgBox::txtKingaku() const { return ui_->txtKingaku; }
 QDateEdit* TInputDlgBox::txtHizuke1() const { return ui_->txtHizuke1; }
 QDateEdit* TInputDlgBox::txtHizuke2() const { return ui_->txtHizuke2; }
 QPlainTextEdit* TInputDlgBox::HintArea() const { return ui_->HintArea; }
@@ -133,7 +146,9 @@ void TInputDlgBox::Setup() {
     ui_->lblMain->setPalette(p);
 
     const QString hint = qs(HintText);
+    // A byte limit of N holds at most N characters; the bytes themselves are counted on each change.
     const int maxLength = MaxLen > 0 ? MaxLen : 32767;
+    textLimit_ = MaxLen > 0 ? MaxLen : 0;
     QWidget* shown = inputPanel();
     for (QWidget* panel : {ui_->pnlText, ui_->pnlCombo, ui_->pnlKingaku, ui_->pnlDate}) {
         panel->setGeometry(ui_->pnlText->geometry());
@@ -152,7 +167,8 @@ void TInputDlgBox::Setup() {
     case 3:
         ui_->txtKingaku->setText(qs(ValueText));
         setHint(ui_->txtKingaku, hint);
-        ui_->txtKingaku->setMaxLength(MaxLen > 0 ? MaxLen : 11);
+        // Money holds 15 integer digits; a longer amount would read as 0.
+        ui_->txtKingaku->SetMaxLength(MaxLen > 0 ? std::min(MaxLen, kMaxAmountDigits) : kAmountDigits);
         break;
     case 4: {
         auto setDate = [&](QDateEdit* edit, double date, double min, double max) {
@@ -226,6 +242,25 @@ void TInputDlgBox::btnOKClick() {
     setModalResult(mrOk);
 }
 
+void TInputDlgBox::limitBytes(QLineEdit* edit) {
+    // The text before and after the last change: an edit that passes the limit keeps what fits of
+    // the inserted text, whether it was typed, committed by the input method or pasted.
+    auto texts = std::make_shared<std::pair<QString, QString>>();
+    connect(edit, &QLineEdit::textChanged, this, [texts](const QString& t) {
+        texts->first = texts->second;
+        texts->second = t;
+    });
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, texts] {
+        if (textLimit_ <= 0 || CorvelByteCount(edit->text()) <= textLimit_)
+            return;
+        // Qt may tell of the edit before or after the change notification.
+        const QString& before = texts->second == edit->text() ? texts->first : texts->second;
+        const TCorvelFit fit = CorvelFitEdit(before, edit->text(), textLimit_, false);
+        edit->setText(fit.text);
+        edit->setCursorPosition(fit.caret);
+    });
+}
+
 void TInputDlgBox::showHint(QWidget* focused) {
     if (focused && isAncestorOf(focused))
         ui_->HintArea->setPlainText(focused->statusTip());
@@ -240,6 +275,23 @@ void TInputDlgBox::showEvent(QShowEvent* event) {
     default: ui_->txtInput->setFocus(); break;
     }
     SetScreenCursorDefault();
+}
+
+bool TInputDlgBox::f12Up(QKeyEvent* event) {
+    // F12 presses OK, as on the framework's other dialogs (its focus first, so the entry is left).
+    if (event->key() != Qt::Key_F12 || event->modifiers() != Qt::NoModifier)
+        return false;
+    event->accept();
+    if (!event->isAutoRepeat() && ui_->btnOK->isVisible() && ui_->btnOK->isEnabled()) {
+        ui_->btnOK->setFocus();
+        ui_->btnOK->click();
+    }
+    return true;
+}
+
+void TInputDlgBox::keyReleaseEvent(QKeyEvent* event) {
+    if (!f12Up(event))
+        TPlainForm::keyReleaseEvent(event);
 }
 
 bool TInputDlgBox::filterTextInput(QEvent* event) {
@@ -285,6 +337,8 @@ bool TInputDlgBox::filterTextInput(QEvent* event) {
 
 bool TInputDlgBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui_->txtInput && filterTextInput(event))
+        return true;
+    if (event->type() == QEvent::KeyRelease && watched->isWidgetType() && f12Up(static_cast<QKeyEvent*>(event)))
         return true;
     if (event->type() == QEvent::FocusIn && watched->isWidgetType())
         showHint(static_cast<QWidget*>(watched));

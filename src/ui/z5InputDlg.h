@@ -4,9 +4,11 @@
 // dates after a result of 1 (Esc, the close box and cancel give 2). ShowInputDlgBox does all of that
 // through the UI service.
 //
-// The amount and the date pair use plain Qt edits until the framework's numeric and era date edits
-// exist: digits, minus and commas for the amount, a year-month-day edit for each date.
+// MaxLen of the text, list and amount inputs counts CP932 bytes: 40 holds 40 half-width or 20
+// full-width characters. The amount is the framework's numeric edit; the date pair still uses a plain
+// year-month-day edit for each date until the framework's era date edit exists.
 #include "platform/uiservice.h"
+#include "ui/CorvelEdit.h"
 #include "ui/z5PlainForm.h"
 
 #include <memory>
@@ -60,7 +62,7 @@ public:
     QLineEdit* txtInput() const;
     QCheckBox* btnFuseji() const;
     QComboBox* cmbInput() const;
-    QLineEdit* txtKingaku() const;
+    TCorvelEdit* txtKingaku() const;
     QDateEdit* txtHizuke1() const;
     QDateEdit* txtHizuke2() const;
     QPlainTextEdit* HintArea() const;
@@ -71,17 +73,21 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void btnOKClick();
     void btnFusejiClick();
     void showHint(QWidget* focused);
+    void limitBytes(QLineEdit* edit);
     bool filterTextInput(QEvent* event);
+    bool f12Up(QKeyEvent* event);
 
     std::unique_ptr<Ui::TInputDlgBox> ui_;
     std::int32_t keyFilter_ = 0;
     bool forwarding_ = false;
+    int textLimit_ = 0; // CP932 bytes of the text and list inputs; 0: none
 };
 
 } // namespace zr

@@ -2,6 +2,7 @@
 // companions exist (the real update check and data-set information, stand-ins for the rest). A test
 // overrides one for its scope with ScopedService.
 #include "datasets/DataSentakuWorkers.h"
+#include "datasets/z5DataSyosaiInfo.h"
 #include "platform/service.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ public:
     void SetUp() override {
         Service<Maker<IDbUpdateCheck>>::install(makerOf<IDbUpdateCheck, TDbUpdateCheckBox>());
         Service<Maker<IDataSentakuInfo>>::install(makerOf<IDataSentakuInfo, TDataSentakuInfoAdapter>());
-        Service<Maker<IDataSyosaiInfoBox>>::install(makerOf<IDataSyosaiInfoBox, TDataSyosaiInfoStandIn>());
+        Service<Maker<IDataSyosaiInfoBox>>::install(makerOf<IDataSyosaiInfoBox, TDataSyosaiInfoBox>());
         Service<Maker<IServerSentakuBox>>::install(makerOf<IServerSentakuBox, TServerSentakuStandIn>());
         Service<Maker<IDataPlaceBox>>::install(makerOf<IDataPlaceBox, TDataPlaceStandIn>());
         Service<Maker<IDataTusin>>::install(makerOf<IDataTusin, TDataTusinStandIn>());

@@ -510,5 +510,45 @@ TEST_F(WizardWalkE2E, LargeExportKeepsTheProgressWindowAnsweringAndPainting) {
     EXPECT_EQ(std::to_string(rowElements), std::string(QString::fromStdString(rows).trimmed().toStdString()));
 }
 
+// The details of the demo corporation opened from the selection dialog: the list name replaced by keys
+// reaches the folder's status file and the data set. (The catalogue row is checked in process by the
+// details command's tests.)
+TEST_F(WizardWalkE2E, DetailsRenameTheDemoCorporation) {
+    const std::string base = tmp / "details";
+    ASSERT_TRUE(buildDataRoot(base, {}));
+    const std::string dataDir = base + "/quenda/zuvudizizav/data";
+    env = programEnvironment(tmp.path(), base);
+    process.setProcessEnvironment(env);
+    process.start(QString::fromStdString(programPath()), {});
+    ASSERT_TRUE(process.waitForStarted());
+    const std::string main = logInToTheWizard();
+    ASSERT_FALSE(main.empty());
+    next(main, "the data page");
+    if (HasFatalFailure())
+        return;
+    keys(main, {"Return"});
+    const auto dialog = waitForWindow("^データ選択");
+    ASSERT_TRUE(dialog) << "Enter on the data page did not open the selection; shown:" << shown(main);
+    ASSERT_TRUE(waitForStillPicture(*dialog));
+    // The 情報 button of the upper panel (it takes no focus: the mouse reaches it).
+    xdotool({"mousemove", "--window", QString::fromStdString(*dialog), "716", "20", "click", "1"});
+    const auto details = waitForWindow("^データの詳細情報");
+    ASSERT_TRUE(details) << "no details dialog; shown:" << shown(*dialog);
+    ASSERT_TRUE(waitForStillPicture(*details));
+    keys(*details, {"ctrl+a"});
+    typeText(*details, "DEMO-HONSHA");
+    keys(*details, {"F12"});
+    ASSERT_TRUE(waitForWindowGone("^データの詳細情報")) << "F12 did not take the name; shown:" << shown(*dialog);
+    keys(*dialog, {"Escape"});
+    ASSERT_TRUE(waitForWindowGone("^データ選択"));
+    // The wizard cancelled: the program ends and gives its databases back.
+    requestClose(main);
+    ASSERT_TRUE(process.waitForFinished(30000)) << "the wizard stayed open; shown:" << shown(main);
+
+    EXPECT_EQ(IniFile(dataDir + "/0001/vqacc.ini").readString("DATAINFO", "DATALISTNAME", ""), "DEMO-HONSHA");
+    EXPECT_EQ(lines(QByteArray::fromStdString(isql(dataDir + "/0001/rarev.uvu", "SELECT ENTTEXT FROM ACCDEF1;"))),
+              (std::vector<std::string>{"DEMO-HONSHA"}));
+}
+
 } // namespace
 } // namespace zr::e2e

@@ -123,7 +123,7 @@ TEST(TInputDlgBox, EachKindShowsItsInputAndReturnsItsValue) {
              commitText(b.txtInput(), QStringLiteral("データ"));
              QTest::keyClicks(b.txtInput(), "ABCDE");
          },
-         [](const TInputDlgBox& b) { EXPECT_EQ(b.ValueText, "共有データA"); /* six characters */ }},
+         [](const TInputDlgBox& b) { EXPECT_EQ(b.ValueText, "共有デ"); /* six CP932 bytes */ }},
         {"list choice",
          [](TInputDlgBox& b) { b.InputKind = 2; b.Items = {"本社", "支店"}; b.ValueText = "本社"; },
          [](TInputDlgBox& b) {
@@ -135,7 +135,7 @@ TEST(TInputDlgBox, EachKindShowsItsInputAndReturnsItsValue) {
          [](const TInputDlgBox& b) { EXPECT_EQ(b.ValueText, "0"); }},
         {"amount",
          [](TInputDlgBox& b) { b.InputKind = 3; },
-         [](TInputDlgBox& b) { QTest::keyClicks(b.txtKingaku(), "-12a5"); },
+         [](TInputDlgBox& b) { QTest::keyClicks(b.txtKingaku(), "12a5-"); },
          [](const TInputDlgBox& b) { EXPECT_EQ(b.ValueText, "-125"); }},
         {"date pair",
          [](TInputDlgBox& b) { b.InputKind = 4; b.Date1 = 45383; b.Date2 = 45747; },
@@ -249,4 +249,127 @@ TEST(ShowInputDlgBox, GoesThroughTheUiServiceAndTheProgramsServiceShowsTheDialog
     inForce.reset();
     EXPECT_EQ(a.result, mrOk);
     EXPECT_EQ(a.ValueText, "決算用");
+}
+
+TEST(TInputDlgBox, TheAmountIsTheNumericEditWithItsResourceSettings) {
+    auto check = [](TInputDlgBox& b) {
+        EXPECT_FALSE(b.findChild<QWidget*>("pnlKingaku")->isHidden());
+        for (const char* other : {"pnlText", "pnlCombo", "pnlDate"})
+            EXPECT_TRUE(b.findChild<QWidget*>(other)->isHidden()) << other;
+        EXPECT_EQ(b.focusWidget(), b.txtKingaku());
+        TCorvelEdit* e = b.txtKingaku();
+        EXPECT_EQ(e->Alignment(), Qt::AlignRight);
+        EXPECT_EQ(b.findChild<QLabel*>("lblKingakuTani")->text(), QStringLiteral("円"));
+        EXPECT_EQ(e->EditStyle, esNumericMinus);
+        EXPECT_EQ(e->OutputFormat, "#,##0");
+        EXPECT_TRUE(e->Comma());
+        EXPECT_EQ(e->Zero3Key(), zkDot);
+        EXPECT_EQ(e->KeyStyles, (TKeyStyles{ksEnter, ksUp}));
+        EXPECT_FALSE(e->testAttribute(Qt::WA_InputMethodEnabled));
+    };
+    struct Case {
+        const char* name;
+        const char* typed;
+        const char* committed;
+        const char* value;
+        int maxLen;
+    } cases[] = {
+        {"digits", "1234567", "", "1,234,567", 0},
+        {"blank", "", "", "0", 0},
+        {"minus toggles", "1234-", "", "-1,234", 0},
+        {"minus twice", "1234--", "", "1,234", 0},
+        {"letters and full-width digits refused", "12a3", "１", "123", 0},
+        {"point types 000", "5.", "", "5,000", 0},
+        {"eleven digits by default", "123456789012", "", "12,345,678,901", 0},
+        {"a limit of 4", "123456", "", "1,234", 4},
+        {"no more than fifteen", "12345678901234567", "", "123,456,789,012,345", 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TInputDlgBox box;
+        box.InputKind = 3;
+        box.MaxLen = c.maxLen;
+        box.Setup();
+        const int result = execWith<TInputDlgBox>(box, [&](TInputDlgBox& b) {
+            check(b);
+            QTest::keyClicks(b.txtKingaku(), c.typed);
+            if (*c.committed)
+                commitText(b.txtKingaku(), QString::fromUtf8(c.committed));
+            QTest::keyClick(b.txtKingaku(), Qt::Key_F12);
+        });
+        EXPECT_EQ(result, mrOk);
+        EXPECT_EQ(box.ValueText, c.value);
+    }
+    TInputDlgBox esc;
+    esc.InputKind = 3;
+    esc.Setup();
+    EXPECT_EQ(execWith<TInputDlgBox>(esc, [](TInputDlgBox& b) {
+                  QTest::keyClicks(b.txtKingaku(), "12");
+                  QTest::keyClick(b.txtKingaku(), Qt::Key_Escape);
+              }),
+              mrCancel);
+
+    // Through the program's UI service.
+    FormsUiService service;
+    auto inForce = std::make_unique<ScopedService<UiService>>(service);
+    zr::test::onNextModal([&](QWidget* w) {
+        auto* box = qobject_cast<TInputDlgBox*>(w);
+        if (!box) {
+            ADD_FAILURE() << "not the framework's input dialog";
+            w->close();
+            return;
+        }
+        check(*box);
+        QTest::keyClicks(box->txtKingaku(), "98765");
+        QTest::keyClick(box->txtKingaku(), Qt::Key_F12);
+    });
+    InputDlgRequest request;
+    request.InputKind = 3;
+    request.ValueText = "";
+    const InputDlgAnswer a = ShowInputDlgBox(request);
+    inForce.reset();
+    EXPECT_EQ(a.result, mrOk);
+    EXPECT_EQ(a.ValueText, "98,765");
+}
+
+TEST(TInputDlgBox, TextLengthCountsCp932Bytes) {
+    struct Case {
+        int kind;
+        const char* typed;
+        const char* committed;
+        const char* value;
+    } cases[] = {
+        {0, "sv123456789", "", "sv12345678"},
+        {0, "", "あいうえおか", "あいうえお"},
+        {0, "abcdefghi", "あ", "abcdefghi"},
+        {1, "pass123456789", "", "pass123456"},
+        {2, "sv123456789", "", "sv12345678"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + c.committed);
+        TInputDlgBox box;
+        box.InputKind = c.kind;
+        box.MaxLen = 10;
+        box.Setup();
+        QWidget* input = c.kind == 2 ? static_cast<QWidget*>(box.cmbInput()) : box.txtInput();
+        const int result = execWith<TInputDlgBox>(box, [&](TInputDlgBox&) {
+            QTest::keyClicks(input, c.typed);
+            if (*c.committed)
+                commitText(c.kind == 2 ? static_cast<QWidget*>(box.cmbInput()->lineEdit()) : input,
+                           QString::fromUtf8(c.committed));
+            QTest::keyClick(input, Qt::Key_F12);
+        });
+        EXPECT_EQ(result, mrOk);
+        EXPECT_EQ(box.ValueText, c.value);
+    }
+    // A paste keeps what fits where the caret was.
+    QGuiApplication::clipboard()->setText(QStringLiteral("あいうえお"));
+    TInputDlgBox box;
+    box.MaxLen = 10;
+    box.Setup();
+    box.txtInput()->setText(QStringLiteral("abcdef"));
+    box.txtInput()->setCursorPosition(3);
+    QTest::keyClick(box.txtInput(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box.txtInput()->text(), QStringLiteral("abcあいdef"));
+    EXPECT_EQ(box.txtInput()->cursorPosition(), 5);
 }
