@@ -101,6 +101,9 @@ void TForm1::setupControls() {
     xAnimeProgressDialog1 = new TxAnimeProgressDialog(this);
 
     setFixedSize(677, 439);
+    // A single border with the system menu only: no minimise or maximise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     Wizard1->setNextButton(Button2);
     Wizard1->setBackButton(Button1);
     Wizard1->OnNextClicking = [this](QObject* s, bool f, bool& allow) { Wizard1NextClicking(s, f, allow); };

@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QMoveEvent;
 class QShowEvent;
 class QTableWidget;
 
@@ -145,6 +146,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void setupControls();
@@ -160,8 +162,13 @@ private:
     void dataInfo();
     void closeDataDatabase();
 
+    // Centred on the screen, frame included; the frame's size is known only once a window manager has
+    // framed the window, so the placement is repeated while the frame's size changes.
+    void centreOnScreen();
+
     std::unique_ptr<Ui::TForm1> ui_;
     bool showHandled_ = false;
+    QSize centredFrame_;
 };
 
 // Takes (Take true) or releases the cloud-share lock of the selected data set's catalogue row; only

@@ -22,8 +22,10 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMoveEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -199,7 +201,25 @@ bool TForm1::Logon() {
     return dialog && dialog->Run();
 }
 
+void TForm1::centreOnScreen() {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    centredFrame_ = frameGeometry().size();
+    move(area.x() + (area.width() - centredFrame_.width()) / 2, area.y() + (area.height() - centredFrame_.height()) / 2);
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // The window manager has framed the window since it was placed: place it again with its frame.
+    if (showHandled_ && centredFrame_.isValid() && frameGeometry().size() != centredFrame_)
+        centreOnScreen();
+}
+
 void TForm1::showEvent(QShowEvent* event) {
+    if (!showHandled_ && !event->spontaneous())
+        centreOnScreen();
     QWidget::showEvent(event);
     if (showHandled_ || event->spontaneous())
         return;
