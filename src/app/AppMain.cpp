@@ -47,7 +47,7 @@ int RunProgram(const std::vector<std::string>& Args, const std::string& ExeFile)
     // application object tells the ending where the loop is at rest).
     std::unique_ptr<TSignalEnding> ending;
     if (dynamic_cast<TApplication*>(QCoreApplication::instance())) {
-        ending = std::make_unique<TSignalEnding>(&TApplication::DeliveryDepth);
+        ending = std::make_unique<TSignalEnding>(&TApplication::LoopDeliveries);
         auto* termination = new TerminationSignals(ending.get());
         QObject::connect(termination, &TerminationSignals::received, ending.get(), [e = ending.get()](int) { e->request(); });
     }

@@ -10,7 +10,8 @@ namespace zr::app {
 
 namespace {
 
-thread_local int deliveryDepth = 0;
+// The event loop level of every delivery running on this thread, outermost first.
+thread_local std::vector<int> deliveryLevels;
 
 int modalWindows() {
     int count = 0;
@@ -23,9 +24,9 @@ int modalWindows() {
 } // namespace
 
 TEndingStep NextEndingStep(const TEndingState& s) {
-    // Each event loop but the main one is run by a handler, which is a delivery of its own; a delivery more
-    // than that is a handler still running (processing events itself, say): it must end first.
-    if (s.DeliveryDepth != s.LoopLevel)
+    // Another delivery of the innermost loop below the step is a handler still running (processing events
+    // itself, say): it must end first.
+    if (s.LoopLevel < 1 || s.LoopDeliveries != 1)
         return TEndingStep::Wait;
     // The loops above the main one all belong to modal windows: the topmost one is waiting for an answer.
     // A loop without a modal window of its own (a wait for a worker, a pause) is left to run out.
@@ -37,17 +38,20 @@ TEndingStep NextEndingStep(const TEndingState& s) {
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
-    ++deliveryDepth;
+    deliveryLevels.push_back(QThread::currentThread()->loopLevel());
     struct Leave {
-        ~Leave() { --deliveryDepth; }
+        ~Leave() { deliveryLevels.pop_back(); }
     } leave;
     return QApplication::notify(receiver, event);
 }
 
-int TApplication::DeliveryDepth() { return deliveryDepth; }
+int TApplication::LoopDeliveries() {
+    const int level = QThread::currentThread()->loopLevel();
+    return static_cast<int>(std::count(deliveryLevels.begin(), deliveryLevels.end(), level));
+}
 
-TSignalEnding::TSignalEnding(std::function<int()> DeliveryDepth, QObject* parent)
-    : QObject(parent), deliveryDepth_(std::move(DeliveryDepth)) {
+TSignalEnding::TSignalEnding(std::function<int()> LoopDeliveries, QObject* parent)
+    : QObject(parent), loopDeliveries_(std::move(LoopDeliveries)) {
     timer_.setInterval(20);
     connect(&timer_, &QTimer::timeout, this, [this] { step(); });
 }
@@ -73,7 +77,7 @@ void TSignalEnding::step() {
     if (closed_)
         return;
     TEndingState state;
-    state.DeliveryDepth = deliveryDepth_ ? deliveryDepth_() : 0;
+    state.LoopDeliveries = loopDeliveries_ ? loopDeliveries_() : 0;
     state.LoopLevel = QThread::currentThread()->loopLevel();
     state.ModalWindows = modalWindows();
     state.MainShown = main_ && main_->isVisible();

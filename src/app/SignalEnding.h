@@ -20,7 +20,7 @@ namespace zr::app {
 
 // The window thread as a step of the ending sees it.
 struct TEndingState {
-    int DeliveryDepth = 0;   // events being delivered on the window thread now, the step's own included
+    int LoopDeliveries = 0;  // events the innermost event loop is delivering now, the step's own included
     int LoopLevel = 0;       // event loops running on the window thread
     int ModalWindows = 0;    // modal windows on the screen
     bool MainShown = false;  // the main form is on the screen
@@ -34,20 +34,23 @@ enum class TEndingStep {
 
 TEndingStep NextEndingStep(const TEndingState& State);
 
-// The application object of the program: it counts the events being delivered on the window thread, so
-// that the ending can tell the event loop at rest from one running inside a handler.
+// The application object of the program: it keeps account of the events being delivered on the window
+// thread and of the event loop each came from, so that the ending can tell the event loop at rest from
+// one whose handler is still running.
 class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
     bool notify(QObject* receiver, QEvent* event) override;
-    // Events being delivered on the calling thread now.
-    static int DeliveryDepth();
+    // Events being delivered on the calling thread now by its innermost event loop (one event handed on
+    // inside the program, from a window to its control, counts again).
+    static int LoopDeliveries();
 };
 
 class TSignalEnding : public QObject {
 public:
-    // DeliveryDepth: the events being delivered on the window thread (TApplication::DeliveryDepth).
-    explicit TSignalEnding(std::function<int()> DeliveryDepth, QObject* parent = nullptr);
+    // LoopDeliveries: the events the window thread's innermost loop is delivering
+    // (TApplication::LoopDeliveries).
+    explicit TSignalEnding(std::function<int()> LoopDeliveries, QObject* parent = nullptr);
 
     // The main form, and how its run is marked as cancelled (the result a Cancel gives).
     void setMainForm(QWidget* Main, std::function<void()> MarkCancelled);
@@ -59,7 +62,7 @@ private:
     void step();
     void answer(QWidget* modal);
 
-    std::function<int()> deliveryDepth_;
+    std::function<int()> loopDeliveries_;
     QPointer<QWidget> main_;
     std::function<void()> markCancelled_;
     bool requested_ = false;
