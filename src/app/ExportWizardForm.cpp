@@ -59,7 +59,7 @@ std::string withTrailingSlash(const std::string& path) {
     return !path.empty() && path.back() == '/' ? path : path + "/";
 }
 
-std::string animationFile() { return SysDef.ProgramFolder + "/progress.avi"; }
+std::string animationFile() { return SysDef.ProgramFolder + "/" + kProgramAnimationFile; }
 
 bool fileExists(const std::string& path) {
     std::error_code ec;

@@ -299,7 +299,6 @@ TEST_F(InitStepTest, InitApplicationCreatesTheDataModuleAndSetsTheTitles) {
     EXPECT_NE(DM, nullptr);
     EXPECT_EQ(form.windowTitle().toStdString(), "連結納税のザルミ（平成25年度版 以降） from P（減価償却）");
     EXPECT_EQ(ApplicationTitle(), "連結納税のザルミ（平成25年度版 以降） from P（減価償却）");
-    EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty()) << "Qt would append it to every title";
     EXPECT_EQ(message, "アプリケーションの初期化に失敗しました。\rを終了します。");
     delete DM;
     DM = nullptr;

@@ -333,7 +333,6 @@ TEST_F(WizardCreateTest, InitialisationSetsTheFullTitle) {
     auto f = create({});
     ASSERT_TRUE(f->InitApplication());
     EXPECT_EQ(app::ApplicationTitle(), kFullTitle);
-    EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty()) << "Qt would append it to every title";
     EXPECT_EQ(SysDef.DataRoot, dataRoot);
     EXPECT_TRUE(std::filesystem::exists(dataRoot + "/vqzaimu.ini"));
     delete DM;

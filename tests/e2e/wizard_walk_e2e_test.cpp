@@ -42,6 +42,16 @@ struct Area {
 const Area kWholeWindow{};
 // The data information list of the data page.
 const Area kDataInfoList{24, 104, 415, 201};
+// The progress window's information line (right of the indicator, without a cancel button).
+const Area kProgressInfoLine{60, 42, 300, 12};
+
+// A picture of one colour only (4 bytes a pixel): nothing is drawn there.
+bool uniform(const std::string& picture) {
+    for (std::size_t i = 4; i + 3 < picture.size(); i += 4)
+        if (picture.compare(i, 3, picture, 0, 3) != 0)
+            return false;
+    return true;
+}
 
 std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -522,8 +532,8 @@ TEST_F(WizardWalkE2E, LargeExportKeepsTheProgressWindowAnsweringAndPainting) {
     constexpr int kAssets = 20000;
     const std::string base = tmp / "bench";
     ASSERT_TRUE(buildDataRoot(base, {"--sets", "", "--bench", QString::number(kAssets)}));
-    // The program folder's animation file: with it the progress window shows its busy indicator.
-    std::ofstream(base + "/program/progress.avi").put('\0');
+    // The program folder has no animation file: the busy indicator is the program's own.
+    ASSERT_FALSE(fs::exists(base + "/program/progress.avi"));
     env = programEnvironment(tmp.path(), base);
     const std::string file = tmp / "bench.xml";
     process.setProcessEnvironment(env);
@@ -550,6 +560,7 @@ TEST_F(WizardWalkE2E, LargeExportKeepsTheProgressWindowAnsweringAndPainting) {
     std::chrono::milliseconds worst{0};
     int answers = 0;
     std::set<std::size_t> pictures;
+    bool infoLinePainted = false;
     while (screen.shows(*progress)) {
         const Screen::Ping ping = screen.ping(*progress, 30s, true);
         ASSERT_TRUE(ping.answered || ping.gone) << "the progress window answered no ping for 30 s";
@@ -559,11 +570,14 @@ TEST_F(WizardWalkE2E, LargeExportKeepsTheProgressWindowAnsweringAndPainting) {
         ++answers;
         if (const std::string now = screen.picture(*progress); !now.empty())
             pictures.insert(std::hash<std::string>{}(now));
+        if (const std::string line = screen.picture(*progress, kProgressInfoLine); !line.empty())
+            infoLinePainted = infoLinePainted || !uniform(line);
     }
     RecordProperty("slowest_ping_ms", static_cast<int>(worst.count()));
     EXPECT_LE(worst.count(), 200) << "the slowest answer of " << answers;
     EXPECT_GE(answers, 5) << "the run was over before it could be watched";
     EXPECT_GE(pictures.size(), 2u) << "the progress window did not repaint its busy indicator";
+    EXPECT_TRUE(infoLinePainted) << "the information line was never on the screen";
 
     ASSERT_TRUE(process.waitForFinished(120000)) << "the wizard stayed open after the export; shown:" << shown(main);
     EXPECT_EQ(lines(process.readAllStandardOutput()),
