@@ -263,6 +263,9 @@ void TForm1::MakeSummary() {
         std::string file = Edit4a->text().toStdString();
         if (folderPart(file).empty())
             file = DocumentsFolder + "/" + file;
+        // A name without an extension gets the file page's own: the file dialog's filter shows only that.
+        if (namePart(file).find('.') == std::string::npos)
+            file += ".xml";
         ex.ExportFile = file;
         add("");
         add("【中間ﾌｧｲﾙ】");
@@ -337,7 +340,7 @@ void TForm1::Wizard1NextClick(QObject*, bool FinalState) {
     switch (status) {
     case 1:
         if (!HasCaller)
-            ui().messageBox(MsgDlgType::Information, "中間ファイルが作成されました。\r", mbOK);
+            ui().messageBox(MsgDlgType::Information, "中間ファイルが作成されました。\r" + Export->ExportFile, mbOK);
         ResultCode = 0;
         close();
         break;

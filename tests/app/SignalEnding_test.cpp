@@ -45,14 +45,15 @@ TEST(SignalEnding, AnswersTheOpenBoxThenClosesTheMainForm) {
     // Offscreen, the events of the innermost loop are delivered one by one: the step's own is the only one.
     TSignalEnding ending([] { return 1; });
     ending.setMainForm(&main, [&] { result = 1; });
-    QTimer::singleShot(0, [&] {
+    // Every timer of the test is bound to the main form, so none outlives the test.
+    QTimer::singleShot(0, &main, [&] {
         QDialog box(&main);
         box.setModal(true);
-        QTimer::singleShot(0, [&] { ending.request(); });
+        QTimer::singleShot(0, &main, [&] { ending.request(); });
         boxAnswer = box.exec();
         closedAfterTheBox = main.isVisible();
     });
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    QTimer::singleShot(5000, &main, [] { QCoreApplication::exit(1); });
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (!main.isVisible())
