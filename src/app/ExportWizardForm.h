@@ -23,7 +23,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QMoveEvent;
 class QShowEvent;
 class QTableWidget;
 
@@ -146,7 +145,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
 
 private:
     void setupControls();
@@ -163,7 +161,7 @@ private:
     void closeDataDatabase();
 
     // Centred on the screen, frame included; the frame's size is known only once a window manager has
-    // framed the window, so the placement is repeated while the frame's size changes.
+    // framed the window, so the placement is repeated when the frame's size changes after the show.
     void centreOnScreen();
 
     std::unique_ptr<Ui::TForm1> ui_;

@@ -22,7 +22,6 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMoveEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -210,16 +209,23 @@ void TForm1::centreOnScreen() {
     move(area.x() + (area.width() - centredFrame_.width()) / 2, area.y() + (area.height() - centredFrame_.height()) / 2);
 }
 
-void TForm1::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    // The window manager has framed the window since it was placed: place it again with its frame.
-    if (showHandled_ && centredFrame_.isValid() && frameGeometry().size() != centredFrame_)
-        centreOnScreen();
-}
-
 void TForm1::showEvent(QShowEvent* event) {
-    if (!showHandled_ && !event->spontaneous())
+    if (!showHandled_ && !event->spontaneous()) {
         centreOnScreen();
+        // A window manager frames the window a moment after it is shown and tells its frame's size
+        // without an event of its own: look a few times and place the window again with its frame.
+        auto* watch = new QTimer(this);
+        watch->setInterval(50);
+        QObject::connect(watch, &QTimer::timeout, this, [this, watch, looks = 0]() mutable {
+            if (frameGeometry().size() != centredFrame_)
+                centreOnScreen();
+            if (++looks >= 40) {
+                watch->stop();
+                watch->deleteLater();
+            }
+        });
+        watch->start();
+    }
     QWidget::showEvent(event);
     if (showHandled_ || event->spontaneous())
         return;
