@@ -6,7 +6,9 @@ cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 ./tools/setup.sh
 cmake -S "$ROOT" -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+# The program and its tools only (the file-operation module in the build's engine root, the test
+# caller); the test binaries are built by tools/test.sh.
+cmake --build build -j "$(nproc)" --target zarumi_rendo zarumi_fileops_install zarumi_test_caller
 # The demo is made on first use and left alone afterwards: it stands for the all-users data folder
 # (the data root is its "quenda/zuvudizizav", the home folder of AppInfo.ini), the program folder with
 # AppInfo.ini and the registry stand-in naming the installed accounting product.

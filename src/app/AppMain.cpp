@@ -4,9 +4,11 @@
 #include "app/AppStartup.h"
 #include "app/CompositionRoot.h"
 #include "app/ExportWizardForm.h"
+#include "app/SignalEnding.h"
 #include "data/uAccDM.h"
 #include "platform/log.h"
 #include "platform/named_mutex.h"
+#include "platform/termination_signals.h"
 #include "platform/uiservice.h"
 
 #include <QApplication>
@@ -41,6 +43,15 @@ int RunProgram(const std::vector<std::string>& Args, const std::string& ExeFile)
     InstallServices();
     RegisterPluginForms();
 
+    // A terminating signal ends the run as Cancel would, from the event loop (the program's own
+    // application object tells the ending where the loop is at rest).
+    std::unique_ptr<TSignalEnding> ending;
+    if (dynamic_cast<TApplication*>(QCoreApplication::instance())) {
+        ending = std::make_unique<TSignalEnding>(&TApplication::LoopDeliveries);
+        auto* termination = new TerminationSignals(ending.get());
+        QObject::connect(termination, &TerminationSignals::received, ending.get(), [e = ending.get()](int) { e->request(); });
+    }
+
     if (RefuseWhileRunning(Args))
         return 2;
     std::unique_ptr<NamedMutex> own;
@@ -50,7 +61,7 @@ int RunProgram(const std::vector<std::string>& Args, const std::string& ExeFile)
         // Without a lock folder the program still runs; only a second copy goes unnoticed.
         logPassedOver(lcApp(), "own start-up lock", e);
     }
-    QGuiApplication::setApplicationDisplayName(QString::fromUtf8(StartingTitle));
+    SetApplicationTitle(StartingTitle);
 
     std::unique_ptr<TForm1> form;
     try {
@@ -59,6 +70,8 @@ int RunProgram(const std::vector<std::string>& Args, const std::string& ExeFile)
         ClearFrameworkHooks();
         return halt.ExitCode;
     }
+    if (ending)
+        ending->setMainForm(form.get(), [f = form.get()] { f->ResultCode = 1; });
     if (form->InitApplication()) {
         QCoreApplication::processEvents();
         QGuiApplication::restoreOverrideCursor();
@@ -71,6 +84,8 @@ int RunProgram(const std::vector<std::string>& Args, const std::string& ExeFile)
     delete DM;
     DM = nullptr;
     const int result = form->ResultCode;
+    if (ending)
+        ending->setMainForm(nullptr, {});
     form.reset();
     return result;
 }

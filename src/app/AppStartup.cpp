@@ -263,7 +263,7 @@ bool InitApplication(QWidget* MainForm, const std::function<std::string()>& Full
     try {
         InitSystemFolders(InitErrorMessage, MainForm ? MainForm->font() : QApplication::font(), CreateIni);
         const QString title = QString::fromStdString(FullTitle());
-        QGuiApplication::setApplicationDisplayName(title);
+        SetApplicationTitle(title.toStdString());
         if (MainForm)
             MainForm->setWindowTitle(title);
         if (!DM)
@@ -276,6 +276,14 @@ bool InitApplication(QWidget* MainForm, const std::function<std::string()>& Full
         ui().messageBox(MsgDlgType::Error, InitErrorMessage, mbYes);
     return ok;
 }
+
+namespace {
+std::string applicationTitle;
+} // namespace
+
+void SetApplicationTitle(const std::string& Title) { applicationTitle = Title; }
+
+const std::string& ApplicationTitle() { return applicationTitle; }
 
 std::int32_t MenuCallbackStub(std::int32_t, const std::string&) { return 0; }
 

@@ -33,6 +33,12 @@ std::string InitFailedMessage(const std::string& AppName);
 // The refusal of an installed accounting product older than MinVersion (or of unknown version).
 std::string VersionRefusedMessage(const std::string& ZaimuAppTitle, const std::string& MinVersion);
 
+// The application's title: the start-up title first, then the export's full title. No window's title
+// carries it (each window shows exactly its own caption), so it is not Qt's application display name,
+// which Qt would append to every window's title.
+void SetApplicationTitle(const std::string& Title);
+const std::string& ApplicationTitle();
+
 // ---- versions ----
 // "major.minor.revision" packed as the decimal number "%.2d%.2d%.2d"; a missing part counts 0, a
 // malformed part 0, more than three parts 0 for the whole text.

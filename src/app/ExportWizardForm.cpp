@@ -59,7 +59,7 @@ std::string withTrailingSlash(const std::string& path) {
     return !path.empty() && path.back() == '/' ? path : path + "/";
 }
 
-std::string animationFile() { return SysDef.ProgramFolder + "/progress.avi"; }
+std::string animationFile() { return SysDef.ProgramFolder + "/" + kProgramAnimationFile; }
 
 bool fileExists(const std::string& path) {
     std::error_code ec;
@@ -101,6 +101,9 @@ void TForm1::setupControls() {
     xAnimeProgressDialog1 = new TxAnimeProgressDialog(this);
 
     setFixedSize(677, 439);
+    // A single border with the system menu only: no minimise or maximise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     Wizard1->setNextButton(Button2);
     Wizard1->setBackButton(Button1);
     Wizard1->OnNextClicking = [this](QObject* s, bool f, bool& allow) { Wizard1NextClicking(s, f, allow); };
@@ -260,6 +263,9 @@ void TForm1::MakeSummary() {
         std::string file = Edit4a->text().toStdString();
         if (folderPart(file).empty())
             file = DocumentsFolder + "/" + file;
+        // A name without an extension gets the file page's own: the file dialog's filter shows only that.
+        if (namePart(file).find('.') == std::string::npos)
+            file += ".xml";
         ex.ExportFile = file;
         add("");
         add("【中間ﾌｧｲﾙ】");
@@ -334,7 +340,7 @@ void TForm1::Wizard1NextClick(QObject*, bool FinalState) {
     switch (status) {
     case 1:
         if (!HasCaller)
-            ui().messageBox(MsgDlgType::Information, "中間ファイルが作成されました。\r", mbOK);
+            ui().messageBox(MsgDlgType::Information, "中間ファイルが作成されました。\r" + Export->ExportFile, mbOK);
         ResultCode = 0;
         close();
         break;

@@ -160,8 +160,13 @@ private:
     void dataInfo();
     void closeDataDatabase();
 
+    // Centred on the screen, frame included; the frame's size is known only once a window manager has
+    // framed the window, so the placement is repeated when the frame's size changes after the show.
+    void centreOnScreen();
+
     std::unique_ptr<Ui::TForm1> ui_;
     bool showHandled_ = false;
+    QSize centredFrame_;
 };
 
 // Takes (Take true) or releases the cloud-share lock of the selected data set's catalogue row; only

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -199,7 +200,32 @@ bool TForm1::Logon() {
     return dialog && dialog->Run();
 }
 
+void TForm1::centreOnScreen() {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    centredFrame_ = frameGeometry().size();
+    move(area.x() + (area.width() - centredFrame_.width()) / 2, area.y() + (area.height() - centredFrame_.height()) / 2);
+}
+
 void TForm1::showEvent(QShowEvent* event) {
+    if (!showHandled_ && !event->spontaneous()) {
+        centreOnScreen();
+        // A window manager frames the window a moment after it is shown and tells its frame's size
+        // without an event of its own: look a few times and place the window again with its frame.
+        auto* watch = new QTimer(this);
+        watch->setInterval(50);
+        QObject::connect(watch, &QTimer::timeout, this, [this, watch, looks = 0]() mutable {
+            if (frameGeometry().size() != centredFrame_)
+                centreOnScreen();
+            if (++looks >= 40) {
+                watch->stop();
+                watch->deleteLater();
+            }
+        });
+        watch->start();
+    }
     QWidget::showEvent(event);
     if (showHandled_ || event->spontaneous())
         return;

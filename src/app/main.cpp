@@ -1,19 +1,38 @@
 // zarumi_rendo: the export wizard.
+#include "app/AppEntry.h"
 #include "app/AppMain.h"
+#include "app/SignalEnding.h"
 #include "platform/fb/environment.h"
 #include "platform/paths.h"
+#include "platform/termination_signals.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    std::vector<std::string> rawArgs(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (const auto answer = zr::app::TerminalOption(rawArgs)) {
+        std::fputs(answer->Text.c_str(), stdout);
+        return answer->ExitCode;
+    }
+    if (!zr::app::DisplayReachable()) {
+        std::fprintf(stderr, "%s\n", zr::app::NoDisplayMessage(std::getenv("DISPLAY")).c_str());
+        return zr::app::NoDisplayExitCode;
+    }
+    zr::app::EnsureRuntimeFolder();
+    // Before the database client's first call, so that it finds our handlers and calls them from its own.
+    zr::TerminationSignals::installHandlers();
+
+    zr::app::TApplication app(argc, argv);
     // Before the first database call: the program's own engine root lets a second process share a data set.
     const std::string exeDir = QCoreApplication::applicationDirPath().toStdString();
     zr::fb::configureEnvironment(zr::app::FirebirdRootFor(exeDir));
+    zr::fb::keepAttachmentsOnSignal();
 
     std::vector<std::string> args;
     for (const QString& a : QCoreApplication::arguments().mid(1))

@@ -1,5 +1,7 @@
 #include "ui/xAnimeProgressDialog.h"
 
+#include "platform/paths.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -25,6 +27,12 @@ const QEvent::Type kRunShowEvent = static_cast<QEvent::Type>(QEvent::registerEve
 constexpr int kClientWidth = 380;
 constexpr int kClientHeight = 100;
 constexpr int kDots = 8;
+
+// The animation file of the program folder is the program's own: the busy indicator stands in for it,
+// so it needs no file (none is shipped, and nothing here would play one).
+bool isProgramAnimation(const QString& file) {
+    return file == QString::fromStdString(paths::programDir() + "/" + kProgramAnimationFile);
+}
 
 void centreOnScreen(QWidget* w, QScreen* screen) {
     if (!screen)
@@ -149,7 +157,7 @@ void TxAnimeProgressDialog::setAviFile(const QString& value) {
     aviFile_ = value;
     if (!form_)
         return;
-    if (!aviFile_.isEmpty() && !QFileInfo::exists(aviFile_))
+    if (!aviFile_.isEmpty() && !QFileInfo::exists(aviFile_) && !isProgramAnimation(aviFile_))
         aviFile_.clear();
     if (anime_)
         anime_->setFileName(aviFile_);

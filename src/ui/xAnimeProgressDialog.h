@@ -22,6 +22,9 @@ class QTimer;
 namespace zr {
 
 enum class TxLabelPosition { xlpRight, xlpBottom };
+
+// The program's animation, named in the program folder: the busy indicator plays it without a file.
+inline constexpr const char* kProgramAnimationFile = "progress.avi";
 enum class TCommonAVI { aviNone, aviFindFolder, aviFindFile, aviFindComputer, aviCopyFiles, aviCopyFile,
                         aviRecycleFile, aviEmptyRecycle, aviDeleteFile };
 

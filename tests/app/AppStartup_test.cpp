@@ -298,8 +298,7 @@ TEST_F(InitStepTest, InitApplicationCreatesTheDataModuleAndSetsTheTitles) {
     ASSERT_TRUE(InitApplication(&form, [] { return std::string("連結納税のザルミ（平成25年度版 以降） from P（減価償却）"); }, message));
     EXPECT_NE(DM, nullptr);
     EXPECT_EQ(form.windowTitle().toStdString(), "連結納税のザルミ（平成25年度版 以降） from P（減価償却）");
-    EXPECT_EQ(QGuiApplication::applicationDisplayName().toStdString(),
-              "連結納税のザルミ（平成25年度版 以降） from P（減価償却）");
+    EXPECT_EQ(ApplicationTitle(), "連結納税のザルミ（平成25年度版 以降） from P（減価償却）");
     EXPECT_EQ(message, "アプリケーションの初期化に失敗しました。\rを終了します。");
     delete DM;
     DM = nullptr;

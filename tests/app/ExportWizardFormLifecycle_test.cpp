@@ -207,7 +207,8 @@ TEST_F(WizardCreateTest, UnreadableNumberFailsTheInitialisationAndTheReadableWin
 }
 
 // The summary from the export object's values: a fiscal year of 0 or below shows a hyphen; stand-alone
-// the file block follows, a bare name placed in the documents folder.
+// the file block follows, a bare name placed in the documents folder, a name without an extension
+// given ".xml".
 TEST_F(WizardCreateTest, SummaryLines) {
     struct Case {
         std::int32_t year;
@@ -219,6 +220,11 @@ TEST_F(WizardCreateTest, SummaryLines) {
         {3, " 会計年度      : 3 期", "/srv/out/a.xml", "/srv/out/a.xml"},
         {0, " 会計年度      : - 期", "a.xml", ""},
         {-1, " 会計年度      : - 期", "sub/a.xml", "sub/a.xml"},
+        // A name without an extension gets the file page's own, the one its filter shows.
+        {3, " 会計年度      : 3 期", "a", ""},
+        {3, " 会計年度      : 3 期", "/srv/out/rendo", "/srv/out/rendo.xml"},
+        {3, " 会計年度      : 3 期", "/srv/out.d/rendo", "/srv/out.d/rendo.xml"},
+        {3, " 会計年度      : 3 期", "/srv/out/rendo.txt", "/srv/out/rendo.txt"},
     };
     auto f = create({});
     for (const Case& c : cases) {
@@ -332,7 +338,7 @@ TEST_F(WizardCreateTest, DataPageCheckCopiesTheDataSetIntoTheExport) {
 TEST_F(WizardCreateTest, InitialisationSetsTheFullTitle) {
     auto f = create({});
     ASSERT_TRUE(f->InitApplication());
-    EXPECT_EQ(QGuiApplication::applicationDisplayName().toStdString(), kFullTitle);
+    EXPECT_EQ(app::ApplicationTitle(), kFullTitle);
     EXPECT_EQ(SysDef.DataRoot, dataRoot);
     EXPECT_TRUE(std::filesystem::exists(dataRoot + "/vqzaimu.ini"));
     delete DM;

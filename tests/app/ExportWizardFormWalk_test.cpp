@@ -116,7 +116,8 @@ TEST_F(WizardWalkTest, StandAloneWalkWritesTheFileAndLeavesTheDataSetFree) {
 
     ui->answer(mrOk);
     next();
-    ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Information, .text = "中間ファイルが作成されました。\r"}));
+    // The written file's name on a second line.
+    ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Information, .text = "中間ファイルが作成されました。\r" + file}));
     EXPECT_EQ(form->ResultCode, 0);
     EXPECT_FALSE(form->isVisible()) << "the wizard closed itself";
     EXPECT_EQ(form->xAnimeProgressDialog1->Handle(), nullptr) << "the progress window is gone";

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,7 +37,8 @@ struct Xvfb {
         if (pid == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+            const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                    "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -182,6 +185,21 @@ std::string windowName(const std::string& window) {
     while (!n.empty() && n.back() == '\n')
         n.pop_back();
     return n;
+}
+
+std::optional<WindowGeometry> windowGeometry(const std::string& window) {
+    int rc = 0;
+    const std::string out = xdotool({"getwindowgeometry", "--shell", QString::fromStdString(window)}, &rc);
+    if (rc != 0)
+        return std::nullopt;
+    std::map<std::string, int> values;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (const auto eq = line.find('='); eq != std::string::npos)
+            values[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    if (!values.count("X") || !values.count("WIDTH"))
+        return std::nullopt;
+    return WindowGeometry{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
 }
 
 void keys(const std::string& window, const std::vector<std::string>& keyNames) {

@@ -13,8 +13,11 @@
 
 namespace zr::e2e {
 
-// The display of this binary's Xvfb (":N"), started on first use and ended with the process.
+// The display of this binary's Xvfb (":N"), started on first use and ended with the process; its one
+// screen measures kScreenWidth × kScreenHeight.
 const std::string& display();
+inline constexpr int kScreenWidth = 1280;
+inline constexpr int kScreenHeight = 1024;
 // A data root made by the builder once per binary: <base>/quenda/zuvudizizav with the corp12 and corp11
 // data sets, <base>/program/AppInfo.ini, <base>/registry.ini. Tests share it.
 const std::string& demoBase();
@@ -37,6 +40,11 @@ std::optional<std::string> waitForWindow(const std::string& nameRegex,
                                          std::chrono::milliseconds timeout = std::chrono::seconds(20));
 bool waitForWindowGone(const std::string& nameRegex, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 std::string windowName(const std::string& window);
+// Where the window is on the screen and its size, as xdotool reports them; nothing when it is gone.
+struct WindowGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+std::optional<WindowGeometry> windowGeometry(const std::string& window);
 // Gives the window the keyboard focus and sends keys (xdotool key names) or text.
 void keys(const std::string& window, const std::vector<std::string>& keyNames);
 void typeText(const std::string& window, const std::string& text);

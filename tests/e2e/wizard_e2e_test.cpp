@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -85,9 +87,76 @@ TEST_F(WizardE2E, OldAccountingProductIsRefusedUnderTheStartingTitleAndTheCaller
     startWithCaller("1025,7," + tmp / "out.xml");
     const auto box = waitForWindow("^エラー");
     ASSERT_TRUE(box);
-    EXPECT_EQ(windowName(*box), "エラー — 連動ﾃﾞｰﾀの作成");
+    EXPECT_EQ(windowName(*box), "エラー") << "the box's caption alone";
     keys(*box, {"Return"});
     EXPECT_EQ(callerLines(), (std::vector<std::string>{"DISABLE", "ACTIVATE", "ENABLE", "RESULT 1025 7 2", "EXIT 2"}));
+}
+
+// What a person types on a terminal: the two options answer without any display, every other start
+// without a display is refused in one line with status 2 (the window system would abort the process).
+TEST_F(WizardE2E, TerminalOptionsAnswerWithoutADisplayAndANoDisplayStartSaysSo) {
+    struct Case {
+        const char* name;
+        QStringList args;
+        int exitCode;
+        const char* inOutput;   // a text the standard output holds; null: it stays empty
+        bool displayLine;       // one line on the standard error about the display
+    };
+    const Case cases[] = {
+        {"help", {"--help"}, 0, "ウィンドウID,メッセージ番号,パラメータ,中間ファイル", false},
+        {"version", {"--version"}, 0, "zarumi_rendo 12.", false},
+        {"no argument", {}, 2, nullptr, true},
+        {"a caller's argument", {"1,1025,7,/tmp/x.xml"}, 2, nullptr, true},
+        {"help with more", {"--help", "x"}, 2, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment noDisplay = env;
+        noDisplay.remove("DISPLAY");
+        noDisplay.remove("WAYLAND_DISPLAY");
+        noDisplay.remove("QT_QPA_PLATFORM");
+        QProcess p;
+        p.setProcessEnvironment(noDisplay);
+        p.start(QString::fromStdString(programPath()), c.args);
+        ASSERT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "no abort";
+        EXPECT_EQ(p.exitCode(), c.exitCode);
+        const std::string out = p.readAllStandardOutput().toStdString();
+        const std::string err = p.readAllStandardError().toStdString();
+        if (c.inOutput)
+            EXPECT_NE(out.find(c.inOutput), std::string::npos) << out;
+        else
+            EXPECT_EQ(out, "");
+        if (c.displayLine) {
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+            EXPECT_NE(err.find("画面に接続できません"), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(err, "");
+        }
+    }
+    // The usage names the environment the program reads.
+    QProcess help;
+    help.start(QString::fromStdString(programPath()), {"--help"});
+    ASSERT_TRUE(help.waitForFinished(20000));
+    const std::string usage = help.readAllStandardOutput().toStdString();
+    for (const char* variable : {"DISPLAY", "ZARUMI_DATA_ROOT", "ZARUMI_PROGRAM_DIR", "ZARUMI_REGISTRY", "FIREBIRD"})
+        EXPECT_NE(usage.find(variable), std::string::npos) << variable;
+}
+
+// A start without a runtime folder from the desktop session: the program's lock folder serves, and Qt
+// has nothing to warn about.
+TEST_F(WizardE2E, StartWithoutARuntimeFolderShowsTheLoginWithoutWarnings) {
+    QProcessEnvironment noRuntime = env;
+    noRuntime.remove("XDG_RUNTIME_DIR");
+    process.setProcessEnvironment(noRuntime);
+    process.start(QString::fromStdString(programPath()), {});
+    ASSERT_TRUE(process.waitForStarted());
+    const auto login = waitForWindow("^ログイン$");
+    ASSERT_TRUE(login);
+    requestClose(*login);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    const std::string err = process.readAllStandardError().toStdString();
+    EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
 }
 
 int logonRows() {
@@ -113,11 +182,17 @@ TEST_F(WizardE2E, CloseRequestAfterLoginCancelsLogsOffAndRemembersTheSettings) {
         }
         const auto login = waitForWindow("^ログイン");
         ASSERT_TRUE(login);
-        EXPECT_EQ(windowName(*login), "ログイン — " + kFullTitle);
+        EXPECT_EQ(windowName(*login), "ログイン") << "the dialog's caption alone";
         logIn(*login);
         ASSERT_TRUE(waitForWindowGone("^ログイン"));
         const auto main = waitForWindow("^" + kFullTitle + "$");
         ASSERT_TRUE(main);
+        EXPECT_EQ(windowName(*main), kFullTitle) << "the form's caption alone";
+        // Centred on the screen, in both modes (no window manager: the window is its frame).
+        const auto place = windowGeometry(*main);
+        ASSERT_TRUE(place);
+        EXPECT_NEAR(place->x, (kScreenWidth - place->width) / 2.0, 1.0);
+        EXPECT_NEAR(place->y, (kScreenHeight - place->height) / 2.0, 1.0);
         EXPECT_EQ(logonRows(), 1) << "logged on";
         requestClose(*main);
         if (caller) {

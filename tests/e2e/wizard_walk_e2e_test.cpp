@@ -42,6 +42,16 @@ struct Area {
 const Area kWholeWindow{};
 // The data information list of the data page.
 const Area kDataInfoList{24, 104, 415, 201};
+// The progress window's information line (right of the indicator, without a cancel button).
+const Area kProgressInfoLine{60, 42, 300, 12};
+
+// A picture of one colour only (4 bytes a pixel): nothing is drawn there.
+bool uniform(const std::string& picture) {
+    for (std::size_t i = 4; i + 3 < picture.size(); i += 4)
+        if (picture.compare(i, 3, picture, 0, 3) != 0)
+            return false;
+    return true;
+}
 
 std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -361,6 +371,76 @@ protected:
     pid_t programPid = 0;
 };
 
+std::string dataSetStatus() {
+    return IniFile(demoDataRoot() + "/data/0001/vqacc.ini").readString("DATASTS", "STATUS", "");
+}
+
+int logonRows() {
+    const std::string out = isql(demoDataRoot() + "/data/vqaccdef.fdb", "SELECT COUNT(*) FROM LOGONUSERLIST;");
+    try {
+        return std::stoi(out);
+    } catch (const std::exception&) {
+        ADD_FAILURE() << "isql-fb answered: " << out;
+        return -1;
+    }
+}
+
+// SIGINT, SIGTERM and SIGHUP, whenever they come, end the run as Cancel would: a box that is open is
+// answered, the data set is given back with its status written, the logon record goes and the caller
+// hears "cancelled". The database client must not have shut the connections down before.
+TEST_F(WizardWalkE2E, TerminatingSignalsEndTheRunAsCancelWould) {
+    enum Moment { AtTheLogin, DataSetChosen, QuestionOpen };
+    struct Case {
+        const char* name;
+        int signal;
+        Moment moment;
+    };
+    const Case cases[] = {
+        {"SIGTERM with the data set chosen", SIGTERM, DataSetChosen},
+        {"SIGINT at the login", SIGINT, AtTheLogin},
+        {"SIGHUP while Cancel asks", SIGHUP, QuestionOpen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = tmp / "signal.xml";
+        process.setProcessEnvironment(env);
+        process.start(QString::fromStdString(callerPath()),
+                      {"--timeout", "120", QString::fromStdString(programPath()), QString::fromStdString("%w,1025,7," + file)});
+        ASSERT_TRUE(process.waitForStarted());
+        if (c.moment == AtTheLogin) {
+            const auto login = waitForWindow("^ログイン$", 60s);
+            ASSERT_TRUE(login);
+            programPid = static_cast<pid_t>(std::atoi(xdotool({"getwindowpid", QString::fromStdString(*login)}).c_str()));
+        } else {
+            const std::string main = logInToTheWizard();
+            ASSERT_FALSE(main.empty());
+            chooseTheCorporation(main);
+            if (HasFatalFailure())
+                return;
+            ASSERT_NE(dataSetStatus(), "1") << "the chosen data set is marked in use";
+            if (c.moment == QuestionOpen) {
+                // The Cancel button of the form; its question waits for Yes or No.
+                xdotool({"mousemove", "--window", QString::fromStdString(main), "624", "416", "click", "1"});
+                ASSERT_TRUE(waitForWindow("^情報$"));
+            }
+        }
+        EXPECT_EQ(logonRows(), c.moment == AtTheLogin ? 0 : 1);
+        ASSERT_GT(programPid, 0);
+        ASSERT_EQ(::kill(programPid, c.signal), 0);
+        if (!process.waitForFinished(2000)) {
+            ADD_FAILURE() << "still running 2 s after the signal; shown:" << shown(mainWindow);
+            ASSERT_TRUE(process.waitForFinished(60000));
+        }
+        EXPECT_EQ(lines(process.readAllStandardOutput()),
+                  (std::vector<std::string>{"DISABLE", "ACTIVATE", "ENABLE", "RESULT 1025 7 1", "EXIT 1"}));
+        EXPECT_EQ(logonRows(), 0) << "the logon record is gone";
+        EXPECT_EQ(dataSetStatus(), "1") << "the data set was given back";
+        EXPECT_FALSE(fs::exists(file));
+        mainWindow.clear();
+        programPid = 0;
+    }
+}
+
 TEST_F(WizardWalkE2E, StandAloneWalkByKeysWritesTheDemoCorporationsFile) {
     const std::string file = tmp / "rendo.xml";
     process.setProcessEnvironment(env);
@@ -452,8 +532,8 @@ TEST_F(WizardWalkE2E, LargeExportKeepsTheProgressWindowAnsweringAndPainting) {
     constexpr int kAssets = 20000;
     const std::string base = tmp / "bench";
     ASSERT_TRUE(buildDataRoot(base, {"--sets", "", "--bench", QString::number(kAssets)}));
-    // The program folder's animation file: with it the progress window shows its busy indicator.
-    std::ofstream(base + "/program/progress.avi").put('\0');
+    // The program folder has no animation file: the busy indicator is the program's own.
+    ASSERT_FALSE(fs::exists(base + "/program/progress.avi"));
     env = programEnvironment(tmp.path(), base);
     const std::string file = tmp / "bench.xml";
     process.setProcessEnvironment(env);
@@ -472,7 +552,7 @@ TEST_F(WizardWalkE2E, LargeExportKeepsTheProgressWindowAnsweringAndPainting) {
     keys(main, {"alt+f"});
     const auto progress = waitForWindow("^連動データの作成中", 30s);
     ASSERT_TRUE(progress) << "no progress window after Finish; shown:" << shown(main);
-    EXPECT_EQ(windowName(*progress), "連動データの作成中 — " + kFullTitle);
+    EXPECT_EQ(windowName(*progress), "連動データの作成中") << "the progress window's caption alone";
     // Pings one after the other until the window is gone; every one is answered in time. The last one
     // may meet the window closing: then the time until it was gone counts instead (a program that does
     // not look at its events answers no ping until its work is over and the window closes).
@@ -480,6 +560,7 @@ TEST_F(WizardWalkE2E, LargeExportKeepsTheProgressWindowAnsweringAndPainting) {
     std::chrono::milliseconds worst{0};
     int answers = 0;
     std::set<std::size_t> pictures;
+    bool infoLinePainted = false;
     while (screen.shows(*progress)) {
         const Screen::Ping ping = screen.ping(*progress, 30s, true);
         ASSERT_TRUE(ping.answered || ping.gone) << "the progress window answered no ping for 30 s";
@@ -489,11 +570,14 @@ TEST_F(WizardWalkE2E, LargeExportKeepsTheProgressWindowAnsweringAndPainting) {
         ++answers;
         if (const std::string now = screen.picture(*progress); !now.empty())
             pictures.insert(std::hash<std::string>{}(now));
+        if (const std::string line = screen.picture(*progress, kProgressInfoLine); !line.empty())
+            infoLinePainted = infoLinePainted || !uniform(line);
     }
     RecordProperty("slowest_ping_ms", static_cast<int>(worst.count()));
     EXPECT_LE(worst.count(), 200) << "the slowest answer of " << answers;
     EXPECT_GE(answers, 5) << "the run was over before it could be watched";
     EXPECT_GE(pictures.size(), 2u) << "the progress window did not repaint its busy indicator";
+    EXPECT_TRUE(infoLinePainted) << "the information line was never on the screen";
 
     ASSERT_TRUE(process.waitForFinished(120000)) << "the wizard stayed open after the export; shown:" << shown(main);
     EXPECT_EQ(lines(process.readAllStandardOutput()),

@@ -1,6 +1,8 @@
 #include "ui/xAnimeProgressDialog.h"
+#include "platform/test_support.h"
 
 #include <QDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
@@ -192,6 +194,26 @@ TEST(TxAnimeProgressDialog, AMissingAnimationFileIsKeptWhileClosedAndDroppedWhil
     QTest::qWait(200); // the indicator turns with the event loop, as when the caller processes events
     EXPECT_NE(common.animation()->step(), before);
     common.Close();
+}
+
+// The program folder's animation is the program's own: it plays although no such file exists, while
+// the same name in any other folder is dropped as above.
+TEST(TxAnimeProgressDialog, TheProgramFoldersAnimationPlaysWithoutAFile) {
+    OwnerForm owner;
+    QTemporaryDir programDir;
+    test::ScopedEnv program("ZARUMI_PROGRAM_DIR", programDir.path().toStdString());
+    const QString own = programDir.filePath(QString::fromLatin1(kProgramAnimationFile));
+    ASSERT_FALSE(QFileInfo::exists(own));
+    TxAnimeProgressDialog progress;
+    progress.setCancelBtnShow(false);
+    progress.setAviFile(own);
+    progress.Execute(&owner.form);
+    EXPECT_EQ(progress.AviFile(), own);
+    EXPECT_TRUE(progress.AnimeActive());
+    const int before = progress.animation()->step();
+    QTest::qWait(200); // the indicator turns with the event loop
+    EXPECT_NE(progress.animation()->step(), before);
+    progress.Close();
 }
 
 TEST(TxAnimeProgressDialog, WithoutAnOwnerTheWindowStaysOnTopAndNothingIsDisabled) {

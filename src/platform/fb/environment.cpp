@@ -1,5 +1,7 @@
 #include "platform/fb/environment.h"
 
+#include <ibase.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -29,6 +31,22 @@ QProcessEnvironment toolEnvironment(const std::string& user, const std::string& 
     env.insert("ISC_USER", QString::fromUtf8(user));
     env.insert("ISC_PASSWORD", QString::fromUtf8(password));
     return env;
+}
+
+namespace {
+
+int refuseSignalShutdown(const int reason, const int, void*)
+{
+    return reason == fb_shutrsn_signal ? 1 : 0;
+}
+
+} // namespace
+
+void keepAttachmentsOnSignal()
+{
+    // The library keeps one entry per callback, so a second registration adds nothing.
+    ISC_STATUS_ARRAY status{};
+    fb_shutdown_callback(status, refuseSignalShutdown, fb_shut_confirmation, nullptr);
 }
 
 static std::string toolPath(const char* variable, const char* fallback)

@@ -21,6 +21,13 @@ std::string configuredRoot();
 // credentials as ISC_USER/ISC_PASSWORD so they never appear on a command line.
 QProcessEnvironment toolEnvironment(const std::string& user, const std::string& password);
 
+// On SIGINT or SIGTERM the client library shuts every attachment of the process down from a thread of
+// its own, while the program goes on running with dead connections. The program ends on those signals
+// in its own way and needs its attachments for that (the data set is given back, the logon record
+// removed): this refuses the library's shutdown on a signal. Its shutdown at the process's end stays.
+// Call it before the first database call; calling it again changes nothing.
+void keepAttachmentsOnSignal();
+
 // Paths of the tools; ZR_GBAK / ZR_ISQL override the installed ones.
 std::string gbakPath();
 std::string isqlPath();
