@@ -32,6 +32,9 @@ inline constexpr const char* ShortTitleMissingMessage =
 std::string InitFailedMessage(const std::string& AppName);
 // The refusal of an installed accounting product older than MinVersion (or of unknown version).
 std::string VersionRefusedMessage(const std::string& ZaimuAppTitle, const std::string& MinVersion);
+// A settings file that exists but cannot be read (damaged, not CP932 text), named by its path; the
+// program ends after it.
+std::string DamagedSettingsFileMessage(const std::string& FileName);
 
 // ---- versions ----
 // "major.minor.revision" packed as the decimal number "%.2d%.2d%.2d"; a missing part counts 0, a
