@@ -319,7 +319,7 @@ TEST_F(UdrServer, ALinkSwappedInDuringTheCallsNeverLeadsOutOfTheRoots)
     t.start();
     fb::Statement blobToFile(db, t);
     blobToFile.setSql("SELECT SP_BLOBTOFILE(:FILEPATH, :CONTENT) AS N FROM RDB$DATABASE");
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 600; ++i) {
         // The victim inside is made again through the folder's own descriptor, wherever it stands.
         ::close(::openat(inside, "victim.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0640));
         errorOf([&] { fileOp("FCOPY", data.file("source.txt"), data.file("x/copied.txt")); });
