@@ -89,6 +89,11 @@ std::string VersionRefusedMessage(const std::string& ZaimuAppTitle, const std::s
            "バージョン:" + MinVersion + "以降をインストールしてください。\r\rアプリケーションを強制終了します。";
 }
 
+std::string DamagedSettingsFileMessage(const std::string& FileName) {
+    return "設定ファイル(" + FileName + ")を読み込めませんでした。ファイルが壊れている可能性があります。\r"
+           "アプリケーションを強制終了します。";
+}
+
 std::int64_t PackVersion(const std::string& Version) {
     std::vector<std::string> items;
     std::string cur;
@@ -198,11 +203,14 @@ void InitSystemFolders(std::string& InitErrorMessage, const QFont& DialogFont,
         if (RunMode == rmAccounting || RunMode == rmCloudAnalysis) {
             if (!exists && !CreateIni())
                 raise(InitErrorMessage, notSetUp);
+            // A file that is there but cannot be read is not "not set up": asking for the settings
+            // again would write into the damaged file and come back to the same place.
             auto readLocal = [&] {
                 try {
                     return IniFile(SysDef.IniFileName).sectionValues("LOCAL");
-                } catch (const std::exception&) {
-                    return std::vector<std::string>{};
+                } catch (const std::exception& e) {
+                    logPassedOver(lcApp(), "connection settings file", e);
+                    raise(InitErrorMessage, DamagedSettingsFileMessage(SysDef.IniFileName));
                 }
             };
             std::vector<std::string> lines = readLocal();

@@ -32,6 +32,9 @@ inline constexpr const char* ShortTitleMissingMessage =
 std::string InitFailedMessage(const std::string& AppName);
 // The refusal of an installed accounting product older than MinVersion (or of unknown version).
 std::string VersionRefusedMessage(const std::string& ZaimuAppTitle, const std::string& MinVersion);
+// A settings file that exists but cannot be read (damaged, not CP932 text), named by its path; the
+// program ends after it.
+std::string DamagedSettingsFileMessage(const std::string& FileName);
 
 // The application's title: the start-up title first, then the export's full title. No window's title
 // carries it (each window shows exactly its own caption), so it is not Qt's application display name,

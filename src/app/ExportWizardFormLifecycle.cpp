@@ -114,7 +114,12 @@ void TForm1::FormCreate() {
     ExportEnv.HomeDir = z5AppInfo::AppInfo.ZaimuHomeDir;
     ExportEnv.AppRegKey = z5AppInfo::AppInfo.RegKey;
     ExportEnv.ZaimuRegKey = z5AppInfo::AppInfo.ZaimuRegKey;
-    Export = std::make_unique<THojinZeiGenkaDataExport>(ExportEnv, CallerFile, CallerParam, !HasCaller);
+    try {
+        Export = std::make_unique<THojinZeiGenkaDataExport>(ExportEnv, CallerFile, CallerParam, !HasCaller);
+    } catch (const ERegistryUnreadable& e) {
+        haltAtOnce(app::DamagedSettingsFileMessage(e.FileName));
+        return;
+    }
     if (Export->ShortTitle.empty()) {
         haltAtOnce(app::ShortTitleMissingMessage);
         return;

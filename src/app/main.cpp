@@ -34,9 +34,11 @@ int main(int argc, char** argv) {
     zr::fb::configureEnvironment(zr::app::FirebirdRootFor(exeDir));
     zr::fb::keepAttachmentsOnSignal();
 
+    // The arguments byte for byte as the caller gave them (what QApplication left after taking its own
+    // options): a file name that is not UTF-8 must reach the file system unchanged, not as U+FFFD.
     std::vector<std::string> args;
-    for (const QString& a : QCoreApplication::arguments().mid(1))
-        args.push_back(a.toStdString());
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
     const std::string exeFile =
         zr::paths::programDir() + "/" + std::filesystem::path(QCoreApplication::applicationFilePath().toStdString()).filename().string();
     return zr::app::RunProgram(args, exeFile);

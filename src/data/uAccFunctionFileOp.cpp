@@ -171,7 +171,9 @@ bool IsOperableFolder(const std::string& Path) {
     if (isBlank(Path)) return false;
     const std::string p = paths::normalize(Path);
     if (p == "/" || paths::isSystemFolder(p) || p == paths::normalize(GetSystemDir())) return false;
-    return !isMountPoint(p);
+    // Judged by what the path leads to as well as by its spelling (isSystemFolder refuses the unresolvable).
+    const std::string real = paths::resolvedPath(p);
+    return !isMountPoint(p) && !isMountPoint(real) && real != paths::resolvedPath(GetSystemDir());
 }
 
 bool SafeFileOperation(const std::string& Path, std::int32_t Kind, std::uint8_t Recycle,

@@ -1,7 +1,8 @@
 #pragma once
 // Guarded delete, copy and move of folders and files. The guard refuses the file-system root, mount
-// points, the system folders and the data root, after normalising the path, so that a wrong or empty
-// data path can never delete or overwrite a whole tree; a refusal is always shown to the user.
+// points, the system folders and the data root, judged by identity (the path normalised and its links
+// resolved), so that a wrong or empty data path, or a link to a protected folder or its parent, can
+// never delete or overwrite a whole tree; a refusal is always shown to the user.
 //
 // Copies never leave a half-written file where a good one was: every file is copied to a temporary
 // name beside its target and renamed into place, a new folder is built under a temporary name and
@@ -18,7 +19,8 @@ enum : std::int32_t { FO_MOVE = 1, FO_COPY = 2, FO_DELETE = 3, FO_RENAME = 4 };
 std::string GetSystemDir();
 
 // False for a blank path, the root, a mount point (or a mount point of the drive table), a system
-// folder and the data root, each compared after normalising.
+// folder and the data root, each compared after normalising and after resolving symbolic links; false
+// as well for a path whose links cannot be resolved.
 bool IsOperableFolder(const std::string& Path);
 
 // Kind 3 deletes Path (a file, a folder with its contents, or the matches of a "*"/"?" pattern in

@@ -171,6 +171,12 @@ KeyBar ComputeKeyBar(const KeyBarInput& in) {
     return bar;
 }
 
+bool IsDamagedRow(const TDataListRec& Row) {
+    if (Row.ENTTEXT.empty() || isFreeAreaName(Row.ENTTEXT))
+        return false;
+    return Row.DATA_STATUS == 1 || Row.VER_MAJOR == 0;
+}
+
 std::vector<std::int32_t> FilterEntries(const std::vector<TDataSentakuRec>& Entries, const TDataKensakuRec& c) {
     const std::string name = c.DATANAME.empty() ? std::string() : fullUpper(c.DATANAME);
     std::int32_t verMajor = 0, verMinor = 0;
@@ -183,7 +189,12 @@ std::vector<std::int32_t> FilterEntries(const std::vector<TDataSentakuRec>& Entr
     std::vector<std::int32_t> shown;
     for (std::size_t i = 0; i < Entries.size(); ++i) {
         const TDataSentakuRec& e = Entries[i];
-        if (c.DATATYPE > 0 && c.CODETYPE != 0) {
+        // What cannot be read is not known to mismatch: a damaged row is kept for the operator to see.
+        const bool damaged = IsDamagedRow(e);
+        const bool kindUnknown = damaged && e.DATATYPE == 0;
+        if (kindUnknown) {
+            // no kind to compare
+        } else if (c.DATATYPE > 0 && c.CODETYPE != 0) {
             if (fmt2(c.DATATYPE, c.CODETYPE) != fmt2(e.DATATYPE, e.CODETYPE))
                 continue;
         } else if (c.DATATYPE > 0) {
@@ -197,7 +208,7 @@ std::vector<std::int32_t> FilterEntries(const std::vector<TDataSentakuRec>& Entr
             continue;
         if (c.TANTO != 0 && c.TANTO != e.TANTOU)
             continue;
-        if (!c.DATAVER.empty()) {
+        if (!c.DATAVER.empty() && !damaged) {
             if (c.DATAVERKIND == 1) {
                 if (e.VER_MAJOR != verMajor)
                     continue;

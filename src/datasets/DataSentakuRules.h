@@ -60,6 +60,9 @@ KeyBar ComputeKeyBar(const KeyBarInput& in);
 
 // The positions in Entries that the conditions let through, in list order. Name parts are compared
 // after folding to full-width upper case, codes by their start with ASCII case ignored.
+// A registered data set (not an empty slot) that is marked damaged or whose version cannot be read:
+// listed whatever the version and kind conditions say, and drawn as a damaged row.
+bool IsDamagedRow(const TDataListRec& Row);
 std::vector<std::int32_t> FilterEntries(const std::vector<TDataSentakuRec>& Entries, const TDataKensakuRec& Conditions);
 
 // ---- the choose key (F12) ---------------------------------------------------------------------------

@@ -18,6 +18,19 @@ std::string twoDigits(int v) {
     return buf;
 }
 
+// The value of the last listed product key whose name holds the pattern (the newest installation).
+std::string newestProductValue(const Registry& registry, const std::string& base, const std::string& zaimuRegKey,
+                               int VerMajor, const std::string& ValueName) {
+    if (!registry.keyExists(base))
+        return "";
+    const std::vector<std::string> subKeys = registry.subKeys(base);
+    const std::string pattern = text::lowerAscii(zaimuRegKey) + twoDigits(VerMajor);
+    for (auto it = subKeys.rbegin(); it != subKeys.rend(); ++it)
+        if (text::lowerAscii(*it).find(pattern) != std::string::npos)
+            return registry.readValue(base + "\\" + *it, ValueName).value_or("");
+    return "";
+}
+
 } // namespace
 
 std::string GetProductRegValue(const TExportEnvironment& Env, int VerMajor, int SubIndex,
@@ -27,16 +40,10 @@ std::string GetProductRegValue(const TExportEnvironment& Env, int VerMajor, int 
     std::string base = Env.AppRegKey;
     while (!base.empty() && base.front() == '\\')
         base.erase(0, 1);
-    if (registry.keyExists(base)) {
-        const std::vector<std::string> subKeys = registry.subKeys(base);
-        const std::string pattern = text::lowerAscii(Env.ZaimuRegKey) + twoDigits(VerMajor);
-        // The last listed key that matches is the newest installation.
-        for (auto it = subKeys.rbegin(); it != subKeys.rend(); ++it) {
-            if (text::lowerAscii(*it).find(pattern) != std::string::npos) {
-                result = registry.readValue(base + "\\" + *it, ValueName).value_or("");
-                break;
-            }
-        }
+    try {
+        result = newestProductValue(registry, base, Env.ZaimuRegKey, VerMajor, ValueName);
+    } catch (const std::exception& e) {
+        throw ERegistryUnreadable(registry.fileName(), e.what());
     }
     if (text::lowerAscii(ValueName) == "rootdir") {
         while (!result.empty() && (result.back() == '\\' || result.back() == '/'))

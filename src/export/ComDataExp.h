@@ -28,9 +28,18 @@ struct TExportEnvironment {
     std::string RegistryFile;                         // the registry stand-in; empty: its default
 };
 
+// The registry stand-in exists but cannot be read (not CP932 text, unreadable): the program cannot
+// tell which product is installed. Carries the file's name for the message.
+class ERegistryUnreadable : public std::runtime_error {
+public:
+    explicit ERegistryUnreadable(const std::string& FileName, const std::string& Why)
+        : std::runtime_error(Why), FileName(FileName) {}
+    std::string FileName;
+};
+
 // The value ValueName of the newest installed accounting product of major version VerMajor, read
 // from the registry stand-in (key paths as the application information names them, below the local
-// machine root); empty when there is none.
+// machine root); empty when there is none. Throws ERegistryUnreadable for a damaged file.
 std::string GetProductRegValue(const TExportEnvironment& Env, int VerMajor, int SubIndex,
                                const std::string& ValueName);
 

@@ -5,10 +5,13 @@
 #include <cstring>
 #include <filesystem>
 #include <ostream>
+#include <vector>
 
 #include <ext/stdio_filebuf.h>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,17 +32,49 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
-// Closes a descriptor and removes a temporary file unless released.
+// Closes a descriptor and removes a temporary file unless released. `lock` holds the file's lock
+// until the file is renamed or removed: a temporary file nobody holds is a leftover.
 struct TempFile {
     int fd = -1;
+    int lock = -1;
     std::string name;
     ~TempFile() {
         if (fd >= 0)
             ::close(fd);
         if (!name.empty())
             ::unlink(name.c_str());
+        if (lock >= 0)
+            ::close(lock);
     }
 };
+
+const char kTempMark[] = ".tmp-";
+const std::size_t kTempRandom = 6; // the "XXXXXX" that mkstemp fills
+
+// Removes the temporary files of `base` that an interrupted write left in `folder`: those of its
+// name pattern that no live writer holds locked. Other files, and a write under way, stay.
+void removeLeftovers(const std::string& folder, const std::string& base) {
+    const std::string prefix = "." + base + kTempMark;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.size() == prefix.size() + kTempRandom && name.compare(0, prefix.size(), prefix) == 0)
+            names.push_back(name);
+    }
+    for (const std::string& name : names) {
+        const int fd = ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st{};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(::dirfd(dir), name.c_str(), 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
 
 } // namespace
 
@@ -56,15 +91,20 @@ void writeFileAtomically(const std::string& path, const std::function<void(std::
 
     struct stat old{};
     const bool existed = ::stat(path.c_str(), &old) == 0;
+    // Only a regular file is ever replaced: a folder, a FIFO or a device stays what it is.
     if (existed && !S_ISREG(old.st_mode))
-        throw FileWriteError(path, "cannot replace", EISDIR);
+        throw FileWriteError(path, "cannot replace", S_ISDIR(old.st_mode) ? EISDIR : EEXIST);
 
+    removeLeftovers(folder, base);
     TempFile tmp;
-    std::string pattern = folder + "/." + base + ".tmp-XXXXXX";
+    std::string pattern = folder + "/." + base + kTempMark + std::string(kTempRandom, 'X');
     tmp.fd = ::mkstemp(pattern.data());
     if (tmp.fd < 0)
         throw FileWriteError(path, "cannot create a temporary file for", errno);
     tmp.name = pattern;
+    tmp.lock = ::fcntl(tmp.fd, F_DUPFD_CLOEXEC, 0);
+    if (tmp.lock < 0 || ::flock(tmp.lock, LOCK_EX) != 0)
+        throw FileWriteError(path, "cannot lock the temporary file for", errno);
 
     const mode_t mode = existed ? (old.st_mode & 07777) : newFileMode();
     if (::fchmod(tmp.fd, mode) != 0)

@@ -24,7 +24,9 @@ private:
 using RenameFunction = std::function<int(const char* from, const char* to)>;
 
 // Writes `bytes` as the whole new content of `path`. An existing file keeps its permissions; a new one
-// gets the usual permissions for a new file (0666 less the umask). Throws FileWriteError.
+// gets the usual permissions for a new file (0666 less the umask). Anything at `path` that is not a
+// regular file (a folder: EISDIR, a FIFO or a device: EEXIST) is refused. Temporary files of `path`
+// that an interrupted write left behind are removed first. Throws FileWriteError.
 void writeFileAtomically(const std::string& path, std::string_view bytes, const RenameFunction& rename = {});
 // The same for content that `write` puts into a stream (large files are never held whole in memory).
 // The stream throws on a failed write; any exception of `write` leaves the old file as it was and is

@@ -3,6 +3,8 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -131,6 +133,25 @@ void addProtectedFolder(const std::string& folder) {
     g_protectedFolders.push_back(normalize(folder));
 }
 
+std::string resolvedPath(const std::string& path) {
+    std::string existing = normalize(path);
+    std::string rest;
+    for (;;) {
+        if (char* real = ::realpath(existing.c_str(), nullptr)) {
+            std::string out = real;
+            std::free(real);
+            return rest.empty() ? out : lexicallyNormal(out + "/" + rest);
+        }
+        // Only a missing part may be appended as spelt; any other failure leaves the path unknown.
+        if ((errno != ENOENT && errno != ENOTDIR) || existing == "/")
+            return {};
+        const auto slash = existing.rfind('/');
+        const std::string name = existing.substr(slash + 1);
+        rest = rest.empty() ? name : name + "/" + rest;
+        existing = slash == 0 ? std::string("/") : existing.substr(0, slash);
+    }
+}
+
 bool isSystemFolder(const std::string& path) {
     static const char* const fixed[] = {"/",     "/bin",  "/boot", "/dev", "/etc", "/home", "/lib",
                                         "/lib64", "/opt", "/proc", "/root", "/run", "/sbin", "/srv",
@@ -138,15 +159,26 @@ bool isSystemFolder(const std::string& path) {
     if (path.empty())
         return true;
     const std::string p = normalize(path);
-    for (const char* f : fixed)
-        if (p == f)
-            return true;
-    if (p == homeDir() || p == dataRoot())
+    const std::string real = resolvedPath(p);
+    if (real.empty())
         return true;
-    std::lock_guard lock(g_mutex);
-    for (const auto& f : g_protectedFolders)
-        if (p == f)
+    std::vector<std::string> protectedFolders;
+    for (const char* f : fixed)
+        protectedFolders.emplace_back(f);
+    protectedFolders.push_back(homeDir());
+    protectedFolders.push_back(dataRoot());
+    {
+        std::lock_guard lock(g_mutex);
+        protectedFolders.insert(protectedFolders.end(), g_protectedFolders.begin(), g_protectedFolders.end());
+    }
+    for (const std::string& f : protectedFolders) {
+        if (p == f || real == f)
             return true;
+        // The protected folder may itself be spelt through a link (a data root below a linked folder).
+        const std::string fReal = resolvedPath(f);
+        if (!fReal.empty() && (p == fReal || real == fReal))
+            return true;
+    }
     return false;
 }
 

@@ -45,8 +45,15 @@ std::string joinPath(const std::string& folder, const std::string& name);
 // Every "\" turned into "/" (paths that files written for the original platform carry).
 std::string forwardSlashes(std::string path);
 
+// Where a path really leads: its existing part with every symbolic link resolved, the missing rest
+// appended. Empty when the existing part cannot be resolved (a loop of links, a folder that may not
+// be searched): a path whose identity is unknown must be treated as the worst case.
+std::string resolvedPath(const std::string& path);
+
 // Folders that no delete may touch: /, the system's top folders, the user's home folder, the data root
-// and any folder added with addProtectedFolder. Compared after normalising; an empty path counts too.
+// and any folder added with addProtectedFolder. Compared by identity: after normalising and after
+// resolving symbolic links on both sides, so a link to a folder's parent cannot hide it. An empty
+// path, and a path that cannot be resolved, count too.
 bool isSystemFolder(const std::string& path);
 // The program adds its own data root (which includes the home folder) at start-up.
 void addProtectedFolder(const std::string& folder);

@@ -4,6 +4,7 @@
 #include "platform/text.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <pwd.h>
 #include <stdlib.h>
@@ -23,12 +24,6 @@ namespace {
 
 const char kConfigName[] = "zarumi_fileops.conf";
 
-bool lexists(const std::string& p)
-{
-    struct stat st;
-    return ::lstat(p.c_str(), &st) == 0;
-}
-
 std::string realPath(const std::string& p)
 {
     char buf[PATH_MAX];
@@ -37,49 +32,11 @@ std::string realPath(const std::string& p)
     return buf;
 }
 
-std::string parentOf(const std::string& p)
-{
-    const auto slash = p.rfind('/');
-    return slash == 0 ? "/" : p.substr(0, slash);
-}
-
-// Where the path really leads: the existing part resolved through its links, the missing rest
-// appended. With followLast off, an existing last component is not resolved itself (a delete
-// removes a link, not what it points to).
-std::string effectivePath(const std::string& normalized, bool followLast)
-{
-    std::string existing = normalized;
-    std::string rest;
-    if (!followLast && normalized != "/" && lexists(normalized)) {
-        rest = normalized.substr(normalized.rfind('/') + 1);
-        existing = parentOf(normalized);
-    }
-    while (existing != "/" && !lexists(existing)) {
-        const std::string name = existing.substr(existing.rfind('/') + 1);
-        rest = rest.empty() ? name : name + "/" + rest;
-        existing = parentOf(existing);
-    }
-    const std::string real = realPath(existing);
-    if (real.empty())
-        return {};
-    return normalize(joinPath(real, rest));
-}
-
 bool within(const std::string& path, const std::string& root)
 {
     if (path == root)
         return true;
     return path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/';
-}
-
-bool isMountPoint(const std::string& p)
-{
-    struct stat self, parent;
-    if (p == "/" || ::lstat(p.c_str(), &self) != 0 || !S_ISDIR(self.st_mode))
-        return p == "/";
-    if (::stat(parentOf(p).c_str(), &parent) != 0)
-        return false;
-    return self.st_dev != parent.st_dev;
 }
 
 std::string homeDir()
@@ -132,6 +89,7 @@ Roots loadRoots(const std::string& file)
         if (real.empty() || isSystemFolder(real) || isSystemFolder(normalize(value)))
             continue;
         roots.folders.push_back(real);
+        roots.spelled.push_back(normalize(value));
     }
     return roots;
 }
@@ -147,7 +105,68 @@ bool isSystemFolder(const std::string& normalized)
     return normalized == homeDir();
 }
 
-std::string check(const Roots& roots, const std::string& path, Access access)
+Fd::~Fd()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+Fd& Fd::operator=(Fd&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+namespace {
+
+bool isLink(int dir, const std::string& name)
+{
+    struct stat st;
+    return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Walks from the root's descriptor through `folders` without following links. An empty result (with
+// errno set) when one is missing or not a folder; a link is refused.
+Fd walk(Fd dir, const std::vector<std::string>& folders, bool makeFolders, const std::string& path)
+{
+    for (const std::string& name : folders) {
+        if (makeFolders)
+            ::mkdirat(dir.get(), name.c_str(), 0777);   // an existing entry is judged by the open below
+        const int next = ::openat(dir.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            const int err = errno;
+            if (isLink(dir.get(), name))
+                refuse(kOutside, path);
+            errno = err;
+            return Fd();
+        }
+        dir = Fd(next);
+    }
+    return dir;
+}
+
+std::vector<std::string> components(const std::string& relative)
+{
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < relative.size()) {
+        std::size_t j = relative.find('/', i);
+        if (j == std::string::npos)
+            j = relative.size();
+        if (j > i)
+            out.push_back(relative.substr(i, j - i));
+        i = j + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+Place open(const Roots& roots, const std::string& path, Access access, bool makeFolders)
 {
     if (path.empty() || path[0] != '/')
         refuse(kOutside, path);
@@ -155,18 +174,45 @@ std::string check(const Roots& roots, const std::string& path, Access access)
     const bool deleting = access == Access::Delete;
     if (deleting && isSystemFolder(p))
         refuse(kNoDelete, path);
-    const std::string real = effectivePath(p, !deleting);
-    if (real.empty())
-        refuse(kOutside, path);
+    // The root the path lies in, by either spelling; the narrowest one when roots nest.
     const std::string* root = nullptr;
-    for (const auto& r : roots.folders)
-        if (within(real, r))
-            root = &r;
+    std::string rest;
+    for (std::size_t i = 0; i < roots.folders.size(); ++i)
+        for (const std::string* spelling : {&roots.folders[i], roots.spelled.size() > i ? &roots.spelled[i] : nullptr})
+            if (spelling && within(p, *spelling) && (!root || roots.folders[i].size() > root->size())) {
+                root = &roots.folders[i];
+                rest = p.substr(spelling->size());
+            }
     if (!root)
         refuse(kOutside, path);
-    if (deleting && (real == *root || isSystemFolder(real) || isMountPoint(real)))
+    Place place;
+    place.path = normalize(*root + rest);
+    std::vector<std::string> names = components(rest);
+    if (deleting && (names.empty() || isSystemFolder(place.path)))
         refuse(kNoDelete, path);
-    return p;
+    Fd rootFd(::open(root->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!rootFd)
+        refuse(kOutside, path);
+    place.name = names.empty() ? std::string(".") : names.back();
+    if (!names.empty())
+        names.pop_back();
+    place.parent = walk(std::move(rootFd), names, makeFolders, path);
+    if (deleting && place.parent) {
+        // A mount point below a root is the root of another file system: never deleted from here.
+        struct stat self, parent;
+        if (::fstatat(place.parent.get(), place.name.c_str(), &self, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(self.st_mode) && ::fstat(place.parent.get(), &parent) == 0 && self.st_dev != parent.st_dev)
+            refuse(kNoDelete, path);
+    }
+    return place;
+}
+
+std::string check(const Roots& roots, const std::string& path, Access access)
+{
+    const Place place = open(roots, path, access);
+    if (access != Access::Delete && place.parent && isLink(place.parent.get(), place.name))
+        refuse(kOutside, path);
+    return place.path;
 }
 
 } // namespace zr::udr

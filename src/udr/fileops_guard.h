@@ -1,9 +1,15 @@
 #pragma once
-// Which server paths the file operations may touch. The allowed roots (the data root and the work
-// root) come from "zarumi_fileops.conf" beside the plug-in; without that file every path is refused.
-// A path is judged after resolving "." and ".." and every symbolic link of its existing part, so a
-// link inside a root cannot lead out of it. Deletes are stricter: never a root itself, a system
-// folder or a mount point, the same rule the program applies to its local deletes.
+// Which server paths the file operations may touch, and how they reach them. The allowed roots (the
+// data root and the work root) come from "zarumi_fileops.conf" beside the plug-in; without that file
+// every path is refused.
+//
+// A path is judged once and then used through what was judged: it is normalised ("." and ".."), must
+// lie below a root, and is opened from the root's folder descriptor one component at a time without
+// following any symbolic link. The operation then acts on the last name relative to the folder
+// descriptor it was given, so a link swapped in while the call runs can never lead it out of the
+// roots. A link on the way is refused; only a delete may remove a link that is itself the last name.
+// Deletes are stricter: never a root itself, a system folder or a mount point, the same rule the
+// program applies to its local deletes.
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +30,7 @@ enum class Access {
 
 struct Roots {
     std::vector<std::string> folders;   // resolved, absolute, without trailing "/"
+    std::vector<std::string> spelled;   // the same roots as configured (normalised), in the same order
 };
 
 // The configuration file beside the loaded plug-in.
@@ -38,7 +45,45 @@ std::string normalize(const std::string& path);
 // The folders no delete may touch, compared after normalising ("/", "/etc", "/home", ...).
 bool isSystemFolder(const std::string& normalized);
 
-// The path to operate on (normalised) when access is allowed; throws Refused otherwise.
+// A file descriptor, closed with its owner.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd();
+    Fd(Fd&& other) noexcept : fd_(other.release()) {}
+    Fd& operator=(Fd&& other) noexcept;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// A judged path held open at its folder: act on `name` relative to `parent`, never on `path` by name.
+struct Place {
+    std::string path;   // the judged path below the resolved root
+    Fd parent;          // the folder holding the last name; empty when a folder on the way is missing
+    std::string name;   // the last name ("." for a root itself)
+};
+
+// Judges the path and opens the folder that holds its last name beneath the root. With makeFolders,
+// missing folders on the way are created (each again without following links). Throws Refused for a
+// path outside the roots, a symbolic link on the way, and a delete the rules above forbid; a folder
+// on the way that is missing or not a folder leaves `parent` empty.
+Place open(const Roots& roots, const std::string& path, Access access, bool makeFolders = false);
+
+// The judgement alone: the path to operate on (normalised) when access is allowed; throws Refused
+// otherwise. A read or write of a name that is itself a symbolic link is refused as well.
 std::string check(const Roots& roots, const std::string& path, Access access);
 
 } // namespace zr::udr

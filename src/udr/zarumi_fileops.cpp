@@ -3,15 +3,19 @@
 // SP_FILETOBLOB and SP_BLOBTOFILE of the file-manager database (declared in schema/).
 //
 // Paths arrive as the connection sends them, CP932 bytes of an SJIS_0208 parameter, and are turned
-// into the file system's UTF-8 here. Every path passes the root guard (fileops_guard.h) before any
-// file is touched; a refused path is an error of the statement, an operation that simply did not
-// succeed answers WBOOL 0. Files are written to a temporary name beside the target and renamed
-// into place, so a failure never leaves a half-written file where a good one was.
+// into the file system's UTF-8 here. Every path passes the root guard (fileops_guard.h), which hands
+// back the folder holding it, opened beneath its root without following links; the operation acts on
+// the name relative to that folder, never on the path again. A refused path is an error of the
+// statement, an operation that simply did not succeed answers WBOOL 0. Only regular files are read
+// or replaced, and they are opened without blocking, so a FIFO or a device never holds a server
+// worker. Files are written to a temporary name beside the target and renamed into place, so a
+// failure never leaves a half-written file where a good one was.
 #define FB_UDR_STATUS_TYPE ::Firebird::ThrowStatusWrapper
 #include <firebird/UdrCppEngine.h>
 
 #include "fileops_guard.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
@@ -19,12 +23,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace Firebird;
-namespace fs = std::filesystem;
 using zr::udr::Access;
 
 namespace {
@@ -71,10 +75,11 @@ void setText(FbVarChar<N>& v, ISC_SHORT& null, const std::string& utf8)
     null = FB_FALSE;
 }
 
-// The allowed roots, read afresh for every call: a changed configuration counts at once.
-std::string guarded(const std::string& path, Access access)
+// The path judged against the allowed roots, read afresh for every call (a changed configuration
+// counts at once), and held open at its folder.
+zr::udr::Place guarded(const std::string& path, Access access, bool makeFolders = false)
 {
-    return zr::udr::check(zr::udr::loadRoots(zr::udr::configPath()), path, access);
+    return zr::udr::open(zr::udr::loadRoots(zr::udr::configPath()), path, access, makeFolders);
 }
 
 // An error of the statement with a readable text.
@@ -114,15 +119,22 @@ bool writeAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
-// A file written under a temporary name beside its target; commit() renames it into place, the
-// destructor removes what was not committed.
+// A file written under a temporary name in its target's folder; commit() renames it into place, the
+// destructor removes what was not committed. Every step is relative to the folder's descriptor.
 class AtomicFile {
 public:
-    explicit AtomicFile(const std::string& target) : target_(target)
+    AtomicFile(int dir, const std::string& name) : dir_(dir), name_(name)
     {
-        const fs::path t(target);
-        temp_ = (t.parent_path() / ("." + t.filename().string() + ".XXXXXX")).string();
-        fd_ = ::mkstemp(temp_.data());
+        static thread_local unsigned seed = static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(::time(nullptr));
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            char suffix[8];
+            for (char& c : suffix)
+                c = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"[::rand_r(&seed) % 62];
+            temp_ = "." + name + "." + std::string(suffix, 6);
+            fd_ = ::openat(dir_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd_ < 0 && errno != EEXIST)
+                break;
+        }
         if (fd_ < 0)
             temp_.clear();
     }
@@ -131,7 +143,7 @@ public:
         if (fd_ >= 0)
             ::close(fd_);
         if (!temp_.empty())
-            ::unlink(temp_.c_str());
+            ::unlinkat(dir_, temp_.c_str(), 0);
     }
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -144,36 +156,51 @@ public:
             return false;
         const int fd = fd_;
         fd_ = -1;
-        if (::close(fd) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0)
+        if (::close(fd) != 0 || ::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) != 0)
             return false;
         temp_.clear();
         return true;
     }
 
 private:
-    std::string target_;
+    int dir_;
+    std::string name_;
     std::string temp_;
     int fd_ = -1;
 };
 
+// What stands at a name of a folder, links not followed; false when nothing does.
+bool statAt(const zr::udr::Place& place, struct stat& st)
+{
+    return place.parent && ::fstatat(place.parent.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// A regular file opened for reading, or nothing. The open neither follows a link nor blocks (a FIFO
+// would wait for a writer for ever), and the open file is checked again, since the name may have
+// changed between the look and the open.
 class InputFile {
 public:
-    explicit InputFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~InputFile()
+    explicit InputFile(const zr::udr::Place& place)
     {
-        if (fd_ >= 0)
-            ::close(fd_);
+        struct stat st;
+        if (!statAt(place, st) || !S_ISREG(st.st_mode))
+            return;
+        fd_ = zr::udr::Fd(::openat(place.parent.get(), place.name.c_str(),
+                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!fd_ || ::fstat(fd_.get(), &st_) != 0 || !S_ISREG(st_.st_mode)) {
+            fd_ = zr::udr::Fd();
+            return;
+        }
+        ::fcntl(fd_.get(), F_SETFL, ::fcntl(fd_.get(), F_GETFL) & ~O_NONBLOCK);
     }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
 
-    // A readable regular file (not a folder or a device).
-    bool regular(struct stat& st) const { return fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode); }
+    bool ok() const { return static_cast<bool>(fd_); }
+    mode_t mode() const { return st_.st_mode & 07777; }
     // Bytes read, 0 at the end, -1 on an error.
     ssize_t read(char* buf, std::size_t size)
     {
         for (;;) {
-            const ssize_t n = ::read(fd_, buf, size);
+            const ssize_t n = ::read(fd_.get(), buf, size);
             if (n < 0 && errno == EINTR)
                 continue;
             return n;
@@ -181,36 +208,57 @@ public:
     }
 
 private:
-    int fd_;
+    zr::udr::Fd fd_;
+    struct stat st_ {};
 };
 
-mode_t newFileMode(const std::string& target)
+// A target that may be written: its folder exists and nothing but a regular file stands at its name.
+// The mode of a file it replaces, else `fresh`.
+bool writableTarget(const zr::udr::Place& place, mode_t fresh, mode_t& mode)
 {
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        return st.st_mode & 07777;
-    return 0640;
-}
-
-bool isFolder(const std::string& p)
-{
-    struct stat st;
-    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool isFile(const std::string& p)
-{
-    struct stat st;
-    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool copyFile(const std::string& source, const std::string& target)
-{
-    InputFile in(source);
-    struct stat st;
-    if (!in.regular(st) || isFolder(target))
+    if (!place.parent)
         return false;
-    AtomicFile out(target);
+    struct stat st;
+    if (!statAt(place, st)) {
+        mode = fresh;
+        return errno == ENOENT;
+    }
+    if (!S_ISREG(st.st_mode))
+        return false;
+    mode = st.st_mode & 07777;
+    return true;
+}
+
+bool isFolder(const zr::udr::Place& place)
+{
+    struct stat st;
+    return statAt(place, st) && S_ISDIR(st.st_mode);
+}
+
+bool isFile(const zr::udr::Place& place)
+{
+    struct stat st;
+    return statAt(place, st) && S_ISREG(st.st_mode);
+}
+
+// A link as the last name is refused for reading and writing: it is never followed.
+const zr::udr::Place& noLink(const zr::udr::Place& place, const std::string& path)
+{
+    struct stat st;
+    if (statAt(place, st) && S_ISLNK(st.st_mode))
+        throw zr::udr::Refused("許可されていない場所のため、サーバーのファイル操作は行えません。<" + path + ">");
+    return place;
+}
+
+bool copyFile(const std::string& sourcePath, const std::string& targetPath)
+{
+    const zr::udr::Place source = guarded(sourcePath, Access::Read);
+    const zr::udr::Place target = guarded(targetPath, Access::Write);
+    InputFile in(noLink(source, sourcePath));
+    mode_t ignored;
+    if (!in.ok() || !writableTarget(noLink(target, targetPath), 0, ignored))
+        return false;
+    AtomicFile out(target.parent.get(), target.name);
     if (!out.ok())
         return false;
     static thread_local char buf[1 << 16];
@@ -223,57 +271,84 @@ bool copyFile(const std::string& source, const std::string& target)
         if (!out.write(buf, static_cast<std::size_t>(n)))
             return false;
     }
-    return out.commit(st.st_mode & 07777);
+    return out.commit(in.mode());
 }
 
-bool deleteFile(const std::string& p)
+bool deleteFile(const std::string& path)
 {
+    const zr::udr::Place place = guarded(path, Access::Delete);
     struct stat st;
-    if (::lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    if (!statAt(place, st) || S_ISDIR(st.st_mode))
         return false;
-    return ::unlink(p.c_str()) == 0;
+    return ::unlinkat(place.parent.get(), place.name.c_str(), 0) == 0;   // a link goes, not its target
 }
 
-bool makeFolder(const std::string& p)
+bool makeFolder(const std::string& path)
 {
-    if (isFolder(p))
-        return true;
-    std::error_code ec;
-    fs::create_directories(p, ec);
-    return !ec && isFolder(p);
+    const zr::udr::Place place = guarded(path, Access::Write, true);
+    if (!place.parent)
+        return false;
+    ::mkdirat(place.parent.get(), place.name.c_str(), 0777);
+    return isFolder(noLink(place, path));
 }
 
-bool removeFolder(const std::string& p)
+// Removes a folder tree below `dir`, every step relative to an open folder and without following
+// links (a link inside is removed as a link); another file system mounted inside is not entered.
+bool removeTree(int dir, const std::string& name, dev_t device)
 {
+    zr::udr::Fd fd(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
-    if (::lstat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (!fd || ::fstat(fd.get(), &st) != 0 || st.st_dev != device)
         return false;
-    std::error_code ec;
-    fs::remove_all(p, ec);   // links inside are removed, never followed
-    return !ec && ::lstat(p.c_str(), &st) != 0;
+    DIR* d = ::fdopendir(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+    if (!d)
+        return false;
+    bool ok = true;
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
+    ::closedir(d);
+    for (const std::string& n : names) {
+        struct stat est;
+        if (::fstatat(fd.get(), n.c_str(), &est, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(est.st_mode))
+            ok = removeTree(fd.get(), n, device) && ok;
+        else if (::unlinkat(fd.get(), n.c_str(), 0) != 0 && errno != ENOENT)
+            ok = false;
+    }
+    return ok && ::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+bool removeFolder(const std::string& path)
+{
+    const zr::udr::Place place = guarded(path, Access::Delete);
+    struct stat st;
+    if (!statAt(place, st) || !S_ISDIR(st.st_mode))
+        return false;
+    return removeTree(place.parent.get(), place.name, st.st_dev);
 }
 
 int fileOperation(const std::string& mode, const std::string& path1, const std::string& path2)
 {
     if (mode == "FEXIST")
-        return isFile(guarded(path1, Access::Read));
-    if (mode == "FCOPY") {
-        const std::string source = guarded(path1, Access::Read);
-        return copyFile(source, guarded(path2, Access::Write));
-    }
+        return isFile(noLink(guarded(path1, Access::Read), path1));
+    if (mode == "FCOPY")
+        return copyFile(path1, path2);
     if (mode == "FDEL")
-        return deleteFile(guarded(path1, Access::Delete));
+        return deleteFile(path1);
     throw std::runtime_error("FILEOPERATION: unknown mode " + mode);
 }
 
 int directoryTest(const std::string& mode, const std::string& path)
 {
     if (mode == "DEXIST")
-        return isFolder(guarded(path, Access::Read));
+        return isFolder(noLink(guarded(path, Access::Read), path));
     if (mode == "MKDIR")
-        return makeFolder(guarded(path, Access::Write));
+        return makeFolder(path);
     if (mode == "RMDIR")
-        return removeFolder(guarded(path, Access::Delete));
+        return removeFolder(path);
     throw std::runtime_error("DIRECTORYTEST: unknown mode " + mode);
 }
 
@@ -372,10 +447,12 @@ FB_UDR_BEGIN_PROCEDURE(longtoshortfilename)
     FB_UDR_EXECUTE_PROCEDURE
     {
         reportingErrors(status, [&] {
-            const std::string p = guarded(text(in->longname, in->longnameNull), Access::Read);
-            std::error_code ec;
-            const fs::path real = fs::exists(p, ec) ? fs::canonical(p, ec) : fs::path();
-            setText(out->shortname, out->shortnameNull, ec ? std::string() : real.string());
+            const std::string longName = text(in->longname, in->longnameNull);
+            const zr::udr::Place place = guarded(longName, Access::Read);
+            struct stat st;
+            // No link is followed on the way, so the judged path is the resolved one.
+            setText(out->shortname, out->shortnameNull,
+                    statAt(noLink(place, longName), st) ? place.path : std::string());
         });
     }
 
@@ -402,11 +479,11 @@ FB_UDR_BEGIN_FUNCTION(file_to_blob)
     FB_UDR_EXECUTE_FUNCTION
     {
         reportingErrors(status, [&] {
-            const std::string path = guarded(text(in->filepath, in->filepathNull), Access::Read);
-            const std::string unreadable = "ファイルを読み込めません。<" + path + ">";
-            InputFile file(path);
-            struct stat st;
-            if (!file.regular(st))
+            const std::string path = text(in->filepath, in->filepathNull);
+            const zr::udr::Place place = guarded(path, Access::Read);
+            const std::string unreadable = "ファイルを読み込めません。<" + place.path + ">";
+            InputFile file(noLink(place, path));
+            if (!file.ok())
                 throw std::runtime_error(unreadable);
             CallContext call(status, context);
             IBlob* blob = call.att->createBlob(status, call.tra, &out->content, 0, nullptr);
@@ -440,13 +517,15 @@ FB_UDR_BEGIN_FUNCTION(blob_to_file)
     FB_UDR_EXECUTE_FUNCTION
     {
         reportingErrors(status, [&] {
-            const std::string path = guarded(text(in->filepath, in->filepathNull), Access::Write);
-            const std::string unwritable = "ファイルに書き込めません。<" + path + ">";
+            const std::string path = text(in->filepath, in->filepathNull);
+            const zr::udr::Place place = guarded(path, Access::Write);
+            const std::string unwritable = "ファイルに書き込めません。<" + place.path + ">";
             if (in->contentNull)
-                throw std::runtime_error("書き込む内容がありません。<" + path + ">");
-            if (isFolder(path))
+                throw std::runtime_error("書き込む内容がありません。<" + place.path + ">");
+            mode_t mode = 0640;
+            if (!writableTarget(noLink(place, path), 0640, mode))
                 throw std::runtime_error(unwritable);
-            AtomicFile file(path);
+            AtomicFile file(place.parent.get(), place.name);
             if (!file.ok())
                 throw std::runtime_error(unwritable);
             CallContext call(status, context);
@@ -467,7 +546,7 @@ FB_UDR_BEGIN_FUNCTION(blob_to_file)
                 blob->release();
                 throw;
             }
-            if (!file.commit(newFileMode(path)))
+            if (!file.commit(mode))
                 throw std::runtime_error(unwritable);
             out->written = total;
             out->writtenNull = FB_FALSE;

@@ -4,6 +4,7 @@
 #include "app/AppMain.h"
 #include "app/AppStartup.h"
 #include "app/caller_link_double.h"
+#include "common/damaged_files.h"
 #include "common/one_box.h"
 #include "data/saved_globals.h"
 #include "data/uAccDM.h"
@@ -20,6 +21,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 
 namespace zr::app {
@@ -289,6 +291,37 @@ TEST_F(InitStepTest, SettingsFileThatCannotBeMadeStopsTheStep) {
     std::string message;
     EXPECT_THROW(InitSystemFolders(message, QApplication::font(), [] { return false; }), std::runtime_error);
     EXPECT_EQ(message, "アプリケーションの初期設定がおこなわれていないため\rを終了します。");
+}
+
+// A damaged connection settings file: a file that cannot be read stops the step with a message that
+// names it (never a settings dialog that writes into the damaged file, never a login against a
+// folder nobody chose); a file without a readable LOCAL section asks for the settings as a missing
+// one does.
+TEST_F(InitStepTest, DamagedConnectionSettingsFileIsNamedOrAskedForAgain) {
+    const std::string good = "[APPLICATION]\r\nCONNECT=0\r\n[LOCAL]\r\nHOSTNAME=\r\nGOGLOBAL=NO\r\nGROUP=NO\r\n"
+                             "SYSDIR=" + tmp / "データ" + "\r\nUSER=CORVEL\r\nPASSWORD=tamrox\r\n";
+    const std::map<std::string, std::string> expected = {
+        {"empty", "asked"}, {"random", "asked"}, {"utf8", "named"}, {"cut", "named"}, {"nul", "read"}};
+    for (const test::DamagedFile& d : test::damagedVersionsOf(good)) {
+        SCOPED_TRACE(d.kind);
+        SysDef = TSystemDef{};
+        writeIni(d.bytes);
+        int asked = 0;
+        std::string message, outcome;
+        try {
+            InitSystemFolders(message, QApplication::font(), [&] {
+                ++asked;
+                return false;
+            });
+            outcome = "read";
+        } catch (const std::runtime_error&) {
+            outcome = asked > 0 ? "asked" : "named";
+        }
+        EXPECT_EQ(outcome, expected.at(d.kind));
+        if (outcome == "named")
+            EXPECT_EQ(message, DamagedSettingsFileMessage(iniPath));
+        EXPECT_EQ(asked, outcome == "asked" ? 1 : 0);
+    }
 }
 
 TEST_F(InitStepTest, InitApplicationCreatesTheDataModuleAndSetsTheTitles) {

@@ -5,6 +5,7 @@
 #include "app/ExportWizardForm.h"
 #include "app/wizard_fixture.h"
 #include "app/logon_double.h"
+#include "common/damaged_files.h"
 #include "common/one_box.h"
 #include "data/uAccDM.h"
 #include "ui/xPlButton.h"
@@ -189,6 +190,53 @@ INSTANTIATE_TEST_SUITE_P(
                 "このアプリケーションはインストールされている「コルベル財務」のバージョンに対応していません。\r"
                 "バージョン:12.0.0以降をインストールしてください。\r\rアプリケーションを強制終了します。", {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A damaged registry stand-in or application information file never ends the program without a
+// word: the creation either goes on (the damage left a readable file) or ends with one box, after
+// which the caller's window is enabled again and told 2. Where the file cannot be read at all, the box
+// names the file; a readable file without the product gives the version message.
+TEST_F(WizardCreateTest, DamagedSettingsFilesEndWithAMessageAndTheCallerHearsTwo) {
+    const std::string versionMessage = app::VersionRefusedMessage("コルベル財務", "12.0.0");
+    const std::string unreadableRegistry = app::DamagedSettingsFileMessage(registry);
+    const std::string appInfoUnreadable =
+        "アプリケーションの設定ファイル(AppInfo.ini)を参照できませんでした。\rアプリケーションを強制終了します。";
+    const std::string appInfoNoValue =
+        "アプリケーションの設定ファイル(AppInfo.ini)の値を参照できませんでした。\rアプリケーションを強制終了します。";
+    struct Case {
+        std::string file;
+        std::string good;
+        // kind -> the box expected ("" for a creation that goes on)
+        std::map<std::string, std::string> expected;
+    } cases[] = {
+        {registry, test::registryText("12.0.0"),
+         {{"empty", versionMessage}, {"random", versionMessage}, {"utf8", unreadableRegistry},
+          {"cut", unreadableRegistry}, {"nul", ""}}},
+        {programDir + "/AppInfo.ini", test::appInfoText(),
+         {{"empty", appInfoNoValue}, {"random", appInfoNoValue}, {"utf8", appInfoUnreadable},
+          {"cut", appInfoUnreadable}, {"nul", ""}}},
+    };
+    for (const Case& c : cases) {
+        for (const test::DamagedFile& d : test::damagedVersionsOf(c.good)) {
+            SCOPED_TRACE(c.file + " " + d.kind);
+            test::writeCp932(programDir + "/AppInfo.ini", test::appInfoText());
+            test::writeCp932(registry, test::registryText("12.0.0"));
+            std::ofstream(c.file, std::ios::binary | std::ios::trunc) << d.bytes;
+            ui->clear();
+            link.log.clear();
+            const std::string& message = c.expected.at(d.kind);
+            if (!message.empty())
+                ui->answer(mrOk);
+            try {
+                create({"77,1025,7,/tmp/out.xml"});
+                EXPECT_TRUE(message.empty()) << "the creation went on";
+            } catch (const app::TStartupHalt& halt) {
+                EXPECT_EQ(halt.ExitCode, 2);
+                ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Error, .text = message, .buttons = std::vector<int>{mrOk}}));
+                EXPECT_EQ(link.log, kCallerEnded);
+            }
+        }
+    }
+}
 
 TEST_F(WizardCreateTest, UnreadableNumberFailsTheInitialisationAndTheReadableWindowHearsIt) {
     ui->answer(mrOk).answer(mrYes);

@@ -90,6 +90,56 @@ TEST_F(FileOpTest, GuardRefusesRootsAndSystemFoldersWithTheBoxEvenWhenSilent) {
     EXPECT_TRUE(fs::exists(dataRoot / "data"));
 }
 
+// The guard judges the folder a path leads to, not its spelling: a link to the data root's parent or
+// to the home folder names a protected folder as surely as its own path does.
+TEST_F(FileOpTest, GuardSeesThroughSymbolicLinksAndRefusesWhatCannotBeResolved) {
+    const fs::path home = base / "home" / "user";
+    writeAll(home / "books.txt", "client books");
+    test::ScopedEnv homeEnv("HOME", home.string());
+    fs::create_directories(base / "links");
+    fs::create_directory_symlink(base, base / "links" / "parent");
+    fs::create_directory_symlink(home, base / "links" / "home");
+    fs::create_directory_symlink(base / "links" / "loop2", base / "links" / "loop1");
+    fs::create_directory_symlink(base / "links" / "loop1", base / "links" / "loop2");
+    const std::string rootName = dataRoot.filename().string();
+    const std::string refused[] = {
+        (base / "links" / "parent" / rootName).string(),
+        (base / "links" / "parent" / rootName / "").string(),
+        (base / "links" / "parent" / "." / rootName).string(),
+        (base / "links" / "home").string(),
+        (base / "links" / "home" / "*").string(),
+        (base / "links" / "loop1").string(),
+        (base / "links" / "loop1" / "x").string(),
+    };
+    for (const auto& path : refused) {
+        SCOPED_TRACE(path);
+        boxes.clear();
+        boxes.answer(mrOk);
+        EXPECT_FALSE(SafeFileOperation(path, FO_DELETE, 0, 0));
+        ASSERT_TRUE(IsOneBox(boxes, {.type = MsgDlgType::Error}));
+        EXPECT_EQ(boxes.boxes()[0].text, "ルート・システムディレクトリは、削除できません。<" + path + "> \r");
+        if (path.find('*') == std::string::npos)
+            EXPECT_FALSE(IsOperableFolder(path));
+    }
+    EXPECT_EQ(readAll(dataRoot / "data" / "0001" / "rarev.uvu"), "database");
+    EXPECT_EQ(readAll(home / "books.txt"), "client books");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(base / "links" / "home")));
+
+    // Copies and moves are judged the same way.
+    boxes.clear();
+    boxes.answer(mrOk);
+    EXPECT_FALSE(SafeFolderCopyMove((base / "links" / "home").string(), (base / "elsewhere").string(), FO_MOVE));
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(readAll(home / "books.txt"), "client books");
+
+    // A folder below the data root reached through the same link is an ordinary folder.
+    boxes.clear();
+    EXPECT_TRUE(SafeFileOperation((base / "links" / "parent" / rootName / "data" / "0001").string(), FO_DELETE, 0, 0));
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_FALSE(fs::exists(dataRoot / "data" / "0001"));
+    EXPECT_TRUE(fs::exists(dataRoot / "data"));
+}
+
 TEST_F(FileOpTest, RefusalShowsACommaPathOnSeveralLines) {
     boxes.answer(mrOk);
     EXPECT_FALSE(SafeFileOperation("/usr/../", FO_DELETE, 0, 1));

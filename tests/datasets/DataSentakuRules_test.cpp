@@ -411,5 +411,32 @@ TEST(SentakuChoose, RefusalTexts) {
     }
 }
 
+// A registered data set whose version cannot be read (its database or status file missing or
+// damaged) or that is marked damaged is not filtered away by the version and kind tests: the
+// operator must see it, drawn as damaged, to learn of it. An empty slot stays hidden, and a known
+// kind that does not match still hides a row.
+TEST(SentakuFilter, RowsWhoseVersionCannotBeReadStayListedAsDamaged) {
+    std::vector<TDataSentakuRec> entries = {
+        entry("デモ株式会社", "AB001", 1, 0, 5, 12, 0),      // 0: sound
+        entry("旧株式会社", "AB002", 1, 0, 5, 11, 0),        // 1: too old
+        entry("壊れた商事", "AB003", 1, 0, 5, 0, 0),         // 2: version unreadable, kind known
+        entry("消えた商事", "AB004", 0, 0, 5, 0, 0),         // 3: nothing readable
+        entry("破損医療法人", "AB005", 3, 0, 5, 12, 0),      // 4: marked damaged below
+        entry("壊れた個人", "AB006", 2, 0, 5, 0, 0),         // 5: version unreadable, another kind
+        entry("", "", 0, 0, 0, 0, 0),                        // 6: an empty slot
+    };
+    entries[4].DATA_STATUS = 1;
+    TDataKensakuRec wizard;   // what the export wizard asks for
+    wizard.DATATYPE = -13;
+    wizard.DATAVER = "12";
+    wizard.DATAVERKIND = 2;
+    EXPECT_EQ(FilterEntries(entries, wizard), (std::vector<std::int32_t>{0, 2, 3, 4}));
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(IsDamagedRow(entries[i]), i >= 2 && i <= 5) << i;
+    // The operator's own search by name still narrows the list.
+    wizard.DATANAME = "消えた";
+    EXPECT_EQ(FilterEntries(entries, wizard), (std::vector<std::int32_t>{3}));
+}
+
 } // namespace
 } // namespace zr::sentakurules

@@ -2,6 +2,7 @@
 // version refusal under the start-up title, and a calling program that hears disable, enable and the
 // result, with the logon record gone and the wizard settings file written after the close.
 #include "e2e/e2e_support.h"
+#include "common/damaged_files.h"
 #include "platform/cp932.h"
 #include "platform/named_mutex.h"
 #include "platform/test_support.h"
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace zr::e2e {
@@ -239,6 +241,43 @@ TEST_F(WizardE2E, SelectionOpensFromTheDataPageAndNextWithoutAChoiceIsRefused) {
     EXPECT_EQ(callerLines(), (std::vector<std::string>{"DISABLE", "ACTIVATE", "ENABLE", "RESULT 1025 7 1", "EXIT 1"}));
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(logonRows(), 0);
+}
+
+// The damaged settings files that stop the start (the registry stand-in, the application information
+// and the connection settings file, each written as UTF-8 or cut inside a character): one error box,
+// after which the caller's window is enabled again and told 2; the program never aborts.
+TEST_F(WizardE2E, DamagedSettingsFilesEndWithAMessageAndTheCallerHearsTwo) {
+    const std::string programDir = tmp / "program";
+    fs::create_directories(programDir);
+    fs::copy_file(demoBase() + "/program/AppInfo.ini", programDir + "/AppInfo.ini");
+    fs::copy_file(demoBase() + "/registry.ini", tmp / "registry.ini");
+    env.insert("ZARUMI_PROGRAM_DIR", QString::fromStdString(programDir));
+    env.insert("ZARUMI_REGISTRY", QString::fromStdString(tmp / "registry.ini"));
+    const std::string connection = demoDataRoot() + "/vqzaimu.ini";
+    for (const std::string& path : {tmp / "registry.ini", programDir + "/AppInfo.ini", connection}) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // A Japanese value in the section that is read, so that every kind of damage reaches it.
+        std::string good = cp932::toUtf8(kept);
+        if (const auto local = good.find("[LOCAL]\r\n"); local != std::string::npos)
+            good.insert(local + 9, "MEMO=データ\r\n");
+        for (const test::DamagedFile& d : test::damagedVersionsOf(good)) {
+            if (d.kind != "utf8" && d.kind != "cut")
+                continue;
+            SCOPED_TRACE(path + " " + d.kind);
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << d.bytes;
+            startWithCaller("1025,7," + tmp / "out.xml");
+            const auto box = waitForWindow("^エラー");
+            ASSERT_TRUE(box);
+            keys(*box, {"Return"});
+            const std::vector<std::string> heard = callerLines();
+            ASSERT_GE(heard.size(), 3u);
+            EXPECT_EQ(std::vector<std::string>(heard.end() - 3, heard.end()),
+                      (std::vector<std::string>{"ENABLE", "RESULT 1025 7 2", "EXIT 2"}));
+            process.close();
+        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << kept;
+    }
 }
 
 } // namespace

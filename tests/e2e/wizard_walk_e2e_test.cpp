@@ -502,6 +502,35 @@ TEST_F(WizardWalkE2E, WalkByKeysForACallerWritesItsFileAndReportsCreated) {
     EXPECT_TRUE(difference.empty()) << difference;
 }
 
+// A caller's file name whose bytes are not UTF-8 is written under exactly those bytes (the shell
+// hands the program the raw bytes; nothing on the way may turn them into another name).
+TEST_F(WizardWalkE2E, ACallersFileNameThatIsNotUtf8IsWrittenByteForByte) {
+    const std::string file = tmp / "caller-\xff\xfe.xml";
+    process.setProcessEnvironment(env);
+    process.start("/bin/sh", {"-c", QString::fromStdString("exec \"$0\" --timeout 120 \"$1\" \"%w,1025,7,$(printf \"$2\")\""),
+                              QString::fromStdString(callerPath()), QString::fromStdString(programPath()),
+                              QString::fromStdString(tmp / "caller-\\377\\376.xml")});
+    ASSERT_TRUE(process.waitForStarted());
+    const std::string main = logInToTheWizard();
+    ASSERT_FALSE(main.empty());
+    chooseTheCorporation(main);
+    if (HasFatalFailure())
+        return;
+    next(main, "the summary");
+    if (HasFatalFailure())
+        return;
+    keys(main, {"alt+f"});
+    ASSERT_TRUE(process.waitForFinished(60000)) << "the wizard stayed open after the export; shown:" << shown(main);
+    EXPECT_EQ(lines(process.readAllStandardOutput()),
+              (std::vector<std::string>{"DISABLE", "ACTIVATE", "ENABLE", "RESULT 1025 7 0", "EXIT 0"}));
+    std::vector<std::string> written;
+    for (const auto& e : fs::directory_iterator(tmp.path()))
+        if (e.path().filename().string().rfind("caller-", 0) == 0)
+            written.push_back(e.path().filename().string());
+    EXPECT_EQ(written, std::vector<std::string>{"caller-\xff\xfe.xml"}) << "the file is not where the caller looks";
+    EXPECT_TRUE(fs::exists(file));
+}
+
 // A catalogue row whose update is prohibited asks the update dialog's version check; the corporation
 // is at the last version, so the walk goes on as before and the update dialog never shows.
 TEST_F(WizardWalkE2E, ProhibitedUpdateOfACurrentDataSetKeepsTheWalkGoing) {

@@ -8,7 +8,14 @@
 
 #include <filesystem>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 using namespace zr;
 using zr::test::TempFolder;
@@ -343,4 +350,72 @@ TEST(AtomicFile, FailuresAreReportedAndChangeNothing) {
     }
     EXPECT_EQ(fileBytes(path), "old");
     EXPECT_EQ(folderEntries(dir.path()).size(), 2u); // "sub" and "f"
+}
+
+// Only a regular file is ever replaced: a FIFO, a device (here through a link) and a folder stay
+// what they are, no temporary file is left, and the error says why.
+TEST(AtomicFile, WhatIsNotARegularFileIsNeverReplaced) {
+    TempFolder dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", dir / "device");
+    std::filesystem::create_directory(dir / "folder");
+    const struct {
+        const char* name;
+        int error;
+    } cases[] = {{"fifo", EEXIST}, {"device", EEXIST}, {"folder", EISDIR}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            writeFileAtomically(dir / c.name, "x");
+            ADD_FAILURE() << "replaced";
+        } catch (const FileWriteError& e) {
+            EXPECT_EQ(e.error(), c.error);
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo"));
+    EXPECT_TRUE(std::filesystem::is_character_file(dir / "device"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+    EXPECT_EQ(folderEntries(dir.path()).size(), 3u);
+}
+
+// A write killed half-way leaves its temporary file behind; the next write of the same target
+// removes it. Another target's temporary file, and one that a live writer holds, stay.
+TEST(AtomicFile, TheNextWriteRemovesTheLeftoversOfKilledWrites) {
+    TempFolder dir;
+    const std::string path = dir / "out.xml";
+    writeFileAtomically(path, "good");
+    for (int i = 0; i < 3; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                writeFileAtomically(path, [](std::ostream& out) {
+                    out << std::string(100000, 'x');
+                    out.flush();
+                    ::raise(SIGKILL);
+                });
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+    EXPECT_EQ(fileBytes(path), "good");
+    ASSERT_GE(folderEntries(dir.path()).size(), 2u) << "a killed write left its temporary file";
+
+    writeFileAtomically(dir / ".other.xml.tmp-abcdef", "another target's");
+    std::filesystem::rename(dir / ".other.xml.tmp-abcdef", dir / ".other.xml.tmp-ABCDEF");
+    writeFileAtomically(dir / "held", "a write under way");
+    std::filesystem::rename(dir / "held", dir / ".out.xml.tmp-HELD01");
+    const int held = ::open((dir / ".out.xml.tmp-HELD01").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    writeFileAtomically(path, "new");
+    EXPECT_EQ(fileBytes(path), "new");
+    auto names = folderEntries(dir.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".other.xml.tmp-ABCDEF", ".out.xml.tmp-HELD01", "out.xml"}));
+    ::close(held);
 }

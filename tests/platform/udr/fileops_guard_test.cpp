@@ -66,7 +66,7 @@ TEST_F(UdrGuard, OnlyAbsoluteExistingRootsNarrowerThanASystemFolderCount)
     EXPECT_EQ(roots().folders, (std::vector<std::string>{data, work}));
 }
 
-TEST_F(UdrGuard, JudgesPathsByWhereTheyReallyLead)
+TEST_F(UdrGuard, JudgesPathsWithoutFollowingLinks)
 {
     fs::create_symlink("/etc", data + "/to-etc");
     fs::create_symlink(work, data + "/to-work");
@@ -90,7 +90,8 @@ TEST_F(UdrGuard, JudgesPathsByWhereTheyReallyLead)
         {data + "/to-etc/passwd", Access::Read, false}, // a link leading out
         {data + "/to-etc", Access::Read, false},
         {data + "/to-etc", Access::Delete, true},       // the link itself goes, not /etc
-        {data + "/to-work/x", Access::Write, true},     // a link to the other root
+        {data + "/to-work/x", Access::Write, false},    // no link is followed, not even to the other root
+        {data + "/to-etc/../file.txt", Access::Read, true}, // ".." is taken lexically, the link not entered
         {"/", Access::Read, false},
         {"/", Access::Delete, false},
         {"", Access::Read, false},

@@ -4,7 +4,13 @@
 
 #include "platform/fb/error.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace zr;
 using namespace zr::udrtest;
@@ -286,4 +292,91 @@ TEST_F(UdrServer, TransferFunctionsRefusePathsOutsideTheRoots)
     s.setSql("SELECT SP_FILETOBLOB(:FILEPATH) AS CONTENT FROM RDB$DATABASE");
     s.setString("FILEPATH", data.file("ない.fbk"));
     EXPECT_NE(errorOf([&] { s.open(); }).find("ファイルを読み込めません。"), std::string::npos);
+}
+
+// Paths checked and then used again by name could be bent out of the roots by a link swapped in
+// during the call. A folder below the root changes places with a link to a folder outside, over and
+// over, while files are written into it and deleted from it: nothing outside may be written or lost.
+TEST_F(UdrServer, ALinkSwappedInDuringTheCallsNeverLeadsOutOfTheRoots)
+{
+    char outsideTmpl[] = "/tmp/udr-outside-XXXXXX";
+    const std::string outside = ::mkdtemp(outsideTmpl);
+    writeFile(outside + "/victim.txt", "outside");
+    writeFile(data.file("source.txt"), "written by the server");
+    fs::create_directories(data.file("x"));
+    const int inside = ::open(data.file("x").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(inside, 0);
+    fs::create_directory_symlink(outside, data.file("y"));
+
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        const int dir = ::open(data.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        while (!done.load())
+            ::renameat2(dir, "x", dir, "y", RENAME_EXCHANGE);
+        ::close(dir);
+    });
+    fb::Transaction t(db);
+    t.start();
+    fb::Statement blobToFile(db, t);
+    blobToFile.setSql("SELECT SP_BLOBTOFILE(:FILEPATH, :CONTENT) AS N FROM RDB$DATABASE");
+    for (int i = 0; i < 600; ++i) {
+        // The victim inside is made again through the folder's own descriptor, wherever it stands.
+        ::close(::openat(inside, "victim.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0640));
+        errorOf([&] { fileOp("FCOPY", data.file("source.txt"), data.file("x/copied.txt")); });
+        errorOf([&] { fileOp("FDEL", data.file("x/victim.txt")); });
+        errorOf([&] { dirTest("MKDIR", data.file("x/made")); });
+        errorOf([&] {
+            blobToFile.setString("FILEPATH", data.file("x/blob.txt"));
+            blobToFile.setBytes("CONTENT", "blob");
+            blobToFile.open();
+            blobToFile.close();
+        });
+    }
+    done = true;
+    swapper.join();
+    t.commit();
+    ::close(inside);
+
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(outside))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"victim.txt"}) << "a file was written outside the roots";
+    EXPECT_EQ(readFile(outside + "/victim.txt"), "outside") << "a file outside the roots was deleted";
+    fs::remove_all(outside);
+}
+
+// A FIFO inside the root is no file to read or replace: the plug-in refuses it at once instead of
+// waiting for a writer (one keeps coming here, so that a plug-in that waits ends with a wrong success
+// instead of hanging the test).
+TEST_F(UdrServer, AFifoIsRefusedAtOnceAsASourceOfReadsAndCopies)
+{
+    const std::string fifo = data.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A reader of the test's own keeps the writer from waiting, so nothing here can hang.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        while (!done.load())
+            ::close(::open(fifo.c_str(), O_WRONLY | O_CLOEXEC));
+    });
+
+    fb::Transaction t(db);
+    t.start();
+    fb::Statement s(db, t);
+    s.setSql("SELECT SP_FILETOBLOB(:FILEPATH) AS CONTENT FROM RDB$DATABASE");
+    s.setString("FILEPATH", fifo);
+    EXPECT_NE(errorOf([&] { s.open(); }).find("ファイルを読み込めません。"), std::string::npos);
+    s.close();
+    t.commit();
+    EXPECT_EQ(fileOp("FCOPY", fifo, data.file("copy.txt")), 0);
+    EXPECT_FALSE(fs::exists(data.file("copy.txt")));
+    EXPECT_EQ(fileOp("FEXIST", fifo), 0);
+    writeFile(data.file("file.txt"), "keep");
+    EXPECT_EQ(fileOp("FCOPY", data.file("file.txt"), fifo), 0) << "a FIFO is not replaced";
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    done = true;
+    writer.join();
+    ::close(reader);
 }
