@@ -32,14 +32,14 @@ protected:
                       "INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('1401', '01', '本社ビル')",
                       "INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('1401', '02', '倉庫')",
                       "UPDATE KAMOKUMST SET FUN_LCODE=7, FUN_RCODE=8 WHERE KCODE='1401'",
-                      "INSERT INTO KAMOKU_SZ VALUES ('00', '1111', ' ', ' ')",
-                      "INSERT INTO KAMOKU_SZ VALUES ('00', '1401', ' ', ' ')",
-                      "INSERT INTO KAMOKU_SZ VALUES ('00', '1401', '01', ' ')",
-                      "INSERT INTO KAMOKU_SZ VALUES ('00', '1401', '02', ' ')",
-                      "INSERT INTO KAMOKU_SZ VALUES ('00', '1403', ' ', ' ')",
-                      "INSERT INTO KAMOKU_SZ VALUES ('00', '1403', ' ', '01')",
-                      "INSERT INTO KAMOKU_SZ VALUES ('00', '1511', ' ', ' ')",
-                      "INSERT INTO KAMOKU_SZ VALUES ('00', '9999', ' ', ' ')"});
+                      "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE) VALUES ('00', '1111', ' ', ' ')",
+                      "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE) VALUES ('00', '1401', ' ', ' ')",
+                      "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE) VALUES ('00', '1401', '01', ' ')",
+                      "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE) VALUES ('00', '1401', '02', ' ')",
+                      "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE) VALUES ('00', '1403', ' ', ' ')",
+                      "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE) VALUES ('00', '1403', ' ', '01')",
+                      "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE) VALUES ('00', '1511', ' ', ' ')",
+                      "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE) VALUES ('00', '9999', ' ', ' ')"});
         AccInf.KISHU = ymd(2024, 4, 1);
         AccInf.KIMATU = ymd(2025, 3, 31);
         AccInf.KAISI = ymd(2024, 4, 1);
