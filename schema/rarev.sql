@@ -2212,7 +2212,8 @@ CREATE TABLE OPMENU (
 
 /* Description, partner and journal dictionaries of each branch with their headings, and the
    template the new-branch trigger copies; exported and imported by the dictionary settings file,
-   which fills the entries by column name, the new-branch trigger by position. */
+   which fills the entries by column name, the new-branch trigger by position. ROW is a reserved word
+   of the engine: statements name that column quoted, "ROW". */
 CREATE GENERATOR TEKDICTI_GEN;
 CREATE TABLE TEKDICTI (
   CREC INTEGER NOT NULL,
