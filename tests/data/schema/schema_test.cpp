@@ -662,3 +662,52 @@ TEST(SchemaScripts, DataSetHasTheDictionariesAndTheTablesOfTheUpdateSteps) {
                                       "WHERE RDB$PROCEDURE_NAME = 'SP_HOJO_KAMOKUSZ_INS';"),
               std::vector<std::string>{"SP_HOJO_KAMOKUSZ_INS"});
 }
+
+// A new sub-account gets its balance rows from SP_HOJO_KAMOKUSZ_INS: where the account has rows,
+// by the insert mode and the department use; department "00" starts with every rate at 100.
+TEST(SchemaScripts, NewSubAccountGetsItsBalanceRowsByModeAndDepartmentUse) {
+    const std::string setup =
+        "INSERT INTO SISETUMST (SCODE, SNAME) VALUES ('01', 'A');\n"
+        "INSERT INTO SISETUMST (SCODE, SNAME) VALUES ('02', 'B');\n"
+        "INSERT INTO KAMOKUMST (KCODE, USERCODE, GROUPM1, KNAME) VALUES ('5001', '501', '5000', 'PL');\n"
+        "INSERT INTO KAMOKUMST (KCODE, USERCODE, GROUPM1, KNAME) VALUES ('1401', '401', '1400', 'BS');\n";
+    // The account's rows: branch 01 with departments " ", "00", "10"; branch 02 uses sub-accounts in
+    // department " " (two rows there) and has one row in "00".
+    auto accountRows = [](const std::string& k) {
+        std::string s;
+        for (const char* row : {"'01', ' ', ' '", "'01', ' ', '00'", "'01', ' ', '10'", "'02', ' ', ' '",
+                                "'02', 'H0', ' '", "'02', ' ', '00'"}) {
+            std::string r = row;
+            s += "INSERT INTO KAMOKU_SZ (SCODE, HCODE, BCODE, KCODE) VALUES (" + r + ", '" + k + "');\n";
+        }
+        return s;
+    };
+    const std::vector<std::string> blank{"01| |0.0000|0.0000", "02| |0.0000|0.0000"};
+    const std::vector<std::string> allMode0{"01| |0.0000|0.0000", "01|00|100.0000|100.0000", "01|10|0.0000|0.0000",
+                                            "02| |0.0000|0.0000", "02|00|100.0000|100.0000"};
+    const std::vector<std::string> allMode1{"01| |0.0000|0.0000", "01|00|100.0000|100.0000", "01|10|0.0000|0.0000",
+                                            "02| |0.0000|0.0000"};
+    struct Case {
+        int mode, bumon;
+        const char* account;
+        std::vector<std::string> rows;   // SCODE|BCODE|HAIBUN01|HAIBUN16 of the new sub-account's rows
+    };
+    const std::vector<Case> cases{
+        {0, 0, "5001", blank}, {0, 1, "5001", allMode0}, {0, 2, "5001", allMode0},
+        {0, 0, "1401", blank}, {0, 1, "1401", blank}, {0, 2, "1401", allMode0},
+        {1, 0, "5001", blank}, {1, 1, "5001", allMode1}, {1, 2, "5001", allMode1},
+        {1, 0, "1401", blank}, {1, 1, "1401", blank}, {1, 2, "1401", allMode1},
+    };
+    for (const auto& c : cases) {
+        const auto lines = queryLines(datasetDb(),
+            setup + accountRows(c.account) + "INSERT INTO ACCDEF1 (REC, HOJO_INS_MODE, BUMON) VALUES (1, " +
+                std::to_string(c.mode) + ", " + std::to_string(c.bumon) + ");\n"
+            "SELECT OUT_SCODE || '|' || OUT_KCODE || '|' || OUT_HCODE FROM SP_HOJO_KAMOKUSZ_INS('01', '" +
+                c.account + "', 'H1');\n"
+            "SELECT SCODE || '|' || BCODE || '|' || HAIBUN01 || '|' || HAIBUN16 FROM KAMOKU_SZ WHERE HCODE = 'H1' "
+            "ORDER BY SCODE, BCODE;\nROLLBACK;");
+        std::vector<std::string> expect{std::string("01|") + c.account + "|H1"};
+        expect.insert(expect.end(), c.rows.begin(), c.rows.end());
+        EXPECT_EQ(lines, expect) << "mode " << c.mode << ", departments " << c.bumon << ", account " << c.account;
+    }
+}
