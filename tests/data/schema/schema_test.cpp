@@ -384,6 +384,16 @@ TEST(SchemaScripts, TablesWithGivenDefinitionsMatchThemExactly) {
         EXPECT_EQ(describe(c.system ? systemDb() : datasetDb(), c.table), c.columns) << c.table;
 }
 
+// Account group codes are codes: compared as texts ("4000" to "8000" are the profit-and-loss groups).
+TEST(SchemaScripts, AccountGroupCodesAreCodes) {
+    std::vector<std::string> groups;
+    for (const auto& line : describe(datasetDb(), "KAMOKUMST"))
+        if (line.rfind("GROUPM", 0) == 0 && line.rfind("GROUPM3", 0) != 0) groups.push_back(line);
+    EXPECT_EQ(groups, (std::vector<std::string>{"GROUPM0 VARCHAR(6) ASCII =AC_CODE DEFAULT '0'",
+                                                "GROUPM1 VARCHAR(6) ASCII =AC_CODE DEFAULT '0'",
+                                                "GROUPM2 VARCHAR(6) ASCII =AC_CODE DEFAULT '0'"}));
+}
+
 TEST(SchemaScripts, AccountViewHasItsColumnsInOrder) {
     EXPECT_EQ(queryLines(datasetDb(), "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
                                       "WHERE RDB$RELATION_NAME = 'KAMOKU_VIEW' ORDER BY RDB$FIELD_POSITION;"),
