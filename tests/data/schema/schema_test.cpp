@@ -721,3 +721,36 @@ TEST(SchemaScripts, NewSubAccountGetsItsBalanceRowsByModeAndDepartmentUse) {
         EXPECT_EQ(lines, expect) << "mode " << c.mode << ", departments " << c.bumon << ", account " << c.account;
     }
 }
+
+// The account breakdown statements: every table, the seed rows, the computed totals, and lines linked
+// to a sub-account following its code and losing it when it is deleted.
+TEST(SchemaScripts, BreakdownStatementTablesSeedsTotalsAndSubAccountLinks) {
+    const std::vector<std::string> tables{"UTIWAKE_ORDER", "UTIWAKE01", "UTIWAKE02", "UTIWAKE03", "UTIWAKE04A",
+        "UTIWAKE04B", "UTIWAKE05_INI", "UTIWAKE05", "UTIWAKE06", "UTIWAKE07", "UTIWAKE08", "UTIWAKE09", "UTIWAKE09B",
+        "UTIWAKE10A", "UTIWAKE10B", "UTIWAKE11", "UTIWAKE12", "UTIWAKE13", "UTIWAKE14", "UTIWAKE14B", "UTIWAKE15A",
+        "UTIWAKE15B", "UTIWAKE15C", "UTIWAKE16A", "UTIWAKE16B", "UTIWAKE17_TITLE", "UTIWAKE17"};
+    for (const auto& t : tables) EXPECT_FALSE(columnNames(datasetDb(), t).empty()) << t;
+    EXPECT_EQ(queryLines(datasetDb(),
+                         "SELECT (SELECT COUNT(*) FROM UTIWAKE05_INI) || ' ' || (SELECT COUNT(*) FROM UTIWAKE09B) || ' ' "
+                         "|| (SELECT COUNT(*) FROM UTIWAKE10B) || ' ' || (SELECT COUNT(*) FROM UTIWAKE14B) || ' ' || "
+                         "(SELECT COUNT(*) FROM UTIWAKE17_TITLE) || ' ' || (SELECT SOUGAKU_KEI FROM UTIWAKE14B) "
+                         "FROM RDB$DATABASE;"),
+              std::vector<std::string>{"1 4 12 1 1 0.0000"});
+    EXPECT_EQ(queryLines(datasetDb(),
+                         "INSERT INTO UTIWAKE12 (REC, URIAGE, TESURYO) VALUES (1, 1000, 50);\n"
+                         "INSERT INTO UTIWAKE12 (REC, URIAGE, TESURYO) VALUES (2, 1000, NULL);\n"
+                         "SELECT REC || ' ' || COALESCE(CAST(GOUKEI AS VARCHAR(20)), '<null>') FROM UTIWAKE12 ORDER BY REC;\n"
+                         "ROLLBACK;"),
+              (std::vector<std::string>{"1 1050.0000", "2 <null>"}));
+    EXPECT_EQ(queryLines(datasetDb(),
+                         "INSERT INTO KAMOKUMST (KCODE, USERCODE, KNAME) VALUES ('1101', '101', '現金');\n"
+                         "INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('1101', '01', '本店');\n"
+                         "INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('1101', '02', '支店');\n"
+                         "INSERT INTO UTIWAKE01 (REC, KCODE, HCODE) VALUES (1, '1101', '01');\n"
+                         "INSERT INTO UTIWAKE01 (REC, KCODE, HCODE) VALUES (2, '1101', '02');\n"
+                         "UPDATE HOJOMST SET HCODE = '11' WHERE KCODE = '1101' AND HCODE = '01';\n"
+                         "DELETE FROM HOJOMST WHERE KCODE = '1101' AND HCODE = '02';\n"
+                         "SELECT REC || ' ' || COALESCE(KCODE, '<null>') || ' ' || COALESCE(HCODE, '<null>') "
+                         "FROM UTIWAKE01 ORDER BY REC;\nROLLBACK;"),
+              (std::vector<std::string>{"1 1101 11", "2 <null> <null>"}));
+}
