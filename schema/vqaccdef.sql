@@ -97,6 +97,16 @@ CREATE TABLE SYSTEMINI (
   CONSTRAINT PK_SYSTEMINI PRIMARY KEY (REC)
 );
 
+/* Menu start control by menu position, the form before the screen names; the system update
+   steps move its rows into JOBCONTROL2. */
+CREATE TABLE JOBCONTROL (
+  LEVELNO INTEGER NOT NULL,
+  PAGENO INTEGER NOT NULL,
+  MENUNO INTEGER NOT NULL
+);
+/* No key: the page renumbering of an update step passes through intermediate page numbers. */
+CREATE INDEX JOBCONTROL_LEVEL ON JOBCONTROL (LEVELNO, PAGENO, MENUNO);
+
 /* Menu start control by screen; a level without rows may start everything. */
 CREATE TABLE JOBCONTROL2 (
   LEVELNO INTEGER NOT NULL,

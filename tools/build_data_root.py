@@ -27,7 +27,8 @@ DB_USER, DB_PASSWORD = "CORVEL", "tamrox"
 GROUP = 10000
 DEMO_LOGIN = (GROUP, 10, "zarumi")
 
-ALL_SETS = ["corp12", "corp11", "medical", "individual", "noopt", "stale", "corp07", "edges"]
+ALL_SETS = ["corp12", "corp11", "medical", "individual", "noopt", "stale", "corp07", "edges", "cloud", "dump",
+            "dump801"]
 DEFAULT_SETS = ["corp12", "corp11", "medical", "individual"]
 
 
@@ -118,6 +119,13 @@ class DataSet:
         self.version, self.code, self.kana, self.siten, self.drop_sql = version, code, kana, siten, drop_sql
         self.kaisi, self.kaisino, self.hasuu = kishu, 1, 1   # first input month, SDAI_HASUU1
         self.catalogue_version = version
+        self.extra_sql = ""         # statements after the common rows
+        self.catalogue_extra = {}   # further DATALIST columns
+        self.status_extra = []      # further DATAINFO keys of the status file
+        self.status_share = None    # (SHARE_STATUS, SHARE_OPCODE, SHARE_OPERATOR) of a taken-out set
+        self.netdrive = 0
+        self.kyoyulock = 0
+        self.gassan = 0
         self.assets = []            # (column dict) rows of KS_SISAN
         self.branches = [("", "")]  # the blank row comes from the schema
         self.bench = 0
@@ -251,7 +259,149 @@ def edge_assets():
     return rows
 
 
-def make_sets(names, bench, data_dir):
+def cloud_sql():
+    return "\n".join([
+        "UPDATE ACCDEF1 SET WEB_HOLDER='ABCD12345678', PASWORD='abc123', CLOUD_LINE=3, "
+        "CLOUD_TIME='2024-05-01 10:00:00' WHERE REC=1;",
+        "UPDATE TUSIN_ID SET HOLDER='EFGH56781234', PASWORD='xyz789' WHERE REC=1;",
+        "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('通信設定', 'クラウド区分', '整数', '0');",
+    ]) + "\n"
+
+
+# Texts the analysis dump must carry over unchanged: an apostrophe and a backslash (escaped by the
+# dump), and characters whose CP932 and Unicode forms differ.
+EDGE = "ザルミ'商事\\～①㈱"
+EDGE_PLAIN = "商事～①㈱"        # for columns the dump quotes without escaping
+DUMP801_DROP = ("ALTER TABLE KAMOKU_MS DROP BYOSAN2, DROP BYOSAN3;\n"
+                "DROP TABLE JOBCONTROL2;\nDROP TABLE AOPRO_YOSAN_KANRI;\nDROP TABLE AOPRO_KAMOKU_YOSAN;\n"
+                "DROP TABLE AOPRO_YOSAN_KIHONRULE;\nDROP TABLE KAMOKU_KOSEI_GROUP;\n"
+                "DROP TABLE VELMORA_YOJITU_HYOKARULE;\n")
+
+
+def dump_sql(journals, old):
+    """Rows in every table of the analysis dump: NULLs in plain, quoted, text and date columns, the
+    dates 1899-12-31 and 2040-01-01, 250 rows in a batched table, no chart row for 100009999, twelve
+    tax payment rules, settings of the service's own group, and the journal generated in the engine."""
+    e = q(EDGE)
+    out = [
+        # ACCDEF1: a text with every awkward character, NULLs of each form, the date bounds
+        "UPDATE ACCDEF1 SET ADD1=%s, TANTOU=NULL, GENGOU_NAME=NULL, AO_ADD1=NULL, CHG_DAYS1=NULL, "
+        "CHG_DAYS2='1899-12-31', CHG_DAYS3='2040-01-01', YAKUMEI1=%s WHERE REC=1;" % (e, q(EDGE_PLAIN)),
+        "INSERT INTO BUMONMST (BCODE, BNAME, XSTR, KENSAKU_KEY) VALUES ('01', %s, NULL, NULL);" % e,
+        "INSERT INTO BUMONMST (BCODE, BNAME) VALUES ('00', '共通');",
+        "INSERT INTO SISETUMST (SCODE, SNAME, ADDUP, XSTR1, XSTR7) VALUES ('01', %s, NULL, NULL, 'x');" % e,
+        "INSERT INTO SISETUBUM (SCODE, BCODE, HAIBUN) VALUES ('01', '01', NULL);",
+        "INSERT INTO SISETUGROUP (GCODE, GNAME) VALUES ('G1', %s);" % e,
+        "INSERT INTO SISETUGROUPLIST (GCODE, SCODE) VALUES ('G1', '01');",
+        "INSERT INTO HOJOMST (KCODE, HCODE, HKANA, HNAME, RTIME) VALUES ('1111', '01', NULL, %s, '1899-12-31 00:00:00');"
+        % e,
+        "UPDATE KAMOKUMST SET KKANA=%s, SIKINGURIKUBUN='x1', RTIME='2040-01-01 12:00:00' WHERE KCODE='1111';" % e,
+        "INSERT INTO ACCDEF5 (SCODE, BCODE, MNUM, NUM1, NUM2) VALUES (' ', ' ', 1, 12, NULL);",
+        "INSERT INTO ACCDEF5 (SCODE, BCODE, MNUM, NUM1) VALUES (' ', ' ', 2, 13);",
+        "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('環境設定', '表示', '文字', %s);" % q(EDGE_PLAIN),
+        "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('経営ベルモラ', '接続先', '文字', 'host');",
+        "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('経営ベルモラ', '最終送信', '文字', '2024');",
+        "INSERT INTO ACCTOTALNAME (REC, KGROUP, KOUMOKU, PLUSNAME) VALUES (1, '1180', '当座資産', '当座資産合計');",
+        "INSERT INTO BUNSEKI_SYUKEIHYO (RECKEY, CODE, TITLE) VALUES (7, 'B1', '分析表');",
+        "INSERT INTO BUNSEKI_SYUKEIHYO (RECKEY, CODE, TITLE, SYUKEIKBN) VALUES (3, 'A1', '集計表', NULL);",
+        # a chart row of another operation code only: the dump writes its default row
+        "INSERT INTO CHARTINF (OPCODE, CTYPE1, BAKCOL) VALUES (100000010, 4, 255);",
+        "INSERT INTO EXTERKS (REC, KUBUN, KGROUP, SUBREC, KNAME1) VALUES (1, 0, '4100', 3, %s);" % q(EDGE_PLAIN),
+        "INSERT INTO FINMST (F_CODE, F_REC, F_KUBU, F_CAD, F_TEXT) VALUES (1, 1, 'A', 0, '売上高');",
+        "INSERT INTO GROUPMST (GCODE, GNAME) VALUES ('G1', '営業グループ');",
+        "INSERT INTO GROUPLIST (GCODE, BCODE) VALUES ('G1', '01');",
+        "INSERT INTO HIKAKU_PATTERN (PCODE, PNAME, JIGYOKBN) VALUES ('P1', '比較', 0);",
+        "INSERT INTO HIKAKU_BUMON (PCODE, BCODE, NUMBER) VALUES ('P1', '01', 1);",
+        "INSERT INTO HIKAKU_GROUP (PCODE, GCODE, NUMBER) VALUES ('P1', 'G1', NULL);",
+        "INSERT INTO HIKAKU_SISETU (PCODE, SCODE, NUMBER) VALUES ('P1', '01', 1);",
+        "INSERT INTO HIKAKU_SISETU_GROUP (PCODE, GCODE, JIGYOKBN, NUMBER) VALUES ('P1', 'G1', 0, 1);",
+        "INSERT INTO HIKAKU_SISETU_PATTERN (PCODE, PNAME, JIGYOKBN) VALUES ('P1', '施設比較', 1);",
+        "INSERT INTO KAKOZAN (NENDO, SCODE, BCODE, KCODE, HCODE, KISHU, KOMIZAN_1, HAIBUN_16) "
+        "VALUES (2023, ' ', ' ', '1111', ' ', 1000, 2000, NULL);",
+        "INSERT INTO KAMOKU_TAX (SCODE, BCODE, KKUBUN, MNUM, KAR, KAS) VALUES (' ', ' ', 1, 1, 100, NULL);",
+        "INSERT INTO MB_KMKGROUP (GCODE, KCODE) VALUES ('M1', '1111');",
+        "INSERT INTO SIWAKE2 (REC, SWKREC, LINKKEY, LINKKUB, LINKREC) VALUES (1, 1, NULL, NULL, 3);",
+        "INSERT INTO SWK_SEARCH (REC, NAME, KIND, STYPE, SSTR) VALUES (1, %s, 0, 1, 'KCODE=1111');" % e,
+        "INSERT INTO TAXMST (TAX_CODE, TAX_REC, TAX_GNAM, TAX_NAME, TAX_NAME2) VALUES (910, 1, '対象外', '対象外', NULL);",
+        "INSERT INTO MSD_HOUKOKU (MDGROUP, MDCODE, MDTYPE, MDTEXT1, MDTEXT2) VALUES ('報告', '施設', '文字', %s, NULL);"
+        % e,
+    ]
+    for rec, num, name in [(1, 1, "過去3ヶ月"), (2, 2, "過去6ヶ月"), (3, 3, "過去12ヶ月")]:
+        out.append("INSERT INTO VELMORA_HIKAKU_COL (REC, NUM, MEISHOU) VALUES (%d, %d, %s);" % (rec, num, q(name)))
+    out.append("INSERT INTO VELMORA_HIKAKU (REC, BUNRUI, MEISHOU, TANIMEI, BADRATE, BADKIND, GOODRATE, GOODKIND, "
+               "GROUPA1, GROUPA2, GROUPB1, GROUPB2) VALUES (1, 1, '売上総利益率', '％', 0.95, 0, 1.05, 1, '4100', "
+               "'5820', '', NULL);")
+    for rec, name, r1, k1, r2, k2 in [(1, "売    上", 0.95, 0, 1.05, 1), (2, "変 動 費", 1.05, 1, 0.95, 0)]:
+        out.append("INSERT INTO VELMORA_YOJITUHENDOU (REC, MEISHOU, RATE1, KIND1, RATE2, KIND2) "
+                   "VALUES (%d, %s, %s, %d, %s, %d);" % (rec, q(name), r1, k1, r2, k2))
+    # journal archives: one entry each, with NULLs in their text and date columns
+    for table in ("KAKOSIWAKE1", "KAKOSIWAKE2"):
+        for rec, side in ((1, 1), (2, 2)):
+            out.append("INSERT INTO %s (REC, SWKREC, SWKNO, DELFLG, TAISHAKU, HIZUKE, MNUM, SCODE, KCODE, HCODE, "
+                       "KNAME, KINGAKU, TEKTEXT, CTIME, RTIME) VALUES (%d, 1, 1, 0, %d, '2023-05-01', 2, ' ', '1111', "
+                       "' ', %s, 5000, %s, NULL, '2040-01-01 00:00:00');"
+                       % (table, rec, side, q("現金"), e if rec == 1 else "NULL"))
+    # the balances of every account per branch, and a batched table of 250 rows
+    ms = 0
+    for kcode, _user, _group, _name in ACCOUNTS:
+        out.append("INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN, HAIBUN01, KAKOZAN) "
+                   "VALUES (' ', %s, ' ', ' ', 10000, 100, NULL);" % q(kcode))
+        for mnum in range(1, 17):
+            if ms < 250:
+                ms += 1
+                out.append("INSERT INTO KAMOKU_MS (SCODE, KCODE, HCODE, BCODE, MNUM, KAR_NUK, KAS_NUK, BYOSAN%s) "
+                           "VALUES (' ', %s, ' ', ' ', %d, %d, %s, 0%s);"
+                           % ("" if old else ", BYOSAN2", q(kcode), mnum, ms * 100, "NULL" if ms == 1 else "0",
+                              "" if old else ", 7"))
+    if not old:
+        out += [
+            "INSERT INTO JOBCONTROL2 (LEVELNO, PROC_ID, PROC_OPTION) VALUES (200, 'XqSiwakeNyuryoku', '');",
+            "INSERT INTO JOBCONTROL2 (LEVELNO, PROC_ID, PROC_OPTION) VALUES (200, 'XqMotocho', 'SyoriType=1');",
+            "INSERT INTO JOBCONTROL2 (LEVELNO, PROC_ID, PROC_OPTION) VALUES (1200, 'XqIryo', '');",
+            "INSERT INTO AOPRO_YOSAN_KANRI (FYOSAN_ID, FYOSAN_NAME, FYOSAN_HOUHOU, FZOUGENRITU) "
+            "VALUES (1, %s, 1, NULL);" % e,
+            "INSERT INTO AOPRO_KAMOKU_YOSAN (FYOSAN_ID, FNENDO, FSCODE, FKCODE, FHCODE, FBCODE, FMNUM, FYOSAN) "
+            "VALUES (1, 2024, ' ', '1111', ' ', ' ', 1, 50000);",
+            "INSERT INTO KAMOKU_KOSEI_GROUP VALUES ('法人税等', '8301', ' ');",
+            "INSERT INTO KAMOKU_KOSEI_GROUP VALUES ('未払金／未払費用', '2104', ' ');",
+            "INSERT INTO VELMORA_YOJITU_HYOKARULE VALUES ('4800', '売上', 0.95, 0, 1.05, 1);",
+            "INSERT INTO VELMORA_YOJITU_HYOKARULE VALUES ('5100', %s, 1.05, 1, 0.95, 0);" % e,
+        ]
+        rule = ("INSERT INTO AOPRO_YOSAN_KIHONRULE (FKOMOKU, FROW, FKBN, FWARIAI, FSITE, FMEMO, FHIZUKE, FKINGAKU) "
+                "VALUES (%s, %d, %s, %s, %d, %s, %s, %d);")
+        out.append(rule % (q("売上債権"), 1, q("現金"), "100.0", 0, q(EDGE), "'1899-12-31'", 0))
+        out.append(rule % (q("売上債権"), 2, q("掛"), "0.0", 2, "NULL", "NULL", 0))
+        # twelve tax payment rules, the dump writes the first ten by date
+        for n in range(1, 13):
+            out.append(rule % (q("納税"), n, q("現金"), "100", 0, q("第%d回" % n),
+                               q("2024-%02d-15" % (13 - n)), n * 1000))
+        out.append(rule % (q("その他"), 1, q("現金"), "100", 0, "''", "'2040-01-01'", 500))
+    # the journal: entries 1 ... journals/2, lines 2W - 1 and 2W, generated inside the engine
+    entries = journals // 2
+    out.append(
+        "SET TERM ^ ;\nEXECUTE BLOCK AS\nDECLARE W INTEGER = 1;\nBEGIN\n"
+        "  WHILE (W <= %d) DO\n  BEGIN\n"
+        "    INSERT INTO SIWAKE (REC, SWKREC, SWKNO, DELFLG, TAISHAKU, HIZUKE, MNUM, KESSAN, SDAYNUM, MDAYNUM, DNUM,\n"
+        "      SNUM, SCODE, SITREC, KGROUP, KCODE, HCODE, BCODE, KNAME, R_KGROUP, R_KCODE, R_HCODE, R_BCODE, R_KNAME,\n"
+        "      NUK, R_NUK, KINGAKU, ZEIGAKU, TEKTEXT, LINKKUB, LINKREC, CTIME, RTIME, OPCODE)\n"
+        "    VALUES (2 * :W - 1, :W, :W, 0, 1, DATEADD(MOD(:W, 365) DAY TO DATE '2024-04-01'), 1, 0, 1, 1, 0, 0, ' ',\n"
+        "      :W, '1110', '1111', ' ', ' ', '現金', '9990', '9999', ' ', ' ', '諸口', 1000 + :W, 1000 + :W,\n"
+        "      1000 + :W, 0, '取引' || :W, 0, 0, '2024-04-01 09:00:00', '2024-04-01 09:00:00', 10);\n"
+        "    INSERT INTO SIWAKE (REC, SWKREC, SWKNO, DELFLG, TAISHAKU, HIZUKE, MNUM, KESSAN, SDAYNUM, MDAYNUM, DNUM,\n"
+        "      SNUM, SCODE, SITREC, KGROUP, KCODE, HCODE, BCODE, KNAME, R_KGROUP, R_KCODE, R_HCODE, R_BCODE, R_KNAME,\n"
+        "      NUK, R_NUK, KINGAKU, ZEIGAKU, TEKTEXT, LINKKUB, LINKREC, CTIME, RTIME, OPCODE)\n"
+        "    VALUES (2 * :W, :W, :W, 0, 2, DATEADD(MOD(:W, 365) DAY TO DATE '2024-04-01'), 1, 0, 1, 1, 0, 0, ' ',\n"
+        "      :W, '9990', '9999', ' ', ' ', '諸口', '1110', '1111', ' ', ' ', '現金', 1000 + :W, 1000 + :W,\n"
+        "      1000 + :W, 0, '取引' || :W, 0, 0, '2024-04-01 09:00:00', '2024-04-01 09:00:00', 10);\n"
+        "    W = W + 1;\n  END\nEND\n^\nSET TERM ; ^" % entries)
+    out.append("SET GENERATOR SIWAKE_REC_GEN TO %d;" % entries)
+    if entries >= 2:
+        out.append("UPDATE SIWAKE SET TEKTEXT=%s, CTIME=NULL, LINKKEY=NULL WHERE SWKREC=1;" % e)
+        out.append("UPDATE SIWAKE SET TEKTEXT=NULL, HIZUKE='2040-01-01', RTIME='1899-12-31 00:00:00' WHERE SWKREC=2;")
+    return "\n".join(out) + "\n"
+
+
+def make_sets(names, bench, data_dir, journals=1000):
     sets = []
     rec = 0
 
@@ -309,6 +459,23 @@ def make_sets(names, bench, data_dir):
                              (12, 0, 0), "D008"))
             ds.hasuu = 0
             ds.assets = edge_assets()
+        elif name == "cloud":
+            # A data set shared through the cloud: its line, its communication identity and the flags.
+            ds = add(DataSet(name, rec, "ザルミ商事", "ザルミ商事株式会社", 1, 1, "2024-04-01", "2025-03-31",
+                             (12, 0, 0), "D009"))
+            ds.extra_sql = cloud_sql()
+            ds.catalogue_extra = {"CLOUD": 1}
+            ds.status_extra = [("CLOUD_SHARE", 1)]
+            ds.assets = corporation_assets()[:2]
+        elif name in ("dump", "dump801"):
+            # Every table of the analysis dump with the values it must carry over; the older one lacks
+            # what the dump reads only from data version 8.0.2 on.
+            old = name == "dump801"
+            ds = add(DataSet(name, rec, "ダンプ商事", "ダンプ商事株式会社", 1, 1, "2024-04-01", "2025-03-31",
+                             (8, 0, 1) if old else (12, 0, 0), "D010" if not old else "D011",
+                             drop_sql=DUMP801_DROP if old else ""))
+            ds.extra_sql = dump_sql(journals, old)
+            ds.assets = corporation_assets()[:3]
         else:
             raise BuildError("unknown data set %s (known: %s)" % (name, ", ".join(ALL_SETS)))
     if bench:
@@ -338,8 +505,10 @@ def dataset_sql(ds):
     out.append("UPDATE ACCVERSION SET MAJOR=%d, MINOR1=%d, MINOR2=%d, MEMO=%s WHERE REC=1;"
                % (ds.version + (q("%d.%d.%d" % ds.version),)))
     for kcode, user, group, name in ACCOUNTS:
-        out.append("INSERT INTO KAMOKUMST (KCODE, USERCODE, REC, GROUPM1, GROUPR1, KNAME) "
-                   "VALUES (%s, %s, %s, %d, %d, %s);" % (q(kcode), q(user), kcode, group, group, q(name)))
+        # Group codes are codes (texts); GROUPR1 is a number.
+        out.append("INSERT INTO KAMOKUMST (KCODE, USERCODE, REC, GROUPM0, GROUPM1, GROUPR1, KNAME) "
+                   "VALUES (%s, %s, %s, %s, %s, %d, %s);"
+                   % (q(kcode), q(user), kcode, q(str(group)), q(str(group)), group, q(name)))
         out.append("INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES (%s, ' ', '');" % q(kcode))
     for kcode, user, group, name in ACCOUNTS:
         if name in SYSTEM_ACCOUNTS:
@@ -362,6 +531,7 @@ def dataset_sql(ds):
                    "      DATEADD(-MOD(:I, 3000) DAY TO DATE '2025-03-31'), 100000 + MOD(:I, 997) * 1000,\n"
                    "      100000 + MOD(:I, 997) * 1000, 2 + MOD(:I, 20), 0.1, 10000, 10000, 50000, 1, 12);\n"
                    "    I = I + 1;\n  END\nEND\n^\nSET TERM ; ^" % ds.bench)
+    out.append(ds.extra_sql)
     return "\n".join(out) + "\n"
 
 
@@ -374,11 +544,14 @@ def system_sql(sets, data_dir):
                "KANSA, MYNUMBER_ADM, SHONIN) VALUES (%d, 11, 'デモ担当者', 5, '', '', 0, 0, 0, 0, 0);" % GROUP)
     for ds in sets:
         v = ds.catalogue_version
+        extra = dict(ds.catalogue_extra, NETDRIVE=ds.netdrive, KYOYULOCK=ds.kyoyulock, GASSAN=ds.gassan)
         out.append("INSERT INTO DATALIST (REC, GROUPID, ENTTEXT, SHOUGOU, PASNAME, DATATYPE, CODETYPE, NENDO, "
-                   "KISHU, KIMATU, VER_MAJOR, VER_MINOR1, VER_MINOR2, DATACODE) VALUES "
-                   "(%d, %d, %s, %s, %s, %d, %d, 1, %s, %s, %d, %d, %d, %s);"
-                   % (ds.rec, GROUP, q(ds.name), q(ds.shougou[:20]), q(ds.folder), ds.datatype, ds.codetype,
-                      q(ds.kishu), q(ds.kimatu), v[0], v[1], v[2], q(ds.code)))
+                   "KISHU, KIMATU, VER_MAJOR, VER_MINOR1, VER_MINOR2, DATACODE, %s) VALUES "
+                   "(%d, %d, %s, %s, %s, %d, %d, 1, %s, %s, %d, %d, %d, %s, %s);"
+                   % (", ".join(extra), ds.rec, GROUP, q(ds.name), q(ds.shougou[:20]), q(ds.folder), ds.datatype,
+                      ds.codetype, q(ds.kishu), q(ds.kimatu), v[0], v[1], v[2], q(ds.code),
+                      ", ".join(sql_value(x) for x in extra.values())))
+        out.extend(getattr(ds, "system_rows", []))
     # The fixed slots up to 120, then the data places (names and paths as the 5.0.0 step makes them).
     out.append("SELECT COUNT(*) FROM SP_DATALIST_INSERT(0, %s, 120);" % q(data_dir))
     name = data_dir if len(cp932(data_dir)) <= 40 else "標準の場所"
@@ -390,19 +563,26 @@ def system_sql(sets, data_dir):
 
 
 def status_ini(ds):
+    sts = [("STATUS", 1), ("SHARE_STATUS", 1)]
+    if ds.status_share:
+        sts = [("STATUS", 1), ("SHARE_STATUS", ds.status_share[0]), ("SHARE_OPCODE", ds.status_share[1]),
+               ("SHARE_OPERATOR", ds.status_share[2])]
+    info = [("DATALISTNAME", ds.name), ("CODE", ds.code), ("DATAKBN", ds.datatype),
+            ("CODEKBN", ds.codetype), ("SHOUGOU", ds.shougou), ("KANA", ds.kana), ("NENDO", 1),
+            ("KISHU", ds.kishu.replace("-", "/")), ("KIMATU", ds.kimatu.replace("-", "/")),
+            ("TANTO", 0), ("SITEN", ds.siten),
+            ("SITENCNT", len([b for b in ds.branches if b[0]])), ("BUMON", 0), ("BUMONCNT", 0),
+            ("SIWAKE", 0), ("TOTALSIWAKE", 0), ("VERSION1", "%d.%d.%d" % ds.version),
+            ("VERSION2", ""), ("GASSANKBN", ds.gassan), ("USEMYNUMBER", 0), ("CLOUD_SHARE", 0)]
+    override = dict(ds.status_extra)
+    info = [(k, override.get(k, v)) for k, v in info]
     return [
-        ("DATASTS", [("STATUS", 1), ("SHARE_STATUS", 1), ("UPDATE_LOCK", 0), ("READ_ONLY", 0)]),
-        ("DATAINFO", [("DATALISTNAME", ds.name), ("CODE", ds.code), ("DATAKBN", ds.datatype),
-                      ("CODEKBN", ds.codetype), ("SHOUGOU", ds.shougou), ("KANA", ds.kana), ("NENDO", 1),
-                      ("KISHU", ds.kishu.replace("-", "/")), ("KIMATU", ds.kimatu.replace("-", "/")),
-                      ("TANTO", 0), ("SITEN", ds.siten),
-                      ("SITENCNT", len([b for b in ds.branches if b[0]])), ("BUMON", 0), ("BUMONCNT", 0),
-                      ("SIWAKE", 0), ("TOTALSIWAKE", 0), ("VERSION1", "%d.%d.%d" % ds.version),
-                      ("VERSION2", ""), ("GASSANKBN", 0), ("USEMYNUMBER", 0), ("CLOUD_SHARE", 0)]),
+        ("DATASTS", sts + [("UPDATE_LOCK", 0), ("READ_ONLY", 0)]),
+        ("DATAINFO", info),
     ]
 
 
-def program_files(program_dir, registry_file, root):
+def program_files(program_dir, registry_file, root, netdrive=()):
     """AppInfo.ini and the registry stand-in. The server's data and work folders are this root's, the
     folders the server-side file operations are allowed to touch (write_fileops_conf)."""
     os.makedirs(program_dir, exist_ok=True)
@@ -413,7 +593,7 @@ def program_files(program_dir, registry_file, root):
                    ("ServerDir", os.path.join(root, "data")), ("ServerTempDir", os.path.join(root, "temp")),
                    ("DataDefFile", "vqaccdef.fdb"), ("DataFile", "rarev.uvu"), ("DataBackupFile", "vqacc.fbk"),
                    ("DataInitFile", "acc%d.gbk"), ("DataIniFile", "vqacc.ini"), ("DataListCnt", 120)]),
-    ])
+    ] + ([("NetDrive", list(netdrive))] if netdrive else []))
     os.makedirs(os.path.dirname(os.path.abspath(registry_file)), exist_ok=True)
     write_ini(registry_file, [
         ("SOFTWARE\\QUENDA\\ZUVUDIZIZAV12",
@@ -431,14 +611,94 @@ def write_fileops_conf(path, root):
     write_file(path, text.encode("utf-8"))
 
 
-def build(root, names, bench, program_dir, registry_file):
+SHARE_DIR = "zuvudizizav"          # AppInfo ShareDir: the share root on a network drive
+SHARE_SOURCE = "//fileserv/kaikei"  # what the mount table says the share is
+SHARE_HOLDER = (GROUP * 10000 + DEMO_LOGIN[1], "デモ管理者")   # who holds the taken-out data set
+
+
+def shared_sets(root, data_dir, first_rec):
+    """The data sets on the network drive Z (a folder of the root standing for the mounted share):
+    area sv0001 a corporation, sv0002 a combined data set with two members, taken out by the demo
+    operator into its local working folder, sv0003 an empty area."""
+    share = os.path.join(root, "mnt", "z", SHARE_DIR)
+    corp = DataSet("shared", first_rec, "共有商事", "共有商事株式会社", 1, 1, "2024-04-01", "2025-03-31",
+                   (12, 0, 0), "S001", kana="キョウユウショウジ")
+    corp.assets = corporation_assets()
+    corp.folder = os.path.join(share, "sv0001")
+    combined = DataSet("combined", first_rec + 1, "合算工業", "合算工業株式会社", 1, 1, "2024-04-01", "2025-03-31",
+                       (12, 0, 0), "S002")
+    combined.assets = corporation_assets()[:2]
+    combined.folder = os.path.join(share, "sv0002")
+    combined.gassan, combined.kyoyulock = 1, 1
+    combined.status_share = (2,) + SHARE_HOLDER
+    combined.members = ["001", "002"]
+    combined.local = os.path.join(data_dir, "%04d" % combined.rec)
+    for ds in (corp, combined):
+        ds.netdrive = 1
+        ds.system_rows = [
+            "INSERT INTO SERVERDATALIST (GROUPID, DRIVELETTER, REC, ENTTEXT, SHOUGOU, PASNAME, DATATYPE, CODETYPE, "
+            "NENDO, KISHU, KIMATU, VER_MAJOR, VER_MINOR1, VER_MINOR2, GASSAN, DATACODE) VALUES "
+            "(%d, 'Z', %d, %s, %s, %s, 1, 1, 1, %s, %s, 12, 0, 0, %d, %s);"
+            % (GROUP, ds.rec, q(ds.name), q(ds.shougou[:20]), q(ds.folder), q(ds.kishu), q(ds.kimatu), ds.gassan,
+               q(ds.code))]
+    for row, member in enumerate(combined.members, 1):
+        path = os.path.join(combined.folder, member)
+        combined.system_rows += [
+            "INSERT INTO CHILD_DATALIST (REC, ROWNO, GROUPID, ENTTEXT, SHOUGOU, PASNAME, NETDRIVE, DATATYPE, "
+            "CODETYPE, NENDO, KISHU, KIMATU, KYOYULOCK, VER_MAJOR, VER_MINOR1, VER_MINOR2, GASSAN, DATACODE) VALUES "
+            "(%d, %d, %d, %s, %s, %s, 1, 1, 1, 1, %s, %s, 1, 12, 0, 0, 10, %s);"
+            % (combined.rec, row, GROUP, q(combined.name), q(combined.shougou[:20]), q(path), q(combined.kishu),
+               q(combined.kimatu), q(combined.code)),
+            "INSERT INTO CHILD_SERVERDATALIST (GROUPID, DRIVELETTER, REC, ROWNO, ENTTEXT, SHOUGOU, PASNAME, "
+            "DATATYPE, CODETYPE, NENDO, KISHU, KIMATU, VER_MAJOR, VER_MINOR1, VER_MINOR2, GASSAN, DATACODE) VALUES "
+            "(%d, 'Z', %d, %d, %s, %s, %s, 1, 1, 1, %s, %s, 12, 0, 0, 10, %s);"
+            % (GROUP, combined.rec, row, q(combined.name), q(combined.shougou[:20]), q(path), q(combined.kishu),
+               q(combined.kimatu), q(combined.code))]
+    return [corp, combined], share
+
+
+def place_shared(stage, share, combined):
+    """After the databases are built: the members of the combined data set as copies of its database,
+    the empty area, and the taken-out copy in the local working folder, each with its status file."""
+    member = DataSet("member", combined.rec, combined.name, combined.shougou, 1, 1, combined.kishu,
+                     combined.kimatu, (12, 0, 0), combined.code)
+    member.gassan = 10
+    member.status_share = combined.status_share
+    database = os.path.join(stage(combined.folder), "rarev.uvu")
+    local = stage(combined.local)
+    os.makedirs(local)
+    shutil.copyfile(database, os.path.join(local, "rarev.uvu"))
+    write_ini(os.path.join(local, "vqacc.ini"), status_ini(combined))
+    for name in combined.members:
+        for folder in (os.path.join(stage(combined.folder), name), os.path.join(local, name)):
+            os.makedirs(folder)
+            shutil.copyfile(database, os.path.join(folder, "rarev.uvu"))
+            write_ini(os.path.join(folder, "vqacc.ini"), status_ini(member))
+    os.makedirs(os.path.join(stage(share), "sv0003"))
+
+
+def mountinfo(root, with_share):
+    """A mount table in the form of /proc/self/mountinfo: the root file system, and the share mounted
+    on the folder standing for drive Z."""
+    lines = ["22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw"]
+    if with_share:
+        point = os.path.join(root, "mnt", "z").replace(" ", "\\040")
+        lines.append("95 22 0:52 / %s rw,relatime shared:60 - cifs %s rw,vers=3.0" % (point, SHARE_SOURCE))
+    return ("\n".join(lines) + "\n").encode("utf-8")
+
+
+def build(root, names, bench, program_dir, registry_file, journals=1000, shared=False):
     root = os.path.abspath(root)
     data_dir = os.path.join(root, "data")
     parent = os.path.dirname(root)
     os.makedirs(parent, exist_ok=True)
     work = tempfile.mkdtemp(prefix=".%s.building-" % os.path.basename(root), dir=parent)
     try:
-        sets = make_sets(names, bench, data_dir)
+        sets = make_sets(names, bench, data_dir, journals)
+        share = None
+        if shared:
+            more, share = shared_sets(root, data_dir, len(sets) + 1)
+            sets += more
         stage = lambda p: os.path.join(work, os.path.relpath(p, root))
         for sub in ("data", "ini", "log", "temp", "scripts"):
             os.makedirs(os.path.join(work, sub), exist_ok=True)
@@ -455,6 +715,12 @@ def build(root, names, bench, program_dir, registry_file):
             for f in [pool.submit(run_isql, text, os.path.join(work, "scripts", name), env) for text, name in jobs]:
                 f.result()
         shutil.rmtree(os.path.join(work, "scripts"))
+        netdrive = []
+        if shared:
+            place_shared(stage, share, sets[-1])
+            write_file(os.path.join(work, "mountinfo"), mountinfo(root, True))
+            write_file(os.path.join(work, "mountinfo.unmounted"), mountinfo(root, False))
+            netdrive = [("Z", os.path.join(root, "mnt", "z"))]
         write_ini(os.path.join(work, "vqzaimu.ini"), [
             ("APPLICATION", [("TOP", 0), ("LEFT", 0), ("WIDTH", 1024), ("HEIGHT", 738), ("CONNECT", 0)]),
             ("LOCAL", [("HOSTNAME", ""), ("GOGLOBAL", "NO"), ("GROUP", "NO"), ("SYSDIR", data_dir),
@@ -463,7 +729,7 @@ def build(root, names, bench, program_dir, registry_file):
                         ("USER", DB_USER), ("PASSWORD", DB_PASSWORD)]),
         ])
         program_files(program_dir or os.path.join(work, "program"), registry_file or os.path.join(work, "registry.ini"),
-                      root)
+                      root, netdrive)
         os.rename(work, root)
     except BaseException:
         shutil.rmtree(work, ignore_errors=True)
@@ -482,6 +748,15 @@ def main(argv=None):
                              "empty for none" % ", ".join(ALL_SETS))
     parser.add_argument("--bench", type=int, default=0, metavar="N",
                         help="add a data set with N generated assets")
+    parser.add_argument("--journals", type=int, default=1000, metavar="N",
+                        help="journal lines of the dump and dump801 sets, generated inside the engine as N/2 "
+                             "entries (default: %(default)s)")
+    parser.add_argument("--shared", action="store_true",
+                        help="add a network-drive layout: <root>/mnt/z stands for drive Z (AppInfo.ini section "
+                             "NetDrive) with the share root %s, areas sv0001 (a corporation), sv0002 (a combined "
+                             "data set taken out into its local working folder) and sv0003 (empty); "
+                             "<root>/mountinfo lists the share as cifs %s, <root>/mountinfo.unmounted does not "
+                             "(the mount-table reader is pointed at either)" % (SHARE_DIR, SHARE_SOURCE))
     parser.add_argument("--program-dir", help="where AppInfo.ini goes (default: <root>/program)")
     parser.add_argument("--registry-file", help="registry stand-in (default: <root>/registry.ini)")
     parser.add_argument("--fileops-conf", metavar="FILE",
@@ -497,7 +772,7 @@ def main(argv=None):
         return 0
     names = [n for n in args.sets.split(",") if n]
     try:
-        sets = build(root, names, args.bench, args.program_dir, args.registry_file)
+        sets = build(root, names, args.bench, args.program_dir, args.registry_file, args.journals, args.shared)
     except BuildError as e:
         print("build_data_root: %s" % e, file=sys.stderr)
         return 1

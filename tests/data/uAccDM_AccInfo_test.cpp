@@ -134,6 +134,24 @@ TEST_F(AccInfoTest, ReadsTheBuildersDataSets) {
     }
 }
 
+// The builder's cloud-shared data set as the data module reads it: its line, and the communication
+// identity of the data set and of the cash-book exchange.
+TEST_F(AccInfoTest, ReadsTheBuildersCloudSharedDataSet) {
+    const std::string folder = sysDir + "/cloud";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(test::BuiltDataRoot("cloud") + "/data/0001/rarev.uvu", folder + "/rarev.uvu");
+    ASSERT_TRUE(dm->fnAccDatConnected("", folder, 0));
+    ASSERT_TRUE(dm->fnGetAccInfo());
+    EXPECT_EQ(AccInf.SHOUGOU, "ザルミ商事株式会社");
+    EXPECT_EQ(AccInf.CLOUD_LINE, 3);
+    EXPECT_DOUBLE_EQ(AccInf.CLOUD_TIME, ymd(2024, 5, 1) + 10.0 / 24);
+    EXPECT_EQ(AccInf.TusinHolder[0], "ABCD12345678");
+    EXPECT_EQ(AccInf.TusinPassword[0], "abc123");
+    EXPECT_EQ(AccInf.TusinHolder[1], "EFGH56781234");
+    EXPECT_EQ(AccInf.TusinPassword[1], "xyz789");
+    dm->AccDatDisconnect(folder, 0, 0);
+}
+
 TEST_F(AccInfoTest, OptionalColumnsAreReadWhenPresentAndClearedWhenMissing) {
     open("0001");
     execSql(dataDb, "UPDATE ACCDEF1 SET KESSAN_KIKAN=3, CASHFLOW_KIKAN1=4, CASHFLOW_KIKAN2=5, SDAI_HASUU3=2, "

@@ -32,14 +32,14 @@ protected:
                       "INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('1401', '01', '本社ビル')",
                       "INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('1401', '02', '倉庫')",
                       "UPDATE KAMOKUMST SET FUN_LCODE=7, FUN_RCODE=8 WHERE KCODE='1401'",
-                      "INSERT INTO KAMOKU_SZ VALUES ('00', '1111', ' ', ' ')",
-                      "INSERT INTO KAMOKU_SZ VALUES ('00', '1401', ' ', ' ')",
-                      "INSERT INTO KAMOKU_SZ VALUES ('00', '1401', '01', ' ')",
-                      "INSERT INTO KAMOKU_SZ VALUES ('00', '1401', '02', ' ')",
-                      "INSERT INTO KAMOKU_SZ VALUES ('00', '1403', ' ', ' ')",
-                      "INSERT INTO KAMOKU_SZ VALUES ('00', '1403', ' ', '01')",
-                      "INSERT INTO KAMOKU_SZ VALUES ('00', '1511', ' ', ' ')",
-                      "INSERT INTO KAMOKU_SZ VALUES ('00', '9999', ' ', ' ')"});
+                      "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE) VALUES ('00', '1111', ' ', ' ')",
+                      "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE) VALUES ('00', '1401', ' ', ' ')",
+                      "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE) VALUES ('00', '1401', '01', ' ')",
+                      "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE) VALUES ('00', '1401', '02', ' ')",
+                      "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE) VALUES ('00', '1403', ' ', ' ')",
+                      "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE) VALUES ('00', '1403', ' ', '01')",
+                      "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE) VALUES ('00', '1511', ' ', ' ')",
+                      "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE) VALUES ('00', '9999', ' ', ' ')"});
         AccInf.KISHU = ymd(2024, 4, 1);
         AccInf.KIMATU = ymd(2025, 3, 31);
         AccInf.KAISI = ymd(2024, 4, 1);
@@ -292,20 +292,35 @@ TEST_F(SiwakeTest, UpdateRewritesTheEntryOrPassesTheProceduresRefusalOn) {
     w.AutoCommit = true;
     ASSERT_TRUE(w.TestSiwake(got, no, msg)) << msg;
     EXPECT_EQ(got.Kari.HNAME, "倉庫");   // the sub-account changed: its name follows
+    const TSWKREC before = got;
     w.AutoCommit = true;
     EXPECT_EQ(w.PutSiwake(got), 0);
-    EXPECT_EQ(queryColumn(dat, "SELECT CAST(KINGAKU AS INTEGER) || ' ' || HNAME FROM SIWAKE WHERE REC=" +
-                                   std::to_string(rec)),
-              std::vector<std::string>{"2500 倉庫"});
+    // A changed booking keeps the old lines as history and takes the lines of the next entry number.
+    EXPECT_NE(got.REC, rec);
+    EXPECT_EQ(got.REC, 2 * got.SWKREC - 1);
+    EXPECT_EQ(queryColumn(dat, "SELECT REC || ' ' || CAST(KINGAKU AS INTEGER) || ' ' || HNAME || ' ' || DELFLG "
+                               "FROM SIWAKE WHERE TAISHAKU=1 AND REC IN (" + std::to_string(rec) + "," +
+                                   std::to_string(got.REC) + ") ORDER BY REC"),
+              (std::vector<std::string>{std::to_string(rec) + " 100000 本社ビル 2",
+                                        std::to_string(got.REC) + " 2500 倉庫 0"}));
 
-    // Deleted meanwhile: the procedure answers -2 and nothing is written.
+    // Changed meanwhile (a copy read before the change): -2, nothing written, and the copy learns
+    // the entry's current line.
+    TSWKREC stale = before;
+    stale.KINGAKU = yen(7);
+    w.AutoCommit = true;
+    EXPECT_EQ(w.PutSiwake(stale), -2);
+    EXPECT_EQ(stale.REC, got.REC);
+    // Deleted meanwhile: -1 and nothing is written.
     w.AutoCommit = true;
     EXPECT_EQ(w.DeleteSiwake(got.SWKREC), 1);
     got.KINGAKU = yen(9);
     w.AutoCommit = true;
-    EXPECT_EQ(w.PutSiwake(got), -2);
-    EXPECT_EQ(queryColumn(dat, "SELECT CAST(KINGAKU AS INTEGER) FROM SIWAKE WHERE REC=" + std::to_string(rec)),
+    EXPECT_EQ(w.PutSiwake(got), -1);
+    EXPECT_EQ(queryColumn(dat, "SELECT CAST(KINGAKU AS INTEGER) FROM SIWAKE WHERE REC=" + std::to_string(got.REC)),
               std::vector<std::string>{"2500"});
+    EXPECT_EQ(queryColumn(dat, "SELECT COUNT(*) FROM SIWAKE WHERE CAST(KINGAKU AS INTEGER) IN (7, 9)"),
+              std::vector<std::string>{"0"});
     // Gone altogether: -1.
     execSql(dat, {"DELETE FROM SIWAKE WHERE SWKREC=" + std::to_string(got.SWKREC)});
     w.AutoCommit = true;
@@ -420,8 +435,9 @@ TEST_F(SiwakeLockTest, TheWriteGoesThroughOnceTheOtherTransactionEnds) {
     EXPECT_EQ(w.PutSiwake(held), 0);
     EXPECT_EQ(pauses, std::vector<std::int32_t>{1});
     EXPECT_FALSE(tx.active());
-    EXPECT_EQ(queryColumn(dat, "SELECT CAST(KINGAKU AS INTEGER) FROM SIWAKE WHERE REC=" + std::to_string(rec)),
-              std::vector<std::string>{"5"});
+    EXPECT_EQ(queryColumn(dat, "SELECT CAST(KINGAKU AS INTEGER) || ' ' || DELFLG FROM SIWAKE WHERE TAISHAKU=1 AND "
+                               "REC IN (" + std::to_string(rec) + "," + std::to_string(held.REC) + ") ORDER BY REC"),
+              (std::vector<std::string>{"100000 2", "5 0"}));
 }
 
 TEST_F(SiwakeTest, TheAccountsOfABranchAreIndexedByUserCode) {
@@ -491,5 +507,37 @@ TEST_F(SiwakeTest, NoTransactionIsAnErrorNotACrash) {
     EXPECT_THROW(fresh.PutSiwake(e), std::logic_error);
 }
 
+// Entry W holds the lines 2W - 1 and 2W: after the reset of distributed data (journal emptied,
+// generator set back to 0) the next entry written is entry 1 with the lines 1 and 2 again.
+TEST_F(SiwakeTest, AfterTheJournalResetTheNextEntryHasLinesOneAndTwo) {
+    store(entry());
+    store(entry());
+    execSql(dat, {"DELETE FROM SIWAKE", "SET GENERATOR SIWAKE_REC_GEN TO 0"});
+    TSWKREC e = entry();
+    EXPECT_EQ(store(e), 1);
+    EXPECT_EQ(queryColumn(dat, "SELECT REC || ' ' || SWKREC || ' ' || TAISHAKU FROM SIWAKE ORDER BY REC"),
+              (std::vector<std::string>{"1 1 1", "2 1 2"}));
+    // A change of a sticker only is written in place.
+    TSWKREC got;
+    w.AutoCommit = true;
+    ASSERT_TRUE(w.GetSiwake(1, got, true));
+    got.FUSEN1 = 3;
+    w.AutoCommit = true;
+    EXPECT_EQ(w.PutSiwake(got), 0);
+    EXPECT_EQ(got.REC, 1);
+    EXPECT_EQ(queryColumn(dat, "SELECT REC || ' ' || FUSEN1 || ' ' || DELFLG FROM SIWAKE ORDER BY REC"),
+              (std::vector<std::string>{"1 3 0", "2 3 0"}));
+    // A change of the date: history, lines 3 and 4, and the entry number follows the new entry.
+    got.HIZUKE = ymd(2024, 5, 11);
+    w.AutoCommit = true;
+    EXPECT_EQ(w.PutSiwake(got), 0);
+    EXPECT_EQ(got.REC, 3);
+    EXPECT_EQ(got.SWKNO, 2);
+    EXPECT_EQ(queryColumn(dat, "SELECT REC || ' ' || SWKREC || ' ' || SWKNO || ' ' || DELFLG FROM SIWAKE ORDER BY REC"),
+              (std::vector<std::string>{"1 1 2 2", "2 1 2 2", "3 2 2 0", "4 2 2 0"}));
+}
+
+
 } // namespace
 } // namespace zr
+

@@ -2,7 +2,11 @@
 // variants the tests of other parts rely on.
 #include "isql_runner.h"
 
+#include "data/uAccFunction2Folder.h"
 #include "platform/cp932.h"
+#include "platform/fb/fb_test_env.h"
+#include "platform/ini_file.h"
+#include "platform/netdrive.h"
 #include "platform/registry.h"
 
 #include <QDir>
@@ -161,6 +165,164 @@ TEST(DataRootBuilder, VariantsForOlderDataSets) {
     EXPECT_EQ(queryLines(data + "/vqaccdef.fdb", "SELECT REC || ' ' || VER_MAJOR || '.' || VER_MINOR1 || '.' || VER_MINOR2 "
                                                  "FROM DATALIST WHERE REC <= 3 ORDER BY REC;"),
               (std::vector<std::string>{"1 11.1.0", "2 12.0.0", "3 12.0.0"}));
+}
+
+} // namespace
+
+namespace {
+
+// The cloud-shared data set: its line and time, the communication identity in both places, the
+// communication setting, and the cloud marks of the catalogue and the status file.
+TEST(DataRootBuilder, CloudSetCarriesItsLineIdentityAndMarks) {
+    QTemporaryDir tmp;
+    const std::string root = tmp.path().toStdString() + "/root";
+    const auto run = runBuilder({"--root", QString::fromStdString(root), "--sets", "cloud"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string db = root + "/data/0001/rarev.uvu";
+    EXPECT_EQ(queryLines(db, "SELECT ENTTEXT || ' ' || WEB_HOLDER || ' ' || PASWORD || ' ' || CLOUD_LINE || ' ' || "
+                             "CAST(CLOUD_TIME AS VARCHAR(24)) FROM ACCDEF1 WHERE REC = 1;"),
+              std::vector<std::string>{"ザルミ商事 ABCD12345678 abc123 3 2024-05-01 10:00:00.0000"});
+    EXPECT_EQ(queryLines(db, "SELECT REC || ' ' || HOLDER || ' ' || PASWORD FROM TUSIN_ID;"),
+              std::vector<std::string>{"1 EFGH56781234 xyz789"});
+    EXPECT_EQ(queryLines(db, "SELECT ATYPE || ' ' || ATEXT FROM ACCREG WHERE AGROUP = '通信設定' "
+                             "AND ACODE = 'クラウド区分';"),
+              std::vector<std::string>{"整数 0"});
+    EXPECT_EQ(queryLines(db, "SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 FROM ACCVERSION;"),
+              std::vector<std::string>{"12.0.0"});
+    EXPECT_EQ(queryLines(root + "/data/vqaccdef.fdb", "SELECT CLOUD || ' ' || ENTTEXT FROM DATALIST WHERE REC = 1;"),
+              std::vector<std::string>{"1 ザルミ商事"});
+    const std::string status = readCp932(root + "/data/0001/vqacc.ini");
+    EXPECT_NE(status.find("\r\nCLOUD_SHARE=1\r\n"), std::string::npos) << status;
+    EXPECT_EQ(status.find("CLOUD_SHARE=0"), std::string::npos) << status;
+}
+
+// The analysis dump's data set with a large journal: every line and entry number once, and the
+// awkward values read back unchanged through the program's database layer.
+TEST(DataRootBuilder, DumpSetHoldsTheJournalAndTheEdgeValues) {
+    QTemporaryDir tmp;
+    const std::string root = tmp.path().toStdString() + "/root";
+    const auto run = runBuilder({"--root", QString::fromStdString(root), "--sets", "dump", "--journals", "100000"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string path = root + "/data/0001/rarev.uvu";
+    EXPECT_EQ(queryLines(path, "SELECT COUNT(*) || ' ' || MIN(REC) || ' ' || MAX(REC) || ' ' || COUNT(DISTINCT SWKREC) "
+                               "|| ' ' || MIN(SWKREC) || ' ' || MAX(SWKREC) FROM SIWAKE;"),
+              std::vector<std::string>{"100000 1 100000 50000 1 50000"});
+    EXPECT_EQ(queryLines(path, "SELECT COUNT(*) FROM SIWAKE WHERE REC <> 2 * SWKREC - 2 + TAISHAKU;"),
+              std::vector<std::string>{"0"});
+    // The next entry continues after the generated ones.
+    EXPECT_EQ(queryLines(path, "SELECT GEN_ID(SIWAKE_REC_GEN, 0) FROM RDB$DATABASE;"), std::vector<std::string>{"50000"});
+
+    zr::fb::testenv::useBuildRoot();
+    zr::fb::Database db;
+    db.setName(path);
+    zr::fb::testenv::setDefaultParams(db);
+    db.connect();
+    zr::fb::Transaction tx(db);
+    tx.start();
+    zr::fb::Statement q(db, tx);
+    const std::string edge = "ザルミ'商事\\～①㈱";
+    struct Probe {
+        const char* sql;
+        const char* expect;   // "<null>" for NULL
+    } probes[] = {
+        {"SELECT ADD1 FROM ACCDEF1", nullptr},
+        {"SELECT TANTOU FROM ACCDEF1", "<null>"},
+        {"SELECT GENGOU_NAME FROM ACCDEF1", "<null>"},
+        {"SELECT AO_ADD1 FROM ACCDEF1", "<null>"},
+        {"SELECT CHG_DAYS1 FROM ACCDEF1", "<null>"},
+        {"SELECT CHG_DAYS2 FROM ACCDEF1", "1899/12/31"},
+        {"SELECT CHG_DAYS3 FROM ACCDEF1", "2040/01/01"},
+        {"SELECT YAKUMEI1 FROM ACCDEF1", "商事～①㈱"},
+        {"SELECT BNAME FROM BUMONMST WHERE BCODE = '01'", nullptr},
+        {"SELECT XSTR FROM BUMONMST WHERE BCODE = '01'", "<null>"},
+        {"SELECT TEKTEXT FROM SIWAKE WHERE REC = 1", nullptr},
+        {"SELECT TEKTEXT FROM SIWAKE WHERE REC = 3", "<null>"},
+        {"SELECT NAME FROM SWK_SEARCH WHERE REC = 1", nullptr},
+        {"SELECT FMEMO FROM AOPRO_YOSAN_KIHONRULE WHERE FKOMOKU = '売上債権' AND FROW = 1", nullptr},
+        {"SELECT COUNT(*) FROM CHARTINF WHERE OPCODE = 100009999", "0"},
+        {"SELECT COUNT(*) FROM AOPRO_YOSAN_KIHONRULE WHERE FKOMOKU = '納税'", "12"},
+        {"SELECT COUNT(*) FROM KAMOKU_MS", "250"},
+        {"SELECT COUNT(*) FROM ACCREG WHERE AGROUP = '経営ベルモラ'", "2"},
+        {"SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 FROM ACCVERSION", "12.0.0"},
+    };
+    for (const auto& p : probes) {
+        q.setSql(p.sql);
+        q.open();
+        ASSERT_FALSE(q.eof()) << p.sql;
+        const std::string got = q.field(0u).isNull() ? "<null>" : q.field(0u).asString();
+        EXPECT_EQ(got.substr(0, p.expect ? std::string(p.expect).size() : got.size()), p.expect ? p.expect : edge)
+            << p.sql;
+        q.close();
+    }
+    // Every table of the dump holds rows.
+    for (const char* table : {"ACCDEF5", "BUNSEKI_SYUKEIHYO", "CHARTINF", "EXTERKS", "FINMST", "GROUPLIST", "GROUPMST",
+                              "HIKAKU_BUMON", "HIKAKU_GROUP", "HIKAKU_PATTERN", "HIKAKU_SISETU", "HIKAKU_SISETU_GROUP",
+                              "HIKAKU_SISETU_PATTERN", "JOBCONTROL2", "KAKOSIWAKE1", "KAKOSIWAKE2", "KAKOZAN",
+                              "KAMOKU_SZ", "KAMOKU_TAX", "MB_KMKGROUP", "VELMORA_HIKAKU", "VELMORA_HIKAKU_COL",
+                              "VELMORA_YOJITUHENDOU", "SISETUBUM", "SISETUGROUP", "SISETUGROUPLIST", "SIWAKE2",
+                              "TAXMST", "MSD_HOUKOKU", "AOPRO_YOSAN_KANRI", "AOPRO_KAMOKU_YOSAN",
+                              "KAMOKU_KOSEI_GROUP", "VELMORA_YOJITU_HYOKARULE", "ACCTOTALNAME", "HOJOMST"}) {
+        q.setSql(std::string("SELECT COUNT(*) FROM ") + table);
+        q.open();
+        EXPECT_GT(q.field(0u).asInteger(), 0) << table;
+        q.close();
+    }
+    tx.rollback();
+}
+
+// Drive Z stands in a folder of the root; the mount table says whether the share is there.
+TEST(DataRootBuilder, SharedLayoutOnDriveZ) {
+    QTemporaryDir tmp;
+    const std::string root = tmp.path().toStdString() + "/root";
+    const auto run = runBuilder({"--root", QString::fromStdString(root), "--sets", "corp12", "--shared"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string share = root + "/mnt/z/zuvudizizav";
+    for (const std::string f : {"/sv0001/rarev.uvu", "/sv0001/vqacc.ini", "/sv0002/rarev.uvu", "/sv0002/001/rarev.uvu",
+                                "/sv0002/002/rarev.uvu", "/sv0003"})
+        EXPECT_TRUE(exists(share + f)) << f;
+    EXPECT_EQ(QDir(QString::fromStdString(share + "/sv0003")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 0);
+    EXPECT_EQ(queryLines(share + "/sv0001/rarev.uvu", "SELECT COUNT(*) FROM KS_SISAN;"), std::vector<std::string>{"15"});
+
+    const std::string sys = root + "/data/vqaccdef.fdb";
+    EXPECT_EQ(queryLines(sys, "SELECT REC || ' ' || NETDRIVE || ' ' || KYOYULOCK || ' ' || GASSAN || ' ' || PASNAME "
+                              "FROM DATALIST WHERE REC <= 3 ORDER BY REC;"),
+              (std::vector<std::string>{"1 0 0 0 " + root + "/data/0001", "2 1 0 0 " + share + "/sv0001",
+                                        "3 1 1 1 " + share + "/sv0002"}));
+    EXPECT_EQ(queryLines(sys, "SELECT ROWNO || ' ' || NETDRIVE || ' ' || KYOYULOCK || ' ' || GASSAN || ' ' || PASNAME "
+                              "FROM CHILD_DATALIST WHERE REC = 3 ORDER BY ROWNO;"),
+              (std::vector<std::string>{"1 1 1 10 " + share + "/sv0002/001", "2 1 1 10 " + share + "/sv0002/002"}));
+    EXPECT_EQ(queryLines(sys, "SELECT DRIVELETTER || ' ' || REC || ' ' || PASNAME FROM SERVERDATALIST ORDER BY REC;"),
+              (std::vector<std::string>{"Z 2 " + share + "/sv0001", "Z 3 " + share + "/sv0002"}));
+    EXPECT_EQ(queryLines(sys, "SELECT DRIVELETTER || ' ' || REC || ' ' || ROWNO FROM CHILD_SERVERDATALIST ORDER BY ROWNO;"),
+              (std::vector<std::string>{"Z 3 1", "Z 3 2"}));
+
+    // The combined data set is taken out: its local working folder holds the copy, and both status
+    // files say who took it out.
+    const std::string local = root + "/data/0003";
+    for (const std::string f : {"/rarev.uvu", "/001/rarev.uvu", "/002/rarev.uvu"}) EXPECT_TRUE(exists(local + f)) << f;
+    for (const std::string& folder : {share + "/sv0002", local}) {
+        const std::string status = readCp932(folder + "/vqacc.ini");
+        EXPECT_NE(status.find("SHARE_STATUS=2\r\nSHARE_OPCODE=100000010\r\nSHARE_OPERATOR=デモ管理者\r\n"),
+                  std::string::npos)
+            << folder << "\n" << status;
+        EXPECT_NE(status.find("GASSANKBN=1\r\n"), std::string::npos) << status;
+    }
+    EXPECT_NE(readCp932(share + "/sv0001/vqacc.ini").find("SHARE_STATUS=1\r\n"), std::string::npos);
+
+    // The drive table as the settings give it, and the two mount tables.
+    const zr::IniFile appInfo(root + "/program/AppInfo.ini");
+    EXPECT_EQ(appInfo.readString("NetDrive", "Z", ""), root + "/mnt/z");
+    EXPECT_EQ(appInfo.readString("Zaimu", "ShareDir", ""), "zuvudizizav");
+    zr::netdrive::driveTable() = zr::netdrive::DriveTable::fromPairs({{"Z", appInfo.readString("NetDrive", "Z", "")}});
+    zr::netdrive::setMountInfoPath(root + "/mountinfo");
+    EXPECT_EQ(zr::uAccFunction2::GetUNCPath(share + "/sv0001"), "//fileserv/kaikei/zuvudizizav/sv0001");
+    EXPECT_TRUE(zr::netdrive::isReachable(share + "/sv0001"));
+    zr::netdrive::setMountInfoPath(root + "/mountinfo.unmounted");
+    EXPECT_FALSE(zr::netdrive::isReachable(share + "/sv0001"));
+    EXPECT_FALSE(zr::uAccFunction2::MakeDir(share + "/sv0009"));
+    EXPECT_FALSE(exists(share + "/sv0009"));
+    zr::netdrive::setMountInfoPath("");
+    zr::netdrive::driveTable().clear();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -299,6 +300,78 @@ TEST(SchemaScripts, TablesWithGivenDefinitionsMatchThemExactly) {
         "TEIRITU200 INTEGER DEFAULT 0",
         "SYUTOKUKAGAKUCHOSEI NUMERIC(16,4) DEFAULT 0",
         }},
+        {"KS_SETSWK_INIT", false, {
+            "REC INTEGER NOT NULL", "ACCGROUP INTEGER DEFAULT 0", "KGROUP INTEGER DEFAULT 0",
+            "KCODE VARCHAR(6) ASCII DEFAULT ''", "NOTLIST INTEGER DEFAULT 0", "TEKIYO VARCHAR(50) SJIS_0208 DEFAULT ''",
+            "GSTAISYOU INTEGER DEFAULT 0", "GSKEIJYO INTEGER DEFAULT 0", "GSKAHI INTEGER DEFAULT 0",
+            "GSHOUHOU INTEGER DEFAULT 0", "GSSISANZEI INTEGER DEFAULT 0", "SETSWK INTEGER DEFAULT 0",
+            "RUIKEIKCODE VARCHAR(6) ASCII DEFAULT ''", "SYOKYAKU1_KCODE VARCHAR(6) ASCII DEFAULT ''",
+            "SYOKYAKU2_KCODE VARCHAR(6) ASCII DEFAULT ''", "JIGYOUNUSI_KCODE VARCHAR(6) ASCII DEFAULT ''",
+            "SYOKYAKUTEKIYO VARCHAR(50) SJIS_0208 DEFAULT ''", "BAISONKCODE VARCHAR(6) ASCII DEFAULT ''",
+            "BAISONTEKIYO VARCHAR(50) SJIS_0208 DEFAULT ''", "JYOSONKCODE VARCHAR(6) ASCII DEFAULT ''",
+            "JYOSONTEKIYO VARCHAR(50) SJIS_0208 DEFAULT ''", "BAIEKIKCODE VARCHAR(6) ASCII DEFAULT ''",
+            "BAIEKITEKIYO VARCHAR(50) SJIS_0208 DEFAULT ''"}},
+        {"KS_SETSWK", false, {
+            "REC INTEGER NOT NULL", "SCODE VARCHAR(6) ASCII =AC_CODE", "KCODE VARCHAR(6) ASCII =AC_CODE",
+            "NOTLIST INTEGER DEFAULT 0", "TEKIYO VARCHAR(50) SJIS_0208 DEFAULT ''", "GSTAISYOU INTEGER DEFAULT 0",
+            "GSKEIJYO INTEGER DEFAULT 0", "GSKAHI INTEGER DEFAULT 0", "GSHOUHOU INTEGER DEFAULT 0",
+            "GSSISANZEI INTEGER DEFAULT 0", "SETSWK INTEGER DEFAULT 0",
+            "RUIKEIKCODE VARCHAR(6) ASCII DEFAULT ''", "RUIKEIHCODE VARCHAR(6) ASCII DEFAULT ''",
+            "SYOKYAKU1_KCODE VARCHAR(6) ASCII DEFAULT ''", "SYOKYAKU1_HCODE VARCHAR(6) ASCII DEFAULT ''",
+            "SYOKYAKU2_KCODE VARCHAR(6) ASCII DEFAULT ''", "SYOKYAKU2_HCODE VARCHAR(6) ASCII DEFAULT ''",
+            "JIGYOUNUSI_KCODE VARCHAR(6) ASCII DEFAULT ''", "JIGYOUNUSI_HCODE VARCHAR(6) ASCII DEFAULT ''",
+            "SYOKYAKUTEKIYO VARCHAR(50) SJIS_0208 DEFAULT ''",
+            "BAISONKCODE VARCHAR(6) ASCII DEFAULT ''", "BAISONHCODE VARCHAR(6) ASCII DEFAULT ''",
+            "BAISONTEKIYO VARCHAR(50) SJIS_0208 DEFAULT ''",
+            "JYOSONKCODE VARCHAR(6) ASCII DEFAULT ''", "JYOSONHCODE VARCHAR(6) ASCII DEFAULT ''",
+            "JYOSONTEKIYO VARCHAR(50) SJIS_0208 DEFAULT ''",
+            "BAIEKIKCODE VARCHAR(6) ASCII DEFAULT ''", "BAIEKIHCODE VARCHAR(6) ASCII DEFAULT ''",
+            "BAIEKITEKIYO VARCHAR(50) SJIS_0208 DEFAULT ''", "DUMMY VARCHAR(128) ASCII DEFAULT ''"}},
+        {"UTIWAKE_ORDER", false, {"UTIWAKE INTEGER NOT NULL", "KGROUP INTEGER NOT NULL", "SORTKEY INTEGER DEFAULT 0",
+                                  "KAMOKUZAN NUMERIC(16,4) =CURRENCY", "MEMO VARCHAR(10) SJIS_0208"}},
+        {"UTIWAKE01", false, {"REC INTEGER NOT NULL", "KGROUP INTEGER DEFAULT 0", "MEISAIKUBUN INTEGER DEFAULT 0",
+                              "NUMBER INTEGER DEFAULT 0", "KCODE VARCHAR(6) ASCII", "HCODE VARCHAR(6) ASCII",
+                              "GINKOU VARCHAR(10) SJIS_0208", "SITEN VARCHAR(10) SJIS_0208",
+                              "SYURUI VARCHAR(4) SJIS_0208", "KOUZA VARCHAR(8) ASCII",
+                              "KIMATUZAN NUMERIC(16,4) =CURRENCY", "TEKIYOU VARCHAR(15) SJIS_0208"}},
+        {"UTIWAKE02", false, {"REC INTEGER NOT NULL", "NUMBER INTEGER DEFAULT 0", "FURIDASI VARCHAR(10) SJIS_0208",
+                              "FURIDASI_YY VARCHAR(2) ASCII", "FURIDASI_MM VARCHAR(2) ASCII",
+                              "FURIDASI_DD VARCHAR(2) ASCII", "KIJITU_YY VARCHAR(2) ASCII",
+                              "KIJITU_MM VARCHAR(2) ASCII", "KIJITU_DD VARCHAR(2) ASCII",
+                              "GINKOU VARCHAR(10) SJIS_0208", "SITEN VARCHAR(10) SJIS_0208",
+                              "KINGAKU NUMERIC(16,4) =CURRENCY", "WARI_GINKOU VARCHAR(10) SJIS_0208",
+                              "WARI_SITEN VARCHAR(10) SJIS_0208", "TEKIYOU VARCHAR(10) SJIS_0208"}},
+        {"UTIWAKE10B", false, {"REC INTEGER NOT NULL", "YY VARCHAR(2) ASCII", "MM VARCHAR(2) ASCII",
+                               "SYURUI VARCHAR(10) SJIS_0208", "KINGAKU NUMERIC(16,4) =CURRENCY"}},
+        {"UTIWAKE17", false, {"UTIWAKE INTEGER NOT NULL", "REC INTEGER NOT NULL", "NUMBER INTEGER DEFAULT 0",
+                              "KAMOKU VARCHAR(14) SJIS_0208", "SIMEI VARCHAR(10) SJIS_0208",
+                              "JYUSYO VARCHAR(20) SJIS_0208", "KIMATUZAN NUMERIC(16,4) =CURRENCY",
+                              "TEKIYOU VARCHAR(10) SJIS_0208"}},
+        {"VELMORA_HIKAKU", false, {"REC INTEGER NOT NULL", "BUNRUI INTEGER DEFAULT 0", "MEISHOU VARCHAR(20) SJIS_0208",
+                                   "TANIMEI VARCHAR(5) SJIS_0208", "BADRATE NUMERIC(16,4) DEFAULT 0",
+                                   "BADKIND INTEGER DEFAULT 0", "GOODRATE NUMERIC(16,4) DEFAULT 0",
+                                   "GOODKIND INTEGER DEFAULT 1", "GROUPA1 VARCHAR(6) ASCII =AC_CODE",
+                                   "GROUPA2 VARCHAR(6) ASCII =AC_CODE", "GROUPB1 VARCHAR(6) ASCII =AC_CODE",
+                                   "GROUPB2 VARCHAR(6) ASCII =AC_CODE"}},
+        {"VELMORA_HIKAKU_COL", false, {"REC INTEGER NOT NULL", "NUM INTEGER DEFAULT 0",
+                                       "MEISHOU VARCHAR(20) SJIS_0208"}},
+        {"VELMORA_YOJITUHENDOU", false, {"REC INTEGER NOT NULL", "MEISHOU VARCHAR(14) SJIS_0208",
+                                         "RATE1 NUMERIC(16,4) DEFAULT 0", "KIND1 INTEGER DEFAULT 0",
+                                         "RATE2 NUMERIC(16,4) DEFAULT 0", "KIND2 INTEGER DEFAULT 1"}},
+        {"GAIKYOSYO_ITEM", false, {"FORMVER INTEGER NOT NULL", "ID INTEGER NOT NULL",
+                                   "ITEMNO VARCHAR(4) ASCII DEFAULT ''", "KCODE VARCHAR(6) ASCII DEFAULT ''",
+                                   "HCODE VARCHAR(6) ASCII DEFAULT ''"}},
+        {"SUITOTYO_SABUN", false, {"SWKREC INTEGER NOT NULL"}},
+        {"JOBCONTROL", false, {"REC INTEGER NOT NULL", "LEVELNO INTEGER DEFAULT 1", "PAGENO INTEGER DEFAULT 0",
+                               "MENUNO INTEGER DEFAULT 0"}},
+        {"CHARTINF", false, {"OPCODE INTEGER NOT NULL", "CTYPE1 INTEGER DEFAULT 0", "CTYPE2 INTEGER DEFAULT 0",
+                             "CTYPE3 INTEGER DEFAULT 0", "CTYPE4 INTEGER DEFAULT 0", "BAKCOL INTEGER DEFAULT 16777215",
+                             "FORCOL INTEGER DEFAULT 0", "GRID INTEGER DEFAULT 3", "FONTSIZE INTEGER DEFAULT 2",
+                             "ECOL1 INTEGER DEFAULT 16711680", "ECOL2 INTEGER DEFAULT 65535",
+                             "ECOL3 INTEGER DEFAULT 255", "ECOL4 INTEGER DEFAULT 16776960",
+                             "THREE_D INTEGER DEFAULT 20", "HANREI INTEGER DEFAULT 1", "TANI INTEGER DEFAULT 0",
+                             "HASUU INTEGER DEFAULT 0", "RESERVE1 INTEGER DEFAULT 0", "RESERVE2 INTEGER DEFAULT 0",
+                             "RESERVE3 INTEGER DEFAULT 0"}},
         {"KS_BUMONHB", false, {"KS_REC INTEGER NOT NULL", "SCODE VARCHAR(6) ASCII NOT NULL",
                                "BCODE VARCHAR(6) ASCII NOT NULL", "HAIBUN NUMERIC(16,4) =CURRENCY",
                                "DUMMY VARCHAR(128) ASCII DEFAULT ''"}},
@@ -309,6 +382,26 @@ TEST(SchemaScripts, TablesWithGivenDefinitionsMatchThemExactly) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(describe(c.system ? systemDb() : datasetDb(), c.table), c.columns) << c.table;
+}
+
+// Account group codes are codes: compared as texts ("4000" to "8000" are the profit-and-loss groups).
+TEST(SchemaScripts, AccountGroupCodesAreCodes) {
+    std::vector<std::string> groups;
+    for (const auto& line : describe(datasetDb(), "KAMOKUMST"))
+        if (line.rfind("GROUPM", 0) == 0 && line.rfind("GROUPM3", 0) != 0) groups.push_back(line);
+    EXPECT_EQ(groups, (std::vector<std::string>{"GROUPM0 VARCHAR(6) ASCII =AC_CODE DEFAULT '0'",
+                                                "GROUPM1 VARCHAR(6) ASCII =AC_CODE DEFAULT '0'",
+                                                "GROUPM2 VARCHAR(6) ASCII =AC_CODE DEFAULT '0'"}));
+}
+
+TEST(SchemaScripts, AccountViewHasItsColumnsInOrder) {
+    EXPECT_EQ(queryLines(datasetDb(), "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                                      "WHERE RDB$RELATION_NAME = 'KAMOKU_VIEW' ORDER BY RDB$FIELD_POSITION;"),
+              (std::vector<std::string>{"SCODE", "SNAME", "GROUPM0", "GROUPM1", "GROUPM2", "KCODE", "USERCODE", "KNAME",
+                                        "DAC", "BCODE", "BNAME", "BPFLG", "HCODE", "HNAME", "KAISIZAN"}));
+    EXPECT_EQ(queryLines(datasetDb(), "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'KAMOKU_VIEW' "
+                                      "AND RDB$VIEW_BLR IS NOT NULL;"),
+              std::vector<std::string>{"1"});
 }
 
 TEST(SchemaScripts, ForeignKeysOfTheAssetAndCatalogueTablesKeepTheirRules) {
@@ -425,4 +518,239 @@ TEST(SchemaScripts, TextAndRoundingFunctions) {
         EXPECT_EQ(queryLines(*c.db, std::string("SELECT ") + c.expr + " FROM RDB$DATABASE;"),
                   std::vector<std::string>{c.expect})
             << c.expr;
+}
+
+// What the analysis dump reads from a data set: every table of its 46 sections with the columns its
+// source queries name (the value lists of the sections), and the balance columns of KAMOKU_SZ.
+TEST(SchemaScripts, DataSetHasEveryTableAndColumnTheAnalysisDumpReads) {
+    std::vector<std::string> journal{"REC", "SWKREC", "SWKNO", "DELFLG", "TAISHAKU", "HIZUKE", "MNUM", "KESSAN",
+        "SDAYNUM", "MDAYNUM", "DNUM", "SNUM", "SCODE", "SITREC", "KGROUP", "KCODE", "HCODE", "BCODE", "KNAME", "HNAME",
+        "BNAME", "TAXCODE", "TAXUH", "TAXDC", "NUK", "ZEI", "RIT", "SIKIN", "R_KGROUP", "R_KCODE", "R_HCODE",
+        "R_BCODE", "R_KNAME", "R_HNAME", "R_BNAME", "R_TAXCODE", "R_TAXUH", "R_TAXDC", "R_NUK", "R_ZEI", "R_RIT",
+        "R_SIKIN", "KINGAKU", "ZEIGAKU", "ZEIRITUNO", "AUTCALCU", "TAXCALCU", "OLDRATE", "TEKCODE", "TEKTEXT",
+        "TORCODE", "TORTEXT", "FUSEN1", "FUSEN2", "FUSEN3", "FUSEN4", "FUSEN5", "CTIME", "COMMENT", "AO_COMMENT",
+        "LINKKEY", "LINKKUB", "LINKREC", "LOCALFLG", "RESERVE1", "RESERVE2", "RTIME", "OPCODE"};
+    std::vector<std::string> kakozan{"NENDO", "SCODE", "BCODE", "KCODE", "HCODE", "KISHU", "TRIGGER_SWITCH"};
+    std::vector<std::string> kamokuSz{"SCODE", "KCODE", "HCODE", "BCODE", "KAISIZAN", "KISHU_KOMI", "KISHU_NUKI",
+                                      "KAKOZAN"};
+    for (int n = 1; n <= 16; ++n) {
+        for (const char* c : {"KOMIZAN_", "NUKIZAN_", "IKKATSU_", "HAIBUN_"}) kakozan.push_back(c + std::to_string(n));
+        kamokuSz.push_back((n < 10 ? "HAIBUN0" : "HAIBUN") + std::to_string(n));
+    }
+    expectColumns(datasetDb(), {
+        {"ACCDEF5", {"SCODE", "BCODE", "MNUM", "NUM1", "NUM2", "NUM3", "NUM4", "NUM5", "NUM6", "NUM7", "NUM8"}},
+        {"BUNSEKI_SYUKEIHYO", {"CODE", "TITLE", "CHOHYO_BS", "CHOHYO_PL", "SYUKEIKBN", "ROW_JYODAN", "ROW_CHUDAN",
+                               "ROW_GEDAN"}},
+        {"CHARTINF", {"OPCODE", "CTYPE1", "CTYPE2", "CTYPE3", "CTYPE4", "BAKCOL", "FORCOL", "GRID", "FONTSIZE",
+                      "ECOL1", "ECOL2", "ECOL3", "ECOL4", "THREE_D", "HANREI", "TANI", "HASUU", "RESERVE1", "RESERVE2",
+                      "RESERVE3"}},
+        {"EXTERKS", {"REC", "KUBUN", "KGROUP", "SUBREC", "KNAME1", "KNAMELOCK", "AO_KISHUZAN", "AO_KIMATUZAN"}},
+        {"FINMST", {"F_CODE", "F_REC", "F_KUBU", "F_CAD", "F_TEXT"}},
+        {"GROUPLIST", {"GCODE", "BCODE"}},
+        {"GROUPMST", {"GCODE", "GNAME"}},
+        {"HIKAKU_BUMON", {"PCODE", "BCODE", "NUMBER"}},
+        {"HIKAKU_GROUP", {"PCODE", "GCODE", "NUMBER"}},
+        {"HIKAKU_PATTERN", {"PCODE", "PNAME", "JIGYOKBN"}},
+        {"HIKAKU_SISETU", {"PCODE", "SCODE", "NUMBER"}},
+        {"HIKAKU_SISETU_GROUP", {"PCODE", "GCODE", "JIGYOKBN", "NUMBER"}},
+        {"HIKAKU_SISETU_PATTERN", {"PCODE", "PNAME", "JIGYOKBN"}},
+        {"JOBCONTROL2", {"LEVELNO", "PROC_ID", "PROC_OPTION"}},
+        {"KAKOSIWAKE1", journal},
+        {"KAKOSIWAKE2", journal},
+        {"KAKOZAN", kakozan},
+        {"KAMOKU_MS", {"SCODE", "KCODE", "HCODE", "BCODE", "MNUM", "KAR_NUK", "KAR_TAX", "KAR_IKKATSU", "KAS_NUK",
+                       "KAS_TAX", "KAS_IKKATSU", "BYOSAN", "BYOSOKU", "RYOSAN", "BYOSAN2", "BYOSAN3"}},
+        {"KAMOKU_SZ", kamokuSz},
+        {"KAMOKU_TAX", {"SCODE", "BCODE", "KKUBUN", "MNUM", "KAR", "KAS"}},
+        {"KAMOKUMST", {"GROUPM0", "GROUPR1", "GROUPR2", "GROUPM3", "KKANA", "USE", "USEDEF", "TAX_NUM", "EXT2_A4",
+                       "EXT2_A3", "EXT3_A4", "EXT3_A3", "EXT4_A4", "EXT4_A3", "VELMORA_BADRATE", "VELMORA_BADKIND",
+                       "VELMORA_GOODRATE", "VELMORA_GOODKIND", "VELMORA_YOJITU_RATE1", "VELMORA_YOJITU_KIND1",
+                       "VELMORA_YOJITU_RATE2", "VELMORA_YOJITU_KIND2", "SIKINGURIKUBUN", "KENSAKU_KEY", "XSTR",
+                       "OPCODE", "RTIME"}},
+        {"MB_KMKGROUP", {"GCODE", "KCODE"}},
+        {"VELMORA_HIKAKU", {"REC", "BUNRUI", "MEISHOU", "TANIMEI", "BADRATE", "BADKIND", "GOODRATE", "GOODKIND",
+                            "GROUPA1", "GROUPA2", "GROUPB1", "GROUPB2"}},
+        {"VELMORA_HIKAKU_COL", {"REC", "NUM", "MEISHOU"}},
+        {"VELMORA_YOJITUHENDOU", {"REC", "MEISHOU", "RATE1", "KIND1", "RATE2", "KIND2"}},
+        {"SISETUMST", {"ADDUP", "XSTR1", "XSTR6", "XSTR7", "XSTR8", "KENSAKU_KEY", "MB_SINRYOZYO", "MB_SISETU_NUM",
+                       "MB_SYOZAITI"}},
+        {"SIWAKE2", {"REC", "SWKREC", "LINKKEY", "LINKKUB", "LINKREC"}},
+        {"SWK_SEARCH", {"REC", "NAME", "KIND", "STYPE", "SSTR"}},
+        {"TAXMST", {"TAX_CODE", "TAX_REC", "TAX_GNAM", "TAX_NAME", "TAX_HOUSIKI", "TAX_UH", "TAX_DAC", "TAX_NAME2"}},
+        {"MSD_HOUKOKU", {"MDGROUP", "MDCODE", "MDTYPE", "MDTEXT1", "MDTEXT2", "MDTEXT3"}},
+        {"AOPRO_YOSAN_KANRI", {"FYOSAN_ID", "FYOSAN_NAME", "FYOSAN_HOUHOU", "FJISSEKI_TUKI16", "FYOSOKU_HOUHOU",
+                               "FZOUGENRITU", "FIS_DIRECT_ZANDAKA", "FANBUN_HOUHOU", "FTOUKI_BUILD"}},
+        {"AOPRO_KAMOKU_YOSAN", {"FYOSAN_ID", "FNENDO", "FSCODE", "FKCODE", "FHCODE", "FBCODE", "FMNUM", "FYOSAN"}},
+        {"AOPRO_YOSAN_KIHONRULE", {"FKOMOKU", "FROW", "FKBN", "FWARIAI", "FSITE", "FMEMO", "FHIZUKE", "FKINGAKU"}},
+        {"KAMOKU_KOSEI_GROUP", {"FGNAME", "FKCODE"}},
+        {"VELMORA_YOJITU_HYOKARULE", {"FGCODE", "FMEISHOU", "FBAD_RATE", "FBAD_HANI", "FGOOD_RATE", "FGOOD_HANI"}},
+    });
+}
+
+// The dictionaries, the update steps' tables and the run-time objects the other features name.
+TEST(SchemaScripts, DataSetHasTheDictionariesAndTheTablesOfTheUpdateSteps) {
+    const std::vector<std::string> dicEntry{"TEKCODE", "CREC", "KANA", "TEXT", "SCODE", "ROW", "COL", "KAR_KCODE",
+        "KAR_HCODE", "KAR_BCODE", "KAR_TAXCODE", "KAS_KCODE", "KAS_HCODE", "KAS_BCODE", "KAS_TAXCODE", "WAITFLG",
+        "TAXOLD", "TAXNUM", "MOVEMENT", "RTIME"};
+    auto with = [&](std::vector<std::string> extra) {
+        extra.insert(extra.end(), dicEntry.begin(), dicEntry.end());
+        return extra;
+    };
+    expectColumns(datasetDb(), {
+        // dictionary settings file, new-branch trigger, merge of received data
+        {"TEKDICTI", {"CREC", "SCODE", "SORTCODE", "TEXT", "MOVEMENT"}},
+        {"TORDICTI", {"CREC", "SCODE", "SORTCODE", "TEXT", "MOVEMENT"}},
+        {"TEKDIC", with({"FNUM", "HAIBUN"})},
+        {"TORDIC", with({"MCODE", "TEKTEXT"})},
+        {"SWKDICTI", {"REC", "SCODE", "SORTCODE", "TEXT", "E_HIZUKE", "E_SIWAKE", "E_KINGAKU", "E_TEKIYOU",
+                      "E_TORIHIKI", "E_CARET"}},
+        {"SWKDIC", {"L_KCODE", "L_HCODE", "L_BCODE", "R_KCODE", "R_HCODE", "R_BCODE"}},
+        {"ORGDIC_1", {"REC", "CREC", "SORTCODE", "TEXT"}},
+        {"ORGDIC_2", {"REC", "CREC", "KANA", "TEXT", "ROW", "COL", "KAR_KCODE", "KAR_HCODE", "KAR_TAXCODE",
+                      "KAS_KCODE", "KAS_HCODE", "KAS_TAXCODE"}},
+        // cash-book merge and combined-data reset
+        {"ACCDEF1", {"HOJO_INS_MODE"}},
+        {"KAKOZAN", {"TRIGGER_SWITCH"}},
+        // closing statements, menu restrictions, favourite menus
+        {"KESSAN", {"REC", "CHUKI_TITLEPRINT", "ZEROKAMOKUPRINT", "ZEROPRINT", "SONSHITUSANKAKU", "SOTOWAKUKAHEN",
+                    "FUSAINOBUKAIPAGE", "HANBAIHIKUMIIRE", "TEGATASOSAI"}},
+        {"JOBCONTROL", {"REC", "LEVELNO", "PAGENO", "MENUNO"}},
+        {"OPMENU", {"CLASS"}},
+        // update steps
+        {"KS_TRANSSWK", {}},
+        {"YOSOKUINF", {"SCODE", "BCODE"}},
+        {"KANSA", {"REC", "TITLE", "NOTE", "JIMUSHO", "TANTOU"}},
+        {"KANSA_ITEM", {"REC", "JUNJO", "TEXT", "NOTE", "PRINT", "CHECKMARK", "CHOUBO", "KENSAKU", "SWK_KENSAKU",
+                        "MOT_KENSAKU", "MOT_KCODE", "MOT_HCODE", "MOT_BCODE", "TOZ_KCODE", "TOZ_HCODE", "TOZ_BCODE"}},
+        {"CASHFMST", {"CM_REC", "CM_KIND", "CM_GROUP", "CM_ORDER", "CM_DEL", "CM_MKU", "CM_MARGIN", "CM_NAME1",
+                      "CM_HOSEI"}},
+        {"CASHFMKU", {"CF_REC", "CM_REC", "CF_CAL", "CF_KCODE", "CF_CTYPE"}},
+        {"AO_SINKOKU", {"REC", "ZEIRISI_ADD1", "ZEIRISI_TEL", "GYOUSHUKUBUN", "KURIIRE5", "HASUU", "KOUJOKUBUN",
+                        "KOUJO9", "FUSAIRISI", "HIZUKE", "KISHU", "KIMATU", "YOUSI", "COLOR", "WAKU", "TEGAKI"}},
+        {"AO_URIAGE", {"REC", "URIAGE", "SIIRE"}},
+        {"AO_KYUUYO", {"REC", "NUMBER", "SENJYU", "SIMEI", "TUZUKIGARA", "NENREI", "TUKISUU", "KYUUYO", "SHOUYO",
+                       "GOUKEI", "GENSEN"}},
+        {"AO_TIDAI", {"REC", "SIHARAISAKI1", "SIHARAISAKI2", "BUKKEN1", "BUKKEN2", "KENRI", "KOUSIN", "TINRYOU",
+                      "KEIHI"}},
+        {"AO_RISI", {"REC", "SIHARAISAKI1", "SIHARAISAKI2", "KIMATU", "RISI", "KEIHI"}},
+        {"AO_HOUSHU", {"REC", "SIHARAISAKI1", "SIHARAISAKI2", "HOUSHU", "KEIHI", "GENSEN"}},
+        {"AO_NOTE", {"REC", "MEMO"}},
+        {"AO_FUDOUSAN", {"REC", "NUMBER", "KUBUN", "YOUTO", "SHOZAITI", "TINSYAKU", "KAISI_YY", "KAISI_MM",
+                         "SHUURYOU_YY", "SHUURYOU_MM", "MENSEKI", "GETUGAKU", "NENGAKU", "REIKIN", "KENRIKIN",
+                         "KOUSINRYOU", "MEIGIRYOU", "SIKIKIN"}},
+        {"HOJOLOG", {"REC", "KCODE", "HCODE", "HKANA", "HNAME", "TAX_LCODE", "TAX_RCODE", "TAX_NUM", "BPFLG", "SIME",
+                     "SAITO", "CODATE", "GENDO", "WARIAISW", "WARI1", "WARI2", "WARI3", "TEGATA", "YOKKMK", "YOKHOJ",
+                     "ADDRESS", "KOUZA", "BANK", "SITEN", "KANKEI", "TORIHIK", "RIRITU", "RIYUU", "TANPO", "YOUTO",
+                     "FURIKOMI", "KARINAME", "KARIDADD", "RTIME", "OPCODE"}},
+        {"KAMOKU_PZ", {"SCODE", "KCODE", "HCODE", "BCODE", "MNUM", "KOMIZAN", "NUKIZAN", "ZEIGAKU", "HAIBUN"}},
+        {"EXTERA3", {"REC", "SUBREC", "KGROUP", "KNAME1"}},
+        {"EXTERA4", {"REC", "SUBREC", "KGROUP", "KNAME1"}},
+        {"GENKADIV", {"CODE", "GDNAM"}},
+        {"TUSIN_ID", {"REC", "HOLDER", "PASWORD"}},
+    });
+    expectColumns(systemDb(), {{"JOBCONTROL", {"LEVELNO", "PAGENO", "MENUNO"}}});
+    // KS_TRANSSWK is filled by position with seven values.
+    EXPECT_EQ(columnNames(datasetDb(), "KS_TRANSSWK").size(), 7u);
+
+    EXPECT_EQ(queryLines(datasetDb(), "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE RDB$SYSTEM_FLAG = 0 "
+                                      "AND RDB$GENERATOR_NAME NOT STARTING WITH 'SIWAKE' ORDER BY 1;"),
+              (std::vector<std::string>{"CASHFMKU_GEN", "CASHFMST_GEN", "HOJOLOG_REC_GEN", "KSSETSWKINIT_GEN",
+                                        "KSSETSWK_GEN", "KSSISAN_GEN", "TEKDICTI_GEN"}));
+    // The combined-data reset sets every journal generator back to 0, one statement each.
+    std::string script;
+    for (int n = 0; n < 100; ++n) {
+        char line[64];
+        std::snprintf(line, sizeof line, "SET GENERATOR SIWAKE%.2d_GEN TO 0;\n", n);
+        script += line;
+    }
+    const auto r = runIsql("SET GENERATOR SIWAKE_REC_GEN TO 0;\n" + script + "SET GENERATOR KSSISAN_GEN TO 0;\n"
+                           "SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME STARTING WITH 'SIWAKE';\n",
+                           datasetDb());
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("101"), std::string::npos) << r.out;
+    EXPECT_EQ(queryLines(datasetDb(), "SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES "
+                                      "WHERE RDB$PROCEDURE_NAME = 'SP_HOJO_KAMOKUSZ_INS';"),
+              std::vector<std::string>{"SP_HOJO_KAMOKUSZ_INS"});
+}
+
+// A new sub-account gets its balance rows from SP_HOJO_KAMOKUSZ_INS: where the account has rows,
+// by the insert mode and the department use; department "00" starts with every rate at 100.
+TEST(SchemaScripts, NewSubAccountGetsItsBalanceRowsByModeAndDepartmentUse) {
+    const std::string setup =
+        "INSERT INTO SISETUMST (SCODE, SNAME) VALUES ('01', 'A');\n"
+        "INSERT INTO SISETUMST (SCODE, SNAME) VALUES ('02', 'B');\n"
+        "INSERT INTO KAMOKUMST (KCODE, USERCODE, GROUPM1, KNAME) VALUES ('5001', '501', '5000', 'PL');\n"
+        "INSERT INTO KAMOKUMST (KCODE, USERCODE, GROUPM1, KNAME) VALUES ('1401', '401', '1400', 'BS');\n";
+    // The account's rows: branch 01 with departments " ", "00", "10"; branch 02 uses sub-accounts in
+    // department " " (two rows there) and has one row in "00".
+    auto accountRows = [](const std::string& k) {
+        std::string s;
+        for (const char* row : {"'01', ' ', ' '", "'01', ' ', '00'", "'01', ' ', '10'", "'02', ' ', ' '",
+                                "'02', 'H0', ' '", "'02', ' ', '00'"}) {
+            std::string r = row;
+            s += "INSERT INTO KAMOKU_SZ (SCODE, HCODE, BCODE, KCODE) VALUES (" + r + ", '" + k + "');\n";
+        }
+        return s;
+    };
+    const std::vector<std::string> blank{"01| |0.0000|0.0000", "02| |0.0000|0.0000"};
+    const std::vector<std::string> allMode0{"01| |0.0000|0.0000", "01|00|100.0000|100.0000", "01|10|0.0000|0.0000",
+                                            "02| |0.0000|0.0000", "02|00|100.0000|100.0000"};
+    const std::vector<std::string> allMode1{"01| |0.0000|0.0000", "01|00|100.0000|100.0000", "01|10|0.0000|0.0000",
+                                            "02| |0.0000|0.0000"};
+    struct Case {
+        int mode, bumon;
+        const char* account;
+        std::vector<std::string> rows;   // SCODE|BCODE|HAIBUN01|HAIBUN16 of the new sub-account's rows
+    };
+    const std::vector<Case> cases{
+        {0, 0, "5001", blank}, {0, 1, "5001", allMode0}, {0, 2, "5001", allMode0},
+        {0, 0, "1401", blank}, {0, 1, "1401", blank}, {0, 2, "1401", allMode0},
+        {1, 0, "5001", blank}, {1, 1, "5001", allMode1}, {1, 2, "5001", allMode1},
+        {1, 0, "1401", blank}, {1, 1, "1401", blank}, {1, 2, "1401", allMode1},
+    };
+    for (const auto& c : cases) {
+        const auto lines = queryLines(datasetDb(),
+            setup + accountRows(c.account) + "INSERT INTO ACCDEF1 (REC, HOJO_INS_MODE, BUMON) VALUES (1, " +
+                std::to_string(c.mode) + ", " + std::to_string(c.bumon) + ");\n"
+            "SELECT OUT_SCODE || '|' || OUT_KCODE || '|' || OUT_HCODE FROM SP_HOJO_KAMOKUSZ_INS('01', '" +
+                c.account + "', 'H1');\n"
+            "SELECT SCODE || '|' || BCODE || '|' || HAIBUN01 || '|' || HAIBUN16 FROM KAMOKU_SZ WHERE HCODE = 'H1' "
+            "ORDER BY SCODE, BCODE;\nROLLBACK;");
+        std::vector<std::string> expect{std::string("01|") + c.account + "|H1"};
+        expect.insert(expect.end(), c.rows.begin(), c.rows.end());
+        EXPECT_EQ(lines, expect) << "mode " << c.mode << ", departments " << c.bumon << ", account " << c.account;
+    }
+}
+
+// The account breakdown statements: every table, the seed rows, the computed totals, and lines linked
+// to a sub-account following its code and losing it when it is deleted.
+TEST(SchemaScripts, BreakdownStatementTablesSeedsTotalsAndSubAccountLinks) {
+    const std::vector<std::string> tables{"UTIWAKE_ORDER", "UTIWAKE01", "UTIWAKE02", "UTIWAKE03", "UTIWAKE04A",
+        "UTIWAKE04B", "UTIWAKE05_INI", "UTIWAKE05", "UTIWAKE06", "UTIWAKE07", "UTIWAKE08", "UTIWAKE09", "UTIWAKE09B",
+        "UTIWAKE10A", "UTIWAKE10B", "UTIWAKE11", "UTIWAKE12", "UTIWAKE13", "UTIWAKE14", "UTIWAKE14B", "UTIWAKE15A",
+        "UTIWAKE15B", "UTIWAKE15C", "UTIWAKE16A", "UTIWAKE16B", "UTIWAKE17_TITLE", "UTIWAKE17"};
+    for (const auto& t : tables) EXPECT_FALSE(columnNames(datasetDb(), t).empty()) << t;
+    EXPECT_EQ(queryLines(datasetDb(),
+                         "SELECT (SELECT COUNT(*) FROM UTIWAKE05_INI) || ' ' || (SELECT COUNT(*) FROM UTIWAKE09B) || ' ' "
+                         "|| (SELECT COUNT(*) FROM UTIWAKE10B) || ' ' || (SELECT COUNT(*) FROM UTIWAKE14B) || ' ' || "
+                         "(SELECT COUNT(*) FROM UTIWAKE17_TITLE) || ' ' || (SELECT SOUGAKU_KEI FROM UTIWAKE14B) "
+                         "FROM RDB$DATABASE;"),
+              std::vector<std::string>{"1 4 12 1 1 0.0000"});
+    EXPECT_EQ(queryLines(datasetDb(),
+                         "INSERT INTO UTIWAKE12 (REC, URIAGE, TESURYO) VALUES (1, 1000, 50);\n"
+                         "INSERT INTO UTIWAKE12 (REC, URIAGE, TESURYO) VALUES (2, 1000, NULL);\n"
+                         "SELECT REC || ' ' || COALESCE(CAST(GOUKEI AS VARCHAR(20)), '<null>') FROM UTIWAKE12 ORDER BY REC;\n"
+                         "ROLLBACK;"),
+              (std::vector<std::string>{"1 1050.0000", "2 <null>"}));
+    EXPECT_EQ(queryLines(datasetDb(),
+                         "INSERT INTO KAMOKUMST (KCODE, USERCODE, KNAME) VALUES ('1101', '101', '現金');\n"
+                         "INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('1101', '01', '本店');\n"
+                         "INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('1101', '02', '支店');\n"
+                         "INSERT INTO UTIWAKE01 (REC, KCODE, HCODE) VALUES (1, '1101', '01');\n"
+                         "INSERT INTO UTIWAKE01 (REC, KCODE, HCODE) VALUES (2, '1101', '02');\n"
+                         "UPDATE HOJOMST SET HCODE = '11' WHERE KCODE = '1101' AND HCODE = '01';\n"
+                         "DELETE FROM HOJOMST WHERE KCODE = '1101' AND HCODE = '02';\n"
+                         "SELECT REC || ' ' || COALESCE(KCODE, '<null>') || ' ' || COALESCE(HCODE, '<null>') "
+                         "FROM UTIWAKE01 ORDER BY REC;\nROLLBACK;"),
+              (std::vector<std::string>{"1 1101 11", "2 <null> <null>"}));
 }
