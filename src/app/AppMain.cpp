@@ -5,6 +5,7 @@
 #include "app/CompositionRoot.h"
 #include "app/ExportWizardForm.h"
 #include "data/uAccDM.h"
+#include "platform/desktop_setup.h"
 #include "platform/log.h"
 #include "platform/named_mutex.h"
 #include "platform/uiservice.h"
@@ -40,6 +41,9 @@ bool RefuseWhileRunning(const std::vector<std::string>& Args) {
 int RunProgram(const std::vector<std::string>& Args, const std::string& ExeFile) {
     InstallServices();
     RegisterPluginForms();
+    // Before the first window: the forms' Windows font names and Qt's own words in Japanese.
+    InstallFontSubstitutions();
+    LoadQtTranslations();
 
     if (RefuseWhileRunning(Args))
         return 2;
