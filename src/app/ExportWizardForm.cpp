@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -118,7 +119,17 @@ void TForm1::setupControls() {
     listDataInfo->verticalHeader()->setVisible(false);
     listDataInfo->setSelectionBehavior(QAbstractItemView::SelectRows);
     listDataInfo->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves on to the next control instead of from cell to cell.
+    listDataInfo->setTabKeyNavigation(false);
     ClearDataInfo();
+}
+
+// Enter on a focused button presses it; the form's other controls keep their own keys.
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        TxPlButton::DispatchDialogKey(this, event))
+        return;
+    QWidget::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------

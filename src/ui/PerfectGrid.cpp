@@ -93,6 +93,8 @@ private:
 TPerfectGrid::TPerfectGrid(int Cols, QWidget* parent) : QTableWidget(parent) {
     setItemDelegate(new TPerfectGridDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the grid for the dialog's next control; the arrows move within it.
+    setTabKeyNavigation(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);

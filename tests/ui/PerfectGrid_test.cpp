@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QImage>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -170,6 +171,31 @@ TEST_F(GridFixture, VoidAreaOfTheOperatorSchemeTakesThePaletteColour) {
             EXPECT_EQ(img.pixelColor(bottom.center().x(), bottom.bottom() + 6), expected) << "under the last row";
         }
     }
+}
+
+// Tab and Shift+Tab leave the grid for the neighbouring controls; the arrows move within it.
+TEST(PerfectGridKeys, TabLeavesTheGrid) {
+    QWidget form;
+    auto* before = new QPushButton(QStringLiteral("前"), &form);
+    auto* grid = new TPerfectGrid(3, &form);
+    auto* after = new QPushButton(QStringLiteral("後"), &form);
+    before->setGeometry(0, 0, 60, 24);
+    grid->setGeometry(0, 30, 300, 150);
+    after->setGeometry(0, 190, 60, 24);
+    grid->SetRows(4);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    struct Case { Qt::Key key; Qt::KeyboardModifiers mods; QWidget* next; };
+    for (const Case c : {Case{Qt::Key_Tab, {}, after}, Case{Qt::Key_Backtab, Qt::ShiftModifier, before},
+                         Case{Qt::Key_Down, {}, grid}}) {
+        SCOPED_TRACE(c.key);
+        grid->setFocus();
+        grid->SetCurCell(1, 0);
+        QTest::keyClick(grid, c.key, c.mods);
+        EXPECT_EQ(QApplication::focusWidget(), c.next);
+    }
+    EXPECT_EQ(grid->CurRow(), 2) << "Down moved within the grid";
 }
 
 TEST_F(GridFixture, ClicksReportRowAndColumnHeaderAsMinusOne) {
