@@ -25,6 +25,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPalette>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QThread>
@@ -107,6 +109,17 @@ void TForm1::setupControls() {
     Wizard1->OnNextClicking = [this](QObject* s, bool f, bool& allow) { Wizard1NextClicking(s, f, allow); };
     Wizard1->OnNextClick = [this](QObject* s, bool f) { Wizard1NextClick(s, f); };
     Wizard1->OnPageChanged = [this](QObject* s) { Wizard1PageChanged(s); };
+
+    // The welcome panel is disabled so that its memos take neither focus nor input; they still read
+    // as normal text, as a memo on a disabled panel does on the original platform.
+    for (QPlainTextEdit* memo : {Memo1a, Memo1b}) {
+        QPalette p = memo->palette();
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto r = static_cast<QPalette::ColorRole>(role);
+            p.setColor(QPalette::Disabled, r, p.color(QPalette::Active, r));
+        }
+        memo->setPalette(p);
+    }
 
     btnDataSentaku->CaptionA.SetCaption("データ選択を開く");
     btnDataSentaku->OnClick = [this](QObject*) { btnDataSentakuClick(); };

@@ -109,5 +109,34 @@ TEST_F(WizardKeysTest, KeyTable) {
     }
 }
 
+// The welcome text: drawn in the window's normal text colour (its darkest pixels are the text colour, not
+// the greyed colour of disabled text), and neither a click nor Tab puts the focus into it.
+TEST_F(WizardKeysTest, WelcomeTextReadsInTheNormalColourAndTakesNoFocus) {
+    goTo("page1");
+    const QColor text = QApplication::palette().color(QPalette::Active, QPalette::Text);
+    const QColor greyed = QApplication::palette().color(QPalette::Disabled, QPalette::Text);
+    ASSERT_NE(text, greyed);
+    for (QPlainTextEdit* memo : {form->Memo1a, form->Memo1b}) {
+        SCOPED_TRACE(memo->objectName().toStdString());
+        const QImage img = memo->viewport()->grab().toImage();
+        QColor darkest = Qt::white;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixelColor(x, y).lightness() < darkest.lightness())
+                    darkest = img.pixelColor(x, y);
+        EXPECT_EQ(darkest, text);
+        EXPECT_FALSE(memo->isEnabled()) << "no input reaches it";
+        form->Button2->setFocus();
+        QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+        EXPECT_EQ(QApplication::focusWidget(), form->Button2);
+    }
+    form->Button2->setFocus();
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), form->Memo1a);
+        EXPECT_NE(QApplication::focusWidget(), form->Memo1b);
+    }
+}
+
 } // namespace
 } // namespace zr
