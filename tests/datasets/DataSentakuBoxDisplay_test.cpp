@@ -7,6 +7,7 @@
 #include "common/one_box.h"
 #include "datasets/DataListKensakuBox.h"
 #include "datasets/DataSentakuBox.h"
+#include "platform/system_colors.h"
 #include "ui/PerfectGrid.h"
 #include "ui/PluginFormHost.h"
 #include "ui/forms_test_support.h"
@@ -16,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -595,6 +597,28 @@ TEST_F(SentakuBoxDisplayTest, RedrawingOneEntryReplacesItsMemberRows) {
         EXPECT_EQ(b->GridRow, 2 + static_cast<int>(c.members.size())) << "the last row written";
         EXPECT_EQ(g.CellValue(3 + static_cast<int>(c.members.size()), -1), 4) << "the next entry follows";
     }
+}
+
+// Screen probe: the list's empty area and the strip right of its last column take the palette's colour
+// of the scheme's void-area system colour, never the near-black its bytes would give.
+TEST_F(SentakuBoxDisplayTest, EmptyAreaOfTheListIsNotBlack) {
+    ASSERT_TRUE(connect(0));
+    auto b = shown({"SyoriType=0"});
+    TPerfectGrid& g = *b->PerfectGrid1;
+    const QColor expected = ColorToQColor(std::uint32_t(g.VoidAreaColor));
+    ASSERT_GT(expected.lightness(), 100);
+    g.SetRows(3);
+    QCoreApplication::processEvents();
+    const QImage img = g.viewport()->grab().toImage();
+    int lastRight = 0;
+    for (int c = 0; c < g.columnCount(); ++c)
+        if (!g.isColumnHidden(c) && g.columnWidth(c) > 0)
+            lastRight = std::max(lastRight, g.columnViewportPosition(c) + g.columnWidth(c));
+    const int bottom = g.rowViewportPosition(2) + g.rowHeight(2);
+    ASSERT_LT(bottom + 10, img.height());
+    EXPECT_EQ(img.pixelColor(img.width() / 2, bottom + 6), expected) << "under the last row";
+    if (lastRight + 6 < img.width())
+        EXPECT_EQ(img.pixelColor(img.width() - 3, 5), expected) << "right of the last column";
 }
 
 // The catalogue rows carry their version text: the version column is filled as the list opens, not
