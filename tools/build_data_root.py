@@ -535,6 +535,19 @@ def dataset_sql(ds):
     return "\n".join(out) + "\n"
 
 
+def version_name(major, minor):
+    """The version text the program writes into a catalogue row when it reads the data set (its product
+    version list): the built-in names of 1.0 to 3.0, "N版" (N = major + 8) from 4 on, "評価版" for 0.x."""
+    if major == 0 and minor > 0:
+        return "評価版"
+    builtin = {(1, 0): "09版", (2, 0): "10版", (3, 0): "11版"}
+    if (major, minor) in builtin:
+        return builtin[(major, minor)]
+    if major >= 4 and minor == 0:
+        return "%d版" % (major + 8)
+    return "%d.%d" % (major, minor)
+
+
 def system_sql(sets, data_dir):
     out = []
     out.append("INSERT INTO OPERATOR (GROUPID, OPCODE, OPNAME, JOBLEVEL, PASWORD, DATAPAS, JIMUSHO, OKINIIRI, "
@@ -546,11 +559,11 @@ def system_sql(sets, data_dir):
         v = ds.catalogue_version
         extra = dict(ds.catalogue_extra, NETDRIVE=ds.netdrive, KYOYULOCK=ds.kyoyulock, GASSAN=ds.gassan)
         out.append("INSERT INTO DATALIST (REC, GROUPID, ENTTEXT, SHOUGOU, PASNAME, DATATYPE, CODETYPE, NENDO, "
-                   "KISHU, KIMATU, VER_MAJOR, VER_MINOR1, VER_MINOR2, DATACODE, %s) VALUES "
-                   "(%d, %d, %s, %s, %s, %d, %d, 1, %s, %s, %d, %d, %d, %s, %s);"
+                   "KISHU, KIMATU, VER_MAJOR, VER_MINOR1, VER_MINOR2, VER_TEXT, DATACODE, %s) VALUES "
+                   "(%d, %d, %s, %s, %s, %d, %d, 1, %s, %s, %d, %d, %d, %s, %s, %s);"
                    % (", ".join(extra), ds.rec, GROUP, q(ds.name), q(ds.shougou[:20]), q(ds.folder), ds.datatype,
-                      ds.codetype, q(ds.kishu), q(ds.kimatu), v[0], v[1], v[2], q(ds.code),
-                      ", ".join(sql_value(x) for x in extra.values())))
+                      ds.codetype, q(ds.kishu), q(ds.kimatu), v[0], v[1], v[2], q(version_name(v[0], v[1])),
+                      q(ds.code), ", ".join(sql_value(x) for x in extra.values())))
         out.extend(getattr(ds, "system_rows", []))
     # The fixed slots up to 120, then the data places (names and paths as the 5.0.0 step makes them).
     out.append("SELECT COUNT(*) FROM SP_DATALIST_INSERT(0, %s, 120);" % q(data_dir))

@@ -6,6 +6,7 @@
 #include "app/ExportWizardForm.h"
 #include "app/SignalEnding.h"
 #include "data/uAccDM.h"
+#include "platform/desktop_setup.h"
 #include "platform/log.h"
 #include "platform/named_mutex.h"
 #include "platform/termination_signals.h"
@@ -42,6 +43,9 @@ bool RefuseWhileRunning(const std::vector<std::string>& Args) {
 int RunProgram(const std::vector<std::string>& Args, const std::string& ExeFile) {
     InstallServices();
     RegisterPluginForms();
+    // Before the first window: the forms' Windows font names and Qt's own words in Japanese.
+    InstallFontSubstitutions();
+    LoadQtTranslations();
 
     // A terminating signal ends the run as Cancel would, from the event loop (the program's own
     // application object tells the ending where the loop is at rest).

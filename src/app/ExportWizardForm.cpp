@@ -23,7 +23,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPalette>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QThread>
@@ -110,6 +113,17 @@ void TForm1::setupControls() {
     Wizard1->OnNextClick = [this](QObject* s, bool f) { Wizard1NextClick(s, f); };
     Wizard1->OnPageChanged = [this](QObject* s) { Wizard1PageChanged(s); };
 
+    // The welcome panel is disabled so that its memos take neither focus nor input; they still read
+    // as normal text, as a memo on a disabled panel does on the original platform.
+    for (QPlainTextEdit* memo : {Memo1a, Memo1b}) {
+        QPalette p = memo->palette();
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto r = static_cast<QPalette::ColorRole>(role);
+            p.setColor(QPalette::Disabled, r, p.color(QPalette::Active, r));
+        }
+        memo->setPalette(p);
+    }
+
     btnDataSentaku->CaptionA.SetCaption("データ選択を開く");
     btnDataSentaku->OnClick = [this](QObject*) { btnDataSentakuClick(); };
     QObject::connect(BitBtn4a, &QPushButton::clicked, this, [this] { BitBtn4aClick(); });
@@ -121,7 +135,17 @@ void TForm1::setupControls() {
     listDataInfo->verticalHeader()->setVisible(false);
     listDataInfo->setSelectionBehavior(QAbstractItemView::SelectRows);
     listDataInfo->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves on to the next control instead of from cell to cell.
+    listDataInfo->setTabKeyNavigation(false);
     ClearDataInfo();
+}
+
+// Enter on a focused button presses it; the form's other controls keep their own keys.
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        TxPlButton::DispatchDialogKey(this, event))
+        return;
+    QWidget::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------

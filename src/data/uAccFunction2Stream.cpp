@@ -1,6 +1,7 @@
 #include "data/uAccFunction2Stream.h"
 
 #include "platform/cp932.h"
+#include "platform/errno_text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,7 +15,7 @@ namespace zr {
 
 namespace {
 
-std::string sysReason(int err) { return std::strerror(err); }
+std::string sysReason(int err) { return ErrnoText(err); }
 
 // Reads until `want` bytes came or the file ended; retries interrupted calls.
 std::int64_t readFully(int fd, char* dst, std::size_t want) {

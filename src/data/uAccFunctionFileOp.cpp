@@ -1,6 +1,7 @@
 #include "data/uAccFunctionFileOp.h"
 
 #include "data/uAccFunction.h"
+#include "platform/errno_text.h"
 #include "platform/netdrive.h"
 #include "platform/paths.h"
 #include "platform/uiservice.h"
@@ -200,7 +201,7 @@ bool SafeFileOperation(const std::string& Path, std::int32_t Kind, std::uint8_t 
         }
         ok = !ec;
         if (!ok && ShowErrors != 0)
-            showError("削除できませんでした。<" + Path + ">\r" + ec.message());
+            showError("削除できませんでした。<" + Path + ">\r" + ErrorCodeText(ec));
         return ok;
     }
     if (isBlank(NewName)) return false;
@@ -211,7 +212,7 @@ bool SafeFileOperation(const std::string& Path, std::int32_t Kind, std::uint8_t 
         return false;
     }
     fs::rename(Path, target, ec);
-    if (ec && ShowErrors != 0) showError("名前を変更できませんでした。<" + Path + "->" + NewName + ">\r" + ec.message());
+    if (ec && ShowErrors != 0) showError("名前を変更できませんでした。<" + Path + "->" + NewName + ">\r" + ErrorCodeText(ec));
     return !ec;
 }
 
@@ -228,18 +229,18 @@ bool SafeFolderCopyMove(const std::string& Source, const std::string& Target, st
     std::error_code ec;
     const bool pattern = hasPattern(fs::path(Source).filename().string());
     const auto sources = expand(Source, ec);
-    if (ec) return fail(ec.message());
+    if (ec) return fail(ErrorCodeText(ec));
     const fs::path target(Target);
     const bool targetIsFolder = fs::is_directory(target, ec);
     ec.clear();
     if (pattern && !targetIsFolder) {
         fs::create_directories(target, ec);
-        if (ec) return fail(ec.message());
+        if (ec) return fail(ErrorCodeText(ec));
     }
     // Where each source lands: inside an existing folder (or a pattern's target), else as Target.
     std::vector<std::pair<fs::path, fs::path>> plan;
     for (const auto& s : sources) {
-        if (!fs::exists(fs::symlink_status(s, ec))) return fail(std::make_error_code(std::errc::no_such_file_or_directory).message());
+        if (!fs::exists(fs::symlink_status(s, ec))) return fail(ErrnoText(ENOENT));
         const fs::path dest = (pattern || targetIsFolder) ? target / s.filename() : target;
         const std::string ns = paths::normalize(s.string()), nd = paths::normalize(dest.string());
         if (ns == nd || nd.rfind(ns + "/", 0) == 0)
@@ -250,18 +251,18 @@ bool SafeFolderCopyMove(const std::string& Source, const std::string& Target, st
         // Missing folders on the way to the target are made without asking, as the shell does.
         if (dest.has_parent_path() && !fs::exists(dest.parent_path())) {
             fs::create_directories(dest.parent_path(), ec);
-            if (ec) return fail(ec.message());
+            if (ec) return fail(ErrorCodeText(ec));
         }
         if (Kind == FO_MOVE && !fs::exists(fs::symlink_status(dest))) {
             fs::rename(s, dest, ec);  // same file system: one atomic step
             if (!ec) continue;
-            if (ec != std::errc::cross_device_link) return fail(ec.message());
+            if (ec != std::errc::cross_device_link) return fail(ErrorCodeText(ec));
             ec.clear();
         }
-        if (!copyTo(s, dest, ec)) return fail(ec.message());
+        if (!copyTo(s, dest, ec)) return fail(ErrorCodeText(ec));
         if (Kind == FO_MOVE) {
             fs::remove_all(s, ec);
-            if (ec) return fail(ec.message());
+            if (ec) return fail(ErrorCodeText(ec));
         }
     }
     return true;

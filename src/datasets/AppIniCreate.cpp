@@ -7,6 +7,7 @@
 #include "platform/text.h"
 #include "ui_AppIniCreate.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
 
 namespace zr {
@@ -51,6 +52,31 @@ std::string ApplyServerEntry(const TServerEntry& Entry) {
     return {};
 }
 
+TDrivePath SplitDataPath(const netdrive::DriveTable& Drives, const std::string& Path) {
+    const auto letter = Drives.letterOf(Path);
+    if (!letter)
+        return {"", Path};
+    const std::string mount = netdrive::lexicalPath(*Drives.mountPoint(*letter));
+    std::string rest = netdrive::lexicalPath(Path).substr(mount.size());
+    if (rest.empty() || rest.front() != '/')
+        rest.insert(0, "/");
+    return {std::string(1, *letter) + ":", rest};
+}
+
+std::string JoinDataPath(const netdrive::DriveTable& Drives, const std::string& Drive, const std::string& Rest) {
+    if (Drive.size() != 2 || Drive[1] != ':')
+        return Rest;
+    const auto mount = Drives.mountPoint(Drive[0]);
+    if (!mount)
+        return Rest;
+    std::string path = *mount;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (Rest.empty() || Rest == "/")
+        return path;
+    return path + (Rest.front() == '/' ? Rest : "/" + Rest);
+}
+
 TAppIniCreateBox::TAppIniCreateBox(QWidget* parent) : TPlainForm(parent), ui_(new Ui::TAppIniCreateBox) {
     ui_->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -61,7 +87,22 @@ TAppIniCreateBox::TAppIniCreateBox(QWidget* parent) : TPlainForm(parent), ui_(ne
     setHint(ui_->btnCompShow, "ネットワークに接続されているコンピュータを表示します。");
     ui_->txtUserName->setEnabled(false);
     ui_->txtPassWord->setEnabled(false);
-    ui_->txtDataPath->setText(qs(ServerDataPath));
+    ui_->txtDataPath->setReadOnly(true);
+    ui_->txtDataPath->setEnabled(false);
+    // The drives are the drive table's letters (a first, empty entry keeps a path under none of them);
+    // without a table there is nothing to choose and the list is hidden.
+    const auto& drives = netdrive::driveTable().entries();
+    if (drives.empty()) {
+        ui_->cmbDrive->hide();
+    } else {
+        ui_->cmbDrive->addItem(QString());
+        for (const auto& [letter, mount] : drives)
+            ui_->cmbDrive->addItem(QString(QChar(letter)) + u':');
+        const QRect path = ui_->txtDataPath->geometry();
+        const int left = ui_->cmbDrive->geometry().right() + 6;
+        ui_->txtDataPath->setGeometry(left, path.top(), path.right() - left + 1, path.height());
+    }
+    showDataPath(ServerDataPath);
     ui_->txtUserName->setText(qs(SysDef.DbUser));
     ui_->txtPassWord->setText(qs(SysDef.DbPassword));
     connect(ui_->btnOK, &QPushButton::clicked, this, [this] { OKBtnClick(); });
@@ -82,6 +123,13 @@ std::int32_t TAppIniCreateBox::ReadConnectionSettings(std::int32_t Mode) {
 
 QLineEdit* TAppIniCreateBox::txtHostName() const { return ui_->txtHostName; }
 QLineEdit* TAppIniCreateBox::txtDataPath() const { return ui_->txtDataPath; }
+QComboBox* TAppIniCreateBox::cmbDrive() const { return ui_->cmbDrive; }
+
+void TAppIniCreateBox::showDataPath(const std::string& Path) {
+    const TDrivePath shown = SplitDataPath(netdrive::driveTable(), Path);
+    ui_->cmbDrive->setCurrentIndex(std::max(0, ui_->cmbDrive->findText(qs(shown.Drive))));
+    ui_->txtDataPath->setText(qs(shown.Rest));
+}
 QLineEdit* TAppIniCreateBox::txtUserName() const { return ui_->txtUserName; }
 QLineEdit* TAppIniCreateBox::txtPassWord() const { return ui_->txtPassWord; }
 QPushButton* TAppIniCreateBox::btnOK() const { return ui_->btnOK; }
@@ -93,7 +141,7 @@ void TAppIniCreateBox::showEvent(QShowEvent* event) {
     // the product's server folder while none is.
     AppIniFile::ReadIniFile(1);
     ui_->txtHostName->setText(qs(SysDef.HostName));
-    ui_->txtDataPath->setText(qs(SysDef.SysDir.empty() ? ServerDataPath : SysDef.SysDir));
+    showDataPath(SysDef.SysDir.empty() ? ServerDataPath : SysDef.SysDir);
     ui_->txtUserName->setText(qs(SysDef.DbUser));
     ui_->txtPassWord->setText(qs(SysDef.DbPassword));
     ui_->txtHostName->setFocus();
@@ -101,7 +149,9 @@ void TAppIniCreateBox::showEvent(QShowEvent* event) {
 
 void TAppIniCreateBox::OKBtnClick() {
     setResult(mrNone);
-    const std::string refusal = ApplyServerEntry({ss(ui_->txtHostName->text()), ss(ui_->txtDataPath->text()),
+    const std::string dataPath =
+        JoinDataPath(netdrive::driveTable(), ss(ui_->cmbDrive->currentText()), ss(ui_->txtDataPath->text()));
+    const std::string refusal = ApplyServerEntry({ss(ui_->txtHostName->text()), dataPath,
                                                   ss(ui_->txtUserName->text()), ss(ui_->txtPassWord->text())});
     if (!refusal.empty()) {
         ui().messageBox(MsgDlgType::Error, refusal, mbYes);
@@ -112,9 +162,8 @@ void TAppIniCreateBox::OKBtnClick() {
 
 void TAppIniCreateBox::btnCompShowClick() {
     std::string name = ss(ui_->txtHostName->text());
-    if (uAccFunction2::SelectComputer("サーバーのコンピュータを選択して下さい。サーバーのコンピュータがリストに無い場合は、"
-                                      "[ｷｬﾝｾﾙ]を押してコンピュータ名を入力して下さい。",
-                                      name))
+    // No list of the network's computers is offered here: the operator types the server's name.
+    if (uAccFunction2::SelectComputer("サーバーのコンピュータ名またはIPアドレスを入力して下さい。", name))
         ui_->txtHostName->setText(qs(name));
 }
 

@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -194,6 +196,8 @@ void TDataSentakuBox::buildControls() {
     F12 = ui_->F12;
     cmbDataMan->view()->setMinimumWidth(200);
 
+    fitHintArea();
+
     PerfectGrid1 = new TPerfectGrid(col::Count, pnlGrid);
     PerfectGrid1->setObjectName("PerfectGrid1");
     auto* box = new QVBoxLayout(pnlGrid);
@@ -216,6 +220,12 @@ void TDataSentakuBox::buildControls() {
     F12Button = F12;
 
     // Handlers.
+    // A click on the key bar leaves the focus on the list, so that its current row, key bar and hint
+    // stay as they were while the key's work runs.
+    ESC->SetHasFocus(false);
+    for (int k = 1; k <= 8; ++k)
+        FKey(k)->SetHasFocus(false);
+    F12->SetHasFocus(false);
     ESC->OnClick = [this](QObject*) { ESCClick(); };
     FKey(1)->OnClick = [this](QObject*) { F1Click(); };
     FKey(2)->OnClick = [this](QObject*) { F2Click(); };
@@ -315,6 +325,25 @@ void TDataSentakuBox::FormCreate() {
     layoutGrid();
     // 10.
     InitOK = true;
+}
+
+// The longest hint has four lines; the memo grows upward (the list above gives up the room) until
+// all four show in the dialog's font.
+void TDataSentakuBox::fitHintArea() {
+    constexpr int kHintLines = 4;
+    // The plain-text memo counts a line as shown only with room for its margin below it as well.
+    const int margin = static_cast<int>(std::ceil(HintArea->document()->documentMargin()));
+    const int need = kHintLines * HintArea->fontMetrics().lineSpacing() + 3 * margin + 2 * HintArea->frameWidth() + 4;
+    const int delta = need - HintArea->height();
+    if (delta <= 0)
+        return;
+    pnlGrid->setGeometry(pnlGrid->geometry().adjusted(0, 0, 0, -delta));
+    pnlBottom->setGeometry(pnlBottom->geometry().adjusted(0, -delta, 0, 0));
+    for (QWidget* w : pnlBottom->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != PanelHint)
+            w->move(w->x(), w->y() + delta);
+    PanelHint->resize(PanelHint->width(), PanelHint->height() + delta);
+    HintArea->resize(HintArea->width(), HintArea->height() + delta);
 }
 
 void TDataSentakuBox::layoutGrid() {
@@ -945,6 +974,13 @@ void TDataSentakuBox::SetHints() {
         body = SyoriType == stDestination ? head + "\r\n［F7］で作成済みのﾃﾞｰﾀを復元してください。" + tail
                               : head + "\r\n空白行は選択できません。［F3］で新規にﾃﾞｰﾀを作成するか、又は［F7］で作成済みの"
                                        "ﾃﾞｰﾀを復元してください。" + tail;
+    }
+    if (SyoriType == stForCaller) {
+        // The keys F1 to F8 are off for a calling program: the hint names only what the operator can do.
+        body = head + "\r\n空白行は選択できません。";
+        if (ConnectMode == 0 && RunMode != 2 && RunMode != 3)
+            body += "\r\n共有ﾃﾞｰﾀを処理する場合は［共有取得］、取得した共有ﾃﾞｰﾀを他のｵﾍﾟﾚｰﾀが使えるようにする場合は"
+                    "［共有保管］をｸﾘｯｸします。";
     }
     SetHint(PerfectGrid1, head + "|" + body);
 }

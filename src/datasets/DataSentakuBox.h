@@ -279,6 +279,7 @@ protected:
 private:
     void FormCreate();
     void buildControls();
+    void fitHintArea();
     void layoutGrid();
     void focusChanged(QWidget* now);
     std::int32_t sortKeyOf(std::int32_t Col) const;

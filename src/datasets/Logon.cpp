@@ -92,8 +92,9 @@ void connectionFailureBox(const fb::FbError& e) {
         std::vector<std::string> lines{"ログイン処理に失敗しました。以下の理由が考えられます。"};
         const char* const server = "サーバー上でFireBirdサービスが起動しているか確認して下さい。";
         const char* const settings = "ログイン画面の[サーバー設定]ボタンを押して正しい情報が設定されているか確認して下さい。";
-        const char* const firewall = "Windowsファイヤーウォール(市販のセキュリティソフト含む)が有効の場合は、"
-                                     "このアプリケーションがサーバーと通信できる状態か確認して下さい。";
+        // The firewall an operator here meets is the Linux one, on this computer or on the server.
+        const char* const firewall = "このコンピュータまたはサーバーのファイアウォール(セキュリティソフト含む)が有効の場合は、"
+                                     "サーバーのデータベースのポート(通常は3050番)と通信できる状態か確認して下さい。";
         switch (ConnectMode) {
         case 0:
             lines.push_back("１）データファイルが見つからない。");

@@ -1,8 +1,7 @@
 #include "export/ExportFile.h"
 
 #include "platform/atomic_file.h"
-
-#include <cstring>
+#include "platform/errno_text.h"
 
 namespace zr {
 
@@ -11,7 +10,7 @@ void WriteFileAtomically(const std::string& fileName, const std::function<void(s
         writeFileAtomically(fileName, write);
     } catch (const FileWriteError& e) {
         throw EFileWriteError("ファイル \"" + fileName + "\" を作成できません。" +
-                              (e.error() ? std::string("（") + std::strerror(e.error()) + "）" : std::string()));
+                              (e.error() ? "（" + ErrnoText(e.error()) + "）" : std::string()));
     }
 }
 

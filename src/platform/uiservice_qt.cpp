@@ -1,5 +1,7 @@
 #include "platform/uiservice_qt.h"
 
+#include "platform/system_colors.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
@@ -27,11 +29,7 @@ namespace {
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string ss(const QString& s) { return s.toUtf8().toStdString(); }
 
-QColor toQColor(TColor c) {
-    if ((c & 0xFF000000u) == 0xFF000000u) // a system colour: the palette's text colour
-        return QApplication::palette().color(QPalette::WindowText);
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
+QColor toQColor(TColor c) { return ColorToQColor(c); }
 
 QMessageBox::Icon iconOf(MsgDlgType t) {
     switch (t) {
@@ -318,6 +316,8 @@ bool QtUiService::inputBox(const InputBoxRequest& r, std::string& value) {
 FileDialogAnswer QtUiService::fileDialog(const FileDialogRequest& r) {
     QFileDialog dlg(QApplication::activeWindow(), qs(r.title), qs(r.initialDir));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
+    // The list shows each filter's own name ("中間ﾌｧｲﾙ (*.xml)"), not the patterns Qt appends.
+    dlg.setOption(QFileDialog::HideNameFilterDetails);
     dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     QStringList filters;
@@ -338,9 +338,14 @@ FileDialogAnswer QtUiService::fileDialog(const FileDialogRequest& r) {
         return answer;
     answer.accepted = true;
     answer.fileName = ss(dlg.selectedFiles().front());
-    const qsizetype idx = filters.indexOf(dlg.selectedNameFilter());
-    if (idx >= 0)
-        answer.filterIndex = static_cast<int>(idx) + 1;
+    // With the patterns hidden the dialog may answer either form of the chosen filter.
+    const QString chosen = dlg.selectedNameFilter();
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+        if (filters[i] == chosen || filters[i].left(filters[i].lastIndexOf(QStringLiteral(" ("))) == chosen) {
+            answer.filterIndex = static_cast<int>(i) + 1;
+            break;
+        }
+    }
     return answer;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/text.h"
 #include "platform/cp932.h"
+#include "platform/desktop_setup.h"
 
 #include <QFontDatabase>
 #include <QStringList>
@@ -244,16 +245,6 @@ TextAlignment textAlignment(std::string_view field) {
 
 namespace {
 
-struct FontMapping {
-    const char* logical;
-    const char* family;
-};
-// The Japanese standard fonts and the bar-code font are drawn with the IPA fonts.
-const FontMapping fontTable[] = {
-    {"ＭＳ 明朝", "IPAMincho"},     {"ＭＳ ゴシック", "IPAGothic"}, {"ＭＳ Ｐ明朝", "IPAPMincho"},
-    {"ＭＳ Ｐゴシック", "IPAPGothic"}, {"JAN", "IPAGothic"},
-};
-
 bool sameIgnoringCase(std::string_view a, std::string_view b) { return upperAscii(a) == upperAscii(b); }
 
 bool contains(const std::vector<std::string>& families, std::string_view name) {
@@ -277,11 +268,11 @@ std::string logicalFontName(std::string_view field, const std::vector<std::strin
 }
 
 std::string drawingFamily(std::string_view logicalName) {
-    for (const auto& m : fontTable) {
-        if (logicalName == m.logical)
-            return m.family;
-    }
-    return std::string(logicalName);
+    // The Japanese standard fonts through the program's one font table; the bar-code font as Gothic.
+    if (logicalName == "JAN")
+        return "IPAGothic";
+    std::string family = IpaFamilyFor(logicalName);
+    return family.empty() ? std::string(logicalName) : family;
 }
 
 std::vector<std::string> installedFontFamilies() {
@@ -291,9 +282,11 @@ std::vector<std::string> installedFontFamilies() {
         if (families.empty() || !sameIgnoringCase(families.back(), name))
             families.push_back(name);
     }
-    for (const auto& m : fontTable) {
-        if (contains(families, m.family) && !contains(families, m.logical))
-            families.emplace_back(m.logical);
+    auto names = WindowsFontNames();
+    names.emplace_back("JAN", "IPAGothic");
+    for (const auto& [logical, family] : names) {
+        if (contains(families, family) && !contains(families, logical))
+            families.push_back(logical);
     }
     return families;
 }

@@ -1,5 +1,7 @@
 #include "ui/PerfectGrid.h"
 
+#include "platform/system_colors.h"
+
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
@@ -35,9 +37,7 @@ TPerfectGrid::TAlign fromQtAlign(int a) {
 }
 } // namespace
 
-QColor BgrColor(std::uint32_t bgr) {
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
+QColor BgrColor(std::uint32_t bgr) { return ColorToQColor(bgr); }
 
 TGridColor& TGridColor::operator=(std::uint32_t value) {
     value_ = value;
@@ -93,6 +93,8 @@ private:
 TPerfectGrid::TPerfectGrid(int Cols, QWidget* parent) : QTableWidget(parent) {
     setItemDelegate(new TPerfectGridDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the grid for the dialog's next control; the arrows move within it.
+    setTabKeyNavigation(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);

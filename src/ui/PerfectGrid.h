@@ -16,7 +16,7 @@
 
 namespace zr {
 
-// A colour in the $00BBGGRR form: $0000FF is red.
+// A colour in the $00BBGGRR form ($0000FF is red), or a system colour taken from the palette.
 QColor BgrColor(std::uint32_t bgr);
 
 class TPerfectGrid;

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QStyleOptionFocusRect>
 
 namespace zr {
@@ -260,10 +261,19 @@ bool TxPlButton::DispatchDialogKey(QWidget* window, QKeyEvent* event) {
         return false;
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        auto* b = qobject_cast<TxPlButton*>(QApplication::focusWidget());
+        QWidget* focus = QApplication::focusWidget();
+        auto* b = qobject_cast<TxPlButton*>(focus);
         if (b && b->window() == window && b->hasFocus_ && b->isEnabled()) {
             b->Click();
             event->accept();
+            return true;
+        }
+        // A plain push button with the focus is pressed by Enter as well, as the operator expects
+        // from every button (Qt leaves that to default buttons of dialogs only).
+        auto* push = qobject_cast<QPushButton*>(focus);
+        if (push && push->window() == window && push->isEnabled() && push->isVisible()) {
+            event->accept();
+            push->click();
             return true;
         }
         return false;
@@ -468,9 +478,14 @@ void TxPlButton::paintFace(QPainter& p) {
                 extra = 1;
             else if (style_ == bsFlat && frameType_ == bffEtched)
                 extra = -1;
-            QPen pen(Qt::white, 1, Qt::DotLine);
-            p.setPen(pen);
+            // White combined by exclusive-or, as the window system draws a focus rectangle: it shows
+            // on the light gradient as well as on a dark face.
+            p.save();
+            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            p.setPen(QPen(Qt::white, 1, Qt::DotLine));
+            p.setBrush(Qt::NoBrush);
             p.drawRect(3, 3, w - 7 + extra, h - 7 + extra);
+            p.restore();
         }
     }
 }
@@ -493,6 +508,15 @@ void TxPlButton::changeEvent(QEvent* event) {
 
 void TxPlButton::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
+    if (key == Qt::Key_Space && event->modifiers() == Qt::NoModifier && hasFocus_ && isEnabled()) {
+        event->accept();
+        if (!event->isAutoRepeat()) {
+            spacePressed_ = true;
+            pressed_ = true;
+            update();
+        }
+        return;
+    }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         // As a dialog key the focused button performs the whole click; otherwise only its handler runs.
         if (DispatchDialogKey(window(), event))
@@ -511,6 +535,15 @@ void TxPlButton::keyReleaseEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         pressed_ = false;
         update();
+    }
+    // Space presses the button down and its release clicks it, as on any push button.
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && event->modifiers() == Qt::NoModifier &&
+        spacePressed_) {
+        spacePressed_ = false;
+        event->accept();
+        if (isEnabled())
+            Click();
+        return;
     }
     QWidget::keyReleaseEvent(event);
 }
@@ -564,6 +597,11 @@ void TxPlButton::focusInEvent(QFocusEvent* event) {
 }
 
 void TxPlButton::focusOutEvent(QFocusEvent* event) {
+    // A Space pressed here and released elsewhere clicks nothing.
+    if (spacePressed_) {
+        spacePressed_ = false;
+        pressed_ = false;
+    }
     if (!hasFocus_)
         return;
     QWidget::focusOutEvent(event);

@@ -186,6 +186,7 @@ private:
     QColor color_;
     bool parentColor_ = false;
     bool pressed_ = false;
+    bool spacePressed_ = false;
     bool captionFromName_ = true; // the first caption follows the component name until set
     friend class TxPlBtnCaption;
 };

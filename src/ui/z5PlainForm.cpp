@@ -1,5 +1,7 @@
 #include "ui/z5PlainForm.h"
 
+#include "platform/system_colors.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColor>
@@ -117,11 +119,7 @@ void SetScreenCursorDefault() {
         QApplication::restoreOverrideCursor();
 }
 
-QColor toQColor(TColor c) {
-    if ((c & 0xFF000000u) == 0xFF000000u)
-        return QApplication::palette().color(QPalette::WindowText);
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
+QColor toQColor(TColor c) { return ColorToQColor(c); }
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string ss(const QString& s) { return s.toUtf8().toStdString(); }

@@ -8,10 +8,13 @@
 #include "common/damaged_files.h"
 #include "common/one_box.h"
 #include "data/uAccDM.h"
+#include "platform/desktop_setup.h"
 #include "ui/xPlButton.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QGroupBox>
@@ -91,6 +94,20 @@ TEST_F(WizardCreateTest, FormLayoutAndFixedTexts) {
     EXPECT_EQ(f->listDataInfo->columnWidth(1), 261);
     EXPECT_TRUE(f->DataInfoEmpty());
     EXPECT_EQ(f->listDataInfo->rowCount(), 1) << "one empty row";
+}
+
+// The summary memo's "ＭＳ ゴシック" is drawn with IPAGothic once the program's font table is in place, and
+// its padded columns line up: every half-width character one width, a full-width one two.
+TEST_F(WizardCreateTest, SummaryMemoDrawsWithTheFixedPitchIpaFont) {
+    InstallFontSubstitutions();
+    auto f = create({});
+    const QFontInfo info(f->Memo5b->font());
+    EXPECT_EQ(info.family(), QStringLiteral("IPAGothic"));
+    const QFontMetrics m(f->Memo5b->font());
+    const int half = m.horizontalAdvance(u' ');
+    for (const QString& text : {QStringLiteral("会社名"), QStringLiteral("【連動元情報】")})
+        EXPECT_EQ(m.horizontalAdvance(text), 2 * half * text.size()) << text.toStdString();
+    EXPECT_EQ(m.horizontalAdvance(QStringLiteral(" 会計年度      : ")), half * 17);
 }
 
 // Arriving on the data page with nothing listed puts the keyboard on the selection button; Next there

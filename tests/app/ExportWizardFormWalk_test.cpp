@@ -241,6 +241,12 @@ TEST_P(UnwritableFileTest, IsReportedAndTheWizardStaysOpen) {
     ui->answer(mrOk);
     next();
     ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Error}));
+    // The operator reads the reason in the product's words: no English besides the path itself.
+    std::string shown = ui->boxes().back().text;
+    if (const auto at = shown.find(file); !file.empty() && at != std::string::npos)
+        shown.erase(at, file.size());
+    EXPECT_EQ(shown.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("（"), std::string::npos) << "the reason follows in brackets: " << shown;
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->ResultCode, 2) << "unchanged";
     EXPECT_EQ(form->xAnimeProgressDialog1->Handle(), nullptr);

@@ -6,6 +6,7 @@
 #include "common/one_box.h"
 #include "platform/ini_file.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,6 +35,9 @@ TEST_F(AppIniCreateTest, ShowsTheClientServerSection) {
     EXPECT_EQ(box.txtDataPath()->text(), "/zuvudizizav/data");
     EXPECT_FALSE(box.txtUserName()->isEnabled());
     EXPECT_FALSE(box.txtPassWord()->isEnabled());
+    EXPECT_FALSE(box.txtDataPath()->isEnabled());
+    EXPECT_TRUE(box.txtDataPath()->isReadOnly());
+    EXPECT_FALSE(box.cmbDrive()->isVisibleTo(&box)) << "no drive table: nothing to choose";
 
     // Nothing stored yet: the product's server folder is offered.
     box.show();
@@ -111,15 +115,58 @@ TEST_F(AppIniCreateTest, OkWritesTheSectionOfTheConnectionMode) {
     }
 }
 
+// The drive list: the drive table's letters; the path shows below the mount point of its drive, and
+// OK joins the chosen drive's mount point and the rest again.
+TEST_F(AppIniCreateTest, DriveListComesFromTheDriveTable) {
+    netdrive::DriveTable saved = netdrive::driveTable();
+    netdrive::driveTable().clear();
+    netdrive::driveTable().set('Z', "/mnt/zdrive");
+    netdrive::driveTable().set('Y', "/srv/share/");
+    struct Case { std::string path; std::string drive, rest; };
+    const Case cases[] = {
+        {"/mnt/zdrive/zuvudizizav/data", "Z:", "/zuvudizizav/data"},
+        {"/srv/share/data", "Y:", "/data"},
+        {"/srv/share", "Y:", "/"},
+        {"/srv/shared/data", "", "/srv/shared/data"},   // a neighbour of a mount point is not under it
+        {"/opt/data", "", "/opt/data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const TDrivePath split = SplitDataPath(netdrive::driveTable(), c.path);
+        EXPECT_EQ(split.Drive, c.drive);
+        EXPECT_EQ(split.Rest, c.rest);
+        EXPECT_EQ(JoinDataPath(netdrive::driveTable(), split.Drive, split.Rest),
+                  c.path);
+    }
+    EXPECT_EQ(JoinDataPath(netdrive::driveTable(), "X:", "/data"), "/data") << "a letter the table lacks";
+
+    writeFile(iniPath, "[SERVER]\r\nHOSTNAME=dbsrv\r\nSYSDIR=/mnt/zdrive/zarumi/data\r\n");
+    {
+        TAppIniCreateBox box;
+        box.show();
+        QStringList items;
+        for (int i = 0; i < box.cmbDrive()->count(); ++i)
+            items << box.cmbDrive()->itemText(i);
+        EXPECT_EQ(items, (QStringList{"", "Y:", "Z:"}));
+        EXPECT_TRUE(box.cmbDrive()->isVisible());
+        EXPECT_EQ(box.cmbDrive()->currentText(), "Z:");
+        EXPECT_EQ(box.txtDataPath()->text(), "/zarumi/data");
+        box.cmbDrive()->setCurrentText("Y:");
+        box.btnOK()->click();
+        EXPECT_EQ(box.result(), mrOk);
+        EXPECT_EQ(IniFile(iniPath).readString("SERVER", "SYSDIR", "-"), "/srv/share/zarumi/data");
+    }
+    netdrive::driveTable() = saved;
+}
+
 TEST_F(AppIniCreateTest, KeysAndComputerChoice) {
     TAppIniCreateBox box;
     box.show();
     ui->answerInput("SrvPC");
     box.findChild<QPushButton*>("btnCompShow")->click();
     ASSERT_TRUE(IsOneBox(*ui, {.kind = BoxKind::InputBox}));
-    EXPECT_EQ(ui->boxes()[0].inputBox.caption,
-              "サーバーのコンピュータを選択して下さい。サーバーのコンピュータがリストに無い場合は、[ｷｬﾝｾﾙ]を押して"
-              "コンピュータ名を入力して下さい。");
+    // There is no list of the network's computers to choose from: the box asks only for the name.
+    EXPECT_EQ(ui->boxes()[0].inputBox.prompt, "サーバーのコンピュータ名またはIPアドレスを入力して下さい。");
     EXPECT_EQ(box.txtHostName()->text(), "SrvPC");
 
     QTest::keyClick(box.txtHostName(), Qt::Key_F12);

@@ -7,6 +7,7 @@
 #include "common/one_box.h"
 #include "datasets/DataListKensakuBox.h"
 #include "datasets/DataSentakuBox.h"
+#include "platform/system_colors.h"
 #include "ui/PerfectGrid.h"
 #include "ui/PluginFormHost.h"
 #include "ui/forms_test_support.h"
@@ -16,9 +17,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QTest>
 #include <QToolButton>
 
@@ -595,6 +599,50 @@ TEST_F(SentakuBoxDisplayTest, RedrawingOneEntryReplacesItsMemberRows) {
     }
 }
 
+// Screen probe: the list's empty area and the strip right of its last column take the palette's colour
+// of the scheme's void-area system colour, never the near-black its bytes would give.
+TEST_F(SentakuBoxDisplayTest, EmptyAreaOfTheListIsNotBlack) {
+    ASSERT_TRUE(connect(0));
+    auto b = shown({"SyoriType=0"});
+    TPerfectGrid& g = *b->PerfectGrid1;
+    const QColor expected = ColorToQColor(std::uint32_t(g.VoidAreaColor));
+    ASSERT_GT(expected.lightness(), 100);
+    g.SetRows(3);
+    QCoreApplication::processEvents();
+    const QImage img = g.viewport()->grab().toImage();
+    int lastRight = 0;
+    for (int c = 0; c < g.columnCount(); ++c)
+        if (!g.isColumnHidden(c) && g.columnWidth(c) > 0)
+            lastRight = std::max(lastRight, g.columnViewportPosition(c) + g.columnWidth(c));
+    const int bottom = g.rowViewportPosition(2) + g.rowHeight(2);
+    ASSERT_LT(bottom + 10, img.height());
+    EXPECT_EQ(img.pixelColor(img.width() / 2, bottom + 6), expected) << "under the last row";
+    if (lastRight + 6 < img.width())
+        EXPECT_EQ(img.pixelColor(img.width() - 3, 5), expected) << "right of the last column";
+}
+
+// The catalogue rows carry their version text: the version column is filled as the list opens, not
+// only after "更新" has read each data set.
+TEST_F(SentakuBoxDisplayTest, VersionColumnIsFilledFromTheCatalogueAtOnce) {
+    ASSERT_TRUE(connect(0));
+    auto b = shown({"SyoriType=0"});
+    const TPerfectGrid& g = *b->PerfectGrid1;
+    int withData = 0;
+    for (int r = 0; r < g.Rows(); ++r) {
+        if (g.CellText(r, col::Name).empty() || g.CellText(r, col::VersionNo) == "0.0.0")
+            continue;
+        SCOPED_TRACE(g.CellText(r, col::Name));
+        ++withData;
+        // The product version list's names: "N版" for a major version (N = major + 8), else major.minor.
+        const QStringList parts = QString::fromStdString(g.CellText(r, col::VersionNo)).split('.');
+        ASSERT_EQ(parts.size(), 3);
+        const std::string expected = parts[1] == "0" ? std::to_string(parts[0].toInt() + 8) + "版"
+                                                     : (parts[0] + "." + parts[1]).toStdString();
+        EXPECT_EQ(g.CellText(r, col::Version), expected);
+    }
+    EXPECT_GT(withData, 0);
+}
+
 TEST_F(SentakuBoxDisplayTest, MoreEntriesThanTheGridHoldsDrawsTheFirst) {
     ASSERT_TRUE(connect(0));
     auto b = shown({"SyoriType=0"});
@@ -865,7 +913,10 @@ TEST_F(SentakuBoxDisplayTest, GridHintByModeAndKind) {
     };
     const std::vector<Case> cases = {
         {0, 0, 0, head + "|" + head + create + saTail},
-        {0, 0, 3, head + "|" + head + create + saTail},
+        // For a calling program F1 to F8 are off: the hint names none of them.
+        {0, 0, 3, head + "|" + head + "\r\n空白行は選択できません。" + saTail.substr(saTail.rfind("\r\n"))},
+        {1, 0, 3, head + "|" + head + "\r\n空白行は選択できません。"},
+        {2, 0, 3, head + "|" + head + "\r\n空白行は選択できません。"},
         {0, 0, 2, head + "|" + head + restore + saTail},
         {0, 0, 4, head + "|" + empty},
         {0, 0, 5, ""},
@@ -873,7 +924,7 @@ TEST_F(SentakuBoxDisplayTest, GridHintByModeAndKind) {
         {1, 0, 1, head + "|" + head + "\r\n空白行は選択できません。"},
         {1, 0, 2, head + "|" + head + "\r\n"},
         {1, 0, 4, head + "|" + empty},
-        {2, 0, 3, head + "|" + head + create + tsTail},
+        {2, 0, 1, head + "|" + head + create + tsTail},
         {2, 0, 2, head + "|" + head + restore + tsTail},
     };
     byte connected = 255;
@@ -892,7 +943,33 @@ TEST_F(SentakuBoxDisplayTest, GridHintByModeAndKind) {
             b->PerfectGrid1->SetCurCell(1, 0);
             EXPECT_EQ(b->HintArea->toPlainText().toStdString(),
                       QString::fromStdString(c.hint.substr(c.hint.find('|') + 1)).replace("\r\n", "\n").toStdString());
+            // Shown whole: the memo's last line lies inside it, nothing to scroll to.
+            QTextCursor end(b->HintArea->document());
+            end.movePosition(QTextCursor::End);
+            EXPECT_LE(b->HintArea->cursorRect(end).bottom(), b->HintArea->viewport()->height());
+            EXPECT_EQ(b->HintArea->verticalScrollBar()->maximum(), 0);
         }
+    }
+}
+
+// Clicking the key bar leaves the focus, the key bar and the hint of the list as they were.
+TEST_F(SentakuBoxDisplayTest, KeyBarClickKeepsTheListsHint) {
+    ASSERT_TRUE(connect(0));
+    auto b = shown({"SyoriType=3"});
+    QApplication::setActiveWindow(b.get());
+    b->PerfectGrid1->setFocus();
+    b->PerfectGrid1->SetCurCell(1, 0);
+    QCoreApplication::processEvents();
+    const QString hint = b->HintArea->toPlainText();
+    const auto keys = keyBar(*b);
+    ASSERT_FALSE(hint.isEmpty());
+    for (TxPlButton* key : {b->FKey(1), b->FKey(5), b->FKey(8)}) {
+        SCOPED_TRACE(key->objectName().toStdString());
+        QTest::mouseClick(key, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(b->PerfectGrid1->hasFocus());
+        EXPECT_EQ(b->HintArea->toPlainText(), hint);
+        EXPECT_EQ(keyBar(*b), keys);
     }
 }
 

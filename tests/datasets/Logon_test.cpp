@@ -315,8 +315,8 @@ TEST_F(LogonTest, AServerThatDoesNotAnswerGivesTheConnectionFailureBox) {
               "ログイン処理に失敗しました。以下の理由が考えられます。\r"
               "１）サーバー上でFireBirdサービスが起動しているか確認して下さい。\r"
               "２）ログイン画面の[サーバー設定]ボタンを押して正しい情報が設定されているか確認して下さい。\r"
-              "３）Windowsファイヤーウォール(市販のセキュリティソフト含む)が有効の場合は、このアプリケーションが"
-              "サーバーと通信できる状態か確認して下さい。");
+              "３）このコンピュータまたはサーバーのファイアウォール(セキュリティソフト含む)が有効の場合は、"
+              "サーバーのデータベースのポート(通常は3050番)と通信できる状態か確認して下さい。");
     EXPECT_TRUE(box.isVisible());
     EXPECT_EQ(box.result(), mrNone);
     EXPECT_TRUE(endings.empty()) << "a refused connection does not end the program";

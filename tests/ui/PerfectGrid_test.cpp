@@ -1,10 +1,12 @@
 // The list grid: column numbering from -1, widths where 0 hides, the "no current row" value, BGR
 // colours as painted, header clicks as row -1, focus events in order, and silence while disabled.
+#include "platform/system_colors.h"
 #include "ui/PerfectGrid.h"
 #include "ui/SDI.h"
 
 #include <QHeaderView>
 #include <QImage>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -144,6 +146,56 @@ TEST_F(GridFixture, OperatorColourSchemeApplies) {
     EXPECT_EQ(std::uint32_t(grid.BackColor), c.BackColor);
     EXPECT_EQ(std::uint32_t(grid.OddRowBackColor), c.OddRowBackColor);
     EXPECT_EQ(std::uint32_t(grid.FocusBorderColor), c.FocusBorderColor);
+}
+
+// The dialogs' colour scheme gives the void area a system colour: the empty area under the last row and
+// the strip right of the last column are painted in the palette's colour for it, never as the bytes of
+// the value (which read as near-black).
+TEST_F(GridFixture, VoidAreaOfTheOperatorSchemeTakesThePaletteColour) {
+    TBSDI::SetGridColors(grid, 0);
+    const QColor expected = ColorToQColor(std::uint32_t(grid.VoidAreaColor));
+    ASSERT_NE(std::uint32_t(grid.VoidAreaColor) & 0xFF000000u, 0u) << "the scheme's void area is a system colour";
+    ASSERT_GT(expected.lightness(), 100);
+    struct Case { int rows; const char* what; };
+    for (const Case c : {Case{3, "three rows"}, Case{2000, "2 000 rows"}}) {
+        SCOPED_TRACE(c.what);
+        grid.SetRows(c.rows);
+        QCoreApplication::processEvents();
+        const QImage img = grid.viewport()->grab().toImage();
+        const QRect last = grid.visualItemRect(grid.item(0, grid.Cols()));
+        ASSERT_LT(last.right() + 10, img.width()) << "the columns leave a strip on the right";
+        EXPECT_EQ(img.pixelColor(last.right() + 6, last.center().y()), expected) << "right of the last column";
+        if (c.rows == 3) {
+            const QRect bottom = grid.visualItemRect(grid.item(2, 1));
+            ASSERT_LT(bottom.bottom() + 10, img.height());
+            EXPECT_EQ(img.pixelColor(bottom.center().x(), bottom.bottom() + 6), expected) << "under the last row";
+        }
+    }
+}
+
+// Tab and Shift+Tab leave the grid for the neighbouring controls; the arrows move within it.
+TEST(PerfectGridKeys, TabLeavesTheGrid) {
+    QWidget form;
+    auto* before = new QPushButton(QStringLiteral("前"), &form);
+    auto* grid = new TPerfectGrid(3, &form);
+    auto* after = new QPushButton(QStringLiteral("後"), &form);
+    before->setGeometry(0, 0, 60, 24);
+    grid->setGeometry(0, 30, 300, 150);
+    after->setGeometry(0, 190, 60, 24);
+    grid->SetRows(4);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    struct Case { Qt::Key key; Qt::KeyboardModifiers mods; QWidget* next; };
+    for (const Case c : {Case{Qt::Key_Tab, {}, after}, Case{Qt::Key_Backtab, Qt::ShiftModifier, before},
+                         Case{Qt::Key_Down, {}, grid}}) {
+        SCOPED_TRACE(c.key);
+        grid->setFocus();
+        grid->SetCurCell(1, 0);
+        QTest::keyClick(grid, c.key, c.mods);
+        EXPECT_EQ(QApplication::focusWidget(), c.next);
+    }
+    EXPECT_EQ(grid->CurRow(), 2) << "Down moved within the grid";
 }
 
 TEST_F(GridFixture, ClicksReportRowAndColumnHeaderAsMinusOne) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -104,6 +105,60 @@ TEST(TxPlButton, EnterOnTheFocusedButtonClicksAndWithoutHasFocusOnlyRunsTheHandl
         EXPECT_EQ(clicks, 1);
         EXPECT_TRUE(open);
     }
+}
+
+// Keys on the focused buttons of a form, as the operator uses them: Space and Enter press a panel
+// button; Enter presses a plain push button too, which Qt leaves to default buttons of dialogs.
+TEST(TxPlButton, KeysOnFocusedButtons) {
+    struct Case { const char* what; bool plain; Qt::Key key; Qt::KeyboardModifiers mods; int clicks; int result; };
+    const Case cases[] = {
+        {"Space on a panel button", false, Qt::Key_Space, {}, 1, mrOk},
+        {"Enter on a panel button", false, Qt::Key_Return, {}, 1, mrOk},
+        {"Ctrl+Space on a panel button", false, Qt::Key_Space, Qt::ControlModifier, 0, 99},
+        {"Enter on a push button", true, Qt::Key_Return, {}, 1, 77},
+        {"keypad Enter on a push button", true, Qt::Key_Enter, Qt::KeypadModifier, 1, 77},
+        {"Shift+Enter on a push button", true, Qt::Key_Return, Qt::ShiftModifier, 0, 99},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ButtonForm form;
+        auto* push = new QPushButton(QStringLiteral("実行"), &form);
+        push->setGeometry(100, 40, 75, 26);
+        push->setAutoDefault(false);
+        int clicks = 0;
+        form.ok->OnClick = [&](QObject*) { ++clicks; };
+        QObject::connect(push, &QPushButton::clicked, &form, [&] { ++clicks; form.done(77); });
+        QWidget* target = c.plain ? static_cast<QWidget*>(push) : form.ok;
+        EXPECT_EQ(execWith(form,
+                           [&] {
+                               target->setFocus();
+                               QTest::keyClick(target, c.key, c.mods);
+                           }),
+                  c.result);
+        EXPECT_EQ(clicks, c.clicks);
+    }
+}
+
+// The focus mark shows on the button's light gradient: the focused face differs from the unfocused
+// one along the inset frame, in dark pixels.
+TEST(TxPlButton, FocusMarkShowsOnTheGradient) {
+    ButtonForm form;
+    form.resize(200, 100);
+    activate(&form);
+    form.edit->setFocus();
+    QCoreApplication::processEvents();
+    const QImage plain = form.ok->grab().toImage();
+    form.ok->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form.ok->hasFocus());
+    const QImage focused = form.ok->grab().toImage();
+    int dark = 0;
+    for (int x = 3; x < focused.width() - 3; ++x) {
+        const QColor c = focused.pixelColor(x, 3);
+        if (c != plain.pixelColor(x, 3) && c.lightness() < 100)
+            ++dark;
+    }
+    EXPECT_GT(dark, (focused.width() - 6) / 4) << "a dotted dark line along the top of the frame";
 }
 
 TEST(TxPlButton, WithoutHasFocusAClickTakesNoFocus) {

@@ -1,0 +1,28 @@
+#pragma once
+// What the desktop needs before the first window: the Windows font names the forms and settings use,
+// drawn with the installed IPA fonts, and Qt's own dialogs and buttons in Japanese.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class QTranslator;
+
+namespace zr {
+
+// The installed family that draws a Windows font name ("ＭＳ Ｐゴシック" → "IPAPGothic"); the fixed-pitch
+// names map onto the fixed-pitch IPA fonts. Empty for a name the table does not hold.
+std::string IpaFamilyFor(std::string_view windowsName);
+
+// The table itself: Windows name and IPA family, in a fixed order.
+std::vector<std::pair<std::string, std::string>> WindowsFontNames();
+
+// Makes Qt draw each Windows font name of the table with its IPA family. Safe to call more than once.
+void InstallFontSubstitutions();
+
+// Loads Qt's own Japanese translations (file dialog, standard buttons) into the application and
+// answers the translator (owned by the application); nothing when they are not installed or there is
+// no application object yet.
+QTranslator* LoadQtTranslations();
+
+} // namespace zr

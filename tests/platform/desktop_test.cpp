@@ -1,0 +1,186 @@
+// What every window meets: stored colours (plain and the desktop scheme's system colours) as painted,
+// the forms' Windows font names drawn with the IPA fonts, Qt's own words in Japanese, and the reasons
+// of file errors in the product's words.
+#include "platform/desktop_setup.h"
+#include "platform/errno_text.h"
+#include "platform/system_colors.h"
+#include "platform/uiservice_qt.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QPushButton>
+#include <QTranslator>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+namespace zr {
+namespace {
+
+// A palette whose every role has a colour of its own, so a wrong role cannot pass by chance.
+QPalette distinctPalette() {
+    QPalette p;
+    int n = 1;
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (int role = 0; role < QPalette::NColorRoles; ++role, ++n)
+            p.setColor(group, QPalette::ColorRole(role), QColor(n, 255 - n, (n * 7) % 256));
+    return p;
+}
+
+TEST(SystemColours, PlainValuesAreBgrAndSystemValuesTakeTheirPaletteRole) {
+    const QPalette pal = distinctPalette();
+    struct Case { TColor value; QColor painted; };
+    const Case cases[] = {
+        {0x0000FF, QColor(255, 0, 0)},                                 // $00BBGGRR: red in the low byte
+        {0x804000, QColor(0, 0x40, 0x80)},
+        {0x000011, QColor(17, 0, 0)},                                  // a plain near-black stays itself
+        {0x80000011, pal.color(QPalette::Disabled, QPalette::Text)},   // clGrayText, the grid's void area
+        {0xFF000011, pal.color(QPalette::Disabled, QPalette::Text)},   // the same with the newer flag byte
+        {0x80000005, pal.color(QPalette::Active, QPalette::Base)},     // clWindow
+        {0xFF000008, pal.color(QPalette::Active, QPalette::Text)},     // clWindowText
+        {0x8000000F, pal.color(QPalette::Active, QPalette::Button)},   // clBtnFace
+        {0x80000010, pal.color(QPalette::Active, QPalette::Dark)},     // clBtnShadow
+        {0x8000000D, pal.color(QPalette::Active, QPalette::Highlight)}, // clHighlight
+        {0x80000018, pal.color(QPalette::Active, QPalette::ToolTipBase)}, // clInfoBk
+        {0x800000FF, pal.color(QPalette::Active, QPalette::WindowText)},  // an index the scheme lacks
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value));
+        EXPECT_EQ(ColorToQColor(c.value, pal), c.painted);
+    }
+    // Without a palette of its own, the application's.
+    EXPECT_EQ(ColorToQColor(0x80000011), QApplication::palette().color(QPalette::Disabled, QPalette::Text));
+    EXPECT_FALSE(SystemColorRole(0x00FFFFFF).has_value());
+    EXPECT_FALSE(SystemColorRole(0x40000011).has_value()) << "only the flag bytes $80 and $FF mark a system colour";
+}
+
+TEST(WindowsFonts, NamesResolveToIpaFamiliesAndTheFixedOnesKeepColumns) {
+    InstallFontSubstitutions();
+    struct Case { const char* name; const char* family; bool fixed; };
+    const Case cases[] = {
+        {"ＭＳ ゴシック", "IPAGothic", true},   {"MS Gothic", "IPAGothic", true},
+        {"ＭＳ 明朝", "IPAMincho", true},       {"MS Mincho", "IPAMincho", true},
+        {"ＭＳ Ｐゴシック", "IPAPGothic", false}, {"MS PGothic", "IPAPGothic", false},
+        {"ＭＳ Ｐ明朝", "IPAPMincho", false},     {"ＭＳ ＵＩ ゴシック", "IPAPGothic", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IpaFamilyFor(c.name), c.family);
+        QFont f(QString::fromUtf8(c.name));
+        f.setPixelSize(12);
+        EXPECT_EQ(QFontInfo(f).family(), QString::fromUtf8(c.family)) << "the font drawn is the table's";
+        // Fixed pitch as the summary needs it: every half-width character one width, a full-width one
+        // two, so that padded columns line up.
+        const QFontMetrics m(f);
+        const int half = m.horizontalAdvance(u'0');
+        const bool columns = m.horizontalAdvance(u'i') == half && m.horizontalAdvance(u'W') == half &&
+                             m.horizontalAdvance(u' ') == half &&
+                             m.horizontalAdvance(QString::fromUtf8("会")) == 2 * half &&
+                             m.horizontalAdvance(QString::fromUtf8("ｶ")) == half;
+        EXPECT_EQ(columns, c.fixed);
+    }
+    EXPECT_EQ(IpaFamilyFor("Arial"), "");
+}
+
+TEST(QtWords, StandardButtonsReadJapaneseOnceTheTranslationsAreLoaded) {
+    QTranslator* t = LoadQtTranslations();
+    ASSERT_NE(t, nullptr) << "Qt's Japanese translations are installed by the setup script";
+    QDialogButtonBox box(QDialogButtonBox::Open | QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Open)->text(), QStringLiteral("開く"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Save)->text(), QStringLiteral("保存"));
+    QCoreApplication::removeTranslator(t);
+    delete t;
+}
+
+// The wizard's file page dialog as an operator meets it: Japanese buttons, each filter under its own
+// name, files of either letter case listed, and the chosen filter answered by its number.
+TEST(QtWords, FileDialogSpeaksJapaneseAndShowsTheFiltersByTheirNames) {
+    QTranslator* t = LoadQtTranslations();
+    ASSERT_NE(t, nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"lower.xml", "UPPER.XML", "other.txt"}) {
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    FileDialogRequest r;
+    r.save = true;
+    r.title = "中間ﾌｧｲﾙの指定";
+    r.filter = "中間ﾌｧｲﾙ (*.xml)|*.XML|すべてのﾌｧｲﾙ(*.*)|*.*";
+    r.initialDir = dir.path().toStdString();
+    r.defaultExt = "xml";
+    QStringList buttons, filterNames, listed;
+    QString title;
+    // The dialog is looked for until it shows; one that never does fails the test, as does a hang.
+    QTimer poll;
+    int tries = 0;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dlg) {
+            if (++tries > 250) {
+                poll.stop();
+                ADD_FAILURE() << "no file dialog";
+                if (QWidget* w = QApplication::activeModalWidget())
+                    w->close();
+            }
+            return;
+        }
+        poll.stop();
+        title = dlg->windowTitle();
+        for (auto* b : dlg->findChildren<QDialogButtonBox*>().front()->buttons())
+            buttons << b->text();
+        auto* types = dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        for (int i = 0; i < types->count(); ++i)
+            filterNames << types->itemText(i);
+        auto* list = dlg->findChild<QListView*>(QStringLiteral("listView"));
+        // The folder is read in the background: wait until its files are listed.
+        QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) >= 2; }, 5000);
+        for (int i = 0; i < list->model()->rowCount(list->rootIndex()); ++i)
+            listed << list->model()->index(i, 0, list->rootIndex()).data().toString();
+        types->setCurrentIndex(1);
+        dlg->selectFile(QStringLiteral("out"));
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    poll.start();
+    QtUiService qt;
+    const FileDialogAnswer a = qt.fileDialog(r);
+    QCoreApplication::removeTranslator(t);
+    delete t;
+
+    EXPECT_EQ(title, QStringLiteral("中間ﾌｧｲﾙの指定"));
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("保存(&S)"), QStringLiteral("キャンセル")}));
+    EXPECT_EQ(filterNames, (QStringList{QStringLiteral("中間ﾌｧｲﾙ (*.xml)"), QStringLiteral("すべてのﾌｧｲﾙ(*.*)")}));
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("UPPER.XML"), QStringLiteral("lower.xml")}));
+    EXPECT_TRUE(a.accepted);
+    EXPECT_EQ(a.filterIndex, 2);
+}
+
+TEST(FileErrorWords, ReasonsAreJapaneseWithoutTheLibraryText) {
+    const int errors[] = {ENOENT, EACCES, EPERM, EROFS, ENOSPC, EISDIR, ENOTDIR, ENAMETOOLONG, EEXIST, EIO, 9999};
+    for (int e : errors) {
+        SCOPED_TRACE(e);
+        const std::string text = ErrnoText(e);
+        EXPECT_FALSE(text.empty());
+        for (unsigned char ch : text)
+            EXPECT_FALSE((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) << text;
+    }
+    EXPECT_EQ(ErrnoText(EACCES), "アクセスが拒否されました。書き込みの権限がありません。");
+    EXPECT_EQ(ErrnoText(9999), "エラー番号 9999");
+    EXPECT_EQ(ErrorCodeText(std::make_error_code(std::errc::no_such_file_or_directory)), ErrnoText(ENOENT));
+    EXPECT_EQ(ErrorCodeText(std::error_code(ENOSPC, std::system_category())), ErrnoText(ENOSPC));
+}
+
+} // namespace
+} // namespace zr
