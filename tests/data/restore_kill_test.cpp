@@ -1,4 +1,4 @@
-// A restore killed at any moment: a child process restores a data set, locally through this process's
+// A restore killed at any moment, and what a cut-off restore leaves beside a data set: a child process restores a data set, locally through this process's
 // engine or with the command-line tool through the loopback server, and is killed at points spread over
 // the whole run. After every kill the start-up recovery runs; the data set must then open and hold the
 // rows of the old database or of the backup, never be empty or damaged, and no copy aside or half-made
@@ -13,6 +13,8 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <iterator>
+#include <optional>
 #include <random>
 
 namespace zr::testdm {
@@ -179,6 +181,93 @@ TEST_F(RestoreKillTest, ToolRestoreThroughTheServerKilledAnywhereLeavesTheOldOrT
     const KillOutcome o = killRestores(*dm, db, fbk, host, data.path(), 5);
     recordOutcome(o);
     EXPECT_TRUE(ui->boxes().empty());
+}
+
+} // namespace
+} // namespace zr::testdm
+
+namespace zr::testdm {
+namespace {
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What a cut-off restore may leave beside a data set, settled by the next restore or the next start: a
+// database that is missing or does not open gets the copy kept aside back; a copy aside beside a sound
+// database and a half-made new database go; a copy aside is never overwritten when neither it nor the
+// database is known to be sound.
+TEST_F(RestoreKillTest, LeftoversOfACutOffRestoreAreSettledBeforeTheNextAndAtStart) {
+    const std::string folder = makeDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    execSql(db, "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '株式会社テスト')");
+    const std::string fbk = root + "/vqacc.fbk";
+    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
+    execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '後から', '整数', '1')");
+    const std::string old = root + "/old.uvu";   // the database with its marker row, as a copy aside holds it
+    std::filesystem::copy_file(db, old);
+    const std::string bad = "not a database";
+    // The backup restored elsewhere: a new database as a swap that went through leaves it.
+    const std::string restored = sysDir + "/restored/rarev.uvu";
+    std::filesystem::create_directories(sysDir + "/restored");
+    ASSERT_TRUE(dm->RestoreFDB(ProtocolLocal, "", restored, fbk, true));
+    const std::string fromBackup = fileBytes(restored);
+    std::filesystem::remove_all(sysDir + "/restored");
+
+    enum class Then { Start, Restore };
+    struct Case {
+        const char* name;
+        std::optional<std::string> database, aside, fresh;   // contents beside each other; nullopt: absent
+        Then then;
+        bool restored;          // the restore goes through (Then::Restore)
+        std::string marker;     // afterwards: "1" the old database, "0" the backup's
+        bool asideStays;
+    } cases[] = {
+        {"new database in place, copy aside and half-made one left", fromBackup, fileBytes(old), bad,
+         Then::Start, false, "0", false},
+        {"database gone, copy aside complete", std::nullopt, fileBytes(old), bad, Then::Start, false, "1", false},
+        {"database empty, copy aside complete", std::string(), fileBytes(old), std::nullopt, Then::Start, false, "1",
+         false},
+        {"database garbage, copy aside complete, then a restore", bad, fileBytes(old), std::nullopt, Then::Restore,
+         true, "0", false},
+        {"sound database, leftovers, then a restore", fileBytes(old), fileBytes(old), bad, Then::Restore, true, "0",
+         false},
+        {"neither opens: the copy aside is kept and nothing restored over it", bad, bad + "!", std::nullopt,
+         Then::Restore, false, "", true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto place = [](const std::string& path, const std::optional<std::string>& bytes) {
+            std::filesystem::remove(path);
+            if (bytes)
+                std::ofstream(path, std::ios::binary) << *bytes;
+        };
+        place(db, c.database);
+        place(db + ".sv_", c.aside);
+        place(db + ".rs_", c.fresh);
+        ui->clear();
+        if (c.then == Then::Start) {
+            dm->RecoverRestores();
+        } else {
+            if (!c.restored)
+                ui->answer(mrOk);
+            EXPECT_EQ(dm->RestoreFDB(ProtocolLocal, "", db, fbk, true), c.restored);
+        }
+        EXPECT_FALSE(std::filesystem::exists(db + ".rs_"));
+        EXPECT_EQ(std::filesystem::exists(db + ".sv_"), c.asideStays);
+        if (c.asideStays) {
+            EXPECT_EQ(fileBytes(db + ".sv_"), *c.aside);
+            EXPECT_EQ(fileBytes(db), *c.database);
+            ASSERT_EQ(ui->boxes().size(), 1u);
+            EXPECT_NE(ui->boxes()[0].text.find("前回の復元処理で退避したデータベースが残っています。"), std::string::npos)
+                << ui->boxes()[0].text;
+            continue;
+        }
+        EXPECT_EQ(markerCount(db), c.marker);
+        EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCDEF1"), "1");
+        EXPECT_TRUE(ui->boxes().empty());
+    }
 }
 
 } // namespace
