@@ -1,8 +1,8 @@
-// A restore killed at any moment, and what a cut-off restore leaves beside a data set: a child process restores a data set, locally through this process's
+// A restore killed at any moment: a child process restores a data set, locally through this process's
 // engine or with the command-line tool through the loopback server, and is killed at points spread over
 // the whole run. After every kill the start-up recovery runs; the data set must then open and hold the
 // rows of the old database or of the backup, never be empty or damaged, and no copy aside or half-made
-// database may be left beside it.
+// database may be left beside it. Also: each kind of leftover a cut-off restore leaves, settled.
 #include "uAccDM_fixture.h"
 
 #include "common/build_dirs.h"
