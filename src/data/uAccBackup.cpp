@@ -479,9 +479,22 @@ bool TDM::othersAttached(byte Location, const std::string& Host, const std::stri
 void TDM::RecoverRestores() {
     const auto location = static_cast<byte>(ConnectMode);
     const std::string host = ConnectMode == cmStandAlone ? std::string() : SysDef.HostName;
+    const std::string sysDb = joinPath(SysDef.SysDir, SysDbFileName);
     try {
-        // The system database first: the catalogue of the data sets is read from it.
-        RecoverRestore(location, host, joinPath(SysDef.SysDir, SysDbFileName));
+        // The system database first: the catalogue of the data sets is read from it. On this computer
+        // it can be mended before it is opened; on a server its own procedures do the file work, so a
+        // server that does not answer is left to the login to report.
+        if (ConnectMode == cmStandAlone)
+            RecoverRestore(location, host, sysDb);
+        fb::Database def;
+        try {
+            connectDatabase(def, DatabaseName(SysDef.HostName, SysDef.SysDir, SysDbFileName));
+        } catch (const std::exception& e) {
+            logPassedOver(lcData(), "system database for the restore recovery", e);
+            return;
+        }
+        if (ConnectMode != cmStandAlone)
+            RecoverRestore(location, host, sysDb);
         std::set<std::string> folders;
         if (ConnectMode == cmStandAlone) {
             std::error_code ec;
@@ -490,8 +503,6 @@ void TDM::RecoverRestores() {
                     folders.insert(e.path().string());
         }
         try {
-            fb::Database def;
-            connectDatabase(def, DatabaseName(SysDef.HostName, SysDef.SysDir, SysDbFileName));
             fb::Transaction tx(def);
             fb::Statement st(def, tx);
             fb::inTransaction(tx, st, [&] {
@@ -505,6 +516,7 @@ void TDM::RecoverRestores() {
         } catch (const std::exception& e) {
             logPassedOver(lcData(), "catalogue read for the restore recovery", e);
         }
+        def.disconnect();
         for (const auto& folder : folders)
             RecoverRestore(location, host, joinPath(folder, DataDbFileName));
     } catch (const std::exception& e) {

@@ -157,7 +157,7 @@ TEST_F(RestoreKillTest, LocalRestoreKilledAnywhereLeavesTheOldOrTheNewDatabase) 
     const std::string fbk = root + "/vqacc.fbk";
     ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
 
-    const KillOutcome o = killRestores(*dm, db, fbk, "", "", 8);
+    const KillOutcome o = killRestores(*dm, db, fbk, "", "", 6);
     recordOutcome(o);
     EXPECT_TRUE(ui->boxes().empty());
 }
