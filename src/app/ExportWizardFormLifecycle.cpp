@@ -183,6 +183,9 @@ void TForm1::CMShowingChanged() {
         return;
     repaint();
     SysDef.AppTitle = app::AppNameForMessages;
+    // A restore that a crash cut off is settled before anything opens the databases it touched.
+    if (DM)
+        DM->RecoverRestores();
     LoggedIn = Logon();
     LogonResult = LoggedIn;
     if (!LoggedIn) {

@@ -10,6 +10,7 @@
 #include "platform/fb/environment.h"
 #include "platform/fb/error.h"
 #include "platform/fb/services.h"
+#include "platform/fb/transaction.h"
 #include "platform/service.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -19,13 +20,16 @@
 #include <QProcess>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 
 namespace zr {
@@ -85,6 +89,8 @@ std::string temporaryBackupName() {
     return std::filesystem::path(BackupFileName).replace_extension(".fb_").string();
 }
 
+bool syncFolder(const std::string& folder);
+
 bool syncFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -95,48 +101,36 @@ bool syncFile(const std::string& path) {
 }
 
 // Puts a finished local backup in place: flushed to disk, then renamed over the previous one, so that
-// at every instant one complete backup exists under the final name. Across file systems the bytes are
-// copied to a sibling of the target first. False leaves the previous backup as it was. A replaced
-// backup keeps its permissions, as every file the program replaces does.
-bool replaceLocalFile(const std::string& source, const std::string& target) {
+// at every instant one complete backup exists under the final name, and the folder flushed so that the
+// new name survives a power loss. Across file systems the bytes are copied to a sibling of the target
+// first. False leaves the previous backup as it was. A replaced backup keeps its permissions, as every
+// file the program replaces does; a new one gets the database's (it holds the same books).
+bool replaceLocalFile(const std::string& source, const std::string& target, const std::string& database) {
+    struct stat db {};
+    struct stat old {};
+    if (::stat(target.c_str(), &old) != 0 && ::stat(database.c_str(), &db) == 0 &&
+        ::chmod(source.c_str(), db.st_mode & 0666) != 0)
+        return false;
     if (!syncFile(source) || !keepPermissions(target, source))
         return false;
-    if (renameFile(source, target) == 0)
+    if (renameFile(source, target) == 0) {
+        syncFolder(folderOf(target));
         return true;
+    }
     if (errno != EXDEV)
         return false;
     const std::string sibling = target + ".part";
     std::error_code ec;
     std::filesystem::remove(sibling, ec);
-    if (!std::filesystem::copy_file(source, sibling, ec) || !syncFile(sibling) ||
+    if (!std::filesystem::copy_file(source, sibling, ec) || !keepPermissions(source, sibling) || !syncFile(sibling) ||
         renameFile(sibling, target) != 0) {
         std::filesystem::remove(sibling, ec);
         return false;
     }
+    syncFolder(folderOf(target));
     std::filesystem::remove(source, ec);
     return true;
 }
-
-// Which file a path names: a file dropped and created again may get the same inode number back, but
-// not the same birth time.
-struct FileIdentity {
-    std::uint64_t dev = 0, ino = 0;
-    std::int64_t bornSec = 0;
-    std::uint32_t bornNsec = 0;
-    bool read(const std::string& path) {
-        struct statx sx {};
-        if (::statx(AT_FDCWD, path.c_str(), 0, STATX_INO | STATX_BTIME, &sx) != 0)
-            return false;
-        dev = (static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
-        ino = sx.stx_ino;
-        if (sx.stx_mask & STATX_BTIME) {
-            bornSec = sx.stx_btime.tv_sec;
-            bornNsec = sx.stx_btime.tv_nsec;
-        }
-        return true;
-    }
-    bool operator==(const FileIdentity&) const = default;
-};
 
 // The verbose output of a backup or restore. The service can end without an error status although
 // the work stopped half-way (a backup file cut short); only its closing line says the work is done.
@@ -168,9 +162,29 @@ private:
     std::deque<std::string> last_;   // the closing line is among the last few
 };
 
+// The folder's entry of a file renamed into it is on disk only when the folder is flushed as well.
+bool syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The backup tool's report: in the process's own work folder, where no other user's file of the same
+// name can stand in its way or be shown as this run's report.
+std::string gbakReportFile() { return joinPath(paths::privateWorkDir(), "gbak.log"); }
+
 const char kBackupFailed[] = "データベースのバックアップに失敗しました。";
 const char kRestoreFailed[] = "データベースのリストアに失敗しました。";
 const char kMoveFailed[] = "データベースバックアップファイルのMoveに失敗しました。";
+const char kFreshSuffix[] = ".rs_";   // a restore's new database until it takes the old one's place
+const char kAsideSuffix[] = ".sv_";   // the old database kept aside while a server swaps them
+const char kAsideKept[] = "前回の復元処理で退避したデータベースが残っています。\r";
+const char kRestoredUnusable[] = "復元したデータベースを開くことが出来ませんでした。";
+const char kInUse[] = "このデータは、他のオペレータが使用中のため復元処理を行うことが出来ません。";
+const char kSwapFailed[] = "復元したデータベースを置き換えることが出来ませんでした。";
 
 std::string readReport(const std::string& path, bool& exists) {
     QFile f(QString::fromStdString(path));
@@ -181,33 +195,75 @@ std::string readReport(const std::string& path, bool& exists) {
     return f.readAll().toStdString();
 }
 
+// The last lines a tool wrote to its output: where it says why it stopped when it could not even
+// write its report (a full disk).
+class ToolOutput {
+public:
+    void add(const QByteArray& bytes) {
+        pending_ += bytes.toStdString();
+        for (std::size_t nl; (nl = pending_.find('\n')) != std::string::npos; pending_.erase(0, nl + 1))
+            keep(pending_.substr(0, nl));
+        if (pending_.size() > kMaxLine)   // a line without end is cut, not held whole
+            pending_.erase(0, pending_.size() - kMaxLine);
+    }
+    std::string lastLines() {
+        keep(pending_);
+        pending_.clear();
+        std::string text;
+        for (const auto& l : lines_)
+            text += "\r" + l;
+        return text;
+    }
+
+private:
+    static constexpr std::size_t kMaxLines = 10, kMaxLine = 1000;
+    void keep(std::string line) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        if (line.empty())
+            return;
+        lines_.push_back(line.substr(0, kMaxLine));
+        if (lines_.size() > kMaxLines)
+            lines_.pop_front();
+    }
+    std::string pending_;
+    std::deque<std::string> lines_;
+};
+
 // Runs gbak hidden with the credentials in its environment, keeps the window alive while it runs,
 // and raises startFailure when it cannot start, failure and its report when it did not finish
-// cleanly: "ERROR" in the report, a missing report, a crash or a non-zero exit status.
+// cleanly: "ERROR" in the report, a missing report, a crash or a non-zero exit status. The tool's own
+// last output lines follow the report, so that the cause reaches the operator.
 void runGbak(const QStringList& arguments, const std::string& report, const std::string& startFailure,
              const std::string& failure) {
     QProcess tool;
     tool.setProcessEnvironment(fb::toolEnvironment(SysDef.DbUser, SysDef.DbPassword));
     tool.setProcessChannelMode(QProcess::MergedChannels);
     tool.setStandardInputFile(QProcess::nullDevice());
+    // The tool ends with the program: a run the program can no longer see through must not go on
+    // writing a database that a later run tidies away or restores again.
+    tool.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     tool.start(QString::fromStdString(fb::gbakPath()), arguments);
     if (!tool.waitForStarted(30000))
         throw std::runtime_error(startFailure);
+    ToolOutput output;
     while (tool.state() != QProcess::NotRunning) {
         processEvents();
         tool.waitForFinished(20);
-        tool.readAll();   // gbak writes to the report; whatever else it says must not fill the pipe
+        output.add(tool.readAll());   // read as it comes, so that the pipe never fills
     }
+    output.add(tool.readAll());
     bool reportExists = false;
     const std::string text = readReport(report, reportExists);
+    const std::string said = output.lastLines();
     if (text.find("ERROR") != std::string::npos)
-        throw std::runtime_error(failure + text);
+        throw std::runtime_error(failure + text + said);
     if (tool.exitStatus() != QProcess::NormalExit)
-        throw std::runtime_error(failure + text + "gbak: " + tool.errorString().toStdString());
+        throw std::runtime_error(failure + text + "gbak: " + tool.errorString().toStdString() + said);
     if (tool.exitCode() != 0)
-        throw std::runtime_error(failure + text + "gbak: exit code " + std::to_string(tool.exitCode()));
+        throw std::runtime_error(failure + text + "gbak: exit code " + std::to_string(tool.exitCode()) + said);
     if (!reportExists)
-        throw std::runtime_error(failure + "gbak.log: " + report);
+        throw std::runtime_error(failure + "gbak.log: " + report + said);
 }
 
 } // namespace
@@ -282,7 +338,7 @@ bool TDM::BackupFDB(std::int32_t Protocol, const std::string& ServerName, const 
             // The previous backup goes only when the new one has taken its name.
             bool moved = false;
             if (ConnectMode == cmStandAlone)
-                moved = replaceLocalFile(target, BackupFile);
+                moved = replaceLocalFile(target, BackupFile, DatabaseFile);
             else
                 moved = FCopy(target, BackupFile, ConnectMode) && (FDel(target, ConnectMode, false), true);
             if (!moved)
@@ -295,69 +351,208 @@ bool TDM::BackupFDB(std::int32_t Protocol, const std::string& ServerName, const 
     return false;
 }
 
+int TDM::probeDatabase(byte Location, const std::string& Host, const std::string& File) {
+    if (!FExist(File, Location)) {
+        qCDebug(lcData(), "probe %s: no such file", File.c_str());
+        return 0;
+    }
+    try {
+        fb::Database db;
+        connectDatabase(db, Host.empty() ? File : Host + ":" + File);
+        fb::Transaction tx(db);
+        fb::Statement st(db, tx);
+        const auto tables = fb::inTransaction(tx, st, [&] {
+            st.setSql("SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+            st.open();
+            const std::int64_t n = st.eof() ? 0 : st.field(0u).asInt64();
+            st.close();
+            return n;
+        });
+        qCDebug(lcData(), "probe %s: %lld tables", File.c_str(), static_cast<long long>(tables));
+        return tables > 0 ? 1 : 0;
+    } catch (const fb::FbError& e) {
+        static const int kCouldNotLook[] = {fb::code::networkError, fb::code::netReadError, fb::code::unavailable,
+                                            fb::code::loginFailed,  fb::code::lockTimeout,  fb::code::lockConflict,
+                                            335544453 /* object in use */};
+        for (int c : kCouldNotLook)
+            if (e.has(c))
+                return -1;
+        logPassedOver(lcData(), "probe of a database", e);
+        return 0;
+    } catch (const std::exception& e) {
+        logPassedOver(lcData(), "probe of a database", e);
+        return 0;
+    }
+}
+
+bool TDM::RecoverRestore(byte Location, const std::string& Host, const std::string& DatabaseFile) {
+    const std::string fresh = DatabaseFile + kFreshSuffix;
+    const std::string aside = DatabaseFile + kAsideSuffix;
+    auto remove = [&](const std::string& path) {
+        if (Location == cmStandAlone)
+            return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+        return FDel(path, Location, false);
+    };
+    // A new database that never took its place is never the data set.
+    if (FExist(fresh, Location))
+        remove(fresh);
+    if (!FExist(aside, Location))
+        return true;
+    const int now = probeDatabase(Location, Host, DatabaseFile);
+    if (now == 1)
+        return remove(aside);   // the swap went through; the old database aside is no longer needed
+    if (now == 0 && probeDatabase(Location, Host, aside) == 1) {
+        qCWarning(lcData(), "database put back from the copy kept aside: %s", DatabaseFile.c_str());
+        if (Location == cmStandAlone)
+            return renameFile(aside, DatabaseFile) == 0 && syncFolder(folderOf(DatabaseFile));
+        return FCopy(aside, DatabaseFile, Location) && FDel(aside, Location, false);
+    }
+    // Neither is known to be sound: the copy aside stays for the operator.
+    qCWarning(lcData(), "copy of a database kept aside left in place: %s", aside.c_str());
+    return false;
+}
+
+void TDM::restoreBeside(byte Location, const std::string& Host, const std::string& DatabaseFile,
+                        const std::function<void(const std::string& fresh)>& restoreInto) {
+    const std::string fresh = DatabaseFile + kFreshSuffix;
+    const std::string aside = DatabaseFile + kAsideSuffix;
+    // What an earlier run left is settled first; a copy aside that has to stay is never overwritten.
+    if (!RecoverRestore(Location, Host, DatabaseFile))
+        throw std::runtime_error(kAsideKept + aside);
+    try {
+        restoreInto(fresh);
+        if (probeDatabase(Location, Host, fresh) != 1)
+            throw std::runtime_error(kRestoredUnusable);
+        if (othersAttached(Location, Host, DatabaseFile))
+            throw std::runtime_error(kInUse);
+        if (Location == cmStandAlone) {
+            // The replaced database's permissions are the data set's; the new one takes them over.
+            if (!syncFile(fresh) || !keepPermissions(DatabaseFile, fresh))
+                throw std::runtime_error(kSwapFailed);
+            if (renameFile(fresh, DatabaseFile) != 0)
+                throw std::runtime_error(kSwapFailed);
+            syncFolder(folderOf(DatabaseFile));
+        } else {
+            // The server's copy puts the new file in place whole or not at all; the copy aside is
+            // what a recovery puts back should the server stop in between.
+            if (FExist(DatabaseFile, Location) && !FCopy(DatabaseFile, aside, Location))
+                throw std::runtime_error(kSwapFailed);
+            if (!FCopy(fresh, DatabaseFile, Location))
+                throw std::runtime_error(kSwapFailed);
+            FDel(fresh, Location, false);
+            if (FExist(aside, Location))
+                FDel(aside, Location, false);
+        }
+    } catch (...) {
+        try {
+            RecoverRestore(Location, Host, DatabaseFile);
+        } catch (const std::exception& e) {
+            logPassedOver(lcData(), "tidying after a failed restore", e);
+        }
+        throw;
+    }
+}
+
+bool TDM::othersAttached(byte Location, const std::string& Host, const std::string& File) {
+    if (!FExist(File, Location))
+        return false;
+    try {
+        fb::Database db;
+        connectDatabase(db, Host.empty() ? File : Host + ":" + File);
+        fb::Transaction tx(db);
+        fb::Statement st(db, tx);
+        return fb::inTransaction(tx, st, [&] {
+            st.setSql("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                      "AND MON$SYSTEM_FLAG = 0");
+            st.open();
+            const std::int64_t n = st.eof() ? 0 : st.field(0u).asInt64();
+            st.close();
+            return n > 0;
+        });
+    } catch (const std::exception& e) {
+        // The database that is replaced need not open (that is what a restore mends).
+        logPassedOver(lcData(), "attachments of the database to be replaced", e);
+        return false;
+    }
+}
+
+void TDM::RecoverRestores() {
+    const auto location = static_cast<byte>(ConnectMode);
+    const std::string host = ConnectMode == cmStandAlone ? std::string() : SysDef.HostName;
+    const std::string sysDb = joinPath(SysDef.SysDir, SysDbFileName);
+    try {
+        // The system database first: the catalogue of the data sets is read from it. On this computer
+        // it can be mended before it is opened; on a server its own procedures do the file work, so a
+        // server that does not answer is left to the login to report.
+        if (ConnectMode == cmStandAlone)
+            RecoverRestore(location, host, sysDb);
+        fb::Database def;
+        try {
+            connectDatabase(def, DatabaseName(SysDef.HostName, SysDef.SysDir, SysDbFileName));
+        } catch (const std::exception& e) {
+            logPassedOver(lcData(), "system database for the restore recovery", e);
+            return;
+        }
+        if (ConnectMode != cmStandAlone)
+            RecoverRestore(location, host, sysDb);
+        std::set<std::string> folders;
+        if (ConnectMode == cmStandAlone) {
+            std::error_code ec;
+            for (const auto& e : std::filesystem::directory_iterator(SysDef.SysDir, ec))
+                if (e.is_directory(ec))
+                    folders.insert(e.path().string());
+        }
+        try {
+            fb::Transaction tx(def);
+            fb::Statement st(def, tx);
+            fb::inTransaction(tx, st, [&] {
+                st.setSql("SELECT DISTINCT PASNAME FROM DATALIST");
+                st.open();
+                for (; !st.eof(); st.next())
+                    if (const std::string folder = st.field(0u).asString(); !folder.empty())
+                        folders.insert(folder);
+                st.close();
+            });
+        } catch (const std::exception& e) {
+            logPassedOver(lcData(), "catalogue read for the restore recovery", e);
+        }
+        def.disconnect();
+        for (const auto& folder : folders)
+            RecoverRestore(location, host, joinPath(folder, DataDbFileName));
+    } catch (const std::exception& e) {
+        logPassedOver(lcData(), "restore recovery at start-up", e);
+    }
+}
+
 bool TDM::RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const std::string& DatabaseFile,
                      const std::string& BackupFile, bool ActiveIndexes) {
     const std::string folder = folderOf(DatabaseFile);
+    const std::string host = serviceHost(Protocol, ServerName);
+    // Files on this computer when the engine is this process's; otherwise where the connection mode
+    // says, as the backup does.
+    const byte location = Protocol == ProtocolLocal ? static_cast<byte>(cmStandAlone) : static_cast<byte>(ConnectMode);
     bool result = false;
-    // The restore drops the database it replaces before it writes the new one, so one that fails
-    // half-way (a damaged backup, a full disk) would leave no data set at all. A database on this
-    // computer is copied aside first and put back when the file it was is gone or replaced.
-    const std::string saved = DatabaseFile + ".sv_";
-    FileIdentity before;
-    const bool keepOld = Protocol == ProtocolLocal && before.read(DatabaseFile);
-    std::error_code ec;
     try {
-        if (keepOld) {
-            std::filesystem::remove(saved, ec);
-            std::filesystem::copy_file(DatabaseFile, saved);
-        }
-        fb::Services svc(serviceHost(Protocol, ServerName), SysDef.DbUser, SysDef.DbPassword);
+        fb::Services svc(host, SysDef.DbUser, SysDef.DbPassword);
         fb::RestoreOptions options;
         options.deactivateIndexes = !ActiveIndexes;
-        auto restoreInto = [&](const std::string& target) {
+        restoreBeside(location, host, DatabaseFile, [&](const std::string& fresh) {
             ServiceReport report;
-            svc.restore(BackupFile, target, options, report.callback());
+            svc.restore(BackupFile, fresh, options, report.callback());
             report.requireEnd("finishing, closing, and going home");
-        };
-        // On a server the database cannot be copied aside: the backup is first restored beside it as
-        // a trial, and the database is replaced only after the trial went through to the end.
-        if (!keepOld && Protocol != ProtocolLocal && FExist(DatabaseFile, ConnectMode)) {
-            const std::string trial = DatabaseFile + ".rs_";
-            auto dropTrial = [&] {
-                if (FExist(trial, ConnectMode))
-                    FDel(trial, ConnectMode, false);
-            };
-            dropTrial();
-            try {
-                restoreInto(trial);
-            } catch (...) {
-                dropTrial();
-                throw;
-            }
-            dropTrial();
-        }
-        try {
-            restoreInto(DatabaseFile);
-        } catch (...) {
-            FileIdentity now;
-            const bool replaced = !now.read(DatabaseFile) || !(now == before);
-            if (keepOld && replaced && std::rename(saved.c_str(), DatabaseFile.c_str()) != 0)
-                qCWarning(lcData(), "previous database not put back: %s", saved.c_str());
-            throw;
-        }
+        });
         result = true;
         if (DatabaseFile.find(DataDbFileName) != std::string::npos) {
-            std::string host = ServerName;
-            if ((ConnectMode == cmClientServer || ConnectMode == cmTerminalServer) && Protocol == ProtocolLocal && host.empty())
-                host = "127.0.0.1";
-            result = openRestored(*this, host, folder);
+            std::string connectHost = ServerName;
+            if ((ConnectMode == cmClientServer || ConnectMode == cmTerminalServer) && Protocol == ProtocolLocal &&
+                connectHost.empty())
+                connectHost = "127.0.0.1";
+            result = openRestored(*this, connectHost, folder);
         }
     } catch (const std::exception& e) {
         result = false;
         uAccFunction::ReportError(e, "TDM.RestoreFDB", kRestoreFailed, true);
     }
-    if (keepOld)
-        std::filesystem::remove(saved, ec);
     AccDatDisconnect(folder, 0, 0);
     return result;
 }
@@ -366,7 +561,7 @@ bool TDM::BackupFDBByGbak(std::int32_t, const std::string& ServerName, const std
                           const std::string& BackupFile, bool Direct) {
     if (ServerName == "127.0.0.1")
         return BackupFDB(ProtocolLocal, "", DatabaseFile, BackupFile, Direct);
-    const std::string report = joinPath(SysDef.WinTempFolder, "gbak.log");
+    const std::string report = gbakReportFile();
     std::error_code ec;
     std::filesystem::remove(report, ec);
     const std::string database = ServerName.empty() ? DatabaseFile : ServerName + ":" + DatabaseFile;
@@ -378,7 +573,7 @@ bool TDM::BackupFDBByGbak(std::int32_t, const std::string& ServerName, const std
                  QString::fromStdString(work)},
                 report, "バックアップツール(gbak.exe)が起動出来ませんでした。\r処理を終了します。",
                 "バックアップ中にエラーが発生しました。\r");
-        if (!replaceLocalFile(work, BackupFile))
+        if (!replaceLocalFile(work, BackupFile, DatabaseFile))
             throw std::runtime_error(kMoveFailed);
     } catch (...) {
         std::filesystem::remove(work, ec);
@@ -392,52 +587,28 @@ bool TDM::RestoreFDBByGbak(std::int32_t, const std::string& ServerName, const st
     if (ServerName == "127.0.0.1")
         return RestoreFDB(ProtocolLocal, "", DatabaseFile, BackupFile, ActiveIndexes);
     const std::string folder = folderOf(DatabaseFile);
-    const std::string report = joinPath(SysDef.WinTempFolder, "gbak.log");
+    const std::string report = gbakReportFile();
     std::error_code ec;
-    std::filesystem::remove(report, ec);
-    const std::string database = ServerName.empty() ? DatabaseFile : ServerName + ":" + DatabaseFile;
     if (!std::filesystem::is_regular_file(BackupFile, ec))
         return false;
+    const byte location = ServerName.empty() ? static_cast<byte>(cmStandAlone) : static_cast<byte>(ConnectMode);
     bool result = false;
-    // "-rep": replace the database (a bare "-r" refuses an existing one with this engine's gbak).
-    auto restoreInto = [&](const std::string& target) {
-        std::filesystem::remove(report, ec);
-        runGbak({"-rep", "-bu", "4096", "-p", "16384", "-y", QString::fromStdString(report),
-                 QString::fromStdString(BackupFile), QString::fromStdString(target)},
-                report, "リストアツール(gbak.exe)が起動出来ませんでした。\r処理を終了します。",
-                "リストア中にエラーが発生しました。\r");
-    };
-    // The tool drops the database before it writes the new one. The backup is first restored beside it
-    // as a trial and dropped again; only a backup that went through to the end replaces the database.
-    const std::string trial = database + ".rs_";
-    auto dropTrial = [&] {
-        if (ServerName.empty()) {
-            std::filesystem::remove(trial, ec);
-            return;
-        }
-        try {
-            fb::Database db;
-            connectDatabase(db, trial);
-            db.drop();
-        } catch (const std::exception& e) {
-            // none was made, or it cannot be opened: the next trial replaces it
-            logPassedOver(lcData(), "drop of the trial restore", e);
-        }
-    };
     try {
-        try {
-            restoreInto(trial);
-        } catch (...) {
-            dropTrial();
-            throw;
-        }
-        dropTrial();
-        restoreInto(database);
-        result = database.find(DataDbFileName) == std::string::npos || openRestored(*this, ServerName, folder);
+        // "-rep": replace the database (a bare "-r" refuses an existing one with this engine's gbak).
+        restoreBeside(location, ServerName, DatabaseFile, [&](const std::string& fresh) {
+            std::filesystem::remove(report, ec);
+            const std::string target = ServerName.empty() ? fresh : ServerName + ":" + fresh;
+            runGbak({"-rep", "-bu", "4096", "-p", "16384", "-y", QString::fromStdString(report),
+                     QString::fromStdString(BackupFile), QString::fromStdString(target)},
+                    report, "リストアツール(gbak.exe)が起動出来ませんでした。\r処理を終了します。",
+                    "リストア中にエラーが発生しました。\r");
+        });
+        result = DatabaseFile.find(DataDbFileName) == std::string::npos || openRestored(*this, ServerName, folder);
     } catch (const std::exception& e) {
         result = false;
         uAccFunction::ReportError(e, "TDM.RestoreFDB", kRestoreFailed, true);
     }
+    std::filesystem::remove(report, ec);
     AccDatDisconnect(folder, 0, 0);
     return result;
 }

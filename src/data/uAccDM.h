@@ -128,6 +128,17 @@ public:
                          const std::string& BackupFile, bool Direct);
     bool RestoreFDBByGbak(std::int32_t Extra, const std::string& ServerName, const std::string& DatabaseFile,
                           const std::string& BackupFile, bool ActiveIndexes);
+    // Every restore writes the new database beside the old one (DatabaseFile + ".rs_") and puts it in
+    // place only when it is complete and opens: by rename on this computer; on the server the old one
+    // is first copied aside (DatabaseFile + ".sv_"), the new one copied over it, then the copy aside
+    // removed. A run cut off in between leaves the old database or the new one, never a broken one.
+    // RecoverRestore tidies what such a run left for one database: a missing or unusable database
+    // gets its copy aside back, a copy aside beside a usable database goes, a half-made new one goes.
+    // False when a copy aside had to stay (nothing is known for sure about the database beside it).
+    // Location as for the file operations; Host empty for this computer's engine.
+    bool RecoverRestore(byte Location, const std::string& Host, const std::string& DatabaseFile);
+    // At start-up: RecoverRestore for the system database and the data sets of the system folder.
+    void RecoverRestores();
 
     // ---- operator settings and logon record (uAccDM_SysDef.cpp) ----
     bool fnGetSysDef();
@@ -173,6 +184,15 @@ public:
                                  const std::string& SStr);
 
 private:
+    // Verdict on a database file: 1 usable (it opens and holds tables), 0 not usable (missing, shut
+    // down, damaged, empty), -1 unknown (the server or the file could not be reached or is in use).
+    int probeDatabase(byte Location, const std::string& Host, const std::string& File);
+    // The restore of RestoreFDB and RestoreFDBByGbak: restoreInto writes the new database under the
+    // name it is given; see RecoverRestore for what happens around it.
+    // Whether a connection other than this check's own is attached to the database.
+    bool othersAttached(byte Location, const std::string& Host, const std::string& File);
+    void restoreBeside(byte Location, const std::string& Host, const std::string& DatabaseFile,
+                       const std::function<void(const std::string& fresh)>& restoreInto);
     void connectDatabase(fb::Database& db, const std::string& name);
 };
 

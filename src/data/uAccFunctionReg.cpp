@@ -3,6 +3,7 @@
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
 #include "platform/cp932.h"
+#include "platform/paths.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -85,12 +86,11 @@ std::string readFileBytes(const std::string& path) {
     return ss.str();
 }
 
-// A new file "accreg-<stamp><ext>" in the temporary folder, or with "-2", "-3" … before the extension
-// when that name is taken, so that two reads never hand out the same file.
+// A new file "accreg-<stamp><ext>" in the process's private work folder (no other user can put a file
+// of the name there or read the image), or with "-2", "-3" … before the extension when that name is
+// taken, so that two reads never hand out the same file.
 std::string writeNewTempFile(const std::string& ext, const std::string& bytes) {
-    std::string folder = SysDef.WinTempFolder;
-    if (folder.empty())
-        folder = std::filesystem::temp_directory_path().string();
+    const std::string folder = paths::privateWorkDir();
     const std::string base = folder + "/accreg-" + date::format("yyyymmddhhnnss", date::now());
     for (int n = 1; n < 10000; ++n) {
         const std::string path = base + (n == 1 ? "" : "-" + std::to_string(n)) + ext;

@@ -26,11 +26,7 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-mode_t newFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
+mode_t newFileMode() { return 0666 & ~processUmask(); }
 
 // Closes a descriptor and removes a temporary file unless released. `lock` holds the file's lock
 // until the file is renamed or removed: a temporary file nobody holds is a leftover.
@@ -146,6 +142,22 @@ void writeFileAtomically(const std::string& path, std::string_view bytes, const 
     writeFileAtomically(
         path, [bytes](std::ostream& out) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); },
         rename);
+}
+
+mode_t processUmask() {
+    // Read from the kernel's status of the process: setting the mask to learn it would leave every
+    // other thread (the database engine's among them) creating files with no mask for that moment.
+    if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(f);
+        if (found)
+            return static_cast<mode_t>(mask & 0777);
+    }
+    return 022;   // the usual mask, for a kernel that does not say
 }
 
 bool keepPermissions(const std::string& existing, const std::string& replacement) {

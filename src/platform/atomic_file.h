@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 namespace zr {
 
 // Raised when a file cannot be written; the old file (if any) is then unchanged.
@@ -38,6 +40,9 @@ void writeFileAtomically(const std::string& path, const std::function<void(std::
 // `existing` before it is renamed over it, so a replaced file keeps its permissions here too. Nothing
 // happens when `existing` does not exist; false when the permissions could not be set.
 bool keepPermissions(const std::string& existing, const std::string& replacement);
+
+// The process's file creation mask, read without changing it (other threads may be creating files).
+mode_t processUmask();
 
 // Reads a whole file. False when it does not exist; throws std::runtime_error
 // on any other failure.

@@ -3,9 +3,11 @@
 #include "platform/cp932.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -29,7 +31,25 @@ using text::trim;
 
 bool sameName(const std::string& a, const std::string& b) { return text::equalsIgnoreCaseAscii(a, b); }
 
+// Names seen so far, compared as sameName compares them: one look-up per name, so that listing the
+// names of a large file stays linear.
+class SeenNames {
+public:
+    // True the first time a name is offered.
+    bool firstTime(const std::string& name) {
+        return seen_.insert(text::lowerAscii(name)).second;
+    }
+
+private:
+    std::unordered_set<std::string> seen_;
+};
+
 bool decode(const std::string& bytes, std::string& out) {
+    // Plain ASCII is the same in CP932 and UTF-8; most names and values are, and need no converter.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        out = bytes;
+        return true;
+    }
     try {
         out = cp932::toUtf8(bytes);
         return true;
@@ -352,15 +372,10 @@ bool IniFile::valueExists(const std::string& section, const std::string& key) co
 std::vector<std::string> IniFile::sections() const {
     const Document d = load(fileName_);
     std::vector<std::string> out;
-    for (const auto& l : d.lines) {
-        if (l.type != LineType::Section || !l.named)
-            continue;
-        bool seen = false;
-        for (const auto& n : out)
-            seen = seen || sameName(n, l.name);
-        if (!seen)
+    SeenNames seen;
+    for (const auto& l : d.lines)
+        if (l.type == LineType::Section && l.named && seen.firstTime(l.name))
             out.push_back(l.name);
-    }
     return out;
 }
 
@@ -377,21 +392,15 @@ std::vector<std::string> IniFile::sectionValues(const std::string& section) cons
     const std::size_t s = d.findSection(section);
     if (s == std::string::npos)
         return out;
-    std::vector<std::string> names;
+    SeenNames seen;
     for (std::size_t i = s + 1, e = d.sectionEnd(s); i < e; ++i) {
         const Line& l = d.lines[i];
-        if (l.type != LineType::Key || !l.named || l.name.empty())
-            continue;
-        bool seen = false;
-        for (const auto& n : names)
-            seen = seen || sameName(n, l.name);
-        if (seen)
+        if (l.type != LineType::Key || !l.named || l.name.empty() || !seen.firstTime(l.name))
             continue;
         std::string value;
         if (!decode(l.rawValue, value))
             throw IniError("the value of " + l.name + " in [" + section + "] of \"" + fileName_
                            + "\" is not valid CP932 text");
-        names.push_back(l.name);
         out.push_back(l.name + "=" + value);
     }
     return out;

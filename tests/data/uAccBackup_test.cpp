@@ -1,16 +1,23 @@
 // Validation of a data set's database through the engine's validation service: sound, damaged, and
 // unknown when the check cannot run; the open data set is closed for the check and open again after it.
-// Also: a replaced backup keeps the permissions of the file it replaces.
+// Also: a replaced backup keeps the permissions of the file it replaces, a new one takes the database's,
+// and the folder of a file renamed into place is flushed after the rename.
 #include "uAccDM_fixture.h"
 
 #include "backup_test_support.h"
+#include "data/rename_double.h"
 #include "data/uAccDataInfomation.h"
 
 #include <QProcess>
 
+#include <algorithm>
+#include <functional>
 #include <iterator>
+#include <mutex>
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace zr::testdm {
 namespace {
@@ -121,6 +128,102 @@ TEST_F(DataModuleTest, ReplacedBackupAndStatusFileKeepTheirPermissions) {
         info.WriteIniFile(folder, "", rec);
         EXPECT_NE(contentOf(status).find("STATUS=2"), std::string::npos);
         EXPECT_EQ(modeOf(status), mode);
+    }
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+} // namespace
+} // namespace zr::testdm
+
+// ---- what a backup or restore puts in place: its permissions, and its name on disk ----------------
+
+namespace {
+
+std::mutex g_syncMutex;
+std::vector<std::string>* g_events = nullptr;   // where the watched calls go, when set
+
+void recordEvent(const std::string& event) {
+    std::lock_guard lock(g_syncMutex);
+    if (g_events)
+        g_events->push_back(event);
+}
+
+} // namespace
+
+// Every fsync of this test binary comes here: while a test watches, the path of each flushed
+// descriptor is recorded, in order with the renames of the backup's rename service.
+extern "C" int fsync(int fd) {
+    char path[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), path, sizeof path - 1);
+    if (n > 0)
+        recordEvent("fsync " + std::string(path, static_cast<std::size_t>(n)));
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+namespace zr::testdm {
+namespace {
+
+// A new backup holds the same books as its database and gets the database's permissions, not the
+// usual ones of a new file.
+TEST_F(DataModuleTest, NewBackupTakesTheDatabasesPermissions) {
+    const std::string folder = makeDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = folder + "/vqacc.fbk";
+    for (const bool tool : {false, true}) {
+        for (const mode_t mode : {mode_t(0660), mode_t(0600)}) {
+            SCOPED_TRACE(std::string(tool ? "gbak" : "services") + ", mode " + std::to_string(mode));
+            std::filesystem::remove(fbk);
+            ASSERT_EQ(::chmod(db.c_str(), mode), 0);
+            ASSERT_TRUE(tool ? dm->BackupFDBByGbak(0, "", db, fbk, false)
+                             : dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
+            EXPECT_EQ(modeOf(fbk), mode);
+        }
+    }
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+// A file renamed into place is on disk only with its folder flushed after the rename: a backup, by the
+// services or the tool, and a restored database.
+TEST_F(DataModuleTest, FolderIsFlushedAfterAFileIsRenamedIntoIt) {
+    const std::string folder = makeDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string out = root + "/backups";
+    std::filesystem::create_directories(out);
+    const std::string fbk = out + "/vqacc.fbk";
+    ScopedService<uAccBackup::IBackupRename> rename(
+        std::make_unique<test::ScriptedRename>([](const char* from, const char* to) {
+            const int r = std::rename(from, to);
+            recordEvent(std::string("rename ") + to);
+            return r;
+        }));
+    struct Case {
+        const char* name;
+        std::function<bool()> run;
+        std::string renamed;
+    } cases[] = {
+        {"services backup", [&] { return dm->BackupFDB(ProtocolLocal, "", db, fbk, false); }, fbk},
+        {"tool backup", [&] { return dm->BackupFDBByGbak(0, "", db, fbk, false); }, fbk},
+        {"restore", [&] { return dm->RestoreFDB(ProtocolLocal, "", db, fbk, true); }, db},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> events;
+        {
+            std::lock_guard lock(g_syncMutex);
+            g_events = &events;
+        }
+        const bool ok = c.run();
+        {
+            std::lock_guard lock(g_syncMutex);
+            g_events = nullptr;
+        }
+        ASSERT_TRUE(ok);
+        const auto renamed = std::find(events.begin(), events.end(), "rename " + c.renamed);
+        ASSERT_NE(renamed, events.end());
+        const std::string parent = std::filesystem::path(c.renamed).parent_path().string();
+        EXPECT_NE(std::find(renamed, events.end(), "fsync " + parent), events.end())
+            << "the folder was not flushed after the rename";
     }
     EXPECT_TRUE(ui->boxes().empty());
 }

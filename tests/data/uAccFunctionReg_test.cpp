@@ -2,6 +2,7 @@
 #include "uAccDM_fixture.h"
 
 #include "data/uAccFunctionReg.h"
+#include "platform/paths.h"
 #include "platform/cp932.h"
 #include "platform/fb/error.h"
 
@@ -156,7 +157,8 @@ TEST_F(AccRegTest, BinaryStoreRoundTripsMemosAndImages) {
         // Two reads in one second still get two files of their own.
         ASSERT_NE(first.text, second.text);
         for (const std::string& path : {first.text, second.text}) {
-            EXPECT_EQ(std::filesystem::path(path).parent_path(), tmp.path().toStdString());
+            // In the private work folder, not the shared temporary folder.
+            EXPECT_EQ(std::filesystem::path(path).parent_path(), paths::privateWorkDir());
             EXPECT_EQ(std::filesystem::path(path).filename().string().rfind("accreg-", 0), 0u);
             EXPECT_EQ(std::filesystem::path(path).extension(), c.ext);
             std::ifstream in(path, std::ios::binary);

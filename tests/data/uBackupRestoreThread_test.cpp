@@ -10,6 +10,7 @@
 #include "data/uBackupRestoreThread.h"
 #include "data/z5AppInfo.h"
 #include "platform/cp932.h"
+#include "platform/paths.h"
 #include "platform/udr/udr_test_env.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <cstdio>
 #include <unistd.h>
 
@@ -682,6 +684,81 @@ TEST_F(BackupThreadTest, GbakRestoreFailuresAreReportedAndAnswerFalse) {
     }
     EXPECT_FALSE(std::filesystem::exists(ran)) << "the tool ran for a backup that is not there";
     ::unsetenv("ZR_RAN");
+}
+
+// The tool's report goes to the process's private work folder: a "gbak.log" that another user left in
+// the shared temporary folder neither stops the run nor is shown as its report.
+TEST_F(BackupThreadTest, GbakReportIsWrittenInThePrivateWorkFolder) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = root + "/vqacc.fbk";
+    // Another user's leftover that this user can neither remove nor write: a folder with a file in it.
+    const std::string shared = SysDef.WinTempFolder + "/gbak.log";
+    std::filesystem::create_directories(shared);
+    writeBytes(shared + "/theirs", "ERROR: another user's report");
+    // The real tool, with a look at where its report goes while it runs.
+    const std::string seen = root + "/seen";
+    const std::string tool = root + "/looking-gbak.sh";
+    writeBytes(tool, "#!/bin/sh\nfor a; do r=\"$p\"; p=\"$a\"; [ \"$r\" = -y ] && report=\"$a\"; done\n"
+                     "d=$(dirname \"$report\")\n/usr/bin/gbak \"$@\"; rc=$?\n"
+                     "echo \"$d $(stat -c %a \"$d\") $(stat -c %F \"$report\" | tr ' ' -)\" >> \"$ZR_SEEN\"\nexit $rc\n");
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    ::setenv("ZR_GBAK", tool.c_str(), 1);
+    ::setenv("ZR_SEEN", seen.c_str(), 1);
+
+    EXPECT_TRUE(dm->BackupFDBByGbak(0, "", db, fbk, false));
+    const std::string target = sysDir + "/00002";
+    std::filesystem::create_directories(target);
+    EXPECT_TRUE(dm->RestoreFDBByGbak(0, "", target + "/rarev.uvu", fbk, true));
+    ::unsetenv("ZR_SEEN");
+    EXPECT_TRUE(ui->boxes().empty());
+    EXPECT_EQ(rowCounts(target + "/rarev.uvu"), rowCounts(db));
+
+    // Both runs wrote a report of their own in the private folder (mode 0700) and read it from there.
+    const std::string work = paths::privateWorkDir();
+    std::istringstream lines(readBytes(seen));
+    int runs = 0;
+    for (std::string folderSeen, mode, kind; lines >> folderSeen >> mode >> kind; ++runs) {
+        EXPECT_EQ(folderSeen, work);
+        EXPECT_EQ(mode, "700");
+        EXPECT_EQ(kind, "regular-empty-file") << "the tool wrote no report of its own";
+    }
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(readBytes(shared + "/theirs"), "ERROR: another user's report");
+}
+
+// A tool that stops without a word in its report (it could not write it: the disk is full) still says
+// why on its output; those last lines reach the operator's error text, from the backup and the restore.
+TEST_F(BackupThreadTest, GbakFailureTextCarriesTheToolsLastOutputLines) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = root + "/vqacc.fbk";
+    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
+    const std::string tool = root + "/full-disk-gbak.sh";
+    writeBytes(tool, "#!/bin/sh\nfor i in 1 2 3 4 5 6 7 8 9 10 11 12; do echo \"gbak: writing data $i\"; done\n"
+                     "echo 'gbak: ERROR:Error while trying to write to file' >&2\n"
+                     "echo 'gbak:    No space left on device' >&2\nexit 1\n");
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    ::setenv("ZR_GBAK", tool.c_str(), 1);
+
+    std::string backupError;
+    try {
+        dm->BackupFDBByGbak(0, "", db, fbk, false);
+    } catch (const std::exception& e) {
+        backupError = e.what();
+    }
+    ui->answer(mrOk);
+    const std::string target = sysDir + "/00002";
+    std::filesystem::create_directories(target);
+    EXPECT_FALSE(dm->RestoreFDBByGbak(0, "", target + "/rarev.uvu", fbk, true));
+    ASSERT_TRUE(IsOneBox(*ui, {}));
+    for (const std::string& text : {backupError, ui->boxes()[0].text}) {
+        SCOPED_TRACE(text);
+        EXPECT_NE(text.find("\rgbak: ERROR:Error while trying to write to file\rgbak:    No space left on device"),
+                  std::string::npos);
+        EXPECT_NE(text.find("\rgbak: writing data 12"), std::string::npos);
+        EXPECT_EQ(text.find("gbak: writing data 3\r"), std::string::npos) << "only the last lines are kept";
+    }
 }
 
 TEST_F(BackupThreadTest, RebuildLeavesADatabaseWithTheSameRows) {

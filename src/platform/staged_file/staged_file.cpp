@@ -1,5 +1,7 @@
 #include "platform/staged_file/staged_file.h"
 
+#include "platform/atomic_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,9 +35,7 @@ StagedFile::StagedFile(const std::string& target) : target_(target) {
     if (fd_ < 0)
         throw StagedFileError(failure("cannot create a temporary file for", target, errno));
     temp_ = pattern;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
+    ::fchmod(fd_, 0666 & ~processUmask());
 }
 
 StagedFile::~StagedFile() {

@@ -1,0 +1,274 @@
+// A restore killed at any moment: a child process restores a data set, locally through this process's
+// engine or with the command-line tool through the loopback server, and is killed at points spread over
+// the whole run. After every kill the start-up recovery runs; the data set must then open and hold the
+// rows of the old database or of the backup, never be empty or damaged, and no copy aside or half-made
+// database may be left beside it. Also: each kind of leftover a cut-off restore leaves, settled.
+#include "uAccDM_fixture.h"
+
+#include "common/build_dirs.h"
+#include "platform/udr/udr_test_env.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <cstdio>
+#include <iterator>
+#include <optional>
+#include <random>
+
+namespace zr::testdm {
+namespace {
+
+enum class Way { Local, Tool };
+
+class RestoreKillTest : public DataModuleTest {
+protected:
+    // Settings of the run as the program has them: stand-alone on this computer, or client/server with
+    // the system database in the server's data root (its file procedures do the server's file work).
+    void useServer(const std::string& host, const std::string& dataRoot) {
+        ConnectMode = 1;
+        SysDef.HostName = host;
+        SysDef.SysDir = dataRoot;
+    }
+};
+
+// The marker row that only the old database holds (the backup was taken before it was added).
+std::string markerCount(const std::string& db) {
+    return querySql(db, "SELECT COUNT(*) FROM ACCREG WHERE ACODE='後から'");
+}
+
+// Run only as the child of the tests below: one restore, as the environment says, until it ends or is
+// killed.
+TEST_F(RestoreKillTest, ChildRestore) {
+    const char* db = std::getenv("ZR_KILL_CHILD_DB");
+    const char* fbk = std::getenv("ZR_KILL_CHILD_FBK");
+    const char* host = std::getenv("ZR_KILL_CHILD_HOST");
+    if (!db || !fbk || !host)
+        GTEST_SKIP() << "runs only as the child of the restore kill tests";
+    if (*host)
+        useServer(host, std::getenv("ZR_KILL_CHILD_SYSDIR"));
+    std::fputs("RESTORING\n", stdout);
+    std::fflush(stdout);
+    const bool ok = *host ? dm->RestoreFDBByGbak(0, host, db, fbk, true) : dm->RestoreFDB(ProtocolLocal, "", db, fbk, true);
+    EXPECT_TRUE(ok);
+    std::fputs("RESTORED\n", stdout);
+    std::fflush(stdout);
+}
+
+struct KillOutcome {
+    int killed = 0;     // runs stopped before the child ended by itself
+    int oldRows = 0;    // runs after which the old database was in place
+    int newRows = 0;    // runs after which the restored one was
+};
+
+// Runs the child `runs` times against db/fbk and kills it at points spread over one uninterrupted
+// run's length (measured first) and past it; after each run recovers as a start of the program does and checks
+// the data set. The points come from a fixed seed: every test run kills at the same fractions.
+KillOutcome killRestores(TDM& dm, const std::string& db, const std::string& fbk, const std::string& host,
+                         const std::string& sysDir, int runs) {
+    KillOutcome outcome;
+    const std::string before = querySql(db, "SELECT COUNT(*) FROM ACCDEF1");
+    auto startChild = [&](QProcess& child) {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZR_KILL_CHILD_DB", QString::fromStdString(db));
+        env.insert("ZR_KILL_CHILD_FBK", QString::fromStdString(fbk));
+        env.insert("ZR_KILL_CHILD_HOST", QString::fromStdString(host));
+        env.insert("ZR_KILL_CHILD_SYSDIR", QString::fromStdString(sysDir));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RestoreKillTest.ChildRestore"});
+        if (!child.waitForStarted(30000))
+            return false;
+        QByteArray out;
+        while (!out.contains("RESTORING") && child.state() == QProcess::Running && child.waitForReadyRead(60000))
+            out += child.readAll();
+        return out.contains("RESTORING");
+    };
+    auto addMarker = [&] {
+        if (markerCount(db) == "0")
+            execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '後から', '整数', '1')");
+    };
+
+    // One whole run gives the length over which the kill points are spread.
+    addMarker();
+    QProcess whole;
+    QElapsedTimer clock;
+    EXPECT_TRUE(startChild(whole));
+    clock.start();
+    EXPECT_TRUE(whole.waitForFinished(120000));
+    const qint64 length = std::max<qint64>(clock.elapsed(), 50);
+    EXPECT_TRUE(whole.readAll().contains("RESTORED")) << "the uninterrupted restore did not finish";
+    EXPECT_EQ(markerCount(db), "0") << "the uninterrupted restore did not replace the database";
+
+    std::mt19937 pick(20261213);
+    std::uniform_real_distribution<double> within(0.0, 1.0);
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        addMarker();
+        QProcess child;
+        if (!startChild(child)) {
+            ADD_FAILURE() << "the child did not start its restore";
+            return outcome;
+        }
+        // Spread over the run and past it (runs differ in length on a busy machine), so that the swap
+        // and the time after it are hit as well.
+        const auto at = static_cast<int>(length * 1.5 * (run + within(pick)) / runs);
+        if (!child.waitForFinished(at)) {
+            child.kill();
+            child.waitForFinished(30000);
+            ++outcome.killed;
+        }
+
+        // The next start of the program.
+        dm.RecoverRestores();
+
+        std::string marker;
+        try {
+            marker = markerCount(db);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the data set does not open: " << e.what();
+            return outcome;
+        }
+        EXPECT_TRUE(marker == "0" || marker == "1") << marker;
+        EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCDEF1"), before) << "the data set lost its rows";
+        EXPECT_EQ(dm.ValidateFDB(ProtocolLocal, "", db), TValidateResult::Sound);
+        (marker == "1" ? outcome.oldRows : outcome.newRows)++;
+        for (const char* left : {".sv_", ".rs_"})
+            EXPECT_FALSE(std::filesystem::exists(db + left)) << left << " left beside the data set";
+        if (::testing::Test::HasFailure())
+            return outcome;
+    }
+    return outcome;
+}
+
+// Where the kills fell depends on the machine's speed; the counts go into the test's record, not into
+// its verdict (the uninterrupted run has already shown the new database taking its place).
+void recordOutcome(const KillOutcome& o) {
+    ::testing::Test::RecordProperty("killed", o.killed);
+    ::testing::Test::RecordProperty("old_rows", o.oldRows);
+    ::testing::Test::RecordProperty("new_rows", o.newRows);
+}
+
+TEST_F(RestoreKillTest, LocalRestoreKilledAnywhereLeavesTheOldOrTheNewDatabase) {
+    const std::string folder = makeDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    execSql(db, "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '株式会社テスト')");
+    const std::string fbk = root + "/vqacc.fbk";
+    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
+
+    const KillOutcome o = killRestores(*dm, db, fbk, "", "", 6);
+    recordOutcome(o);
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+TEST_F(RestoreKillTest, ToolRestoreThroughTheServerKilledAnywhereLeavesTheOldOrTheNewDatabase) {
+    ZR_DM_REQUIRE_SERVER(host);
+    udrtest::ServerFolder data{udrtest::serverEnv("ZR_FB_SERVER_DATA")};
+    ASSERT_FALSE(data.path().empty()) << "the test server has no data root";
+    std::filesystem::copy_file(templateSystemDb(), data.file("vqaccdef.fdb"));
+    const std::string folder = data.file("00001");
+    std::filesystem::create_directories(folder);
+    const std::string db = folder + "/rarev.uvu";
+    std::filesystem::copy_file(templateDataSetDb(), db);
+    execSql(db, "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '株式会社テスト')");
+    // The catalogue names the data set: the start-up recovery finds the server's data sets there.
+    execSql(data.file("vqaccdef.fdb"), "INSERT INTO DATALIST (REC, GROUPID, PASNAME) VALUES (1, 10000, '" + folder + "')");
+    const std::string fbk = root + "/vqacc.fbk";   // on this workstation
+    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
+    useServer(host, data.path());
+
+    const KillOutcome o = killRestores(*dm, db, fbk, host, data.path(), 5);
+    recordOutcome(o);
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+} // namespace
+} // namespace zr::testdm
+
+namespace zr::testdm {
+namespace {
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What a cut-off restore may leave beside a data set, settled by the next restore or the next start: a
+// database that is missing or does not open gets the copy kept aside back; a copy aside beside a sound
+// database and a half-made new database go; a copy aside is never overwritten when neither it nor the
+// database is known to be sound.
+TEST_F(RestoreKillTest, LeftoversOfACutOffRestoreAreSettledBeforeTheNextAndAtStart) {
+    const std::string folder = makeDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    execSql(db, "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '株式会社テスト')");
+    const std::string fbk = root + "/vqacc.fbk";
+    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
+    execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '後から', '整数', '1')");
+    const std::string old = root + "/old.uvu";   // the database with its marker row, as a copy aside holds it
+    std::filesystem::copy_file(db, old);
+    const std::string bad = "not a database";
+    // The backup restored elsewhere: a new database as a swap that went through leaves it.
+    const std::string restored = sysDir + "/restored/rarev.uvu";
+    std::filesystem::create_directories(sysDir + "/restored");
+    ASSERT_TRUE(dm->RestoreFDB(ProtocolLocal, "", restored, fbk, true));
+    const std::string fromBackup = fileBytes(restored);
+    std::filesystem::remove_all(sysDir + "/restored");
+
+    enum class Then { Start, Restore };
+    struct Case {
+        const char* name;
+        std::optional<std::string> database, aside, fresh;   // contents beside each other; nullopt: absent
+        Then then;
+        bool restored;          // the restore goes through (Then::Restore)
+        std::string marker;     // afterwards: "1" the old database, "0" the backup's
+        bool asideStays;
+    } cases[] = {
+        {"new database in place, copy aside and half-made one left", fromBackup, fileBytes(old), bad,
+         Then::Start, false, "0", false},
+        {"database gone, copy aside complete", std::nullopt, fileBytes(old), bad, Then::Start, false, "1", false},
+        {"database empty, copy aside complete", std::string(), fileBytes(old), std::nullopt, Then::Start, false, "1",
+         false},
+        {"database garbage, copy aside complete, then a restore", bad, fileBytes(old), std::nullopt, Then::Restore,
+         true, "0", false},
+        {"sound database, leftovers, then a restore", fileBytes(old), fileBytes(old), bad, Then::Restore, true, "0",
+         false},
+        {"neither opens: the copy aside is kept and nothing restored over it", bad, bad + "!", std::nullopt,
+         Then::Restore, false, "", true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto place = [](const std::string& path, const std::optional<std::string>& bytes) {
+            std::filesystem::remove(path);
+            if (bytes)
+                std::ofstream(path, std::ios::binary) << *bytes;
+        };
+        place(db, c.database);
+        place(db + ".sv_", c.aside);
+        place(db + ".rs_", c.fresh);
+        ui->clear();
+        if (c.then == Then::Start) {
+            dm->RecoverRestores();
+        } else {
+            if (!c.restored)
+                ui->answer(mrOk);
+            EXPECT_EQ(dm->RestoreFDB(ProtocolLocal, "", db, fbk, true), c.restored);
+        }
+        EXPECT_FALSE(std::filesystem::exists(db + ".rs_"));
+        EXPECT_EQ(std::filesystem::exists(db + ".sv_"), c.asideStays);
+        if (c.asideStays) {
+            EXPECT_EQ(fileBytes(db + ".sv_"), *c.aside);
+            EXPECT_EQ(fileBytes(db), *c.database);
+            ASSERT_EQ(ui->boxes().size(), 1u);
+            EXPECT_NE(ui->boxes()[0].text.find("前回の復元処理で退避したデータベースが残っています。"), std::string::npos)
+                << ui->boxes()[0].text;
+            continue;
+        }
+        EXPECT_EQ(markerCount(db), c.marker);
+        EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCDEF1"), "1");
+        EXPECT_TRUE(ui->boxes().empty());
+    }
+}
+
+} // namespace
+} // namespace zr::testdm
