@@ -404,6 +404,11 @@ std::int32_t TDataPlaceBox::Execute() {
     return exec();
 }
 
+void TDataPlaceBox::FormShow() {
+    TBSDI::FormShow();
+    PerfectGrid1->setFocus(Qt::OtherFocusReason);
+}
+
 void TDataPlaceBox::FillGrid() {
     TPerfectGrid& g = *PerfectGrid1;
     const int keep = g.CurRow();

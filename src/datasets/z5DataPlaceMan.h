@@ -111,6 +111,7 @@ public:
     const TDataPlaceRec* PlaceOfRow(int Row) const;
 
 protected:
+    void FormShow() override;
     void FormKeyUp(QKeyEvent* event) override;
 
 private:
