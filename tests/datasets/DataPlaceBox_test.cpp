@@ -480,5 +480,165 @@ TEST_F(DataPlaceBoxTest, AFailedSaveIsRolledBackShownAndTheStoredStateShownAgain
     exec("DROP EXCEPTION E_PLACE_REFUSED");
 }
 
+// ---- the selection dialog's places commands -------------------------------------------------------
+
+// The places dialog as the selection dialog makes it, with what the operator does in it scripted.
+class ScriptedPlaceBox : public TDataPlaceBox {
+public:
+    static inline std::function<int(TDataPlaceBox&)> script;
+    static inline int shown = 0;
+    std::int32_t Execute() override {
+        ++shown;
+        show();
+        QCoreApplication::processEvents();
+        const int answer = script ? script(*this) : mrCancel;
+        hide();
+        return answer;
+    }
+};
+
+class SentakuPlacesTest : public DataPlaceBoxTest {
+protected:
+    void SetUp() override {
+        DataPlaceBoxTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ScriptedPlaceBox::script = nullptr;
+        ScriptedPlaceBox::shown = 0;
+        places = std::make_unique<ScopedService<Maker<IDataPlaceBox>>>(
+            makerFn<IDataPlaceBox>([] { return new ScriptedPlaceBox; }));
+    }
+    void TearDown() override {
+        sentaku.reset();
+        places.reset();
+        ScriptedPlaceBox::script = nullptr;
+        DataPlaceBoxTest::TearDown();
+    }
+    TDataSentakuBox& openSentaku() {
+        sentaku = std::make_unique<TDataSentakuBox>();
+        sentaku->SetParams({"SyoriType=0"});
+        sentaku->PrepareSyoriType(true);
+        sentaku->show();
+        sentaku->activateWindow();
+        QApplication::setActiveWindow(sentaku.get());
+        sentaku->PerfectGrid1->setFocus();
+        QCoreApplication::processEvents();
+        return *sentaku;
+    }
+    std::vector<std::string> comboItems() {
+        std::vector<std::string> out;
+        for (int i = 0; i < sentaku->cmbDataMan->count(); ++i)
+            out.push_back(sentaku->cmbDataMan->itemText(i).toStdString());
+        return out;
+    }
+    // The operator picks an item and stays in the box.
+    void choose(int index) {
+        // The window manager gives the dialog back its activation when the places dialog closes.
+        sentaku->activateWindow();
+        QApplication::setActiveWindow(sentaku.get());
+        sentaku->cmbDataMan->setFocus();
+        QCoreApplication::processEvents();
+        sentaku->cmbDataMan->setCurrentIndex(index);
+        emit sentaku->cmbDataMan->activated(index);
+    }
+    void tabOut() {
+        QTest::keyClick(sentaku->cmbDataMan, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    }
+    // In the places dialog: the place's row current, F5, confirmed.
+    static int deletePlace(TDataPlaceBox& b, int rec, ScriptedUiService& ui) {
+        for (int r = 0; r < b.grid()->Rows(); ++r)
+            if (b.PlaceOfRow(r)->REC == rec)
+                b.grid()->SetCurCell(r, 0);
+        ui.answer(mrOk);
+        b.F5Click();
+        return 0;
+    }
+
+    std::unique_ptr<ScopedService<Maker<IDataPlaceBox>>> places;
+    std::unique_ptr<TDataSentakuBox> sentaku;
+};
+
+TEST_F(SentakuPlacesTest, ChoosingAPlaceLocksTheListUntilTheBoxIsLeftAndTheDialogRefillsIt) {
+    seeded();
+    exec("UPDATE DATAPLACEMAN SET NAME='札幌', ORDERKBN=0 WHERE REC=2");   // shown first
+    {
+        SysDef.DataPlace = 3;
+        TDataPlaceBox b;
+        b.Setup(1);
+        ui->answerInput("東京事務所");
+        b.F2Click();
+    }
+    SysDef.DataPlace = 0;
+    const std::string standard = dataplace::StandardPlaceName(dataPath);
+    openSentaku();
+    EXPECT_EQ(comboItems(), (std::vector<std::string>{"札幌", standard, "東京事務所"}));
+    EXPECT_EQ(sentaku->cmbDataMan->currentIndex(), 1);
+    const int standardRows = sentaku->PerfectGrid1->Rows();
+    ASSERT_GT(standardRows, 0);
+
+    // Chosen, not left: the list stays as it was and cannot be used.
+    choose(2);
+    EXPECT_FALSE(sentaku->PerfectGrid1->isEnabled());
+    EXPECT_FALSE(sentaku->btnSearch->isEnabled());
+    EXPECT_FALSE(sentaku->btnSearchCancel->isEnabled());
+    EXPECT_EQ(sentaku->FKey(8)->CaptionA.Caption(), "F8:");
+    EXPECT_EQ(sentaku->F12->CaptionA.Caption(), "F12:");
+    EXPECT_EQ(sentaku->DataPlaceNo, 0);
+    EXPECT_EQ(sentaku->PerfectGrid1->Rows(), standardRows);
+    EXPECT_EQ(sentaku->btnDataMan->focusPolicy(), Qt::StrongFocus);
+
+    // Left with Tab: the place's 120 empty rows, the grid focused.
+    tabOut();
+    EXPECT_EQ(sentaku->DataPlaceNo, 3);
+    EXPECT_EQ(sentaku->DataPlacePath, dataPath + "03");
+    EXPECT_TRUE(sentaku->PerfectGrid1->isEnabled());
+    EXPECT_TRUE(sentaku->btnSearch->isEnabled());
+    EXPECT_EQ(sentaku->PerfectGrid1->Rows(), 120);
+    EXPECT_EQ(sentaku->DataList.size(), 120u);
+    EXPECT_EQ(QApplication::focusWidget(), sentaku->PerfectGrid1);
+    EXPECT_NE(sentaku->F12->CaptionA.Caption(), "F12:");
+
+    // 設定: the chosen place is deleted there and the dialog left with Esc: back to place 0.
+    ScriptedPlaceBox::script = [this](TDataPlaceBox& b) {
+        deletePlace(b, 3, *ui);
+        return int(mrCancel);
+    };
+    sentaku->btnDataMan->click();
+    EXPECT_EQ(ScriptedPlaceBox::shown, 1);
+    EXPECT_EQ(comboItems(), (std::vector<std::string>{"札幌", standard}));
+    EXPECT_EQ(sentaku->cmbDataMan->currentIndex(), 1);
+    EXPECT_EQ(sentaku->DataPlaceNo, 0);
+    EXPECT_EQ(sentaku->DataPlacePath, dataPath);
+    EXPECT_EQ(sentaku->PerfectGrid1->Rows(), standardRows) << "reloaded from the standard place";
+    EXPECT_TRUE(sentaku->PerfectGrid1->isEnabled());
+    EXPECT_EQ(catalogueRows(3), 0);
+
+    // 札幌 has no catalogue rows: an empty list, no message.
+    ui->clear();
+    choose(0);
+    tabOut();
+    EXPECT_EQ(sentaku->DataPlaceNo, 2);
+    EXPECT_EQ(sentaku->PerfectGrid1->Rows(), 0);
+    EXPECT_TRUE(ui->boxes().empty());
+
+    // Deleted there and left with 閉じる: the same fall-back.
+    ScriptedPlaceBox::script = [this](TDataPlaceBox& b) {
+        deletePlace(b, 2, *ui);
+        return int(mrOk);
+    };
+    sentaku->btnDataMan->click();
+    EXPECT_EQ(comboItems(), (std::vector<std::string>{standard}));
+    EXPECT_EQ(sentaku->DataPlaceNo, 0);
+    EXPECT_EQ(sentaku->PerfectGrid1->Rows(), standardRows);
+
+    // Nothing changed there: the place stays chosen and the list is not reloaded.
+    ScriptedPlaceBox::script = [](TDataPlaceBox&) { return int(mrCancel); };
+    sentaku->PerfectGrid1->SetCurCell(3, 0);
+    sentaku->btnDataMan->click();
+    EXPECT_EQ(sentaku->PerfectGrid1->CurRow(), 3);
+    EXPECT_EQ(ScriptedPlaceBox::shown, 3);
+}
+
 } // namespace
 } // namespace zr::testcat
