@@ -481,6 +481,8 @@ void TDataSentakuBox::InitDataList() {
     SetHints();
     if (ConnectMode == 1 || ConnectMode == 2) {
         FillPlaceCombo();
+        // The places button is reached by Tab only while a chosen place waits to be loaded.
+        btnDataMan->setFocusPolicy(Qt::ClickFocus);
     }
     KensakuBox->SelectRecord(JyokenUser);
     JyokenList = JyokenUser;

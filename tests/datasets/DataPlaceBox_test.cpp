@@ -576,6 +576,7 @@ TEST_F(SentakuPlacesTest, ChoosingAPlaceLocksTheListUntilTheBoxIsLeftAndTheDialo
     EXPECT_EQ(sentaku->cmbDataMan->currentIndex(), 1);
     const int standardRows = sentaku->PerfectGrid1->Rows();
     ASSERT_GT(standardRows, 0);
+    EXPECT_EQ(sentaku->btnDataMan->focusPolicy(), Qt::ClickFocus) << "no tab stop";
 
     // Chosen, not left: the list stays as it was and cannot be used.
     choose(2);
@@ -597,6 +598,7 @@ TEST_F(SentakuPlacesTest, ChoosingAPlaceLocksTheListUntilTheBoxIsLeftAndTheDialo
     EXPECT_EQ(sentaku->PerfectGrid1->Rows(), 120);
     EXPECT_EQ(sentaku->DataList.size(), 120u);
     EXPECT_EQ(QApplication::focusWidget(), sentaku->PerfectGrid1);
+    EXPECT_EQ(sentaku->btnDataMan->focusPolicy(), Qt::ClickFocus);
     EXPECT_NE(sentaku->F12->CaptionA.Caption(), "F12:");
 
     // 設定: the chosen place is deleted there and the dialog left with Esc: back to place 0.
