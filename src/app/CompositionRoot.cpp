@@ -10,6 +10,7 @@
 #include "datasets/DataSentakuListCtlService.h"
 #include "datasets/DataSentakuWorkers.h"
 #include "datasets/z5DataSyosaiInfo.h"
+#include "datasets/z5DataPlaceMan.h"
 #include "platform/caller_link.h"
 #include "platform/service.h"
 #include "platform/uiservice.h"
@@ -53,13 +54,13 @@ void InstallServices() {
     Service<IAccInfoReader>::install(std::make_unique<DataModuleAccInfoReader>());
     Service<IHyperlinkNavigator>::install(std::make_unique<TDesktopNavigator>());
 
-    // The selection dialog's companions: the real update check and data-set information, stand-ins
-    // for the rest.
+    // The selection dialog's companions: the real update check, data-set information and data places
+    // dialog, stand-ins for the rest.
     Service<Maker<IDbUpdateCheck>>::install(makerOf<IDbUpdateCheck, TDbUpdateCheckBox>());
     Service<Maker<IDataSentakuInfo>>::install(makerOf<IDataSentakuInfo, TDataSentakuInfoAdapter>());
     Service<Maker<IDataSyosaiInfoBox>>::install(makerOf<IDataSyosaiInfoBox, TDataSyosaiInfoBox>());
     Service<Maker<IServerSentakuBox>>::install(makerOf<IServerSentakuBox, TServerSentakuStandIn>());
-    Service<Maker<IDataPlaceBox>>::install(makerOf<IDataPlaceBox, TDataPlaceStandIn>());
+    Service<Maker<IDataPlaceBox>>::install(makerOf<IDataPlaceBox, TDataPlaceBox>());
     Service<Maker<ITusinSettei>>::install(makerOf<ITusinSettei, TTusinSetteiStandIn>());
     Service<Maker<IDataSentakuWorkers>>::install(makerOf<IDataSentakuWorkers, TDataSentakuWorkersStandIn>());
 

@@ -253,7 +253,13 @@ void TDataSentakuBox::buildControls() {
     connect(btnDataMan, &QToolButton::clicked, this, [this] { btnDataManClick(); });
     connect(cmbDataMan, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbDataManChange(); });
     connect(cboxKyoyuDataAuto, &QCheckBox::clicked, this, [this] { cboxKyoyuDataAutoClick(); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusChanged(now); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        // The place box's exit: the focus moves from it to another control of this dialog.
+        if (old == cmbDataMan && now && now != cmbDataMan && now->window() == this && InitOK &&
+            (ConnectMode == 1 || ConnectMode == 2))
+            cmbDataManExit();
+        focusChanged(now);
+    });
     cmbDataMan->installEventFilter(this);
 }
 
@@ -504,27 +510,9 @@ void TDataSentakuBox::PrepareSyoriType(bool Modal) {
 void TDataSentakuBox::InitDataList() {
     SetHints();
     if (ConnectMode == 1 || ConnectMode == 2) {
-        DataPlaces = DataPlaceBox->Places();
-        cmbDataMan->clear();
-        int chosen = -1;
-        for (std::size_t i = 0; i < DataPlaces.size(); ++i) {
-            cmbDataMan->addItem(qs(DataPlaces[i].Name));
-            if (DataPlaces[i].PlaceNo == DataPlaceNo && chosen < 0)
-                chosen = static_cast<int>(i);
-        }
-        if (chosen < 0)
-            for (std::size_t i = 0; i < DataPlaces.size(); ++i)
-                if (DataPlaces[i].PlaceNo == 0) {
-                    chosen = static_cast<int>(i);
-                    break;
-                }
-        if (chosen >= 0) {
-            cmbDataMan->setCurrentIndex(chosen);
-            DataPlaceNo = DataPlaces[static_cast<std::size_t>(chosen)].PlaceNo;
-            DataPlacePath = DataPlaces[static_cast<std::size_t>(chosen)].Path;
-        } else {
-            DataPlaceNo = 0;
-        }
+        FillPlaceCombo();
+        // The places button is reached by Tab only while a chosen place waits to be loaded.
+        btnDataMan->setFocusPolicy(Qt::ClickFocus);
     }
     KensakuBox->SelectRecord(JyokenUser);
     JyokenList = JyokenUser;
@@ -1131,13 +1119,60 @@ void TDataSentakuBox::btnCloudShareClick() {
     SetFKeyCaptions();
 }
 void TDataSentakuBox::cmbDataManChange() {
-    ShowNotAvailableYet("データの場所");
+    // The list is reloaded when the operator leaves the box (cmbDataManExit); until then it is locked.
+    btnDataMan->setFocusPolicy(Qt::StrongFocus);
+    btnSearch->setEnabled(false);
+    btnSearchCancel->setEnabled(false);
+    PerfectGrid1->setEnabled(false);
     SetFKeyCaptions();
 }
-void TDataSentakuBox::cmbDataManExit() {}
-void TDataSentakuBox::btnDataManClick() {
-    ShowNotAvailableYet("データの場所の設定");
+void TDataSentakuBox::cmbDataManExit() {
+    const int index = cmbDataMan->currentIndex();
+    const std::int32_t rec = DataPlaceBox->GetPlaceRec(index);
+    DataPlaceNo = rec < 0 ? 0 : rec;
+    DataPlacePath = rec < 0 ? uAccFunction2::ExcludeLastDelimiter(SysDef.SysDir) : DataPlaceBox->GetPlacePath(index);
+    btnDataMan->setFocusPolicy(Qt::ClickFocus);
+    btnSearch->setEnabled(true);
+    btnSearchCancel->setEnabled(JyokenList.JYOKENUSE == 1);
+    PerfectGrid1->setEnabled(true);
+    // A place that gives no rows shows an empty list, never the rows of the place before it.
+    LoadDataList();
+    FillGrid(-1);
+    PerfectGrid1->setFocus(Qt::OtherFocusReason);
     SetFKeyCaptions();
+}
+void TDataSentakuBox::btnDataManClick() {
+    const std::int32_t rec = DataPlaceBox->GetPlaceRec(cmbDataMan->currentIndex());
+    if (rec >= 0)
+        DataPlaceNo = rec;
+    DataPlaceBox->Setup(1);
+    // Every change is saved as it is made, also when the dialog is left with Esc: refill whatever it answers.
+    DataPlaceBox->Execute();
+    if (!FillPlaceCombo())
+        cmbDataManExit();
+    SetFKeyCaptions();
+}
+bool TDataSentakuBox::FillPlaceCombo() {
+    const std::string names = DataPlaceBox->GetPlaceNames();
+    {
+        const QSignalBlocker quiet(cmbDataMan);
+        cmbDataMan->clear();
+        std::size_t from = 0;
+        for (std::size_t cr = names.find('\r'); cr != std::string::npos; cr = names.find('\r', from)) {
+            cmbDataMan->addItem(qs(names.substr(from, cr - from)));
+            from = cr + 1;
+        }
+    }
+    std::int32_t index = DataPlaceBox->IndexOfPlace(DataPlaceNo);
+    const bool listed = index >= 0;
+    if (!listed) {
+        DataPlaceNo = 0;
+        index = DataPlaceBox->IndexOfPlace(0);
+    }
+    DataPlacePath = index >= 0 ? DataPlaceBox->GetPlacePath(index) : uAccFunction2::ExcludeLastDelimiter(SysDef.SysDir);
+    const QSignalBlocker quiet(cmbDataMan);
+    cmbDataMan->setCurrentIndex(index);
+    return listed;
 }
 void TDataSentakuBox::btnDataInfoClick() {
     TPerfectGrid& g = *PerfectGrid1;

@@ -147,7 +147,6 @@ public:
     std::unique_ptr<IDataTusin> DataTusin;
     std::unique_ptr<ITusinSettei> TusinSettei;   // made on first use of the cloud button
     std::unique_ptr<IDataSentakuWorkers> Workers;
-    std::vector<TDataPlaceItem> DataPlaces;      // the items of cmbDataMan
 
     // ---- plug-in form ----
     void SetParams(const std::vector<std::string>& Params) override;
@@ -250,6 +249,9 @@ public:
     void cmbDataManChange();
     void cmbDataManExit();
     void btnDataManClick();
+    // Fills cmbDataMan with the named places and chooses DataPlaceNo's; when that place is not listed,
+    // place 0 and false.
+    bool FillPlaceCombo();
     void btnDataInfoClick();
     void btnSearchClick(QToolButton* Sender);
     void cboxKyoyuDataAutoClick();

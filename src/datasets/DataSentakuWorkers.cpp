@@ -2,7 +2,6 @@
 
 #include "data/uAccDataInfomation.h"
 #include "data/uAccRecord.h"
-#include "data/uAccFunction2Folder.h"
 #include "dbupdate/DbUpdateBox.h"
 #include "platform/uiservice.h"
 
@@ -74,15 +73,6 @@ void TServerSentakuStandIn::ChangeShareStatus(const std::string&, std::int32_t) 
     ShowNotAvailableYet("共有データの選択");
 }
 void TServerSentakuStandIn::UpdateServerRow(const TDataListRec&) { ShowNotAvailableYet("共有データの選択"); }
-
-std::vector<TDataPlaceItem> TDataPlaceStandIn::Places() {
-    const std::string path = uAccFunction2::ExcludeLastDelimiter(SysDef.SysDir);
-    return {TDataPlaceItem{0, path, path}};
-}
-std::int32_t TDataPlaceStandIn::Execute() {
-    ShowNotAvailableYet("データの場所の設定");
-    return mrCancel;
-}
 
 std::int32_t TDataTusinStandIn::CloudShareReceive(const std::string&, std::int32_t, std::int32_t) {
     ShowNotAvailableYet("クラウドシェア");

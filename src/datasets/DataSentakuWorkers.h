@@ -89,18 +89,16 @@ public:
     virtual void UpdateServerRow(const TDataListRec& Row) = 0;
 };
 
-// One data place of the server.
-struct TDataPlaceItem {
-    std::int32_t PlaceNo = 0;
-    std::string Path;
-    std::string Name;   // the text of the places combo box
-};
-
-// The data places dialog.
+// The data places dialog (z5DataPlaceMan.h). GetPlaceNames reads the named places, each name followed
+// by a carriage return, in display order; the index operations then work on that same list.
 class IDataPlaceBox {
 public:
     virtual ~IDataPlaceBox() = default;
-    virtual std::vector<TDataPlaceItem> Places() = 0;
+    virtual std::string GetPlaceNames() = 0;
+    virtual std::int32_t GetPlaceRec(std::int32_t Index) const = 0;      // -1 outside the list
+    virtual std::string GetPlacePath(std::int32_t Index) const = 0;      // "" outside the list
+    virtual std::int32_t IndexOfPlace(std::int32_t Rec) const = 0;       // -1 when not listed
+    virtual std::string GetPathOfRec(std::int32_t Rec) const = 0;        // "" when not listed
     virtual void Setup(std::int32_t Ready) = 0;
     virtual std::int32_t Execute() = 0;
 };
@@ -180,14 +178,6 @@ public:
     std::int32_t Execute() override;
     void ChangeShareStatus(const std::string&, std::int32_t) override;
     void UpdateServerRow(const TDataListRec&) override;
-};
-
-// Lists the standard place only (the data path); the places dialog itself is not available.
-class TDataPlaceStandIn : public IDataPlaceBox {
-public:
-    std::vector<TDataPlaceItem> Places() override;
-    void Setup(std::int32_t) override {}
-    std::int32_t Execute() override;
 };
 
 class TDataTusinStandIn : public IDataTusin {

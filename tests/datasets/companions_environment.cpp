@@ -1,8 +1,10 @@
 // The selection dialog's companions of this test binary: what the program installs until the real
-// companions exist (the real update check and data-set information, stand-ins for the rest). A test
+// companions exist (the real update check, data-set information, details and data places dialogs,
+// stand-ins for the rest). A test
 // overrides one for its scope with ScopedService.
 #include "datasets/DataSentakuWorkers.h"
 #include "datasets/z5DataSyosaiInfo.h"
+#include "datasets/z5DataPlaceMan.h"
 #include "platform/service.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +19,7 @@ public:
         Service<Maker<IDataSentakuInfo>>::install(makerOf<IDataSentakuInfo, TDataSentakuInfoAdapter>());
         Service<Maker<IDataSyosaiInfoBox>>::install(makerOf<IDataSyosaiInfoBox, TDataSyosaiInfoBox>());
         Service<Maker<IServerSentakuBox>>::install(makerOf<IServerSentakuBox, TServerSentakuStandIn>());
-        Service<Maker<IDataPlaceBox>>::install(makerOf<IDataPlaceBox, TDataPlaceStandIn>());
+        Service<Maker<IDataPlaceBox>>::install(makerOf<IDataPlaceBox, TDataPlaceBox>());
         Service<Maker<IDataTusin>>::install(makerOf<IDataTusin, TDataTusinStandIn>());
         Service<Maker<ITusinSettei>>::install(makerOf<ITusinSettei, TTusinSetteiStandIn>());
         Service<Maker<IDataSentakuWorkers>>::install(makerOf<IDataSentakuWorkers, TDataSentakuWorkersStandIn>());
