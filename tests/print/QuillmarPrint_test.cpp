@@ -332,6 +332,19 @@ TEST_F(PrintRunTest, CurrentPageAloneWithoutDialog) {
     EXPECT_TRUE(holds(pages[0], "PAGE-4"));
 }
 
+TEST_F(PrintRunTest, CurrentPageKeepsItsOwnOrientation) {
+    TQuillmarDEF& g = QuillmarDef();
+    g = block(writePrintFile("three.dat", dataFile(3, {{2, "ORIENTATION;1;"}})));
+    TQuillmarRuns::PrintCurrentPage(g, 2, 1);
+    ASSERT_EQ(documents().size(), 1u);
+    const PdfInfo info = pdfInfo(documents()[0]);
+    EXPECT_EQ(info.pages, 1);
+    EXPECT_EQ(info.size, "A4 landscape");
+    EXPECT_TRUE(holds(pdfPages(documents()[0])[0], "PAGE-2"));
+    EXPECT_EQ(printer().orientation(), 1);
+    EXPECT_EQ(printer().copies(), 1);
+}
+
 TEST_F(PrintRunTest, PrintToAFileChosenInTheDialog) {
     PrintDialogAnswer a;
     a.printerIndex = pdfIndex_;
