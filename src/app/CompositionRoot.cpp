@@ -14,6 +14,7 @@
 #include "platform/caller_link.h"
 #include "platform/service.h"
 #include "platform/uiservice.h"
+#include "print/QuillmarPrint.h"
 #include "ui/FormsUiService.h"
 #include "ui/SDIDatabase.h"
 #include "ui/z5HtmlHelp.h"
@@ -39,6 +40,7 @@ void InstallServices() {
     // Platform: boxes and file dialogs, the calling program's window.
     Service<UiService>::install(std::make_unique<FormsUiService>());
     Service<CallerLink>::install(std::make_unique<X11CallerLink>());
+    Service<IPrintRuns>::install(std::make_unique<TQuillmarRuns>());
 
     // Data layer: how a database error ends the program, how a finished backup is put in place, the
     // data-set information object, the catalogue control and the data communication.

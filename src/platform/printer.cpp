@@ -51,8 +51,6 @@ int paperNumberOfSize(double widthMm, double heightMm) {
     return userDefinedPaper;
 }
 
-namespace {
-
 // The exact size of a paper number; Letter and Legal by their inches, the rest as the table says.
 QPageSize pageSizeOf(int number, int userLength, int userWidth) {
     switch (number) {
@@ -75,6 +73,8 @@ int paperNumberOf(const QPageSize& size) {
     const QSizeF mm = size.size(QPageSize::Millimeter);
     return paperNumberOfSize(mm.width(), mm.height());
 }
+
+namespace {
 
 std::string sanitizedJobName(const std::string& job) {
     std::string name = job.empty() ? std::string("document") : job;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class QPageSize;
 class QPaintDevice;
 class QPainter;
 
@@ -66,6 +67,10 @@ const std::vector<PaperTableEntry>& paperTable();
 const PaperTableEntry* paperEntry(int number);
 // The number of a page size in millimetres (each side within 1 mm), else 256.
 int paperNumberOfSize(double widthMm, double heightMm);
+// The page size of a paper number (the user-defined paper from its length and width, 1/10 mm), and the
+// number of a page size.
+QPageSize pageSizeOf(int number, int userLength, int userWidth);
+int paperNumberOf(const QPageSize& size);
 
 class IPrinter {
 public:

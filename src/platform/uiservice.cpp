@@ -135,6 +135,14 @@ public:
         report(r.title, "folder dialog");
         return false;
     }
+    PrintDialogAnswer printDialog(const PrintDialogRequest&) override {
+        report({}, "print dialog");
+        return {};
+    }
+    PrinterSetupAnswer printerSetupDialog(const PrinterSetupRequest&) override {
+        report({}, "printer set-up dialog");
+        return {};
+    }
 
 private:
     static void report(const std::string& caption, std::string text) {

@@ -185,6 +185,44 @@ struct FolderDialogRequest {
     std::string root;   // empty: the whole file system
 };
 
+// ---- Print dialog and printer set-up dialog ------------------------------------------------------
+// The page range the print dialog ends with: every page, or the pages from..to.
+enum class PrintRangeKind : std::uint8_t { AllPages = 0, PageNumbers = 1 };
+
+struct PrintDialogRequest {
+    std::vector<std::string> printers;
+    int printerIndex = -1; // into printers; -1 the default
+    int minPage = 1, maxPage = 1;
+    int fromPage = 1, toPage = 1;
+    PrintRangeKind range = PrintRangeKind::AllPages;
+    int copies = 1;
+    bool collate = false;
+};
+
+struct PrintDialogAnswer {
+    bool accepted = false;
+    int printerIndex = -1;
+    PrintRangeKind range = PrintRangeKind::AllPages;
+    int fromPage = 1, toPage = 1;
+    int copies = 1;
+    bool collate = false;
+    std::string outputFile; // not empty: the user chose to print into this PDF file
+};
+
+struct PrinterSetupRequest {
+    std::vector<std::string> printers;
+    int printerIndex = -1;
+    int paper = 9;       // paper number
+    int orientation = 0; // 0 portrait, 1 landscape
+};
+
+struct PrinterSetupAnswer {
+    bool accepted = false;
+    int printerIndex = -1;
+    int paper = 9;
+    int orientation = 0;
+};
+
 // ---- The service -------------------------------------------------------------------------------
 class UiService {
 public:
@@ -200,6 +238,8 @@ public:
     virtual FileDialogAnswer fileDialog(const FileDialogRequest& request) = 0;
     // True when a folder was chosen; folder then holds it.
     virtual bool folderDialog(const FolderDialogRequest& request, std::string& folder) = 0;
+    virtual PrintDialogAnswer printDialog(const PrintDialogRequest& request) = 0;
+    virtual PrinterSetupAnswer printerSetupDialog(const PrinterSetupRequest& request) = 0;
 
     // Convenience for the most common box.
     int messageBox(MsgDlgType type, const std::string& text, MsgDlgButtons buttons,

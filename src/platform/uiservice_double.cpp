@@ -43,6 +43,8 @@ const char* boxKindName(BoxKind kind) {
     case BoxKind::InputBox: return "input box";
     case BoxKind::FileDialog: return "file dialog";
     case BoxKind::FolderDialog: return "folder dialog";
+    case BoxKind::PrintDialog: return "print dialog";
+    case BoxKind::PrinterSetupDialog: return "printer set-up dialog";
     }
     return "box";
 }
@@ -102,6 +104,31 @@ ScriptedUiService& ScriptedUiService::answerFolder(const std::string& folder) {
     Answer a{AnswerKind::Folder};
     a.result = mrOk;
     a.value = folder;
+    answers_.push_back(a);
+    return *this;
+}
+
+ScriptedUiService& ScriptedUiService::answerPrint(PrintDialogAnswer answer) {
+    Answer a{AnswerKind::Print};
+    a.result = mrOk;
+    answer.accepted = true;
+    a.print = std::move(answer);
+    answers_.push_back(a);
+    return *this;
+}
+
+ScriptedUiService& ScriptedUiService::answerPrintAsOffered() {
+    Answer a{AnswerKind::PrintAsOffered};
+    a.result = mrOk;
+    answers_.push_back(a);
+    return *this;
+}
+
+ScriptedUiService& ScriptedUiService::answerPrinterSetup(PrinterSetupAnswer answer) {
+    Answer a{AnswerKind::Setup};
+    a.result = mrOk;
+    answer.accepted = true;
+    a.setup = answer;
     answers_.push_back(a);
     return *this;
 }
@@ -240,6 +267,38 @@ bool ScriptedUiService::folderDialog(const FolderDialogRequest& request, std::st
         return false;
     folder = a->value;
     return true;
+}
+
+PrintDialogAnswer ScriptedUiService::printDialog(const PrintDialogRequest& request) {
+    RecordedBox box;
+    box.kind = BoxKind::PrintDialog;
+    box.buttons = {mrOk, mrCancel};
+    box.printDialog = request;
+    auto a = take(std::move(box), {AnswerKind::Print, AnswerKind::PrintAsOffered});
+    if (!a || a->kind == AnswerKind::Cancel)
+        return {};
+    if (a->kind == AnswerKind::Print)
+        return a->print;
+    PrintDialogAnswer offered;
+    offered.accepted = true;
+    offered.printerIndex = request.printerIndex;
+    offered.range = request.range;
+    offered.fromPage = request.fromPage;
+    offered.toPage = request.toPage;
+    offered.copies = request.copies;
+    offered.collate = request.collate;
+    return offered;
+}
+
+PrinterSetupAnswer ScriptedUiService::printerSetupDialog(const PrinterSetupRequest& request) {
+    RecordedBox box;
+    box.kind = BoxKind::PrinterSetupDialog;
+    box.buttons = {mrOk, mrCancel};
+    box.printerSetup = request;
+    auto a = take(std::move(box), {AnswerKind::Setup});
+    if (!a || a->kind == AnswerKind::Cancel)
+        return {};
+    return a->setup;
 }
 
 ScopedScriptedUi::ScopedScriptedUi() = default;

@@ -16,7 +16,8 @@
 
 namespace zr {
 
-enum class BoxKind { MessageBox, MessageBox2, MessageDialog, InputDialog, InputBox, FileDialog, FolderDialog };
+enum class BoxKind { MessageBox, MessageBox2, MessageDialog, InputDialog, InputBox, FileDialog, FolderDialog, PrintDialog,
+                     PrinterSetupDialog };
 const char* boxKindName(BoxKind kind);
 
 // One box as the double saw it.
@@ -36,6 +37,8 @@ struct RecordedBox {
     InputBoxRequest inputBox;
     FileDialogRequest fileDialog;
     FolderDialogRequest folderDialog;
+    PrintDialogRequest printDialog;
+    PrinterSetupRequest printerSetup;
 };
 
 class ScriptedUiService : public UiService {
@@ -55,6 +58,11 @@ public:
     // A file dialog accepts this file; filterIndex 0 keeps the request's filter.
     ScriptedUiService& answerFile(const std::string& fileName, int filterIndex = 0);
     ScriptedUiService& answerFolder(const std::string& folder);
+    // The print dialog is accepted with these choices (accepted is forced true).
+    ScriptedUiService& answerPrint(PrintDialogAnswer answer);
+    // The print dialog is accepted as offered: its printer, range, pages, copies and collate box.
+    ScriptedUiService& answerPrintAsOffered();
+    ScriptedUiService& answerPrinterSetup(PrinterSetupAnswer answer);
     // Any box is cancelled (result 2, nothing chosen).
     ScriptedUiService& cancel();
 
@@ -71,9 +79,11 @@ public:
     bool inputBox(const InputBoxRequest& request, std::string& value) override;
     FileDialogAnswer fileDialog(const FileDialogRequest& request) override;
     bool folderDialog(const FolderDialogRequest& request, std::string& folder) override;
+    PrintDialogAnswer printDialog(const PrintDialogRequest& request) override;
+    PrinterSetupAnswer printerSetupDialog(const PrinterSetupRequest& request) override;
 
 private:
-    enum class AnswerKind { Message, Input, Dates, File, Folder, Cancel };
+    enum class AnswerKind { Message, Input, Dates, File, Folder, Print, PrintAsOffered, Setup, Cancel };
     struct Answer {
         explicit Answer(AnswerKind k) : kind(k) {}
         AnswerKind kind;
@@ -82,6 +92,8 @@ private:
         std::string value;
         double date1 = 0, date2 = 0;
         int filterIndex = 0;
+        PrintDialogAnswer print;
+        PrinterSetupAnswer setup;
     };
     // Records the box and takes the next answer; nullopt when none fits (already reported).
     std::optional<Answer> take(RecordedBox box, std::initializer_list<AnswerKind> fitting);

@@ -1,5 +1,6 @@
 #include "platform/uiservice_qt.h"
 
+#include "platform/printer.h"
 #include "platform/system_colors.h"
 
 #include <QApplication>
@@ -15,6 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -359,6 +363,69 @@ bool QtUiService::folderDialog(const FolderDialogRequest& r, std::string& folder
         return false;
     folder = ss(dlg.selectedFiles().front());
     return true;
+}
+
+namespace {
+
+// The platform dialogs work on a QPrinter: one for the chosen print queue, or a PDF printer for the
+// folder printer (which is no queue the platform knows).
+void selectQueue(QPrinter& qp, const std::vector<std::string>& printers, int index) {
+    if (index >= 0 && index < static_cast<int>(printers.size()) && printers[static_cast<std::size_t>(index)] != pdfPrinterName)
+        qp.setPrinterName(qs(printers[static_cast<std::size_t>(index)]));
+}
+
+int indexOfQueue(const QPrinter& qp, const std::vector<std::string>& printers, int fallback) {
+    if (qp.outputFormat() != QPrinter::NativeFormat)
+        return fallback;
+    for (std::size_t i = 0; i < printers.size(); ++i)
+        if (qs(printers[i]) == qp.printerName())
+            return static_cast<int>(i);
+    return fallback;
+}
+
+} // namespace
+
+PrintDialogAnswer QtUiService::printDialog(const PrintDialogRequest& r) {
+    QPrinter qp(QPrinter::HighResolution);
+    selectQueue(qp, r.printers, r.printerIndex);
+    qp.setCopyCount(std::max(1, r.copies));
+    qp.setCollateCopies(r.collate);
+    qp.setFromTo(r.fromPage, r.toPage);
+    qp.setPrintRange(r.range == PrintRangeKind::PageNumbers ? QPrinter::PageRange : QPrinter::AllPages);
+    QPrintDialog dlg(&qp, QApplication::activeWindow());
+    dlg.setMinMax(r.minPage, r.maxPage);
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dlg.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+    dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
+    if (dlg.exec() != QDialog::Accepted)
+        return {};
+    PrintDialogAnswer a;
+    a.accepted = true;
+    a.printerIndex = indexOfQueue(qp, r.printers, r.printerIndex);
+    if (qp.outputFormat() == QPrinter::PdfFormat && !qp.outputFileName().isEmpty())
+        a.outputFile = ss(qp.outputFileName());
+    a.range = qp.printRange() == QPrinter::PageRange ? PrintRangeKind::PageNumbers : PrintRangeKind::AllPages;
+    a.fromPage = a.range == PrintRangeKind::PageNumbers ? qp.fromPage() : r.minPage;
+    a.toPage = a.range == PrintRangeKind::PageNumbers ? qp.toPage() : r.maxPage;
+    a.copies = qp.copyCount();
+    a.collate = qp.collateCopies();
+    return a;
+}
+
+PrinterSetupAnswer QtUiService::printerSetupDialog(const PrinterSetupRequest& r) {
+    QPrinter qp(QPrinter::HighResolution);
+    selectQueue(qp, r.printers, r.printerIndex);
+    qp.setPageSize(pageSizeOf(r.paper, 0, 0));
+    qp.setPageOrientation(r.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPageSetupDialog dlg(&qp, QApplication::activeWindow());
+    if (dlg.exec() != QDialog::Accepted)
+        return {};
+    PrinterSetupAnswer a;
+    a.accepted = true;
+    a.printerIndex = indexOfQueue(qp, r.printers, r.printerIndex);
+    a.paper = paperNumberOf(qp.pageLayout().pageSize());
+    a.orientation = qp.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+    return a;
 }
 
 } // namespace zr

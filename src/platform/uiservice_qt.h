@@ -17,6 +17,8 @@ public:
     bool inputBox(const InputBoxRequest& request, std::string& value) override;
     FileDialogAnswer fileDialog(const FileDialogRequest& request) override;
     bool folderDialog(const FolderDialogRequest& request, std::string& folder) override;
+    PrintDialogAnswer printDialog(const PrintDialogRequest& request) override;
+    PrinterSetupAnswer printerSetupDialog(const PrinterSetupRequest& request) override;
 };
 
 // Display form of a message: "\r\n", "\r" and "\n" all become one line break ("\n").

@@ -186,6 +186,10 @@ TEST(UiDouble, AnAnswerOfTheWrongKindFailsAndCancels) {
          [] { InputDlgRequest r; r.MessageText = "本文"; return ui().inputDialog(r).result; }},
         {"text answer for a date pair", [](ScriptedUiService& s) { s.answerInput("x"); },
          [] { InputDlgRequest r; r.InputKind = 4; r.MessageText = "本文"; return ui().inputDialog(r).result; }},
+        {"print answer for a set-up dialog", [](ScriptedUiService& s) { s.answerPrintAsOffered(); },
+         [] { return ui().printerSetupDialog({}).accepted ? int(mrOk) : int(mrCancel); }},
+        {"set-up answer for a print dialog", [](ScriptedUiService& s) { s.answerPrinterSetup({}); },
+         [] { return ui().printDialog({}).accepted ? int(mrOk) : int(mrCancel); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,6 +203,48 @@ TEST(UiDouble, AnAnswerOfTheWrongKindFailsAndCancels) {
             "does not fit the");
         EXPECT_EQ(result, mrCancel);
     }
+}
+
+TEST(UiDouble, PrintAndSetUpDialogsAnswerFromTheQueue) {
+    ScopedScriptedUi scripted;
+    PrintDialogAnswer chosen;
+    chosen.printerIndex = 1;
+    chosen.range = PrintRangeKind::PageNumbers;
+    chosen.fromPage = 2;
+    chosen.toPage = 3;
+    chosen.copies = 4;
+    PrinterSetupAnswer setup;
+    setup.orientation = 1;
+    setup.paper = 8;
+    scripted->answerPrintAsOffered().answerPrint(chosen).answerPrinterSetup(setup).cancel();
+    PrintDialogRequest request;
+    request.printers = {"queue", "PDF"};
+    request.printerIndex = 0;
+    request.maxPage = 9;
+    request.toPage = 9;
+    request.copies = 2;
+    request.collate = true;
+    const PrintDialogAnswer offered = ui().printDialog(request);
+    EXPECT_TRUE(offered.accepted);
+    EXPECT_EQ(offered.printerIndex, 0);
+    EXPECT_EQ(offered.range, PrintRangeKind::AllPages);
+    EXPECT_EQ(offered.toPage, 9);
+    EXPECT_EQ(offered.copies, 2);
+    EXPECT_TRUE(offered.collate);
+    const PrintDialogAnswer answered = ui().printDialog(request);
+    EXPECT_TRUE(answered.accepted);
+    EXPECT_EQ(answered.printerIndex, 1);
+    EXPECT_EQ(answered.fromPage, 2);
+    EXPECT_EQ(answered.copies, 4);
+    const PrinterSetupAnswer s = ui().printerSetupDialog({});
+    EXPECT_TRUE(s.accepted);
+    EXPECT_EQ(s.orientation, 1);
+    EXPECT_EQ(s.paper, 8);
+    EXPECT_FALSE(ui().printDialog(request).accepted);
+    ASSERT_EQ(scripted->boxes().size(), 4u);
+    EXPECT_EQ(scripted->boxes()[0].kind, BoxKind::PrintDialog);
+    EXPECT_EQ(scripted->boxes()[0].printDialog.maxPage, 9);
+    EXPECT_EQ(scripted->boxes()[2].kind, BoxKind::PrinterSetupDialog);
 }
 
 TEST(UiDouble, UnusedAnswersFailAtTheEndOfTheScope) {
