@@ -275,7 +275,9 @@ void WriteIniValue(const std::string& IniFileName, const std::string& Section, c
         ini.deleteKey(Section, Key);
     else
         ini.writeString(Section, Key, Value.asText());
-    WaitMilliSec(10);
+    // The pause runs no events: a caller between two writes of one change (a dialog saving its data
+    // set) must not see a key or a close handled under it, which could end it half-written.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 void ReadIniSectionText(const std::string& IniFileName, const std::string& Section, std::string& Text) {

@@ -1,4 +1,5 @@
 #include "data/uAccFunction2Win.h"
+#include "platform/ini_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -141,6 +143,21 @@ TEST(WinHelpers, WaitMilliSecKeepsEventsRunning) {
     EXPECT_TRUE(WaitMilliSec(0));
     EXPECT_TRUE(WaitMilliSec(-5));
     EXPECT_LT(clock.elapsed(), 50);
+}
+
+// A key or a close waiting in the queue is not handled while a value is written: the caller's next
+// write of the same change still finds its window (and itself) in place.
+TEST(WinHelpers, WriteIniValueHandlesNoWaitingEvents) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = dir.path().toStdString() + "/vqacc.ini";
+    bool handled = false;
+    QTimer::singleShot(0, [&] { handled = true; });
+    WriteIniValue(file, "DATAINFO", "DATALISTNAME", zr::TAccValue::Text("DEMO-HONSHA"), false);
+    EXPECT_FALSE(handled) << "an event waiting in the queue ran inside the write";
+    EXPECT_EQ(zr::IniFile(file).readString("DATAINFO", "DATALISTNAME", ""), "DEMO-HONSHA");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(handled);
 }
 
 TEST(WinHelpers, FindWindowByClassAndTitle) {

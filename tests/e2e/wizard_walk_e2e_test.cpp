@@ -624,8 +624,7 @@ TEST_F(WizardWalkE2E, LargeExportKeepsTheProgressWindowAnsweringAndPainting) {
 }
 
 // The details of the demo corporation opened from the selection dialog: the list name replaced by keys
-// reaches the folder's status file and the data set. (The catalogue row is checked in process by the
-// details command's tests.)
+// reaches the catalogue, the folder's status file and the data set.
 TEST_F(WizardWalkE2E, DetailsRenameTheDemoCorporation) {
     const std::string base = tmp / "details";
     ASSERT_TRUE(buildDataRoot(base, {}));
@@ -657,7 +656,10 @@ TEST_F(WizardWalkE2E, DetailsRenameTheDemoCorporation) {
     // The wizard cancelled: the program ends and gives its databases back.
     requestClose(main);
     ASSERT_TRUE(process.waitForFinished(30000)) << "the wizard stayed open; shown:" << shown(main);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "the program crashed";
 
+    EXPECT_EQ(lines(QByteArray::fromStdString(isql(dataDir + "/vqaccdef.fdb", "SELECT ENTTEXT FROM DATALIST WHERE REC=1;"))),
+              (std::vector<std::string>{"DEMO-HONSHA"}));
     EXPECT_EQ(IniFile(dataDir + "/0001/vqacc.ini").readString("DATAINFO", "DATALISTNAME", ""), "DEMO-HONSHA");
     EXPECT_EQ(lines(QByteArray::fromStdString(isql(dataDir + "/0001/rarev.uvu", "SELECT ENTTEXT FROM ACCDEF1;"))),
               (std::vector<std::string>{"DEMO-HONSHA"}));
