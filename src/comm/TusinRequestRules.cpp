@@ -5,6 +5,7 @@
 #include "data/uAccFunction.h"
 #include "data/uAccFunction2.h"
 #include "platform/cp932.h"
+#include "platform/text.h"
 
 #include <cstdio>
 
@@ -26,19 +27,9 @@ std::string mid(std::string_view s, std::size_t n, std::size_t count)
     return n - 1 < s.size() ? std::string(s.substr(n - 1, count)) : std::string();
 }
 
-bool allDigits(std::string_view s)
-{
-    if (s.empty())
-        return false;
-    for (char c : s)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
 int number(std::string_view digits, std::string_view what)
 {
-    if (!allDigits(digits))
+    if (!text::allDigits(digits))
         throw TReplyError("no number in " + std::string(what) + ": \"" + std::string(digits) + "\"");
     int n = 0;
     for (char c : digits)
@@ -234,7 +225,7 @@ std::string ResultCodeOf(std::string_view line)
     if (line.size() < 13)
         throw TReplyError("result line too short: \"" + std::string(line) + "\"");
     const std::string code(line.substr(10, 3));
-    if (!allDigits(code))
+    if (!text::allDigits(code))
         throw TReplyError("no result code: \"" + std::string(line) + "\"");
     return code;
 }

@@ -21,15 +21,6 @@ std::string trimBlanks(const std::string& s) {
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-bool allDigits(const std::string& s) {
-    if (s.empty())
-        return false;
-    for (char c : s)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
 enum class Word { Text, Bool, Date, Integer, Money, Double, DateTime, Unknown };
 
 Word wordOf(const std::string& typeWord, TypeWordStore store) {
@@ -151,7 +142,7 @@ std::optional<int64_t> ParseAccMoney(const std::string& text) {
     std::string frac = dot == std::string::npos ? "" : s.substr(dot + 1);
     if (whole.empty() && frac.empty())
         return std::nullopt;
-    if ((!whole.empty() && !allDigits(whole)) || (!frac.empty() && !allDigits(frac)) || whole.size() > 14)
+    if ((!whole.empty() && !text::allDigits(whole)) || (!frac.empty() && !text::allDigits(frac)) || whole.size() > 14)
         return std::nullopt;
     int64_t v = whole.empty() ? 0 : std::stoll(whole) * 10000;
     // Four decimals; the fifth rounds half away from zero.

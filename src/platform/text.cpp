@@ -33,6 +33,15 @@ bool equalsIgnoreCaseAscii(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool allDigits(std::string_view s) {
+    if (s.empty())
+        return false;
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
 std::string_view trimView(std::string_view s) {
     while (!s.empty() && blankOrControl(s.front()))
         s.remove_prefix(1);

@@ -15,6 +15,9 @@ std::string lowerAscii(std::string_view s);
 bool equalsIgnoreCaseAscii(std::string_view a, std::string_view b);
 
 // The text without the blanks and control characters (bytes up to 0x20) at either end.
+// True for a non-empty text of ASCII digits only.
+bool allDigits(std::string_view s);
+
 std::string_view trimView(std::string_view s);
 std::string trim(std::string_view s);
 

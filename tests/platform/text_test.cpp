@@ -70,6 +70,18 @@ TEST(Text, TrimRemovesBlanksAndControlCharactersAtTheEnds) {
 // layer's parser skipped leading blanks and refused hexadecimal values above 7FFFFFFF. The one parser
 // does both: the program's own texts never hold such values, and a leading blank reaches neither
 // caller (the settings reader trims values before it parses them).
+TEST(Text, AllDigitsWantsAtLeastOneAsciiDigitAndNothingElse) {
+    const struct {
+        const char* text;
+        bool digits;
+    } cases[] = {
+        {"0", true}, {"0123456789", true}, {"", false}, {" 1", false}, {"1 ", false},
+        {"-1", false}, {"+1", false}, {"1.5", false}, {"１２", false}, {"12a", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text::allDigits(c.text), c.digits) << "\"" << c.text << "\"";
+}
+
 TEST(Text, ParseInt32) {
     struct Case { const char* in; bool ok; std::int32_t value; };
     const Case cases[] = {

@@ -20,17 +20,6 @@ using namespace zr::test;
 
 namespace {
 
-// The standard output of a PDF tool; the test fails when the tool does not run.
-std::string runTool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return process.readAllStandardOutput().toStdString();
-}
-
 struct Word {
     int page;
     double xMin, xMax;

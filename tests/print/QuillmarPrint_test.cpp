@@ -22,16 +22,6 @@ using namespace zr::test;
 
 namespace {
 
-std::string runTool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return process.readAllStandardOutput().toStdString();
-}
-
 struct PdfInfo {
     int pages = 0;
     std::string size; // "A4" or "A4 landscape" as pdfinfo names it, else the points

@@ -9,6 +9,8 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,17 @@
 #include <string>
 
 namespace zr::test {
+
+// The standard output of a PDF tool; the test fails when the tool does not run.
+inline std::string runTool(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return process.readAllStandardOutput().toStdString();
+}
 
 class RenderFixture : public PrintFixture {
 protected:
