@@ -496,6 +496,8 @@ void TNowPrintingdlg::PrintStart() {
 
 // ---- the runs ----
 
+// The preview window is not built yet: a preview answers "nothing shown", as it did before the
+// printing run existed, so callers fall back to printing or to their own message.
 int TQuillmarRuns::RunPreview(TQuillmarDEF&) { return 0; }
 
 int TQuillmarRuns::PrintDataFile(TQuillmarDEF& block) {
