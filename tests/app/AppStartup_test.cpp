@@ -304,6 +304,9 @@ TEST_F(InitStepTest, DamagedConnectionSettingsFileIsNamedOrAskedForAgain) {
         {"empty", "asked"}, {"random", "asked"}, {"utf8", "named"}, {"cut", "named"}, {"nul", "read"}};
     for (const test::DamagedFile& d : test::damagedVersionsOf(good)) {
         SCOPED_TRACE(d.kind);
+        // Each case starts from an empty block; the fonts of the previous case are this test's to free.
+        delete SysDef.AppFont;
+        delete SysDef.DialogFont;
         SysDef = TSystemDef{};
         writeIni(d.bytes);
         int asked = 0;
