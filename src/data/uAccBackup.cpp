@@ -7,6 +7,7 @@
 #include "data/uAccIBError.h"
 #include "data/uAccRecord.h"
 #include "platform/atomic_file.h"
+#include "platform/child_process.h"
 #include "platform/fb/environment.h"
 #include "platform/fb/error.h"
 #include "platform/fb/services.h"
@@ -241,8 +242,12 @@ void runGbak(const QStringList& arguments, const std::string& report, const std:
     tool.setProcessChannelMode(QProcess::MergedChannels);
     tool.setStandardInputFile(QProcess::nullDevice());
     // The tool ends with the program: a run the program can no longer see through must not go on
-    // writing a database that a later run tidies away or restores again.
-    tool.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    // writing a database that a later run tidies away or restores again. It gets none of the
+    // engine's open lock files and databases.
+    tool.setChildProcessModifier([] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        KeepOpenFilesFromChild();
+    });
     tool.start(QString::fromStdString(fb::gbakPath()), arguments);
     if (!tool.waitForStarted(30000))
         throw std::runtime_error(startFailure);

@@ -6,6 +6,7 @@
 #include "uAccDM_fixture.h"
 
 #include "common/build_dirs.h"
+#include "platform/child_process.h"
 #include "platform/udr/udr_test_env.h"
 
 #include <QCoreApplication>
@@ -69,14 +70,19 @@ KillOutcome killRestores(TDM& dm, const std::string& db, const std::string& fbk,
                          const std::string& sysDir, int runs) {
     KillOutcome outcome;
     const std::string before = querySql(db, "SELECT COUNT(*) FROM ACCDEF1");
+    // Each child gets lock files of its own: one killed mid-restore leaves its engine's lock files as
+    // they were, and neither this process nor the next child may meet them.
+    QTemporaryDir locks;
+    int started = 0;
     auto startChild = [&](QProcess& child) {
-        auto env = QProcessEnvironment::systemEnvironment();
+        auto env = killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
         env.insert("ZR_KILL_CHILD_DB", QString::fromStdString(db));
         env.insert("ZR_KILL_CHILD_FBK", QString::fromStdString(fbk));
         env.insert("ZR_KILL_CHILD_HOST", QString::fromStdString(host));
         env.insert("ZR_KILL_CHILD_SYSDIR", QString::fromStdString(sysDir));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
+        child.setChildProcessModifier([] { KeepOpenFilesFromChild(); });
         child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RestoreKillTest.ChildRestore"});
         if (!child.waitForStarted(30000))
             return false;

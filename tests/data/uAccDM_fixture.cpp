@@ -20,6 +20,17 @@ std::string readText(const std::string& path) {
     return ss.str();
 }
 
+} // namespace
+
+QProcessEnvironment killableChildEnvironment(const std::string& lockFolder) {
+    std::filesystem::create_directories(lockFolder);
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("FIREBIRD_LOCK", QString::fromStdString(lockFolder));
+    return env;
+}
+
+namespace {
+
 void useBuildRoot() {
     if (!std::getenv("FIREBIRD"))
         fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -41,6 +42,11 @@ const std::string& templateFileManDb();
 void execSql(const std::string& dbPath, const std::string& sql);
 // First column of the first row as text ("" without a row).
 std::string querySql(const std::string& dbPath, const std::string& sql);
+
+// The environment of a child process that a test may kill: the child's database engine keeps its lock
+// files in `lockFolder` (made here), a folder no other process uses. An engine killed in the middle of
+// its work leaves its shared lock files as they were at that moment, and no other test may meet them.
+QProcessEnvironment killableChildEnvironment(const std::string& lockFolder);
 
 class DataModuleTest : public ::testing::Test {
 protected:

@@ -418,7 +418,8 @@ TEST_F(BackupThreadTest, KilledBackupLeavesTheOlderBackupIntact) {
     const std::string older = readBytes(fbk);
 
     QProcess child;
-    auto env = QProcessEnvironment::systemEnvironment();
+    QTemporaryDir locks;   // the child is killed: its engine's lock files stay out of everyone's way
+    auto env = killableChildEnvironment(locks.path().toStdString());
     env.insert("ZR_BACKUP_CHILD_DB", QString::fromStdString(db));
     env.insert("ZR_BACKUP_CHILD_FBK", QString::fromStdString(fbk));
     child.setProcessEnvironment(env);

@@ -10,9 +10,11 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -121,22 +123,30 @@ TEST(QtWords, FileDialogSpeaksJapaneseAndShowsTheFiltersByTheirNames) {
     r.defaultExt = "xml";
     QStringList buttons, filterNames, listed;
     QString title;
-    // The dialog is looked for until it shows; one that never does fails the test, as does a hang.
+    // The dialog is looked for until it shows. Whatever modal form is still open a minute after the
+    // start is closed and the test fails: a slow machine or an unexpected box fails, it does not hang.
     QTimer poll;
-    int tries = 0;
+    QElapsedTimer since;
+    since.start();
+    bool handled = false;
+    bool gaveUp = false;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dlg) {
-            if (++tries > 250) {
-                poll.stop();
-                ADD_FAILURE() << "no file dialog";
-                if (QWidget* w = QApplication::activeModalWidget())
-                    w->close();
-            }
+        QWidget* modal = QApplication::activeModalWidget();
+        if (since.elapsed() > 60000) {
+            if (!gaveUp)
+                ADD_FAILURE() << (handled ? "the file dialog stayed open" : "no file dialog");
+            gaveUp = true;
+            if (auto* d = qobject_cast<QDialog*>(modal))
+                d->reject();
+            else if (modal)
+                modal->close();
             return;
         }
-        poll.stop();
+        auto* dlg = qobject_cast<QFileDialog*>(modal);
+        if (handled || !dlg)
+            return;
+        handled = true;
         title = dlg->windowTitle();
         for (auto* b : dlg->findChildren<QDialogButtonBox*>().front()->buttons())
             buttons << b->text();
@@ -145,16 +155,22 @@ TEST(QtWords, FileDialogSpeaksJapaneseAndShowsTheFiltersByTheirNames) {
             filterNames << types->itemText(i);
         auto* list = dlg->findChild<QListView*>(QStringLiteral("listView"));
         // The folder is read in the background: wait until its files are listed.
-        QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) >= 2; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) >= 2; }, 30000));
         for (int i = 0; i < list->model()->rowCount(list->rootIndex()); ++i)
             listed << list->model()->index(i, 0, list->rootIndex()).data().toString();
         types->setCurrentIndex(1);
-        dlg->selectFile(QStringLiteral("out"));
+        // Typed as an operator types it: selectFile leaves the name box alone once it has the focus,
+        // which on a slow machine it already has here.
+        auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("out"));
         static_cast<QDialog*>(dlg)->accept();
     });
     poll.start();
     QtUiService qt;
     const FileDialogAnswer a = qt.fileDialog(r);
+    poll.stop();
+    EXPECT_TRUE(handled) << "no file dialog";
     QCoreApplication::removeTranslator(t);
     delete t;
 
