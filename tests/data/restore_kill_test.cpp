@@ -148,6 +148,14 @@ KillOutcome killRestores(TDM& dm, const std::string& db, const std::string& fbk,
     return outcome;
 }
 
+// Kills per test: a few on every test run, spread over the restore and past it; ZR_KILL_RUNS sets
+// another number for a longer hunt (each run starts a process, a few seconds on a busy machine).
+int killRuns(int usual) {
+    const char* runs = std::getenv("ZR_KILL_RUNS");
+    const int n = runs ? std::atoi(runs) : 0;
+    return n > 0 ? n : usual;
+}
+
 // Where the kills fell depends on the machine's speed; the counts go into the test's record, not into
 // its verdict (the uninterrupted run has already shown the new database taking its place).
 void recordOutcome(const KillOutcome& o) {
@@ -163,7 +171,7 @@ TEST_F(RestoreKillTest, LocalRestoreKilledAnywhereLeavesTheOldOrTheNewDatabase) 
     const std::string fbk = root + "/vqacc.fbk";
     ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
 
-    const KillOutcome o = killRestores(*dm, db, fbk, "", "", 6);
+    const KillOutcome o = killRestores(*dm, db, fbk, "", "", killRuns(6));
     recordOutcome(o);
     EXPECT_TRUE(ui->boxes().empty());
 }
@@ -184,7 +192,7 @@ TEST_F(RestoreKillTest, ToolRestoreThroughTheServerKilledAnywhereLeavesTheOldOrT
     ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
     useServer(host, data.path());
 
-    const KillOutcome o = killRestores(*dm, db, fbk, host, data.path(), 5);
+    const KillOutcome o = killRestores(*dm, db, fbk, host, data.path(), killRuns(5));
     recordOutcome(o);
     EXPECT_TRUE(ui->boxes().empty());
 }
