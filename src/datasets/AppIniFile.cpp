@@ -6,10 +6,14 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
+
+#include <signal.h>
 #include <unistd.h>
 
 namespace zr::AppIniFile {
@@ -18,18 +22,48 @@ const std::array<std::string, 2> YesNo = {"NO", "YES"};
 
 namespace {
 
+const char kCopyMark[] = ".new";
+// The atomic writer names its temporary files ".<name>.tmp-" and six characters.
+const char kTempMark[] = ".tmp-";
+const std::size_t kTempMarkLength = sizeof kTempMark - 1;
+
 const char* const kDefaultUser = "CORVEL";
 const char* const kDefaultPassword = "tamrox";
 
 using paths::joinPath;
 
+// True when no process `pid` runs here. A process of another user still counts as running; a pid that
+// was given again to another process keeps a leftover, which is the safe side.
+bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Removes the copies that writers killed between their write and their rename left beside `target`,
+// with the atomic writer's own temporary files of those copies; a copy of a running writer stays.
+void removeDeadWritersCopies(const std::string& target) {
+    const std::filesystem::path path(target);
+    const std::string base = path.filename().string();
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::optional<pid_t> pid = WriterOfCopy(base, name);
+        if (!pid || *pid == ::getpid() || !processGone(*pid))
+            continue;
+        // Never through a link: only the copy's own name goes.
+        if (std::error_code sec; it->symlink_status(sec).type() == std::filesystem::file_type::regular) {
+            std::error_code rec;
+            std::filesystem::remove(it->path(), rec);
+        }
+    }
+}
+
 // Makes every change of `work` on a copy beside the file and renames the copy into place, so that a
 // failure half-way leaves the old file as it was.
 void changeWhole(const std::function<void(IniFile&)>& work) {
     const std::string target = SysDef.IniFileName;
+    removeDeadWritersCopies(target);
     std::string bytes;
     readWholeFile(target, bytes);
-    const std::string temp = target + ".new" + std::to_string(::getpid());
+    const std::string temp = target + kCopyMark + std::to_string(::getpid());
     try {
         writeFileAtomically(temp, bytes);
         IniFile copy(temp);
@@ -69,6 +103,28 @@ void setLocalFolder(const std::string& folder) {
 }
 
 } // namespace
+
+std::optional<pid_t> WriterOfCopy(const std::string& Base, const std::string& Name) {
+    std::string rest;
+    const std::string copy = Base + kCopyMark;
+    const std::string atomic = "." + copy;
+    if (Name.compare(0, copy.size(), copy) == 0) {
+        rest = Name.substr(copy.size());
+    } else if (Name.compare(0, atomic.size(), atomic) == 0) {
+        // The atomic writer's temporary file of a copy: ".<copy>.tmp-XXXXXX".
+        rest = Name.substr(atomic.size());
+        const auto mark = rest.find(kTempMark);
+        if (mark == std::string::npos || rest.size() != mark + kTempMarkLength + 6)
+            return std::nullopt;
+        rest.resize(mark);
+    } else {
+        return std::nullopt;
+    }
+    if (rest.empty() || rest.size() > 9 || rest[0] == '0' ||
+        !std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return static_cast<pid_t>(std::stol(rest));
+}
 
 std::string SectionOf(std::int32_t Mode) {
     switch (Mode) {

@@ -6,7 +6,10 @@
 // FileWriteError and reach the caller.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include <sys/types.h>
 
 namespace zr::AppIniFile {
 
@@ -15,6 +18,12 @@ extern const std::array<std::string, 2> YesNo;
 
 // The section of a connection mode: 0 "LOCAL", 1 "SERVER", 2 "SBC"; any other mode "LOCAL".
 std::string SectionOf(std::int32_t Mode);
+
+// The writer's process of a file named `Name` when it is a copy that a rewrite of the settings file
+// `Base` makes beside it ("<Base>.new<pid>", or the atomic writer's temporary file of such a copy);
+// nothing for any other name. A writer killed before its rename leaves such a copy, which the next
+// rewrite removes once that process is gone.
+std::optional<pid_t> WriterOfCopy(const std::string& Base, const std::string& Name);
 
 // Mode 1: recreates the file from the current settings (APPLICATION with its defaults, LOCAL from the
 // settings, SERVER with the database user only); any other Mode: the section of the current connection

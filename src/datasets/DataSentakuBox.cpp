@@ -683,8 +683,10 @@ void TDataSentakuBox::SetGridRow(std::int32_t Row, const TDataListRec& Rec) {
     g.SetCellPicture(Row, col::Cloud, ImageList3[Rec.CLOUD == 1 ? 1 : 0]);
     g.SetCellValue(Row, col::ReadOnly, Rec.READ_ONLY);
     std::uint32_t back = (Row % 2 == 1) ? g.OddRowBackColor : g.BackColor;
-    if (Rec.DATA_STATUS == 1 || sentakurules::IsDamagedRow(Rec))
+    if (const std::string state = sentakurules::DamagedRowStatusText(Rec); !state.empty()) {
         back = kRed;
+        g.SetCellText(Row, col::Version, state);
+    }
     g.SetRowBackColor(Row, back);
     g.SetRowForeColor(Row, CheckDbUpdateMark(Row, 1) == 1 ? kGrey : static_cast<std::uint32_t>(g.ForeColor));
 }

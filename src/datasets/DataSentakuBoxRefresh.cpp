@@ -11,6 +11,7 @@
 #include "data/uAccFunctionReg.h"
 #include "data/uAccIBError.h"
 #include "datasets/DataSentakuBoxRows.h"
+#include "datasets/DataSentakuRules.h"
 #include "ui/PerfectGrid.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
@@ -81,6 +82,7 @@ bool TDataSentakuBox::DataListRefresh(std::int32_t Row) {
     if (rec->DATA_STATUS == 1) {
         g.SetCellValue(Row, col::DataStatus, 1);
         g.SetRowBackColor(Row, kSentakuRed);
+        g.SetCellText(Row, col::Version, sentakurules::DamagedRowStatusText(*rec));
         return false;
     }
     // 2.

@@ -268,8 +268,10 @@ void TDataSentakuBox::F12Click() {
             showException(e);
         }
         if (choosing && answer == -3 && cur < g.Rows()) {
-            if (TDataListRec* r = RowRecord(cur))
+            if (TDataListRec* r = RowRecord(cur)) {
                 r->DATA_STATUS = 1;
+                g.SetCellText(cur, col::Version, sentakurules::DamagedRowStatusText(*r));
+            }
             g.SetCellValue(cur, col::DataStatus, 1);
             g.SetRowBackColor(cur, kSentakuRed);
         }

@@ -177,6 +177,12 @@ bool IsDamagedRow(const TDataListRec& Row) {
     return Row.DATA_STATUS == 1 || Row.VER_MAJOR == 0;
 }
 
+std::string DamagedRowStatusText(const TDataListRec& Row) {
+    if (Row.DATA_STATUS == 1)
+        return GetDataLockName(10);
+    return IsDamagedRow(Row) ? GetDataLockName(-1) : std::string();
+}
+
 std::vector<std::int32_t> FilterEntries(const std::vector<TDataSentakuRec>& Entries, const TDataKensakuRec& c) {
     const std::string name = c.DATANAME.empty() ? std::string() : fullUpper(c.DATANAME);
     std::int32_t verMajor = 0, verMinor = 0;

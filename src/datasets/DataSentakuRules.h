@@ -63,6 +63,9 @@ KeyBar ComputeKeyBar(const KeyBarInput& in);
 // A registered data set (not an empty slot) that is marked damaged or whose version cannot be read:
 // listed whatever the version and kind conditions say, and drawn as a damaged row.
 bool IsDamagedRow(const TDataListRec& Row);
+// What a row drawn red shows in place of its version, so the operator reads why: "破損" for a data set
+// marked damaged, "状態不明" for one whose version cannot be read; empty for every other row.
+std::string DamagedRowStatusText(const TDataListRec& Row);
 std::vector<std::int32_t> FilterEntries(const std::vector<TDataSentakuRec>& Entries, const TDataKensakuRec& Conditions);
 
 // ---- the choose key (F12) ---------------------------------------------------------------------------

@@ -25,6 +25,7 @@ struct Line {
     bool named = false; // the name could be decoded (an undecodable name matches nothing)
     std::string name;   // section or key name, UTF-8, trimmed
     std::string rawValue; // key lines: the value's bytes, trimmed
+    bool nul = false;     // the line holds a NUL byte (which trimming may have taken off its value)
 };
 
 using text::trim;
@@ -44,7 +45,13 @@ private:
     std::unordered_set<std::string> seen_;
 };
 
+// A NUL byte ends a text wherever it is passed on as a C string: a value holding one would mean one
+// thing here and another there, so it is no readable text (nor is a name holding one).
+bool holdsNul(const std::string& bytes) { return bytes.find('\0') != std::string::npos; }
+
 bool decode(const std::string& bytes, std::string& out) {
+    if (holdsNul(bytes))
+        return false;
     // Plain ASCII is the same in CP932 and UTF-8; most names and values are, and need no converter.
     if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         out = bytes;
@@ -61,6 +68,7 @@ bool decode(const std::string& bytes, std::string& out) {
 Line parseLine(std::string raw) {
     Line line;
     line.raw = std::move(raw);
+    line.nul = holdsNul(line.raw);
     const std::string t = trim(line.raw);
     if (t.empty()) {
         line.type = LineType::Blank;
@@ -143,6 +151,13 @@ Document load(const std::string& fileName) {
     return Document::parse(bytes);
 }
 
+// A key line whose value cannot be read as it stands: the file is damaged, and the error names it.
+IniError unreadableValue(const std::string& key, const std::string& section, const std::string& fileName,
+                         const Line& line) {
+    return IniError("the value of " + key + " in [" + section + "] of \"" + fileName + "\" "
+                    + (line.nul ? "holds a NUL byte" : "is not valid CP932 text"));
+}
+
 std::string encode(const std::string& utf8, const char* what) {
     try {
         return cp932::fromUtf8(utf8);
@@ -156,6 +171,8 @@ void checkName(const std::string& name, const char* what) {
         throw IniError(std::string("empty ") + what + " name");
     if (name.find_first_of("\r\n") != std::string::npos)
         throw IniError(std::string("line break in the ") + what + " name \"" + name + "\"");
+    if (holdsNul(name))
+        throw IniError(std::string("NUL byte in the ") + what + " name");
 }
 
 // Serialises writers of the same folder's settings files for the time of one read-change-write.
@@ -203,9 +220,8 @@ std::string IniFile::readString(const std::string& section, const std::string& k
     if (k == std::string::npos)
         return def;
     std::string value;
-    if (!decode(d.lines[k].rawValue, value))
-        throw IniError("the value of " + key + " in [" + section + "] of \"" + fileName_
-                       + "\" is not valid CP932 text");
+    if (d.lines[k].nul || !decode(d.lines[k].rawValue, value))
+        throw unreadableValue(key, section, fileName_, d.lines[k]);
     return value;
 }
 
@@ -227,6 +243,8 @@ void IniFile::writeString(const std::string& section, const std::string& key, co
         throw IniError("the key name \"" + key + "\" cannot be stored in a settings file");
     if (value.find_first_of("\r\n") != std::string::npos)
         throw IniError("line break in the value of " + key + " in [" + section + "]");
+    if (holdsNul(value))
+        throw IniError("NUL byte in the value of " + key + " in [" + section + "]");
     const std::string line = encode(trim(key), "key") + "=" + encode(value, "value");
     const std::string header = "[" + encode(trim(section), "section") + "]";
 
@@ -261,6 +279,8 @@ std::string keyLine(const std::string& section, const std::string& key, const st
         throw IniError("the key name \"" + key + "\" cannot be stored in a settings file");
     if (value.find_first_of("\r\n") != std::string::npos)
         throw IniError("line break in the value of " + key + " in [" + section + "]");
+    if (holdsNul(value))
+        throw IniError("NUL byte in the value of " + key + " in [" + section + "]");
     return encode(trim(key), "key") + "=" + encode(value, "value");
 }
 
@@ -398,9 +418,8 @@ std::vector<std::string> IniFile::sectionValues(const std::string& section) cons
         if (l.type != LineType::Key || !l.named || l.name.empty() || !seen.firstTime(l.name))
             continue;
         std::string value;
-        if (!decode(l.rawValue, value))
-            throw IniError("the value of " + l.name + " in [" + section + "] of \"" + fileName_
-                           + "\" is not valid CP932 text");
+        if (l.nul || !decode(l.rawValue, value))
+            throw unreadableValue(l.name, section, fileName_, l);
         out.push_back(l.name + "=" + value);
     }
     return out;

@@ -301,7 +301,7 @@ TEST_F(InitStepTest, DamagedConnectionSettingsFileIsNamedOrAskedForAgain) {
     const std::string good = "[APPLICATION]\r\nCONNECT=0\r\n[LOCAL]\r\nHOSTNAME=\r\nGOGLOBAL=NO\r\nGROUP=NO\r\n"
                              "SYSDIR=" + tmp / "データ" + "\r\nUSER=CORVEL\r\nPASSWORD=tamrox\r\n";
     const std::map<std::string, std::string> expected = {
-        {"empty", "asked"}, {"random", "asked"}, {"utf8", "named"}, {"cut", "named"}, {"nul", "read"}};
+        {"empty", "asked"}, {"random", "asked"}, {"utf8", "named"}, {"cut", "named"}, {"nul", "named"}};
     for (const test::DamagedFile& d : test::damagedVersionsOf(good)) {
         SCOPED_TRACE(d.kind);
         // Each case starts from an empty block; the fonts of the previous case are this test's to free.

@@ -227,10 +227,10 @@ TEST_F(WizardCreateTest, DamagedSettingsFilesEndWithAMessageAndTheCallerHearsTwo
     } cases[] = {
         {registry, test::registryText("12.0.0"),
          {{"empty", versionMessage}, {"random", versionMessage}, {"utf8", unreadableRegistry},
-          {"cut", unreadableRegistry}, {"nul", ""}}},
+          {"cut", unreadableRegistry}, {"nul", unreadableRegistry}}},
         {programDir + "/AppInfo.ini", test::appInfoText(),
          {{"empty", appInfoNoValue}, {"random", appInfoNoValue}, {"utf8", appInfoUnreadable},
-          {"cut", appInfoUnreadable}, {"nul", ""}}},
+          {"cut", appInfoUnreadable}, {"nul", appInfoUnreadable}}},
     };
     for (const Case& c : cases) {
         for (const test::DamagedFile& d : test::damagedVersionsOf(c.good)) {

@@ -7,8 +7,11 @@
 #include "platform/ini_file.h"
 
 #include <filesystem>
+#include <optional>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zr::test {
@@ -209,6 +212,115 @@ TEST_F(AppIniFileTest, AFileThatCannotBeWrittenRaises) {
     SysDef.IniFileName = iniPath;
     EXPECT_THROW(AppIniFile::WriteIniFile(1), std::exception);
     EXPECT_TRUE(std::filesystem::is_directory(iniPath));
+}
+
+// The names of the copies a rewrite makes beside the file, and nothing else, give their writer.
+TEST(AppIniFileCopies, TheWriterOfACopyIsReadFromItsNameOnly) {
+    const struct {
+        const char* name;
+        pid_t writer; // 0: not a copy of "vqzaimu.ini"
+    } cases[] = {
+        {"vqzaimu.ini.new4242", 4242},
+        {".vqzaimu.ini.new4242.tmp-a1B2c3", 4242},   // the atomic writer's temporary file of the copy
+        {"vqzaimu.ini.new1", 1},
+        {"vqzaimu.ini", 0},
+        {".vqzaimu.ini.tmp-a1B2c3", 0},              // the file's own temporary file: the writer's to tidy
+        {"vqzaimu.ini.new", 0},
+        {"vqzaimu.ini.new42x", 0},
+        {"vqzaimu.ini.new-42", 0},
+        {"vqzaimu.ini.new042", 0},
+        {"vqzaimu.ini.new12345678901", 0},           // no process number of this system
+        {"vqzaimu.ini.new42.bak", 0},
+        {".vqzaimu.ini.new42.tmp-a1B2", 0},
+        {".vqzaimu.ini.new42.tmp-a1B2c3d", 0},
+        {".vqzaimu.ini.new.tmp-a1B2c3", 0},
+        {"VQZAIMU.INI.new42", 0},
+        {"other.ini.new42", 0},
+        {"xvqzaimu.ini.new42", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<pid_t> writer = AppIniFile::WriterOfCopy("vqzaimu.ini", c.name);
+        EXPECT_EQ(writer.value_or(0), c.writer);
+    }
+}
+
+// A writer killed between writing its copy and renaming it leaves the copy (and perhaps the atomic
+// writer's temporary file of it) beside the settings file. The next rewrite removes those of writers
+// that are gone, and never the copy of a writer still running, nor any other file, nor through a link.
+TEST_F(AppIniFileTest, TheNextRewriteRemovesTheCopiesOfKilledWritersOnly) {
+    // Writers that are gone: children that have ended and been reaped.
+    auto goneProcess = [] {
+        const pid_t pid = ::fork();
+        if (pid == 0)
+            ::_exit(0);
+        EXPECT_GT(pid, 0);
+        EXPECT_EQ(::waitpid(pid, nullptr, 0), pid);
+        return pid;
+    };
+    const pid_t gone = goneProcess(), goneToo = goneProcess();
+    ASSERT_GT(gone, 0);
+    ASSERT_GT(goneToo, 0);
+    // A writer still running: a child that waits until the test kills it.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t running = ::fork();
+    ASSERT_GE(running, 0);
+    if (running == 0) {
+        char c;
+        ::close(pipeFds[1]);
+        while (::read(pipeFds[0], &c, 1) < 0) {
+        }
+        ::_exit(0);
+    }
+    ::close(pipeFds[0]);
+    struct Reap {
+        pid_t pid;
+        int fd;
+        ~Reap() {
+            if (pid <= 0)
+                return;
+            ::close(fd);   // ends the child's read
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } reap{running, pipeFds[1]};
+
+    writeFile(iniPath, "[APPLICATION]\r\nCONNECT=0\r\n");
+    const std::string outside = root + "/outside";
+    std::filesystem::create_directory(outside);
+    writeFile(outside + "/kept.txt", "kept");
+    const std::string goneCopy = iniPath + ".new" + std::to_string(gone);
+    const std::string goneTemp = root + "/.vqzaimu.ini.new" + std::to_string(gone) + ".tmp-Ab12Cd";
+    const std::string runningCopy = iniPath + ".new" + std::to_string(running);
+    const std::string runningTemp = root + "/.vqzaimu.ini.new" + std::to_string(running) + ".tmp-Ab12Cd";
+    const std::string otherFile = root + "/other.ini.new" + std::to_string(gone);
+    const std::string goneLink = iniPath + ".new" + std::to_string(goneToo);
+    for (const std::string& f : {goneCopy, goneTemp, runningCopy, runningTemp, otherFile})
+        writeFile(f, "[APPLICATION]\r\nCONNECT=1\r\n");
+    // A link named as a gone writer's copy: whatever it names stays.
+    std::filesystem::create_symlink(outside + "/kept.txt", goneLink);
+
+    setCurrent("", 0, 0, "/data", "CORVEL", "tamrox");
+    ASSERT_TRUE(AppIniFile::WriteIniFile(0));
+    EXPECT_EQ(IniFile(iniPath).readString("LOCAL", "SYSDIR", "-"), "/data");
+    EXPECT_FALSE(std::filesystem::exists(goneCopy));
+    EXPECT_FALSE(std::filesystem::exists(goneTemp));
+    EXPECT_TRUE(std::filesystem::exists(runningCopy)) << "a running writer's copy";
+    EXPECT_TRUE(std::filesystem::exists(runningTemp)) << "a running writer's temporary file";
+    EXPECT_TRUE(std::filesystem::exists(otherFile));
+    EXPECT_EQ(readFile(outside + "/kept.txt"), "kept");
+    EXPECT_TRUE(std::filesystem::is_symlink(goneLink));
+    EXPECT_FALSE(std::filesystem::exists(iniPath + ".new" + std::to_string(::getpid())));
+
+    // Once that writer is gone too, the next rewrite removes its files as well.
+    ::close(reap.fd);
+    reap.pid = 0;   // reaped here
+    ASSERT_EQ(::waitpid(running, nullptr, 0), running);
+    ASSERT_TRUE(AppIniFile::WriteIniFile(0));
+    EXPECT_FALSE(std::filesystem::exists(runningCopy));
+    EXPECT_FALSE(std::filesystem::exists(runningTemp));
+    EXPECT_TRUE(std::filesystem::exists(otherFile));
 }
 
 } // namespace

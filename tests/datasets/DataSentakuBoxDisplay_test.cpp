@@ -458,6 +458,9 @@ TEST_F(SentakuBoxDisplayTest, RowsKnowTheirRecordsWhateverTheHiddenCellsSay) {
 
 TEST_F(SentakuBoxDisplayTest, RowsAsDrawn) {
     exec("UPDATE DATALIST SET DATA_STATUS=1 WHERE REC=2");
+    // A registered data set whose version could not be read (its database or status file gone).
+    exec("UPDATE DATALIST SET ENTTEXT='消えた商事', NENDO=2, VER_MAJOR=0, VER_MINOR1=0, "
+         "VER_MINOR2=0, VER_TEXT='' WHERE REC=8");
     exec("UPDATE DATALIST SET GASSAN=1 WHERE REC=3");
     member(3, 2, "支店");
     member(3, 1, "本店");
@@ -502,9 +505,20 @@ TEST_F(SentakuBoxDisplayTest, RowsAsDrawn) {
         EXPECT_EQ(g.CellPicture(freeArea, col::KyoyuMark).toImage(), b.ImageList1[2].toImage());
         EXPECT_EQ(g.CellValue(freeArea, col::Kyoyu), 0);
 
-        // A damaged data set is red; the others alternate.
+        // A damaged data set is red and names its state where its version stands; the others alternate.
         EXPECT_EQ(g.RowBackColor(1), 0x0000FFu);
         EXPECT_EQ(g.CellValue(1, col::DataStatus), 1);
+        EXPECT_EQ(g.CellText(1, col::Version), "破損");
+        const int unknown = rowOf(b, 8);
+        EXPECT_EQ(g.CellText(unknown, col::Name), "消えた商事");
+        EXPECT_EQ(g.RowBackColor(unknown), 0x0000FFu);
+        EXPECT_EQ(g.CellText(unknown, col::Version), "状態不明");
+        EXPECT_EQ(g.CellValue(unknown, col::DataStatus), 0) << "only shown, nothing marked";
+        for (const int sound : {0, 5, empty, freeArea}) {
+            EXPECT_NE(g.CellText(sound, col::Version), "破損") << sound;
+            EXPECT_NE(g.CellText(sound, col::Version), "状態不明") << sound;
+        }
+        EXPECT_EQ(g.CellText(0, col::Version), b.GetRowDataListRec(0).VER_TEXT);
         EXPECT_EQ(g.RowBackColor(5), static_cast<std::uint32_t>(g. OddRowBackColor));
         EXPECT_EQ(g.RowBackColor(6), static_cast<std::uint32_t>(g.BackColor));
 

@@ -307,6 +307,7 @@ TEST_F(SentakuBoxTest, ADataSetInUseOrDamagedIsRefused) {
     const int row = rowOf(1);
     EXPECT_EQ(grid().CellValue(row, col::DataStatus), 1);
     EXPECT_EQ(grid().RowBackColor(row), 0x0000FFu);
+    EXPECT_EQ(grid().CellText(row, col::Version), "破損");
     EXPECT_EQ(box->GetRowDataListRec(row).DATA_STATUS, 1);
     EXPECT_TRUE(box->isVisible());
     // A damaged row's F12 is disabled: the key does nothing.

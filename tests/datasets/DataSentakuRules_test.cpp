@@ -438,5 +438,35 @@ TEST(SentakuFilter, RowsWhoseVersionCannotBeReadStayListedAsDamaged) {
     EXPECT_EQ(FilterEntries(entries, wizard), (std::vector<std::int32_t>{3}));
 }
 
+// A row drawn red says why in place of its version: marked damaged (the status file's or the damage
+// check's word) is "破損", a version that cannot be read is "状態不明". Every other row keeps its
+// version: a sound one, an empty slot and a free area of the shared drive.
+TEST(SentakuFilter, DamagedRowsNameTheirState) {
+    struct Case {
+        const char* name;
+        std::int32_t major;
+        std::int32_t status;
+        const char* expected;
+    } cases[] = {
+        {"デモ株式会社", 12, 0, ""},
+        {"デモ株式会社", 12, 1, "破損"},       // marked damaged, its version still readable
+        {"壊れた商事", 0, 1, "破損"},          // marked damaged and unreadable: the known state wins
+        {"消えた商事", 0, 0, "状態不明"},      // database or status file missing or garbage
+        {"消えた商事", 0, 2, "状態不明"},
+        {"", 0, 0, ""},                        // an empty slot
+        {"", 0, 1, "破損"},                    // drawn red, so it says why
+        {KyoyuFreeAreaName, 0, 0, ""},
+        {KyoyuNewAreaName, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.major) + " " + std::to_string(c.status));
+        TDataSentakuRec row = entry(c.name, "AB001", 1, 0, 5, c.major, 0);
+        row.DATA_STATUS = c.status;
+        EXPECT_EQ(DamagedRowStatusText(row), c.expected);
+        // Exactly the rows drawn red carry a state.
+        EXPECT_EQ(!DamagedRowStatusText(row).empty(), row.DATA_STATUS == 1 || IsDamagedRow(row));
+    }
+}
+
 } // namespace
 } // namespace zr::sentakurules

@@ -244,8 +244,9 @@ TEST_F(WizardE2E, SelectionOpensFromTheDataPageAndNextWithoutAChoiceIsRefused) {
 }
 
 // The damaged settings files that stop the start (the registry stand-in, the application information
-// and the connection settings file, each written as UTF-8 or cut inside a character): one error box,
-// after which the caller's window is enabled again and told 2; the program never aborts.
+// and the connection settings file, each written as UTF-8, cut inside a character or with NUL bytes
+// in its values): one error box, after which the caller's window is enabled again and told 2; the
+// program never aborts.
 TEST_F(WizardE2E, DamagedSettingsFilesEndWithAMessageAndTheCallerHearsTwo) {
     const std::string programDir = tmp / "program";
     fs::create_directories(programDir);
@@ -262,7 +263,7 @@ TEST_F(WizardE2E, DamagedSettingsFilesEndWithAMessageAndTheCallerHearsTwo) {
         if (const auto local = good.find("[LOCAL]\r\n"); local != std::string::npos)
             good.insert(local + 9, "MEMO=データ\r\n");
         for (const test::DamagedFile& d : test::damagedVersionsOf(good)) {
-            if (d.kind != "utf8" && d.kind != "cut")
+            if (d.kind != "utf8" && d.kind != "cut" && d.kind != "nul")
                 continue;
             SCOPED_TRACE(path + " " + d.kind);
             std::ofstream(path, std::ios::binary | std::ios::trunc) << d.bytes;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -265,6 +266,61 @@ TEST(IniFile, RefusesWhatCannotBeStoredAndLeavesTheFileAlone) {
         EXPECT_THROW(ini.writeString(c.section, c.key, c.value), IniError);
         EXPECT_EQ(fileBytes(path), "[A]\r\nk=1\r\n");
     }
+}
+
+// A NUL byte cuts a value short wherever it is handed on as a C string (a folder "/data\0/../etc" would
+// be "/data" there and something else here): a key line holding one is damage, and reading its value
+// names the file as an undecodable value does, wherever on the line the NUL stands. A NUL inside a
+// name makes it another name; the other lines of the file read as before.
+TEST(IniFile, AValueHoldingANulByteIsRefusedNamingTheFile) {
+    TempFolder dir;
+    const std::string path = dir / "vqzaimu.ini";
+    struct Case {
+        const char* name;
+        std::string line;
+        std::optional<std::string> expected; // none: the read raises IniError naming the file
+    };
+    using namespace std::string_literals;
+    const Case cases[] = {
+        {"right after =", "SYSDIR=\0/data"s, std::nullopt},
+        {"inside", "SYSDIR=/data\0/../etc"s, std::nullopt},
+        {"at the end", "SYSDIR=/data\0"s, std::nullopt},
+        {"after trailing blanks", "SYSDIR=/data  \0"s, std::nullopt},
+        {"only a NUL", "SYSDIR=\0"s, std::nullopt},
+        {"before the name", "\0SYSDIR=/data"s, std::nullopt},
+        {"before =", "SYSDIR\0=/data"s, std::nullopt},
+        {"in the key name", "SYS\0DIR=/data"s, "-"},   // names another key
+        {"none", "SYSDIR=/data"s, "/data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFileAtomically(path, "[LOCAL]\r\nUSER=CORVEL\r\n" + c.line + "\r\nPASSWORD=tamrox\r\n");
+        const IniFile ini(path);
+        if (c.expected) {
+            EXPECT_EQ(ini.readString("LOCAL", "SYSDIR", "-"), *c.expected);
+        } else {
+            try {
+                ini.readString("LOCAL", "SYSDIR", "-");
+                ADD_FAILURE() << "read a value holding a NUL byte";
+            } catch (const IniError& e) {
+                EXPECT_NE(std::string(e.what()).find("\"" + path + "\""), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("NUL"), std::string::npos) << e.what();
+            }
+            EXPECT_THROW(ini.sectionValues("LOCAL"), IniError);
+            EXPECT_THROW(ini.readInteger("LOCAL", "SYSDIR", 7), IniError) << "never a number read from part of it";
+        }
+        EXPECT_EQ(ini.readString("LOCAL", "USER", "-"), "CORVEL");
+        EXPECT_EQ(ini.readString("LOCAL", "PASSWORD", "-"), "tamrox");
+    }
+    // Nor is one ever written.
+    IniFile ini(path);
+    const std::string before = fileBytes(path);
+    EXPECT_THROW(ini.writeString("LOCAL", "SYSDIR", "/data\0/x"s), IniError);
+    EXPECT_THROW(ini.writeString("LOCAL", "SYS\0DIR"s, "/data"), IniError);
+    EXPECT_THROW(ini.writeString("LO\0CAL"s, "SYSDIR", "/data"), IniError);
+    EXPECT_THROW(ini.writeValues("LOCAL", {{"SYSDIR", "/data\0/x"s}}), IniError);
+    EXPECT_THROW(ini.replaceSections({{"LOCAL", {{"SYSDIR", "/data\0/x"s}}}}), IniError);
+    EXPECT_EQ(fileBytes(path), before);
 }
 
 TEST(IniFile, AMissingFolderIsAnErrorForWritesOnly) {
