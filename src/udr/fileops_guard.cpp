@@ -57,6 +57,37 @@ std::string homeDir()
 const char kOutside[] = "許可されていない場所のため、サーバーのファイル操作は行えません。";
 const char kNoDelete[] = "ルート・システムディレクトリは、削除できません。";
 
+// The numbered places beside a data root lie in the folder holding it as configured; a path may
+// name that folder as configured or resolved.
+void addNumbered(Roots& roots, const std::string& spelled)
+{
+    const auto slash = spelled.rfind('/');
+    const std::string name = spelled.substr(slash + 1);
+    const std::string parentSpelled = slash == 0 ? std::string("/") : spelled.substr(0, slash);
+    const std::string parent = realPath(parentSpelled);
+    if (parent.empty() || name.empty())
+        return;
+    const auto prefix = [&](const std::string& folder) { return (folder == "/" ? std::string() : folder) + "/" + name; };
+    roots.numbered.push_back({prefix(parentSpelled), parent, name});
+    if (parent != parentSpelled)
+        roots.numbered.push_back({prefix(parent), parent, name});
+}
+
+// The two digits 01-99 after `prefix` at the start of `path`, ending it or followed by "/";
+// "" when `path` names no numbered place.
+std::string placeNumber(const std::string& path, const std::string& prefix)
+{
+    const std::size_t k = prefix.size();
+    if (path.size() < k + 2 || path.compare(0, k, prefix) != 0)
+        return {};
+    const char a = path[k], b = path[k + 1];
+    if (a < '0' || a > '9' || b < '0' || b > '9' || (a == '0' && b == '0'))
+        return {};
+    if (path.size() > k + 2 && path[k + 2] != '/')
+        return {};
+    return std::string{a, b};
+}
+
 } // namespace
 
 std::string configPath()
@@ -90,6 +121,8 @@ Roots loadRoots(const std::string& file)
             continue;
         roots.folders.push_back(real);
         roots.spelled.push_back(normalize(value));
+        if (key == "DataRoot")
+            addNumbered(roots, normalize(value));
     }
     return roots;
 }
@@ -174,23 +207,44 @@ Place open(const Roots& roots, const std::string& path, Access access, bool make
     const bool deleting = access == Access::Delete;
     if (deleting && isSystemFolder(p))
         refuse(kNoDelete, path);
-    // The root the path lies in, by either spelling; the narrowest one when roots nest.
-    const std::string* root = nullptr;
-    std::string rest;
+    // The root the path lies in, by either spelling; the narrowest one when roots nest. A numbered
+    // place beside a data root is opened from the folder holding it, by its own name first.
+    std::string root, rest;
+    std::vector<std::string> names;
     for (std::size_t i = 0; i < roots.folders.size(); ++i)
         for (const std::string* spelling : {&roots.folders[i], roots.spelled.size() > i ? &roots.spelled[i] : nullptr})
-            if (spelling && within(p, *spelling) && (!root || roots.folders[i].size() > root->size())) {
-                root = &roots.folders[i];
+            if (spelling && within(p, *spelling) && (root.empty() || roots.folders[i].size() > root.size())) {
+                root = roots.folders[i];
                 rest = p.substr(spelling->size());
+                names.clear();
             }
-    if (!root)
+    std::string openFrom = root;
+    for (const Numbered& n : roots.numbered) {
+        const std::string number = placeNumber(p, n.prefix);
+        if (number.empty())
+            continue;
+        const std::string folder = joinPath(n.parent, n.name + number);
+        if (root.empty() || folder.size() > root.size()) {
+            root = folder;
+            rest = p.substr(n.prefix.size() + 2);
+            names = {n.name + number};
+            openFrom = n.parent;
+        }
+    }
+    if (root.empty())
         refuse(kOutside, path);
+    const bool numberedPlace = !names.empty();
     Place place;
-    place.path = normalize(*root + rest);
-    std::vector<std::string> names = components(rest);
-    if (deleting && (names.empty() || isSystemFolder(place.path)))
+    place.path = normalize(root + rest);
+    for (std::string& name : components(rest))
+        names.push_back(std::move(name));
+    const bool itself = names.size() == (numberedPlace ? 1u : 0u);
+    if (deleting && (itself || isSystemFolder(place.path)))
         refuse(kNoDelete, path);
-    Fd rootFd(::open(root->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    // Written itself, a numbered place may only be made as a folder, never replaced by a file.
+    if (access == Access::Write && itself && numberedPlace && !makeFolders)
+        refuse(kOutside, path);
+    Fd rootFd(::open(openFrom.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!rootFd)
         refuse(kOutside, path);
     place.name = names.empty() ? std::string(".") : names.back();

@@ -10,6 +10,11 @@
 // roots. A link on the way is refused; only a delete may remove a link that is itself the last name.
 // Deletes are stricter: never a root itself, a system folder or a mount point, the same rule the
 // program applies to its local deletes.
+//
+// Each data root also opens the folders beside it named like it with two digits 01-99 appended
+// (".../data07" beside ".../data"), where the program keeps its further data places. They count as
+// roots of their own: reached from the parent's descriptor by their exact name without following a
+// link, never deleted themselves, and written themselves only by making them as folders.
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,15 +33,24 @@ enum class Access {
     Delete,   // deleting a file or a folder tree
 };
 
+// The folders "<name>01" ... "<name>99" inside `parent`, the numbered places beside a data root.
+struct Numbered {
+    std::string prefix;   // how a path begins that names one, before the two digits
+    std::string parent;   // the resolved folder holding them
+    std::string name;     // the data root's own last name
+};
+
 struct Roots {
     std::vector<std::string> folders;   // resolved, absolute, without trailing "/"
     std::vector<std::string> spelled;   // the same roots as configured (normalised), in the same order
+    std::vector<Numbered> numbered;     // beside each data root, by either spelling of its parent
 };
 
 // The configuration file beside the loaded plug-in.
 std::string configPath();
 // Reads "DataRoot=" and "WorkRoot=" lines ("#" starts a comment). A root that is not an absolute
-// path, does not exist or is a system folder is left out. A missing file gives no roots.
+// path, does not exist or is a system folder is left out. A missing file gives no roots. Only a
+// data root brings numbered places beside it; a work root does not.
 Roots loadRoots(const std::string& file);
 
 // Lexical form: repeated "/" collapse, "." and ".." resolved, no trailing "/" except for "/".

@@ -665,5 +665,101 @@ TEST_F(WizardWalkE2E, DetailsRenameTheDemoCorporation) {
               (std::vector<std::string>{"DEMO-HONSHA"}));
 }
 
+// A value of the test services' file (<build>/fbserver.env), "" when none was started.
+std::string serverEnv(const std::string& key) {
+    std::ifstream in(ZR_BINARY_DIR + "/fbserver.env");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    return {};
+}
+
+// A client of the test server makes a data place by keys (the places button takes no focus: the
+// mouse reaches it): the places button, F2 on the first unnamed place, a name, 閉じる; the place is
+// then chosen in the combo box, which locks the list until Tab leaves the box and loads the place.
+TEST_F(WizardWalkE2E, AClientMakesADataPlaceAndChoosesIt) {
+    const std::string host = serverEnv("ZR_FB_SERVER");
+    const std::string area = serverEnv("ZR_FB_SERVER_DATA");
+    ASSERT_FALSE(host.empty() || area.empty()) << "no Firebird test server: run tools/test-services.sh start";
+    // The data root lies where the server's file plug-in may make the place's folder.
+    const std::string base = area + "/e2e-places-" + std::to_string(::getpid());
+    struct Cleanup {
+        std::string path;
+        ~Cleanup() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } cleanup{base};
+    ASSERT_TRUE(buildDataRoot(base, {"--sets", "corp12"}));
+    const std::string root = base + "/quenda/zuvudizizav";
+    const std::string dataDir = root + "/data";
+    {
+        IniFile settings(root + "/vqzaimu.ini");
+        settings.writeString("APPLICATION", "CONNECT", "1");
+        settings.writeString("SERVER", "HOSTNAME", host);
+        settings.writeString("SERVER", "SYSDIR", dataDir);
+    }
+    const std::string systemDb = host + ":" + dataDir + "/vqaccdef.fdb";
+    auto query = [&](const std::string& sql) { return lines(QByteArray::fromStdString(isql(systemDb, sql))); };
+
+    env = programEnvironment(tmp.path(), base);
+    process.setProcessEnvironment(env);
+    process.start(QString::fromStdString(programPath()), {});
+    ASSERT_TRUE(process.waitForStarted());
+    const std::string main = logInToTheWizard();
+    ASSERT_FALSE(main.empty());
+    next(main, "the data page");
+    if (HasFatalFailure())
+        return;
+    keys(main, {"Return"});
+    const auto dialog = waitForWindow("^データ選択（サーバー）$");
+    ASSERT_TRUE(dialog) << "Enter on the data page did not open the server's selection; shown:" << shown(main);
+    ASSERT_TRUE(waitForStillPicture(*dialog));
+    EXPECT_EQ(query("SELECT COUNT(*) FROM DATAPLACEMAN WHERE NAME <> '';"), std::vector<std::string>{"1"})
+        << "the first use seeds the places with the standard one named";
+
+    xdotool({"mousemove", "--window", QString::fromStdString(*dialog), "604", "20", "click", "1"});
+    const auto places = waitForWindow("^データの場所の設定$");
+    ASSERT_TRUE(places) << "no places dialog; shown:" << shown(*dialog);
+    ASSERT_TRUE(waitForStillPicture(*places));
+    keys(*places, {"Down", "F2"});
+    const auto input = waitForWindow("^新規作成$");
+    ASSERT_TRUE(input) << "F2 on the first unnamed place asked for no name; shown:" << shown(*places);
+    ASSERT_TRUE(waitForStillPicture(*input));
+    typeText(*input, "東京事務所");
+    keys(*input, {"Return", "Return"});
+    ASSERT_TRUE(waitForWindowGone("^新規作成$")) << "the name was not taken; shown:" << shown(*places);
+    ASSERT_TRUE(waitForStillPicture(*places));
+    EXPECT_EQ(otherWindows(*places).size(), 2u) << "a box after the making; shown:" << shown(*places);
+    // 閉じる is the last control of the dialog's order.
+    keys(*places, {"shift+Tab", "space"});
+    ASSERT_TRUE(waitForWindowGone("^データの場所の設定$")) << "閉じる did not close; shown:" << shown(*dialog);
+
+    // The places button had the focus; the combo box stands before it. Choosing the place locks the
+    // list (F12 turns bare) until Tab leaves the box, which loads the place and gives F12 back.
+    ASSERT_TRUE(waitForStillPicture(*dialog));
+    const Area keyBar{8, 524, 976, 36};
+    const std::string unlocked = picture(*dialog, keyBar);
+    keys(*dialog, {"shift+Tab", "Down"});
+    // (The wizard's own window stays on the screen below the dialog.)
+    EXPECT_TRUE(waitForPicture(*dialog, keyBar, false, [&](const std::string& now) { return now != unlocked; }))
+        << "choosing the place did not lock the list";
+    keys(*dialog, {"Tab"});
+    EXPECT_TRUE(waitForPicture(*dialog, keyBar, false, [&](const std::string& now) { return now == unlocked; }))
+        << "leaving the combo box did not load the place; shown:" << shown(*dialog);
+    keys(*dialog, {"Escape"});
+    ASSERT_TRUE(waitForWindowGone("^データ選択")) << "shown:" << shown(main);
+    requestClose(main);
+    ASSERT_TRUE(process.waitForFinished(30000)) << "the wizard stayed open; shown:" << shown(main);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "the program crashed";
+
+    EXPECT_EQ(query("SELECT REC || '|' || ORDERKBN || '|' || NAME || '|' || PATH FROM DATAPLACEMAN WHERE NAME <> '' "
+                    "ORDER BY ORDERKBN;"),
+              (std::vector<std::string>{"0|1|標準の場所|" + dataDir, "1|2|東京事務所|" + dataDir + "01"}));
+    EXPECT_EQ(query("SELECT COUNT(*) || '|' || MIN(PASNAME) || '|' || MAX(PASNAME) FROM DATALIST_EX WHERE DATAPLACEREC=1;"),
+              (std::vector<std::string>{"120|" + dataDir + "01/0001|" + dataDir + "01/0120"}));
+    EXPECT_TRUE(fs::is_directory(dataDir + "01")) << "the place's folder was made on the server";
+}
+
 } // namespace
 } // namespace zr::e2e

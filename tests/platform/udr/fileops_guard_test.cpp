@@ -101,6 +101,84 @@ TEST_F(UdrGuard, JudgesPathsWithoutFollowingLinks)
         EXPECT_EQ(allowed(c.path, c.access), c.allowed) << c.path << " access " << static_cast<int>(c.access);
 }
 
+// The program keeps its further data places beside the data root as "<root>01" ... "<root>99":
+// those, and nothing else named like the root, open as roots of their own.
+TEST_F(UdrGuard, NumberedPlacesBesideTheDataRootCountAsRootsOfTheirOwn)
+{
+    fs::create_directories(data + "07/0001");
+    std::ofstream(data + "07/0001/file.txt") << "x";
+    for (const char* name : {"/data7", "/data100", "/data0a", "/data00", "/dataxx", "/work07", "/other", "/outside"})
+        fs::create_directories(base + name + "/0001");
+    fs::create_directory_symlink(base + "/outside", data + "05");   // named like a place, leads elsewhere
+    fs::create_directory_symlink(data, data + "06");                // even into the data root itself
+    struct Case {
+        std::string path;
+        Access access;
+        bool allowed;
+    } cases[] = {
+        {data + "07", Access::Read, true},
+        {data + "07/0001", Access::Write, true},
+        {data + "07/0001/file.txt", Access::Read, true},
+        {data + "07/0001/new/deeper", Access::Write, true},
+        {data + "07/0001", Access::Delete, true},
+        {data + "07/0001/file.txt", Access::Delete, true},
+        {data + "07", Access::Delete, false},                 // a place itself, as a root
+        {data + "07/0001/..", Access::Delete, false},         // the same, spelt differently
+        {data + "07/", Access::Delete, false},
+        {data + "07", Access::Write, false},                  // only ever made as a folder
+        {data + "01/0001", Access::Write, true},              // the first and the last number,
+        {data + "99/0001", Access::Write, true},              // whether made yet or not
+        {data + "7/0001", Access::Read, false},
+        {data + "100/0001", Access::Read, false},
+        {data + "0a/0001", Access::Read, false},
+        {data + "00/0001", Access::Read, false},
+        {data + "xx/0001", Access::Read, false},
+        {data + "07x", Access::Read, false},
+        {base + "/other/0001", Access::Read, false},
+        {work + "07/0001", Access::Read, false},              // a work root has no numbered places
+        {data + "/sub07", Access::Delete, true},              // inside the root: an ordinary folder
+        {data + "/sub", Access::Delete, true},
+        {data + "05", Access::Read, false},                   // a link named like a place
+        {data + "05/0001", Access::Read, false},
+        {data + "05/0001", Access::Write, false},
+        {data + "05/0001", Access::Delete, false},
+        {data + "05", Access::Delete, false},
+        {data + "06/sub", Access::Read, false},
+        {data + "07/../other/0001", Access::Read, false},     // ".." leaves the place lexically
+        {data + "07/../data/sub", Access::Read, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(allowed(c.path, c.access), c.allowed) << c.path << " access " << static_cast<int>(c.access);
+
+    // Making a place's folder goes through its parent by the place's own name, never through a link.
+    const zr::udr::Place made = zr::udr::open(roots(), data + "42", Access::Write, true);
+    ASSERT_TRUE(made.parent);
+    EXPECT_EQ(made.name, "data42");
+    EXPECT_EQ(made.path, data + "42");
+    const zr::udr::Place deep = zr::udr::open(roots(), data + "43/0001/x", Access::Write, true);
+    ASSERT_TRUE(deep.parent);
+    EXPECT_TRUE(fs::is_directory(data + "43/0001"));
+    EXPECT_THROW(zr::udr::open(roots(), data + "05/0001/x", Access::Write, true), Refused);
+    EXPECT_TRUE(fs::is_empty(base + "/outside/0001")) << "nothing made through the link";
+    EXPECT_FALSE(fs::exists(base + "/outside/0001/x"));
+}
+
+TEST_F(UdrGuard, NumberedPlacesFollowTheDataRootAsConfiguredByEitherSpellingOfItsFolder)
+{
+    fs::create_directory_symlink(base, base + "/alias");
+    fs::create_directory_symlink(data, base + "/renamed");
+    writeConfig("DataRoot=" + base + "/alias/data\nWorkRoot=" + work + "\n");
+    EXPECT_EQ(zr::udr::check(roots(), base + "/alias/data07/0001", Access::Write), data + "07/0001");
+    EXPECT_EQ(zr::udr::check(roots(), data + "07/0001", Access::Write), data + "07/0001");
+    EXPECT_FALSE(allowed(base + "/alias/data07", Access::Delete));
+
+    // Configured through a link of another name, the places are named after the configured name.
+    writeConfig("DataRoot=" + base + "/renamed\n");
+    EXPECT_TRUE(allowed(base + "/renamed07/0001", Access::Write));
+    EXPECT_FALSE(allowed(data + "07/0001", Access::Write));
+    EXPECT_TRUE(allowed(base + "/renamed/sub", Access::Delete));
+}
+
 TEST_F(UdrGuard, ARefusalNamesThePathAndTheReason)
 {
     try {

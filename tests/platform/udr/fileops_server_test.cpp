@@ -205,6 +205,77 @@ TEST_F(UdrServer, PathsOutsideTheAllowedRootsAreRefusedWithoutTouchingAFile)
     fs::remove_all(outside);
 }
 
+// The further data places live beside the data root as "<root>01" ... "<root>99": made, filled and
+// emptied through the plug-in, but never deleted themselves; nothing else named like the root opens.
+TEST_F(UdrServer, ANumberedPlaceBesideTheDataRootIsMadeAndFilledButNeverDeleted)
+{
+    const std::string root = serverEnv("ZR_FB_SERVER_DATA");
+    const std::string place = root + "58";
+    char outsideTmpl[] = "/tmp/udr-outside-XXXXXX";
+    const std::string outside = ::mkdtemp(outsideTmpl);
+    struct Cleanup {
+        std::vector<std::string> paths;
+        ~Cleanup()
+        {
+            std::error_code ec;
+            for (const std::string& p : paths)
+                fs::remove_all(p, ec);
+        }
+    } cleanup{{place, root + "59", outside}};
+    fs::remove_all(place);
+    fs::remove(root + "59");
+    fs::create_directory_symlink(outside, root + "59");   // named like a place, leads elsewhere
+
+    EXPECT_EQ(dirTest("MKDIR", place), 1);
+    EXPECT_TRUE(fs::is_directory(place));
+    EXPECT_EQ(dirTest("DEXIST", place), 1);
+    EXPECT_EQ(dirTest("MKDIR", place + "/0001"), 1);
+    const std::string bytes("backup\0\x82\xa0 bytes", 15);
+    writeFile(data.file("元.fbk"), bytes);
+    const std::string copy = place + "/0001/写し.fbk";
+    EXPECT_EQ(fileOp("FCOPY", data.file("元.fbk"), copy), 1);
+    EXPECT_EQ(readFile(copy), bytes);
+    EXPECT_EQ(fileOp("FEXIST", copy), 1);
+    EXPECT_EQ(fileOp("FCOPY", copy, data.file("戻し.fbk")), 1) << "from a place back into the data root";
+    EXPECT_EQ(readFile(data.file("戻し.fbk")), bytes);
+
+    struct Case {
+        const char* what;
+        bool directory;
+        std::string mode, p1, p2;
+        const char* message;
+    } cases[] = {
+        {"removal of the place itself", true, "RMDIR", place, "", kNoDelete},
+        {"removal of the place spelt otherwise", true, "RMDIR", place + "/0001/..", "", kNoDelete},
+        {"a file over the place itself", false, "FCOPY", data.file("元.fbk"), place, kOutside},
+        {"one digit", true, "MKDIR", root + "7", "", kOutside},
+        {"three digits", true, "MKDIR", root + "100", "", kOutside},
+        {"not a number", true, "MKDIR", root + "0a", "", kOutside},
+        {"number zero", true, "MKDIR", root + "00", "", kOutside},
+        {"beside the work root", true, "MKDIR", serverEnv("ZR_FB_SERVER_WORK") + "58", "", kOutside},
+        {"through a link named like a place", true, "MKDIR", root + "59/made", "", kOutside},
+        {"a link named like a place", true, "DEXIST", root + "59", "", kOutside},
+        {"a copy through such a link", false, "FCOPY", data.file("元.fbk"), root + "59/copy.txt", kOutside},
+        {"removal of such a link", true, "RMDIR", root + "59", "", kNoDelete},
+    };
+    for (const Case& c : cases) {
+        const std::string message =
+            errorOf([&] { c.directory ? dirTest(c.mode, c.p1) : fileOp(c.mode, c.p1, c.p2); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
+    }
+    EXPECT_TRUE(fs::is_directory(place));
+    EXPECT_EQ(readFile(copy), bytes);
+    for (const char* name : {"7", "100", "0a", "00"})
+        EXPECT_FALSE(fs::exists(root + name)) << name;
+    EXPECT_FALSE(fs::exists(serverEnv("ZR_FB_SERVER_WORK") + "58"));
+    EXPECT_TRUE(fs::is_symlink(root + "59"));
+    EXPECT_TRUE(fs::is_empty(outside));
+
+    EXPECT_EQ(dirTest("RMDIR", place + "/0001"), 1) << "what lies in a place may go";
+    EXPECT_FALSE(fs::exists(place + "/0001"));
+    EXPECT_TRUE(fs::is_directory(place));
+}
+
 TEST_F(UdrServer, AModeOfTheOtherProcedureIsAnError)
 {
     EXPECT_NE(errorOf([&] { fileOp("MKDIR", data.file("x")); }).find("unknown mode"), std::string::npos);
