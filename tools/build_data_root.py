@@ -769,7 +769,7 @@ def main(argv=None):
                              "NetDrive) with the share root %s, areas sv0001 (a corporation), sv0002 (a combined "
                              "data set taken out into its local working folder) and sv0003 (empty); "
                              "<root>/mountinfo lists the share as cifs %s, <root>/mountinfo.unmounted does not "
-                             "(the mount-table reader is pointed at either)" % (SHARE_DIR, SHARE_SOURCE))
+                             "(point ZARUMI_MOUNTINFO at either)" % (SHARE_DIR, SHARE_SOURCE))
     parser.add_argument("--program-dir", help="where AppInfo.ini goes (default: <root>/program)")
     parser.add_argument("--registry-file", help="registry stand-in (default: <root>/registry.ini)")
     parser.add_argument("--fileops-conf", metavar="FILE",
