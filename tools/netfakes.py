@@ -10,7 +10,7 @@ One process serves, on 127.0.0.1 only:
     logged;
   * the membership service's request API (/request.php?Scode=…), kept in a JSON state file of its own
     that tests write and the fake reads again, and writes back, at every request (see MEMBER SERVICE
-    below for its rules);
+    below for its rules); --member-state starts it from a copy of a given file instead of no IDs;
   * listeners for refusal tests: a certificate of another CA, a certificate for another host name, a
     server that offers only TLS 1.1, and one that accepts and never answers.
 
@@ -552,6 +552,9 @@ def port_free(port):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--dir", required=True, help="folder for certificates, state and log files")
+    parser.add_argument("--member-state", metavar="FILE",
+                        help="start the membership service on a copy of FILE (for example the member_state.json "
+                             "that tools/build_data_root.py writes for its cloud set) instead of no IDs")
     args = parser.parse_args()
     folder = os.path.abspath(args.dir)
     os.makedirs(folder, exist_ok=True)
@@ -575,8 +578,15 @@ def main():
     member_state_path = os.path.join(folder, "member_state.json")
     global MEMBER_STATE
     MEMBER_STATE = member_state_path
+    member_initial = {"ids": {}}
+    if args.member_state:
+        # Read before anything listens: a file that is no state ends the start, it never serves empty.
+        with open(args.member_state, encoding="utf-8") as f:
+            member_initial = json.load(f)
+        if not isinstance(member_initial, dict) or not isinstance(member_initial.get("ids"), dict):
+            sys.exit("netfakes: %s holds no membership state (no \"ids\" object)" % args.member_state)
     for path, initial in ((https_state, {"routes": []}), (ftp_state, {"users": {}}),
-                          (member_state_path, {"ids": {}})):
+                          (member_state_path, member_initial)):
         with open(path, "w", encoding="utf-8") as f:
             json.dump(initial, f)
     for path in (https_log, ftp_log):
