@@ -118,6 +118,11 @@ def server_context(folder, cert, tls11_only=False):
 CLOSE = object()
 SILENT = object()
 
+
+class Held(bytes):
+    """Reply bytes after which the connection stays open without another byte (a peer that stalls
+    halfway, or one that never ends its line)."""
+
 # Handlers registered in code: (path, query predicate, function(request) -> reply bytes). Later
 # services add theirs with @handler("/request.php", lambda q: q.get("pmd") == "1000").
 HANDLERS = []
@@ -147,9 +152,13 @@ class Request:
 
 
 def build_reply(reply):
-    """A route's reply: {"raw": text} as it stands, or status, reason, header pairs and body."""
+    """A route's reply: {"raw": text} as it stands, or status, reason, header pairs and body. With
+    "raw", "filler": N adds N bytes "x" and "tail" a text after them, so that a long line costs the state
+    file nothing; "hold": true keeps the connection open afterwards."""
     if "raw" in reply:
-        return reply["raw"].encode("latin-1")
+        data = reply["raw"].encode("latin-1") + b"x" * int(reply.get("filler", 0)) + \
+            reply.get("tail", "").encode("latin-1")
+        return Held(data) if reply.get("hold") else data
     lines = ["HTTP/1.0 %d %s" % (reply.get("status", 200), reply.get("reason", "OK"))]
     lines += ["%s: %s" % (name, value) for name, value in reply.get("headers", [])]
     return ("\r\n".join(lines) + "\r\n\r\n" + reply.get("body", "")).encode("latin-1")
@@ -241,6 +250,11 @@ class TlsHandler(socketserver.BaseRequestHandler):
                     pass
                 return
             conn.sendall(reply)
+            if isinstance(reply, Held):
+                conn.settimeout(120)
+                while conn.recv(65536):
+                    pass
+                return
             try:
                 conn.unwrap()
             except (ssl.SSLError, OSError):
