@@ -123,6 +123,7 @@ class Held(bytes):
     """Reply bytes after which the connection stays open without another byte (a peer that stalls
     halfway, or one that never ends its line)."""
 
+
 # Handlers registered in code: (path, query predicate, function(request) -> reply bytes). Later
 # services add theirs with @handler("/request.php", lambda q: q.get("pmd") == "1000").
 HANDLERS = []
