@@ -12,6 +12,7 @@ end, so an interrupted run never leaves a half-built root behind.
 
 import argparse
 import datetime
+import json
 import os
 import shutil
 import subprocess
@@ -118,6 +119,7 @@ class DataSet:
         self.datatype, self.codetype, self.kishu, self.kimatu = datatype, codetype, kishu, kimatu
         self.version, self.code, self.kana, self.siten, self.drop_sql = version, code, kana, siten, drop_sql
         self.kaisi, self.kaisino, self.hasuu = kishu, 1, 1   # first input month, SDAI_HASUU1
+        self.nendo = 1              # fiscal term number
         self.catalogue_version = version
         self.extra_sql = ""         # statements after the common rows
         self.catalogue_extra = {}   # further DATALIST columns
@@ -259,13 +261,34 @@ def edge_assets():
     return rows
 
 
+# The cloud-shared data set's communication values, and what the membership service holds for it.
+CLOUD_HOLDER, CLOUD_PASSWORD, CLOUD_LINE, CLOUD_TIME = "ABCD12345678", "abc123", 3, "2024-05-01 10:00:00"
+CASHBOOK_HOLDER, CASHBOOK_PASSWORD = "EFGH56781234", "xyz789"
+RELAY_PASSWORD = "relay-pw"
+MEMBER_STATE = "member_state.json"
+NO_TIME = "0000/00/00 00:00:00"
+
+
 def cloud_sql():
     return "\n".join([
-        "UPDATE ACCDEF1 SET WEB_HOLDER='ABCD12345678', PASWORD='abc123', CLOUD_LINE=3, "
-        "CLOUD_TIME='2024-05-01 10:00:00' WHERE REC=1;",
-        "UPDATE TUSIN_ID SET HOLDER='EFGH56781234', PASWORD='xyz789' WHERE REC=1;",
+        "UPDATE ACCDEF1 SET WEB_HOLDER=%s, PASWORD=%s, CLOUD_LINE=%d, CLOUD_TIME=%s WHERE REC=1;"
+        % (q(CLOUD_HOLDER), q(CLOUD_PASSWORD), CLOUD_LINE, q(CLOUD_TIME)),
+        "UPDATE TUSIN_ID SET HOLDER=%s, PASWORD=%s WHERE REC=1;" % (q(CASHBOOK_HOLDER), q(CASHBOOK_PASSWORD)),
         "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('通信設定', 'クラウド区分', '整数', '0');",
     ]) + "\n"
+
+
+def member_state(ds):
+    """The state file of the membership fake (tools/netfakes.py, ZR_NET_MEMBER_STATE) that matches the
+    cloud-shared data set: its area holds what the set's own cloud-share send (1823) at CLOUD_TIME left
+    there, so the listed send time equals the set's CLOUD_TIME to the second; the cash-book ID is known
+    with empty areas. Both IDs log in to the relay FTP with RELAY_PASSWORD."""
+    slash = lambda day: day.replace("-", "/")
+    area = {"name": ds.name, "term": str(ds.nendo), "start": slash(ds.kishu), "end": slash(ds.kimatu),
+            "send_time": slash(CLOUD_TIME), "receive_time": NO_TIME, "password": CLOUD_PASSWORD,
+            "version": "%02d%02d" % ds.version[:2], "share": "1"}
+    return {"ids": {CLOUD_HOLDER: {"relay_password": RELAY_PASSWORD, "areas": {str(CLOUD_LINE): area}},
+                    CASHBOOK_HOLDER: {"relay_password": RELAY_PASSWORD, "areas": {}}}}
 
 
 # Texts the analysis dump must carry over unchanged: an apostrophe and a backslash (escaped by the
@@ -463,6 +486,7 @@ def make_sets(names, bench, data_dir, journals=1000):
             # A data set shared through the cloud: its line, its communication identity and the flags.
             ds = add(DataSet(name, rec, "ザルミ商事", "ザルミ商事株式会社", 1, 1, "2024-04-01", "2025-03-31",
                              (12, 0, 0), "D009"))
+            ds.nendo = 5
             ds.extra_sql = cloud_sql()
             ds.catalogue_extra = {"CLOUD": 1}
             ds.status_extra = [("CLOUD_SHARE", 1)]
@@ -498,9 +522,9 @@ def dataset_sql(ds):
     out = [ds.drop_sql]
     out.append("INSERT INTO ACCDEF1 (REC, GROUPID, ENTTEXT, DATATYPE, CODETYPE, SCODE1, SKANA, SHOUGOU, NENDO, "
                "ZKISHU, ZZKISHU, KISHU, KIMATU, KAISI, SIME, KAISINO, SITEN, BUMON, SDAI_HASUU1, "
-               "OLD_TAX_RATE1, NEW_TAX_RATE1) VALUES (1, %d, %s, %d, %d, %s, %s, %s, 1, NULL, NULL, %s, %s, %s, "
+               "OLD_TAX_RATE1, NEW_TAX_RATE1) VALUES (1, %d, %s, %d, %d, %s, %s, %s, %d, NULL, NULL, %s, %s, %s, "
                "99, %d, %d, 0, %d, 8, 10);"
-               % (GROUP, q(ds.name), ds.datatype, ds.codetype, q(ds.code), q(ds.kana), q(ds.shougou),
+               % (GROUP, q(ds.name), ds.datatype, ds.codetype, q(ds.code), q(ds.kana), q(ds.shougou), ds.nendo,
                   q(ds.kishu), q(ds.kimatu), q(ds.kaisi), ds.kaisino, ds.siten, ds.hasuu))
     out.append("UPDATE ACCVERSION SET MAJOR=%d, MINOR1=%d, MINOR2=%d, MEMO=%s WHERE REC=1;"
                % (ds.version + (q("%d.%d.%d" % ds.version),)))
@@ -560,9 +584,9 @@ def system_sql(sets, data_dir):
         extra = dict(ds.catalogue_extra, NETDRIVE=ds.netdrive, KYOYULOCK=ds.kyoyulock, GASSAN=ds.gassan)
         out.append("INSERT INTO DATALIST (REC, GROUPID, ENTTEXT, SHOUGOU, PASNAME, DATATYPE, CODETYPE, NENDO, "
                    "KISHU, KIMATU, VER_MAJOR, VER_MINOR1, VER_MINOR2, VER_TEXT, DATACODE, %s) VALUES "
-                   "(%d, %d, %s, %s, %s, %d, %d, 1, %s, %s, %d, %d, %d, %s, %s, %s);"
+                   "(%d, %d, %s, %s, %s, %d, %d, %d, %s, %s, %d, %d, %d, %s, %s, %s);"
                    % (", ".join(extra), ds.rec, GROUP, q(ds.name), q(ds.shougou[:20]), q(ds.folder), ds.datatype,
-                      ds.codetype, q(ds.kishu), q(ds.kimatu), v[0], v[1], v[2], q(version_name(v[0], v[1])),
+                      ds.codetype, ds.nendo, q(ds.kishu), q(ds.kimatu), v[0], v[1], v[2], q(version_name(v[0], v[1])),
                       q(ds.code), ", ".join(sql_value(x) for x in extra.values())))
         out.extend(getattr(ds, "system_rows", []))
     # The fixed slots up to 120, then the data places (names and paths as the 5.0.0 step makes them).
@@ -581,7 +605,7 @@ def status_ini(ds):
         sts = [("STATUS", 1), ("SHARE_STATUS", ds.status_share[0]), ("SHARE_OPCODE", ds.status_share[1]),
                ("SHARE_OPERATOR", ds.status_share[2])]
     info = [("DATALISTNAME", ds.name), ("CODE", ds.code), ("DATAKBN", ds.datatype),
-            ("CODEKBN", ds.codetype), ("SHOUGOU", ds.shougou), ("KANA", ds.kana), ("NENDO", 1),
+            ("CODEKBN", ds.codetype), ("SHOUGOU", ds.shougou), ("KANA", ds.kana), ("NENDO", ds.nendo),
             ("KISHU", ds.kishu.replace("-", "/")), ("KIMATU", ds.kimatu.replace("-", "/")),
             ("TANTO", 0), ("SITEN", ds.siten),
             ("SITENCNT", len([b for b in ds.branches if b[0]])), ("BUMON", 0), ("BUMONCNT", 0),
@@ -741,6 +765,10 @@ def build(root, names, bench, program_dir, registry_file, journals=1000, shared=
             ("SERVER", [("HOSTNAME", ""), ("SYSDIR", ""), ("GOGLOBAL", "NO"), ("GROUP", "NO"),
                         ("USER", DB_USER), ("PASSWORD", DB_PASSWORD)]),
         ])
+        for ds in sets:
+            if ds.key == "cloud":
+                write_file(os.path.join(work, MEMBER_STATE),
+                           json.dumps(member_state(ds), ensure_ascii=False, indent=1).encode("utf-8") + b"\n")
         program_files(program_dir or os.path.join(work, "program"), registry_file or os.path.join(work, "registry.ini"),
                       root, netdrive)
         os.rename(work, root)
@@ -758,7 +786,9 @@ def main(argv=None):
     parser.add_argument("--root", required=True, help="data root to create (left alone when it exists)")
     parser.add_argument("--sets", default=",".join(DEFAULT_SETS),
                         help="data sets, in catalogue order, from: %s (default: %%(default)s); "
-                             "empty for none" % ", ".join(ALL_SETS))
+                             "empty for none. With cloud, <root>/%s is the membership service's state for it "
+                             "(area %d, send time = its CLOUD_TIME; start tools/netfakes.py with "
+                             "--member-state on it)" % (", ".join(ALL_SETS), MEMBER_STATE, CLOUD_LINE))
     parser.add_argument("--bench", type=int, default=0, metavar="N",
                         help="add a data set with N generated assets")
     parser.add_argument("--journals", type=int, default=1000, metavar="N",
@@ -769,7 +799,7 @@ def main(argv=None):
                              "NetDrive) with the share root %s, areas sv0001 (a corporation), sv0002 (a combined "
                              "data set taken out into its local working folder) and sv0003 (empty); "
                              "<root>/mountinfo lists the share as cifs %s, <root>/mountinfo.unmounted does not "
-                             "(the mount-table reader is pointed at either)" % (SHARE_DIR, SHARE_SOURCE))
+                             "(point ZARUMI_MOUNTINFO at either)" % (SHARE_DIR, SHARE_SOURCE))
     parser.add_argument("--program-dir", help="where AppInfo.ini goes (default: <root>/program)")
     parser.add_argument("--registry-file", help="registry stand-in (default: <root>/registry.ini)")
     parser.add_argument("--fileops-conf", metavar="FILE",

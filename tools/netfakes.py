@@ -10,7 +10,7 @@ One process serves, on 127.0.0.1 only:
     logged;
   * the membership service's request API (/request.php?Scode=…), kept in a JSON state file of its own
     that tests write and the fake reads again, and writes back, at every request (see MEMBER SERVICE
-    below for its rules);
+    below for its rules); --member-state starts it from a copy of a given file instead of no IDs;
   * listeners for refusal tests: a certificate of another CA, a certificate for another host name, a
     server that offers only TLS 1.1, and one that accepts and never answers.
 
@@ -118,6 +118,12 @@ def server_context(folder, cert, tls11_only=False):
 CLOSE = object()
 SILENT = object()
 
+
+class Held(bytes):
+    """Reply bytes after which the connection stays open without another byte (a peer that stalls
+    halfway, or one that never ends its line)."""
+
+
 # Handlers registered in code: (path, query predicate, function(request) -> reply bytes). Later
 # services add theirs with @handler("/request.php", lambda q: q.get("pmd") == "1000").
 HANDLERS = []
@@ -147,9 +153,13 @@ class Request:
 
 
 def build_reply(reply):
-    """A route's reply: {"raw": text} as it stands, or status, reason, header pairs and body."""
+    """A route's reply: {"raw": text} as it stands, or status, reason, header pairs and body. With
+    "raw", "filler": N adds N bytes "x" and "tail" a text after them, so that a long line costs the state
+    file nothing; "hold": true keeps the connection open afterwards."""
     if "raw" in reply:
-        return reply["raw"].encode("latin-1")
+        data = reply["raw"].encode("latin-1") + b"x" * int(reply.get("filler", 0)) + \
+            reply.get("tail", "").encode("latin-1")
+        return Held(data) if reply.get("hold") else data
     lines = ["HTTP/1.0 %d %s" % (reply.get("status", 200), reply.get("reason", "OK"))]
     lines += ["%s: %s" % (name, value) for name, value in reply.get("headers", [])]
     return ("\r\n".join(lines) + "\r\n\r\n" + reply.get("body", "")).encode("latin-1")
@@ -241,6 +251,11 @@ class TlsHandler(socketserver.BaseRequestHandler):
                     pass
                 return
             conn.sendall(reply)
+            if isinstance(reply, Held):
+                conn.settimeout(120)
+                while conn.recv(65536):
+                    pass
+                return
             try:
                 conn.unwrap()
             except (ssl.SSLError, OSError):
@@ -552,6 +567,9 @@ def port_free(port):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--dir", required=True, help="folder for certificates, state and log files")
+    parser.add_argument("--member-state", metavar="FILE",
+                        help="start the membership service on a copy of FILE (for example the member_state.json "
+                             "that tools/build_data_root.py writes for its cloud set) instead of no IDs")
     args = parser.parse_args()
     folder = os.path.abspath(args.dir)
     os.makedirs(folder, exist_ok=True)
@@ -575,8 +593,15 @@ def main():
     member_state_path = os.path.join(folder, "member_state.json")
     global MEMBER_STATE
     MEMBER_STATE = member_state_path
+    member_initial = {"ids": {}}
+    if args.member_state:
+        # Read before anything listens: a file that is no state ends the start, it never serves empty.
+        with open(args.member_state, encoding="utf-8") as f:
+            member_initial = json.load(f)
+        if not isinstance(member_initial, dict) or not isinstance(member_initial.get("ids"), dict):
+            sys.exit("netfakes: %s holds no membership state (no \"ids\" object)" % args.member_state)
     for path, initial in ((https_state, {"routes": []}), (ftp_state, {"users": {}}),
-                          (member_state_path, {"ids": {}})):
+                          (member_state_path, member_initial)):
         with open(path, "w", encoding="utf-8") as f:
             json.dump(initial, f)
     for path in (https_log, ftp_log):

@@ -50,6 +50,8 @@ std::string UsageText() {
            "  ZARUMI_TEMP              一時フォルダ\n"
            "  ZARUMI_APPDATA           ユーザーごとのアプリケーションデータフォルダ\n"
            "  ZARUMI_REGISTRY          レジストリの代わりのファイル（既定: /etc/zarumi-rendo/registry.ini）\n"
+           "  ZARUMI_MOUNTINFO         マウント情報のファイル（既定: /proc/self/mountinfo）。ネットワークドライブは\n"
+           "                           AppInfo.ini の [NetDrive] に「Z=/mnt/kaikei」の形で書きます\n"
            "  FIREBIRD, FIREBIRD_LOCK  データベースエンジンのルートとロックフォルダ\n"
            "                           （既定: プログラムフォルダの隣の firebird）\n"
            "  ZR_GBAK, ZR_ISQL         バックアップツールと SQL ツール（既定: /usr/bin/gbak, /usr/bin/isql-fb）\n"

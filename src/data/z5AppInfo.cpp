@@ -2,6 +2,7 @@
 
 #include "data/uAccRecord.h"
 #include "platform/ini_file.h"
+#include "platform/netdrive.h"
 #include "platform/paths.h"
 
 #include <filesystem>
@@ -106,6 +107,7 @@ std::string formatNumber(const std::string& pattern, int value) {
 
 void SetDefaultAppInfo(TAppInfoRec& Info) {
     Info.OEM = "-";
+    Info.NetDrive.clear();
     for (const Key& k : kKeys) {
         if (k.text)
             Info.*k.text = k.builtInText;
@@ -140,6 +142,9 @@ std::int32_t ReadAppInfo(const std::string& ExeName, TAppInfoRec& Info) {
             else
                 Info.*k.number = ini.readInteger(k.section, k.key, k.whenMissing);
         }
+        Info.NetDrive.clear();
+        for (const std::string& letter : ini.keys("NetDrive"))
+            Info.NetDrive.emplace_back(letter, ini.readString("NetDrive", letter, ""));
         return 1;
     } catch (const std::exception&) {
         return -10;
@@ -187,6 +192,7 @@ void ApplyAppInfo(const TAppInfoRec& Info) {
         DefaultColors.TotalColor = RGBColor(200, 255, 214);
         DefaultColors.ActiveColor = RGBColor(0, 128, 0);
     }
+    netdrive::configure(Info.NetDrive);
 }
 
 } // namespace zr::z5AppInfo

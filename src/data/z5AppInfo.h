@@ -3,6 +3,8 @@
 // keys, folders, database file names and captions this program serves.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zr::z5AppInfo {
 
@@ -73,6 +75,8 @@ struct TAppInfoRec {
     std::string TlsCAFile;        // PEM file of trusted CAs; empty = the system store
     std::int32_t NetConnectTimeout = 0;   // seconds
     std::int32_t NetReadTimeout = 0;      // seconds
+    // [NetDrive]: the network drives, "Z=/mnt/kaikei" lines in file order
+    std::vector<std::pair<std::string, std::string>> NetDrive;
 };
 
 // The values read at start-up.
@@ -92,7 +96,8 @@ void SetDefaultAppInfo(TAppInfoRec& Info);
 std::string ReadAppInfoErrorText(std::int32_t Result);
 
 // Copies the values into the product constants of the shared state, sets the distributor flag
-// (OemKind 1 for "Halvorenkai") and, for a distributor variant, its default colours.
+// (OemKind 1 for "Halvorenkai") and, for a distributor variant, its default colours, and sets up the
+// network drives (the drive table from NetDrive, the mount table from ZARUMI_MOUNTINFO).
 void ApplyAppInfo(const TAppInfoRec& Info);
 
 } // namespace zr::z5AppInfo

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -185,6 +186,12 @@ std::vector<std::pair<std::string, std::string>> DriveTable::toPairs() const {
 DriveTable& driveTable() {
     static DriveTable table;
     return table;
+}
+
+void configure(const std::vector<std::pair<std::string, std::string>>& drivePairs) {
+    driveTable() = DriveTable::fromPairs(drivePairs);
+    const char* file = std::getenv(MountInfoVariable);
+    setMountInfoPath(file ? std::string(file) : std::string());
 }
 
 bool isNetworkPath(std::string_view path) {

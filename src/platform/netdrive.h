@@ -1,8 +1,8 @@
 #pragma once
 // Network drives on Linux: a drive table (letter -> mount point) kept in the settings, the question
 // "is this path on a network drive", the universal name of such a path, and whether a configured
-// mount point is mounted at all. Mounts are read from /proc/self/mountinfo; tests point the reader
-// at a fixture file instead.
+// mount point is mounted at all. Mounts are read from /proc/self/mountinfo, or from the file that
+// ZARUMI_MOUNTINFO names; tests point the reader at a fixture file instead.
 #include <map>
 #include <optional>
 #include <string>
@@ -64,6 +64,14 @@ private:
 
 // The program's drive table, loaded from the settings at start-up.
 DriveTable& driveTable();
+
+// Names the file read in place of /proc/self/mountinfo (a mount table of another machine's layout,
+// or of shares a test or demo pretends to have mounted).
+constexpr const char* MountInfoVariable = "ZARUMI_MOUNTINFO";
+
+// Start-up: the drive table from the settings' "letter=mount point" pairs (bad pairs skipped) and the
+// mount table from the file ZARUMI_MOUNTINFO names (unset or empty: /proc/self/mountinfo).
+void configure(const std::vector<std::pair<std::string, std::string>>& drivePairs);
 
 // True when `path` lies inside a mount point of the drive table or on a network file system.
 bool isNetworkPath(std::string_view path);

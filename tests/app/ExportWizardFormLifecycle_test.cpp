@@ -8,7 +8,9 @@
 #include "common/damaged_files.h"
 #include "common/one_box.h"
 #include "data/uAccDM.h"
+#include "data/uAccFunction2Folder.h"
 #include "platform/desktop_setup.h"
+#include "platform/netdrive.h"
 #include "ui/xPlButton.h"
 
 #include <QApplication>
@@ -63,6 +65,23 @@ TEST_F(WizardCreateTest, StandAloneKeepsTheFilePageAndSendsNothing) {
     }
     EXPECT_TRUE(link.log.empty());
     EXPECT_FALSE(OnMenuCallback || OnSyoriKidou || OnDataHasonCheck) << "the hooks go with the form";
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+// Start-up sets up the network drives: the drive table from AppInfo.ini's NetDrive lines, the mounts
+// from the file ZARUMI_MOUNTINFO names.
+TEST_F(WizardCreateTest, StartUpLoadsTheNetworkDrives) {
+    const std::string share = tmp / "mnt/z";
+    std::filesystem::create_directories(share);
+    std::ofstream(tmp / "mountinfo") << "22 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n"
+                                     << "95 22 0:52 / " << share << " rw,relatime - cifs //fileserv/kaikei rw\n";
+    test::writeCp932(programDir + "/AppInfo.ini", test::appInfoText() + "[NetDrive]\r\nZ=" + share + "\r\n");
+    test::ScopedEnv mounts("ZARUMI_MOUNTINFO", tmp / "mountinfo");
+    auto f = create({});
+    ASSERT_TRUE(f->Export) << "the start-up went through";
+    EXPECT_EQ(netdrive::driveTable().letterOf(share + "/zuvudizizav/sv0001"), std::optional<char>('Z'));
+    EXPECT_EQ(uAccFunction2::GetUNCPath(share + "/zuvudizizav/sv0001"), "//fileserv/kaikei/zuvudizizav/sv0001");
+    EXPECT_TRUE(netdrive::isReachable(share + "/zuvudizizav/sv0001"));
     EXPECT_TRUE(ui->boxes().empty());
 }
 

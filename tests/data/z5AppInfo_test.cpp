@@ -1,7 +1,10 @@
 #include "data/z5AppInfo.h"
 
+#include "data/saved_globals.h"
 #include "data/uAccRecord.h"
 #include "platform/cp932.h"
+#include "platform/netdrive.h"
+#include "platform/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 
 using namespace zr;
 using namespace zr::z5AppInfo;
@@ -148,6 +153,23 @@ TEST_F(AppInfoFile, NetworkSettingsHaveTheirDefaults) {
     EXPECT_EQ(builtIn.NetReadTimeout, 60);
 }
 
+TEST_F(AppInfoFile, NetworkDrivesAreReadAsWrittenInFileOrder) {
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    write("[Application]\nOEM=-\n[NetDrive]\nZ=/mnt/kaikei\ny:=/srv/共有/\nAB=/bad\n");
+    TAppInfoRec info;
+    info.NetDrive = {{"Q", "/from/before"}};
+    ASSERT_EQ(ReadAppInfo(exe(), info), 1);
+    // Letters are checked where the table is made; the record holds the lines as they stand.
+    EXPECT_EQ(info.NetDrive, (Pairs{{"Z", "/mnt/kaikei"}, {"y:", "/srv/共有/"}, {"AB", "/bad"}}));
+
+    write("[Application]\nOEM=-\n");
+    ASSERT_EQ(ReadAppInfo(exe(), info), 1);
+    EXPECT_TRUE(info.NetDrive.empty());
+    info.NetDrive = {{"Q", "/from/before"}};
+    SetDefaultAppInfo(info);
+    EXPECT_TRUE(info.NetDrive.empty());
+}
+
 TEST_F(AppInfoFile, UnreadableFileIsAnError) {
     // A folder where the file should be cannot be read as one.
     std::filesystem::create_directory(ini());
@@ -165,6 +187,8 @@ namespace {
 // Puts back the shared state that applying the values changes.
 class AppliedValues : public ::testing::Test {
 protected:
+    test::SavedGlobals saved_;   // the network drives among them
+
     void TearDown() override {
         OemKind = oem_;
         DefaultColors = colors_;
@@ -263,4 +287,32 @@ TEST_F(AppliedValues, InitialFileNamePatternIsFilledSafely) {
     ApplyAppInfo(info);
     EXPECT_EQ(InitDbFileNames[0], "%s%n_11_%.gbk");
     EXPECT_EQ(InitDbFileNames[4], "%s%n_31_%.gbk");
+}
+
+TEST_F(AppliedValues, NetworkDrivesAndTheMountTableAreSetUp) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string mounts = dir.filePath("mountinfo").toStdString();
+    std::ofstream(mounts) << "22 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n"
+                             "95 22 0:52 / /mnt/kaikei rw,relatime - cifs //fileserv/kaikei rw,vers=3.0\n";
+    TAppInfoRec info = defaults();
+    info.NetDrive = {{"Z", "/mnt/kaikei"}, {"y:", "/srv/share/"}, {"AB", "/bad"}, {"X", ""}};
+    {
+        test::ScopedEnv env("ZARUMI_MOUNTINFO", mounts);
+        ApplyAppInfo(info);
+    }
+    EXPECT_EQ(netdrive::driveTable().entries(), (std::map<char, std::string>{{'Y', "/srv/share"}, {'Z', "/mnt/kaikei"}}));
+    EXPECT_EQ(netdrive::mountInfoPath(), mounts);
+    EXPECT_EQ(netdrive::universalName("/mnt/kaikei/zuvudizizav/sv0001"), "//fileserv/kaikei/zuvudizizav/sv0001");
+    EXPECT_TRUE(netdrive::isReachable("/mnt/kaikei/zuvudizizav"));
+    EXPECT_FALSE(netdrive::isReachable("/srv/share/sv0001")) << "configured, not in the mount table";
+
+    // Without the variable, or with it empty, the process's own mount table; no lines, no drives.
+    for (const std::optional<std::string>& value : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        netdrive::setMountInfoPath(mounts);
+        test::ScopedEnv env("ZARUMI_MOUNTINFO", value);
+        ApplyAppInfo(defaults());
+        EXPECT_EQ(netdrive::mountInfoPath(), "/proc/self/mountinfo") << value.has_value();
+        EXPECT_TRUE(netdrive::driveTable().entries().empty());
+    }
 }

@@ -141,7 +141,8 @@ TEST_F(WizardE2E, TerminalOptionsAnswerWithoutADisplayAndANoDisplayStartSaysSo) 
     help.start(QString::fromStdString(programPath()), {"--help"});
     ASSERT_TRUE(help.waitForFinished(20000));
     const std::string usage = help.readAllStandardOutput().toStdString();
-    for (const char* variable : {"DISPLAY", "ZARUMI_DATA_ROOT", "ZARUMI_PROGRAM_DIR", "ZARUMI_REGISTRY", "FIREBIRD"})
+    for (const char* variable : {"DISPLAY", "ZARUMI_DATA_ROOT", "ZARUMI_PROGRAM_DIR", "ZARUMI_REGISTRY",
+                                "ZARUMI_MOUNTINFO", "FIREBIRD"})
         EXPECT_NE(usage.find(variable), std::string::npos) << variable;
 }
 

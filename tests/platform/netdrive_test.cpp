@@ -1,9 +1,12 @@
 #include "platform/netdrive.h"
+#include "platform/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <system_error>
 
 using namespace zr::netdrive;
@@ -117,6 +120,27 @@ TEST_F(NetDriveTest, UnreadableMountTableIsAnError) {
     EXPECT_THROW(universalName("/mnt/z/data"), std::system_error);
     EXPECT_EQ(universalName(""), "");  // a blank path never needs the table
     EXPECT_FALSE(isMounted("/mnt/z"));
+}
+
+TEST_F(NetDriveTest, StartUpTakesTheDrivesAndTheMountTableVariable) {
+    struct Case { std::optional<std::string> variable; std::string mountInfo; bool zMounted; };
+    const Case cases[] = {
+        {file, file, true},
+        {std::nullopt, "/proc/self/mountinfo", false},
+        {std::string(), "/proc/self/mountinfo", false},   // set but empty: as unset
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variable.value_or("(unset)"));
+        setMountInfoPath(dir.filePath("stale").toStdString());
+        driveTable().set('Q', "/stale");
+        zr::test::ScopedEnv env(MountInfoVariable, c.variable);
+        configure({{"Z", "/mnt/z"}, {"s:", "/srv/share/"}, {"1", "/bad"}});
+        EXPECT_EQ(mountInfoPath(), c.mountInfo);
+        EXPECT_EQ(driveTable().entries(), (std::map<char, std::string>{{'S', "/srv/share"}, {'Z', "/mnt/z"}}));
+        EXPECT_EQ(isReachable("/mnt/z/sv0001"), c.zMounted);
+    }
+    configure({});
+    EXPECT_TRUE(driveTable().entries().empty());
 }
 
 TEST(NetDriveReal, OwnMountTableReadsAndRootIsMounted) {

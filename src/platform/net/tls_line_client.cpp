@@ -141,12 +141,17 @@ public:
             return {LineFailure::Exchange, Cause::Other, "not connected"};
         for (;;) {
             const auto lf = buffer_.find('\n');
-            if (lf != std::string::npos) {
+            if (lf != std::string::npos && lf <= MaxLineBytes) {
                 line = buffer_.substr(0, lf);
                 buffer_.erase(0, lf + 1);
                 if (!line.empty() && line.back() == '\r')
                     line.pop_back();
                 return {};
+            }
+            if (lf != std::string::npos || buffer_.size() > MaxLineBytes) {
+                close();   // the rest of such a reply is not worth reading
+                return {LineFailure::Exchange, Cause::Other,
+                        "a line longer than " + std::to_string(MaxLineBytes) + " bytes"};
             }
             char chunk[16384];
             ERR_clear_error();

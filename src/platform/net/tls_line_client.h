@@ -6,9 +6,11 @@
 //
 // Failures come back as values of two kinds, the two a caller tells apart: the connection could not be
 // made (no connection, TLS refused, connect or handshake time-out) or the exchange broke off once
-// connected (read time-out, the peer closed before the line asked for, a write that failed).
+// connected (read time-out, the peer closed before the line asked for, a write that failed, a line
+// longer than MaxLineBytes).
 #include "platform/net/net_options.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +18,10 @@
 namespace zr::net {
 
 enum class LineFailure { None = 0, Connection, Exchange };
+
+// The longest line read, in bytes before its LF. A peer that sends more without a line feed ends the
+// exchange instead of growing the buffer for as long as it keeps sending.
+constexpr std::size_t MaxLineBytes = 64 * 1024;
 
 struct LineResult {
     LineFailure failure = LineFailure::None;
@@ -29,7 +35,8 @@ public:
     virtual ~TlsLineClient() = default;
     virtual LineResult connect(const Endpoint& peer) = 0;
     virtual LineResult write(std::string_view bytes) = 0;
-    // The next line without its LF (and a CR before it).
+    // The next line without its LF (and a CR before it). A longer line than MaxLineBytes is an
+    // Exchange failure (Cause::Other) and ends the connection.
     virtual LineResult readLine(std::string& line) = 0;
     // Ends the connection (also done by the destructor).
     virtual void close() = 0;

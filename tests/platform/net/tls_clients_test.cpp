@@ -136,6 +136,50 @@ TEST_F(HttpsFake, TheLineClientWritesItsBytesAsTheyAreAndReadsLinesEndingAtLineF
     }
 }
 
+// A line may be MaxLineBytes long; one byte more ends the exchange, also when the peer never sends a
+// line feed and never closes (without the limit the buffer would grow until the read time-out).
+TEST_F(HttpsFake, ALineLongerThanTheLimitEndsTheExchange)
+{
+    struct Case { const char* name; std::size_t filler; const char* tail; bool hold; bool read; };
+    const Case cases[] = {
+        {"at the limit", MaxLineBytes, "\nnext\n", false, true},
+        {"at the limit with CR", MaxLineBytes - 1, "\r\nnext\n", false, true},
+        {"one byte over", MaxLineBytes + 1, "\nnext\n", false, false},
+        {"never ending", 16 * MaxLineBytes, "", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject route = rawRoute("Scode", "1720", "HTTP/1.0 200 OK\r\n");
+        QJsonObject reply = route.value("reply").toObject();
+        reply["filler"] = static_cast<qint64>(c.filler);
+        reply["tail"] = c.tail;
+        reply["hold"] = c.hold;
+        route["reply"] = reply;
+        setRoutes({route});
+        // The read time-out is the longest a case may wait; a limit that works never reaches it.
+        auto client = makeTlsLineClient(testenv::fakeOptions(2s));
+        ASSERT_TRUE(client->connect({"127.0.0.1", mainPort()}).ok());
+        ASSERT_TRUE(client->write("GET /request.php?Scode=1720" + tok() + " HTTP/1.0\r\n\r\n").ok());
+        std::string line;
+        ASSERT_TRUE(client->readLine(line).ok());
+        EXPECT_EQ(line, "HTTP/1.0 200 OK");
+        const LineResult r = client->readLine(line);
+        if (c.read) {
+            ASSERT_TRUE(r.ok()) << describe(r);
+            EXPECT_EQ(line, std::string(c.filler, 'x'));
+            ASSERT_TRUE(client->readLine(line).ok());
+            EXPECT_EQ(line, "next");
+        } else {
+            EXPECT_EQ(r.failure, LineFailure::Exchange);
+            EXPECT_EQ(r.cause, Cause::Other) << describe(r);
+            EXPECT_EQ(r.detail, "a line longer than " + std::to_string(MaxLineBytes) + " bytes");
+            EXPECT_EQ(line, "");
+            // The connection is ended: nothing more is read from such a peer.
+            EXPECT_FALSE(client->readLine(line).ok());
+        }
+    }
+}
+
 TEST_F(HttpsFake, TheConfiguredCaFileIsTheOnlyTrust)
 {
     struct Case {
