@@ -187,15 +187,15 @@ std::vector<QAbstractButton*> TImageDispForm::toolOrder() const {
             u.ImageOpenCancel};
 }
 
-void TImageDispForm::Prepare() {
+void TImageDispForm::Prepare(const TQuillmarDEF& block) {
     TQuillmarDEF& g = QuillmarDef();
     setWindowTitle(qs(g.Title));
-    const bool reports = g.PrevPaperButton || g.NextPaperButton;
+    const bool reports = block.PrevPaperButton || block.NextPaperButton;
     ui_->PrevPaper->setVisible(reports);
     ui_->NextPaper->setVisible(reports);
-    ui_->PrevPaper->setEnabled(g.PrevPaperButton);
-    ui_->NextPaper->setEnabled(g.NextPaperButton);
-    if (!g.Permit) {
+    ui_->PrevPaper->setEnabled(block.PrevPaperButton);
+    ui_->NextPaper->setEnabled(block.NextPaperButton);
+    if (!block.Permit) {
         ui_->PrintButton->setEnabled(false);
         ui_->PrintSetupButton->setEnabled(false);
         ui_->CurrentPage->setEnabled(false);
@@ -693,7 +693,7 @@ std::unique_ptr<TImageDispForm> CreatePreviewWindow(TQuillmarDEF& block) {
     std::unique_ptr<TImageDispForm> window;
     for (int attempt = 1; !window; ++attempt) {
         try {
-            window = std::make_unique<TImageDispForm>(QApplication::activeWindow());
+            window = std::make_unique<TImageDispForm>();
         } catch (const std::exception& e) {
             if (attempt >= createAttempts)
                 throw;
@@ -702,7 +702,7 @@ std::unique_ptr<TImageDispForm> CreatePreviewWindow(TQuillmarDEF& block) {
             quillmar::WriteErrorLog(text);
         }
     }
-    window->Prepare();
+    window->Prepare(block);
     return window;
 }
 

@@ -65,8 +65,9 @@ public:
     QWidget* PaperPanel() const;
     TPaintBox* PaintBox() const;
 
-    // Steps 7 and 8 of the preview entry: buttons from the block, the printer from the block, layout.
-    void Prepare();
+    // Steps 7 and 8 of the preview entry: the report and print buttons from the caller's block, the
+    // current-page button and the printer from the global one, layout.
+    void Prepare(const TQuillmarDEF& block);
 
     // ---- handlers ----
     void FormShow();
