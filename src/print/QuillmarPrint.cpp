@@ -2,6 +2,7 @@
 
 #include "platform/printer.h"
 #include "print/QuillmarHelpers.h"
+#include "print/QuillmarPreview.h"
 #include "print/QuillmarRender.h"
 
 #include <QApplication>
@@ -496,9 +497,7 @@ void TNowPrintingdlg::PrintStart() {
 
 // ---- the runs ----
 
-// The preview window is not built yet: a preview answers "nothing shown", as it did before the
-// printing run existed, so callers fall back to printing or to their own message.
-int TQuillmarRuns::RunPreview(TQuillmarDEF&) { return 0; }
+int TQuillmarRuns::RunPreview(TQuillmarDEF& block) { return RunPreviewWindow(block); }
 
 int TQuillmarRuns::PrintDataFile(TQuillmarDEF& block) {
     TQuillmarState& s = QuillmarState();

@@ -26,32 +26,54 @@ using quillmar::Colour;
 
 bool TPrintTextFile::Open(const std::string& path) {
     path_ = path;
+    bytes_.clear();
     lines_.clear();
     pos_ = 0;
     QFile file(QString::fromStdString(path));
     if (path.empty() || !file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
-    SetBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    // Straight into the one buffer the lines point into: a long file is not copied twice.
+    bytes_.resize(static_cast<std::size_t>(std::max<qint64>(0, file.size())));
+    const qint64 got = bytes_.empty() ? 0 : file.read(bytes_.data(), static_cast<qint64>(bytes_.size()));
+    bytes_.resize(static_cast<std::size_t>(std::max<qint64>(0, got)));
+    if (!file.atEnd())
+        bytes_ += file.readAll().toStdString();
+    splitLines();
     return true;
 }
 
 void TPrintTextFile::SetBytes(std::string_view bytes) {
+    bytes_.assign(bytes);
+    splitLines();
+}
+
+void TPrintTextFile::splitLines() {
     lines_.clear();
     pos_ = 0;
-    for (std::size_t start = 0; start < bytes.size();) {
-        auto end = bytes.find('\n', start);
+    lines_.reserve(static_cast<std::size_t>(std::count(bytes_.begin(), bytes_.end(), '\n')) + 1);
+    const std::string_view all(bytes_);
+    for (std::size_t start = 0; start < all.size();) {
+        auto end = all.find('\n', start);
         if (end == std::string_view::npos)
-            end = bytes.size();
-        std::string_view raw = bytes.substr(start, end - start);
+            end = all.size();
+        std::size_t length = end - start;
+        if (length > 0 && all[start + length - 1] == '\r')
+            --length;
+        lines_.emplace_back(start, length);
         start = end + 1;
-        if (!raw.empty() && raw.back() == '\r')
-            raw.remove_suffix(1);
-        lines_.push_back(quillmar::fromFileBytes(raw));
     }
 }
 
-std::string TPrintTextFile::ReadLine() { return Eof() ? std::string() : lines_[pos_++]; }
+// Lines are turned into UTF-8 when read: counting and skipping pages looks at ASCII only and never
+// pays for the conversion of a long file.
+std::string TPrintTextFile::ReadLine() { return Eof() ? std::string() : quillmar::fromFileBytes(ReadRawLine()); }
+
+std::string_view TPrintTextFile::ReadRawLine() {
+    if (Eof())
+        return {};
+    const auto [start, length] = lines_[pos_++];
+    return std::string_view(bytes_).substr(start, length);
+}
 
 // ---- state ----
 
@@ -150,7 +172,7 @@ void SetOutputPaperRatio() {
 
 namespace {
 
-bool isPageEnd(const std::string& line) { return line.size() >= 2 && quillmar::upperAscii(line.substr(0, 2)) == "E;"; }
+bool isPageEnd(std::string_view line) { return line.size() >= 2 && (line[0] == 'E' || line[0] == 'e') && line[1] == ';'; }
 
 bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
@@ -174,7 +196,7 @@ bool SkipPages(TPrintTextFile& file, int page, bool cycle) {
             file.Reset();
             continue;
         }
-        if (isPageEnd(file.ReadLine()))
+        if (isPageEnd(file.ReadRawLine()))
             ++passed;
     }
     return true;
@@ -188,21 +210,30 @@ int CountPages(const std::string& fileName, bool buildList) {
         ui().messageBox(MsgDlgType::Error, "<" + fileName + "> が見つかりません。", mbOK);
         return 1;
     }
-    std::vector<std::vector<std::string>> pages(1);
+    // Per page: its number of lines and its first line (a page of one line may go unnumbered).
+    struct PageLines {
+        std::size_t count = 0;
+        std::string first;
+    };
+    std::vector<PageLines> pages(1);
     while (!file.Eof()) {
-        std::string line = file.ReadLine();
-        if (isPageEnd(line))
+        const std::string_view raw = file.ReadRawLine();
+        if (isPageEnd(raw)) {
             pages.emplace_back();
-        else
-            pages.back().push_back(std::move(line));
+        } else if (pages.back().count++ == 0) {
+            pages.back().first = raw;
+        }
     }
     TQuillmarState& s = QuillmarState();
     if (buildList && QuillmarDef().PageBango.Switch) {
         s.PageBangoList.clear();
         int number = 0;
-        for (const auto& lines : pages) {
-            const bool unnumbered =
-                lines.empty() || (lines.size() == 1 && (contains(lines[0], "ORIENTATION") || contains(lines[0], "LINE")));
+        for (const auto& page : pages) {
+            bool unnumbered = page.count == 0;
+            if (page.count == 1) {
+                const std::string line = quillmar::fromFileBytes(page.first);
+                unnumbered = contains(line, "ORIENTATION") || contains(line, "LINE");
+            }
             s.PageBangoList.push_back(unnumbered ? std::string("0") : std::to_string(++number));
         }
         s.PageBangoTotal = number;
@@ -233,15 +264,19 @@ std::vector<int> ReadPageOrientations(const std::string& fileName, int documentO
         return out;
     int current = documentOrientation;
     while (!file.Eof()) {
-        const std::string line = file.ReadLine();
-        if (!line.empty() && line.front() == '*')
+        const std::string_view raw = file.ReadRawLine();
+        if (!raw.empty() && raw.front() == '*')
             continue;
-        if (isPageEnd(line)) {
+        if (isPageEnd(raw)) {
             out.push_back(current);
             current = documentOrientation;
             continue;
         }
-        if (const auto record = quillmar::readRecord(line); record && record->kind == quillmar::RecordKind::Orientation)
+        // Only a line that names the record is read as one.
+        if (quillmar::upperAscii(raw).find("ORIENTATION") == std::string::npos)
+            continue;
+        if (const auto record = quillmar::readRecord(quillmar::fromFileBytes(raw));
+            record && record->kind == quillmar::RecordKind::Orientation)
             current = std::get<quillmar::OrientationFields>(record->fields).orientation.value_or(documentOrientation);
     }
     out.push_back(current);

@@ -31,14 +31,19 @@ public:
     // The lines of CP932 bytes given directly (lines end with CR LF or LF).
     void SetBytes(std::string_view cp932);
     bool Eof() const { return pos_ >= lines_.size(); }
-    // The next line, without its line end; empty at the end.
+    // The next line, without its line end, in UTF-8; empty at the end.
     std::string ReadLine();
+    // The next line as the file holds it (CP932 bytes); empty at the end.
+    std::string_view ReadRawLine();
     void Reset() { pos_ = 0; }
     const std::string& Path() const { return path_; }
 
 private:
+    void splitLines();
+
     std::string path_;
-    std::vector<std::string> lines_;
+    std::string bytes_;                                    // the whole file
+    std::vector<std::pair<std::size_t, std::size_t>> lines_; // start and length of each line
     std::size_t pos_ = 0;
 };
 

@@ -1,0 +1,166 @@
+// The preview window in a real X display, driven by keys only: paging, zoom, the page jump, printing
+// the current page and all pages through the platform's print dialog, the printer set-up dialog, and
+// the line the preview tool writes when the window closes.
+#include "common/build_dirs.h"
+#include "e2e/e2e_support.h"
+#include "platform/cp932.h"
+#include "platform/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace zr::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Waits up to `seconds` for `done`; false when it never came.
+bool waitUntil(const std::function<bool()>& done, int seconds = 20) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (done())
+            return true;
+        QThread::msleep(100);
+    }
+    return done();
+}
+
+std::string toolOutput(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished(2000);
+        return {};
+    }
+    return p.readAllStandardOutput().toStdString();
+}
+
+int pdfPages(const std::string& path) {
+    const QString out = QString::fromStdString(toolOutput("pdfinfo", {QString::fromStdString(path)}));
+    static const QRegularExpression pages(R"(Pages:\s+(\d+))");
+    const auto m = pages.match(out);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+std::string pdfText(const std::string& path) {
+    return toolOutput("pdftotext", {QString::fromStdString(path), "-"});
+}
+
+class PreviewE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(display().empty());
+        fs::create_directories(out_);
+        std::string text = "*QUILLMAR*" + std::string(60, '*') + "\r\n*TITLE=キー操作の帳票\r\n";
+        for (int k = 1; k <= 3; ++k) {
+            text += "TEXT;200;300;ページ" + std::to_string(k) + ";ＭＳ 明朝;20;\r\n";
+            if (k < 3)
+                text += "E;\r\n";
+        }
+        std::ofstream(data_, std::ios::binary) << cp932::fromUtf8(text);
+        // No data root: the preview needs none.
+        QProcessEnvironment env = programEnvironment(tmp.path(), tmp.path());
+        env.insert("ZARUMI_PDF_PRINTER", QString::fromStdString(out_));
+        env.insert("HOME", QString::fromStdString(tmp.path()));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(QString::fromStdString(tmp.path()));
+        process.start(QString::fromStdString(ZR_BINARY_DIR + "/tools/zarumi_print_preview"),
+                      {QString::fromStdString(data_)});
+        ASSERT_TRUE(process.waitForStarted());
+        const auto w = waitForWindow("^キー操作の帳票$");
+        ASSERT_TRUE(w) << "the preview did not open";
+        window = *w;
+    }
+    void TearDown() override {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    // The line the tool wrote when the window closed.
+    std::string closedWith() {
+        EXPECT_TRUE(process.waitForFinished(20000));
+        std::string line = process.readAllStandardOutput().toStdString();
+        while (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        return line;
+    }
+    std::vector<std::string> printed() const {
+        std::vector<std::string> files;
+        for (const auto& e : fs::directory_iterator(out_))
+            if (e.path().extension() == ".pdf")
+                files.push_back(e.path().string());
+        return files;
+    }
+
+    test::TempFolder tmp;
+    const std::string out_ = tmp / "out";
+    const std::string data_ = tmp / "three.dat";
+    QProcess process;
+    std::string window;
+};
+
+TEST_F(PreviewE2E, KeysPageZoomJumpAndPrint) {
+    // Zoom in, next page, then Tab to "Jmp" (the eighth button after the close button) and press it.
+    keys(window, {"plus", "Next", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "space"});
+    const auto jump = waitForWindow("^ページ指定$");
+    ASSERT_TRUE(jump) << "the page jump box did not open";
+    typeText(*jump, "3");
+    keys(*jump, {"Return"});
+    ASSERT_TRUE(waitForWindowGone("^ページ指定$"));
+
+    // Tab on to "現在のページを印刷": first, previous, next and last page lie between.
+    keys(window, {"Tab", "Tab", "Tab", "Tab", "Tab", "space"});
+    ASSERT_TRUE(waitUntil([&] { return printed().size() == 1 && pdfPages(printed()[0]) == 1; }))
+        << "no one-page PDF of the current page";
+    EXPECT_NE(pdfText(printed()[0]).find("ページ3"), std::string::npos);
+    ASSERT_TRUE(waitForWindowGone("^印刷$"));
+
+    // Tab round to "印刷": the report buttons are hidden, so after the close button.
+    keys(window, {"Tab", "Tab", "space"});
+    const auto dialog = waitForWindow("^印刷$");
+    ASSERT_TRUE(dialog) << "the print dialog did not open";
+    keys(*dialog, {"Return"});
+    // The platform dialog prints to a file of its own choosing when there is no print queue.
+    const std::string toFile = tmp / "print.pdf";
+    ASSERT_TRUE(waitUntil([&] {
+        const auto docs = printed();
+        return (fs::exists(toFile) && pdfPages(toFile) == 3) || (docs.size() == 2 && pdfPages(docs[1]) == 3);
+    })) << "no three-page PDF";
+    ASSERT_TRUE(waitForWindowGone("^印刷$"));
+
+    keys(window, {"Escape"});
+    const std::string line = closedWith();
+    const QRegularExpression shape(R"(^result=0 page=3/3 zoom=(\d+)->(\d+) orientation=0$)");
+    const auto m = shape.match(QString::fromStdString(line));
+    ASSERT_TRUE(m.hasMatch()) << line;
+    EXPECT_EQ(m.captured(2).toInt(), m.captured(1).toInt() + 1) << line;
+}
+
+TEST_F(PreviewE2E, ThePrinterSetUpDialogClosesWithEscape) {
+    keys(window, {"Tab", "Tab", "space"});
+    const auto setup = waitForWindow("ページ設定|Page Setup|プリンタ");
+    ASSERT_TRUE(setup) << "the set-up dialog did not open";
+    keys(*setup, {"Escape"});
+    ASSERT_TRUE(waitForWindowGone("ページ設定|Page Setup|プリンタ"));
+    keys(window, {"Escape"});
+    const std::string line = closedWith();
+    const QRegularExpression shape(R"(^result=0 page=1/3 zoom=(\d+)->(\d+) orientation=0$)");
+    const auto m = shape.match(QString::fromStdString(line));
+    ASSERT_TRUE(m.hasMatch()) << line;
+    EXPECT_EQ(m.captured(1), m.captured(2)) << "nothing changed";
+    EXPECT_TRUE(printed().empty());
+}
+
+} // namespace
+} // namespace zr::e2e
