@@ -48,39 +48,10 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // What the preview works with, from a caller's block into the global one.
 void copyIntoGlobal(const TQuillmarDEF& b, TQuillmarDEF& g) {
+    CopyPageSettings(b, g);
     g.FormFile = b.FormFile;
     g.DataFile = b.DataFile;
-    g.Title = b.Title;
-    g.PrinterNum = b.PrinterNum;
-    g.PaperSize = b.PaperSize;
-    g.OutPutPaper = b.OutPutPaper;
-    g.PaperName = b.PaperName;
-    g.Orientation = b.Orientation;
-    g.TopMargin = b.TopMargin;
-    g.LeftMargin = b.LeftMargin;
-    g.EvenLeftShift = b.EvenLeftShift;
-    g.TopCorrect = b.TopCorrect;
-    g.LeftCorrect = b.LeftCorrect;
-    g.FormTopMargin = b.FormTopMargin;
-    g.FormLeftMargin = b.FormLeftMargin;
-    g.NetColor1 = b.NetColor1;
-    g.NetColor2 = b.NetColor2;
-    g.UserColor1 = b.UserColor1;
-    g.UserColor2 = b.UserColor2;
-    g.PrintFom = b.PrintFom;
-    g.PrnDlg = b.PrnDlg;
-    g.Zoom = b.Zoom;
-    g.ModeSw = b.ModeSw;
-    g.PaperLength = b.PaperLength;
-    g.PaperWidth = b.PaperWidth;
-    g.Scale = b.Scale;
-    g.Copies = b.Copies;
-    g.PrintQuality = b.PrintQuality;
-    g.ColorMode = b.ColorMode;
-    g.Duplex = b.Duplex;
-    g.Collate = b.Collate;
     g.Permit = b.Permit;
-    g.YResolution = b.YResolution;
 }
 
 // The printable area of the printer in millimetres; the paper itself when the printer has none.

@@ -179,6 +179,29 @@ private:
 
 // Copies what the printing run works with from a fresh block into the global one.
 void copyIntoGlobal(const TQuillmarDEF& b, TQuillmarDEF& g) {
+    CopyPageSettings(b, g);
+    g.OcrGreen = b.OcrGreen;
+    g.OcrBlue = b.OcrBlue;
+    g.OcrBrown = b.OcrBrown;
+    g.OcrPink = b.OcrPink;
+    g.OcrOrange = b.OcrOrange;
+    g.OcrViolet = b.OcrViolet;
+    g.OcrPurple = b.OcrPurple;
+    g.PageBango = b.PageBango;
+    g.VRATIO = b.VRATIO;
+    g.HRATIO = b.HRATIO;
+    g.GrayScale = b.GrayScale;
+}
+
+// Runs the progress window, which prints from its timer.
+void runProgressWindow() {
+    TNowPrintingdlg dlg(QApplication::activeWindow());
+    dlg.exec();
+}
+
+} // namespace
+
+void CopyPageSettings(const TQuillmarDEF& b, TQuillmarDEF& g) {
     g.Title = b.Title;
     g.PrinterNum = b.PrinterNum;
     g.PaperSize = b.PaperSize;
@@ -196,13 +219,6 @@ void copyIntoGlobal(const TQuillmarDEF& b, TQuillmarDEF& g) {
     g.NetColor2 = b.NetColor2;
     g.UserColor1 = b.UserColor1;
     g.UserColor2 = b.UserColor2;
-    g.OcrGreen = b.OcrGreen;
-    g.OcrBlue = b.OcrBlue;
-    g.OcrBrown = b.OcrBrown;
-    g.OcrPink = b.OcrPink;
-    g.OcrOrange = b.OcrOrange;
-    g.OcrViolet = b.OcrViolet;
-    g.OcrPurple = b.OcrPurple;
     g.PrintFom = b.PrintFom;
     g.PrnDlg = b.PrnDlg;
     g.Zoom = b.Zoom;
@@ -216,19 +232,7 @@ void copyIntoGlobal(const TQuillmarDEF& b, TQuillmarDEF& g) {
     g.Duplex = b.Duplex;
     g.Collate = b.Collate;
     g.YResolution = b.YResolution;
-    g.PageBango = b.PageBango;
-    g.VRATIO = b.VRATIO;
-    g.HRATIO = b.HRATIO;
-    g.GrayScale = b.GrayScale;
 }
-
-// Runs the progress window, which prints from its timer.
-void runProgressWindow() {
-    TNowPrintingdlg dlg(QApplication::activeWindow());
-    dlg.exec();
-}
-
-} // namespace
 
 TPrintRunState& PrintRunState() {
     static TPrintRunState state;

@@ -19,6 +19,10 @@ class QTimer;
 namespace zr {
 
 // Holds the print dialog's settings for one run; the form itself is never shown.
+// The page, paper, margin, colour and output settings that both the printing run and the preview take
+// from a caller's block into the global one.
+void CopyPageSettings(const TQuillmarDEF& from, TQuillmarDEF& to);
+
 class TStartPrintDlg {
 public:
     struct TPrintDialog {

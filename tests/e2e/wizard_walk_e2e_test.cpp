@@ -320,7 +320,7 @@ protected:
     std::string logInToTheWizard() {
         const auto login = waitForWindow("^ログイン", 60s);
         if (!login) {
-            ADD_FAILURE() << "the login dialog did not appear";
+            ADD_FAILURE() << "the login dialog did not appear; shown:" << shown("");
             return {};
         }
         logIn(*login);

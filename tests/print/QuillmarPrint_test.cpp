@@ -42,37 +42,6 @@ PdfInfo pdfInfo(const std::string& path) {
     return info;
 }
 
-// The text of each page of a PDF.
-std::vector<std::string> pdfPages(const std::string& path) {
-    const std::string text = runTool("pdftotext", {"-layout", QString::fromStdString(path), "-"});
-    std::vector<std::string> pages(1);
-    for (char c : text) {
-        if (c == '\f')
-            pages.emplace_back();
-        else
-            pages.back() += c;
-    }
-    if (pages.back().find_first_not_of(" \n") == std::string::npos)
-        pages.pop_back();
-    return pages;
-}
-
-bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// A print-data file of `pages` pages, page k holding "PAGE-k"; `extra` adds records to a page.
-std::string dataFile(int pages, const std::vector<std::pair<int, std::string>>& extra = {}) {
-    std::string text = "*QUILLMAR*" + std::string(60, '*') + "\r\n";
-    for (int k = 1; k <= pages; ++k) {
-        for (const auto& [page, record] : extra)
-            if (page == k)
-                text += record + "\r\n";
-        text += "TEXT;200;500;PAGE-" + std::to_string(k) + ";\r\n";
-        if (k < pages)
-            text += "E;\r\n";
-    }
-    return text;
-}
-
 class PrintRunTest : public RenderFixture {
 protected:
     PrintRunTest() {
