@@ -726,7 +726,9 @@ TEST_F(WizardWalkE2E, AClientMakesADataPlaceAndChoosesIt) {
     const auto input = waitForWindow("^新規作成$");
     ASSERT_TRUE(input) << "F2 on the first unnamed place asked for no name; shown:" << shown(*places);
     ASSERT_TRUE(waitForStillPicture(*input));
-    typeText(*input, "東京事務所");
+    // A name of keys on the keyboard: xdotool types other characters by remapping a key for each,
+    // and under load the program can read the first one before it has seen the new map.
+    typeText(*input, "TOKYO");
     keys(*input, {"Return", "Return"});
     ASSERT_TRUE(waitForWindowGone("^新規作成$")) << "the name was not taken; shown:" << shown(*places);
     ASSERT_TRUE(waitForStillPicture(*places));
@@ -755,7 +757,7 @@ TEST_F(WizardWalkE2E, AClientMakesADataPlaceAndChoosesIt) {
 
     EXPECT_EQ(query("SELECT REC || '|' || ORDERKBN || '|' || NAME || '|' || PATH FROM DATAPLACEMAN WHERE NAME <> '' "
                     "ORDER BY ORDERKBN;"),
-              (std::vector<std::string>{"0|1|標準の場所|" + dataDir, "1|2|東京事務所|" + dataDir + "01"}));
+              (std::vector<std::string>{"0|1|標準の場所|" + dataDir, "1|2|TOKYO|" + dataDir + "01"}));
     EXPECT_EQ(query("SELECT COUNT(*) || '|' || MIN(PASNAME) || '|' || MAX(PASNAME) FROM DATALIST_EX WHERE DATAPLACEREC=1;"),
               (std::vector<std::string>{"120|" + dataDir + "01/0001|" + dataDir + "01/0120"}));
     EXPECT_TRUE(fs::is_directory(dataDir + "01")) << "the place's folder was made on the server";
