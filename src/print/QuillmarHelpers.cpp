@@ -2,8 +2,11 @@
 
 #include "platform/cp932.h"
 #include "platform/paths.h"
+#include "platform/service.h"
+#include "platform/uiservice.h"
 
 #include <QDateTime>
+#include <QString>
 
 #include <cctype>
 #include <cerrno>
@@ -172,5 +175,14 @@ bool DrawChartPanel(QPainter&, const QRect&, int) {
 void SaveChartMetafile(const std::string&) {}
 
 bool ChartFileExists(const std::string&) { return true; }
+
+bool RegularFileExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+std::string TrimmedText(const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); }
+
+void ShowErrorBox(const std::string& text) { ui().messageBox(MsgDlgType::Error, text, mbOK); }
 
 } // namespace zr::quillmar

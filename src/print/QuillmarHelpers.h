@@ -1,6 +1,6 @@
 #pragma once
-// Small text and folder functions of the print library: the documents folder, a number conversion
-// that never fails, the field splitting with "//" comments used for definition lines, the error log,
+// Small text and folder functions of the print library: the documents folder, a regular file's
+// presence, a trimmed text, the error box, a number conversion that never fails, the field splitting with "//" comments used for definition lines, the error log,
 // the numeric key filter of the margin edits and the chart panel functions.
 #include <array>
 #include <string>
@@ -12,6 +12,15 @@ class QRect;
 namespace zr::quillmar {
 
 enum : int { csidlPersonal = 5 }; // the user's documents folder
+
+// True when `path` names a regular file (an empty path never does).
+bool RegularFileExists(const std::string& path);
+
+// The text without the blanks at either end, as the library's edits and definition fields trim them.
+std::string TrimmedText(const std::string& s);
+
+// The library's error box: one OK button.
+void ShowErrorBox(const std::string& text);
 
 // The folder with that number: 5 the documents folder; any other number an empty text.
 std::string GetShellFolderPath(int folder);

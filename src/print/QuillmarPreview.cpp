@@ -28,22 +28,6 @@ namespace {
 
 enum : int { paperPanelTop = 8, rightSpacer = 14, bottomSpacer = 22, createAttempts = 6, scrollStep = 20 };
 
-bool fileExists(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
-
-std::string trimmed(const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); }
-
-TVDBPrint& vdb() {
-    TQuillmarState& s = QuillmarState();
-    if (!s.Vdb)
-        s.Vdb = std::make_unique<TVDBPrint>();
-    return *s.Vdb;
-}
-
-void errorBox(const std::string& text) { ui().messageBox(MsgDlgType::Error, text, mbOK); }
-
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // What the preview works with, from a caller's block into the global one.
@@ -176,9 +160,9 @@ void TImageDispForm::Prepare(const TQuillmarDEF& block) {
     ui_->PrevPaper->move(right + preview::prevPaperGap, ui_->PrevPaper->y());
     ui_->NextPaper->move(right + preview::nextPaperGap, ui_->NextPaper->y());
 
-    vdb().SetPaper(g.OutPutPaper != 0 ? g.OutPutPaper : g.PaperSize);
+    QuillmarVdb().SetPaper(g.OutPutPaper != 0 ? g.OutPutPaper : g.PaperSize);
     printer().setOrientation(g.Orientation);
-    vdb().SetDevMode(g);
+    QuillmarVdb().SetDevMode(g);
     SetOutputPaperRatio();
     FormResize();
 }
@@ -204,7 +188,7 @@ void TImageDispForm::resizeEvent(QResizeEvent* event) {
 void TImageDispForm::FormShow() {
     const int dpi = ScreenDpi();
     scaleX_ = scaleY_ = dpi / 254.0;
-    const std::string form = trimmed(QuillmarState().FormFile);
+    const std::string form = quillmar::TrimmedText(QuillmarState().FormFile);
     if (!form.empty()) {
         const TQuillmarDEF& g = QuillmarDef();
         HensuuYomikomi(form, g.FormLeftMargin, g.FormTopMargin);
@@ -222,7 +206,7 @@ void TImageDispForm::FormCreate() {
         s.PrintPageNo = s.CurrentPage;
         FormResize();
         ui_->WherePage->setText(qs(preview::PageText(s.CurrentPage, s.PageCount)));
-        const PaperSize paper = PaperSizeMM(vdb().GetPaper());
+        const PaperSize paper = PaperSizeMM(QuillmarVdb().GetPaper());
         const QRect area = ui_->ImagePaintScrollBox->contentsRect();
         const auto fit = preview::FitZoom({ScreenDpi(), paper.width, paper.height, printer().orientation() == 1,
                                            area.width(), area.height(), panelTop()});
@@ -253,8 +237,8 @@ void TImageDispForm::FormResize() {
         TQuillmarState& s = QuillmarState();
         ui_->ImagePaintScrollBox->horizontalScrollBar()->setValue(0);
         ui_->ImagePaintScrollBox->verticalScrollBar()->setValue(0);
-        const PaperSize paper = PaperSizeMM(vdb().GetPaper());
-        vdb().ResetUserPaperSize();
+        const PaperSize paper = PaperSizeMM(QuillmarVdb().GetPaper());
+        QuillmarVdb().ResetUserPaperSize();
         const bool landscape = printer().orientation() == 1;
         const auto [pw, ph] = printableMm(paper, landscape);
         preview::LayoutInput in;
@@ -291,7 +275,7 @@ void TImageDispForm::deferredError(const std::string& text) {
     if (errorShown_ == text)
         return;
     errorShown_ = text;
-    QTimer::singleShot(0, this, [text] { errorBox(text); });
+    QTimer::singleShot(0, this, [text] { quillmar::ShowErrorBox(text); });
 }
 
 void TImageDispForm::ImagePaintBoxPaint(QPainter& painter) {
@@ -303,11 +287,11 @@ void TImageDispForm::ImagePaintBoxPaint(QPainter& painter) {
     try {
         TQuillmarState& s = QuillmarState();
         TPrintTextFile form;
-        const std::string formPath = trimmed(s.FormFile);
+        const std::string formPath = quillmar::TrimmedText(s.FormFile);
         const bool hasForm = !formPath.empty() && form.Open(formPath);
         if (s.DataFile.empty()) {
             deferredError("印刷ファイルの指定がありません。");
-        } else if (!fileExists(s.DataFile)) {
+        } else if (!quillmar::RegularFileExists(s.DataFile)) {
             deferredError("\"" + s.DataFile + "\"が見つかりません。");
         } else {
             const QWidget* box = ui_->ImagePaintBox;
@@ -371,7 +355,7 @@ void TImageDispForm::SpeedButton3Click() {
 }
 
 void TImageDispForm::ZoomJustButtonClick() {
-    const PaperSize paper = PaperSizeMM(vdb().GetPaper());
+    const PaperSize paper = PaperSizeMM(QuillmarVdb().GetPaper());
     const QRect area = ui_->ImagePaintScrollBox->contentsRect();
     const auto fit = preview::FitZoom({ScreenDpi(), paper.width, paper.height, printer().orientation() == 1,
                                        area.width(), area.height(), panelTop()});
@@ -512,13 +496,13 @@ void TImageDispForm::PrintSetupButtonClick() {
     PrinterSetupRequest request;
     request.printers = device.printerNames();
     request.printerIndex = device.printerIndex();
-    request.paper = vdb().GetPaper();
+    request.paper = QuillmarVdb().GetPaper();
     request.orientation = device.orientation();
     const PrinterSetupAnswer answer = ui().printerSetupDialog(request);
     if (answer.accepted) {
         if (answer.printerIndex != device.printerIndex())
             device.setPrinterIndex(answer.printerIndex);
-        vdb().SetPaper(answer.paper);
+        QuillmarVdb().SetPaper(answer.paper);
         device.setOrientation(answer.orientation);
     }
     // The orientation chosen here holds until the user pages on.
@@ -534,7 +518,7 @@ void TImageDispForm::SB_MARGINClick() {
         TQuillmarDEF& g = QuillmarDef();
         margin_->SetTopShift(g.TopMargin);
         margin_->SetLeftShift(g.LeftMargin);
-        const bool samePaper = vdb().GetPaper() == g.PaperSize;
+        const bool samePaper = QuillmarVdb().GetPaper() == g.PaperSize;
         margin_->SetSpacingVisible(samePaper);
         if (samePaper) {
             margin_->SetVerticalSpacing(g.VRATIO);
@@ -646,13 +630,13 @@ std::unique_ptr<TImageDispForm> CreatePreviewWindow(TQuillmarDEF& block) {
         copyIntoGlobal(block, g);
     s.PrintPageNo = 1;
     s.VRatio = s.HRatio = 0;
-    if (!fileExists(s.DataFile)) {
-        errorBox("<" + s.DataFile + "> が見つかりません。");
+    if (!quillmar::RegularFileExists(s.DataFile)) {
+        quillmar::ShowErrorBox("<" + s.DataFile + "> が見つかりません。");
         return nullptr;
     }
-    const std::string form = trimmed(s.FormFile);
-    if (!form.empty() && !fileExists(form)) {
-        errorBox("<" + form + "> が見つかりません。");
+    const std::string form = quillmar::TrimmedText(s.FormFile);
+    if (!form.empty() && !quillmar::RegularFileExists(form)) {
+        quillmar::ShowErrorBox("<" + form + "> が見つかりません。");
         return nullptr;
     }
     printer().setPrinterIndex(g.PrinterNum);
@@ -660,7 +644,7 @@ std::unique_ptr<TImageDispForm> CreatePreviewWindow(TQuillmarDEF& block) {
         g.Copies = 1;
     g.Zoom = preview::ValidZoom(g.Zoom);
     if (g.PaperSize == 0)
-        g.PaperSize = vdb().GetPaperNumber(g.PaperName, g.PaperLength, g.PaperWidth, 9);
+        g.PaperSize = QuillmarVdb().GetPaperNumber(g.PaperName, g.PaperLength, g.PaperWidth, 9);
     std::unique_ptr<TImageDispForm> window;
     for (int attempt = 1; !window; ++attempt) {
         try {

@@ -29,22 +29,6 @@ namespace {
 
 int timerInterval = 500;
 
-bool fileExists(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
-
-std::string trimmed(const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); }
-
-TVDBPrint& vdb() {
-    TQuillmarState& s = QuillmarState();
-    if (!s.Vdb)
-        s.Vdb = std::make_unique<TVDBPrint>();
-    return *s.Vdb;
-}
-
-void errorBox(const std::string& text) { ui().messageBox(MsgDlgType::Error, text, mbOK); }
-
 // Where the documents of a run go: the library's printer, or the PDF file the user chose in the print
 // dialog (later documents of the run as "-2", "-3" before ".pdf").
 class PrintTarget {
@@ -329,29 +313,29 @@ void TNowPrintingdlg::PrintStart() {
             repeat = def.Copies;
             def.Collate = 0;
             def.Copies = 1;
-            vdb().SetDevMode(def);
+            QuillmarVdb().SetDevMode(def);
         } else if ((def.DevModeFields & PrinterDeviceValues::fieldCollate) && def.ColorMode == 1) {
-            vdb().SetDevMode(def);
+            QuillmarVdb().SetDevMode(def);
         }
         const int dpiX = target.resolutionX(), dpiY = target.resolutionY();
         const double factorX = dpiX / 254.0, factorY = dpiY / 254.0;
-        const std::string formPath = trimmed(s.FormFile);
+        const std::string formPath = quillmar::TrimmedText(s.FormFile);
         const bool hasForm = !formPath.empty();
         if (hasForm) {
-            if (!fileExists(formPath)) {
-                errorBox("<" + formPath + "> が見つかりません。");
+            if (!quillmar::RegularFileExists(formPath)) {
+                quillmar::ShowErrorBox("<" + formPath + "> が見つかりません。");
                 done(QDialog::Rejected);
                 return;
             }
             HensuuYomikomi(formPath, def.FormLeftMargin, def.FormTopMargin);
         }
         if (s.DataFile.empty()) {
-            errorBox("印刷ファイルの指定がありません。");
+            quillmar::ShowErrorBox("印刷ファイルの指定がありません。");
             done(QDialog::Rejected);
             return;
         }
-        if (!fileExists(s.DataFile)) {
-            errorBox("<" + s.DataFile + "> が見つかりません。");
+        if (!quillmar::RegularFileExists(s.DataFile)) {
+            quillmar::ShowErrorBox("<" + s.DataFile + "> が見つかりません。");
             done(QDialog::Rejected);
             return;
         }
@@ -362,8 +346,8 @@ void TNowPrintingdlg::PrintStart() {
         const std::vector<int> orientations = ReadPageOrientations(s.DataFile, def.Orientation);
 
         // Margins: the layout counts from the paper's edge, the printer from its printable area.
-        PaperSize paper = PaperSizeMM(vdb().GetPaper());
-        vdb().ResetUserPaperSize();
+        PaperSize paper = PaperSizeMM(QuillmarVdb().GetPaper());
+        QuillmarVdb().ResetUserPaperSize();
         const QRect area = target.printableArea();
         const int printableW = dpiX > 0 ? static_cast<int>(std::lround(area.width() * 25.4 / dpiX)) : paper.width;
         const int printableH = dpiY > 0 ? static_cast<int>(std::lround(area.height() * 25.4 / dpiY)) : paper.height;
@@ -377,7 +361,7 @@ void TNowPrintingdlg::PrintStart() {
         s.DrawTopMargin = def.TopMargin - static_cast<int>(std::lround((paper.height - printableH) / 2.0)) * 10;
         s.EvenShift = def.EvenLeftShift;
 
-        vdb().SetTTOption(1);
+        QuillmarVdb().SetTTOption(1);
         rs.Selected = dialog.PrintRange == PrintRangeKind::PageNumbers;
         const int firstPage = rs.Selected ? dialog.FromPage : 1;
         const auto orientationOf = [&](int index) {
@@ -520,8 +504,8 @@ int TQuillmarRuns::PrintDataFile(TQuillmarDEF& block) {
         s.DataFile = block.DataFile;
         s.FormFile = block.FormFile;
         s.PrintPageNo = 1;
-        if (!fileExists(s.DataFile)) {
-            errorBox("<" + s.DataFile + "> が見つかりません。");
+        if (!quillmar::RegularFileExists(s.DataFile)) {
+            quillmar::ShowErrorBox("<" + s.DataFile + "> が見つかりません。");
             rs.StartDlg = nullptr;
             return 0;
         }
@@ -529,29 +513,29 @@ int TQuillmarRuns::PrintDataFile(TQuillmarDEF& block) {
             TPrintTextFile file;
             const std::string first = file.Open(s.DataFile) ? file.ReadLine() : std::string();
             if (first.compare(0, 10, "*QUILLMAR*") != 0) {
-                errorBox("<QUILLMAR>印刷データではありません。");
+                quillmar::ShowErrorBox("<QUILLMAR>印刷データではありません。");
                 rs.StartDlg = nullptr;
                 return 0;
             }
         }
-        const std::string formPath = trimmed(s.FormFile);
-        if (!formPath.empty() && !fileExists(formPath)) {
-            errorBox("<" + formPath + "> が見つかりません。");
+        const std::string formPath = quillmar::TrimmedText(s.FormFile);
+        if (!formPath.empty() && !quillmar::RegularFileExists(formPath)) {
+            quillmar::ShowErrorBox("<" + formPath + "> が見つかりません。");
             rs.StartDlg = nullptr;
             return 0;
         }
         TQuillmarDEF& g = QuillmarDef();
         IPrinter& device = printer();
         if (&block == &g) {
-            const int paper = vdb().GetPaper();
+            const int paper = QuillmarVdb().GetPaper();
             device.setPrinterIndex(block.PrinterNum);
-            vdb().SetPaper(paper);
+            QuillmarVdb().SetPaper(paper);
         } else {
             copyIntoGlobal(block, g);
             device.setPrinterIndex(g.PrinterNum);
             if (g.PaperSize == 0)
-                g.PaperSize = vdb().GetPaperNumber(g.PaperName, g.PaperLength, g.PaperWidth, 9);
-            vdb().SetPaper(g.OutPutPaper != 0 ? g.OutPutPaper : g.PaperSize);
+                g.PaperSize = QuillmarVdb().GetPaperNumber(g.PaperName, g.PaperLength, g.PaperWidth, 9);
+            QuillmarVdb().SetPaper(g.OutPutPaper != 0 ? g.OutPutPaper : g.PaperSize);
         }
         for (TQuillmarDEF* b : {&block, &g}) {
             if (b->Copies < 1 || b->Copies > 99)
@@ -559,7 +543,7 @@ int TQuillmarRuns::PrintDataFile(TQuillmarDEF& block) {
             if (b->Zoom < 5 || b->Zoom > 15)
                 b->Zoom = 10;
         }
-        vdb().SetDevMode(block);
+        QuillmarVdb().SetDevMode(block);
         ComputePageCount();
         device.setOrientation(block.Orientation);
         device.setCopies(std::max(1, block.Copies));
@@ -577,7 +561,7 @@ int TQuillmarRuns::PrintDataFile(TQuillmarDEF& block) {
             if (go) {
                 s.PrintPageNo = dialog.FromPage;
                 rs.CollateRequest = dialog.Collate;
-                vdb().GetDevMode(block);
+                QuillmarVdb().GetDevMode(block);
                 if (&block != &g) {
                     g.Copies = block.Copies;
                     g.Collate = block.Collate;
@@ -613,9 +597,9 @@ void TQuillmarRuns::PrintCurrentPage(TQuillmarDEF& block, int page, int orientat
     try {
         s.DataFile = block.DataFile;
         s.FormFile = block.FormFile;
-        const int paper = vdb().GetPaper();
+        const int paper = QuillmarVdb().GetPaper();
         device.setPrinterIndex(block.PrinterNum);
-        vdb().SetPaper(paper);
+        QuillmarVdb().SetPaper(paper);
         block.Copies = 1;
         TQuillmarDEF& g = QuillmarDef();
         if (&block != &g) {

@@ -117,6 +117,13 @@ void startLibrary(TQuillmarState& s) {
 
 } // namespace
 
+TVDBPrint& QuillmarVdb() {
+    TQuillmarState& s = QuillmarState();
+    if (!s.Vdb)
+        s.Vdb = std::make_unique<TVDBPrint>();
+    return *s.Vdb;
+}
+
 TQuillmarState& QuillmarState() {
     auto& slot = stateSlot();
     if (!slot)
@@ -287,10 +294,8 @@ std::vector<int> ReadPageOrientations(const std::string& fileName, int documentO
 
 namespace {
 
-std::string trimmedText(const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); }
-
 int toInt(const std::string& s, int fallback = 0) {
-    return quillmar::intField({trimmedText(s)}, 0, fallback);
+    return quillmar::intField({quillmar::TrimmedText(s)}, 0, fallback);
 }
 
 void clearDefinitions(TQuillmarState& s) {
@@ -326,7 +331,7 @@ bool HensuuYomikomi(const std::string& formFile, int xOffset, int yOffset) {
             if (line.empty() || line.back() != ';')
                 line += ";0;";
             quillmar::SplitFields(line, ';', f);
-            const std::string kind = quillmar::upperAscii(trimmedText(f[0]));
+            const std::string kind = quillmar::upperAscii(quillmar::TrimmedText(f[0]));
             if (kind == "E") {
                 if (++page >= TQuillmarState::definitionPages)
                     break;
@@ -337,7 +342,7 @@ bool HensuuYomikomi(const std::string& formFile, int xOffset, int yOffset) {
                 TDataField field;
                 field.X = toInt(f[1]) + xOffset;
                 field.Y = toInt(f[2]) + yOffset;
-                field.Name = quillmar::upperAscii(trimmedText(f[3]));
+                field.Name = quillmar::upperAscii(quillmar::TrimmedText(f[3]));
                 field.FontName = f[4].empty() ? std::string(quillmar::defaultFontName) : f[4];
                 field.FontSize = toInt(f[5]);
                 if (field.FontSize == 0)
@@ -356,7 +361,7 @@ bool HensuuYomikomi(const std::string& formFile, int xOffset, int yOffset) {
                     d.Fields.push_back(std::move(field));
                 }
             } else if (kind == "$") {
-                const std::string name = quillmar::upperAscii(trimmedText(f[3]));
+                const std::string name = quillmar::upperAscii(quillmar::TrimmedText(f[3]));
                 const bool known = std::any_of(d.Totals.begin(), d.Totals.end(),
                                                [&](const TTotalField& t) { return t.Name == name; });
                 if (!known) {

@@ -145,6 +145,8 @@ public:
 // The library's state; the library starts on first use once a GUI application exists (font lists,
 // printer settings helper with the TrueType option 2, ready flag).
 TQuillmarState& QuillmarState();
+// The state's virtual printer, made on first use.
+TVDBPrint& QuillmarVdb();
 // Drops the state; the next use starts the library again (tests, and the end of the program).
 void ResetQuillmarState();
 

@@ -177,24 +177,8 @@ std::string labelText(QWidget& form, const char* name) {
     return l ? l->text().toStdString() : std::string("<none>");
 }
 
-class PreviewTest : public RenderFixture {
+class PreviewTest : public PdfRunFixture {
 protected:
-    PreviewTest() {
-        TNowPrintingdlg::SetTimerInterval(0);
-        const std::vector<std::string> names = pdf_->printerNames();
-        pdfIndex_ = static_cast<int>(std::find(names.begin(), names.end(), pdfPrinterName) - names.begin());
-    }
-    ~PreviewTest() override { TNowPrintingdlg::SetTimerInterval(500); }
-
-    std::vector<std::string> documents() const {
-        std::vector<std::string> out;
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(out_, ec))
-            out.push_back(e.path().string());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
     TQuillmarDEF block(const std::string& dataPath) const {
         TQuillmarDEF b;
         b.DataFile = dataPath;
@@ -242,14 +226,6 @@ protected:
         EXPECT_TRUE(acted);
         return result;
     }
-
-    const std::string out_ = folder_ / "out";
-    std::unique_ptr<IPrinter> pdf_ = makeSystemPrinter(out_);
-    ScopedService<IPrinter> pdfInstalled_{*pdf_};
-    TQuillmarRuns runs_;
-    ScopedService<IPrintRuns> runsInstalled_{runs_};
-    ScopedScriptedUi ui_;
-    int pdfIndex_ = 0;
 };
 
 TEST_F(PreviewTest, ResultsOfEveryWayOut) {

@@ -42,27 +42,8 @@ PdfInfo pdfInfo(const std::string& path) {
     return info;
 }
 
-class PrintRunTest : public RenderFixture {
+class PrintRunTest : public PdfRunFixture {
 protected:
-    PrintRunTest() {
-        TNowPrintingdlg::SetTimerInterval(0);
-        const std::vector<std::string> names = pdf_->printerNames();
-        pdfIndex_ = static_cast<int>(std::find(names.begin(), names.end(), pdfPrinterName) - names.begin());
-    }
-    ~PrintRunTest() override { TNowPrintingdlg::SetTimerInterval(500); }
-
-    // The documents the folder printer wrote, in the order of their numbers.
-    std::vector<std::string> documents() const {
-        std::vector<std::string> out;
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(out_, ec))
-            out.push_back(e.path().string());
-        std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
-            return a.size() != b.size() ? a.size() < b.size() : a < b;
-        });
-        return out;
-    }
-
     // A fresh block for the data file, on the PDF printer.
     TQuillmarDEF block(const std::string& dataPath) const {
         TQuillmarDEF b;
@@ -72,14 +53,6 @@ protected:
         b.Title = "list";
         return b;
     }
-
-    const std::string out_ = folder_ / "out";
-    std::unique_ptr<IPrinter> pdf_ = makeSystemPrinter(out_);
-    ScopedService<IPrinter> pdfInstalled_{*pdf_};
-    TQuillmarRuns runs_;
-    ScopedService<IPrintRuns> runsInstalled_{runs_};
-    ScopedScriptedUi ui_;
-    int pdfIndex_ = 0;
 };
 
 TEST_F(PrintRunTest, AllPagesThroughThePrintDialog) {

@@ -3,6 +3,9 @@
 // folder of the test, pages drawn onto an A4 image at 254 dpi (one pixel per 1/10 mm), and probes of
 // the drawn pixels (colours, ink boxes).
 #include "platform/cp932.h"
+#include "platform/printer.h"
+#include "platform/uiservice_double.h"
+#include "print/QuillmarPrint.h"
 #include "print/QuillmarRender.h"
 #include "print_test_support.h"
 
@@ -14,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -141,5 +147,37 @@ inline int countColour(const QImage& image, const QRect& area, QRgb colour, int 
     }
     return n;
 }
+
+// The printing run installed on the PDF folder printer, with a scripted UI; the progress window's timer
+// fires at once.
+class PdfRunFixture : public RenderFixture {
+protected:
+    PdfRunFixture() {
+        TNowPrintingdlg::SetTimerInterval(0);
+        const std::vector<std::string> names = pdf_->printerNames();
+        pdfIndex_ = static_cast<int>(std::find(names.begin(), names.end(), pdfPrinterName) - names.begin());
+    }
+    ~PdfRunFixture() override { TNowPrintingdlg::SetTimerInterval(500); }
+
+    // The documents the folder printer wrote, in the order of their numbers.
+    std::vector<std::string> documents() const {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(out_, ec))
+            out.push_back(e.path().string());
+        std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
+            return a.size() != b.size() ? a.size() < b.size() : a < b;
+        });
+        return out;
+    }
+
+    const std::string out_ = folder_ / "out";
+    std::unique_ptr<IPrinter> pdf_ = makeSystemPrinter(out_);
+    ScopedService<IPrinter> pdfInstalled_{*pdf_};
+    TQuillmarRuns runs_;
+    ScopedService<IPrintRuns> runsInstalled_{runs_};
+    ScopedScriptedUi ui_;
+    int pdfIndex_ = 0;
+};
 
 } // namespace zr::test
