@@ -1,6 +1,7 @@
 #include "app/AppStartup.h"
 
 #include "app/AppCommandLine.h"
+#include "comm/z5DataTusin.h"
 #include "data/uAccDM.h"
 #include "data/uAccDataInfomation.h"
 #include "data/uAccFunction.h"
@@ -315,6 +316,7 @@ void RegisterPluginForms() {
         return;
     done = true;
     RegisterDataSentakuBox();
+    RegisterDataTusin();
 }
 
 void NotifyCaller(std::int32_t CallerWnd, std::int32_t CallerMsg, std::int32_t CallerParam, std::int32_t Result) {

@@ -1,0 +1,164 @@
+#pragma once
+// TfmDataTusin, the data communication form: every exchange with the membership service and its relay
+// server runs through it. One class serves three families of operations chosen by the operation kind
+// FSyoriType: the relay-server list (send, receive, server check), the automatic cash-book and master
+// exchange, and the cloud-share operations that other dialogs call directly.
+//
+// This unit holds the form itself: resource, fields, parameters, creation, showing, closing, keys, the
+// helpers that connect, disconnect and mark the data set, the pause between visible steps, the request
+// client it owns, and (z5DataTusinDb.cpp) the values it reads and writes on its own connection to a
+// data set that the data module may not be holding.
+//
+// Long steps run through tusin::RunBlocking and pauses through the form's Clock (z5DataTusinSteps.h).
+#include "comm/TusinRequestClient.h"
+#include "comm/xPzConv.h"
+#include "comm/z5DataTusinSteps.h"
+#include "data/uAccServices.h"
+#include "platform/fb/database.h"
+#include "platform/fb/statement.h"
+#include "ui/SDI.h"
+#include "ui/uAccInterface.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace Ui { class TfmDataTusin; }
+
+namespace zr {
+
+class TBackupRestoreThread;
+class TDataInfomation;
+class TPerfectGrid;
+class TxAnimeProgressDialog;
+class TxPlButton;
+
+// Form ID of the plug-in registry.
+inline constexpr const char* kDataTusinFormID = "XqDataTusin";
+// Registers the form under its ID; start-up calls it once.
+void RegisterDataTusin();
+
+class TfmDataTusin : public TBSDI, public IPluginForm {
+    Q_OBJECT
+public:
+    explicit TfmDataTusin(QWidget* parent = nullptr);
+    ~TfmDataTusin() override;
+
+    // ---- plug-in form ----
+    void SetParams(const std::vector<std::string>& Params) override;
+    std::int32_t Execute(bool Modal) override;
+
+    // ---- fields ----
+    std::int32_t FSyoriType = 0;
+    std::vector<std::string> FParams;
+    TFormStyle FormStyle = TFormStyle::fsMDIChild;
+    std::string FTargetFolder;
+    std::string FWaitCaption;
+    std::string FBackupFileName;
+    bool FAutoMode = false;
+    std::int32_t FCloudKind = 0;
+    std::string FTitleWord;
+    bool FRefreshOnActivate = false;
+    bool FCloseDisconnect = false;
+    bool FReceiveDone = false;
+    std::int32_t FWaitCount = 0;
+    TDateTime FWaitUntil = 0;
+    TDateTime FWaitNow = 0;
+    std::int32_t FCashRow = 0;
+    bool FMasterReceive = false;
+    bool FLoaderFailed = false;
+    bool FAreaSelected = false;
+    std::int32_t FSelectedArea = 0;
+    std::string FSelectedAreaName;
+    std::string FSelectedAreaState;
+    std::string FReceiveFolder;
+    std::array<std::int32_t, 3> FDataVersion{};   // major, minor1, minor2
+    TDataSentakuRecArray FDataRows;
+    std::unique_ptr<TBackupRestoreThread> FBackupThread;
+    std::unique_ptr<TDataInfomation> FDataInfo;
+    TMessageInfoRec FMessageInfo;                  // the framework message box of the comparison
+    std::vector<std::string> FDetailLines;
+    // The archiver is linked in: it is always there.
+    bool FArchiverLoaded = true;
+    std::string FHelpFile;                         // manual page of the current kind (F1)
+    std::int32_t FSetupValue = 0;                  // what SetupMode was given
+    // The combined-data kind and count between ReadCombinedDataKind and WriteCombinedDataKind.
+    std::string FGassanKbn;
+    std::string FGassanCount;
+
+    // The membership service's client: the area table, the relay values and the server's last time
+    // (FAreaTable, FRelayHost, FRelayPassword, FSendTimeFull, FAreaUseTime) live in it.
+    tusin::TTusinRequestClient& Client() { return *client_; }
+    TxPzConv PzConv1;
+
+    // The form's own connection to the operation's data set.
+    fb::Database IBDatabaseDAT;
+    fb::Transaction IBTransaction1{IBDatabaseDAT};
+    fb::Statement IBSQL3{IBDatabaseDAT, IBTransaction1};
+
+    // Every pause between and inside the steps; tests put a recording clock in its place.
+    std::unique_ptr<tusin::TStepClock> Clock;
+
+    // ---- components ----
+    TPerfectGrid* PerfectGrid1() const;
+    QLabel* Label1() const;
+    QPlainTextEdit* HintArea() const;
+    TxPlButton* ESC() const;
+    TxPlButton* FKey(int N) const;   // F1 .. F8, F12
+    TxAnimeProgressDialog* xAnimeProgressDialog1 = nullptr;
+
+    // ---- handlers ----
+    void FormCloseQuery(bool& CanClose);
+    void ESCClick(QObject* Sender);
+    void F1Click(QObject* Sender);
+    void CMFocusChanged();
+
+    // ---- helpers of the operations ----
+    void SetupMode(std::int32_t Value);
+    bool ConnectDataSet(bool Keep);
+    bool DisconnectDataSet();
+    void PutDataStatus(const std::string& Folder, byte Status);
+    void WaitBetweenSteps();
+    void SetKeyCaptions();
+    // The data folder of the operation: the selected one below kind 20, the target folder from 20 on.
+    std::string OperationFolder() const;
+
+    // ---- requests (the client's, with the form's values) ----
+    bool GetServerInfo();
+    static std::string EscapeParam(std::string_view Text) { return tusin::EscapeParam(Text); }
+    bool SetCloudShareFlag(int Area, int Share);
+    bool CheckCloudStart();
+    // The client's context from AccInf, the system settings and the form's fields.
+    void FillRequestContext();
+
+    // ---- values on the form's own connection (z5DataTusinDb.cpp) ----
+    std::int32_t ReadCombinedDataKind();
+    std::int32_t WriteCombinedDataKind();
+    bool HasApprovedJournals();
+    bool CheckDataVersion(bool ReadOnly);
+    bool UpdateCloudTime(TDateTime Time);
+    bool CheckCloudShareID();
+    static std::string GetVersionText(int Major, int Minor);
+
+protected:
+    void FormShow() override;
+    void FormActivate() override;
+    void FormClose(TCloseAction& Action) override;
+    void FormKeyUp(QKeyEvent* event) override;
+
+private:
+    void PrepareGrid();
+    // Opens the own connection to the operation's data set; false after the error was reported.
+    bool ConnectOwnDatabase();
+    void EndSystemTransaction();
+
+    std::unique_ptr<Ui::TfmDataTusin> ui_;
+    std::unique_ptr<tusin::TTusinRequestClient> client_;
+};
+
+} // namespace zr

@@ -1,0 +1,186 @@
+// TfmDataTusin: the values the transfers read and write on the form's own connection to the
+// operation's data set (the data module may hold another data set, or none), the check of the
+// communication ID and password, and the display text of a data version.
+//
+// Each operation opens the connection, runs in the form's transaction and closes the connection at its
+// end. Errors are reported here and never leave these operations; a failed write leaves the data set as
+// it was (the transaction is rolled back), also when the first of two writes had gone through.
+#include "comm/z5DataTusin.h"
+#include "comm/z5DataTusinRules.h"
+#include "data/uAccDM.h"
+#include "data/uAccFunction.h"
+#include "data/uAccIBError.h"
+#include "data/uAccRecord.h"
+#include "platform/fb/error.h"
+#include "platform/fb/transaction.h"
+
+namespace zr {
+
+namespace {
+
+constexpr const char* kOwnConnectFailed = "ユーザーデータベースの接続処理に失敗しました。\rDBファイルが削除、破損 または "
+                                          "使用中の可能性がありますので接続パスを確認して下さい。";
+constexpr const char* kAccRegFailed = "基本情報の取得に失敗しました。\r";
+constexpr const char* kCloudShare = "クラウドシェア";
+constexpr const char* kGassanGroup = "基本設定";
+constexpr const char* kGassanKbnKey = "合算データ区分";
+constexpr const char* kGassanCountKey = "合算データ数";
+
+} // namespace
+
+bool TfmDataTusin::ConnectOwnDatabase() {
+    try {
+        IBDatabaseDAT.disconnect();
+        IBDatabaseDAT.setName(TDM::DatabaseName(SysDef.HostName, OperationFolder(), DataDbFileName));
+        IBDatabaseDAT.clearParams();
+        IBDatabaseDAT.addParam("user_name=" + SysDef.DbUser);
+        IBDatabaseDAT.addParam("password=" + SysDef.DbPassword);
+        IBDatabaseDAT.addParam("lc_ctype=SJIS_0208");
+        IBDatabaseDAT.connect();
+        return true;
+    } catch (const fb::FbError& e) {
+        uAccFunction::ShowIBError(e, "Bunsan DatConnected", kOwnConnectFailed, false);
+    } catch (const std::exception& e) {
+        uAccFunction::ShowErrorDetail(kOwnConnectFailed, e.what(), MsgDlgType::Error);
+    }
+    return false;
+}
+
+std::int32_t TfmDataTusin::ReadCombinedDataKind() {
+    // One failed connection is one message: the statements are not tried on it.
+    if (!ConnectOwnDatabase())
+        return 1;
+    try {
+        std::string kbn = FGassanKbn, count = FGassanCount;
+        fb::inTransaction(IBTransaction1, IBSQL3, [&] {
+            IBSQL3.setSql("SELECT * FROM ACCREG WHERE AGROUP=:AGROUP and ACODE=:ACODE");
+            for (auto [key, target] : {std::pair{kGassanKbnKey, &kbn}, std::pair{kGassanCountKey, &count}}) {
+                IBSQL3.setString("AGROUP", kGassanGroup);
+                IBSQL3.setString("ACODE", key);
+                IBSQL3.open();
+                if (!IBSQL3.eof())
+                    *target = IBSQL3.field("ATEXT").asString();
+                IBSQL3.close();
+            }
+        });
+        FGassanKbn = kbn;
+        FGassanCount = count;
+    } catch (const std::exception& e) {
+        uAccFunction::ReportError(e, "ACCREG", kAccRegFailed, true);
+    }
+    IBDatabaseDAT.disconnect();
+    return 1;
+}
+
+std::int32_t TfmDataTusin::WriteCombinedDataKind() {
+    if (!ConnectOwnDatabase())
+        return 1;
+    try {
+        fb::inTransaction(IBTransaction1, IBSQL3, [&] {
+            IBSQL3.setSql("UPDATE ACCREG SET ATEXT=:ATEXT WHERE (AGROUP=:AGROUP) AND (ACODE=:ACODE)");
+            for (auto [key, value] : {std::pair{kGassanKbnKey, &FGassanKbn}, std::pair{kGassanCountKey, &FGassanCount}}) {
+                IBSQL3.setString("ATEXT", *value);
+                IBSQL3.setString("AGROUP", kGassanGroup);
+                IBSQL3.setString("ACODE", key);
+                IBSQL3.execute();
+            }
+        });
+    } catch (const std::exception& e) {
+        uAccFunction::ReportError(e, "ACCREG", kAccRegFailed, true);
+    }
+    IBDatabaseDAT.disconnect();
+    return 1;
+}
+
+bool TfmDataTusin::HasApprovedJournals() {
+    if (!ConnectOwnDatabase())
+        return false;
+    bool result = false;
+    try {
+        result = fb::inTransaction(IBTransaction1, IBSQL3, [&] {
+            IBSQL3.setSql("SELECT COUNT(*) FROM SIWAKE_VIEW WHERE (SHONIN_OPCODE <> 0) ");
+            IBSQL3.open();
+            const bool any = !IBSQL3.eof() && IBSQL3.field(0u).asInteger() > 0;
+            IBSQL3.close();
+            return any;
+        });
+    } catch (const std::exception& e) {
+        uAccFunction::ReportError(e, "SIWAKE_VIEW", kAccRegFailed, true);
+        result = false;
+    }
+    IBDatabaseDAT.disconnect();
+    return result;
+}
+
+bool TfmDataTusin::CheckDataVersion(bool ReadOnly) {
+    if (!ConnectOwnDatabase())
+        return false;
+    bool result = true;
+    try {
+        fb::inTransaction(IBTransaction1, IBSQL3, [&] {
+            IBSQL3.setSql("SELECT * FROM ACCVERSION WHERE REC=:REC");
+            IBSQL3.setInteger("REC", 1);
+            IBSQL3.open();
+            if (!IBSQL3.eof())
+                FDataVersion = {IBSQL3.field("MAJOR").asInteger(), IBSQL3.field("MINOR1").asInteger(),
+                                IBSQL3.field("MINOR2").asInteger()};
+            IBSQL3.close();
+            if (!ReadOnly && tusin::HasCloudColumns(FDataVersion[0], FDataVersion[1], FDataVersion[2])) {
+                IBSQL3.setSql("UPDATE ACCDEF1 SET CLOUD_LINE=:CLOUD_LINE WHERE (REC=:REC) and (CLOUD_LINE<>:CLOUD_LINE) ");
+                IBSQL3.setInteger("CLOUD_LINE", 0);
+                IBSQL3.setInteger("REC", 1);
+                IBSQL3.execute();
+            }
+        });
+    } catch (const std::exception& e) {
+        uAccFunction::ReportError(e, "Cloud_Crear", kCloudShare, true);
+        result = false;
+    }
+    IBDatabaseDAT.disconnect();
+    return result;
+}
+
+bool TfmDataTusin::UpdateCloudTime(TDateTime Time) {
+    if (!ConnectOwnDatabase())
+        return false;
+    bool result = true;
+    try {
+        fb::inTransaction(IBTransaction1, IBSQL3, [&] {
+            IBSQL3.setSql("SELECT * FROM ACCVERSION WHERE REC=:REC");
+            IBSQL3.setInteger("REC", 1);
+            IBSQL3.open();
+            std::array<std::int32_t, 3> version{};
+            if (!IBSQL3.eof())
+                version = {IBSQL3.field("MAJOR").asInteger(), IBSQL3.field("MINOR1").asInteger(),
+                           IBSQL3.field("MINOR2").asInteger()};
+            IBSQL3.close();
+            if (tusin::HasCloudColumns(version[0], version[1], version[2])) {
+                IBSQL3.setSql("UPDATE ACCDEF1 SET CLOUD_TIME=:CLOUD_TIME WHERE REC=:REC ");
+                IBSQL3.setDateTime("CLOUD_TIME", Time);
+                IBSQL3.setInteger("REC", 1);
+                IBSQL3.execute();
+            }
+        });
+    } catch (const std::exception& e) {
+        uAccFunction::ReportError(e, "Cloud_Time", kCloudShare, true);
+        result = false;
+    }
+    IBDatabaseDAT.disconnect();
+    return result;
+}
+
+bool TfmDataTusin::CheckCloudShareID() {
+    if (uAccFunction::TrimZenkaku(AccInf.WEB_HOLDER).empty()) {
+        ui().messageBox(MsgDlgType::Warning,
+                        "　\r\n通信IDが設定されてません。クラウドシェア設定で設定して下さい。\r\n ", mbOK);
+        return false;
+    }
+    if (uAccFunction::TrimZenkaku(AccInf.PASWORD).empty()) {
+        ui().messageBox(MsgDlgType::Warning,
+                        "　\r\nパスワードが設定されてません。クラウドシェア設定で設定して下さい。\r\n ", mbOK);
+        return false;
+    }
+    return true;
+}
+
+} // namespace zr
