@@ -5,6 +5,7 @@
 #include "ui/xPlButton.h"
 #include "ui_z5TusinSetteiPas.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -42,6 +43,8 @@ TfmTusinSettiPas::TfmTusinSettiPas(QWidget* Owner)
     setObjectName(QStringLiteral("fmTusinSettiPas"));
     ui_->setupUi(this);
     setFixedSize(size());
+    // The caller reads the result and frees the dialog.
+    ManualFree = true;
     ui_->Label2->setVisible(false);
     ui_->txtConPasswd->setMaxLength(6);
     ui_->txtConPasswd->SetImeMode(imDisable);
@@ -109,9 +112,10 @@ bool TfmTusinSettiPas::eventFilter(QObject* watched, QEvent* event) {
                     return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
-            const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            // A box or another window taking the focus is no leaving of the edit.
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            // Only the focus moving on to another control of the dialog leaves the edit; a box, another
+            // window or the dialog closing does not.
+            QWidget* next = QApplication::focusWidget();
+            if (next && next != ui_->txtConPasswd && next->window() == this)
                 txtConPasswdExit();
         }
     }
