@@ -263,6 +263,10 @@ TEST_F(DataTusinFormTest, RealPausePaintsAndTakesNoKey) {
     // Dropped, not kept for later.
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(keys.count, 0);
+    // Outside a pause the same key reaches the form.
+    QCoreApplication::postEvent(form, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(keys.count, 1);
 }
 
 TEST(DataTusinSteps, RunBlockingKeepsTheWaitWindowTurningAndOthersDeaf) {
@@ -314,6 +318,9 @@ TEST(DataTusinSteps, RunBlockingKeepsTheWaitWindowTurningAndOthersDeaf) {
     EXPECT_TRUE(clicked);
     EXPECT_EQ(clicks.count, 0);
     EXPECT_NE(stepThread, mainThread);
+    // Outside a step the same click arrives.
+    QTest::mouseClick(&other, Qt::LeftButton);
+    EXPECT_EQ(clicks.count, 2);
 
     // Usable as the void-step runner of a transfer object.
     std::function<void(const std::function<void()>&)> runStep = tusin::RunBlocking;
