@@ -171,7 +171,7 @@ void TFtpWebDbSqlDump::httpsGet(const std::string& url)
     net::HttpsResponse response;
     if (!runNetworkStep([&] { response = FHttps->get(url, UserAgent); }))
         fail(StHttpGet);
-    FHeaderList = response.headerLines;
+    FReply = response;
     if (!response.ok()) {
         qCDebug(lcComm) << "cloud analysis request failed:" << response.detail.c_str();
         fail(StHttpGet);
@@ -203,7 +203,7 @@ void TFtpWebDbSqlDump::run(const std::string& id, int number)
     FStatus = StOk;
     FFtpHost.clear();
     FFtpPassword.clear();
-    FHeaderList.clear();
+    FReply = {};
 
     // 2.
     if (FCommId.empty())
@@ -258,11 +258,10 @@ void TFtpWebDbSqlDump::run(const std::string& id, int number)
     FHttps = FTransports.httpsClient(FSettings.options);
     const std::string base = "https://" + FSettings.serviceHost + "/request.php?pmd=";
     httpsGet(base + "1000&fnm=" + PercentEncode(FCommId));
-    net::HttpsResponse reply;
-    reply.headerLines = FHeaderList;
-    FFtpHost = reply.header("X-Add");
-    FFtpPassword = reply.header("X-Pas");
-    FStatus = reply.header("X-Status");
+    // Each header line splits at its first ":", so a password holding one reaches the login whole.
+    FFtpHost = FReply.header("X-Add");
+    FFtpPassword = FReply.header("X-Pas");
+    FStatus = FReply.header("X-Status");
     if (FStatus != StOk)
         throw Stop{};
 
@@ -281,8 +280,7 @@ void TFtpWebDbSqlDump::run(const std::string& id, int number)
     FDataVersionText = VelmoraDataVersionText(AccInf.VerMajor, AccInf.VerMinor1, AccInf.VerMinor2);
     httpsGet(base + "1100&fnm=" + PercentEncode(FCommId) + "&dno=" + std::to_string(number) +
              "&dvr=" + PercentEncode(FDataVersionText) + "&fpa=" + PercentEncode(ArchivePassword));
-    reply.headerLines = FHeaderList;
-    FStatus = reply.header("X-Status");
+    FStatus = FReply.header("X-Status");
 }
 
 void TFtpWebDbSqlDump::cleanUp()

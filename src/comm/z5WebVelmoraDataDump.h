@@ -21,7 +21,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace zr {
 
@@ -108,7 +107,7 @@ private:
     std::string FDatabaseName;
     std::string FDumpFilePath;
     std::string FZipFileName;
-    std::vector<std::string> FHeaderList;   // the header lines of the last reply
+    net::HttpsResponse FReply;   // the last reply, for its header lines
     std::string FDataVersionText;
 };
 

@@ -383,16 +383,17 @@ TEST_F(VelmoraUpload, FtpFailuresEndInTheirStep)
         std::function<void()> setUp;
         const char* status;
         const char* message;
+        bool loggedOut;   // the clean-up logged out of a standing connection
     };
     const Case cases[] = {
-        {"login refused", {"login"}, {}, "821", "FTP コネクト失敗"},
+        {"login refused", {"login"}, {}, "821", "FTP コネクト失敗", false},
         {"no FTP server on the configured port", {},
-         [] { z5AppInfo::AppInfo.WebVelmoraFtpPort = testenv::closedPort(); }, "821", "FTP コネクト失敗"},
-        {"folder change refused", {"cwd"}, {}, "823", "FTP ディレクトリ移動失敗"},
+         [] { z5AppInfo::AppInfo.WebVelmoraFtpPort = testenv::closedPort(); }, "821", "FTP コネクト失敗", false},
+        {"folder change refused", {"cwd"}, {}, "823", "FTP ディレクトリ移動失敗", true},
         // The client asks for the start folder as part of connecting; no answer within the read time-out.
         {"silent after the login", {"silent"}, [] { z5AppInfo::AppInfo.NetReadTimeout = 1; }, "821",
-         "FTP コネクト失敗"},
-        {"store refused", {"stor"}, {}, "824", "FTP アップロード失敗"},
+         "FTP コネクト失敗", false},
+        {"store refused", {"stor"}, {}, "824", "FTP アップロード失敗", true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -413,6 +414,7 @@ TEST_F(VelmoraUpload, FtpFailuresEndInTheirStep)
         const std::vector<std::string> requests = requestsOf(who);
         ASSERT_EQ(requests.size(), 1u) << joined(requests);
         EXPECT_FALSE(fs::exists(remoteArchive(who, "04")));
+        EXPECT_EQ(findCommand(ftpCommandsOf(who), "QUIT") != std::string::npos, c.loggedOut);
         EXPECT_FALSE(fs::exists(dumpFile()));
     }
 }
