@@ -350,8 +350,9 @@ TEST_F(VelmoraUpload, ServiceAndNetworkFailuresEndInTheirStatus)
         {"second reply 922", {{"1100", QJsonObject{{"status", "922"}}}}, {}, "922", "Zip解凍パスワード失敗", true},
         {"second reply without X-Status", {{"1100", QJsonObject{{"status", QJsonValue::Null}}}}, {}, "",
          "原因不明のエラー発生", true},
+        // The FTP steps before it run under the same read time-out: long enough for a loaded machine.
         {"second request silent", {{"1100", QJsonObject{{"silent", true}}}},
-         [] { z5AppInfo::AppInfo.NetReadTimeout = 1; }, "831", "HTTP GET失敗", true},
+         [] { z5AppInfo::AppInfo.NetReadTimeout = 3; }, "831", "HTTP GET失敗", true},
     };
     int n = 0;
     for (const Case& c : cases) {
