@@ -139,7 +139,7 @@ void TFtpWebDbSqlDump::Upload(const QString& ID, int Number, QString& Status)
         run(ID.toStdString(), Number);
     } catch (const Stop&) {
     } catch (...) {
-        // Only the dump writer's error for a file it cannot open gets here.
+        // The dump writer's error for a file it cannot open; every other failure is a status.
         cleanUp();
         throw;
     }
@@ -193,7 +193,7 @@ void TFtpWebDbSqlDump::run(const std::string& id, int number)
 {
     using tusin::PercentEncode;
 
-    // 1. The run's values.
+    // The run's values.
     FCommId.clear();
     for (const char c : id)
         if (c != '-')
@@ -205,21 +205,19 @@ void TFtpWebDbSqlDump::run(const std::string& id, int number)
     FFtpPassword.clear();
     FReply = {};
 
-    // 2.
     if (FCommId.empty())
         fail(StNoId);
     if (number < FirstArea || number > LastArea)
         fail(StBadArea);
 
-    // 3. The dump; an error for a file that cannot be opened passes on to the caller.
+    // The dump; the writer's error for a file it cannot open passes on to the caller.
     if (!writeDump(QString::fromStdString(FDatabaseName), QString::fromStdString(FDumpFilePath)))
         fail(StDumpFailed);
 
-    // 4.
     if (sizeOf(FDumpFilePath) <= 0)
         fail(StDumpEmpty);
 
-    // 5. The archive of the last run goes.
+    // The archive of the last run goes.
     const fs::path dump(FDumpFilePath);
     const std::string folder = dump.parent_path().string();
     FZipFileName = dump.filename().replace_extension(".zip").string();
@@ -228,7 +226,7 @@ void TFtpWebDbSqlDump::run(const std::string& id, int number)
     if (fs::exists(fs::symlink_status(archive, ec)))
         fs::remove(archive, ec);
 
-    // 6.
+    // The archive, beside the dump; any error on the way is the archiver's failure.
     try {
         if (!fs::exists(folder))
             fs::create_directories(folder);
@@ -250,11 +248,10 @@ void TFtpWebDbSqlDump::run(const std::string& id, int number)
         fail(StZipFailed);
     }
 
-    // 7.
     if (sizeOf(archive) <= EmptyZipSize)
         fail(StZipEmpty);
 
-    // 8. and 9. The upload announced; the reply names the FTP server and its password.
+    // The upload announced; the reply names the FTP server and its password.
     FHttps = FTransports.httpsClient(FSettings.options);
     const std::string base = "https://" + FSettings.serviceHost + "/request.php?pmd=";
     httpsGet(base + "1000&fnm=" + PercentEncode(FCommId));
@@ -265,7 +262,7 @@ void TFtpWebDbSqlDump::run(const std::string& id, int number)
     if (FStatus != StOk)
         throw Stop{};
 
-    // 10. to 13.
+    // The archive into the area's folder below the FTP start folder.
     FFtp = FTransports.ftpSession(FSettings.options);
     const net::FtpLogin login{{FFtpHost, FSettings.ftpPort}, FCommId, FFtpPassword};
     ftpStep(StFtpConnect, [&] { return FFtp->connect(login); });
@@ -276,7 +273,7 @@ void TFtpWebDbSqlDump::run(const std::string& id, int number)
     ftpStep(StFtpLogout, [&] { return FFtp->quit(); });
     FFtp.reset();
 
-    // 14. to 16.
+    // The upload reported as done; the service's answer is the run's status.
     FDataVersionText = VelmoraDataVersionText(AccInf.VerMajor, AccInf.VerMinor1, AccInf.VerMinor2);
     httpsGet(base + "1100&fnm=" + PercentEncode(FCommId) + "&dno=" + std::to_string(number) +
              "&dvr=" + PercentEncode(FDataVersionText) + "&fpa=" + PercentEncode(ArchivePassword));
