@@ -11,6 +11,9 @@ One process serves, on 127.0.0.1 only:
   * the membership service's request API (/request.php?Scode=…), kept in a JSON state file of its own
     that tests write and the fake reads again, and writes back, at every request (see MEMBER SERVICE
     below for its rules); --member-state starts it from a copy of a given file instead of no IDs;
+  * the cloud analysis service's two requests (/request.php?pmd=1000 and 1100), whose IDs stand in the
+    HTTPS state file; the FTP password it hands out logs the ID in on the FTP server (see CLOUD ANALYSIS
+    SERVICE below);
   * listeners for refusal tests: a certificate of another CA, a certificate for another host name, a
     server that offers only TLS 1.1, and one that accepts and never answers.
 
@@ -464,6 +467,73 @@ def member_handler(request):
 
 
 # ---------------------------------------------------------------------------------------------------
+# CLOUD ANALYSIS SERVICE: /request.php?pmd=1000 and pmd=1100 on the main HTTPS listener.
+#
+# Its IDs stand in the HTTPS state file under "velmora" (tests change it through the state's lock):
+#   {"velmora": {ID: {"password": text,          X-Pas of pmd=1000; a fresh one at every request when missing
+#                     "ftp_faults": [...],       FTP faults of the login with that password (see FAULTS)
+#                     "1000": {...}, "1100": {...}}}}   the reply of that request:
+#                        {"status": "922"}       another X-Status ("000" when missing)
+#                        {"status": null}        no X-Status header
+#                        {"http": 500}           that HTTP status (the headers still follow)
+#                        {"silent": true}        never answer
+# Service rules (the fake's): an ID that is not listed answers X-Status "902"; pmd=1000 answers X-Add
+# 127.0.0.1 and X-Pas, and registers that password for the ID with the FTP fake, which then logs the ID
+# in with it (home <ftp homes>/<ID>, folders 01 ... 10); pmd=1100 answers X-Status only. fnm is taken
+# percent-decoded.
+
+VELMORA_STATE = None
+_velmora_lock = threading.Lock()
+_velmora_passwords = {}   # ID -> the password the last pmd=1000 answered
+
+
+def velmora_reply(status, headers):
+    lines = ["HTTP/1.0 %d %s" % (status, "OK" if status == 200 else "Error"), "Content-Type: text/plain"]
+    lines += ["%s: %s" % header for header in headers]
+    return ("\r\n".join(lines) + "\r\n\r\n").encode("latin-1")
+
+
+def serve_velmora(request, mode):
+    ident = urllib.parse.unquote(request.query.get("fnm", ""))
+    account = read_json(VELMORA_STATE, {}).get("velmora", {}).get(ident)
+    if account is None:
+        return velmora_reply(200, [("X-Status", "902")])
+    reply = account.get(mode, {})
+    if reply.get("silent"):
+        return SILENT
+    headers = []
+    if mode == "1000":
+        password = account.get("password") or base64.b32encode(os.urandom(10)).decode("ascii").lower()
+        with _velmora_lock:
+            _velmora_passwords[ident] = password
+        headers += [("X-Add", HOST), ("X-Pas", password)]
+    status = reply.get("status", "000")
+    if status is not None:
+        headers.append(("X-Status", status))
+    return velmora_reply(int(reply.get("http", 200)), headers)
+
+
+def velmora_login(username, password):
+    """The FTP user of an ID that the service gave this password, or None."""
+    with _velmora_lock:
+        registered = _velmora_passwords.get(username)
+    if registered is None or password != registered:
+        return None
+    account = read_json(VELMORA_STATE, {}).get("velmora", {}).get(username, {})
+    return {"passwords": [registered], "faults": account.get("ftp_faults", [])}
+
+
+@handler("/request.php", lambda query: query.get("pmd") == "1000")
+def velmora_announce(request):
+    return serve_velmora(request, "1000")
+
+
+@handler("/request.php", lambda query: query.get("pmd") == "1100")
+def velmora_done(request):
+    return serve_velmora(request, "1100")
+
+
+# ---------------------------------------------------------------------------------------------------
 # FTP
 
 FAULTS = {"login", "cwd", "stor", "truncate", "no_size", "silent"}
@@ -478,7 +548,7 @@ class StateAuthorizer(DummyAuthorizer):
         self.homes = homes
 
     def validate_authentication(self, username, password, handler):
-        user = read_json(self.state_path, {}).get("users", {}).get(username)
+        user = velmora_login(username, password) or read_json(self.state_path, {}).get("users", {}).get(username)
         if user is None and MEMBER_STATE:
             # A communication ID of the membership service logs in with its relay password.
             account = read_json(MEMBER_STATE, {}).get("ids", {}).get(username)
@@ -591,8 +661,9 @@ def main():
     homes = os.path.join(folder, "ftp")
     os.makedirs(homes, exist_ok=True)
     member_state_path = os.path.join(folder, "member_state.json")
-    global MEMBER_STATE
+    global MEMBER_STATE, VELMORA_STATE
     MEMBER_STATE = member_state_path
+    VELMORA_STATE = https_state
     member_initial = {"ids": {}}
     if args.member_state:
         # Read before anything listens: a file that is no state ends the start, it never serves empty.
