@@ -21,6 +21,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 using namespace zr;
@@ -285,6 +286,67 @@ TEST(WebDbSqlDumpHelpers, SectionsInTheFilesOrderWithTheirVariantQueries) {
             EXPECT_EQ(query("ACCREG"), "SELECT AGROUP,ACODE,ATYPE,ATEXT,AMEMO\nFROM ACCREG\n"
                                        "WHERE AGROUP<>:AGROUP\nORDER BY AGROUP,ACODE");
         }
+}
+
+// The table script the build installs creates every table of the dump with one column per value,
+// in the order of the value list and, where a statement names its columns, under those names; the
+// index script indexes only columns that exist.
+TEST(WebDbSqlDumpScripts, InstalledScriptsMatchTheValueLists) {
+    const std::string data = readBytes(ZR_BINARY_DIR + "/init/velmora_empty_data.sql");
+    const std::string index = readBytes(ZR_BINARY_DIR + "/init/velmora_empty_index.sql");
+    ASSERT_FALSE(data.empty());
+    EXPECT_EQ(data, readBytes(ZR_SOURCE_DIR + "/init/velmora_empty_data.sql"));
+    EXPECT_EQ(index, readBytes(ZR_SOURCE_DIR + "/init/velmora_empty_index.sql"));
+    EXPECT_TRUE(validUtf8(data));
+    EXPECT_TRUE(validUtf8(index));
+
+    std::map<std::string, std::vector<std::string>> columns;
+    std::istringstream in(data);
+    std::string line, table;
+    while (std::getline(in, line)) {
+        if (line.rfind("CREATE TABLE `", 0) == 0) {
+            table = line.substr(14, line.find('`', 14) - 14);
+            columns[table];
+        } else if (!table.empty() && line.rfind("  `", 0) == 0) {
+            columns[table].push_back(line.substr(3, line.find('`', 3) - 3));
+        } else if (line.rfind(")", 0) == 0) {
+            table.clear();
+        }
+    }
+    for (bool medical : {false, true}) {
+        for (const auto& s : DumpSections({medical, true})) {
+            SCOPED_TRACE(s.table);
+            ASSERT_EQ(columns.count(s.table), 1u);
+            const auto& cols = columns[s.table];
+            EXPECT_EQ(cols.size(), s.kind == TDumpSectionKind::AccVersion ? 4u : s.values.size());
+            std::string head;
+            for (const auto& h : s.head)
+                head += h;
+            const auto open = head.find('(');
+            if (open == std::string::npos)
+                continue;
+            std::string named = head.substr(open + 1, head.find(')') - open - 1);
+            std::string joined;
+            for (const auto& c : cols)
+                joined += (joined.empty() ? "" : ",") + c;
+            EXPECT_EQ(named, joined);
+        }
+    }
+    EXPECT_EQ(columns.size(), kTables.size());
+    std::istringstream idx(index);
+    while (std::getline(idx, line)) {
+        if (line.rfind("CREATE INDEX", 0) != 0)
+            continue;
+        SCOPED_TRACE(line);
+        const auto on = line.find(" ON `");
+        ASSERT_NE(on, std::string::npos);
+        const std::string t = line.substr(on + 5, line.find('`', on + 5) - on - 5);
+        ASSERT_EQ(columns.count(t), 1u);
+        for (auto at = line.find("(`"); at != std::string::npos; at = line.find(",`", at + 1)) {
+            const std::string c = line.substr(at + 2, line.find('`', at + 2) - at - 2);
+            EXPECT_NE(std::find(columns[t].begin(), columns[t].end(), c), columns[t].end()) << c;
+        }
+    }
 }
 
 // ---- the file ---------------------------------------------------------------------------------
