@@ -380,6 +380,8 @@ void TWebDbSqlDump::writeSections(Writer& out) {
     v.secondPreviousStart = dateLiteral(secondPrevious);
     const std::vector<TDumpSection> sections = DumpSections(v);
 
+    if (!DM)
+        throw std::runtime_error("no data module");
     TransactionWasActive = DM->IBTransactionDAT.active();
     fb::Statement q(DM->IBDatabaseDAT, DM->IBTransactionDAT);
     // Only a transaction started here is committed, or rolled back when a section fails.

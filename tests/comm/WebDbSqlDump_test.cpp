@@ -406,6 +406,8 @@ TEST_F(WebDbSqlDumpTest, LiteralsOfEveryForm) {
     EXPECT_NE(accdef1.find(",'ザルミ\\'商事\\\\～①㈱',"), std::string::npos) << accdef1;
     // quoted YAKUMEI1; GENGOU_NAME NULL quoted gives ''; the period dates quoted as the layer gives them
     EXPECT_NE(accdef1.find(",'2024/04/01','2025/03/31',"), std::string::npos) << accdef1;
+    // the starts of the two earlier years from the information record: twelve months back each
+    EXPECT_NE(accdef1.find(",'2022/04/01','2023/04/01',"), std::string::npos) << accdef1;
     EXPECT_NE(accdef1.find(",'商事～①㈱',"), std::string::npos);
     // CHG_DAYS1 NULL, CHG_DAYS2 1899-12-31, CHG_DAYS3 2040-01-01
     EXPECT_NE(accdef1.find(",'0000-00-00 00:00:00','1970-01-02 00:00:00','2038-01-01 00:00:00',"),
