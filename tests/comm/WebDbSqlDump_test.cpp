@@ -417,6 +417,15 @@ TEST_F(WebDbSqlDumpTest, LiteralsOfEveryForm) {
     EXPECT_EQ(accdef1.find(",,"), std::string::npos) << accdef1;
     EXPECT_NE(accdef1.find("(1,10000,"), std::string::npos) << accdef1;
 
+    // not a medical corporation: 0 for MB_JIGYOU, and 0, 0, '', '' for the facility's medical columns, two
+    // empty texts in the places of XSTR7 ('x') and XSTR8, ADDUP NULL as null
+    EXPECT_EQ(section("ACCTOTALNAME"), "DELETE FROM ACCTOTALNAME;\r\nINSERT INTO ACCTOTALNAME VALUES\r\n"
+                                      "(1,0,1,'1180',0,0,'当座資産','当座資産合計','',0);\r\n");
+    EXPECT_NE(section("SISETUMST").find("),('01','ザルミ\\'商事\\\\～①㈱',null,0,'','','','','','','','',0,'','',"
+                                        "0,0,'','');\r\n"),
+              std::string::npos)
+        << section("SISETUMST");
+    EXPECT_NE(section("ACCDEF5").find("(' ',' ',1,12,null,0,0,0,0,0,0),(' ',' ',2,13,0,"), std::string::npos);
     // BUMONMST: STR NULL and quoted NULL
     EXPECT_NE(section("BUMONMST").find("('01','ザルミ\\'商事\\\\～①㈱','',null)"), std::string::npos)
         << section("BUMONMST");
