@@ -144,6 +144,9 @@ public:
     bool UpdateCloudTime(TDateTime Time);
     bool CheckCloudShareID();
     static std::string GetVersionText(int Major, int Minor);
+    // The cloud analysis upload for the selected area (row + 1); its network steps run through
+    // RunBlocking so the windows keep painting. True on status "000".
+    bool UploadCloudAnalysis();
 
 protected:
     void FormShow() override;

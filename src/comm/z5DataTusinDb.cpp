@@ -7,6 +7,8 @@
 // it was (the transaction is rolled back), also when the first of two writes had gone through.
 #include "comm/z5DataTusin.h"
 #include "comm/z5DataTusinRules.h"
+#include "comm/z5WebVelmoraDataDump.h"
+#include "ui/PerfectGrid.h"
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
 #include "data/uAccIBError.h"
@@ -181,6 +183,24 @@ bool TfmDataTusin::CheckCloudShareID() {
         return false;
     }
     return true;
+}
+
+bool TfmDataTusin::UploadCloudAnalysis() {
+    QString status;
+    QString text;
+    {
+        TFtpWebDbSqlDump upload;
+        upload.runStep = tusin::RunBlocking;
+        upload.Upload(QString::fromStdString(AccInf.WEB_HOLDER), PerfectGrid1()->CurRow() + 1, status);
+        if (status == QLatin1String("000"))
+            return true;
+        upload.StatusText(status, text);
+    }
+    ui().messageBox(MsgDlgType::Error,
+                    "経営ベルモラクラウドデータを送信できません。 エラー : " + status.toStdString() + " " +
+                        text.toStdString() + "\r\n経営ベルモラクラウドサーバーメンテナンス中の可能性もあります。",
+                    mbYes);
+    return false;
 }
 
 } // namespace zr
