@@ -18,6 +18,8 @@ export FIREBIRD="$ROOT/build/firebird" FIREBIRD_LOCK="$ROOT/build/firebird/lock"
 python3 tools/build_data_root.py --root "$DEMO_ROOT/quenda/zuvudizizav" \
   --program-dir "$DEMO_ROOT/program" --registry-file "$DEMO_ROOT/registry.ini" \
   --fileops-conf "$FIREBIRD/plugins/udr/zarumi_fileops.conf"
+# The installation folder (the program folder's parent) holds the analysis dump's scripts.
+mkdir -p "$DEMO_ROOT/init" && cp -f build/init/*.sql "$DEMO_ROOT/init/"
 export ZARUMI_DATA_ROOT="$DEMO_ROOT" ZARUMI_PROGRAM_DIR="$DEMO_ROOT/program" \
   ZARUMI_REGISTRY="$DEMO_ROOT/registry.ini"
 # Printing works without a printer: the "PDF" printer writes each document into this folder.
