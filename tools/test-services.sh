@@ -11,7 +11,8 @@
 # <builddir>/netfakes, on 127.0.0.1 only; their ports, CA file, state and log files are in
 # <builddir>/netfakes.env.
 # The print scheduler (cupsd) runs from <builddir>/cups with its own configuration, spool, state and log
-# folders, on 127.0.0.1 only and never as root (started by root it runs as "nobody"). Its one queue,
+# folders, on 127.0.0.1 only and never as root (started by root it runs as "nobody"; when nobody cannot
+# reach the build folder, <builddir>/cups links to a /tmp/zarumi-cups.* folder instead). Its one queue,
 # "zarumi-raw", is raw: tools/cups-folder-backend puts each job's data unchanged into <builddir>/cups/out
 # as "<job id>.prn". The tests read CUPS_SERVER, the queue, that folder and the scheduler's page log
 # (one line per finished job with its number and name) from <builddir>/cups.env. Without
@@ -200,6 +201,12 @@ stop_cupsd() {
     for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
   fi
   rm -f "$cupspidfile" "$cupsenvfile"
+  if [ -L "$cupsdir" ]; then
+    local away
+    away=$(readlink "$cupsdir")
+    case "$away" in /tmp/zarumi-cups.*) rm -rf "$away" ;; esac
+    rm -f "$cupsdir"
+  fi
 }
 
 make_cups_root() {
@@ -266,9 +273,20 @@ start_cupsd() {
     chown -R nobody:nogroup "$cupsdir"
     runas=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
     if ! "${runas[@]}" test -w "$cupsdir/out"; then
-      echo "test-services: the print scheduler would run as nobody, who cannot reach $cupsdir;" \
-           "the tests labelled cups will fail" >&2
-      return 0
+      # A build folder inside a private one (root's home): the folders go to a temporary folder of
+      # their own, linked from the build folder; the configuration names the real place.
+      local away
+      away=$(mktemp -d /tmp/zarumi-cups.XXXXXX)
+      rm -rf "$cupsdir"
+      ln -s "$away" "$cupsdir"
+      cupsdir=$away
+      make_cups_root "$port"
+      chown -R nobody:nogroup "$cupsdir"
+      if ! "${runas[@]}" test -w "$cupsdir/out"; then
+        echo "test-services: the print scheduler would run as nobody, who cannot reach $cupsdir;" \
+             "the tests labelled cups will fail" >&2
+        return 0
+      fi
     fi
   fi
   setsid "${runas[@]}" /usr/sbin/cupsd -f -c "$cupsdir/conf/cupsd.conf" -s "$cupsdir/conf/cups-files.conf" \
