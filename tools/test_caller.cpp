@@ -77,14 +77,16 @@ int main(int argc, char** argv) {
     const xcb_window_t win = xcb_generate_id(c);
     const std::uint32_t values[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, win, screen->root, static_cast<std::int16_t>(x),
-                      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, values);
+                      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
+                      static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_EVENT_MASK, values);
     const char title[] = "zarumi test caller";
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof title - 1, title);
     if (placed) {
         // WM_NORMAL_HINTS (ICCCM 4.1.2.3): flags USPosition | USSize, then x, y, width, height; the
         // remaining 14 fields unused.
-        std::uint32_t hints[18] = {0x1 | 0x2, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), width, height};
+        const std::uint32_t hints[18] = {0x1 | 0x2, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), width,
+                                         height};
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
                             hints);
     }

@@ -116,18 +116,19 @@ TEST_F(CupsPrintTest, PrinterZeroIsTheQueueAndOneRunIsOneJob) {
     EXPECT_TRUE(ui_->boxes().empty());
 
     // The scheduler runs the job on its own time: wait until it has none left, for a bounded time.
-    std::set<int> jobsAfter;
+    // Job numbers are compared, not counted: the scheduler keeps a bounded history and drops the oldest.
+    std::vector<int> newJobs;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
-        jobsAfter = jobsOf(queue_, "completed");
-        if (jobsAfter.size() > jobsBefore.size() && jobsOf(queue_, "not-completed").empty())
+        const std::set<int> jobsAfter = jobsOf(queue_, "completed");
+        newJobs.clear();
+        std::set_difference(jobsAfter.begin(), jobsAfter.end(), jobsBefore.begin(), jobsBefore.end(),
+                            std::back_inserter(newJobs));
+        if (!newJobs.empty() && jobsOf(queue_, "not-completed").empty())
             break;
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the job did not complete";
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    std::vector<int> newJobs;
-    std::set_difference(jobsAfter.begin(), jobsAfter.end(), jobsBefore.begin(), jobsBefore.end(),
-                        std::back_inserter(newJobs));
     ASSERT_EQ(newJobs.size(), 1u);
     std::vector<std::string> newFiles;
     const std::set<std::string> filesAfter = filesIn(out_);
@@ -136,16 +137,16 @@ TEST_F(CupsPrintTest, PrinterZeroIsTheQueueAndOneRunIsOneJob) {
     ASSERT_EQ(newFiles, std::vector<std::string>{std::to_string(newJobs[0]) + ".prn"});
 
     const std::string job = out_ + "/" + newFiles[0];
-    const std::string info = runTool("pdfinfo", {QString::fromStdString(job)});
+    const QString info = QString::fromStdString(runTool("pdfinfo", {QString::fromStdString(job)}));
+    EXPECT_TRUE(QRegularExpression(R"(Pages:\s+3\n)").match(info).hasMatch()) << info.toStdString();
     // A4 portrait: 595.3 x 841.9 points, however the tool rounds them.
-    EXPECT_TRUE(QRegularExpression(R"(Pages:\s+3\n)").match(QString::fromStdString(info)).hasMatch()) << info;
-    EXPECT_TRUE(QRegularExpression(R"(Page size:\s+59[56](\.\d+)? x 84[12](\.\d+)? pts)").match(QString::fromStdString(info)).hasMatch())
-        << info;
+    EXPECT_TRUE(QRegularExpression(R"(Page size:\s+59[56](\.\d+)? x 84[12](\.\d+)? pts)").match(info).hasMatch())
+        << info.toStdString();
     const std::vector<std::string> pages = pdfPages(job);
     ASSERT_EQ(pages.size(), 3u);
     for (int k = 1; k <= 3; ++k)
         EXPECT_TRUE(holds(pages[static_cast<std::size_t>(k - 1)], "PAGE-" + std::to_string(k))) << k;
-    // The job carries the document's title (the scheduler's page log: "<queue> <user> <job> [...] ... <name> ...").
+    // The job carries the document's title (the scheduler's page log: "<queue> <user> <job> [date] ... <name> ...").
     const std::string log = readBytes(value("ZR_CUPS_PAGE_LOG"));
     const QRegularExpression line("^" + QRegularExpression::escape(QString::fromStdString(queue_)) + R"( \S+ )" +
                                   QString::number(newJobs[0]) + R"( .* cups-list )",
