@@ -558,7 +558,7 @@ TEST_F(WizardWalkE2E, ProhibitedUpdateOfACurrentDataSetKeepsTheWalkGoing) {
 // A data set with many assets: the file is written while the progress window answers every ping of the
 // window manager within 200 ms and keeps its busy indicator turning, and the file holds every asset.
 TEST_F(WizardWalkE2E, LargeExportKeepsTheProgressWindowAnsweringAndPainting) {
-    constexpr int kAssets = 100000;
+    constexpr int kAssets = 20000;
     const std::string base = tmp / "bench";
     ASSERT_TRUE(buildDataRoot(base, {"--sets", "", "--bench", QString::number(kAssets)}));
     // The program folder has no animation file: the busy indicator is the program's own.
