@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   python3 python3-pyftpdlib openssl
   xvfb xauth xdotool libpugixml-dev poppler-utils
+  cups-daemon cups-client
 )
 
 missing=()

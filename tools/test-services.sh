@@ -1,28 +1,37 @@
 #!/usr/bin/env bash
 # Services the tests need, for one build directory:
-#   tools/test-services.sh start <builddir>   start a private Firebird server and the network fakes
+#   tools/test-services.sh start <builddir>   start a private Firebird server, the network fakes and a
+#                                             private print scheduler
 #   tools/test-services.sh stop <builddir>    stop them
-# A list of services after the folder ("firebird", "net") limits the action to those.
+# A list of services after the folder ("firebird", "net", "cups") limits the action to those.
 # The server runs from <builddir>/fbserver (own firebird.conf, port, security database and lock folder),
 # listens on 127.0.0.1 only and never touches the packaged service. Users: SYSDBA/masterkey and
 # CORVEL/tamrox. The tests read how to reach it from <builddir>/fbserver.env.
 # The network fakes (tools/netfakes.py: FTP, HTTPS with the membership service, and the refusal listeners) run from
 # <builddir>/netfakes, on 127.0.0.1 only; their ports, CA file, state and log files are in
 # <builddir>/netfakes.env.
+# The print scheduler (cupsd) runs from <builddir>/cups with its own configuration, spool, state and log
+# folders, on 127.0.0.1 only and never as root (started by root it runs as "nobody"; when nobody cannot
+# reach the build folder, <builddir>/cups links to a /tmp/zarumi-cups.* folder instead). Its one queue,
+# "zarumi-raw", is raw: tools/cups-folder-backend puts each job's data unchanged into <builddir>/cups/out
+# as "<job id>.prn". The tests read CUPS_SERVER, the queue, that folder and the scheduler's page log
+# (one line per finished job with its number and name) from <builddir>/cups.env. Without
+# cupsd (package cups-daemon, installed by tools/setup.sh) the other services still start and the tests
+# that need the scheduler fail.
 set -euo pipefail
 
-usage() { echo "usage: $0 start|stop <builddir> [firebird|net]..." >&2; exit 2; }
+usage() { echo "usage: $0 start|stop <builddir> [firebird|net|cups]..." >&2; exit 2; }
 [ $# -ge 2 ] || usage
 action=$1
 mkdir -p "$2"
 build=$(cd "$2" && pwd)
 shift 2
 # Which services (default: all of them).
-want_fb=1 want_net=1
+want_fb=1 want_net=1 want_cups=1
 if [ $# -gt 0 ]; then
-  want_fb=0 want_net=0
+  want_fb=0 want_net=0 want_cups=0
   for s in "$@"; do
-    case "$s" in firebird) want_fb=1 ;; net) want_net=1 ;; *) usage ;; esac
+    case "$s" in firebird) want_fb=1 ;; net) want_net=1 ;; cups) want_cups=1 ;; *) usage ;; esac
   done
 fi
 root=$build/fbserver
@@ -31,6 +40,10 @@ envfile=$build/fbserver.env
 netdir=$build/netfakes
 netpidfile=$netdir/fakes.pid
 netenvfile=$build/netfakes.env
+cupsdir=$build/cups
+cupspidfile=$cupsdir/cupsd.pid
+cupsenvfile=$build/cups.env
+cupsqueue=zarumi-raw
 tools=$(cd "$(dirname "$0")" && pwd)
 
 engine_dir() {
@@ -170,12 +183,140 @@ start_netfakes() {
   echo "test-services: network fakes (pid $(cat "$netpidfile")), see $netenvfile" >&2
 }
 
+cupsd_alive() {
+  [ -f "$cupspidfile" ] || return 1
+  local pid
+  pid=$(cat "$cupspidfile")
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = /usr/sbin/cupsd ]
+}
+
+# cupsd leads its own process group: a backend still running goes with it.
+stop_cupsd() {
+  if cupsd_alive; then
+    local pid
+    pid=$(cat "$cupspidfile")
+    kill -- "-$pid" 2>/dev/null || kill "$pid"
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "$pid" 2>/dev/null && kill -9 -- "-$pid" 2>/dev/null
+    for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  fi
+  rm -f "$cupspidfile" "$cupsenvfile"
+  if [ -L "$cupsdir" ]; then
+    local away
+    away=$(readlink "$cupsdir")
+    case "$away" in /tmp/zarumi-cups.*) rm -rf "$away" ;; esac
+    rm -f "$cupsdir"
+  fi
+}
+
+make_cups_root() {
+  local port=$1 d
+  rm -rf "$cupsdir"
+  for d in conf spool spool/tmp cache run log out bin/backend; do mkdir -p "$cupsdir/$d"; done
+  # Backends start through the scheduler's helper, so the helpers' folder is the installed one.
+  ln -s /usr/lib/cups/daemon "$cupsdir/bin/daemon"
+  cp "$tools/cups-folder-backend" "$cupsdir/bin/backend/folder"
+  chmod 755 "$cupsdir/bin/backend/folder"
+  cat > "$cupsdir/conf/cups-files.conf" <<CONF
+# Private print scheduler of the tests.
+ServerRoot $cupsdir/conf
+ServerBin $cupsdir/bin
+RequestRoot $cupsdir/spool
+TempDir $cupsdir/spool/tmp
+CacheDir $cupsdir/cache
+StateDir $cupsdir/run
+AccessLog $cupsdir/log/access_log
+ErrorLog $cupsdir/log/error_log
+PageLog $cupsdir/log/page_log
+Printcap $cupsdir/run/printcap
+CONF
+  cat > "$cupsdir/conf/cupsd.conf" <<CONF
+Listen 127.0.0.1:$port
+Browsing No
+WebInterface No
+LogLevel info
+MaxLogSize 0
+PreserveJobHistory Yes
+PreserveJobFiles No
+<Location />
+  Order allow,deny
+  Allow 127.0.0.1
+</Location>
+CONF
+  # A failing backend aborts its job instead of holding it for a retry the tests would wait on.
+  cat > "$cupsdir/conf/printers.conf" <<CONF
+<Printer $cupsqueue>
+Info Raw queue of the tests
+DeviceURI folder://$cupsdir/out
+State Idle
+Accepting Yes
+Shared No
+JobSheets none none
+ErrorPolicy abort-job
+</Printer>
+CONF
+}
+
+start_cupsd() {
+  stop_cupsd
+  if [ ! -x /usr/sbin/cupsd ]; then
+    echo "test-services: no print scheduler (/usr/sbin/cupsd; tools/setup.sh installs cups-daemon)," \
+         "the tests labelled cups will fail" >&2
+    return 0
+  fi
+  local port runas=()
+  case "$(basename "$build")" in *asan*) port=6632 ;; *) port=6631 ;; esac
+  while port_busy "$port"; do port=$((port + 10)); done
+  make_cups_root "$port"
+  if [ "$(id -u)" -eq 0 ]; then
+    # Never a root scheduler: "nobody" owns the folder and must reach it.
+    chown -R nobody:nogroup "$cupsdir"
+    runas=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    if ! "${runas[@]}" test -w "$cupsdir/out"; then
+      # A build folder inside a private one (root's home): the folders go to a temporary folder of
+      # their own, linked from the build folder; the configuration names the real place.
+      local away
+      away=$(mktemp -d /tmp/zarumi-cups.XXXXXX)
+      rm -rf "$cupsdir"
+      ln -s "$away" "$cupsdir"
+      cupsdir=$away
+      make_cups_root "$port"
+      chown -R nobody:nogroup "$cupsdir"
+      if ! "${runas[@]}" test -w "$cupsdir/out"; then
+        echo "test-services: the print scheduler would run as nobody, who cannot reach $cupsdir;" \
+             "the tests labelled cups will fail" >&2
+        return 0
+      fi
+    fi
+  fi
+  setsid "${runas[@]}" /usr/sbin/cupsd -f -c "$cupsdir/conf/cupsd.conf" -s "$cupsdir/conf/cups-files.conf" \
+    </dev/null >"$cupsdir/log/cupsd.out" 2>&1 &
+  echo $! > "$cupspidfile"
+  for _ in $(seq 200); do
+    port_busy "$port" && break
+    kill -0 "$(cat "$cupspidfile")" 2>/dev/null ||
+      { echo "test-services: print scheduler exited:" >&2; cat "$cupsdir/log/cupsd.out" "$cupsdir/log/error_log" >&2 2>/dev/null; rm -f "$cupspidfile"; return 0; }
+    sleep 0.05
+  done
+  if ! port_busy "$port"; then
+    echo "test-services: print scheduler not listening on $port" >&2
+    stop_cupsd
+    return 0
+  fi
+  printf 'CUPS_SERVER=127.0.0.1:%s\nZR_CUPS_QUEUE=%s\nZR_CUPS_OUT=%s\nZR_CUPS_PAGE_LOG=%s\n' \
+    "$port" "$cupsqueue" "$cupsdir/out" "$cupsdir/log/page_log" \
+    > "$cupsenvfile.tmp" && mv "$cupsenvfile.tmp" "$cupsenvfile"
+  echo "test-services: print scheduler on 127.0.0.1:$port (pid $(cat "$cupspidfile")), queue $cupsqueue" >&2
+}
+
 case "$action" in
   start)
     if [ $want_net -eq 1 ]; then stop_netfakes; fi
     if [ $want_fb -eq 1 ]; then start_server; fi
-    if [ $want_net -eq 1 ]; then start_netfakes; fi ;;
+    if [ $want_net -eq 1 ]; then start_netfakes; fi
+    if [ $want_cups -eq 1 ]; then start_cupsd; fi ;;
   stop)
+    if [ $want_cups -eq 1 ]; then stop_cupsd; fi
     if [ $want_net -eq 1 ]; then stop_netfakes; fi
     if [ $want_fb -eq 1 ]; then stop_server; fi ;;
   *) usage ;;

@@ -2,7 +2,9 @@
 // "%w" in its arguments replaced by that window's id, and writes one line per message the window
 // receives until the command has ended:
 //   DISABLE | ENABLE | ACTIVATE | RESULT <message> <parameter> <result> | EXIT <status>
-// Usage: zarumi_test_caller [--timeout SECONDS] COMMAND [ARGUMENTS...]
+// Usage: zarumi_test_caller [--timeout SECONDS] [--geometry WxH+X+Y] COMMAND [ARGUMENTS...]
+// The window measures 200 x 100 at the screen's top-left unless --geometry places it (asked of a window
+// manager as the user's choice).
 // Exit status 0 when the command ended within the time (its status is in the EXIT line), 3 otherwise.
 #include <xcb/xcb.h>
 
@@ -39,12 +41,26 @@ std::string replaceAll(std::string s, const std::string& from, const std::string
 int main(int argc, char** argv) {
     int timeout = 60;
     int first = 1;
-    if (argc > 2 && std::strcmp(argv[1], "--timeout") == 0) {
-        timeout = std::atoi(argv[2]);
-        first = 3;
+    unsigned width = 200, height = 100;
+    int x = 0, y = 0;
+    bool placed = false;
+    for (;;) {
+        if (first + 1 < argc && std::strcmp(argv[first], "--timeout") == 0) {
+            timeout = std::atoi(argv[first + 1]);
+            first += 2;
+        } else if (first + 1 < argc && std::strcmp(argv[first], "--geometry") == 0) {
+            if (std::sscanf(argv[first + 1], "%ux%u%d%d", &width, &height, &x, &y) != 4 || width == 0 || height == 0) {
+                std::fprintf(stderr, "test caller: --geometry wants WxH+X+Y\n");
+                return 64;
+            }
+            placed = true;
+            first += 2;
+        } else {
+            break;
+        }
     }
     if (first >= argc) {
-        std::fprintf(stderr, "usage: %s [--timeout SECONDS] COMMAND [ARGUMENTS...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--timeout SECONDS] [--geometry WxH+X+Y] COMMAND [ARGUMENTS...]\n", argv[0]);
         return 64;
     }
     int screenNo = 0;
@@ -60,10 +76,20 @@ int main(int argc, char** argv) {
 
     const xcb_window_t win = xcb_generate_id(c);
     const std::uint32_t values[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, win, screen->root, 0, 0, 200, 100, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, values);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, win, screen->root, static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
+                      static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_EVENT_MASK, values);
     const char title[] = "zarumi test caller";
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof title - 1, title);
+    if (placed) {
+        // WM_NORMAL_HINTS (ICCCM 4.1.2.3): flags USPosition | USSize, then x, y, width, height; the
+        // remaining 14 fields unused.
+        const std::uint32_t hints[18] = {0x1 | 0x2, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), width,
+                                         height};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                            hints);
+    }
     xcb_map_window(c, win);
     // Activation requests go to the root window; without a window manager we may listen there.
     const std::uint32_t rootMask[] = {XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};

@@ -7,11 +7,13 @@
 #include "export/hj19.h"
 #include "platform/uiservice.h"
 
+#include <QRect>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -161,13 +163,16 @@ private:
     void dataInfo();
     void closeDataDatabase();
 
-    // Centred on the screen, frame included; the frame's size is known only once a window manager has
-    // framed the window, so the placement is repeated when the frame's size changes after the show.
-    void centreOnScreen();
+    // Centred on the screen, or over a caller's window that is on the screen, frame included; the frame's
+    // size is known only once a window manager has framed the window, so the placement is repeated when
+    // the frame's size changes after the show.
+    void placeCentred();
 
     std::unique_ptr<Ui::TForm1> ui_;
     bool showHandled_ = false;
     QSize centredFrame_;
+    // The caller's window with its frame, asked for when the wizard is first shown.
+    std::optional<QRect> callerFrame_;
 };
 
 // Takes (Take true) or releases the cloud-share lock of the selected data set's catalogue row; only

@@ -4,6 +4,7 @@
 
 #include "app/AppCommandLine.h"
 #include "app/AppStartup.h"
+#include "app/WizardPlacement.h"
 #include "app/WizardServices.h"
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
@@ -208,25 +209,34 @@ bool TForm1::Logon() {
     return dialog && dialog->Run();
 }
 
-void TForm1::centreOnScreen() {
+void TForm1::placeCentred() {
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
     centredFrame_ = frameGeometry().size();
-    move(area.x() + (area.width() - centredFrame_.width()) / 2, area.y() + (area.height() - centredFrame_.height()) / 2);
+    move(app::WizardFramePlace(screen->availableGeometry(), centredFrame_, callerFrame_));
 }
 
 void TForm1::showEvent(QShowEvent* event) {
     if (!showHandled_ && !event->spontaneous()) {
-        centreOnScreen();
+        callerFrame_.reset();
+        if (HasCaller) {
+            // The caller's window in the screen's pixels (the X server counts device pixels).
+            if (const auto caller = callerLink().geometry(static_cast<CallerWindow>(CallerWnd))) {
+                const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+                const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+                callerFrame_ = QRectF(caller->x / ratio, caller->y / ratio, caller->width / ratio, caller->height / ratio)
+                                   .toRect();
+            }
+        }
+        placeCentred();
         // A window manager frames the window a moment after it is shown and tells its frame's size
         // without an event of its own: look a few times and place the window again with its frame.
         auto* watch = new QTimer(this);
         watch->setInterval(50);
         QObject::connect(watch, &QTimer::timeout, this, [this, watch, looks = 0]() mutable {
             if (frameGeometry().size() != centredFrame_)
-                centreOnScreen();
+                placeCentred();
             if (++looks >= 40) {
                 watch->stop();
                 watch->deleteLater();

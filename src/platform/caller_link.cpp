@@ -67,6 +67,45 @@ struct X11CallerLink::Impl {
         auto cookie = xcb_send_event_checked(conn, 0, destination, mask, reinterpret_cast<const char*>(&ev));
         std::free(xcb_request_check(conn, cookie));
     }
+
+    // The reply of a request, or nullptr on an error (a window that has gone); the error is dropped.
+    template <typename Reply, typename Cookie, typename Fetch>
+    std::unique_ptr<Reply, decltype(&std::free)> reply(Fetch fetch, Cookie cookie) {
+        xcb_generic_error_t* error = nullptr;
+        Reply* r = fetch(conn, cookie, &error);
+        std::free(error);
+        return {r, &std::free};
+    }
+
+    std::optional<CallerGeometry> geometry(xcb_window_t window) {
+        if (!connect() || window == 0)
+            return std::nullopt;
+        const auto attributes = reply<xcb_get_window_attributes_reply_t>(
+            xcb_get_window_attributes_reply, xcb_get_window_attributes(conn, window));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            return std::nullopt;
+        // A window manager reparents a window into its frame: the frame is the child of the root above it.
+        xcb_window_t top = window;
+        for (int depth = 0; depth < 32; ++depth) {
+            const auto tree = reply<xcb_query_tree_reply_t>(xcb_query_tree_reply, xcb_query_tree(conn, top));
+            if (!tree)
+                return std::nullopt;
+            if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+                break;
+            top = tree->parent;
+        }
+        const auto size = reply<xcb_get_geometry_reply_t>(xcb_get_geometry_reply, xcb_get_geometry(conn, top));
+        if (!size)
+            return std::nullopt;
+        const auto origin = reply<xcb_translate_coordinates_reply_t>(
+            xcb_translate_coordinates_reply, xcb_translate_coordinates(conn, top, size->root, 0, 0));
+        if (!origin)
+            return std::nullopt;
+        // The translation gives the inside of the border; the frame's place includes it.
+        const int border = size->border_width;
+        return CallerGeometry{origin->dst_x - border, origin->dst_y - border, size->width + 2 * border,
+                              size->height + 2 * border};
+    }
 };
 
 X11CallerLink::X11CallerLink() : impl_(std::make_unique<Impl>()) {}
@@ -87,6 +126,8 @@ void X11CallerLink::activate(CallerWindow window) {
 void X11CallerLink::postResult(CallerWindow window, std::int32_t message, std::int32_t param, std::int32_t result) {
     impl_->send(window, 0, window, CallerResultAtom, message, param, result);
 }
+
+std::optional<CallerGeometry> X11CallerLink::geometry(CallerWindow window) { return impl_->geometry(window); }
 
 CallerLink& callerLink() {
     if (CallerLink* link = Service<CallerLink>::find())

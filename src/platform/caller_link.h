@@ -6,8 +6,10 @@
 //   _NET_ACTIVE_WINDOW                             (sent to the root window, as EWMH asks)
 //   _ZARUMI_RENDO_RESULT                           l[0] message number, l[1] parameter, l[2] result
 // A window that has gone away, or no display at all, is ignored: the exit status carries the result too.
+// The wizard also asks where the caller's window is, to open over it.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace zr {
 
@@ -17,6 +19,12 @@ inline constexpr const char* CallerDisableAtom = "_ZARUMI_RENDO_DISABLE";
 inline constexpr const char* CallerEnableAtom = "_ZARUMI_RENDO_ENABLE";
 inline constexpr const char* CallerResultAtom = "_ZARUMI_RENDO_RESULT";
 
+// Where a window is on the screen, frame included: root-window pixels.
+struct CallerGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const CallerGeometry&) const = default;
+};
+
 class CallerLink {
 public:
     virtual ~CallerLink() = default;
@@ -25,6 +33,8 @@ public:
     // Brings the window to the foreground.
     virtual void activate(CallerWindow window) = 0;
     virtual void postResult(CallerWindow window, std::int32_t message, std::int32_t param, std::int32_t result) = 0;
+    // The window's place with its window manager's frame; nothing when it is gone or not shown.
+    virtual std::optional<CallerGeometry> geometry(CallerWindow window) = 0;
 };
 
 // The link over the X display of $DISPLAY (connected on first use; without a display nothing is sent).
@@ -36,6 +46,7 @@ public:
     void enable(CallerWindow window) override;
     void activate(CallerWindow window) override;
     void postResult(CallerWindow window, std::int32_t message, std::int32_t param, std::int32_t result) override;
+    std::optional<CallerGeometry> geometry(CallerWindow window) override;
 
 private:
     struct Impl;

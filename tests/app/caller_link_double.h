@@ -3,6 +3,7 @@
 #include "platform/caller_link.h"
 #include "platform/service.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@ public:
         log.push_back("RESULT " + std::to_string(w) + " " + std::to_string(m) + " " + std::to_string(p) + " " +
                       std::to_string(r));
     }
+    std::optional<CallerGeometry> geometry(CallerWindow) override { return place; }
     std::vector<std::string> log;
+    // Where the caller's window is said to be; nothing: gone or not shown.
+    std::optional<CallerGeometry> place;
 
 private:
     // In force for the double's life.

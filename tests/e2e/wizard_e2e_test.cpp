@@ -39,11 +39,15 @@ protected:
         ASSERT_TRUE(fs::exists(demoDataRoot() + "/data/vqaccdef.fdb"));
         env = programEnvironment(tmp.path());
     }
-    // Starts the program through the test caller with the caller's argument.
-    void startWithCaller(const std::string& fields) {
+    // Starts the program through the test caller with the caller's argument; `geometry` places the
+    // caller's window (WxH+X+Y), else it is at the screen's top-left.
+    void startWithCaller(const std::string& fields, const QString& geometry = {}) {
         process.setProcessEnvironment(env);
-        process.start(QString::fromStdString(callerPath()),
-                      {"--timeout", "60", QString::fromStdString(programPath()), QString::fromStdString("%w," + fields)});
+        QStringList args{"--timeout", "60"};
+        if (!geometry.isEmpty())
+            args << "--geometry" << geometry;
+        args << QString::fromStdString(programPath()) << QString::fromStdString("%w," + fields);
+        process.start(QString::fromStdString(callerPath()), args);
         ASSERT_TRUE(process.waitForStarted());
     }
     std::vector<std::string> callerLines() {
@@ -178,7 +182,8 @@ TEST_F(WizardE2E, CloseRequestAfterLoginCancelsLogsOffAndRemembersTheSettings) {
         const std::string settings = demoDataRoot() + "/ini/Zarumi.ini";
         fs::remove(settings);
         if (caller) {
-            startWithCaller("1025,7," + tmp / "out.xml");
+            // The caller's window in the middle of the screen: the wizard opens over it.
+            startWithCaller("1025,7," + tmp / "out.xml", "200x100+540+462");
         } else {
             process.setProcessEnvironment(env);
             process.start(QString::fromStdString(programPath()), {});
@@ -191,7 +196,7 @@ TEST_F(WizardE2E, CloseRequestAfterLoginCancelsLogsOffAndRemembersTheSettings) {
         const auto main = waitForWindow("^" + kFullTitle + "$");
         ASSERT_TRUE(main);
         EXPECT_EQ(windowName(*main), kFullTitle) << "the form's caption alone";
-        // Centred on the screen, in both modes (no window manager: the window is its frame).
+        // Centred on the screen (no window manager: the window is its frame).
         const auto place = windowGeometry(*main);
         ASSERT_TRUE(place);
         EXPECT_NEAR(place->x, (kScreenWidth - place->width) / 2.0, 1.0);
@@ -209,6 +214,52 @@ TEST_F(WizardE2E, CloseRequestAfterLoginCancelsLogsOffAndRemembersTheSettings) {
         EXPECT_NE(ini.find("[RENKETUNOUZEI_G]"), std::string::npos) << ini;
         EXPECT_NE(ini.find("KOMONSAKI="), std::string::npos) << ini;
         EXPECT_EQ(ini.find("EXPORTFILE=") != std::string::npos, !caller) << ini;
+    }
+}
+
+// With a calling program the wizard opens centred over the caller's window, kept inside the screen;
+// a caller's window off the screen leaves it centred on the screen.
+TEST_F(WizardE2E, WithACallerTheWizardOpensOverTheCallersWindow) {
+    enum Expect { OverTheCaller, AtTheBottomRightCorner, OnTheScreen };
+    struct Case {
+        const char* geometry;
+        Expect expect;
+    };
+    const Case cases[] = {
+        {"400x300+700+500", OverTheCaller},
+        {"200x100+1060+900", AtTheBottomRightCorner},
+        {"200x100+3000+2500", OnTheScreen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.geometry);
+        startWithCaller("1025,7," + tmp / "out.xml", c.geometry);
+        const auto login = waitForWindow("^ログイン");
+        ASSERT_TRUE(login);
+        logIn(*login);
+        ASSERT_TRUE(waitForWindowGone("^ログイン"));
+        const auto main = waitForWindow("^" + kFullTitle + "$");
+        ASSERT_TRUE(main);
+        const auto caller = waitForWindow("^zarumi test caller$");
+        ASSERT_TRUE(caller);
+        const auto place = windowGeometry(*main);
+        const auto callerPlace = windowGeometry(*caller);
+        ASSERT_TRUE(place && callerPlace);
+        switch (c.expect) {
+        case OverTheCaller:
+            EXPECT_NEAR(place->x + place->width / 2.0, callerPlace->x + callerPlace->width / 2.0, 1.0);
+            EXPECT_NEAR(place->y + place->height / 2.0, callerPlace->y + callerPlace->height / 2.0, 1.0);
+            break;
+        case AtTheBottomRightCorner:
+            EXPECT_EQ(place->x + place->width, kScreenWidth);
+            EXPECT_EQ(place->y + place->height, kScreenHeight);
+            break;
+        case OnTheScreen:
+            EXPECT_NEAR(place->x, (kScreenWidth - place->width) / 2.0, 1.0);
+            EXPECT_NEAR(place->y, (kScreenHeight - place->height) / 2.0, 1.0);
+            break;
+        }
+        requestClose(*main);
+        EXPECT_EQ(callerLines(), (std::vector<std::string>{"DISABLE", "ACTIVATE", "ENABLE", "RESULT 1025 7 1", "EXIT 1"}));
     }
 }
 
