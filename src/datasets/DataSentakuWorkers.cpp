@@ -2,7 +2,10 @@
 
 #include "data/uAccDataInfomation.h"
 #include "data/uAccRecord.h"
+#include "datasets/DataSentakuBox.h"
+#include "datasets/z5DataSentakuPrintDlg.h"
 #include "dbupdate/DbUpdateBox.h"
+#include "ui/PerfectGrid.h"
 #include "platform/uiservice.h"
 
 #include <memory>
@@ -103,6 +106,15 @@ std::int32_t TDataSentakuWorkersStandIn::DataFukugen(TDataSentakuBox&, const std
     ShowNotAvailableYet("復元");
     return -1;
 }
-void TDataSentakuWorkersStandIn::DataListPrint(TDataSentakuBox&) { ShowNotAvailableYet("印刷"); }
+// The F8 print of the list as shown (the search applies); this worker is no stand-in any more.
+void TDataSentakuWorkersStandIn::DataListPrint(TDataSentakuBox& Box) {
+    ListPrintRequest request = DataListPrintRequest();
+    request.Owner = &Box;
+    request.ListEmpty = !Box.PerfectGrid1 || Box.PerfectGrid1->Rows() == 0;
+    request.Rows = &Box.DataList;
+    request.DispRows = &Box.DispList;
+    request.FolderText = [&Box](const std::string& Folder) { return Box.FolderDisplayText(Folder); };
+    RunListPrint(request);
+}
 
 } // namespace zr

@@ -204,7 +204,7 @@ public:
     void DataDelete(TDataSentakuBox&) override;
     std::int32_t DataHozon(TDataSentakuBox&, const std::string&) override;
     std::int32_t DataFukugen(TDataSentakuBox&, const std::string&) override;
-    void DataListPrint(TDataSentakuBox&) override;
+    void DataListPrint(TDataSentakuBox& Box) override;
 };
 
 } // namespace zr

@@ -143,6 +143,12 @@ public:
         report({}, "printer set-up dialog");
         return {};
     }
+    ColorDialogAnswer colorDialog(const ColorDialogRequest& request) override {
+        report({}, "colour dialog");
+        ColorDialogAnswer out;
+        out.customColors = request.customColors;
+        return out;
+    }
 
 private:
     static void report(const std::string& caption, std::string text) {

@@ -223,6 +223,19 @@ struct PrinterSetupAnswer {
     int orientation = 0;
 };
 
+// ---- Colour dialog -----------------------------------------------------------------------------
+// The colour dialog with its 16 custom colours; colours are TColor ($00BBGGRR).
+struct ColorDialogRequest {
+    TColor color = clBlack; // initial colour
+    std::array<TColor, 16> customColors{};
+};
+
+struct ColorDialogAnswer {
+    bool accepted = false;
+    TColor color = clBlack;                  // the chosen colour when accepted
+    std::array<TColor, 16> customColors{};   // the custom colours as the dialog left them (also on cancel)
+};
+
 // ---- The service -------------------------------------------------------------------------------
 class UiService {
 public:
@@ -240,6 +253,7 @@ public:
     virtual bool folderDialog(const FolderDialogRequest& request, std::string& folder) = 0;
     virtual PrintDialogAnswer printDialog(const PrintDialogRequest& request) = 0;
     virtual PrinterSetupAnswer printerSetupDialog(const PrinterSetupRequest& request) = 0;
+    virtual ColorDialogAnswer colorDialog(const ColorDialogRequest& request) = 0;
 
     // Convenience for the most common box.
     int messageBox(MsgDlgType type, const std::string& text, MsgDlgButtons buttons,

@@ -45,6 +45,7 @@ const char* boxKindName(BoxKind kind) {
     case BoxKind::FolderDialog: return "folder dialog";
     case BoxKind::PrintDialog: return "print dialog";
     case BoxKind::PrinterSetupDialog: return "printer set-up dialog";
+    case BoxKind::ColorDialog: return "colour dialog";
     }
     return "box";
 }
@@ -129,6 +130,15 @@ ScriptedUiService& ScriptedUiService::answerPrinterSetup(PrinterSetupAnswer answ
     a.result = mrOk;
     answer.accepted = true;
     a.setup = answer;
+    answers_.push_back(a);
+    return *this;
+}
+
+ScriptedUiService& ScriptedUiService::answerColor(TColor color, std::optional<std::array<TColor, 16>> customColors) {
+    Answer a{AnswerKind::Color};
+    a.result = mrOk;
+    a.color = color;
+    a.customColors = customColors;
     answers_.push_back(a);
     return *this;
 }
@@ -299,6 +309,23 @@ PrinterSetupAnswer ScriptedUiService::printerSetupDialog(const PrinterSetupReque
     if (!a || a->kind == AnswerKind::Cancel)
         return {};
     return a->setup;
+}
+
+ColorDialogAnswer ScriptedUiService::colorDialog(const ColorDialogRequest& request) {
+    RecordedBox box;
+    box.kind = BoxKind::ColorDialog;
+    box.buttons = {mrOk, mrCancel};
+    box.colorDialog = request;
+    ColorDialogAnswer out;
+    out.customColors = request.customColors;
+    auto a = take(std::move(box), {AnswerKind::Color});
+    if (!a || a->kind == AnswerKind::Cancel)
+        return out;
+    out.accepted = true;
+    out.color = a->color;
+    if (a->customColors)
+        out.customColors = *a->customColors;
+    return out;
 }
 
 ScopedScriptedUi::ScopedScriptedUi() = default;

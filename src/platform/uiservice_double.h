@@ -17,7 +17,7 @@
 namespace zr {
 
 enum class BoxKind { MessageBox, MessageBox2, MessageDialog, InputDialog, InputBox, FileDialog, FolderDialog, PrintDialog,
-                     PrinterSetupDialog };
+                     PrinterSetupDialog, ColorDialog };
 const char* boxKindName(BoxKind kind);
 
 // One box as the double saw it.
@@ -39,6 +39,7 @@ struct RecordedBox {
     FolderDialogRequest folderDialog;
     PrintDialogRequest printDialog;
     PrinterSetupRequest printerSetup;
+    ColorDialogRequest colorDialog;
 };
 
 class ScriptedUiService : public UiService {
@@ -63,6 +64,9 @@ public:
     // The print dialog is accepted as offered: its printer, range, pages, copies and collate box.
     ScriptedUiService& answerPrintAsOffered();
     ScriptedUiService& answerPrinterSetup(PrinterSetupAnswer answer);
+    // The colour dialog is accepted with this colour; the custom colours come back as given, or as
+    // offered when none are given (a cancelled colour dialog gives them back as offered too).
+    ScriptedUiService& answerColor(TColor color, std::optional<std::array<TColor, 16>> customColors = std::nullopt);
     // Any box is cancelled (result 2, nothing chosen).
     ScriptedUiService& cancel();
 
@@ -81,9 +85,10 @@ public:
     bool folderDialog(const FolderDialogRequest& request, std::string& folder) override;
     PrintDialogAnswer printDialog(const PrintDialogRequest& request) override;
     PrinterSetupAnswer printerSetupDialog(const PrinterSetupRequest& request) override;
+    ColorDialogAnswer colorDialog(const ColorDialogRequest& request) override;
 
 private:
-    enum class AnswerKind { Message, Input, Dates, File, Folder, Print, PrintAsOffered, Setup, Cancel };
+    enum class AnswerKind { Message, Input, Dates, File, Folder, Print, PrintAsOffered, Setup, Color, Cancel };
     struct Answer {
         explicit Answer(AnswerKind k) : kind(k) {}
         AnswerKind kind;
@@ -94,6 +99,8 @@ private:
         int filterIndex = 0;
         PrintDialogAnswer print;
         PrinterSetupAnswer setup;
+        TColor color = 0;
+        std::optional<std::array<TColor, 16>> customColors;
     };
     // Records the box and takes the next answer; nullopt when none fits (already reported).
     std::optional<Answer> take(RecordedBox box, std::initializer_list<AnswerKind> fitting);

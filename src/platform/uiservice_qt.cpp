@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QDate>
 #include <QDateEdit>
 #include <QDialog>
@@ -425,6 +426,27 @@ PrinterSetupAnswer QtUiService::printerSetupDialog(const PrinterSetupRequest& r)
     a.printerIndex = indexOfQueue(qp, r.printers, r.printerIndex);
     a.paper = paperNumberOf(qp.pageLayout().pageSize());
     a.orientation = qp.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+    return a;
+}
+
+namespace {
+TColor fromQColor(const QColor& c) {
+    return static_cast<TColor>(c.red()) | static_cast<TColor>(c.green()) << 8 | static_cast<TColor>(c.blue()) << 16;
+}
+} // namespace
+
+// Qt keeps the custom colours of its colour dialog for the process: they are set from the request and
+// read back after the dialog, whichever way it closed.
+ColorDialogAnswer QtUiService::colorDialog(const ColorDialogRequest& r) {
+    for (int i = 0; i < 16; ++i)
+        QColorDialog::setCustomColor(i, toQColor(r.customColors[static_cast<std::size_t>(i)]));
+    QColorDialog dlg(toQColor(r.color), QApplication::activeWindow());
+    dlg.setOption(QColorDialog::DontUseNativeDialog, true);
+    ColorDialogAnswer a;
+    a.accepted = dlg.exec() == QDialog::Accepted;
+    a.color = a.accepted ? fromQColor(dlg.selectedColor()) : r.color;
+    for (int i = 0; i < 16; ++i)
+        a.customColors[static_cast<std::size_t>(i)] = fromQColor(QColorDialog::customColor(i));
     return a;
 }
 

@@ -19,6 +19,7 @@ public:
     bool folderDialog(const FolderDialogRequest& request, std::string& folder) override;
     PrintDialogAnswer printDialog(const PrintDialogRequest& request) override;
     PrinterSetupAnswer printerSetupDialog(const PrinterSetupRequest& request) override;
+    ColorDialogAnswer colorDialog(const ColorDialogRequest& request) override;
 };
 
 // Display form of a message: "\r\n", "\r" and "\n" all become one line break ("\n").

@@ -3,6 +3,7 @@
 #include "platform/uiservice_qt.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -502,5 +503,72 @@ TEST(QtUi, FileFiltersBecomeQtNameFilters) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.filter);
         EXPECT_EQ(qtNameFilters(c.filter), c.qt);
+    }
+}
+
+TEST(UiDouble, ColourDialogAnswersAndGivesTheCustomColoursBack) {
+    ScopedScriptedUi scripted;
+    std::array<TColor, 16> offered{};
+    offered.fill(0xFFFFFF);
+    offered[3] = 0x123456;
+    std::array<TColor, 16> changed = offered;
+    changed[0] = 0x0000FF;
+    scripted->answerColor(0x00FF00).answerColor(0xFF0000, changed).cancel();
+    ColorDialogRequest request;
+    request.color = 0x808080;
+    request.customColors = offered;
+    const ColorDialogAnswer kept = ui().colorDialog(request);
+    EXPECT_TRUE(kept.accepted);
+    EXPECT_EQ(kept.color, 0x00FF00u);
+    EXPECT_EQ(kept.customColors, offered);
+    const ColorDialogAnswer edited = ui().colorDialog(request);
+    EXPECT_EQ(edited.color, 0xFF0000u);
+    EXPECT_EQ(edited.customColors, changed);
+    const ColorDialogAnswer cancelled = ui().colorDialog(request);
+    EXPECT_FALSE(cancelled.accepted);
+    EXPECT_EQ(cancelled.customColors, offered);
+    ASSERT_EQ(scripted->boxes().size(), 3u);
+    EXPECT_EQ(scripted->boxes()[0].kind, BoxKind::ColorDialog);
+    EXPECT_EQ(scripted->boxes()[0].colorDialog.color, 0x808080u);
+    EXPECT_EQ(scripted->boxes()[0].colorDialog.customColors[3], 0x123456u);
+}
+
+TEST(QtUi, ColourDialogStartsWithTheColoursGivenAndAnswersInBlueGreenRed) {
+    QtUiService qt;
+    ColorDialogRequest request;
+    request.color = 0x0000FF; // red
+    request.customColors.fill(0xFFFFFF);
+    request.customColors[5] = 0x00FF00;
+    struct Case { const char* name; bool accept; };
+    for (const Case c : {Case{"OK", true}, Case{"Cancel", false}}) {
+        SCOPED_TRACE(c.name);
+        QColor shown;
+        QColor customShown;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+            if (!dlg) {
+                ADD_FAILURE() << "no modal colour dialog";
+                if (QWidget* w = QApplication::activeModalWidget())
+                    w->close();
+                return;
+            }
+            shown = dlg->currentColor();
+            customShown = QColorDialog::customColor(5);
+            // The user puts blue into the first custom slot and picks it.
+            QColorDialog::setCustomColor(0, QColor(0, 0, 255));
+            dlg->setCurrentColor(QColor(0, 0, 255));
+            if (c.accept)
+                dlg->accept();
+            else
+                dlg->reject();
+        });
+        const ColorDialogAnswer a = qt.colorDialog(request);
+        EXPECT_EQ(shown, QColor(255, 0, 0));
+        EXPECT_EQ(customShown, QColor(0, 255, 0));
+        EXPECT_EQ(a.accepted, c.accept);
+        EXPECT_EQ(a.color, c.accept ? 0xFF0000u : 0x0000FFu);
+        EXPECT_EQ(a.customColors[0], 0xFF0000u);
+        EXPECT_EQ(a.customColors[5], 0x00FF00u);
+        EXPECT_EQ(a.customColors[15], 0xFFFFFFu);
     }
 }
