@@ -1247,7 +1247,7 @@ void TDataSentakuBox::btnDataInfoClick() {
                 DataInfo->WriteIniValue(folder, "DATASTS", 0, std::to_string(box.ReadOnlyFlag), "READ_ONLY");
                 // The shared server keeps a copy of a shared row.
                 if (rec->NETDRIVE == 1)
-                    ServerSentakuBox->UpdateServerRow(*rec);
+                    ServerSentakuBox->WriteBackRow(*rec);
             }
         }
         // 5.2 A hanging state cleared: the data set is free again.

@@ -41,10 +41,11 @@ public:
         ADD_FAILURE() << "the shared-data selection was opened";
         return mrCancel;
     }
-    void ChangeShareStatus(const std::string& Folder, std::int32_t Status) override {
+    bool ChangeShareStatus(const std::string& Folder, std::int32_t Status) override {
         log_->emplace_back(Folder, Status);
+        return true;
     }
-    void UpdateServerRow(const TDataListRec&) override {}
+    void WriteBackRow(const TDataListRec&) override {}
 
 private:
     std::shared_ptr<ShareLog> log_;
