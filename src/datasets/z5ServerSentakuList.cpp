@@ -307,7 +307,9 @@ std::int32_t TServerSentakuBox::CheckDataStatus(const std::string& Folder, bool 
 }
 
 std::int32_t TServerSentakuBox::GetShareStatus(const std::string& Folder) {
-    if (!dataFileIn(Folder))
+    // An area being filled elsewhere has its status file before its data file.
+    std::error_code ec;
+    if (Folder.empty() || !std::filesystem::is_regular_file(folderOf(Folder) + "/" + StatusIniFileName, ec))
         return 1;
     TDataInfomationRec info;
     DataInfo->ReadDataInfo(folderOf(Folder), info);
