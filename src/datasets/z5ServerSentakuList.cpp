@@ -10,6 +10,8 @@
 #include "data/uAccFunction2Folder.h"
 #include "data/uAccRecord.h"
 #include "datasets/z5ServerSentakuRules.h"
+#include "platform/fb/database.h"
+#include "platform/ini_file.h"
 #include "platform/log.h"
 #include "platform/uiservice.h"
 #include "ui/PerfectGrid.h"
@@ -58,6 +60,11 @@ std::int32_t dateOf(const std::string& Text) {
 // ---- loading and filtering -----------------------------------------------------------------------------
 
 void TServerSentakuBox::LoadList(bool Rebuild) {
+    // A rebuild writes every area's row: one transaction for all of them (a commit per row made the
+    // list update of a full share take most of a minute), and a rebuild that fails leaves the old copy.
+    std::unique_ptr<fb::TransactionScope> tx;
+    if (Rebuild && DM)
+        tx = std::make_unique<fb::TransactionScope>(DM->IBTransactionDEF);
     // 1., 2.
     DataListCtl->ServerExecute(Rebuild ? 1 : 0, KyoyuRootPath, sortKeyOf(SortColumn), SortDesc != 0);
     // 3.
@@ -87,6 +94,8 @@ void TServerSentakuBox::LoadList(bool Rebuild) {
             }
             e.CHILDCNT = static_cast<std::int32_t>(e.CHILDLIST.size());
         }
+        if (tx)
+            tx->commit();
     }
     // 5.
     FilterList();
@@ -309,11 +318,11 @@ std::int32_t TServerSentakuBox::CheckDataStatus(const std::string& Folder, bool 
 std::int32_t TServerSentakuBox::GetShareStatus(const std::string& Folder) {
     // An area being filled elsewhere has its status file before its data file.
     std::error_code ec;
-    if (Folder.empty() || !std::filesystem::is_regular_file(folderOf(Folder) + "/" + StatusIniFileName, ec))
+    const std::string file = folderOf(Folder) + "/" + StatusIniFileName;
+    if (Folder.empty() || !std::filesystem::is_regular_file(file, ec))
         return 1;
-    TDataInfomationRec info;
-    DataInfo->ReadDataInfo(folderOf(Folder), info);
-    return info.SHARE_STATUS;
+    // Only the one key: the list asks it of every row of every showing.
+    return IniFile(file).readInteger("DATASTS", "SHARE_STATUS", 1);
 }
 
 bool TServerSentakuBox::ChangeShareStatus(const std::string& Folder, std::int32_t Status) {
