@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
@@ -384,6 +385,36 @@ TEST_F(ServerSentakuTest, DetailsClearAHangingStateAndARebuildClearsTheDamage) {
     EXPECT_EQ(status(area("sv0004"), "STATUS"), "1");
     EXPECT_EQ(value("SELECT DATA_STATUS FROM SERVERDATALIST WHERE PASNAME='" + area("sv0004") + "'"), "0");
     EXPECT_NE(grid().RowBackColor(rowOf("sv0004")), kServerDamagedColor);
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+// ---- the area keys ------------------------------------------------------------------------------------
+
+TEST_F(ServerSentakuTest, TheAreaKeysReachTheirWorkersWhichSayTheyAreNotThereYet) {
+    standardAreas();
+    open("Z");
+    struct Case {
+        int key;
+        const char* label;
+    };
+    for (const Case& c : {Case{2, "コピー"}, Case{4, "領域追加"}, Case{5, "ﾃﾞｰﾀ削除"}, Case{8, "印刷"}}) {
+        SCOPED_TRACE(c.label);
+        grid().SetCurCell(rowOf("sv0001"), 0);
+        box->SetFunctionKeys();
+        ui->answer(mrOk);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_F1 + c.key - 1, Qt::NoModifier);
+        box->FormKeyUp(&up);
+        EXPECT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Information,
+                                   .text = std::string("［") + c.label + "］" + kNotAvailableYetText}));
+        ui->clear();
+        EXPECT_TRUE(box->GridHasFocus());
+    }
+    // A bare key reaches nothing.
+    grid().SetCurCell(rowOf("sv0002") + 1, 0);
+    box->SetFunctionKeys();
+    ASSERT_EQ(key(5), "F5:");
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier);
+    box->FormKeyUp(&up);
     EXPECT_TRUE(ui->boxes().empty());
 }
 
