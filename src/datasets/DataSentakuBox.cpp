@@ -1100,22 +1100,6 @@ void TDataSentakuBox::btnSearchClick(QToolButton* Sender) {
 
 // ---- commands whose workers come with other parts of the program -------------------------------------
 
-void TDataSentakuBox::btnKyoyuDataDownClick() {
-    ShowNotAvailableYet("共有取得");
-    SetFKeyCaptions();
-}
-void TDataSentakuBox::btnKyoyuDataUpClick() {
-    ShowNotAvailableYet("共有保管");
-    SetFKeyCaptions();
-}
-std::int32_t TDataSentakuBox::KyoyuDataDownExec(std::int32_t) {
-    ShowNotAvailableYet("共有取得");
-    return 0;
-}
-std::int32_t TDataSentakuBox::KyoyuDataUpExec(std::int32_t) {
-    ShowNotAvailableYet("共有保管");
-    return 0;
-}
 void TDataSentakuBox::btnCloudShareClick() {
     ShowNotAvailableYet("ｸﾗｳﾄﾞ");
     SetFKeyCaptions();
@@ -1247,7 +1231,7 @@ void TDataSentakuBox::btnDataInfoClick() {
                 DataInfo->WriteIniValue(folder, "DATASTS", 0, std::to_string(box.ReadOnlyFlag), "READ_ONLY");
                 // The shared server keeps a copy of a shared row.
                 if (rec->NETDRIVE == 1)
-                    ServerSentakuBox->UpdateServerRow(*rec);
+                    ServerSentakuBox->WriteBackRow(*rec);
             }
         }
         // 5.2 A hanging state cleared: the data set is free again.

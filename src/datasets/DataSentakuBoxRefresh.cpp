@@ -158,7 +158,7 @@ bool TDataSentakuBox::DataListRefresh(std::int32_t Row) {
         const TDataListRec now = GetRowDataListRec(Row);
         if (now.NETDRIVE == 1 && now.KYOYULOCK == 1) {
             try {
-                ServerSentakuBox->UpdateServerRow(now);
+                ServerSentakuBox->WriteBackRow(now);
             } catch (const std::exception& e) {
                 logPassedOver(lcDatasets(), "shared server row update", e);
             }

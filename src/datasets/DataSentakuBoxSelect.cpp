@@ -8,6 +8,7 @@
 #include "data/uAccFunction2Folder.h"
 #include "datasets/DataSentakuBoxRows.h"
 #include "datasets/DataSentakuRules.h"
+#include "datasets/IncSearch.h"
 #include "ui/PerfectGrid.h"
 #include "platform/uiservice.h"
 #include "ui/xEdit.h"
@@ -28,31 +29,6 @@ using namespace sentakurows;
 namespace {
 
 constexpr std::int32_t kDbUpdateForbidden = 0x1011;   // catalogue message: updating this data set is forbidden
-
-// The character a key of the incremental search stands for, 0 for a key it ignores. Digits, capital
-// letters, the pad's digits and operators and the punctuation of the keyboard's right half.
-char searchCharOf(int Key) {
-    if ((Key >= Qt::Key_0 && Key <= Qt::Key_9) || (Key >= Qt::Key_A && Key <= Qt::Key_Z))
-        return static_cast<char>(Key);
-    switch (Key) {
-    case Qt::Key_Asterisk:
-    case Qt::Key_Plus:
-    case Qt::Key_Comma:
-    case Qt::Key_Minus:
-    case Qt::Key_Period:
-    case Qt::Key_Slash:
-    case Qt::Key_Colon:
-    case Qt::Key_Semicolon:
-    case Qt::Key_At:
-    case Qt::Key_BracketLeft:
-    case Qt::Key_Backslash:
-    case Qt::Key_BracketRight:
-    case Qt::Key_AsciiCircum:
-    case Qt::Key_Underscore:
-    case Qt::Key_QuoteLeft: return static_cast<char>(Key);
-    default: return 0;
-    }
-}
 
 void information(const std::string& Text) { ui().messageBox(MsgDlgType::Information, Text, mbOK); }
 
@@ -482,7 +458,7 @@ void TDataSentakuBox::LockColumnClick(int Row) {
 void TDataSentakuBox::PerfectGrid1KeyDown(int& Key, Qt::KeyboardModifiers) {
     if (PerfectGrid1->Rows() <= 0)
         return;
-    const char c = searchCharOf(Key);
+    const char c = incsearch::SearchCharOf(Key);
     if (c == 0)
         return;
     Key = 0;
@@ -494,29 +470,15 @@ void TDataSentakuBox::PerfectGrid1KeyDown(int& Key, Qt::KeyboardModifiers) {
     txtIncSerch->setText(QString::fromStdString(IncSerchText));
     txtIncSerch->setVisible(true);
     txtIncSerch->raise();
-    int interval = IncSerchTimer->interval();
-    if (interval < 2000)
-        interval += 500;
-    IncSerchTimer->setInterval(std::min(interval, 1000));
+    IncSerchTimer->setInterval(incsearch::NextInterval(IncSerchTimer->interval()));
     IncSerchTimer->start();
 }
 
 void TDataSentakuBox::IncSerchTimerTimer() {
     TPerfectGrid& g = *PerfectGrid1;
     if (GridIsActive() && !IncSerchText.empty() && g.Rows() > 0) {
-        const std::string wanted = upperAscii(IncSerchText);
         const int cur = g.CurRow() == TPerfectGrid::NoCurrentRow ? -1 : g.CurRow();
-        auto matches = [&](int r) {
-            const std::string code = g.CellText(r, col::Code);
-            return g.RowShown(r) && code.size() >= wanted.size() && upperAscii(code.substr(0, wanted.size())) == wanted;
-        };
-        int found = -1;
-        for (int r = cur + 1; r < g.Rows() && found < 0; ++r)
-            if (matches(r))
-                found = r;
-        for (int r = 0; r <= cur && r < g.Rows() && found < 0; ++r)
-            if (matches(r))
-                found = r;
+        const int found = incsearch::FindRow(g, col::Code, cur, IncSerchText, true);
         if (found >= 0) {
             g.SetCurCell(found, 0);
             g.ShowRow(found);

@@ -19,9 +19,7 @@ namespace {
 
 bool isFreeAreaName(const std::string& Name) { return Name == KyoyuFreeAreaName || Name == KyoyuNewAreaName; }
 
-std::string fullUpper(const std::string& s) {
-    return uAccFunction2::ZenkakuUpperCase(uAccFunction2::LCMapStr(uAccFunction2::LCMAP_FULLWIDTH, s));
-}
+std::string fullUpper(const std::string& s) { return FullWidthUpper(s); }
 
 // Kind and code type compared as the two numbers written one after the other.
 std::string fmt2(std::int32_t a, std::int32_t b) {
@@ -31,6 +29,10 @@ std::string fmt2(std::int32_t a, std::int32_t b) {
 }
 
 } // namespace
+
+std::string FullWidthUpper(const std::string& Text) {
+    return uAccFunction2::ZenkakuUpperCase(uAccFunction2::LCMapStr(uAccFunction2::LCMAP_FULLWIDTH, Text));
+}
 
 KeyBar ComputeKeyBar(const KeyBarInput& in) {
     KeyBar bar;

@@ -58,6 +58,10 @@ KeyBar ComputeKeyBar(const KeyBarInput& in);
 
 // ---- name filter ------------------------------------------------------------------------------------
 
+// A name as the name conditions compare it: mapped to full-width characters, full-width letters
+// upper-cased (both lists' filters use it).
+std::string FullWidthUpper(const std::string& Text);
+
 // The positions in Entries that the conditions let through, in list order. Name parts are compared
 // after folding to full-width upper case, codes by their start with ASCII case ignored.
 // A registered data set (not an empty slot) that is marked damaged or whose version cannot be read:

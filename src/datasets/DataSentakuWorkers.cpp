@@ -68,15 +68,6 @@ bool TDataSentakuInfoAdapter::IsDataPasswordAuth(const std::string& Folder) {
 bool TDataSentakuInfoAdapter::IsDataSiyouKengen(const std::string& Folder) { return info_->IsDataSiyouKengen(Folder); }
 
 // ---- stand-ins ----
-std::int32_t TServerSentakuStandIn::Execute() {
-    ShowNotAvailableYet("共有データの選択");
-    return mrCancel;
-}
-void TServerSentakuStandIn::ChangeShareStatus(const std::string&, std::int32_t) {
-    ShowNotAvailableYet("共有データの選択");
-}
-void TServerSentakuStandIn::UpdateServerRow(const TDataListRec&) { ShowNotAvailableYet("共有データの選択"); }
-
 std::int32_t TDataTusinStandIn::CloudShareReceive(const std::string&, std::int32_t, std::int32_t) {
     ShowNotAvailableYet("クラウドシェア");
     return 9;

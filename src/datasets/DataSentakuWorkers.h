@@ -75,18 +75,21 @@ public:
     virtual std::int32_t Execute() = 0;
 };
 
-// The shared-data selection dialog.
+// The shared-data selection dialog (z5ServerSentaku.h).
 class IServerSentakuBox {
 public:
     virtual ~IServerSentakuBox() = default;
-    std::string KyoyuRoot;      // in: the shared root folder; out: the one the operator used
-    std::string SelectedPath;   // the chosen shared folder
-    std::string SelectedName;   // its data name
+    std::string KyoyuDrive;      // in: the letter of the shared drive used last; out: the one chosen
+    std::string SelectPasName;   // the chosen area's folder
+    std::string SelectEntText;   // its registered name
     virtual void Setup(std::int32_t Ready) = 0;
+    // 1 an area was chosen, 2 cancelled.
     virtual std::int32_t Execute() = 0;
-    virtual void ChangeShareStatus(const std::string& SharedFolder, std::int32_t Status) = 0;
-    // Updates the shared server's copy of a catalogue row.
-    virtual void UpdateServerRow(const TDataListRec& Row) = 0;
+    // Writes a shared row into the shared catalogue copy and, when that worked, its name and the two
+    // switches into its folder's status file.
+    virtual void WriteBackRow(const TDataListRec& Row) = 0;
+    // Sets the shared folder's SHARE_STATUS (1 or 2); true when it had to be written.
+    virtual bool ChangeShareStatus(const std::string& Folder, std::int32_t Status) = 0;
 };
 
 // The data places dialog (z5DataPlaceMan.h). GetPlaceNames reads the named places, each name followed
@@ -170,14 +173,6 @@ public:
 
 private:
     std::unique_ptr<TDataInfomation> info_;
-};
-
-class TServerSentakuStandIn : public IServerSentakuBox {
-public:
-    void Setup(std::int32_t) override {}
-    std::int32_t Execute() override;
-    void ChangeShareStatus(const std::string&, std::int32_t) override;
-    void UpdateServerRow(const TDataListRec&) override;
 };
 
 class TDataTusinStandIn : public IDataTusin {

@@ -25,11 +25,11 @@ std::string readText(const std::string& path) {
 
 } // namespace
 
-std::string BuiltDataRoot(const std::string& sets) {
+std::string BuiltDataRoot(const std::string& sets, bool shared) {
     std::string key = readText(ZR_SOURCE_DIR + "/tools/build_data_root.py");
     for (const char* script : {"vqaccdef.sql", "rarev.sql", "vqfileman.sql"})
         key += readText((ZR_SOURCE_DIR + "/schema/") + script);
-    key += "\n--sets=" + sets;
+    key += "\n--sets=" + sets + (shared ? "\n--shared" : "");
     const fs::path cache = fs::path(ZR_BINARY_DIR) / "test-db-cache";
     const fs::path path = cache / ("root-" + std::to_string(std::hash<std::string>{}(key)));
     const auto complete = [&] { return fs::exists(path / "data" / "vqaccdef.fdb"); };
@@ -44,6 +44,8 @@ std::string BuiltDataRoot(const std::string& sets) {
     QStringList args{QString::fromStdString(ZR_SOURCE_DIR + "/tools/build_data_root.py"), "--root", QString::fromStdString(built)};
     if (!sets.empty())
         args << "--sets" << QString::fromStdString(sets);
+    if (shared)
+        args << "--shared";
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start("python3", args);

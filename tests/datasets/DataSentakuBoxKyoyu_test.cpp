@@ -41,10 +41,11 @@ public:
         ADD_FAILURE() << "the shared-data selection was opened";
         return mrCancel;
     }
-    void ChangeShareStatus(const std::string& Folder, std::int32_t Status) override {
+    bool ChangeShareStatus(const std::string& Folder, std::int32_t Status) override {
         log_->emplace_back(Folder, Status);
+        return true;
     }
-    void UpdateServerRow(const TDataListRec&) override {}
+    void WriteBackRow(const TDataListRec&) override {}
 
 private:
     std::shared_ptr<ShareLog> log_;
@@ -511,17 +512,22 @@ TEST_F(SentakuKyoyuHelpersTest, SharedDataIsGotAndStoredBeforeASaveOnlyWhenNotHe
     }
 }
 
-// Until the shared-data transfers are installed, a row not held here cannot be prepared: the get says
-// so and nothing is stored.
-TEST_F(SentakuKyoyuHelpersTest, SharedDataBeforeASaveFailsWhileTheTransfersAreMissing) {
+// A shared row not held here is fetched into its working folder and stored back before a save, with no
+// box: the real transfers on real folders.
+TEST_F(SentakuKyoyuHelpersTest, SharedDataBeforeASaveIsFetchedAndStoredBackSilently) {
+    dataSet(shared, 1);
+    IniFile(shared + "/vqacc.ini").writeString("DATAINFO", "DATALISTNAME", "共有一");
     exec("UPDATE DATALIST SET ENTTEXT='共有一', NETDRIVE=1, KYOYULOCK=0, VER_MAJOR=12, PASNAME='" + shared +
          "' WHERE REC=12");
     ASSERT_TRUE(connect(0));
     open(3);
     grid().SetCurCell(rowOf(12), 0);
-    ui->answer(mrOk);
-    EXPECT_FALSE(box->PrepareKyoyuData());
-    ASSERT_TRUE(IsOneBox(*ui, {.text = std::string("［共有取得］") + kNotAvailableYetText}));
+    EXPECT_TRUE(box->PrepareKyoyuData());
+    EXPECT_TRUE(ui->boxes().empty());
+    ASSERT_TRUE(fs::exists(local + "/rarev.uvu"));
+    EXPECT_EQ(bytes(local + "/rarev.uvu"), bytes(shared + "/rarev.uvu"));
+    EXPECT_EQ(statusKey(shared, "DATASTS", "SHARE_STATUS"), "1");
+    EXPECT_EQ(value("SELECT NETDRIVE || '|' || KYOYULOCK FROM DATALIST WHERE REC=12"), "1|0");
 }
 
 } // namespace

@@ -50,7 +50,7 @@ void CatalogTest::SetUp() {
         fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
     ASSERT_TRUE(tmp.isValid());
     std::string cached;
-    ASSERT_NO_THROW(cached = test::BuiltDataRoot(""));
+    ASSERT_NO_THROW(cached = test::BuiltDataRoot("", sharedLayout));
     root = tmp.path().toStdString() + "/root";
     fs::copy(cached, root, fs::copy_options::recursive);
     sysDir = root + "/data";
@@ -79,6 +79,7 @@ void CatalogTest::SetUp() {
     const std::string first = value("SELECT PASNAME FROM DATALIST WHERE REC=1");
     ASSERT_GT(first.size(), 5u);
     const std::string built = first.substr(0, first.size() - 5);
+    builtRoot = built.substr(0, built.size() - 5);
     for (const char* table : {"DATALIST", "DATALIST_EX"})
         exec(std::string("UPDATE ") + table + " SET PASNAME=REPLACE(PASNAME, '" + built + "', '" + sysDir + "')");
     exec("UPDATE DATAPLACEMAN SET PATH=REPLACE(PATH, '" + built + "', '" + sysDir + "')");

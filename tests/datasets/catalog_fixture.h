@@ -38,6 +38,9 @@ protected:
     std::vector<std::string> rows(const std::string& sql);   // columns joined with "|"
     std::string value(const std::string& sql);
 
+    bool sharedLayout = false;   // set before SetUp: the data root with the builder's shared drive
+    std::string builtRoot;       // the root the builder wrote into its folders and tables
+
     test::SavedGlobals globals;  // put back after every member below is gone
     QTemporaryDir tmp;
     std::string root;      // the data root

@@ -5,6 +5,7 @@
 #include "datasets/DataSentakuWorkers.h"
 #include "datasets/z5DataSyosaiInfo.h"
 #include "datasets/z5DataPlaceMan.h"
+#include "datasets/z5ServerSentaku.h"
 #include "platform/service.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@ public:
         Service<Maker<IDbUpdateCheck>>::install(makerOf<IDbUpdateCheck, TDbUpdateCheckBox>());
         Service<Maker<IDataSentakuInfo>>::install(makerOf<IDataSentakuInfo, TDataSentakuInfoAdapter>());
         Service<Maker<IDataSyosaiInfoBox>>::install(makerOf<IDataSyosaiInfoBox, TDataSyosaiInfoBox>());
-        Service<Maker<IServerSentakuBox>>::install(makerOf<IServerSentakuBox, TServerSentakuStandIn>());
+        Service<Maker<IServerSentakuBox>>::install(makerOf<IServerSentakuBox, TServerSentakuBox>());
+        Service<Maker<IServerSentakuWorkers>>::install(makerOf<IServerSentakuWorkers, TServerSentakuWorkersStandIn>());
         Service<Maker<IDataPlaceBox>>::install(makerOf<IDataPlaceBox, TDataPlaceBox>());
         Service<Maker<IDataTusin>>::install(makerOf<IDataTusin, TDataTusinStandIn>());
         Service<Maker<ITusinSettei>>::install(makerOf<ITusinSettei, TTusinSetteiStandIn>());

@@ -570,8 +570,8 @@ public:
     explicit RecordingServer(std::shared_ptr<std::vector<TDataListRec>> rows) : rows_(std::move(rows)) {}
     void Setup(std::int32_t) override {}
     std::int32_t Execute() override { return mrCancel; }
-    void ChangeShareStatus(const std::string&, std::int32_t) override {}
-    void UpdateServerRow(const TDataListRec& Row) override { rows_->push_back(Row); }
+    bool ChangeShareStatus(const std::string&, std::int32_t) override { return false; }
+    void WriteBackRow(const TDataListRec& Row) override { rows_->push_back(Row); }
 
 private:
     std::shared_ptr<std::vector<TDataListRec>> rows_;

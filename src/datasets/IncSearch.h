@@ -1,0 +1,23 @@
+#pragma once
+// The incremental search by data code that both data lists offer: which key stands for which
+// character, how the timer's interval grows with each key, and which row the typed text finds.
+#include <string>
+
+namespace zr {
+class TPerfectGrid;
+}
+
+namespace zr::incsearch {
+
+// The character a key stands for, 0 for a key the search ignores: digits, capital letters, the pad's
+// digits and operators and the punctuation of the keyboard's right half.
+char SearchCharOf(int Key);
+
+// The timer's interval after one more key: 500 ms after the first, 1000 ms after later ones.
+int NextInterval(int Current);
+
+// The first row after Current (then from the top up to Current) whose text in CodeCol begins with
+// Text, ASCII case ignored; -1 when none. With SkipHidden, rows the grid does not show are passed over.
+int FindRow(const TPerfectGrid& Grid, int CodeCol, int Current, const std::string& Text, bool SkipHidden);
+
+} // namespace zr::incsearch

@@ -1,0 +1,849 @@
+// The shared-data selection dialog: creation, preparing a showing, the drive list, the key bar and
+// hints, the keys, the choice, search, details, list update, sorting, row focus and the incremental
+// search. Its list model is in z5ServerSentakuList.cpp.
+#include "datasets/z5ServerSentaku.h"
+#include "ui_z5ServerSentaku.h"
+
+#include "data/uAccDM.h"
+#include "data/uAccDataInfomation.h"
+#include "data/uAccFunction2Win.h"
+#include "data/uAccRecord.h"
+#include "datasets/DataListKensakuBox.h"
+#include "datasets/IncSearch.h"
+#include "datasets/z5ServerSentakuRules.h"
+#include "platform/log.h"
+#include "platform/netdrive.h"
+#include "platform/paths.h"
+#include "platform/uiservice.h"
+#include "ui/PerfectGrid.h"
+#include "ui/xAnimeProgressDialog.h"
+#include "ui/xCheckBox.h"
+#include "ui/xEdit.h"
+#include "ui/xPlButton.h"
+#include "ui/z5HtmlHelp.h"
+#include "ui/z5MessageDlg.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+namespace zr {
+
+namespace col = servercol;
+
+namespace {
+
+constexpr const char* kCaption = "共有データの選択";
+constexpr const char* kMountFailed = "ネットワークドライブの割り当てAPIの呼び出しに失敗しました。\r"
+                                     "OSの機能からネットワークドライブの割り当てを行って下さい。";
+
+void information(const std::string& Text) { ui().messageBox(MsgDlgType::Information, Text, mbOK); }
+
+std::string shareDirName() { return ShareFolderName.empty() ? std::string("zuvudizizav") : ShareFolderName; }
+
+bool folderExists(const std::string& Folder) {
+    std::error_code ec;
+    return netdrive::isReachable(Folder) && std::filesystem::is_directory(Folder, ec);
+}
+
+QPixmap blankPicture() {
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    return p;
+}
+// Taken out: a small person over the share, drawn by the program.
+QPixmap takenOutPicture() {
+    QPixmap p = blankPicture();
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(200, 60, 40));
+    g.drawEllipse(QRect(5, 1, 6, 6));
+    g.drawRoundedRect(QRect(3, 8, 10, 7), 2, 2);
+    return p;
+}
+QPixmap cloudPicture() {
+    QPixmap p = blankPicture();
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(70, 140, 230));
+    g.drawEllipse(QRect(1, 6, 8, 7));
+    g.drawEllipse(QRect(5, 3, 8, 9));
+    g.drawEllipse(QRect(8, 6, 7, 7));
+    g.drawRect(QRect(4, 9, 8, 4));
+    return p;
+}
+
+} // namespace
+
+// ---- stand-ins of the area workers ---------------------------------------------------------------------
+
+void TServerSentakuWorkersStandIn::DataCopyPaste(TServerSentakuBox&) { ShowNotAvailableYet("コピー"); }
+void TServerSentakuWorkersStandIn::DataAreaAdd(TServerSentakuBox&) { ShowNotAvailableYet("領域追加"); }
+void TServerSentakuWorkersStandIn::DataDelete(TServerSentakuBox&) { ShowNotAvailableYet("ﾃﾞｰﾀ削除"); }
+void TServerSentakuWorkersStandIn::PrintList(TServerSentakuBox&) { ShowNotAvailableYet("印刷"); }
+
+// ---- creation ------------------------------------------------------------------------------------------
+
+TServerSentakuBox::TServerSentakuBox(QWidget* parent) : TBSDI(parent, bsDialog), ui_(new Ui::TServerSentakuBox) {
+    setObjectName("ServerSentakuBox");
+    ui_->setupUi(this);
+    buildControls();
+    try {
+        FormCreate();
+    } catch (const std::exception& e) {
+        InitOK = false;
+        qCWarning(lcDatasets(), "TServerSentakuBox: %s", e.what());
+    }
+}
+
+TServerSentakuBox::~TServerSentakuBox() {
+    if (PerfectGrid1) {
+        PerfectGrid1->OnCellClick = nullptr;
+        PerfectGrid1->OnCellGotFocus = nullptr;
+        PerfectGrid1->OnCellLostFocus = nullptr;
+        PerfectGrid1->OnDblClick = nullptr;
+        PerfectGrid1->OnKeyDown = nullptr;
+        PerfectGrid1->OnKeyPress = nullptr;
+    }
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
+void TServerSentakuBox::buildControls() {
+    setFixedSize(992, 566);
+    setWindowTitle(kCaption);
+    pnlClient = ui_->pnlClient;
+    Label1 = ui_->Label1;
+    cmbDrive = ui_->cmbDrive;
+    btnMount = ui_->btnMount;
+    btnSearch = ui_->btnSearch;
+    btnSearchCancel = ui_->btnSearchCancel;
+    btnDataInfo = ui_->btnDataInfo;
+    btnListUpdate = ui_->btnListUpdate;
+    cboxDataListUpdate = ui_->cboxDataListUpdate;
+    pnlBottom = ui_->pnlBottom;
+    PanelHint = ui_->PanelHint;
+    HintArea = ui_->HintArea;
+    txtIncSerch = ui_->txtIncSerch;
+    ESC = ui_->ESC;
+    FKeys = {nullptr, ui_->F1, ui_->F2, ui_->F3, ui_->F4, ui_->F5, ui_->F6, ui_->F7, ui_->F8};
+    F12 = ui_->F12;
+    cmbDrive->view()->setMinimumWidth(300);
+
+    PerfectGrid1 = new TPerfectGrid(col::Count, ui_->pnlGrid);
+    PerfectGrid1->setObjectName("PerfectGrid1");
+    auto* box = new QVBoxLayout(ui_->pnlGrid);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(PerfectGrid1);
+
+    IncSerchTimer = new QTimer(this);
+    IncSerchTimer->setObjectName("IncSerchTimer");
+    IncSerchTimer->setInterval(0);
+    xAnimeProgressDialog1 = new TxAnimeProgressDialog(this);
+
+    for (std::size_t k = 0; k < 10; ++k) {
+        TxPlButton* b = k == 0 ? ESC : k == 9 ? F12 : FKey(static_cast<int>(k));
+        b->CaptionA.SetCaption(serverrules::kFullCaptions[k]);
+        b->SetHasFocus(false);
+    }
+    ESC->ModalResult = mrNone;
+    F12->ModalResult = mrNone;   // the choice closes the dialog itself once it is accepted
+    F12Button = F12;
+
+    ESC->OnClick = [this](QObject*) { ESCClick(); };
+    FKey(1)->OnClick = [this](QObject*) { F1Click(); };
+    FKey(2)->OnClick = [this](QObject*) { F2Click(); };
+    FKey(3)->OnClick = [this](QObject*) { F3Click(); };
+    FKey(4)->OnClick = [this](QObject*) { F4Click(); };
+    FKey(5)->OnClick = [this](QObject*) { F5Click(); };
+    FKey(6)->OnClick = [this](QObject*) { F6Click(); };
+    FKey(7)->OnClick = [this](QObject*) { F7Click(); };
+    FKey(8)->OnClick = [this](QObject*) { F8Click(); };
+    F12->OnClick = [this](QObject*) { F12Click(); };
+    PerfectGrid1->OnCellClick = [this](int r, int c) { PerfectGrid1CellClick(r, c); };
+    PerfectGrid1->OnCellGotFocus = [this](int r, int c) { PerfectGrid1CellGotFocus(r, c); };
+    PerfectGrid1->OnCellLostFocus = [this](int r, int c) { PerfectGrid1CellLostFocus(r, c); };
+    PerfectGrid1->OnDblClick = [this] { PerfectGrid1DblClick(); };
+    PerfectGrid1->OnKeyDown = [this](int& k, Qt::KeyboardModifiers s) { PerfectGrid1KeyDown(k, s); };
+    PerfectGrid1->OnKeyPress = [this](int& k) { PerfectGrid1KeyPress(k); };
+    connect(IncSerchTimer, &QTimer::timeout, this, [this] { IncSerchTimerTimer(); });
+    connect(cmbDrive, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbDriveChange(); });
+    connect(btnMount, &QToolButton::clicked, this, [this] { btnMountClick(); });
+    connect(btnSearch, &QToolButton::clicked, this, [this] { btnSearchClick(btnSearch); });
+    connect(btnSearchCancel, &QToolButton::clicked, this, [this] { btnSearchClick(btnSearchCancel); });
+    connect(btnDataInfo, &QToolButton::clicked, this, [this] { btnDataInfoClick(); });
+    connect(btnListUpdate, &QToolButton::clicked, this, [this] { btnListUpdateClick(); });
+    connect(cboxDataListUpdate, &QCheckBox::clicked, this, [this] { cboxDataListUpdateClick(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now || now->window() != this || !InitOK)
+            return;
+        SetFunctionKeys();
+        ShowFocusHint(now, HintArea);
+    });
+}
+
+void TServerSentakuBox::FormCreate() {
+    MenuRegister = false;
+    SkipScreenCheck = false;
+    FormSizeSave = false;
+    ManualFree = true;
+    HintMemo = HintArea;
+    // 1.
+    SortColumn = -1;
+    SortDesc = 0;
+    Entries.clear();
+    Members.clear();
+    DispList.clear();
+    RowRefs.clear();
+    // 2.
+    SharePictures = {blankPicture(), takenOutPicture()};
+    CloudPictures = {blankPicture(), cloudPicture()};
+    // 3.
+    DataListCtl = std::make_unique<TDataSentakuListCtl>();
+    DataListCtl->SetConnectMode(ConnectMode);
+    DataListCtl->ServerList = 1;
+    DataInfo = std::make_unique<TDataInfomation>();
+    DataInfo->SetDataPlaceKbn(ConnectMode);
+    KensakuBox = std::make_unique<TDataListKensakuBox>(this);
+    KensakuBox->ListType = 1;
+    MessageBox = std::make_unique<TMessageBox>(this);
+    SyosaiInfoBox = make<IDataSyosaiInfoBox>();
+    DataTusin = make<IDataTusin>();
+    Workers = make<IServerSentakuWorkers>();
+    // 4, 5.
+    layoutGrid();
+    // 6.
+    InitOK = true;
+}
+
+void TServerSentakuBox::layoutGrid() {
+    using A = TPerfectGrid::TAlign;
+    TPerfectGrid& g = *PerfectGrid1;
+    g.SetAllowSelCol(false);
+    g.SetAllowSelRow(false);
+    g.BackColor = 0xFFFFFF;
+    g.OddRowBackColor = kServerOddRowColor;
+    g.FocusBorderColor = kServerFocusTextColor;
+    struct Column {
+        int c;
+        const char* header;
+        int width;
+        A align;
+    };
+    static const Column columns[] = {
+        {-1, "", 0, A::Left},
+        {col::No, "No", 40, A::Right},
+        {col::Code, "コード", 70, A::Left},
+        {col::Cloud, "ｸﾗｳﾄﾞ", 40, A::Center},
+        {col::Name, "データ名", 208, A::Left},
+        {col::Nendo, "会計年度", 80, A::Center},
+        {col::Kikan, "会計期間", 180, A::Center},
+        {col::Folder, "データフォルダ", 200, A::Left},
+        {col::Version, "バージョン", 90, A::Center},
+        {col::Share, "共有", 32, A::Center},
+        {col::ShareValue, "共有値", 0, A::Right},
+        {col::VersionNo, "バージョン", 0, A::Left},
+        {col::UpdateLock, "データ更新", 0, A::Left},
+        {col::Gassan, "", 0, A::Left},
+        {col::EntryIndex, "", 0, A::Left},
+        {col::MemberIndex, "", 0, A::Left},
+        {col::DataStatus, "データステータス", 0, A::Left},
+        {col::CloudFlag, "ｸﾗｳﾄﾞ", 0, A::Left},
+        {col::ReadOnly, "参照専用", 0, A::Left},
+    };
+    for (const Column& c : columns) {
+        g.SetColAlign(c.c, c.align);
+        g.SetColWidth(c.c, c.width);
+        g.SetHeaderText(c.c, c.header);
+        g.SetHeaderAlign(c.c, A::Center);
+    }
+    g.SetColKind(col::Cloud, TPerfectGrid::TCellKind::Picture);
+    g.SetColKind(col::Share, TPerfectGrid::TCellKind::Picture);
+    // Another edition has no cloud share: its column gives its room to the name.
+    if (OemKind != 0)
+        g.SetColWidth(col::Cloud, 0);
+    g.SetColWidth(col::Name, 280 - g.ColWidth(col::Cloud) - g.ColWidth(col::Share));
+}
+
+// ---- showing -------------------------------------------------------------------------------------------
+
+void TServerSentakuBox::Setup(std::int32_t) { PrepareList(); }
+
+std::int32_t TServerSentakuBox::Execute() {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect a = screen->availableGeometry();
+        move(a.x() + (a.width() - width()) / 2, a.y() + (a.height() - height()) / 2);
+    }
+    ModalResult = mrNone;
+    return exec();
+}
+
+void TServerSentakuBox::showEvent(QShowEvent* event) {
+    TBSDI::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (!InitOK) {
+        ui().messageBox(MsgDlgType::Error, std::string(kCaption) + "画面の初期化に失敗しました。\r処理を終了します。", mbYes);
+        QTimer::singleShot(0, this, [this] { done(mrCancel); });
+        return;
+    }
+    PerfectGrid1->setFocus(Qt::OtherFocusReason);
+    SetFunctionKeys();
+}
+
+void TServerSentakuBox::FormClose(TCloseAction& Action) {
+    TBSDI::FormClose(Action);
+    if (!InitOK)
+        return;
+    endCopyMode();
+    JyokenList.SORTCOL = SortColumn;
+    JyokenList.SORTTYPE = SortDesc;
+    try {
+        KensakuBox->UpdateRecordSortField(JyokenList);
+    } catch (const std::exception& e) {
+        qCWarning(lcDatasets(), "shared list sort not stored: %s", e.what());
+    }
+    Action = caHide;
+}
+
+void TServerSentakuBox::endCopyMode() {
+    if (!CopyMode)
+        return;
+    CopyMode = 0;
+    if (!CopySourcePath.empty())
+        DataInfo->WriteDataStatus(CopySourcePath, 1);
+    CopySourcePath.clear();
+    CopySourceIndex = -1;
+    CopySourceRec = TDataListRec{};
+}
+
+// ---- preparing a showing -------------------------------------------------------------------------------
+
+void TServerSentakuBox::PrepareList() {
+    // 1.
+    SetHints();
+    // 2.
+    SelectPasName.clear();
+    SelectEntText.clear();
+    CopyMode = 0;
+    CopySourcePath.clear();
+    CopySourceIndex = -1;
+    KyoyuRootPath.clear();
+    // 3.
+    JyokenUser = TDataKensakuRec{};
+    JyokenUser.OPCODE = SysDef.OpCode;
+    JyokenUser.LISTTYPE = 1;
+    KensakuBox->ListType = 1;
+    KensakuBox->SelectRecord(JyokenUser);
+    JyokenList = JyokenUser;
+    if (JyokenList.JYOKENUSE == 0) {
+        JyokenList.DATATYPE = 0;
+        JyokenList.CODETYPE = 0;
+        JyokenList.DATACODE.clear();
+        JyokenList.DATANAME.clear();
+        JyokenList.TANTO = 0;
+        JyokenList.DATAVER.clear();
+        JyokenList.SEIHINNAME.clear();
+    }
+    btnSearchCancel->setEnabled(JyokenList.JYOKENUSE == 1);
+    // 4.
+    if (SortColumn >= 0) {
+        JyokenList.SORTCOL = SortColumn;
+        JyokenList.SORTTYPE = SortDesc;
+    } else if (JyokenList.SORTCOL == 0) {
+        JyokenList.SORTCOL = col::Folder;
+        JyokenList.SORTTYPE = 0;
+    }
+    SortColumn = JyokenList.SORTCOL;
+    SortDesc = static_cast<byte>(JyokenList.SORTTYPE != 0 ? 1 : 0);
+    // 5.
+    MakeDriveList();
+    // 6.
+    cboxDataListUpdate->setChecked(SysDef.DataListUpdate != 0);
+    // 7.
+    PerfectGrid1->SetRows(0);
+    RowRefs.clear();
+    Entries.clear();
+    Members.clear();
+    DispList.clear();
+    if (KyoyuRootPath.empty()) {
+        SetFunctionKeys();
+        return;
+    }
+    // 8.
+    LoadList(false);
+    ShowList(-1);
+    // 9.
+    if (SysDef.DataListUpdate != 0 || Entries.empty())
+        RebuildList();
+    SetFunctionKeys();
+}
+
+void TServerSentakuBox::MakeDriveList() {
+    cmbDrive->clear();
+    DriveLetters.clear();
+    serverrules::DriveListInput in;
+    for (const auto& [letter, mount] : netdrive::driveTable().entries())
+        in.Drives[letter] = mount;
+    in.IsMounted = [](const std::string& m) {
+        try {
+            return netdrive::isMounted(m);
+        } catch (const std::exception& e) {
+            qCDebug(lcDatasets(), "mount table not read: %s", e.what());
+            return false;
+        }
+    };
+    in.FolderExists = [](const std::string& f) {
+        std::error_code ec;
+        return std::filesystem::is_directory(f, ec);
+    };
+    in.ShareDir = shareDirName();
+    in.KyoyuDrive = KyoyuDrive;
+    const serverrules::DriveList out = serverrules::MakeDriveList(in);
+    for (const std::string& t : out.Texts)
+        cmbDrive->addItem(QString::fromStdString(t));
+    DriveLetters = out.Letters;
+    cmbDrive->setCurrentIndex(out.Selected);
+    KyoyuDrive = out.KyoyuDrive;
+    KyoyuRootPath = out.KyoyuRootPath;
+}
+
+void TServerSentakuBox::cmbDriveChange() {
+    const int i = cmbDrive->currentIndex();
+    if (i >= 0 && i < static_cast<int>(DriveLetters.size()) && !DriveLetters[static_cast<std::size_t>(i)].empty() &&
+        DriveLetters[static_cast<std::size_t>(i)] != KyoyuDrive) {
+        KyoyuDrive = DriveLetters[static_cast<std::size_t>(i)];
+        if (auto mount = netdrive::driveTable().mountPoint(KyoyuDrive[0]))
+            KyoyuRootPath = serverrules::RootPathOf(*mount, shareDirName());
+        LoadList(false);
+        ShowList(-1);
+        if (SysDef.DataListUpdate != 0 || Entries.empty())
+            RebuildList();
+    }
+    SetFunctionKeys();
+}
+
+void TServerSentakuBox::btnMountClick() {
+    // No dialog of this system maps a network share: mounting needs the administrator.
+    information(kMountFailed);
+    uAccFunction2::FlushInputMessages(this);
+    SetFunctionKeys();
+}
+
+// ---- key bar and hints ---------------------------------------------------------------------------------
+
+bool TServerSentakuBox::IsBareCaption(const TxPlButton* Button) {
+    if (!Button)
+        return true;
+    const std::string& c = Button->CaptionA.Caption();
+    return !c.empty() && c.back() == ':';
+}
+
+bool TServerSentakuBox::GridHasFocus() const {
+    return PerfectGrid1 && (focusWidget() == PerfectGrid1 || PerfectGrid1->hasFocus());
+}
+
+void TServerSentakuBox::SetFunctionKeys() {
+    serverrules::KeyBarInput in;
+    TPerfectGrid& g = *PerfectGrid1;
+    in.GridFocused = GridHasFocus();
+    in.GridEnabled = g.isEnabled() && pnlBottom->isEnabled();
+    in.HasDrive = !KyoyuRootPath.empty();
+    in.HasEntries = !Entries.empty();
+    in.CopyMode = CopyMode != 0;
+    const int cur = g.CurRow();
+    if (cur != TPerfectGrid::NoCurrentRow && cur >= 0 && cur < g.Rows() && RowRef(cur)) {
+        in.HasRow = true;
+        in.Row = GetRowRec(cur);
+        in.MemberRow = IsMemberRow(cur);
+        in.TakenOut = g.CellValue(cur, col::ShareValue) == 1;
+    }
+    const serverrules::KeyBar bar = serverrules::ComputeKeyBar(in);
+    KeyState = bar.State;
+    for (std::size_t k = 0; k < 10; ++k) {
+        TxPlButton* b = k == 0 ? ESC : k == 9 ? F12 : FKey(static_cast<int>(k));
+        b->CaptionA.SetCaption(bar.Captions[k]);
+    }
+    F12->setEnabled(bar.F12Enabled);
+    if (!bar.GridHint.empty()) {
+        SetHint(PerfectGrid1, bar.GridHint);
+        ShowFocusHint(PerfectGrid1, HintArea);
+    }
+}
+
+void TServerSentakuBox::SetHints() {
+    std::string drive = "ﾘｽﾄからﾃﾞｰﾀを管理しているﾄﾞﾗｲﾌﾞを選択します。|ﾘｽﾄからﾃﾞｰﾀを管理しているﾄﾞﾗｲﾌﾞを選択します。\r\n"
+                        "ﾏｲｺﾝﾋﾟｭｰﾀに表示されるﾄﾞﾗｲﾌﾞの中からﾄﾞﾗｲﾌﾞ直下に“corvelzaimu”ﾌｫﾙﾀﾞのあるﾄﾞﾗｲﾌﾞのみを表示しています。";
+    if (OemKind == 1 || OemKind == 2) {
+        const std::string word = "corvelzaimu";
+        drive.replace(drive.find(word), word.size(), shareDirName());
+    }
+    SetHint(cmbDrive, drive);
+    SetHint(btnMount, "ネットワーク上の共有フォルダをドライブに割り当てます。|");
+    SetHint(btnSearchCancel, "検索状態を解除します。|");
+    SetHint(btnSearch, "［検索条件の設定］画面を開きます。一定条件に該当するﾃﾞｰﾀを抽出表示する場合に使用します。|");
+    SetHint(btnDataInfo, "「ﾃﾞｰﾀの詳細情報」画面を開きます。選択ﾃﾞｰﾀの基本情報を表示します。ﾃﾞｰﾀの表示名を変更できます。|");
+    SetHint(btnListUpdate, "ﾃﾞｰﾀﾘｽﾄを更新します。ﾌﾟﾛｸﾞﾗﾑの機能を使わずに移行したﾃﾞｰﾀを表示できます。|");
+    SetHint(PerfectGrid1, CopyMode ? serverrules::kPasteHint : serverrules::kGridHint);
+}
+
+// ---- keys ----------------------------------------------------------------------------------------------
+
+void TServerSentakuBox::FormKeyUp(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        event->accept();
+        ESCClick();
+        return;
+    case Qt::Key_F1: F1Click(); break;
+    case Qt::Key_F2: F2Click(); break;
+    case Qt::Key_F3: F3Click(); break;
+    case Qt::Key_F4: F4Click(); break;
+    case Qt::Key_F5: F5Click(); break;
+    case Qt::Key_F6: F6Click(); break;
+    case Qt::Key_F7: F7Click(); break;
+    case Qt::Key_F8: F8Click(); break;
+    case Qt::Key_F12:
+        event->accept();
+        F12Click();
+        return;
+    default: break;
+    }
+    TBSDI::FormKeyUp(event);
+}
+
+void TServerSentakuBox::ESCClick() {
+    if (IsBareCaption(ESC) || !pnlBottom->isEnabled())
+        return;
+    if (CopyMode) {
+        endCopyMode();
+        SetHints();
+        SetFunctionKeys();
+        return;
+    }
+    ModalResult = mrCancel;
+    if (isVisible())
+        done(mrCancel);
+}
+
+void TServerSentakuBox::F1Click() {
+    if (IsBareCaption(FKey(1)))
+        return;
+    OpenManualPage("kyoyudata.html");
+    SetFunctionKeys();
+}
+
+// After F2 to F8 the grid has the focus back and the current cell's focus handling runs again.
+void TServerSentakuBox::afterWorkerKey() {
+    PerfectGrid1->setFocus(Qt::OtherFocusReason);
+    const int row = PerfectGrid1->CurRow();
+    if (row != TPerfectGrid::NoCurrentRow)
+        PerfectGrid1CellGotFocus(row, PerfectGrid1->CurCol());
+    SetFunctionKeys();
+}
+
+void TServerSentakuBox::F2Click() {
+    if (IsBareCaption(FKey(2)))
+        return;
+    Workers->DataCopyPaste(*this);
+    afterWorkerKey();
+}
+
+void TServerSentakuBox::F4Click() {
+    if (IsBareCaption(FKey(4)))
+        return;
+    Workers->DataAreaAdd(*this);
+    afterWorkerKey();
+}
+
+void TServerSentakuBox::F5Click() {
+    if (IsBareCaption(FKey(5)))
+        return;
+    Workers->DataDelete(*this);
+    afterWorkerKey();
+}
+
+void TServerSentakuBox::F8Click() {
+    if (IsBareCaption(FKey(8)))
+        return;
+    Workers->PrintList(*this);
+    afterWorkerKey();
+}
+
+void TServerSentakuBox::showState(const std::string& Message, const std::string& Folder, bool WithOperator) {
+    TMessageInfoRec info;
+    InitMessageInfoRec(info);
+    info.Kind = 1;
+    info.Caption = "選択データの状態";
+    info.Message = Message;
+    info.Color = clRed;
+    info.AgreeText.clear();
+    if (WithOperator) {
+        const std::int64_t base = std::int64_t(SysDef.GroupId) * 10000;
+        const std::int64_t code = base > 0 ? DataInfoRec.OPCODE % base : DataInfoRec.OPCODE;
+        info.Details = {"【データフォルダ】", "　" + Folder, "", "【オペレータ】", "　" + std::to_string(code), "",
+                        "【オペレータ名】", "　" + DataInfoRec.OPERATOR};
+    } else {
+        info.Details = {"【データフォルダ】", "　" + Folder, "", "【オペレータ】", "", "【オペレータ名】", ""};
+    }
+    MessageLines = info.Details;
+    ui().messageDialog(info);
+}
+
+void TServerSentakuBox::F12Click() {
+    TPerfectGrid& g = *PerfectGrid1;
+    const int cur = g.CurRow();
+    serverrules::ChooseInput in;
+    in.KeyBare = IsBareCaption(F12);
+    in.HasRow = cur != TPerfectGrid::NoCurrentRow && cur >= 0 && cur < g.Rows() && RowRef(cur);
+    if (!in.HasRow || in.KeyBare)
+        return;
+    in.MemberRow = IsMemberRow(cur);
+    if (in.MemberRow)
+        return;
+    const TServerRowRef ref = *RowRef(cur);
+    const TDataSentakuRec& entry = Entries[static_cast<std::size_t>(ref.Entry)];
+    in.Entry = entry;
+    // 2.
+    SelectPasName = entry.PASNAME;
+    SelectEntText = entry.ENTTEXT;
+    in.ShareStatus = GetShareStatus(entry.PASNAME);
+    in.FolderExists = folderExists(entry.PASNAME);
+    for (const TDataListRec& m : entry.CHILDLIST)
+        in.MemberDataStatus.push_back(m.DATA_STATUS);
+    const serverrules::ChooseAnswer a = serverrules::DecideChoose(in);
+    switch (a.Step) {
+    case serverrules::ChooseStep::Nothing: return;
+    case serverrules::ChooseStep::RefuseCreating: information(serverrules::kCreatingText); return;
+    case serverrules::ChooseStep::RefuseMissing: information(serverrules::kMissingText); return;
+    case serverrules::ChooseStep::RefuseDamagedMember:
+        showState(serverrules::kDamagedMemberText,
+                  entry.CHILDLIST[static_cast<std::size_t>(a.DamagedMember)].PASNAME, false);
+        return;
+    case serverrules::ChooseStep::Choose:
+        ModalResult = mrOk;
+        if (isVisible())
+            done(mrOk);
+        return;
+    }
+}
+
+// ---- search, details, list update ----------------------------------------------------------------------
+
+void TServerSentakuBox::btnSearchClick(QToolButton* Sender) {
+    if (Sender == btnSearchCancel) {
+        JyokenList.JYOKENUSE = 0;
+        JyokenList.DATATYPE = 0;
+        JyokenList.CODETYPE = 0;
+        JyokenList.DATACODE.clear();
+        JyokenList.DATANAME.clear();
+        JyokenList.TANTO = 0;
+        JyokenList.DATAVER.clear();
+        JyokenList.SEIHINNAME.clear();
+        LoadList(false);
+        ShowList(-1);
+        btnSearchCancel->setEnabled(false);
+    } else {
+        KensakuBox->ListType = 1;
+        KensakuBox->Conditions = JyokenUser;
+        KensakuBox->Setup(1);
+        if (KensakuBox->exec() == mrOk) {
+            JyokenUser = KensakuBox->Conditions;
+            JyokenUser.LISTTYPE = 1;
+            KensakuBox->UpdateRecord(JyokenUser);
+            const std::int32_t sortCol = JyokenList.SORTCOL, sortType = JyokenList.SORTTYPE;
+            JyokenList = JyokenUser;
+            JyokenList.SORTCOL = sortCol;
+            JyokenList.SORTTYPE = sortType;
+            LoadList(false);
+            ShowList(-1);
+            btnSearchCancel->setEnabled(true);
+        }
+    }
+    SetFunctionKeys();
+}
+
+void TServerSentakuBox::btnDataInfoClick() {
+    TPerfectGrid& g = *PerfectGrid1;
+    const int cur = g.CurRow();
+    if (cur == TPerfectGrid::NoCurrentRow || cur < 0 || cur >= g.Rows() || !RowRef(cur))
+        return;
+    TDataListRec rec = GetRowRec(cur);
+    IDataSyosaiInfoBox& box = *SyosaiInfoBox;
+    if (auto* form = dynamic_cast<QWidget*>(&box); form && form->parentWidget() != this)
+        form->setParent(this, form->windowFlags());
+    box.ShareMode = 1;
+    box.DataRow = rec;
+    box.DataFolder = rec.PASNAME;
+    box.ListName = rec.ENTTEXT;
+    box.UpdateLock = rec.UPDATE_LOCK;
+    box.ReadOnlyFlag = rec.READ_ONLY;
+    // Nothing here stores an edited name or switch: they are shown, not offered.
+    box.NameEditable = false;
+    box.StatusClear = false;
+    box.Rebuilt = false;
+    box.Setup(1);
+    if (box.Execute() == mrOk) {
+        if (box.StatusClear) {
+            rec.DATALOCK = 0;
+            DataInfo->WriteDataStatus(rec.PASNAME, 1);
+            g.SetCellValue(cur, col::ShareValue, 0);
+            g.SetCellPicture(cur, col::Share, SharePictures[0]);
+        }
+        if (TDataListRec* stored = RowRecord(cur))
+            *stored = rec;
+        DataListCtl->UpdateServerDataListRecord(rec, false, true);
+    }
+    if (box.Rebuilt) {
+        DataInfo->WriteDataStatus(rec.PASNAME, 1);
+        rec.DATA_STATUS = 0;
+        DataListCtl->UpdateServerDataListRecord(rec, false, true);
+        RebuildList();
+    }
+    SetFunctionKeys();
+}
+
+void TServerSentakuBox::btnListUpdateClick() {
+    if (KyoyuRootPath.empty())
+        return;
+    std::string text = "データリストの更新を行います。";
+    if (JyokenList.JYOKENUSE == 1)
+        text += "検索実行中のため検索は解除されます。";
+    text += "\rよろしいですか？";
+    if (ui().messageBox(MsgDlgType::Confirmation, text, mbYes | mbNo) != mrYes) {
+        SetFunctionKeys();
+        return;
+    }
+    TxAnimeProgressDialog& progress = *xAnimeProgressDialog1;
+    progress.setCaption(QStringLiteral("更新中"));
+    progress.setInfoLabel(QStringLiteral("データリストの更新中…"));
+    progress.setAviFile(QString::fromStdString(paths::programDir() + "/progress.avi"));
+    progress.setCancelBtnShow(true);
+    progress.Execute(this);
+    try {
+        if (JyokenList.JYOKENUSE == 1) {
+            JyokenList.JYOKENUSE = 0;
+            JyokenList.DATATYPE = 0;
+            JyokenList.CODETYPE = 0;
+            JyokenList.DATACODE.clear();
+            JyokenList.DATANAME.clear();
+            JyokenList.TANTO = 0;
+            JyokenList.DATAVER.clear();
+            JyokenList.SEIHINNAME.clear();
+            btnSearchCancel->setEnabled(false);
+        }
+        RebuildList();
+    } catch (const std::exception& e) {
+        progress.Close();
+        ui().messageBox(MsgDlgType::Error, e.what(), mbOK);
+        SetFunctionKeys();
+        return;
+    }
+    progress.Close();
+    uAccFunction2::FlushInputMessages(this);
+    show();
+    raise();
+    SetFunctionKeys();
+}
+
+void TServerSentakuBox::cboxDataListUpdateClick() { SysDef.DataListUpdate = cboxDataListUpdate->isChecked() ? 1 : 0; }
+
+// ---- grid events ---------------------------------------------------------------------------------------
+
+void TServerSentakuBox::PerfectGrid1CellClick(int Row, int Col) {
+    TPerfectGrid& g = *PerfectGrid1;
+    if (Row != TPerfectGrid::HeaderRow || g.CurRow() == TPerfectGrid::NoCurrentRow)
+        return;
+    if (!(Col == col::Code || (Col >= col::Name && Col <= col::Version)))
+        return;
+    if (Col == SortColumn)
+        SortDesc = SortDesc ? 0 : 1;
+    else
+        SortDesc = 0;
+    SortColumn = Col;
+    LoadList(false);
+    ShowList(-1);
+}
+
+void TServerSentakuBox::PerfectGrid1CellGotFocus(int Row, int) {
+    TPerfectGrid& g = *PerfectGrid1;
+    if (Row == TPerfectGrid::NoCurrentRow || Row < 0 || Row >= g.Rows())
+        return;
+    g.SetRowForeColor(Row, g.CellValue(Row, col::DataStatus) == 1 ? static_cast<std::uint32_t>(g.ForeColor)
+                                                                   : kServerFocusTextColor);
+    QFont font = SysDef.DialogFont ? *SysDef.DialogFont : g.font();
+    font.setBold(false);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    g.SetRowFont(Row, font);
+    SetFunctionKeys();
+}
+
+void TServerSentakuBox::PerfectGrid1CellLostFocus(int Row, int) {
+    TPerfectGrid& g = *PerfectGrid1;
+    if (Row == TPerfectGrid::NoCurrentRow || Row < 0 || Row >= g.Rows())
+        return;
+    g.SetRowForeColor(Row, g.ForeColor);
+    g.SetRowFont(Row, g.font());
+}
+
+void TServerSentakuBox::PerfectGrid1DblClick() {
+    const int cur = PerfectGrid1->CurRow();
+    if (PerfectGrid1->Rows() > 0 && cur != TPerfectGrid::NoCurrentRow)
+        F12Click();
+}
+
+void TServerSentakuBox::PerfectGrid1KeyPress(int& Key) {
+    if (Key == 13) {
+        Key = 0;
+        PerfectGrid1DblClick();
+    }
+}
+
+void TServerSentakuBox::PerfectGrid1KeyDown(int& Key, Qt::KeyboardModifiers) {
+    if (PerfectGrid1->Rows() <= 0)
+        return;
+    const char c = incsearch::SearchCharOf(Key);
+    if (c == 0)
+        return;
+    Key = 0;
+    IncSerchText += c;
+    if (IncSerchText.size() > 8)
+        return;
+    const QPoint gridPos = PerfectGrid1->mapTo(this, QPoint(0, 0));
+    txtIncSerch->move(gridPos.x() + 4 + PerfectGrid1->width() / 10, gridPos.y() - 12);
+    txtIncSerch->setText(QString::fromStdString(IncSerchText));
+    txtIncSerch->setVisible(true);
+    txtIncSerch->raise();
+    IncSerchTimer->setInterval(incsearch::NextInterval(IncSerchTimer->interval()));
+    IncSerchTimer->start();
+}
+
+void TServerSentakuBox::IncSerchTimerTimer() {
+    TPerfectGrid& g = *PerfectGrid1;
+    if (GridHasFocus() && !IncSerchText.empty() && g.Rows() > 0) {
+        const int cur = g.CurRow() == TPerfectGrid::NoCurrentRow ? -1 : g.CurRow();
+        const int found = incsearch::FindRow(g, col::Code, cur, IncSerchText, false);
+        if (found >= 0) {
+            g.SetCurCell(found, 0);
+            g.ShowRow(found);
+        }
+    }
+    IncSerchTimer->stop();
+    IncSerchTimer->setInterval(0);
+    IncSerchText.clear();
+    txtIncSerch->clear();
+    txtIncSerch->setVisible(false);
+}
+
+} // namespace zr

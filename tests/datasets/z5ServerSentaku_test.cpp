@@ -1,0 +1,446 @@
+// The shared-data selection dialog on a shared drive Z: of real folders (copies of built data sets with
+// their status files) under a fixture mount table, with the real catalogue control and system
+// database: which drives it offers, the list rebuilt from the folders or read from the shared
+// catalogue copy, sorting, the choice and its refusals, the incremental search, the list update and
+// the details in shared mode. The details dialog is a double that records what it was given.
+#include "catalog_fixture.h"
+
+#include "common/one_box.h"
+#include "datasets/DataSentakuWorkers.h"
+#include "datasets/z5ServerSentaku.h"
+#include "datasets/z5ServerSentakuRules.h"
+#include "platform/ini_file.h"
+#include "ui/PerfectGrid.h"
+#include "ui/xEdit.h"
+#include "ui/xPlButton.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include <filesystem>
+
+namespace zr::testcat {
+namespace {
+
+namespace fs = std::filesystem;
+namespace col = servercol;
+
+// The details dialog: answers as the test says and keeps what the shared-data dialog gave it.
+struct SyosaiLog {
+    std::int32_t ShareMode = -1;
+    bool NameEditable = true;
+    std::string DataFolder;
+    bool clear = false, rebuilt = false;
+    int shown = 0;
+};
+class RecordingSyosai : public IDataSyosaiInfoBox {
+public:
+    explicit RecordingSyosai(std::shared_ptr<SyosaiLog> log) : log_(std::move(log)) {}
+    void Setup(std::int32_t) override {}
+    std::int32_t Execute() override {
+        ++log_->shown;
+        log_->ShareMode = ShareMode;
+        log_->NameEditable = NameEditable;
+        log_->DataFolder = DataFolder;
+        StatusClear = log_->clear;
+        Rebuilt = log_->rebuilt;
+        return mrOk;
+    }
+
+private:
+    std::shared_ptr<SyosaiLog> log_;
+};
+
+class ServerSentakuTest : public SharedDriveTest {
+protected:
+    void SetUp() override {
+        SharedDriveTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        RunMode = 0;
+        ShareFolderName = "zuvudizizav";
+        SysDef.DataListUpdate = 0;
+        SysDef.DataHasonCheckKbn = 0;
+        auto log = syosai;
+        syosaiMaker_ = std::make_unique<ScopedService<Maker<IDataSyosaiInfoBox>>>(
+            makerFn<IDataSyosaiInfoBox>([log] { return new RecordingSyosai(log); }));
+        ASSERT_TRUE(connect(0));
+        exec("DELETE FROM SERVERDATALIST");
+        exec("DELETE FROM CHILD_SERVERDATALIST");
+    }
+    void TearDown() override {
+        box.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        syosaiMaker_.reset();
+        SharedDriveTest::TearDown();
+    }
+
+    std::string area(const std::string& name) const { return shareRoot + "/" + name; }
+    // A copy of built data set 1 in Folder, registered as Name with Code; Keys go into its status file.
+    void dataArea(const std::string& Folder, const std::string& Name, const std::string& Code,
+                  const std::vector<std::tuple<std::string, std::string, std::string>>& Keys = {}) {
+        fs::create_directories(Folder);
+        for (const char* f : {"rarev.uvu", "vqacc.ini"})
+            fs::copy_file(sysDir + "/0001/" + f, Folder + "/" + f, fs::copy_options::overwrite_existing);
+        IniFile ini(Folder + "/vqacc.ini");
+        ini.writeString("DATAINFO", "DATALISTNAME", Name);
+        ini.writeString("DATAINFO", "CODE", Code);
+        for (const auto& [section, key, v] : Keys)
+            ini.writeString(section, key, v);
+    }
+    // sv0001 a data set, sv0002 a combined one with two members, sv0003 empty, sv0004 damaged.
+    void standardAreas() {
+        dataArea(area("sv0001"), "共有商事", "S001", {{"DATAINFO", "NENDO", "1"}});
+        dataArea(area("sv0002"), "合算工業", "S002", {{"DATAINFO", "GASSANKBN", "1"}, {"DATAINFO", "NENDO", "3"}});
+        dataArea(area("sv0002/001"), "店一", "S002", {{"DATAINFO", "GASSANKBN", "10"}});
+        dataArea(area("sv0002/002"), "店二", "S002", {{"DATAINFO", "GASSANKBN", "10"}});
+        fs::create_directories(area("sv0003"));
+        dataArea(area("sv0004"), "破損商会", "S004", {{"DATASTS", "STATUS", "10"}, {"DATAINFO", "NENDO", "2"}});
+    }
+
+    TServerSentakuBox& open(const std::string& Drive = "Z") {
+        if (!box)
+            box = std::make_unique<TServerSentakuBox>();
+        EXPECT_TRUE(box->InitOK);
+        box->KyoyuDrive = Drive;
+        box->Setup(1);
+        box->show();
+        box->activateWindow();
+        box->PerfectGrid1->setFocus();
+        QCoreApplication::processEvents();
+        box->SetFunctionKeys();
+        return *box;
+    }
+    TPerfectGrid& grid() { return *box->PerfectGrid1; }
+    std::string cell(int r, int c) { return grid().CellText(r, c); }
+    std::string key(int n) { return box->FKey(n)->CaptionA.Caption(); }
+    int rowOf(const std::string& Name) {
+        for (int r = 0; r < grid().Rows(); ++r)
+            if (cell(r, col::Folder) == area(Name))
+                return r;
+        ADD_FAILURE() << "no row for " << Name;
+        return 0;
+    }
+    std::vector<std::string> folderColumn() {
+        std::vector<std::string> out;
+        for (int r = 0; r < grid().Rows(); ++r)
+            out.push_back(fs::path(cell(r, col::Folder)).lexically_relative(shareRoot).string());
+        return out;
+    }
+    std::string status(const std::string& Folder, const std::string& Key) {
+        return IniFile(Folder + "/vqacc.ini").readString("DATASTS", Key, "-");
+    }
+    void choose(int Row) {
+        box->show();
+        grid().SetCurCell(Row, 0);
+        box->SetFunctionKeys();
+        box->ModalResult = mrNone;
+        box->F12Click();
+    }
+
+    std::shared_ptr<SyosaiLog> syosai = std::make_shared<SyosaiLog>();
+    std::unique_ptr<TServerSentakuBox> box;
+
+private:
+    std::unique_ptr<ScopedService<Maker<IDataSyosaiInfoBox>>> syosaiMaker_;
+};
+
+// ---- drives --------------------------------------------------------------------------------------------
+
+TEST_F(ServerSentakuTest, OnlyAMountedShareIsOfferedAndAStoredLetterFallsBackToIt) {
+    standardAreas();
+    fs::create_directories(root + "/mnt/y/zuvudizizav/sv0001");   // Y is configured but not mounted
+    open("Y");
+    ASSERT_EQ(box->cmbDrive->count(), 1);
+    EXPECT_EQ(box->cmbDrive->itemText(0).toStdString(), "Z: " + mount);
+    EXPECT_EQ(box->KyoyuDrive, "Z");
+    EXPECT_EQ(box->KyoyuRootPath, shareRoot);
+    EXPECT_GT(grid().Rows(), 0);
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+TEST_F(ServerSentakuTest, WithoutAMountedShareTheListIsEmptyAndAsksForAMapping) {
+    standardAreas();
+    writeMounts(false);
+    open("Z");
+    ASSERT_EQ(box->cmbDrive->count(), 1);
+    EXPECT_EQ(box->cmbDrive->itemText(0).toStdString(), "[zuvudizizav]が見つかりません");
+    EXPECT_EQ(box->KyoyuDrive, "");
+    EXPECT_EQ(box->KyoyuRootPath, "");
+    EXPECT_EQ(grid().Rows(), 0);
+    EXPECT_EQ(key(4), "F4:");
+    EXPECT_EQ(box->HintArea->toPlainText().toStdString(),
+              "[共有割当]ボタンよりネットワーク上の共有フォルダをドライブに割り当てて下さい。");
+    // Nothing was read from or written to the unmounted share's catalogue copy.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SERVERDATALIST"), "0");
+
+    ui->answer(mrOk);
+    box->btnMount->click();
+    EXPECT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Information,
+                               .text = "ネットワークドライブの割り当てAPIの呼び出しに失敗しました。\r"
+                                       "OSの機能からネットワークドライブの割り当てを行って下さい。",
+                               .buttons = std::vector<int>{mrOk}}));
+}
+
+TEST_F(ServerSentakuTest, ARootWithoutAreasOffersToCreateOne) {
+    open("Z");
+    EXPECT_EQ(grid().Rows(), 0);
+    EXPECT_EQ(key(4), "F4:領域追加");
+    EXPECT_EQ(box->HintArea->toPlainText().toStdString(), "［F4］でﾃﾞｰﾀ領域を作成してください。");
+}
+
+// ---- loading -------------------------------------------------------------------------------------------
+
+TEST_F(ServerSentakuTest, AnEmptyCatalogueIsRebuiltFromTheFoldersAndLaterShowingsReadIt) {
+    standardAreas();
+    open("Z");
+    EXPECT_EQ(grid().HeaderText(col::Folder), "データフォルダ▲");
+    EXPECT_EQ(folderColumn(),
+              (std::vector<std::string>{"sv0001", "sv0002", "sv0002/001", "sv0002/002", "sv0003", "sv0004"}));
+    const int corp = rowOf("sv0001"), combined = rowOf("sv0002"), empty = rowOf("sv0003"), broken = rowOf("sv0004");
+    EXPECT_EQ(cell(corp, col::No), "1");
+    EXPECT_EQ(cell(corp, col::Name), "共有商事");
+    EXPECT_EQ(cell(corp, col::Nendo), "1 期");
+    EXPECT_EQ(cell(corp, col::Kikan), "2024/04/01 ～ 2025/03/31");
+    EXPECT_EQ(cell(combined + 1, col::Name), "01 店一");
+    EXPECT_EQ(cell(combined + 2, col::Name), "02 店二");
+    EXPECT_EQ(cell(combined + 1, col::No), "");
+    EXPECT_EQ(cell(combined + 2, col::No), "");
+    EXPECT_EQ(cell(empty, col::Name), "空き領域");
+    EXPECT_EQ(cell(empty, col::Kikan), "～");
+    EXPECT_EQ(cell(empty, col::Nendo), "");
+    EXPECT_EQ(grid().RowBackColor(broken), kServerDamagedColor);
+    EXPECT_EQ(grid().RowBackColor(corp), 0xFFFFFFu);
+    EXPECT_EQ(grid().RowBackColor(combined), kServerOddRowColor);
+    EXPECT_EQ(value("SELECT DATA_STATUS FROM SERVERDATALIST WHERE PASNAME='" + area("sv0004") + "'"), "1");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SERVERDATALIST WHERE DRIVELETTER='Z' AND GROUPID=10000"), "4");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SERVERDATALIST WHERE DRIVELETTER<>'Z'"), "0");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM CHILD_SERVERDATALIST WHERE DRIVELETTER='Z'"), "2");
+    EXPECT_EQ(box->GetRowRec(combined + 2).PASNAME, area("sv0002/002"));
+    EXPECT_EQ(box->GetParentRow(combined + 2), combined);
+
+    // The second showing, automatic update off: the catalogue is read, no folder is touched.
+    const auto stamp = fs::last_write_time(area("sv0001/vqacc.ini"));
+    exec("UPDATE SERVERDATALIST SET ENTTEXT='カタログの名前' WHERE PASNAME='" + area("sv0001") + "'");
+    const std::vector<std::string> before = rows("SELECT * FROM SERVERDATALIST ORDER BY REC");
+    box->hide();
+    open("Z");
+    EXPECT_EQ(cell(rowOf("sv0001"), col::Name), "カタログの名前");
+    EXPECT_EQ(fs::last_write_time(area("sv0001/vqacc.ini")), stamp);
+    EXPECT_FALSE(fs::exists(area("sv0003/vqacc.ini")));
+    EXPECT_EQ(rows("SELECT * FROM SERVERDATALIST ORDER BY REC"), before);
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+TEST_F(ServerSentakuTest, TheFiscalYearHeaderSortsDescendingWithEmptyAreasLastAndTheSortIsStored) {
+    standardAreas();
+    open("Z");
+    grid().SetCurCell(0, 0);
+    box->PerfectGrid1CellClick(TPerfectGrid::HeaderRow, col::Nendo);
+    box->PerfectGrid1CellClick(TPerfectGrid::HeaderRow, col::Nendo);
+    EXPECT_EQ(grid().HeaderText(col::Nendo), "会計年度▼");
+    EXPECT_EQ(folderColumn(),
+              (std::vector<std::string>{"sv0002", "sv0002/001", "sv0002/002", "sv0004", "sv0001", "sv0003"}));
+    box->close();
+    // The conditions table keeps the sort as its code (the fiscal year is 2), read back as column 4.
+    EXPECT_EQ(value("SELECT SORTCOL || '|' || SORTTYPE FROM KENSAKUJYOKEN WHERE OPCODE=100000010 AND LISTTYPE=1"),
+              "2|1");
+    box.reset();
+    open("Z");
+    EXPECT_EQ(grid().HeaderText(col::Nendo), "会計年度▼");
+    EXPECT_EQ(folderColumn().front(), "sv0002");
+}
+
+// ---- the choice ----------------------------------------------------------------------------------------
+
+TEST_F(ServerSentakuTest, TheChoiceRefusesWhatCannotBeFetchedAndTakesTheRest) {
+    standardAreas();
+    IniFile(area("sv0002/002/vqacc.ini")).writeInteger("DATASTS", "STATUS", 10);
+    dataArea(area("sv0005"), "消える商店", "S005");
+    open("Z");
+    // A damaged data set cannot be chosen: its key is bare.
+    grid().SetCurCell(rowOf("sv0004"), 0);
+    box->SetFunctionKeys();
+    EXPECT_EQ(box->F12->CaptionA.Caption(), "F12:");
+
+    // A member row does nothing.
+    choose(rowOf("sv0002") + 1);
+    EXPECT_EQ(box->ModalResult, mrNone);
+    EXPECT_TRUE(ui->boxes().empty());
+    EXPECT_FALSE(box->F12->isEnabled());
+
+    // A combined data set with a damaged member.
+    ui->answer(mrOk);
+    choose(rowOf("sv0002"));
+    ASSERT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageDialog, .caption = "選択データの状態",
+                               .text = serverrules::kDamagedMemberText}));
+    const std::vector<std::string> details = ui->boxes().front().messageInfo.Details;
+    ASSERT_GE(details.size(), 2u);
+    EXPECT_EQ(details[0], "【データフォルダ】");
+    EXPECT_EQ(details[1], "　" + area("sv0002/002"));
+    EXPECT_EQ(box->ModalResult, mrNone);
+    ui->clear();
+
+    // An empty area that another workstation is filling.
+    IniFile(area("sv0003/vqacc.ini")).writeInteger("DATASTS", "SHARE_STATUS", 2);
+    ui->answer(mrOk);
+    choose(rowOf("sv0003"));
+    EXPECT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Information,
+                               .text = "この領域は、現在データが作成されている可能性があるため選択できません。"}));
+    ui->clear();
+
+    // A folder deleted by hand since the list was read.
+    const int gone = rowOf("sv0005");
+    fs::remove_all(area("sv0005"));
+    ui->answer(mrOk);
+    choose(gone);
+    EXPECT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Information,
+                               .text = "共有サーバーが起動していない、接続が切断されている または "
+                                       "共有サーバー上のデータ領域が削除された可能性があります。\r"
+                                       "共有サーバーが起動している場合は [更新]ボタンを押しデータリストの再作成を行って下さい。"}));
+    ui->clear();
+
+    choose(rowOf("sv0001"));
+    EXPECT_EQ(box->ModalResult, mrOk);
+    EXPECT_EQ(box->SelectPasName, area("sv0001"));
+    EXPECT_EQ(box->SelectEntText, "共有商事");
+    EXPECT_EQ(box->KyoyuDrive, "Z");
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+// ---- incremental search --------------------------------------------------------------------------------
+
+TEST_F(ServerSentakuTest, TypedCodeFindsTheNextRowInEitherCaseAndWraps) {
+    dataArea(area("sv0001"), "一", "A10");
+    dataArea(area("sv0002"), "二", "B1");
+    dataArea(area("sv0003"), "三", "a1");
+    open("Z");
+    ASSERT_EQ(grid().Rows(), 3);
+    grid().SetCurCell(0, 0);
+    box->PerfectGrid1->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(box->GridHasFocus());
+    for (int expected : {2, 0, 2}) {
+        int k = Qt::Key_A;
+        box->PerfectGrid1KeyDown(k, Qt::NoModifier);
+        EXPECT_EQ(k, 0);
+        k = Qt::Key_1;
+        box->PerfectGrid1KeyDown(k, Qt::NoModifier);
+        EXPECT_EQ(box->txtIncSerch->text().toStdString(), "A1");
+        EXPECT_TRUE(box->txtIncSerch->isVisibleTo(box.get()));
+        EXPECT_EQ(box->IncSerchTimer->interval(), 1000);
+        box->IncSerchTimerTimer();
+        EXPECT_EQ(grid().CurRow(), expected);
+        EXPECT_FALSE(box->txtIncSerch->isVisibleTo(box.get()));
+        EXPECT_EQ(box->IncSerchTimer->interval(), 0);
+    }
+}
+
+// ---- list update and details ---------------------------------------------------------------------------
+
+TEST_F(ServerSentakuTest, TheListUpdateAsksCancelsTheSearchAndRebuilds) {
+    standardAreas();
+    exec("INSERT INTO KENSAKUJYOKEN (OPCODE, LISTTYPE, JYOKENUSE, DATATYPE, CODETYPE, DATACODE, DATANAME, TANTO, "
+         "DATAVER, SORTCOL, SORTTYPE) VALUES (100000010, 1, 1, 0, 0, 'S00', '', 0, '', 0, 0)");
+    open("Z");
+    EXPECT_TRUE(box->btnSearchCancel->isEnabled());
+    EXPECT_EQ(folderColumn(), (std::vector<std::string>{"sv0001", "sv0002", "sv0002/001", "sv0002/002", "sv0004"}));
+    fs::remove(area("sv0001/rarev.uvu"));
+    ui->answer(mrYes);
+    box->btnListUpdate->click();
+    EXPECT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Confirmation,
+                               .text = "データリストの更新を行います。検索実行中のため検索は解除されます。\rよろしいですか？"}));
+    EXPECT_FALSE(box->btnSearchCancel->isEnabled());
+    EXPECT_EQ(box->JyokenList.JYOKENUSE, 0);
+    EXPECT_EQ(cell(rowOf("sv0001"), col::Name), "空き領域");
+    EXPECT_EQ(cell(rowOf("sv0001"), col::Kikan), "～");
+    EXPECT_EQ(cell(rowOf("sv0003"), col::Name), "空き領域");
+}
+
+TEST_F(ServerSentakuTest, DetailsClearAHangingStateAndARebuildClearsTheDamage) {
+    standardAreas();
+    IniFile ini(area("sv0001/vqacc.ini"));
+    ini.writeInteger("DATASTS", "STATUS", 2);
+    ini.writeInteger("DATASTS", "OPCODE", 100000010);
+    open("Z");
+    syosai->clear = true;
+    grid().SetCurCell(rowOf("sv0001"), 0);
+    box->btnDataInfo->click();
+    EXPECT_EQ(syosai->shown, 1);
+    EXPECT_EQ(syosai->ShareMode, 1);
+    EXPECT_FALSE(syosai->NameEditable);
+    EXPECT_EQ(syosai->DataFolder, area("sv0001"));
+    EXPECT_EQ(status(area("sv0001"), "STATUS"), "1");
+    EXPECT_EQ(grid().CellValue(rowOf("sv0001"), col::ShareValue), 0);
+    EXPECT_EQ(value("SELECT DATALOCK FROM SERVERDATALIST WHERE PASNAME='" + area("sv0001") + "'"), "0");
+
+    syosai->clear = false;
+    syosai->rebuilt = true;
+    ASSERT_EQ(grid().RowBackColor(rowOf("sv0004")), kServerDamagedColor);
+    grid().SetCurCell(rowOf("sv0004"), 0);
+    box->btnDataInfo->click();
+    EXPECT_EQ(status(area("sv0004"), "STATUS"), "1");
+    EXPECT_EQ(value("SELECT DATA_STATUS FROM SERVERDATALIST WHERE PASNAME='" + area("sv0004") + "'"), "0");
+    EXPECT_NE(grid().RowBackColor(rowOf("sv0004")), kServerDamagedColor);
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+// ---- the area keys ------------------------------------------------------------------------------------
+
+TEST_F(ServerSentakuTest, TheAreaKeysReachTheirWorkersWhichSayTheyAreNotThereYet) {
+    standardAreas();
+    open("Z");
+    struct Case {
+        int key;
+        const char* label;
+    };
+    for (const Case& c : {Case{2, "コピー"}, Case{4, "領域追加"}, Case{5, "ﾃﾞｰﾀ削除"}, Case{8, "印刷"}}) {
+        SCOPED_TRACE(c.label);
+        grid().SetCurCell(rowOf("sv0001"), 0);
+        box->SetFunctionKeys();
+        ui->answer(mrOk);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_F1 + c.key - 1, Qt::NoModifier);
+        box->FormKeyUp(&up);
+        EXPECT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Information,
+                                   .text = std::string("［") + c.label + "］" + kNotAvailableYetText}));
+        ui->clear();
+        EXPECT_TRUE(box->GridHasFocus());
+    }
+    // A bare key reaches nothing.
+    grid().SetCurCell(rowOf("sv0002") + 1, 0);
+    box->SetFunctionKeys();
+    ASSERT_EQ(key(5), "F5:");
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier);
+    box->FormKeyUp(&up);
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+// ---- written back for the selection dialog -------------------------------------------------------------
+
+TEST_F(ServerSentakuTest, ARowWrittenBackReachesTheCatalogueCopyAndTheStatusFile) {
+    standardAreas();
+    open("Z");
+    TDataListRec row = box->GetRowRec(rowOf("sv0001"));
+    row.ENTTEXT = "新しい名前";
+    row.UPDATE_LOCK = 1;
+    row.READ_ONLY = 1;
+    box->WriteBackRow(row);
+    EXPECT_EQ(value("SELECT ENTTEXT || '|' || UPDATE_LOCK FROM SERVERDATALIST WHERE PASNAME='" + area("sv0001") + "'"),
+              "新しい名前|1");
+    IniFile ini(area("sv0001/vqacc.ini"));
+    EXPECT_EQ(ini.readString("DATAINFO", "DATALISTNAME", ""), "新しい名前");
+    EXPECT_EQ(ini.readString("DATASTS", "UPDATE_LOCK", ""), "1");
+    EXPECT_EQ(ini.readString("DATASTS", "READ_ONLY", ""), "1");
+
+    EXPECT_TRUE(box->ChangeShareStatus(area("sv0001"), 2));
+    EXPECT_FALSE(box->ChangeShareStatus(area("sv0001"), 2));
+    EXPECT_EQ(status(area("sv0001"), "SHARE_STATUS"), "2");
+    EXPECT_TRUE(box->ChangeShareStatus(area("sv0001"), 1));
+    EXPECT_EQ(status(area("sv0001"), "SHARE_STATUS"), "1");
+}
+
+} // namespace
+} // namespace zr::testcat
