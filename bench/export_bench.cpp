@@ -9,9 +9,10 @@
 //
 // With --db and --rounds N the floor is measured in the same run, taken in turn with the export:
 // isql-fb reading the same rows with the export's six queries to /dev/null (a new process each
-// round, as the export's round opens a new connection). Printed: the medians and their ratio, and
-// the cost per 1 000 assets. FIREBIRD (default: the build's firebird root beside bench/) and
-// ZR_ISQL (default /usr/bin/isql-fb) may be set.
+// round, as the export's round opens a new connection), less a run of isql-fb that only connects:
+// the export's time includes its connection, the floor's does not. Printed: the medians (wall and
+// CPU time) and their ratios, and the cost per 1 000 assets. FIREBIRD (default: the build's
+// firebird root beside bench/) and ZR_ISQL (default /usr/bin/isql-fb) may be set.
 #include "data/uAccDateCmp.h"
 #include "data/uAccRecord.h"
 #include "export/KsSisanFbSource.h"
@@ -30,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -106,6 +108,13 @@ private:
 
 double secondsSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// CPU seconds (user and system) of this process or of its waited-for children.
+double cpuSeconds(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 double median(std::vector<double> v) {
@@ -212,27 +221,53 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // isql-fb's own start and connection are taken off: a second script only connects, and the floor
+    // is the difference, the time isql-fb needs to read the rows.
     const std::string scriptFile = std::string(argv[1]) + ".floor.sql";
-    std::ofstream(scriptFile) << isqlScript(argv[3]);
+    const std::string connectFile = std::string(argv[1]) + ".connect.sql";
+    const std::string script = isqlScript(argv[3]);
+    std::ofstream(scriptFile) << script;
+    std::ofstream(connectFile) << script.substr(0, script.find("SELECT"));
     const char* isqlEnv = std::getenv("ZR_ISQL");
-    const std::string command = std::string(isqlEnv ? isqlEnv : "/usr/bin/isql-fb") + " -q -i '" + scriptFile +
-                                "' > /dev/null 2>&1";
-    std::vector<double> ex, fl;
+    const auto isqlCommand = [&](const std::string& file) {
+        return std::string(isqlEnv ? isqlEnv : "/usr/bin/isql-fb") + " -q -i '" + file + "' > /dev/null 2>&1";
+    };
+    const std::string command = isqlCommand(scriptFile), connectOnly = isqlCommand(connectFile);
+    // Wall time, and CPU time (user and system, the engine's threads included), which a busy machine
+    // disturbs less.
+    std::vector<double> ex, fl, exCpu, flCpu;
     for (int r = 0; r < rounds; ++r) {
+        double c0 = cpuSeconds(RUSAGE_SELF);
         ex.push_back(exportOnce());
-        const auto t0 = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0) {
-            std::fprintf(stderr, "bench_export: the floor failed: %s\n", command.c_str());
-            return 1;
+        exCpu.push_back(cpuSeconds(RUSAGE_SELF) - c0);
+        double wall = 0, cpu = 0;
+        for (const std::string* c : {&connectOnly, &command}) {
+            const double sign = c == &command ? 1 : -1;
+            c0 = cpuSeconds(RUSAGE_CHILDREN);
+            const auto t0 = std::chrono::steady_clock::now();
+            if (std::system(c->c_str()) != 0) {
+                std::fprintf(stderr, "bench_export: the floor failed: %s\n", c->c_str());
+                return 1;
+            }
+            wall += sign * secondsSince(t0);
+            cpu += sign * (cpuSeconds(RUSAGE_CHILDREN) - c0);
         }
-        fl.push_back(secondsSince(t0));
-        std::printf("round %d  export %.3f s  isql-fb %.3f s\n", r + 1, ex.back(), fl.back());
+        fl.push_back(wall);
+        flCpu.push_back(cpu);
+        std::printf("round %d  export %.3f s (cpu %.3f s)  isql-fb %.3f s (cpu %.3f s)\n", r + 1, ex.back(),
+                    exCpu.back(), fl.back(), flCpu.back());
     }
     std::remove(scriptFile.c_str());
-    const double me = median(ex), mf = median(fl);
+    std::remove(connectFile.c_str());
     std::printf("assets %ld  file %ju bytes  rounds %d\n", exported,
                 static_cast<std::uintmax_t>(std::filesystem::file_size(argv[1])), rounds);
-    std::printf("median export %.3f s  isql-fb %.3f s  ratio %.3f  per 1000 assets: export %.2f ms, isql-fb %.2f ms\n",
-                me, mf, me / mf, exported ? me * 1e6 / exported : 0.0, exported ? mf * 1e6 / exported : 0.0);
+    const auto report = [&](const char* what, const std::vector<double>& e, const std::vector<double>& f) {
+        const double me = median(e), mf = median(f);
+        std::printf("%s: median export %.3f s  isql-fb %.3f s  ratio %.3f  per 1000 assets: export %.1f ms, "
+                    "isql-fb %.1f ms\n",
+                    what, me, mf, me / mf, exported ? me * 1e6 / exported : 0.0, exported ? mf * 1e6 / exported : 0.0);
+    };
+    report("wall", ex, fl);
+    report("cpu ", exCpu, flCpu);
     return 0;
 }
