@@ -2,9 +2,10 @@
 // The writer of the intermediate XML file: a small element tree of our own that keeps its text as
 // CP932 bytes and serialises with markup escaped exactly once.
 //
-// The tree is held compactly (one 16-byte record per element, interned names, one byte arena for
-// texts in creation order) because an export of a large data set holds several hundred thousand
-// elements at once; its peak memory stays below the size of the file it writes.
+// Kept whole, the tree is held compactly (one 16-byte record per element, interned names, one byte
+// arena for texts in creation order); its peak memory stays below the size of the file it writes.
+// The export run streams instead (StreamTo): the elements go to the file as they are appended, so a
+// data set of any size needs the same few hundred kilobytes.
 #include <cstdint>
 #include <functional>
 #include <ostream>
