@@ -1,22 +1,38 @@
 // Export of a large data set:
 //   bench_export <output file> [assets]          generated rows (default 10 000 assets)
-//   bench_export <output file> --db <rarev.uvu>  the asset rows of a data-set database
-// Builds the intermediate file and prints the time taken and the size of the file. Generated rows are
-// made on the fly while the schedules read them, so a heap profiler run (heaptrack bench_export
-// out.xml) shows what the export itself allocates.
+//   bench_export <output file> --db <rarev.uvu> [--rounds N]
+//                                                the asset rows of a data-set database
+// Writes the intermediate file as the export run does and prints the number of assets it exported,
+// the time taken and the size of the file. Generated rows are made on the fly while the schedules
+// read them, so a heap profiler run (heaptrack bench_export out.xml 100000) shows what the export
+// itself allocates, with no database engine in the process.
+//
+// With --db and --rounds N the floor is measured in the same run, taken in turn with the export:
+// isql-fb reading the same rows with the export's six queries to /dev/null (a new process each
+// round, as the export's round opens a new connection), less a run of isql-fb that only connects:
+// the export's time includes its connection, the floor's does not. Printed: the medians (wall and
+// CPU time) and their ratios, and the cost per 1 000 assets. FIREBIRD (default: the build's
+// firebird root beside bench/) and ZR_ISQL (default /usr/bin/isql-fb) may be set.
 #include "data/uAccDateCmp.h"
 #include "data/uAccRecord.h"
 #include "export/KsSisanFbSource.h"
 #include "export/hj19.h"
 #include "platform/fb/database.h"
+#include "platform/fb/environment.h"
 #include "platform/fb/statement.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,64 +88,186 @@ private:
     int count_;
 };
 
+// Counts the rows the schedules are handed: the assets the file holds.
+class CountingSource : public TKsSisanSource {
+public:
+    explicit CountingSource(TKsSisanSource& inner) : inner_(inner) {}
+    bool StartTransaction() override { return inner_.StartTransaction(); }
+    void Commit() override { inner_.Commit(); }
+    void ReadSchedule(int g, TDate k1, TDate k2, const RowHandler& onRow) override {
+        inner_.ReadSchedule(g, k1, k2, [&](const TKsSisanRow& r) {
+            ++count;
+            onRow(r);
+        });
+    }
+    long count = 0;
+
+private:
+    TKsSisanSource& inner_;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// CPU seconds (user and system) of this process or of its waited-for children.
+double cpuSeconds(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void connect(fb::Database& db, const std::string& path) {
+    db.setName(path);
+    db.addParam("user_name=CORVEL");
+    db.addParam("password=tamrox");
+    db.addParam("lc_ctype=SJIS_0208");
+    db.connect();
+}
+
+// The floor's script: the export's six queries in the export's order, the period as literals.
+std::string isqlScript(const std::string& dbPath) {
+    std::string script = "SET NAMES SJIS_0208;\nCONNECT '" + dbPath + "';\n";
+    const std::string from = date::format("yyyy-mm-dd", AccInf.KISHU);
+    const std::string to = date::format("yyyy-mm-dd", AccInf.KIMATU);
+    for (int g : {1, 2, 6, 3, 5, 4}) {
+        std::string sql = TKsSisanFbSource::ScheduleSql(g);
+        for (auto [name, value] : {std::pair{std::string(":KIKAN1"), from}, std::pair{std::string(":KIKAN2"), to}}) {
+            const auto at = sql.find(name);
+            if (at != std::string::npos)
+                sql.replace(at, name.size(), "'" + value + "'");
+        }
+        script += sql + ";\n";
+    }
+    return script;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_export <output file> [assets]\n");
+        std::fprintf(stderr, "usage: bench_export <output file> [assets | --db <rarev.uvu> [--rounds N]]\n");
         return 2;
     }
     const bool fromDb = argc > 3 && std::string(argv[2]) == "--db";
     const int assets = argc > 2 && !fromDb ? std::atoi(argv[2]) : 10000;
+    const int rounds = fromDb && argc > 5 && std::string(argv[4]) == "--rounds" ? std::max(1, std::atoi(argv[5])) : 0;
     const std::string dataRoot = std::filesystem::temp_directory_path() / "zr-bench-export";
     setenv("ZARUMI_DATA_ROOT", dataRoot.c_str(), 0);
+    if (fromDb) {
+        // One engine root for the export and isql-fb, so that both may hold the database.
+        std::string root = std::getenv("FIREBIRD") ? std::getenv("FIREBIRD") : "";
+        if (root.empty())
+            root = (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "firebird").string();
+        fb::configureEnvironment(root);
+        setenv("ISC_USER", "CORVEL", 1);
+        setenv("ISC_PASSWORD", "tamrox", 1);
+    }
     uAccDateCmp::SetDefaultGengo();
     AccInf.KISHU = date::encode(2023, 4, 1);
     AccInf.KIMATU = date::encode(2024, 3, 31);
     AccInf.KimatuMonths = 11;
-
-    GeneratedSource generated(assets);
-    fb::Database db;
-    std::unique_ptr<fb::Transaction> tx;
-    std::unique_ptr<TKsSisanFbSource> dbSource;
-    TKsSisanSource* source = &generated;
-    const auto t0 = std::chrono::steady_clock::now();
     if (fromDb) {
-        db.setName(argv[3]);
-        db.addParam("user_name=CORVEL");
-        db.addParam("password=tamrox");
-        db.addParam("lc_ctype=SJIS_0208");
-        db.connect();
-        tx = std::make_unique<fb::Transaction>(db);
-        {
-            fb::Transaction t(db);
-            t.start();
-            fb::Statement q(db, t);
-            q.setSql("SELECT KISHU, KIMATU FROM ACCDEF1");
-            q.open();
-            if (!q.eof()) {
-                AccInf.KISHU = q.field("KISHU").asDate();
-                AccInf.KIMATU = q.field("KIMATU").asDate();
-            }
+        fb::Database db;
+        connect(db, argv[3]);
+        fb::Transaction t(db);
+        t.start();
+        fb::Statement q(db, t);
+        q.setSql("SELECT KISHU, KIMATU FROM ACCDEF1");
+        q.open();
+        if (!q.eof()) {
+            AccInf.KISHU = q.field("KISHU").asDate();
+            AccInf.KIMATU = q.field("KIMATU").asDate();
         }
-        dbSource = std::make_unique<TKsSisanFbSource>(db, *tx);
-        source = dbSource.get();
     }
-    {
+
+    long exported = 0;
+    // One export: a new connection, the whole file written. Seconds.
+    auto exportOnce = [&]() {
+        const auto t0 = std::chrono::steady_clock::now();
+        GeneratedSource generated(assets);
+        fb::Database db;
+        std::unique_ptr<fb::Transaction> tx;
+        std::unique_ptr<TKsSisanFbSource> dbSource;
+        TKsSisanSource* source = &generated;
+        if (fromDb) {
+            connect(db, argv[3]);
+            tx = std::make_unique<fb::Transaction>(db);
+            dbSource = std::make_unique<TKsSisanFbSource>(db, *tx);
+            source = dbSource.get();
+        }
+        CountingSource counting(*source);
         TExportEnvironment env;
         env.ExePath = argv[0];
         THojinZeiGenkaDataExport ex(env, argv[1], 1, false);
         ex.PeriodFrom = AccInf.KISHU;
         ex.PeriodTo = AccInf.KIMATU;
-        ex.AssetSource = source;
-        TXmlSaveDoc doc("1.0", "", "Shift_JIS");
-        ex.SetSystemNode(doc);
-        ex.SetBasicNode(doc);
-        ex.SetDataNode(doc);
-        doc.SaveToFile(ex.ExportFile);
+        ex.AssetSource = &counting;
+        ex.WriteExportFile(ex.ExportFile);
+        exported = counting.count;
+        return secondsSince(t0);
+    };
+
+    if (rounds == 0) {
+        const double s = exportOnce();
+        std::printf("assets %ld  time %.1f ms  file %ju bytes\n", exported, s * 1000,
+                    static_cast<std::uintmax_t>(std::filesystem::file_size(argv[1])));
+        return 0;
     }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("assets %d  time %.1f ms  file %ju bytes\n", assets, ms,
-                static_cast<std::uintmax_t>(std::filesystem::file_size(argv[1])));
+
+    // isql-fb's own start and connection are taken off: a second script only connects, and the floor
+    // is the difference, the time isql-fb needs to read the rows.
+    const std::string scriptFile = std::string(argv[1]) + ".floor.sql";
+    const std::string connectFile = std::string(argv[1]) + ".connect.sql";
+    const std::string script = isqlScript(argv[3]);
+    std::ofstream(scriptFile) << script;
+    std::ofstream(connectFile) << script.substr(0, script.find("SELECT"));
+    const char* isqlEnv = std::getenv("ZR_ISQL");
+    const auto isqlCommand = [&](const std::string& file) {
+        return std::string(isqlEnv ? isqlEnv : "/usr/bin/isql-fb") + " -q -i '" + file + "' > /dev/null 2>&1";
+    };
+    const std::string command = isqlCommand(scriptFile), connectOnly = isqlCommand(connectFile);
+    // Wall time, and CPU time (user and system, the engine's threads included), which a busy machine
+    // disturbs less.
+    std::vector<double> ex, fl, exCpu, flCpu;
+    for (int r = 0; r < rounds; ++r) {
+        double c0 = cpuSeconds(RUSAGE_SELF);
+        ex.push_back(exportOnce());
+        exCpu.push_back(cpuSeconds(RUSAGE_SELF) - c0);
+        double wall = 0, cpu = 0;
+        for (const std::string* c : {&connectOnly, &command}) {
+            const double sign = c == &command ? 1 : -1;
+            c0 = cpuSeconds(RUSAGE_CHILDREN);
+            const auto t0 = std::chrono::steady_clock::now();
+            if (std::system(c->c_str()) != 0) {
+                std::fprintf(stderr, "bench_export: the floor failed: %s\n", c->c_str());
+                return 1;
+            }
+            wall += sign * secondsSince(t0);
+            cpu += sign * (cpuSeconds(RUSAGE_CHILDREN) - c0);
+        }
+        fl.push_back(wall);
+        flCpu.push_back(cpu);
+        std::printf("round %d  export %.3f s (cpu %.3f s)  isql-fb %.3f s (cpu %.3f s)\n", r + 1, ex.back(),
+                    exCpu.back(), fl.back(), flCpu.back());
+    }
+    std::remove(scriptFile.c_str());
+    std::remove(connectFile.c_str());
+    std::printf("assets %ld  file %ju bytes  rounds %d\n", exported,
+                static_cast<std::uintmax_t>(std::filesystem::file_size(argv[1])), rounds);
+    const auto report = [&](const char* what, const std::vector<double>& e, const std::vector<double>& f) {
+        const double me = median(e), mf = median(f);
+        std::printf("%s: median export %.3f s  isql-fb %.3f s  ratio %.3f  per 1000 assets: export %.1f ms, "
+                    "isql-fb %.1f ms\n",
+                    what, me, mf, me / mf, exported ? me * 1e6 / exported : 0.0, exported ? mf * 1e6 / exported : 0.0);
+    };
+    report("wall", ex, fl);
+    report("cpu ", exCpu, flCpu);
     return 0;
 }

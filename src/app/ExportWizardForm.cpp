@@ -393,13 +393,8 @@ std::int32_t TForm1::RunExport() {
         // Reading the data set and writing the file take seconds on a large data set: they run on the
         // worker while the progress window keeps painting. The window thread takes no input meanwhile,
         // so nothing else reaches the data-set connection until the worker is done with it.
-        RunOnWorker([this] {
-            TXmlSaveDoc doc("1.0", "", "Shift_JIS");
-            Export->SetSystemNode(doc);
-            Export->SetBasicNode(doc);
-            Export->SetDataNode(doc);
-            doc.SaveToFile(Export->ExportFile);
-        });
+        // The file is written while the rows are read, so its size costs no memory.
+        RunOnWorker([this] { Export->WriteExportFile(Export->ExportFile); });
         result = 1;
     } catch (const EDataExportError& e) {
         xAnimeProgressDialog1->setAnimeActive(false);

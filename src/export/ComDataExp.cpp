@@ -1,5 +1,6 @@
 #include "export/ComDataExp.h"
 
+#include "export/ExportFile.h"
 #include "platform/ini_file.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -8,6 +9,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
+#include <streambuf>
 
 namespace zr {
 namespace {
@@ -135,6 +138,37 @@ bool TComDataExport::WriteSettings() {
         // Losing the remembered names must not change the export's result for the caller.
         qCWarning(lcExport(), "Zarumi.ini: %s", e.what());
         return false;
+    }
+}
+
+void TComDataExport::WriteExportFile(const std::string& FileName) {
+    auto build = [this](std::ostream& out) {
+        TXmlSaveDoc doc("1.0", "", "Shift_JIS");
+        doc.StreamTo(out);
+        SetSystemNode(doc);
+        SetBasicNode(doc);
+        SetDataNode(doc);
+        doc.FinishStream();
+    };
+    bool started = false;
+    try {
+        WriteFileAtomically(FileName, [&](std::ostream& out) {
+            started = true;
+            build(out);
+        });
+    } catch (const EFileWriteError&) {
+        if (started)
+            throw;
+        // The file could not even be begun. The nodes are built all the same, into nothing, so that a
+        // data error or an empty data set is reported before the file's error, as when the document
+        // was complete before it was saved.
+        struct Discard : std::streambuf {
+            int overflow(int c) override { return traits_type::not_eof(c); }
+            std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+        } discard;
+        std::ostream nothing(&discard);
+        build(nothing);
+        throw;
     }
 }
 

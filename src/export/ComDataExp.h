@@ -57,6 +57,13 @@ public:
     void SetBasicNode(TXmlSaveDoc& Doc);
     virtual void SetDataNode(TXmlSaveDoc& Doc) = 0;
 
+    // The export run's whole file: SYSTEM, BASIC and DATA written to FileName as they are built (a
+    // temporary name in its folder, renamed into place when complete), the same bytes as the three
+    // node calls on a TXmlSaveDoc and its SaveToFile. Failures come as those calls raise them and in
+    // their order: an error of the nodes first, then EFileWriteError; either way nothing is left under
+    // FileName and an earlier file of that name stays as it was.
+    void WriteExportFile(const std::string& FileName);
+
     void ReadSettings();
     // Writes the settings file; false when it could not be written (the caller's result stands).
     bool WriteSettings();

@@ -49,35 +49,55 @@ void TKsSisanFbSource::ReadSchedule(int Gshouhou, TDate Kikan1, TDate Kikan2, co
         const bool has250 = q.hasField("TEIRITU250");
         const bool has200 = q.hasField("TEIRITU200");
         const bool hasChosei = q.hasField("SYUTOKUKAGAKUCHOSEI");
+        // The columns are looked up once, at the first row (an empty result reads none), and every row
+        // is then read by position.
+        if (q.eof()) {
+            q.close();
+            return;
+        }
+        const unsigned cREC = q.fieldIndex("REC"), cKANRI = q.fieldIndex("KANRI"), cKNAME = q.fieldIndex("KNAME"),
+                       cMEISYOU = q.fieldIndex("MEISYOU"), cGSHOUHOU = q.fieldIndex("GSHOUHOU"),
+                       cSYUTODATE = q.fieldIndex("SYUTODATE"), cSYUTOKIN = q.fieldIndex("SYUTOKIN"),
+                       cKISOKIN = q.fieldIndex("KISOKIN"), cTAIYOUYY = q.fieldIndex("TAIYOUYY"),
+                       cSYOURITU = q.fieldIndex("SYOURITU"), cSYOUKIKANSTR = q.fieldIndex("SYOUKIKANSTR"),
+                       cSYOUKIKANEND = q.fieldIndex("SYOUKIKANEND"), cFUTUSYOUKIN = q.fieldIndex("FUTUSYOUKIN"),
+                       cWARISYOUKIN = q.fieldIndex("WARISYOUKIN"), cSYOUKINKEI = q.fieldIndex("SYOUKINKEI"),
+                       cMATUMISYOUKIN = q.fieldIndex("MATUMISYOUKIN"),
+                       cKAITEI = q.fieldIndex("KAITEISYUTOKUKAGAKU"),
+                       cKAITEI_INPUT = q.fieldIndex("KAITEISYUTOKUKAGAKU_INPUT"),
+                       cISINP = q.fieldIndex("ISINPKAITEISYUTOKUKAGAKU"),
+                       cZANKA = q.fieldIndex("ZANKAHOSYOUGAKU"),
+                       c250 = has250 ? q.fieldIndex("TEIRITU250") : 0, c200 = has200 ? q.fieldIndex("TEIRITU200") : 0,
+                       cChosei = hasChosei ? q.fieldIndex("SYUTOKUKAGAKUCHOSEI") : 0;
         TKsSisanRow r;
         // open() stands on the first row already.
         for (; !q.eof(); q.next()) {
-            r.REC = q.field("REC").asInteger();
-            r.KANRI = q.field("KANRI").asString();
-            r.KNAME = q.field("KNAME").asString();
-            r.MEISYOU = q.field("MEISYOU").asString();
-            r.GSHOUHOU = q.field("GSHOUHOU").asInteger();
-            r.SYUTODATE = q.field("SYUTODATE").asDate();
-            r.SYUTOKIN = q.field("SYUTOKIN").asMoney();
-            r.KISOKIN = q.field("KISOKIN").asMoney();
-            r.TAIYOUYY = q.field("TAIYOUYY").asInteger();
-            r.SYOURITU = q.field("SYOURITU").asMoney();
-            r.SYOUKIKANSTR = q.field("SYOUKIKANSTR").asInteger();
-            r.SYOUKIKANEND = q.field("SYOUKIKANEND").asInteger();
-            r.FUTUSYOUKIN = q.field("FUTUSYOUKIN").asMoney();
-            r.WARISYOUKIN = q.field("WARISYOUKIN").asMoney();
-            r.SYOUKINKEI = q.field("SYOUKINKEI").asMoney();
-            r.MATUMISYOUKIN = q.field("MATUMISYOUKIN").asMoney();
-            r.KAITEISYUTOKUKAGAKU = q.field("KAITEISYUTOKUKAGAKU").asMoney();
-            r.KAITEISYUTOKUKAGAKU_INPUT = q.field("KAITEISYUTOKUKAGAKU_INPUT").asMoney();
-            r.ISINPKAITEISYUTOKUKAGAKU = q.field("ISINPKAITEISYUTOKUKAGAKU").asInteger();
-            r.ZANKAHOSYOUGAKU = q.field("ZANKAHOSYOUGAKU").asMoney();
+            r.REC = q.field(cREC).asInteger();
+            r.KANRI = q.field(cKANRI).asString();
+            r.KNAME = q.field(cKNAME).asString();
+            r.MEISYOU = q.field(cMEISYOU).asString();
+            r.GSHOUHOU = q.field(cGSHOUHOU).asInteger();
+            r.SYUTODATE = q.field(cSYUTODATE).asDate();
+            r.SYUTOKIN = q.field(cSYUTOKIN).asMoney();
+            r.KISOKIN = q.field(cKISOKIN).asMoney();
+            r.TAIYOUYY = q.field(cTAIYOUYY).asInteger();
+            r.SYOURITU = q.field(cSYOURITU).asMoney();
+            r.SYOUKIKANSTR = q.field(cSYOUKIKANSTR).asInteger();
+            r.SYOUKIKANEND = q.field(cSYOUKIKANEND).asInteger();
+            r.FUTUSYOUKIN = q.field(cFUTUSYOUKIN).asMoney();
+            r.WARISYOUKIN = q.field(cWARISYOUKIN).asMoney();
+            r.SYOUKINKEI = q.field(cSYOUKINKEI).asMoney();
+            r.MATUMISYOUKIN = q.field(cMATUMISYOUKIN).asMoney();
+            r.KAITEISYUTOKUKAGAKU = q.field(cKAITEI).asMoney();
+            r.KAITEISYUTOKUKAGAKU_INPUT = q.field(cKAITEI_INPUT).asMoney();
+            r.ISINPKAITEISYUTOKUKAGAKU = q.field(cISINP).asInteger();
+            r.ZANKAHOSYOUGAKU = q.field(cZANKA).asMoney();
             r.HasTEIRITU250 = has250;
             r.HasTEIRITU200 = has200;
             r.HasSYUTOKUKAGAKUCHOSEI = hasChosei;
-            r.TEIRITU250 = has250 ? q.field("TEIRITU250").asInteger() : 0;
-            r.TEIRITU200 = has200 ? q.field("TEIRITU200").asInteger() : 0;
-            r.SYUTOKUKAGAKUCHOSEI = hasChosei ? q.field("SYUTOKUKAGAKUCHOSEI").asMoney() : 0;
+            r.TEIRITU250 = has250 ? q.field(c250).asInteger() : 0;
+            r.TEIRITU200 = has200 ? q.field(c200).asInteger() : 0;
+            r.SYUTOKUKAGAKUCHOSEI = hasChosei ? q.field(cChosei).asMoney() : 0;
             onRow(r);
         }
         q.close();

@@ -4,6 +4,8 @@
 #include "platform/cp932.h"
 #include "platform/text.h"
 
+#include <cerrno>
+#include <ios>
 #include <sstream>
 
 namespace zr {
@@ -75,6 +77,41 @@ void writeEscaped(std::ostream& out, std::string_view bytes, bool attribute) {
     out.write(bytes.data() + start, static_cast<std::streamsize>(bytes.size() - start));
 }
 
+// What toFileBytes and writeEscaped together write for a text, appended to out in one pass (the two
+// step over double-byte characters alike, and a control byte made a blank needs no escape).
+void appendFileText(std::string& out, std::string_view utf8, bool attribute) {
+    std::string converted;
+    std::string_view bytes = utf8;
+    if (!isAscii(utf8)) {
+        converted = cp932::fromUtf8(utf8);
+        bytes = converted;
+    }
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (cp932::isLeadByte(c) && i + 1 < bytes.size()) {
+            out.append(bytes.data() + i, 2);
+            ++i;
+            continue;
+        }
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"':
+            if (attribute)
+                out += "&quot;";
+            else
+                out += '"';
+            break;
+        default:
+            out += c < 0x20 && c != '\t' && c != '\n' && c != '\r' ? ' ' : static_cast<char>(c);
+            break;
+        }
+    }
+}
+
+constexpr std::size_t kStreamChunk = 1 << 16;
+
 } // namespace
 
 TXmlSaveDoc::TXmlSaveDoc(std::string_view Version, std::string_view StandAlone,
@@ -104,7 +141,7 @@ std::string TXmlSaveDoc::EscapeText(std::string_view Text) {
 }
 
 std::uint32_t TXmlSaveDoc::internName(std::string_view name) {
-    auto it = nameIds_.find(std::string(name));
+    auto it = nameIds_.find(name);
     if (it != nameIds_.end())
         return it->second;
     const auto id = static_cast<std::uint32_t>(names_.size());
@@ -137,6 +174,8 @@ std::uint32_t TXmlSaveDoc::newElement(std::uint32_t parent, std::string_view nam
     checkName(name, "element");
     if (!attrName.empty())
         checkName(attrName, "attribute");
+    if (stream_)
+        return streamElement(parent, name, text, attrName, attrValue, true);
     if (parent != TXmlNode::NilId && parent >= elements_.size())
         throw EXmlSaveDocError("XML node of another document");
     // Convert first, so a text that cannot be written leaves the tree unchanged.
@@ -202,7 +241,120 @@ void TXmlSaveDoc::AddTextNode(TXmlNode Parent, std::string_view Name, std::strin
                               std::string_view AttrName, std::string_view AttrValue) {
     if (!Parent)
         throw EXmlSaveDocError("a text element needs a parent element");
+    if (stream_) {
+        checkName(Name, "element");
+        if (!AttrName.empty())
+            checkName(AttrName, "attribute");
+        streamElement(Parent.Id, Name, Text, AttrName, AttrValue, false);
+        return;
+    }
     newElement(Parent.Id, Name, Text, AttrName, AttrValue);
+}
+
+void TXmlSaveDoc::StreamTo(std::ostream& Out) {
+    if (stream_ || root_ != TXmlNode::NilId)
+        throw EXmlSaveDocError("the XML document is already being built");
+    stream_ = &Out;
+    out_.reserve(kStreamChunk + 4096);
+    out_ = declaration_;
+}
+
+std::uint32_t TXmlSaveDoc::streamElement(std::uint32_t parent, std::string_view name, std::string_view text,
+                                         std::string_view attrName, std::string_view attrValue,
+                                         bool mayHaveChildren) {
+    if (parent != TXmlNode::NilId && parent >= streamCount_)
+        throw EXmlSaveDocError("XML node of another document");
+    std::size_t depth = open_.size();
+    if (parent != TXmlNode::NilId) {
+        while (depth > 0 && open_[depth - 1].id != parent)
+            --depth;
+        if (depth == 0)
+            throw EXmlSaveDocError("XML node already written");
+    }
+    // Convert first, so a text that cannot be written leaves the file unchanged.
+    textScratch_.clear();
+    appendFileText(textScratch_, text, false);
+    valueScratch_.clear();
+    if (!attrName.empty())
+        appendFileText(valueScratch_, attrValue, true);
+
+    while (open_.size() > depth) {
+        closeStreamElement(open_.back());
+        open_.pop_back();
+    }
+    if (depth > 0 && !open_.back().hasContent) {
+        out_ += '>';
+        open_.back().hasContent = true;
+    }
+    out_ += '<';
+    out_ += name;
+    if (!attrName.empty()) {
+        out_ += ' ';
+        out_ += attrName;
+        out_ += "=\"";
+        out_ += valueScratch_;
+        out_ += '"';
+    }
+    const std::uint32_t id = streamCount_++;
+    if (!textScratch_.empty()) {
+        // A text element: complete at once (nothing can be appended to it).
+        out_ += '>';
+        out_ += textScratch_;
+        out_ += "</";
+        out_ += name;
+        out_ += '>';
+    } else if (mayHaveChildren) {
+        open_.push_back({id, internName(name), false});
+    } else {
+        out_ += "/>";
+    }
+    if (out_.size() >= kStreamChunk)
+        flushStream(false);
+    return id;
+}
+
+void TXmlSaveDoc::closeStreamElement(const OpenElement& e) {
+    if (!e.hasContent) {
+        out_ += "/>";
+        return;
+    }
+    out_ += "</";
+    out_ += names_[e.name];
+    out_ += '>';
+}
+
+void TXmlSaveDoc::flushStream(bool all) {
+    if (streamError_ == 0) {
+        try {
+            errno = 0;
+            stream_->write(out_.data(), static_cast<std::streamsize>(out_.size()));
+            if (all)
+                stream_->flush();
+            if (!*stream_)
+                streamError_ = errno ? errno : EIO;
+        } catch (const std::ios_base::failure&) {
+            streamError_ = errno ? errno : EIO;
+        }
+    }
+    // After a failure the rest is dropped: the file is given up, but the document is still built.
+    out_.clear();
+}
+
+void TXmlSaveDoc::FinishStream() {
+    if (!stream_)
+        throw EXmlSaveDocError("the XML document is not being streamed");
+    if (root_ == TXmlNode::NilId)
+        throw EXmlSaveDocError("the XML document has no document element");
+    while (!open_.empty()) {
+        closeStreamElement(open_.back());
+        open_.pop_back();
+    }
+    flushStream(true);
+    if (streamError_ != 0) {
+        std::ios_base::failure failure("cannot write the XML document");
+        errno = streamError_;
+        throw failure;
+    }
 }
 
 void TXmlSaveDoc::writeElement(std::ostream& out, std::uint32_t id) const {
@@ -231,6 +383,8 @@ void TXmlSaveDoc::writeElement(std::ostream& out, std::uint32_t id) const {
 }
 
 void TXmlSaveDoc::SaveToStream(std::ostream& out) const {
+    if (stream_)
+        throw EXmlSaveDocError("the XML document is being streamed");
     if (root_ == TXmlNode::NilId)
         throw EXmlSaveDocError("the XML document has no document element");
     out << declaration_;
@@ -244,6 +398,8 @@ std::string TXmlSaveDoc::SaveToString() const {
 }
 
 void TXmlSaveDoc::SaveToFile(const std::string& FileName) const {
+    if (stream_)
+        throw EXmlSaveDocError("the XML document is being streamed");
     if (root_ == TXmlNode::NilId)
         throw EXmlSaveDocError("the XML document has no document element");
     WriteFileAtomically(FileName, [this](std::ostream& out) { SaveToStream(out); });

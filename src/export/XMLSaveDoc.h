@@ -2,10 +2,12 @@
 // The writer of the intermediate XML file: a small element tree of our own that keeps its text as
 // CP932 bytes and serialises with markup escaped exactly once.
 //
-// The tree is held compactly (one 16-byte record per element, interned names, one byte arena for
-// texts in creation order) because an export of a large data set holds several hundred thousand
-// elements at once; its peak memory stays below the size of the file it writes.
+// Kept whole, the tree is held compactly (one 16-byte record per element, interned names, one byte
+// arena for texts in creation order); its peak memory stays below the size of the file it writes.
+// The export run streams instead (StreamTo): the elements go to the file as they are appended, so a
+// data set of any size needs the same few hundred kilobytes.
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -46,6 +48,17 @@ public:
     // Writes the whole document to FileName under a temporary name in the same folder and renames
     // it into place; on any failure the temporary file is removed and an earlier file is kept.
     void SaveToFile(const std::string& FileName) const;
+
+    // Streaming: from StreamTo on, the document is not kept but written to Out as it is built, the
+    // same bytes SaveToStream would write for the same calls, so a large file needs no memory of its
+    // size. Elements are then appended in document order only: to the element appended last or to
+    // one of its ancestors (an element is complete once something is appended outside it). A failed
+    // write of Out is held back until FinishStream, so code that builds the document meets no file
+    // error half-way; FinishStream closes the open elements, flushes, and raises that failure as
+    // std::ios_base::failure with errno set to the error of the failed write.
+    void StreamTo(std::ostream& Out);
+    void FinishStream();
+    bool Streaming() const { return stream_ != nullptr; }
     // The exact bytes SaveToFile writes.
     void SaveToStream(std::ostream& out) const;
     std::string SaveToString() const;
@@ -80,13 +93,36 @@ private:
     std::string declaration_;
     std::vector<Element> elements_;
     std::vector<std::string> names_;
-    std::unordered_map<std::string, std::uint32_t> nameIds_;
+    // Looked up by the caller's view of the name: no string is built to find a known name.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> nameIds_;
     std::string arena_;
     // Last child of every element that has children; the most recent parent is kept at hand.
     std::unordered_map<std::uint32_t, std::uint32_t> lastChild_;
     std::uint32_t recentParent_ = TXmlNode::NilId;
     std::uint32_t recentLast_ = TXmlNode::NilId;
     std::uint32_t root_ = TXmlNode::NilId;
+
+    // Streaming state: the open elements from the document element down, the bytes not yet handed to
+    // the stream, and a held-back write failure.
+    struct OpenElement {
+        std::uint32_t id;
+        std::uint32_t name;
+        bool hasContent;   // its start tag is closed by ">" (a child follows)
+    };
+    std::uint32_t streamElement(std::uint32_t parent, std::string_view name, std::string_view text,
+                                std::string_view attrName, std::string_view attrValue, bool mayHaveChildren);
+    void closeStreamElement(const OpenElement& e);
+    void flushStream(bool all);
+    std::ostream* stream_ = nullptr;
+    std::vector<OpenElement> open_;
+    std::string out_;
+    std::string textScratch_, valueScratch_;
+    std::uint32_t streamCount_ = 0;
+    int streamError_ = 0;
 };
 
 } // namespace zr

@@ -215,7 +215,10 @@ void THojinZeiGenka19DataMake::readSchedule(
         for (auto& v : row)
             v.clear();
         fill(r, row);
-        rows_[group - 1].Add(row);
+        if (stream_)
+            streamRow(group, row);
+        else
+            rows_[group - 1].Add(row);
         ResultCode = 1;
     });
 }
@@ -417,6 +420,8 @@ void THojinZeiGenka19DataMake::MakeIkkatu() {
 }
 
 int THojinZeiGenka19DataMake::MakeData(TXmlSaveDoc& Doc) {
+    if (Doc.Streaming())
+        return makeDataStreamed(Doc);
     ResultCode = 3;
     bool started = false;
     try {
@@ -432,22 +437,101 @@ int THojinZeiGenka19DataMake::MakeData(TXmlSaveDoc& Doc) {
             source_.Commit();
         }
     } catch (const std::exception& e) {
-        if (started) {
-            try {
-                source_.Commit();
-            } catch (const std::exception&) {
-                // The read failed already; that failure is the one reported.
-            }
-        }
-        const bool database = dynamic_cast<const TKsSisanSourceError*>(&e) != nullptr;
-        const std::string text = std::string(database ? "ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\r" : "例外エラー\r") + e.what() + "\r\r";
-        // The schedules may be built on the worker; the box belongs to the window thread.
-        RunOnWindowThread([&text] { ui().messageBox(MsgDlgType::Error, text, mbOK); });
-        ResultCode = 16;
-        return ResultCode;
+        return readFailed(e, started);
     }
     appendGroups(Doc);
     return ResultCode;
+}
+
+int THojinZeiGenka19DataMake::readFailed(const std::exception& e, bool started) {
+    if (started) {
+        try {
+            source_.Commit();
+        } catch (const std::exception&) {
+            // The read failed already; that failure is the one reported.
+        }
+    }
+    const bool database = dynamic_cast<const TKsSisanSourceError*>(&e) != nullptr;
+    const std::string text = std::string(database ? "ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\r" : "例外エラー\r") + e.what() + "\r\r";
+    // The schedules may be built on the worker; the box belongs to the window thread.
+    RunOnWindowThread([&text] { ui().messageBox(MsgDlgType::Error, text, mbOK); });
+    ResultCode = 16;
+    return ResultCode;
+}
+
+int THojinZeiGenka19DataMake::makeDataStreamed(TXmlSaveDoc& Doc) {
+    ResultCode = 3;
+    TStreamTarget target{Doc, {}, {}, 0, nullptr};
+    stream_ = &target;
+    struct Reset {
+        TStreamTarget*& p;
+        ~Reset() { p = nullptr; }
+    } reset{stream_};
+    bool started = false;
+    try {
+        started = source_.StartTransaction();
+        // File order (GSHOUHOU 1, 2, 6, 3, 5, 4): each group is written while its rows are read.
+        for (int g = 1; g <= 6; ++g) {
+            target.group = TXmlNode{};
+            target.line = 0;
+            switch (g) {
+            case 1: MakeTeigaku(); break;
+            case 2: MakeTeiritu(); break;
+            case 3: MakeLease(); break;
+            case 4: MakeKintouShoukyaku(); break;
+            case 5: MakeShougaku(); break;
+            default: MakeIkkatu(); break;
+            }
+            streamFooter(g);
+        }
+        if (started) {
+            started = false;
+            source_.Commit();
+        }
+    } catch (const std::exception& e) {
+        return readFailed(e, started);
+    }
+    if (target.error)
+        std::rethrow_exception(target.error);
+    if (ResultCode == 3 && !target.data)
+        Doc.AddNode(Doc.DocumentElement(), "DATA");   // an empty DATA, as the kept document has it
+    return ResultCode;
+}
+
+void THojinZeiGenka19DataMake::streamRow(int group, const std::vector<std::string>& row) {
+    TStreamTarget& t = *stream_;
+    if (t.error)
+        return;
+    try {
+        if (!t.data)
+            t.data = t.doc.AddNode(t.doc.DocumentElement(), "DATA");
+        if (!t.group)
+            t.group = t.doc.AddNode(t.data, GetGroupName(group));
+        const TXmlNode rowNode = t.doc.AddNode(t.group, GetRowName(group, 0), "line", std::to_string(++t.line));
+        const auto& names = names_[group - 1];
+        for (std::size_t k = 0; k < names.size(); ++k)
+            t.doc.AddTextNode(rowNode, names[k], k < row.size() ? std::string_view(row[k]) : std::string_view());
+    } catch (...) {
+        t.error = std::current_exception();
+    }
+}
+
+void THojinZeiGenka19DataMake::streamFooter(int group) {
+    TStreamTarget& t = *stream_;
+    if (t.error || t.line == 0 || (group != 3 && group != 6))
+        return;
+    try {
+        const TXmlNode footer = t.doc.AddNode(t.group, GetRowName(group, 1));
+        if (group == 3) {
+            t.doc.AddTextNode(footer, "LEASE_BIKOU_UP", "");
+            t.doc.AddTextNode(footer, "LEASE_BIKOU_DW", "");
+        } else {
+            for (std::size_t k = 0; k < ikkatuFooterNames_.size(); ++k)
+                t.doc.AddTextNode(footer, ikkatuFooterNames_[k], ikkatuFooterValues_[k]);
+        }
+    } catch (...) {
+        t.error = std::current_exception();
+    }
 }
 
 void THojinZeiGenka19DataMake::appendGroups(TXmlSaveDoc& Doc) {

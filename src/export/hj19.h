@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -126,6 +127,22 @@ public:
 private:
     void readSchedule(int group, int gshouhou, const std::function<void(const TKsSisanRow&, std::vector<std::string>&)>& fill);
     void appendGroups(TXmlSaveDoc& Doc);
+    int readFailed(const std::exception& e, bool started);
+
+    // A streaming document (TXmlSaveDoc::StreamTo) takes the schedules in file order, each row as it
+    // is read, so no row is held. An error of the document is kept until the reading is over: it is
+    // then raised as the document built after the reading would have raised it.
+    struct TStreamTarget {
+        TXmlSaveDoc& doc;
+        TXmlNode data;
+        TXmlNode group;
+        std::size_t line = 0;
+        std::exception_ptr error;
+    };
+    int makeDataStreamed(TXmlSaveDoc& Doc);
+    void streamRow(int group, const std::vector<std::string>& row);
+    void streamFooter(int group);
+    TStreamTarget* stream_ = nullptr;
 
     TKsSisanSource& source_;
     TScheduleContext context_;

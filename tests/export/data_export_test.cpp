@@ -3,18 +3,23 @@
 #include "common/build_dirs.h"
 #include "data/uAccDateCmp.h"
 #include "data/uAccRecord.h"
+#include "export/ExportFile.h"
 #include "export/KsSisanFbSource.h"
 #include "export/hj19.h"
 #include "memory_source.h"
 #include "platform/fb/fb_test_env.h"
 #include "platform/fb/statement.h"
+#include "platform/errno_text.h"
 #include "platform/ini_file.h"
 #include "platform/uiservice_double.h"
 #include "xml_test_util.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,6 +164,109 @@ TEST_F(DataExport, WholeFileMatchesTheHandWrittenGolden) {
     doc.SaveToFile((out / "rendo.xml").string());
     EXPECT_EQ(zr::test::readFileBytes(out / "rendo.xml"), bytes);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()), {}), 1);
+}
+
+// The export run's file written while it is built: the golden's bytes, under the target name only.
+TEST_F(DataExport, StreamedFileHasTheGoldenBytes) {
+    src.rows = fourGroupRows();
+    THojinZeiGenkaDataExport ex(env, "", 5, false);
+    ex.KomonsakiName = "A&B商事㈱";
+    ex.PeriodFrom = AccInf.KISHU;
+    ex.PeriodTo = AccInf.KIMATU;
+    ex.AssetSource = &src;
+    TempDir out;
+    const auto file = out / "rendo.xml";
+    zr::test::writeFileBytes(file, "earlier");
+    ex.WriteExportFile(file.string());
+    EXPECT_EQ(zr::test::readFileBytes(file), cp932::fromUtf8(golden("head_rc25.xml") + golden("data_four_groups.xml")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()), {}), 1);
+    EXPECT_EQ(src.starts, 1);
+    EXPECT_EQ(src.commits, 1);
+    EXPECT_TRUE(ui.boxes().empty());
+}
+
+// Failures of the streamed file, each leaving nothing under the target name and an earlier file as it
+// was: a write cut off by the file-size limit half-way (the disk is full), and the errors of the data
+// that come before any error of the file, as when the file was saved after the document was built.
+TEST_F(DataExport, StreamedFileFailuresLeaveTheEarlierFile) {
+    std::vector<TKsSisanRow> many;
+    for (int i = 0; i < 3000; ++i) {
+        TKsSisanRow r = fourGroupRows()[1];   // a lease asset
+        r.REC = i + 1;
+        r.KANRI = "L" + std::to_string(100000 + i);
+        many.push_back(r);
+    }
+    TKsSisanRow undated;
+    undated.REC = 9;
+    undated.GSHOUHOU = 3;   // read after the lease schedule in file order
+    struct Case {
+        const char* what;
+        std::vector<TKsSisanRow> rows;
+        bool missingFolder;
+        int failGshouhou;
+        int code;           // EDataExportError's code; 0: EFileWriteError
+        const char* box;    // the box shown before, if any
+    };
+    std::vector<TKsSisanRow> withUndated = many;
+    withUndated.push_back(undated);
+    const std::vector<Case> cases = {
+        {"write cut off half-way", many, false, 0, 0, nullptr},
+        {"folder missing", many, true, 0, 0, nullptr},
+        {"folder missing, an asset without acquisition date", withUndated, true, 0, 7,
+         "例外エラー\r取得年月が設定されていません。\r\r"},
+        {"write cut off, a database error on the last schedule", many, false, 4, 7,
+         "ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\rlock conflict on no wait transaction\r\r"},
+        {"folder missing, no assets", {}, true, 0, 16, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.clear();
+        if (c.box)
+            ui.answer(mrOk);
+        src = MemoryAssetSource{};
+        src.rows = c.rows;
+        src.failGshouhou = c.failGshouhou;
+        THojinZeiGenkaDataExport ex(env, "", 0, true);
+        ex.AssetSource = &src;
+        TempDir out;
+        const auto file = c.missingFolder ? out / "missing/rendo.xml" : out / "rendo.xml";
+        if (!c.missingFolder)
+            zr::test::writeFileBytes(file, "earlier");
+
+        // The file may grow to 64 KiB; the whole would be about 3 MB.
+        struct rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        struct rlimit small = old;
+        small.rlim_cur = 64 * 1024;
+        auto* oldHandler = signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        int code = -1;
+        std::string message;
+        try {
+            ex.WriteExportFile(file.string());
+        } catch (const EDataExportError& e) {
+            code = e.Code;
+        } catch (const EFileWriteError& e) {
+            code = 0;
+            message = e.what();
+        }
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldHandler);
+
+        EXPECT_EQ(code, c.code);
+        if (c.code == 0)
+            EXPECT_EQ(message, "ファイル \"" + file.string() + "\" を作成できません。（" +
+                                   ErrnoText(c.missingFolder ? ENOENT : EFBIG) + "）");
+        if (c.box)
+            EXPECT_TRUE(IsOneBox(ui, {.type = MsgDlgType::Error, .text = c.box}));
+        else
+            EXPECT_TRUE(ui.boxes().empty());
+        if (!c.missingFolder)
+            EXPECT_EQ(zr::test::readFileBytes(file), "earlier");
+        EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator(out.path()), {}),
+                  c.missingFolder ? 0 : 1);
+        EXPECT_EQ(src.active, false);
+    }
 }
 
 TEST_F(DataExport, NoAssetsInAnyScheduleIsTheInformationCase) {

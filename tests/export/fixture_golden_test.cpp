@@ -130,6 +130,12 @@ TEST(FixtureGolden, EveryDataSetOfTheBuilderExportsItsHandWrittenFile) {
         EXPECT_EQ(std::string(xml.child("REPORT").child("BASIC").child_value("KOMONSAKINAME")), AccInf.SHOUGOU);
         EXPECT_FALSE(tx.active());
         EXPECT_TRUE(ui.boxes().empty());
+
+        // The export run's own way, the file written while the rows are read: the same bytes.
+        const std::string streamed = (dir / ("streamed_" + sets[i] + ".xml")).string();
+        ex.WriteExportFile(streamed);
+        EXPECT_TRUE(zr::test::readFileBytes(streamed) == expected) << "the streamed file differs";
+        EXPECT_FALSE(tx.active());
     }
     unsetenv("ZARUMI_DATA_ROOT");
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,4 +182,58 @@ TEST(AtomicWrite, UnwritableTargetsAreReportedNotIgnored) {
         EXPECT_THROW(WriteFileAtomically((ro / "out.xml").string(), write), EFileWriteError);
         EXPECT_FALSE(std::filesystem::exists(ro / "out.xml"));
     }
+}
+
+// A document written while it is built: the same calls give the same bytes as the kept document,
+// whatever the texts hold (markup, quotes in attributes, control bytes, double-byte characters whose
+// trail byte looks like markup), and nested, empty and attributed elements close alike.
+TEST(XmlSaveDoc, StreamedDocumentHasTheBytesOfTheKeptOne) {
+    const auto build = [](TXmlSaveDoc& doc) {
+        auto root = doc.CreateRootNode("REPORT", "urn:x\"y");
+        auto sys = doc.AddNode(root, "SYSTEM");
+        doc.AddTextNode(sys, "A", "A&B<C>\"'");
+        doc.AddTextNode(sys, "EMPTY", "");
+        doc.AddTextNode(sys, "CTRL", std::string("a\x01" "b\tc\x1f", 7));
+        doc.AddTextNode(sys, "SJIS", "ソ表能～①㈱ｱ", "at", "q\"&<>ソ");
+        auto empty = doc.AddNode(root, "NOTHING", "line", "7");
+        (void)empty;
+        auto data = doc.AddNode(TXmlNode{}, "DATA");
+        for (int g = 0; g < 3; ++g) {
+            auto group = doc.AddNode(data, "G" + std::to_string(g));
+            for (int i = 1; i <= 2000; ++i) {   // past one write chunk
+                auto row = doc.AddNode(group, "ROW", "line", std::to_string(i));
+                doc.AddTextNode(row, "N", "資産" + std::to_string(i));
+                doc.AddTextNode(row, "V", i % 3 ? std::to_string(i * 7) : "");
+            }
+            if (g == 1)
+                doc.AddNode(doc.AddNode(group, "FOOT"), "INNER");
+        }
+    };
+    TXmlSaveDoc kept = newDoc();
+    build(kept);
+    std::ostringstream streamed;
+    TXmlSaveDoc doc = newDoc();
+    doc.StreamTo(streamed);
+    build(doc);
+    doc.FinishStream();
+    ASSERT_GT(streamed.str().size(), 100000u);
+    EXPECT_EQ(streamed.str(), kept.SaveToString());
+}
+
+TEST(XmlSaveDoc, StreamedDocumentRefusesWhatItHasWrittenAlready) {
+    std::ostringstream out;
+    TXmlSaveDoc doc = newDoc();
+    doc.StreamTo(out);
+    auto root = doc.CreateRootNode("R");
+    auto a = doc.AddNode(root, "A");
+    auto b = doc.AddNode(root, "B");   // A is complete now
+    EXPECT_THROW(doc.AddNode(a, "X"), EXmlSaveDocError);
+    EXPECT_THROW(doc.AddTextNode(a, "X", "x"), EXmlSaveDocError);
+    EXPECT_THROW(doc.AddNode(TXmlNode{99}, "X"), EXmlSaveDocError);
+    // A text CP932 cannot hold writes nothing; the document goes on.
+    EXPECT_THROW(doc.AddTextNode(b, "T", "😀"), zr::cp932::ConversionError);
+    doc.AddTextNode(b, "T", "t");
+    EXPECT_THROW(doc.SaveToString(), EXmlSaveDocError);
+    doc.FinishStream();
+    EXPECT_EQ(out.str(), "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><R><A/><B><T>t</T></B></R>");
 }

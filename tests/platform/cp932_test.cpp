@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <iconv.h>
+#include <thread>
+#include <vector>
+
 using namespace zr;
 
 TEST(Cp932, RoundTripsCharactersThatShiftJisMapsDifferently) {
@@ -49,4 +55,87 @@ TEST(Cp932, LeadBytes) {
     EXPECT_FALSE(cp932::isLeadByte(0xA0));
     EXPECT_FALSE(cp932::isLeadByte(0xB1)); // ｱ
     EXPECT_FALSE(cp932::isLeadByte('A'));
+}
+
+namespace {
+
+// The conversion as a converter opened for this one call does it: what the kept converters must
+// match byte for byte, and refuse where it refuses, with the same message.
+struct Reference {
+    bool ok = false;
+    std::string out;   // the bytes, or the error text
+};
+
+Reference referenceConvert(std::string_view in, const char* to, const char* from) {
+    iconv_t cd = iconv_open(to, from);
+    std::string out(in.size() * 4 + 16, '\0');
+    char* src = const_cast<char*>(in.data());
+    std::size_t srcLeft = in.size();
+    char* dst = out.data();
+    std::size_t dstLeft = out.size();
+    const std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    const int error = errno;
+    iconv_close(cd);
+    if (r == static_cast<std::size_t>(-1))
+        return {false, std::string(error == EILSEQ ? "character not representable" : "incomplete character") +
+                           " at byte " + std::to_string(in.size() - srcLeft) + " (" + from + " -> " + to + ")"};
+    out.resize(out.size() - dstLeft);
+    return {true, out};
+}
+
+template <typename F>
+Reference actual(F convert, std::string_view in) {
+    try {
+        return {true, convert(in)};
+    } catch (const cp932::ConversionError& e) {
+        return {false, e.what()};
+    }
+}
+
+void expectSame(std::string_view in, bool toUtf8) {
+    const Reference want = toUtf8 ? referenceConvert(in, "UTF-8", "CP932") : referenceConvert(in, "CP932", "UTF-8");
+    const Reference got = toUtf8 ? actual(cp932::toUtf8, in) : actual(cp932::fromUtf8, in);
+    ASSERT_EQ(got.ok, want.ok) << (toUtf8 ? "toUtf8 " : "fromUtf8 ") << testing::PrintToString(std::string(in));
+    ASSERT_EQ(got.out, want.out) << (toUtf8 ? "toUtf8 " : "fromUtf8 ") << testing::PrintToString(std::string(in));
+}
+
+} // namespace
+
+// Every single byte and every lead/trail pair of the code page, each alone and behind a refused
+// input (a converter kept between calls must not carry anything over), in both directions.
+TEST(Cp932, KeptConvertersGiveTheBytesAndRefusalsOfAFreshConverter) {
+    std::vector<std::string> inputs;
+    for (int b = 0; b < 256; ++b)
+        inputs.push_back(std::string(1, static_cast<char>(b)) + "x");
+    for (int lead = 0x81; lead <= 0xFC; ++lead)
+        for (int trail = 0x40; trail <= 0xFC; ++trail)
+            inputs.push_back({static_cast<char>(lead), static_cast<char>(trail)});
+    for (const std::string& in : inputs) {
+        expectSame(in, true);
+        expectSame("\x81", true);              // an incomplete character between two conversions
+        const Reference utf8 = referenceConvert(in, "UTF-8", "CP932");
+        if (utf8.ok) {
+            expectSame(utf8.out, false);
+            expectSame("a\xF0\x9F\x98\x80", false);   // not representable
+        }
+        if (HasFatalFailure())
+            return;
+    }
+    // Texts as the program meets them, ASCII only and mixed, and the same from other threads.
+    const std::vector<std::string> texts = {"", "KANRI-0001", "\\~", "A&B商事㈱のパソコン", "ｱｶﾞ①～－髙",
+                                            "abc\xE3\x81", "한국어"};
+    for (const std::string& t : texts)
+        expectSame(t, false);
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int k = 0; k < 4; ++k)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 300; ++i)
+                for (const std::string& t : texts)
+                    if (referenceConvert(t, "CP932", "UTF-8").out != actual(cp932::fromUtf8, t).out)
+                        ++wrong;
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }

@@ -44,19 +44,10 @@ int64_t rescale(int64_t value, int shift)
     return q;
 }
 
-struct Column {
-    unsigned type;
-    int subType;
-    int scale;
-    unsigned charset;
-    unsigned length;
-    unsigned offset;
-    unsigned nullOffset;
-};
+using Column = detail::Column;
 
-Column describe(Firebird::IMessageMetadata* meta, unsigned i)
+Column describe(Firebird::IMessageMetadata* meta, unsigned i, Status& st)
 {
-    Status st;
     Column c{};
     c.type = meta->getType(&st, i) & ~1u;
     c.subType = meta->getSubType(&st, i);
@@ -67,6 +58,12 @@ Column describe(Firebird::IMessageMetadata* meta, unsigned i)
     c.nullOffset = meta->getNullOffset(&st, i);
     st.check();
     return c;
+}
+
+Column describe(Firebird::IMessageMetadata* meta, unsigned i)
+{
+    Status st;
+    return describe(meta, i, st);
 }
 
 std::string formatDate(ISC_DATE d)
@@ -324,6 +321,7 @@ void Statement::unprepare()
         outMeta_->release(), outMeta_ = nullptr;
     fieldNames_.clear();
     fieldLabels_.clear();
+    columns_.clear();
     outBuf_.clear();
     hasRow_ = false;
     rowsAffected_ = 0;
@@ -370,6 +368,7 @@ void Statement::prepare()
             st.check();
             fieldLabels_.push_back(detail::decodeEngineText(alias ? alias : ""));
             fieldNames_.push_back(text::upperAscii(fieldLabels_.back()));
+            columns_.push_back(describe(outMeta_, i, st));
         }
     } catch (...) {
         unprepare();
@@ -589,22 +588,35 @@ void Statement::execute()
 
 unsigned Statement::fieldCount() const { return static_cast<unsigned>(fieldNames_.size()); }
 
+namespace {
+
+// Position of name among the upper-cased names, or npos; compared in place, nothing allocated.
+std::size_t findName(const std::vector<std::string>& names, std::string_view name)
+{
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (text::equalsIgnoreCaseAscii(names[i], name))
+            return i;
+    return std::string::npos;
+}
+
+} // namespace
+
 bool Statement::hasField(std::string_view name) const
 {
-    std::string up = text::upperAscii(name);
-    for (const std::string& n : fieldNames_)
-        if (n == up)
-            return true;
-    return false;
+    return findName(fieldNames_, name) != std::string::npos;
+}
+
+unsigned Statement::fieldIndex(std::string_view name) const
+{
+    const std::size_t i = findName(fieldNames_, name);
+    if (i == std::string::npos)
+        throw FbError::client("field " + std::string(name) + " not found");
+    return static_cast<unsigned>(i);
 }
 
 Field Statement::field(std::string_view name) const
 {
-    std::string up = text::upperAscii(name);
-    for (unsigned i = 0; i < fieldNames_.size(); ++i)
-        if (fieldNames_[i] == up)
-            return Field(this, i);
-    throw FbError::client("field " + std::string(name) + " not found");
+    return Field(this, fieldIndex(name));
 }
 
 Field Statement::field(unsigned index) const
@@ -639,8 +651,7 @@ bool Field::isNull() const
 {
     if (!s_->hasRow_ || !s_->outMeta_)
         return true;
-    Column c = describe(s_->outMeta_, index_);
-    return load<int16_t>(s_->outBuf_.data() + c.nullOffset) != 0;
+    return load<int16_t>(s_->outBuf_.data() + s_->columns_[index_].nullOffset) != 0;
 }
 
 // The column's value as an exact scaled integer, when it is a number.
@@ -673,7 +684,7 @@ int64_t Field::asInt64() const
 {
     if (isNull())
         return 0;
-    Column c = describe(s_->outMeta_, index_);
+    const Column& c = s_->columns_[index_];
     const unsigned char* p = s_->outBuf_.data() + c.offset;
     int64_t v;
     int scale;
@@ -708,7 +719,7 @@ int64_t Field::asMoney() const
 {
     if (isNull())
         return 0;
-    Column c = describe(s_->outMeta_, index_);
+    const Column& c = s_->columns_[index_];
     const unsigned char* p = s_->outBuf_.data() + c.offset;
     int64_t v;
     int scale;
@@ -727,7 +738,7 @@ double Field::asDouble() const
 {
     if (isNull())
         return 0;
-    Column c = describe(s_->outMeta_, index_);
+    const Column& c = s_->columns_[index_];
     const unsigned char* p = s_->outBuf_.data() + c.offset;
     int64_t v;
     int scale;
@@ -749,7 +760,7 @@ double Field::asDateTime() const
 {
     if (isNull())
         return 0;
-    Column c = describe(s_->outMeta_, index_);
+    const Column& c = s_->columns_[index_];
     const unsigned char* p = s_->outBuf_.data() + c.offset;
     switch (c.type) {
     case SQL_TYPE_DATE:
@@ -780,7 +791,7 @@ int Field::asDate() const
 {
     if (isNull())
         return 0;
-    Column c = describe(s_->outMeta_, index_);
+    const Column& c = s_->columns_[index_];
     const unsigned char* p = s_->outBuf_.data() + c.offset;
     if (c.type == SQL_TYPE_DATE)
         return load<ISC_DATE>(p) - kSerialOffset;
@@ -793,7 +804,7 @@ bool Field::asBoolean() const
 {
     if (isNull())
         return false;
-    Column c = describe(s_->outMeta_, index_);
+    const Column& c = s_->columns_[index_];
     if (c.type == SQL_TEXT || c.type == SQL_VARYING || c.type == SQL_BLOB)
         return text::upperAscii(text::trim(asString())) == "TRUE";
     return asDouble() != 0;
@@ -803,7 +814,7 @@ std::string Field::asBytes() const
 {
     if (isNull())
         return {};
-    Column c = describe(s_->outMeta_, index_);
+    const Column& c = s_->columns_[index_];
     const unsigned char* p = s_->outBuf_.data() + c.offset;
     switch (c.type) {
     case SQL_TEXT:
@@ -847,7 +858,7 @@ std::string Field::asString() const
 {
     if (isNull())
         return {};
-    Column c = describe(s_->outMeta_, index_);
+    const Column& c = s_->columns_[index_];
     const unsigned char* p = s_->outBuf_.data() + c.offset;
     int64_t v;
     int scale;
@@ -855,11 +866,12 @@ std::string Field::asString() const
     switch (c.type) {
     case SQL_TEXT: {
         // CHAR is padded to its length in bytes (characters x 2 for SJIS_0208); the blanks are not text.
-        std::string b = asBytes();
-        b.erase(b.find_last_not_of(' ') + 1);
-        return detail::fromWire(b);
+        std::string_view b(reinterpret_cast<const char*>(p), c.length);
+        const std::size_t end = b.find_last_not_of(' ');
+        return detail::fromWire(b.substr(0, end == std::string_view::npos ? 0 : end + 1));
     }
     case SQL_VARYING:
+        return detail::fromWire(std::string_view(reinterpret_cast<const char*>(p) + 2, load<uint16_t>(p)));
     case SQL_BLOB:
         return detail::fromWire(asBytes());
     case SQL_TYPE_DATE:

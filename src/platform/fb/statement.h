@@ -35,6 +35,20 @@ ParsedSql parseNamedParams(std::string_view sql);
 
 class Statement;
 
+namespace detail {
+// An output column as the engine describes it, taken once at prepare so that reading a field asks
+// the engine nothing.
+struct Column {
+    unsigned type;
+    int subType;
+    int scale;
+    unsigned charset;
+    unsigned length;
+    unsigned offset;
+    unsigned nullOffset;
+};
+} // namespace detail
+
 // A column of the current row, read leniently.
 class Field {
 public:
@@ -102,6 +116,9 @@ public:
     Field field(std::string_view name) const;   // case-insensitive; unknown name is an error
     Field field(unsigned index) const;
     bool hasField(std::string_view name) const;
+    // The position of a column, for a reader that looks its names up once and reads many rows by
+    // position (field(index)); case-insensitive, an unknown name is an error. Valid until setSql.
+    unsigned fieldIndex(std::string_view name) const;
 
 private:
     friend class Field;
@@ -136,6 +153,7 @@ private:
     std::vector<unsigned char> outBuf_;
     std::vector<std::string> fieldNames_;     // upper-cased aliases
     std::vector<std::string> fieldLabels_;    // as the server gives them
+    std::vector<detail::Column> columns_;             // of the output message, in field order
     bool eof_ = true;
     bool hasRow_ = false;
     int64_t rowsAffected_ = 0;

@@ -247,6 +247,57 @@ TEST_F(FbCore, TypedValuesRoundTripAndReadLeniently)
     EXPECT_THROW(s.field("NO_SUCH_FIELD"), FbError);
 }
 
+// A column looked up once and read by position over many rows reads what the name reads, row after
+// row, NULLs included; a new text's columns are described anew (other order, other types).
+TEST_F(FbCore, FieldsReadByPositionMatchTheirNamesAcrossRowsAndTexts)
+{
+    Statement s(db, tx);
+    s.setSql("INSERT INTO T (ID, NAME, N, AMT, D, C) VALUES (:ID, :NAME, :N, :AMT, :D, :C)");
+    for (int i = 1; i <= 50; ++i) {
+        s.setInteger("ID", i);
+        if (i % 7 == 0) {
+            s.setNull("NAME"), s.setNull("N"), s.setNull("AMT"), s.setNull("D"), s.setNull("C");
+        } else {
+            s.setString("NAME", "資産" + std::to_string(i));
+            s.setInteger("N", i * 3);
+            s.setMoney("AMT", i * 12345);
+            s.setDate("D", 45000 + i);
+            s.setString("C", i % 2 ? "ｱ" : "ab");
+        }
+        s.execute();
+    }
+    const std::vector<std::string> orders = {"ID, NAME, N, AMT, D, C", "C, D, AMT AS n, N AS amt, NAME, ID"};
+    for (const std::string& columns : orders) {
+        SCOPED_TRACE(columns);
+        s.setSql("SELECT " + columns + " FROM T ORDER BY ID");
+        s.open();
+        const unsigned id = s.fieldIndex("id"), name = s.fieldIndex("Name"), n = s.fieldIndex("N"),
+                       amt = s.fieldIndex("AMT"), d = s.fieldIndex("d"), c = s.fieldIndex("C");
+        EXPECT_EQ(d, columns == orders[0] ? 4u : 1u);
+        EXPECT_THROW(s.fieldIndex("NO_SUCH_FIELD"), FbError);
+        int rows = 0;
+        for (; !s.eof(); s.next(), ++rows) {
+            for (unsigned k : {id, name, n, amt, d, c}) {
+                const std::string& label = s.field(k).name();
+                SCOPED_TRACE(label);
+                EXPECT_EQ(s.field(k).isNull(), s.field(label).isNull());
+                EXPECT_EQ(s.field(k).asString(), s.field(label).asString());
+                EXPECT_EQ(s.field(k).asBytes(), s.field(label).asBytes());
+            }
+            const int i = s.field(id).asInteger();
+            const bool null = i % 7 == 0;
+            EXPECT_EQ(s.field(name).asString(), null ? "" : "資産" + std::to_string(i));
+            EXPECT_EQ(s.field(c).asString(), null ? "" : i % 2 ? "ｱ" : "ab");
+            // The aliases swap the two names in the second text: the name finds the alias.
+            const bool swapped = columns != orders[0];
+            EXPECT_EQ(s.field(swapped ? amt : n).asInteger(), null ? 0 : i * 3);
+            EXPECT_EQ(s.field(swapped ? n : amt).asMoney(), null ? 0 : i * 12345);
+            EXPECT_EQ(s.field(d).asDate(), null ? 0 : 45000 + i);
+        }
+        EXPECT_EQ(rows, 50);
+    }
+}
+
 TEST_F(FbCore, MoneyParameterRoundsIntoNarrowerScale)
 {
     exec(db, "CREATE TABLE P2 (V NUMERIC(9,2))");
