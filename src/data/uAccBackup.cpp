@@ -181,7 +181,7 @@ const char kBackupFailed[] = "データベースのバックアップに失敗�
 const char kRestoreFailed[] = "データベースのリストアに失敗しました。";
 const char kMoveFailed[] = "データベースバックアップファイルのMoveに失敗しました。";
 const char kFreshSuffix[] = ".rs_";   // a restore's new database until it takes the old one's place
-const char kAsideSuffix[] = ".sv_";   // the old database kept aside while a server swaps them
+const char kAsideSuffix[] = ".sv_";   // the old database as earlier versions kept it aside on a server
 const char kAsideKept[] = "前回の復元処理で退避したデータベースが残っています。\r";
 const char kRestoredUnusable[] = "復元したデータベースを開くことが出来ませんでした。";
 const char kInUse[] = "このデータは、他のオペレータが使用中のため復元処理を行うことが出来ません。";
@@ -438,15 +438,11 @@ void TDM::restoreBeside(byte Location, const std::string& Host, const std::strin
                 throw std::runtime_error(kSwapFailed);
             syncFolder(folderOf(DatabaseFile));
         } else {
-            // The server's copy puts the new file in place whole or not at all; the copy aside is
-            // what a recovery puts back should the server stop in between.
-            if (FExist(DatabaseFile, Location) && !FCopy(DatabaseFile, aside, Location))
-                throw std::runtime_error(kSwapFailed);
+            // The server's copy writes beside the target and renames it into place: at every instant
+            // the database is the old one or the new one whole, so nothing of it is copied aside.
             if (!FCopy(fresh, DatabaseFile, Location))
                 throw std::runtime_error(kSwapFailed);
             FDel(fresh, Location, false);
-            if (FExist(aside, Location))
-                FDel(aside, Location, false);
         }
     } catch (...) {
         try {

@@ -571,7 +571,6 @@ void TDataSentakuBox::FilterDataList() { DispList = sentakurules::FilterEntries(
 void TDataSentakuBox::FillGrid(std::int32_t Index) {
     TPerfectGrid& g = *PerfectGrid1;
     if (Index < 0) {
-        g.SetRows(0);
         RowRefs.clear();
         static const std::pair<int, const char*> headers[] = {
             {col::No, "No"},           {col::Code, "コード"},         {col::Name, "データ名  "}, {col::Nendo, "会計年度"},
@@ -585,13 +584,27 @@ void TDataSentakuBox::FillGrid(std::int32_t Index) {
         else
             g.SetHeaderText(col::LockMark, "鍵");
         const int count = std::min<int>(static_cast<int>(DispList.size()), g.MaxRows);
-        g.InsertRows(0, count);
-        RowRefs.assign(static_cast<std::size_t>(count), TSentakuRowRef{});
-        GridRow = 0;
+        // A row per entry drawn and one per member of each: the grid's row count is set once and its
+        // rows are reused, not made and dropped row by row.
+        int rows = count;
         for (int i = 0; i < count; ++i) {
-            FillGrid(i);
-            ++GridRow;
+            const std::int32_t idx = DispList[static_cast<std::size_t>(i)];
+            if (idx < 0 || idx >= static_cast<std::int32_t>(DataList.size()))
+                continue;
+            const TDataSentakuRec& entry = DataList[static_cast<std::size_t>(idx)];
+            if (IsMainRowKind(entry.GASSAN))
+                rows += std::min<int>(entry.CHILDCNT, static_cast<int>(entry.CHILDLIST.size()));
         }
+        g.FillRows(rows, [&] {
+            RowRefs.assign(static_cast<std::size_t>(rows), TSentakuRowRef{});
+            rowsReady_ = true;
+            GridRow = 0;
+            for (int i = 0; i < count; ++i) {
+                FillGrid(i);
+                ++GridRow;
+            }
+            rowsReady_ = false;
+        });
         if (g.Rows() > 0)
             g.SetCurCell(0, 0);
         return;
@@ -627,7 +640,7 @@ void TDataSentakuBox::FillGrid(std::int32_t Index) {
     // Member rows left from an earlier drawing of this entry go before the current ones are drawn.
     int stale = 0;
     for (std::size_t r = static_cast<std::size_t>(GridRow) + 1;
-         r < RowRefs.size() && RowRefs[r].Entry == idx && RowRefs[r].Member >= 0; ++r)
+         !rowsReady_ && r < RowRefs.size() && RowRefs[r].Entry == idx && RowRefs[r].Member >= 0; ++r)
         ++stale;
     if (stale > 0) {
         g.DeleteRows(GridRow + 1, stale);
@@ -637,8 +650,10 @@ void TDataSentakuBox::FillGrid(std::int32_t Index) {
     const TDataSentakuRec& drawn = DataList[static_cast<std::size_t>(idx)];
     const int members = std::min<int>(drawn.CHILDCNT, static_cast<int>(drawn.CHILDLIST.size()));
     if (members > 0) {
-        g.InsertRows(GridRow + 1, members);
-        RowRefs.insert(RowRefs.begin() + GridRow + 1, static_cast<std::size_t>(members), TSentakuRowRef{});
+        if (!rowsReady_) {
+            g.InsertRows(GridRow + 1, members);
+            RowRefs.insert(RowRefs.begin() + GridRow + 1, static_cast<std::size_t>(members), TSentakuRowRef{});
+        }
         for (int m = 0; m < members; ++m) {
             ++GridRow;
             RowRefs[static_cast<std::size_t>(GridRow)] = {idx, m};

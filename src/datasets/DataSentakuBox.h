@@ -289,6 +289,8 @@ private:
     std::unique_ptr<Ui::TDataSentakuBox> ui_;
     QWidget* lastFocus_ = nullptr;
     bool inCloseQuery_ = false;
+    // A whole-list fill in progress: every entry's member rows are already in the grid below it.
+    bool rowsReady_ = false;
 };
 
 } // namespace zr

@@ -9,6 +9,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/fb/transaction.h"
+#include "platform/text.h"
 #include "platform/netdrive.h"
 
 #include <QCoreApplication>
@@ -233,48 +234,69 @@ void TDataSentakuListCtl::setPlace(fb::Statement& q) const {
 // Each column of the same name to its field; GROUPID from the login; KIKAN, DISPNAME and LOCALPASNAME
 // made from the others.
 void TDataSentakuListCtl::fillRow(const fb::Statement& q, TDataListRec& Row) const {
-    auto i32 = [&](const char* name, std::int32_t& f) {
-        if (q.hasField(name))
-            f = q.field(name).asInteger();
+    enum Col { cREC, cROWNO, cENTTEXT, cSHOUGOU, cPASNAME, cNETDRIVE, cDATATYPE, cCODETYPE, cNENDO, cKISHU, cKIMATU,
+               cDATALOCK, cKYOYULOCK, cTANTOU, cVER_MAJOR, cVER_MINOR1, cVER_MINOR2, cVER_TEXT, cUPDATE_LOCK, cGASSAN,
+               cDATACODE, cDATA_STATUS, cYOBI1, cYOBI2, cYOBI3, cCLOUD, cREAD_ONLY, cCount };
+    static const char* const kNames[cCount] = {
+        "REC",       "ROWNO",      "ENTTEXT",    "SHOUGOU",  "PASNAME",     "NETDRIVE", "DATATYPE",
+        "CODETYPE",  "NENDO",      "KISHU",      "KIMATU",   "DATALOCK",    "KYOYULOCK", "TANTOU",
+        "VER_MAJOR", "VER_MINOR1", "VER_MINOR2", "VER_TEXT", "UPDATE_LOCK", "GASSAN",   "DATACODE",
+        "DATA_STATUS", "YOBI1",    "YOBI2",      "YOBI3",    "CLOUD",       "READ_ONLY"};
+    if (columnsOf_ != &q || columnsSql_ != q.sql()) {
+        columns_.assign(cCount, -1);
+        // The first column of each name, as a look-up by name finds it.
+        for (unsigned i = q.fieldCount(); i-- > 0;) {
+            const std::string name = text::upperAscii(q.field(i).name());
+            for (int c = 0; c < cCount; ++c)
+                if (name == kNames[c])
+                    columns_[static_cast<std::size_t>(c)] = static_cast<int>(i);
+        }
+        columnsOf_ = &q;
+        columnsSql_ = q.sql();
+    }
+    auto at = [&](int c) { return columns_[static_cast<std::size_t>(c)]; };
+    auto i32 = [&](int c, std::int32_t& f) {
+        if (at(c) >= 0)
+            f = q.field(static_cast<unsigned>(at(c))).asInteger();
     };
-    auto str = [&](const char* name, std::string& f) {
-        if (q.hasField(name))
-            f = q.field(name).asString();
+    auto str = [&](int c, std::string& f) {
+        if (at(c) >= 0)
+            f = q.field(static_cast<unsigned>(at(c))).asString();
     };
-    auto b8 = [&](const char* name, byte& f) {
-        if (q.hasField(name))
-            f = static_cast<byte>(q.field(name).asInteger());
+    auto b8 = [&](int c, byte& f) {
+        if (at(c) >= 0)
+            f = static_cast<byte>(q.field(static_cast<unsigned>(at(c))).asInteger());
     };
-    i32("REC", Row.REC);
-    i32("ROWNO", Row.ROWNO);
+    i32(cREC, Row.REC);
+    i32(cROWNO, Row.ROWNO);
     Row.GROUPID = SysDef.GroupId;
-    str("ENTTEXT", Row.ENTTEXT);
-    str("SHOUGOU", Row.SHOUGOU);
-    str("PASNAME", Row.PASNAME);
-    i32("NETDRIVE", Row.NETDRIVE);
-    i32("DATATYPE", Row.DATATYPE);
-    i32("CODETYPE", Row.CODETYPE);
-    i32("NENDO", Row.NENDO);
-    if (q.hasField("KISHU"))
-        Row.KISHU = q.field("KISHU").asDateTime();
-    if (q.hasField("KIMATU"))
-        Row.KIMATU = q.field("KIMATU").asDateTime();
-    i32("DATALOCK", Row.DATALOCK);
-    i32("KYOYULOCK", Row.KYOYULOCK);
-    i32("TANTOU", Row.TANTOU);
-    i32("VER_MAJOR", Row.VER_MAJOR);
-    i32("VER_MINOR1", Row.VER_MINOR1);
-    i32("VER_MINOR2", Row.VER_MINOR2);
-    str("VER_TEXT", Row.VER_TEXT);
-    i32("UPDATE_LOCK", Row.UPDATE_LOCK);
-    b8("GASSAN", Row.GASSAN);
-    str("DATACODE", Row.DATACODE);
-    b8("DATA_STATUS", Row.DATA_STATUS);
-    str("YOBI1", Row.YOBI1);
-    str("YOBI2", Row.YOBI2);
-    str("YOBI3", Row.YOBI3);
-    b8("CLOUD", Row.CLOUD);
-    i32("READ_ONLY", Row.READ_ONLY);
+    str(cENTTEXT, Row.ENTTEXT);
+    str(cSHOUGOU, Row.SHOUGOU);
+    str(cPASNAME, Row.PASNAME);
+    i32(cNETDRIVE, Row.NETDRIVE);
+    i32(cDATATYPE, Row.DATATYPE);
+    i32(cCODETYPE, Row.CODETYPE);
+    i32(cNENDO, Row.NENDO);
+    if (at(cKISHU) >= 0)
+        Row.KISHU = q.field(static_cast<unsigned>(at(cKISHU))).asDateTime();
+    if (at(cKIMATU) >= 0)
+        Row.KIMATU = q.field(static_cast<unsigned>(at(cKIMATU))).asDateTime();
+    i32(cDATALOCK, Row.DATALOCK);
+    i32(cKYOYULOCK, Row.KYOYULOCK);
+    i32(cTANTOU, Row.TANTOU);
+    i32(cVER_MAJOR, Row.VER_MAJOR);
+    i32(cVER_MINOR1, Row.VER_MINOR1);
+    i32(cVER_MINOR2, Row.VER_MINOR2);
+    str(cVER_TEXT, Row.VER_TEXT);
+    i32(cUPDATE_LOCK, Row.UPDATE_LOCK);
+    b8(cGASSAN, Row.GASSAN);
+    str(cDATACODE, Row.DATACODE);
+    b8(cDATA_STATUS, Row.DATA_STATUS);
+    str(cYOBI1, Row.YOBI1);
+    str(cYOBI2, Row.YOBI2);
+    str(cYOBI3, Row.YOBI3);
+    b8(cCLOUD, Row.CLOUD);
+    i32(cREAD_ONLY, Row.READ_ONLY);
     Row.KIKAN = uAccFunction2::KikanToStr(static_cast<TDate>(Row.KISHU), static_cast<TDate>(Row.KIMATU));
     Row.DISPNAME = Row.ENTTEXT;
     Row.LOCALPASNAME = GetLocalWorkPath(Row);

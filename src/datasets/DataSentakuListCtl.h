@@ -145,6 +145,11 @@ private:
     std::string optionalColumnsLine() const;  // ",CLOUD"/",0 AS CLOUD" and the READ_ONLY part
     void setPlace(fb::Statement& q) const;
     void fillRow(const fb::Statement& q, TDataListRec& Row) const;
+    // The row columns' positions in the result of the statement fillRow reads (-1: not selected), found
+    // once per statement text rather than by name for every row.
+    mutable const fb::Statement* columnsOf_ = nullptr;
+    mutable std::string columnsSql_;
+    mutable std::vector<int> columns_;
     void bindRowColumns(fb::Statement& q, const TDataListRec& Row) const;
     void showStateMessage(const std::string& Message);
     void operatorLines(const std::string& Folder, const TDataInfomationRec& Info);

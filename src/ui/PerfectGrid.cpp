@@ -8,9 +8,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 #include <cmath>
+#include <memory>
 
 namespace zr {
 
@@ -150,14 +152,57 @@ QTableWidgetItem* TPerfectGrid::cell(int Row, int Col) const {
     return validCell(Row, Col) ? item(Row, qtCol(Col)) : nullptr;
 }
 
+QTableWidgetItem* TPerfectGrid::newCell(int QtCol) const {
+    auto* it = new QTableWidgetItem();
+    it->setTextAlignment(qtAlign(colAlign_[QtCol]));
+    return it;
+}
+
 void TPerfectGrid::fillRow(int Row) {
-    for (int c = 0; c < columnCount(); ++c) {
-        if (!item(Row, c)) {
-            auto* it = new QTableWidgetItem();
-            it->setTextAlignment(qtAlign(colAlign_[c]));
-            setItem(Row, c, it);
+    for (int c = 0; c < columnCount(); ++c)
+        if (!item(Row, c))
+            setItem(Row, c, newCell(c));
+}
+
+void TPerfectGrid::FillRows(int Rows, const std::function<void()>& WriteCells) {
+    Rows = std::max(Rows, 0);
+    ++quiet_;
+    // As after deleting every row: no current row, the view at the top.
+    setCurrentIndex(QModelIndex());
+    const int reused = std::min(Rows, rowCount());
+    setRowCount(Rows);
+    QAbstractItemModel* m = model();
+    {
+        // Each cell written would tell the view on its own; it is told once below.
+        const QSignalBlocker quiet(m);
+        const int defaultHeight = verticalHeader()->defaultSectionSize();
+        std::vector<std::unique_ptr<QTableWidgetItem>> blank;
+        for (int c = 0; c < columnCount(); ++c)
+            blank.emplace_back(newCell(c));
+        for (int r = 0; r < Rows; ++r) {
+            if (r < reused) {
+                if (isRowHidden(r))
+                    setRowHidden(r, false);
+                if (rowHeight(r) != defaultHeight)
+                    setRowHeight(r, defaultHeight);
+            }
+            for (int c = 0; c < columnCount(); ++c) {
+                QTableWidgetItem* it = item(r, c);
+                if (!it) {
+                    setItem(r, c, newCell(c));
+                } else {
+                    *it = *blank[static_cast<std::size_t>(c)];   // values and flags of a new cell
+                }
+            }
         }
+        if (WriteCells)
+            WriteCells();
     }
+    verticalScrollBar()->setValue(0);
+    if (Rows > 0)
+        emit m->dataChanged(m->index(0, 0), m->index(Rows - 1, columnCount() - 1));
+    viewport()->update();
+    --quiet_;
 }
 
 void TPerfectGrid::SetRows(int n) {

@@ -55,6 +55,12 @@ public:
     void SetRows(int n);
     // Row capacity: the most rows a list may put into the grid.
     int MaxRows = 32000;
+    // Fills the whole grid in one pass: the row count is set once, the rows already there are reused
+    // (every cell, row colour, font, height and hidden mark back as a new row has them), no row is
+    // current and the view is at the top; WriteCells then writes the cells, and the view is told of
+    // them once at the end. No focus event is raised meanwhile. What the grid shows afterwards is what
+    // SetRows(0), SetRows(Rows) and the same writes show.
+    void FillRows(int Rows, const std::function<void()>& WriteCells);
     void InsertRows(int At, int Count = 1);   // At beyond the end appends
     void DeleteRows(int At, int Count = 1);   // rows outside the grid are ignored
     int RowHeight(int Row) const;             // 0 for a row not shown
@@ -136,6 +142,7 @@ private:
     QTableWidgetItem* cell(int Row, int Col) const;
     QTableWidgetItem* rowItem(int Row) const { return validCell(Row, -1) ? item(Row, 0) : nullptr; }
     void fillRow(int Row);
+    QTableWidgetItem* newCell(int QtCol) const;
     void scrollToRow(int Row, QAbstractItemView::ScrollHint Hint);
     QColor backgroundOf(int Row) const;
     QColor foregroundOf(int Row) const;

@@ -1168,5 +1168,60 @@ TEST_F(BackupThreadServerTest, ServerBackupReplacesTheOlderBackupOnTheServerOnly
     EXPECT_TRUE(ui->boxes().empty());
 }
 
+// A sound restore with the command-line tool runs the tool once, on this computer and through the
+// server: the new database is made beside the data set and takes its place, with no trial run before
+// it and nothing left beside it.
+TEST_F(BackupThreadServerTest, SoundToolRestoreRunsTheToolOnce) {
+    // Without the file-manager database a client/server workstation restores with the tool.
+    std::filesystem::remove(data.file("vqfileman.fdb"));
+    const std::string log = root + "/gbak-runs.log";
+    const std::string tool = root + "/logging-gbak.sh";
+    writeBytes(tool, "#!/bin/sh\necho \"$*\" >> \"" + log + "\"\nexec /usr/bin/gbak \"$@\"\n");
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    struct Case {
+        const char* name;
+        bool throughServer;
+    } cases[] = {{"this computer", false}, {"through the server", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = serverDataSet(c.throughServer ? "00002" : "00001");
+        const std::string db = folder + "/rarev.uvu";
+        const std::string fbk = root + "/" + (c.throughServer ? "s" : "l") + "-vqacc.fbk";   // on this workstation
+        ConnectMode = 0;
+        ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
+        execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '後から', '整数', '1')");
+        const std::string hostName = c.throughServer ? host : std::string();
+        ConnectMode = c.throughServer ? 1 : 0;
+        SysDef.HostName = hostName;
+        std::filesystem::remove(log);
+        ::setenv("ZR_GBAK", tool.c_str(), 1);
+        TBackupRestoreThread t(true);
+        t.Mode = 1;
+        t.RemoteMode = 1;
+        t.MyNumberCheck = 0;
+        t.HostName = hostName;
+        t.DatabaseFile = db;
+        t.BackupFile = fbk;
+        t.ReplaceMode = 1;
+        run(t);
+        ::unsetenv("ZR_GBAK");
+        ASSERT_TRUE(t.ResultOK) << t.ErrInfo.Message;
+        std::vector<std::string> runs;
+        {
+            std::ifstream in(log);
+            for (std::string line; std::getline(in, line);)
+                runs.push_back(line);
+        }
+        ASSERT_EQ(runs.size(), 1u) << "the tool ran " << runs.size() << " times";
+        EXPECT_EQ(runs[0].rfind("-rep ", 0), 0u) << runs[0];
+        EXPECT_NE(runs[0].find(db + ".rs_"), std::string::npos) << "restored beside the data set: " << runs[0];
+        EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCREG WHERE ACODE='後から'"), "0");
+        EXPECT_EQ(querySql(db, "SELECT SHOUGOU FROM ACCDEF1"), "株式会社テスト");
+        for (const char* left : {".rs_", ".sv_"})
+            EXPECT_FALSE(std::filesystem::exists(db + left)) << left;
+        EXPECT_TRUE(ui->boxes().empty());
+    }
+}
+
 } // namespace
 } // namespace zr::testdm

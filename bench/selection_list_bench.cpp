@@ -1,0 +1,221 @@
+// Opening the data-set selection dialog on a long catalogue:
+//   bench_selection_list <data root> [rows] [rounds]      (default 2 000 rows, 9 rounds)
+// The data root is one made by tools/build_data_root.py (its system database "data/vqaccdef.fdb").
+// Two copies of the system database are made beside it: one whose catalogue holds one row, one with
+// `rows` rows (corporations of version 12, so that the wizard's conditions keep them all). In every
+// round, in turn (the order swapped every other round), the dialog is opened on each as the wizard
+// opens it when the operator presses Enter on its button, with the wizard's lines: created, given
+// its lines, prepared for a modal start (the catalogue read and the list drawn) and shown, until the
+// list has been painted once (offscreen). Prints the median time of each and their ratio (target: at
+// most 1.5), by the wall clock and by the CPU time of the process.
+#include "data/uAccDM.h"
+#include "data/uAccRecord.h"
+#include "datasets/DataSentakuBox.h"
+#include "data/uAccDataInfomation.h"
+#include "data/uDataInfomationIntf.h"
+#include "datasets/DataSentakuListCtlService.h"
+#include "datasets/DataSentakuWorkers.h"
+#include "datasets/z5DataPlaceMan.h"
+#include "datasets/z5DataSyosaiInfo.h"
+#include "platform/fb/database.h"
+#include "platform/fb/environment.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
+#include "platform/service.h"
+#include "platform/uiservice_double.h"
+#include "ui/PerfectGrid.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zr;
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// CPU time of the whole process (the window thread and the engine's threads in it): steadier than the
+// wall clock on a machine that others share.
+double cpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+struct Took {
+    double wall = 0, cpu = 0;
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "bench_selection_list: %s\n", what.c_str());
+    std::exit(1);
+}
+
+void execOn(const std::string& path, const std::string& sql) {
+    fb::Database db;
+    db.setName(path);
+    db.addParam("user_name=CORVEL");
+    db.addParam("password=tamrox");
+    db.addParam("lc_ctype=SJIS_0208");
+    db.connect();
+    fb::Transaction t(db);
+    t.start();
+    fb::Statement s(db, t);
+    s.setParamCheck(false);   // a block's own ":I" is no parameter
+    s.setSql(sql);
+    s.execute();
+    t.commit();
+    db.disconnect();
+}
+
+// Ends the wait when the list's area has been painted.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+// The wizard's Enter on its data button, to the list on the screen.
+Took openDialog(int expectedRows) {
+    const auto start = Clock::now();
+    const double cpuStart = cpuSeconds();
+    auto box = std::make_unique<TDataSentakuBox>();
+    box->SetParams({"SyoriType=3", "JyokenSet=1", "DataType=-13", "CodeType=0", "DataVerMajor=12"});
+    PaintWatch watch;
+    box->PerfectGrid1->viewport()->installEventFilter(&watch);
+    box->PrepareSyoriType(true);
+    box->show();
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (!watch.painted && Clock::now() < deadline)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const Took took{seconds(start), cpuSeconds() - cpuStart};
+    if (!watch.painted)
+        fail("the list was never painted");
+    if (box->PerfectGrid1->Rows() != expectedRows)
+        fail("the list shows " + std::to_string(box->PerfectGrid1->Rows()) + " rows, not " +
+             std::to_string(expectedRows));
+    box->PerfectGrid1->viewport()->removeEventFilter(&watch);
+    box->hide();
+    return took;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    if (argc < 2)
+        fail("usage: bench_selection_list <data root> [rows] [rounds]");
+    const std::string source = argv[1];
+    const int rows = argc > 2 ? std::max(2, std::atoi(argv[2])) : 2000;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 9;
+    const std::string sourceDb = source + "/data/" + SysDbFileName;
+    if (!std::filesystem::is_regular_file(sourceDb))
+        fail(sourceDb + " is missing: make the root with tools/build_data_root.py");
+    if (!std::getenv("FIREBIRD"))
+        fb::configureEnvironment(QCoreApplication::applicationDirPath().toStdString() + "/../firebird");
+
+    QTemporaryDir work;
+    if (!work.isValid())
+        fail("no work folder");
+    const std::string one = work.path().toStdString() + "/one", many = work.path().toStdString() + "/many";
+    for (const std::string& folder : {one, many}) {
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(sourceDb, folder + "/" + SysDbFileName);
+    }
+    execOn(one + "/" + SysDbFileName, "DELETE FROM DATALIST WHERE REC <> 1");
+    execOn(one + "/" + SysDbFileName, "UPDATE DATALIST SET DATATYPE=1, CODETYPE=1, VER_MAJOR=12 WHERE REC=1");
+    execOn(many + "/" + SysDbFileName, "DELETE FROM DATALIST");
+    execOn(many + "/" + SysDbFileName,
+           "EXECUTE BLOCK AS\nDECLARE I INTEGER = 1;\nBEGIN\n  WHILE (I <= " + std::to_string(rows) +
+               ") DO\n  BEGIN\n"
+               "    INSERT INTO DATALIST (REC, GROUPID, ENTTEXT, SHOUGOU, PASNAME, DATATYPE, CODETYPE, NENDO,\n"
+               "      KISHU, KIMATU, DATACODE, VER_MAJOR, VER_MINOR1, VER_MINOR2, VER_TEXT)\n"
+               "    VALUES (:I, 10000, '株式会社ベンチ' || :I, '株式会社ベンチ' || :I, '" + many +
+               "/' || LPAD(:I, 4, '0'), 1, 1, MOD(:I, 9) + 1, DATE '2024-04-01', DATE '2025-03-31',\n"
+               "      'B' || LPAD(:I, 5, '0'), 12, 0, 0, '12.0.0');\n    I = I + 1;\n  END\nEND");
+
+    SysDef.DataRoot = work.path().toStdString();
+    SysDef.LogFolder = work.path().toStdString();
+    SysDef.DbUser = "CORVEL";
+    SysDef.DbPassword = "tamrox";
+    SysDef.PcName = "BENCH";
+    SysDef.GroupId = 10000;
+    SysDef.OpCode = 100000010;
+    SysDef.LoginCode = 10;
+    SysDef.SysDbMajor = 12;
+    SysDef.AppTitle = "コルベル財務";
+    ConnectMode = cmStandAlone;
+    RunMode = 0;
+    ScriptedUiService::setFailureHandler([](const std::string& m) { fail("unexpected box: " + m); });
+    ScopedService<UiService> ui(std::make_unique<ScriptedUiService>());
+    // The dialog's companions as the program installs them at start-up.
+    Service<Maker<IDataInfomation>>::install(makerOf<IDataInfomation, TDataInfomation>());
+    Service<Maker<IDataSentakuListCtl>>::install(makerOf<IDataSentakuListCtl, TDataSentakuListCtlService>());
+    Service<Maker<IDataTusin>>::install(makerOf<IDataTusin, TDataTusinStandIn>());
+    Service<Maker<IDbUpdateCheck>>::install(makerOf<IDbUpdateCheck, TDbUpdateCheckBox>());
+    Service<Maker<IDataSentakuInfo>>::install(makerOf<IDataSentakuInfo, TDataSentakuInfoAdapter>());
+    Service<Maker<IDataSyosaiInfoBox>>::install(makerOf<IDataSyosaiInfoBox, TDataSyosaiInfoBox>());
+    Service<Maker<IServerSentakuBox>>::install(makerOf<IServerSentakuBox, TServerSentakuStandIn>());
+    Service<Maker<IDataPlaceBox>>::install(makerOf<IDataPlaceBox, TDataPlaceBox>());
+    Service<Maker<ITusinSettei>>::install(makerOf<ITusinSettei, TTusinSetteiStandIn>());
+    Service<Maker<IDataSentakuWorkers>>::install(makerOf<IDataSentakuWorkers, TDataSentakuWorkersStandIn>());
+    TDM dm;
+    DM = &dm;
+    // The dialog reads the catalogue through the data module's connection to the system database, as
+    // after a login.
+    auto useCatalogue = [&](const std::string& folder) {
+        dm.IBDatabaseDEF.disconnect();
+        SysDef.SysDir = folder;
+        SysDef.DataDir = folder + "/0001";
+        if (!dm.fnAccDefConnected("", 1))
+            fail("no connection to " + folder);
+    };
+
+    std::vector<double> oneRow, manyRows, oneCpu, manyCpu;
+    // The first round warms the engine, the fonts and the caches; it is not counted.
+    for (int round = 0; round <= rounds; ++round) {
+        Took a, b;
+        auto first = [&] { useCatalogue(one); a = openDialog(1); };
+        auto second = [&] { useCatalogue(many); b = openDialog(rows); };
+        if (round % 2 == 1) { second(); first(); } else { first(); second(); }
+        std::printf("round %d: 1 row %.4f s (CPU %.4f s)  %d rows %.4f s (CPU %.4f s)%s\n", round, a.wall, a.cpu, rows,
+                    b.wall, b.cpu, round == 0 ? "  (warm-up)" : "");
+        std::fflush(stdout);
+        if (round == 0)
+            continue;
+        oneRow.push_back(a.wall);
+        manyRows.push_back(b.wall);
+        oneCpu.push_back(a.cpu);
+        manyCpu.push_back(b.cpu);
+    }
+    dm.IBDatabaseDEF.disconnect();
+    DM = nullptr;
+    const double a = median(oneRow), b = median(manyRows), ac = median(oneCpu), bc = median(manyCpu);
+    std::printf("selection dialog, wall: 1 row %.4f s  %d rows %.4f s  ratio %.2f (target at most 1.5)\n", a, rows, b,
+                b / a);
+    std::printf("selection dialog, CPU:  1 row %.4f s  %d rows %.4f s  ratio %.2f\n", ac, rows, bc, bc / ac);
+    return 0;
+}
