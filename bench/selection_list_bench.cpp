@@ -17,6 +17,7 @@
 #include "datasets/DataSentakuWorkers.h"
 #include "datasets/z5DataPlaceMan.h"
 #include "datasets/z5DataSyosaiInfo.h"
+#include "datasets/z5ServerSentaku.h"
 #include "platform/fb/database.h"
 #include "platform/fb/environment.h"
 #include "platform/fb/statement.h"
@@ -178,7 +179,7 @@ int main(int argc, char** argv) {
     Service<Maker<IDbUpdateCheck>>::install(makerOf<IDbUpdateCheck, TDbUpdateCheckBox>());
     Service<Maker<IDataSentakuInfo>>::install(makerOf<IDataSentakuInfo, TDataSentakuInfoAdapter>());
     Service<Maker<IDataSyosaiInfoBox>>::install(makerOf<IDataSyosaiInfoBox, TDataSyosaiInfoBox>());
-    Service<Maker<IServerSentakuBox>>::install(makerOf<IServerSentakuBox, TServerSentakuStandIn>());
+    Service<Maker<IServerSentakuBox>>::install(makerOf<IServerSentakuBox, TServerSentakuBox>());
     Service<Maker<IDataPlaceBox>>::install(makerOf<IDataPlaceBox, TDataPlaceBox>());
     Service<Maker<ITusinSettei>>::install(makerOf<ITusinSettei, TTusinSetteiStandIn>());
     Service<Maker<IDataSentakuWorkers>>::install(makerOf<IDataSentakuWorkers, TDataSentakuWorkersStandIn>());
