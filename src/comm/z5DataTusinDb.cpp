@@ -16,6 +16,9 @@
 #include "platform/fb/error.h"
 #include "platform/fb/transaction.h"
 
+#include <array>
+#include <optional>
+
 namespace zr {
 
 namespace {
@@ -27,6 +30,19 @@ constexpr const char* kCloudShare = "クラウドシェア";
 constexpr const char* kGassanGroup = "基本設定";
 constexpr const char* kGassanKbnKey = "合算データ区分";
 constexpr const char* kGassanCountKey = "合算データ数";
+
+// The data set's version (major, minor1, minor2) from ACCVERSION; nothing without its row.
+std::optional<std::array<std::int32_t, 3>> ReadDataVersion(fb::Statement& sql) {
+    std::optional<std::array<std::int32_t, 3>> version;
+    sql.setSql("SELECT * FROM ACCVERSION WHERE REC=:REC");
+    sql.setInteger("REC", 1);
+    sql.open();
+    if (!sql.eof())
+        version = std::array<std::int32_t, 3>{sql.field("MAJOR").asInteger(), sql.field("MINOR1").asInteger(),
+                                              sql.field("MINOR2").asInteger()};
+    sql.close();
+    return version;
+}
 
 } // namespace
 
@@ -120,13 +136,8 @@ bool TfmDataTusin::CheckDataVersion(bool ReadOnly) {
     bool result = true;
     try {
         fb::inTransaction(IBTransaction1, IBSQL3, [&] {
-            IBSQL3.setSql("SELECT * FROM ACCVERSION WHERE REC=:REC");
-            IBSQL3.setInteger("REC", 1);
-            IBSQL3.open();
-            if (!IBSQL3.eof())
-                FDataVersion = {IBSQL3.field("MAJOR").asInteger(), IBSQL3.field("MINOR1").asInteger(),
-                                IBSQL3.field("MINOR2").asInteger()};
-            IBSQL3.close();
+            if (const auto version = ReadDataVersion(IBSQL3))
+                FDataVersion = *version;
             if (!ReadOnly && tusin::HasCloudColumns(FDataVersion[0], FDataVersion[1], FDataVersion[2])) {
                 IBSQL3.setSql("UPDATE ACCDEF1 SET CLOUD_LINE=:CLOUD_LINE WHERE (REC=:REC) and (CLOUD_LINE<>:CLOUD_LINE) ");
                 IBSQL3.setInteger("CLOUD_LINE", 0);
@@ -148,14 +159,7 @@ bool TfmDataTusin::UpdateCloudTime(TDateTime Time) {
     bool result = true;
     try {
         fb::inTransaction(IBTransaction1, IBSQL3, [&] {
-            IBSQL3.setSql("SELECT * FROM ACCVERSION WHERE REC=:REC");
-            IBSQL3.setInteger("REC", 1);
-            IBSQL3.open();
-            std::array<std::int32_t, 3> version{};
-            if (!IBSQL3.eof())
-                version = {IBSQL3.field("MAJOR").asInteger(), IBSQL3.field("MINOR1").asInteger(),
-                           IBSQL3.field("MINOR2").asInteger()};
-            IBSQL3.close();
+            const std::array<std::int32_t, 3> version = ReadDataVersion(IBSQL3).value_or(std::array<std::int32_t, 3>{});
             if (tusin::HasCloudColumns(version[0], version[1], version[2])) {
                 IBSQL3.setSql("UPDATE ACCDEF1 SET CLOUD_TIME=:CLOUD_TIME WHERE REC=:REC ");
                 IBSQL3.setDateTime("CLOUD_TIME", Time);

@@ -160,14 +160,8 @@ TDataSentakuBox::TDataSentakuBox(QWidget* parent) : TBSDI(parent, bsDialog), ui_
 
 TDataSentakuBox::~TDataSentakuBox() {
     // FormDestroy: the companions go with their owners; the grid's handlers must not outlive it.
-    if (PerfectGrid1) {
-        PerfectGrid1->OnCellClick = nullptr;
-        PerfectGrid1->OnCellGotFocus = nullptr;
-        PerfectGrid1->OnCellLostFocus = nullptr;
-        PerfectGrid1->OnDblClick = nullptr;
-        PerfectGrid1->OnKeyDown = nullptr;
-        PerfectGrid1->OnKeyPress = nullptr;
-    }
+    if (PerfectGrid1)
+        PerfectGrid1->ClearHandlers();
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 }
 

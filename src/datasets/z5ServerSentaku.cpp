@@ -107,14 +107,8 @@ TServerSentakuBox::TServerSentakuBox(QWidget* parent) : TBSDI(parent, bsDialog),
 }
 
 TServerSentakuBox::~TServerSentakuBox() {
-    if (PerfectGrid1) {
-        PerfectGrid1->OnCellClick = nullptr;
-        PerfectGrid1->OnCellGotFocus = nullptr;
-        PerfectGrid1->OnCellLostFocus = nullptr;
-        PerfectGrid1->OnDblClick = nullptr;
-        PerfectGrid1->OnKeyDown = nullptr;
-        PerfectGrid1->OnKeyPress = nullptr;
-    }
+    if (PerfectGrid1)
+        PerfectGrid1->ClearHandlers();
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 }
 

@@ -299,6 +299,15 @@ void TPerfectGrid::SetColKind(int Col, TCellKind Kind) {
     viewport()->update();
 }
 
+void TPerfectGrid::ClearHandlers() {
+    OnCellClick = nullptr;
+    OnCellGotFocus = nullptr;
+    OnCellLostFocus = nullptr;
+    OnDblClick = nullptr;
+    OnKeyDown = nullptr;
+    OnKeyPress = nullptr;
+}
+
 int TPerfectGrid::CurRow() const {
     const int r = currentRow();
     return r < 0 ? NoCurrentRow : r;

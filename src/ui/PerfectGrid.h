@@ -128,6 +128,8 @@ public:
     std::function<void(int& Key, Qt::KeyboardModifiers Shift)> OnKeyDown;
     // The character typed (13 for Enter); setting it to 0 consumes it.
     std::function<void(int& Key)> OnKeyPress;
+    // Drops every handler: a dialog's handlers must not outlive the dialog that owns the grid.
+    void ClearHandlers();
 
     void colorsChanged();
 
