@@ -1,6 +1,7 @@
 // The analysis dump of one data set:
 //   bench_dump <data-set database> [--runs N] [--work <folder>]
 //   bench_dump <data-set database> --once [--work <folder>]
+//   bench_dump <data-set database> --upload <communication ID> <area 1-10> --appinfo <AppInfo.ini folder>
 // Times WriteDump against its floor: isql-fb (embedded, -ch SJIS_0208, the same engine root and
 // database) running, in one script with its output to /dev/null, the dump's source queries exactly as
 // the dump runs them (same columns, WHERE and ORDER BY, the data set's variant). Both are timed the
@@ -9,12 +10,15 @@
 //   heaptrack build/bench/bench_dump <rarev.uvu> --once
 // The data sets of the figures: the builder's "dump" set with many journal lines,
 //   tools/build_data_root.py --root /tmp/zr-dump-bench --sets dump --journals 100000
-// and its rarev.uvu in /tmp/zr-dump-bench/data/0001. The upload of the dump through the configured
-// services (--upload) belongs with the upload object and comes with it.
+// and its rarev.uvu in /tmp/zr-dump-bench/data/0001. --upload runs the whole cloud analysis upload of
+// that data set (dump, archive, the two requests, the FTP put) against the services that the AppInfo.ini
+// of the given folder names, and prints the status and its text, for a try by hand.
 #include "comm/WebDbSqlDump.h"
+#include "comm/z5WebVelmoraDataDump.h"
 
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
+#include "data/z5AppInfo.h"
 #include "platform/cp932.h"
 #include "platform/fb/environment.h"
 #include "platform/fb/transaction.h"
@@ -112,12 +116,17 @@ bool runIsql(const std::string& db, const std::string& scriptFile) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <data-set database> [--runs N] [--work <folder>] [--once]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s <data-set database> [--runs N] [--work <folder>] [--once]\n"
+                     "       [--upload <communication ID> <area> --appinfo <folder of AppInfo.ini>]\n",
+                     argv[0]);
         return 2;
     }
     const std::string db = std::filesystem::absolute(argv[1]).string();
     int runs = 3;
     bool once = false;
+    std::string uploadId, appInfoFolder;
+    int uploadArea = 0;
     std::string work = std::filesystem::temp_directory_path().string() + "/zr-dump-bench-work";
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
@@ -127,6 +136,11 @@ int main(int argc, char** argv) {
             work = argv[++i];
         else if (a == "--once")
             once = true;
+        else if (a == "--upload" && i + 2 < argc) {
+            uploadId = argv[++i];
+            uploadArea = std::atoi(argv[++i]);
+        } else if (a == "--appinfo" && i + 1 < argc)
+            appInfoFolder = argv[++i];
         else {
             std::fprintf(stderr, "unknown argument %s\n", a.c_str());
             return 2;
@@ -151,6 +165,24 @@ int main(int argc, char** argv) {
     if (!dm.fnGetAccInfo())
         return 1;
     fb::rollbackQuietly(dm.IBTransactionDAT);
+
+    if (!uploadId.empty()) {
+        if (appInfoFolder.empty() ||
+            z5AppInfo::ReadAppInfo(appInfoFolder + "/bench_dump", z5AppInfo::AppInfo) != 1) {
+            std::fprintf(stderr, "--upload needs --appinfo <folder> holding a readable AppInfo.ini\n");
+            return 2;
+        }
+        z5AppInfo::ApplyAppInfo(z5AppInfo::AppInfo);
+        TFtpWebDbSqlDump upload;
+        QString status, text;
+        const auto start = std::chrono::steady_clock::now();
+        upload.Upload(QString::fromStdString(uploadId), uploadArea, status);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        upload.StatusText(status, text);
+        std::printf("upload status %s %s (%.3f s)\n", status.toStdString().c_str(), text.toStdString().c_str(),
+                    seconds);
+        return status == QLatin1String("000") ? 0 : 1;
+    }
 
     TWebDbSqlDump writer;
     writer.DatabaseName = "velmo_d_BENCH_1";
