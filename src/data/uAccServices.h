@@ -76,12 +76,19 @@ public:
     virtual std::int32_t KyoyuDataUp(const TDataSentakuRec& Row, std::int32_t Quiet) = 0;
 };
 
-// The cloud-share transfers of the data communication subsystem; 0 done, 1-9 not.
+// The cloud-share transfers of the data communication subsystem; 0 done, 1-9 not. Each shows its own
+// wait windows and messages.
 class IDataTusin {
 public:
     virtual ~IDataTusin() = default;
-    virtual std::int32_t CloudShareReceive(const std::string& Folder, std::int32_t Mode, std::int32_t Option) = 0;
-    virtual std::int32_t CloudShareSend(const std::string& Folder, const std::string& Extra, std::int32_t Mode) = 0;
+    virtual std::int32_t CloudShareReceive(const std::string& Folder, std::int32_t Auto, std::int32_t Quiet) = 0;
+    virtual std::int32_t CloudShareSend(const std::string& Folder, const std::string& WaitCaption,
+                                        std::int32_t Auto) = 0;
+    // Receives the folder's cloud-share data into the work folder "receive" (ReceiveFolder after a 0).
+    virtual std::int32_t CloudShareReceiveKyoyu(const std::string& Folder, std::int32_t Auto) = 0;
+    // Tells the membership service that the folder's cloud-share area is free again.
+    virtual std::int32_t CloudShareRelease(const std::string& Folder) = 0;
+    virtual std::string ReceiveFolder() const = 0;
 };
 
 } // namespace zr

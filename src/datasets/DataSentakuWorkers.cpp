@@ -76,6 +76,14 @@ std::int32_t TDataTusinStandIn::CloudShareSend(const std::string&, const std::st
     ShowNotAvailableYet("クラウドシェア");
     return 9;
 }
+std::int32_t TDataTusinStandIn::CloudShareReceiveKyoyu(const std::string&, std::int32_t) {
+    ShowNotAvailableYet("クラウドシェア");
+    return 1;
+}
+std::int32_t TDataTusinStandIn::CloudShareRelease(const std::string&) {
+    ShowNotAvailableYet("クラウドシェア");
+    return 1;
+}
 
 std::int32_t TTusinSetteiStandIn::CloudShareSettei(const std::string&) {
     ShowNotAvailableYet("クラウドシェアの設定");

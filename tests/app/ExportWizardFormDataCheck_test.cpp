@@ -111,6 +111,15 @@ public:
         log_.calls.push_back("send " + Folder + " [" + Extra + "] " + std::to_string(Mode));
         return log_.sendAnswer;
     }
+    std::int32_t CloudShareReceiveKyoyu(const std::string& Folder, std::int32_t Auto) override {
+        log_.calls.push_back("receive-kyoyu " + Folder + " " + std::to_string(Auto));
+        return 1;
+    }
+    std::int32_t CloudShareRelease(const std::string& Folder) override {
+        log_.calls.push_back("release " + Folder);
+        return 1;
+    }
+    std::string ReceiveFolder() const override { return {}; }
 
 private:
     TusinLog& log_;
