@@ -136,6 +136,11 @@ public:
     // The client's context from AccInf, the system settings and the form's fields.
     void FillRequestContext();
 
+    // ---- the data-set transfer ----
+    // Each returns true when the transfer failed or was refused, after its own messages.
+    bool SendData();      // z5DataTusinSend.cpp
+    bool ReceiveData();   // z5DataTusinReceive.cpp
+
     // ---- values on the form's own connection (z5DataTusinDb.cpp) ----
     std::int32_t ReadCombinedDataKind();
     std::int32_t WriteCombinedDataKind();

@@ -20,6 +20,9 @@ enum : int {
     skCloudAreaSelectNextYear = 26,
 };
 
+// The fixed head of every transfer file's pass phrase; the area password follows it. Never logged.
+inline constexpr const char* kTransferPassPrefix = "RT7305";
+
 // Captions of the function keys; a caption of the key alone ("F2:") marks the key disabled.
 struct TKeyCaptions {
     std::string ESC, F1, F2, F3, F4, F5, F6, F7, F8, F12;
