@@ -1031,6 +1031,9 @@ void TDataSentakuListCtl::GetDataSubFolders(const std::string& Folder, std::vect
     std::vector<std::string> names;
     uAccFunction2::GetSubFolderList(Folder, 1, names);
     for (const std::string& n : names) {
+        // Hidden folders are work in progress (a paste's copy before it takes its place), never data.
+        if (!n.empty() && n[0] == '.')
+            continue;
         const std::string u = upper(n);
         if (u != "ZUVUDIZIZAV_BACKUP" && u != "BROVANEZAIMU_BACKUP")
             List.push_back(n);
