@@ -8,6 +8,7 @@
 #include "data/uAccDataInfomation.h"
 #include "data/uAccFunction2Win.h"
 #include "data/uAccRecord.h"
+#include "datasets/CloudShareIO.h"
 #include "datasets/DataListKensakuBox.h"
 #include "datasets/IncSearch.h"
 #include "datasets/z5ServerSentakuRules.h"
@@ -87,7 +88,7 @@ QPixmap cloudPicture() {
 
 // ---- stand-ins of the area workers ---------------------------------------------------------------------
 
-void TServerSentakuWorkersStandIn::DataCopyPaste(TServerSentakuBox&) { ShowNotAvailableYet("コピー"); }
+void TServerSentakuWorkersStandIn::DataCopyPaste(TServerSentakuBox& Box) { Box.CopyPaste(); }
 void TServerSentakuWorkersStandIn::DataAreaAdd(TServerSentakuBox&) { ShowNotAvailableYet("領域追加"); }
 void TServerSentakuWorkersStandIn::DataDelete(TServerSentakuBox&) { ShowNotAvailableYet("ﾃﾞｰﾀ削除"); }
 void TServerSentakuWorkersStandIn::PrintList(TServerSentakuBox&) { ShowNotAvailableYet("印刷"); }
@@ -213,6 +214,8 @@ void TServerSentakuBox::FormCreate() {
     SyosaiInfoBox = make<IDataSyosaiInfoBox>();
     DataTusin = make<IDataTusin>();
     Workers = make<IServerSentakuWorkers>();
+    if (DM)
+        CloudShareIO = std::make_unique<TCloudShareIO>();
     // 4, 5.
     layoutGrid();
     // 6.

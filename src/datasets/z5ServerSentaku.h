@@ -36,6 +36,7 @@ namespace Ui { class TServerSentakuBox; }
 
 namespace zr {
 
+class TCloudShareIO;
 class TDataInfomation;
 class TDataListKensakuBox;
 class TMessageBox;
@@ -193,6 +194,20 @@ public:
     void PerfectGrid1KeyDown(int& Key, Qt::KeyboardModifiers Shift);
     void PerfectGrid1KeyPress(int& Key);
     void IncSerchTimerTimer();
+
+    // ---- area maintenance: copy and paste (z5ServerSentakuCopy.cpp) ----
+    std::unique_ptr<TCloudShareIO> CloudShareIO;
+    // F2: starts copy mode in key state 1, pastes in key state 2; 1 when a paste copied the data set.
+    std::int32_t CopyPaste();
+    void StartCopyMode();
+    std::int32_t Paste();
+    // 1 to go on, 0 to stop.
+    std::int32_t DataCompareCheck(const std::string& KindText, const std::string& SourceFolder,
+                                  const std::string& TargetFolder);
+    // Folder: whose sub-folders go (the entry's own folder when empty).
+    void ClearMembers(std::int32_t Row, const std::string& Folder = {});
+    void CopyMembers(std::int32_t Row);
+    bool replaceTarget(std::int32_t Row, const std::string& Folder, const std::string& Temp, std::string& Failure);
 
     static bool IsBareCaption(const TxPlButton* Button);
     TxPlButton* FKey(int N) const { return FKeys[static_cast<std::size_t>(N)]; }
