@@ -114,10 +114,12 @@ public:
 };
 
 struct FailureRow;
+struct LeftOverRow;
 
 class DataTusinSendTest : public ::testing::Test {
 protected:
     void runFailures(const std::vector<FailureRow>& rows);
+    void runLeftOver(const std::vector<LeftOverRow>& rows);
 
     void SetUp() override {
         ZR_REQUIRE_NETFAKES();
@@ -588,6 +590,48 @@ TEST_F(DataTusinSendTest, CloudSendRefusedPutOrRegistrationPutsTheEarlierCopyBac
         {"registration refused", [&] { override("1823", {{"result", "555"}}); },
          "　\r\nサーバーエラー(555)\r\n ", {mrOk}, true, true},
     });
+}
+
+// A kept copy of an earlier send that was left on the server is replaced, whether the server's rename
+// overwrites it or refuses to: the send ends with the new file and no kept copy, a failed one with the
+// earlier file and no kept copy.
+struct LeftOverRow {
+    const char* name;
+    std::vector<std::string> faults;
+    bool registrationRefused;
+};
+
+void DataTusinSendTest::runLeftOver(const std::vector<LeftOverRow>& rows) {
+    for (const LeftOverRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        changeMember([](QJsonObject& account) { account.remove("overrides"); });
+        setFtpFaults(row.faults);
+        if (row.registrationRefused)
+            override("1823", {{"result", "555"}});
+        writeFile(remote("vuzaz.wen"), kEarlierCopy);
+        writeFile(remote("vuzaz.wenbak"), "a copy an interrupted send left");
+        ui->clear();
+        prepareCloudSend();
+        if (row.registrationRefused)
+            (*ui).answer(mrOk);
+        EXPECT_EQ(form->SendData(), row.registrationRefused);
+        EXPECT_FALSE(fs::exists(remote("vuzaz.wenbak")));
+        if (row.registrationRefused) {
+            EXPECT_EQ(readFile(remote("vuzaz.wen")), kEarlierCopy);
+        } else {
+            EXPECT_TRUE(ui->boxes().empty());
+            EXPECT_NO_THROW(file_cipher::DecryptFile(remote("vuzaz.wen"), base + "/check.lzh",
+                                                     std::string(tusin::kTransferPassPrefix) + "abc123"));
+        }
+    }
+}
+
+TEST_F(DataTusinSendTest, ALeftOverKeptCopyIsReplacedBySend) {
+    runLeftOver({{"rename overwrites", {}, false}, {"rename refuses to overwrite", {"rename_keep"}, false}});
+}
+
+TEST_F(DataTusinSendTest, ALeftOverKeptCopyIsGoneAfterAFailedSend) {
+    runLeftOver({{"rename refuses to overwrite, registration refused", {"rename_keep"}, true}});
 }
 
 // ---- the relay-server send -------------------------------------------------------------------------
