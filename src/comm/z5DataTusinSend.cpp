@@ -93,6 +93,9 @@ bool TfmDataTusin::SendData() {
             return true;
     }
     const int area = cloud ? AccInf.CLOUD_LINE : row + 1;
+    // A cloud-share send without an area was refused by its caller; nothing is sent anywhere else.
+    if (area < 1 || area > AreaRowCount)
+        return true;
     const bool analysis = !cloud && FCloudKind == 1;
     const TSendFileNames names = SendFileNamesOf(SendWorkFolder(), FBackupFileName);
     const TRunStep runStep = [](const std::function<void()>& step) { RunBlocking(step); };

@@ -113,12 +113,10 @@ public:
     std::function<void(int)> Look;
 };
 
-struct FailureRow;
 struct LeftOverRow;
 
 class DataTusinSendTest : public ::testing::Test {
 protected:
-    void runFailures(const std::vector<FailureRow>& rows);
     void runLeftOver(const std::vector<LeftOverRow>& rows);
 
     void SetUp() override {
@@ -518,12 +516,13 @@ TEST_F(DataTusinSendTest, CloudSendWindowShowsEachStep) {
     EXPECT_EQ(std::count(clock->Pauses.begin(), clock->Pauses.end(), 480), 5);
 }
 
-// One failure of a cloud-share send.
+// One failure of a cloud-share send: what the fakes do, what the send shows.
 struct FailureRow {
     const char* name;
-    std::function<void()> arrange;
+    const char* refusedRequest;            // a request the service answers "555", or ""
+    std::vector<std::string> ftpFaults;    // faults of the ID's FTP login
     std::string text;
-    std::vector<int> buttons;
+    int button;
     bool taken;         // the start request answered "000"
     bool uploadBegun;
 };
@@ -531,66 +530,51 @@ struct FailureRow {
 const std::string kSizeCheckFailed =
     "送信処理に失敗しました。ウイルス対策ソフトを実行中の場合は、終了してから再度送信を行ってください。";
 
-// Its message, the area freed once it was taken, the work folder empty, and the server's earlier copy
-// as it was.
-void DataTusinSendTest::runFailures(const std::vector<FailureRow>& rows) {
-    for (const FailureRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        changeMember([](QJsonObject& account) { account.remove("overrides"); });
-        setFtpFaults({});
-        writeFile(remote("vuzaz.wen"), kEarlierCopy);
-        fs::remove(remote("vuzaz.wenbak"));
-        httpsFrom = testenv::readLog(testenv::fake("ZR_NET_HTTPS_LOG")).size();
-        ftpFrom = testenv::readLog(testenv::fake("ZR_NET_FTP_LOG")).size();
-        ui->clear();
-        prepareCloudSend();
-        row.arrange();
+// One row each, so that each stays a short test of its own.
+const FailureRow kFailures[] = {
+    {"StartRefused", "1833", {}, "　\r\n送信開始処理サーバーエラー(555)\r\n ", mrOk, false, false},
+    {"LoginRefused", "", {"login"}, "　\r\nサーバーの接続に失敗しました。\r\n ", mrOk, true, false},
+    {"FolderRefused", "", {"cwd"}, "　\r\n転送先のディレクトリが存在しません。\r\n ", mrOk, true, false},
+    {"TruncatedUpload", "", {"truncate"}, kSizeCheckFailed, mrYes, true, true},
+    {"NoSizeCommand", "", {"no_size"}, kSizeCheckFailed, mrYes, true, true},
+    {"PutRefused", "", {"stor"}, "　\r\nデータの送信に失敗しました。\r\n ", mrOk, true, true},
+    {"RegistrationRefused", "1823", {}, "　\r\nサーバーエラー(555)\r\n ", mrOk, true, true},
+};
 
-        (*ui).answer(row.buttons.front());
-        EXPECT_TRUE(form->SendData());
-        EXPECT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Error, .text = row.text, .buttons = row.buttons}));
-        const std::string freed = requestOf("1730");
-        if (row.taken) {
-            EXPECT_NE(freed.find("&fSname=03&fShare=1"), std::string::npos) << freed;
-        } else {
-            EXPECT_EQ(freed, "");
-            EXPECT_TRUE(ftpCommands().empty()) << ::testing::PrintToString(ftpCommands());
-        }
-        EXPECT_EQ(readFile(remote("vuzaz.wen")), kEarlierCopy);
-        EXPECT_FALSE(fs::exists(remote("vuzaz.wenbak")));
-        if (row.uploadBegun) {
-            const std::vector<std::string> ftp = ftpCommands();
-            EXPECT_NE(std::find(ftp.begin(), ftp.end(), "STOR vuzaz.wen"), ftp.end());
-        }
-        EXPECT_TRUE(emptyFolder(TfmDataTusin::SendWorkFolder()));
-        EXPECT_TRUE(form->isEnabled());
+class DataTusinSendFailureTest : public DataTusinSendTest, public ::testing::WithParamInterface<FailureRow> {};
+
+// Its message, the area freed once it was taken, the work folder empty, and the area's earlier file
+// as it was, with no kept copy left.
+TEST_P(DataTusinSendFailureTest, CloudSendFailureLeavesTheServerAsItWas) {
+    const FailureRow& row = GetParam();
+    writeFile(remote("vuzaz.wen"), kEarlierCopy);
+    prepareCloudSend();
+    if (*row.refusedRequest)
+        override(row.refusedRequest, {{"result", "555"}});
+    setFtpFaults(row.ftpFaults);
+
+    (*ui).answer(row.button);
+    EXPECT_TRUE(form->SendData());
+    EXPECT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Error, .text = row.text, .buttons = std::vector<int>{row.button}}));
+    const std::string freed = requestOf("1730");
+    if (row.taken) {
+        EXPECT_NE(freed.find("&fSname=03&fShare=1"), std::string::npos) << freed;
+    } else {
+        EXPECT_EQ(freed, "");
+        EXPECT_TRUE(ftpCommands().empty()) << ::testing::PrintToString(ftpCommands());
     }
+    EXPECT_EQ(readFile(remote("vuzaz.wen")), kEarlierCopy);
+    EXPECT_FALSE(fs::exists(remote("vuzaz.wenbak")));
+    if (row.uploadBegun) {
+        const std::vector<std::string> ftp = ftpCommands();
+        EXPECT_NE(std::find(ftp.begin(), ftp.end(), "STOR vuzaz.wen"), ftp.end()) << ::testing::PrintToString(ftp);
+    }
+    EXPECT_TRUE(emptyFolder(TfmDataTusin::SendWorkFolder()));
+    EXPECT_TRUE(form->isEnabled());
 }
 
-TEST_F(DataTusinSendTest, CloudSendFailuresBeforeTheUpload) {
-    runFailures({
-        {"start refused", [&] { override("1833", {{"result", "555"}}); },
-         "　\r\n送信開始処理サーバーエラー(555)\r\n ", {mrOk}, false, false},
-        {"login refused", [&] { setFtpFaults({"login"}); }, "　\r\nサーバーの接続に失敗しました。\r\n ", {mrOk}, true, false},
-        {"folder refused", [&] { setFtpFaults({"cwd"}); }, "　\r\n転送先のディレクトリが存在しません。\r\n ", {mrOk}, true,
-         false},
-    });
-}
-
-TEST_F(DataTusinSendTest, CloudSendFailuresOfTheSizeCheckPutTheEarlierCopyBack) {
-    runFailures({
-        {"truncated", [&] { setFtpFaults({"truncate"}); }, kSizeCheckFailed, {mrYes}, true, true},
-        {"no size", [&] { setFtpFaults({"no_size"}); }, kSizeCheckFailed, {mrYes}, true, true},
-    });
-}
-
-TEST_F(DataTusinSendTest, CloudSendRefusedPutOrRegistrationPutsTheEarlierCopyBack) {
-    runFailures({
-        {"put refused", [&] { setFtpFaults({"stor"}); }, "　\r\nデータの送信に失敗しました。\r\n ", {mrOk}, true, true},
-        {"registration refused", [&] { override("1823", {{"result", "555"}}); },
-         "　\r\nサーバーエラー(555)\r\n ", {mrOk}, true, true},
-    });
-}
+INSTANTIATE_TEST_SUITE_P(Rows, DataTusinSendFailureTest, ::testing::ValuesIn(kFailures),
+                         [](const ::testing::TestParamInfo<FailureRow>& info) { return std::string(info.param.name); });
 
 // A kept copy of an earlier send that was left on the server is replaced, whether the server's rename
 // overwrites it or refuses to: the send ends with the new file and no kept copy, a failed one with the
@@ -626,8 +610,12 @@ void DataTusinSendTest::runLeftOver(const std::vector<LeftOverRow>& rows) {
     }
 }
 
-TEST_F(DataTusinSendTest, ALeftOverKeptCopyIsReplacedBySend) {
-    runLeftOver({{"rename overwrites", {}, false}, {"rename refuses to overwrite", {"rename_keep"}, false}});
+TEST_F(DataTusinSendTest, ALeftOverKeptCopyIsReplacedBySendWhereTheRenameOverwrites) {
+    runLeftOver({{"rename overwrites", {}, false}});
+}
+
+TEST_F(DataTusinSendTest, ALeftOverKeptCopyIsReplacedBySendWhereTheServerRefusesToOverwrite) {
+    runLeftOver({{"rename refuses to overwrite", {"rename_keep"}, false}});
 }
 
 TEST_F(DataTusinSendTest, ALeftOverKeptCopyIsGoneAfterAFailedSend) {
