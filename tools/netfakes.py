@@ -598,6 +598,14 @@ class FaultyHandler(FTPHandler):
             return
         return super().ftp_SIZE(path)
 
+    # "rename_keep": a rename never replaces a file that exists (a server that refuses to overwrite).
+    def ftp_RNTO(self, path):
+        if "rename_keep" in self.zr_faults and self._rnfr and os.path.exists(path):
+            self._rnfr = None
+            self.respond("553 Destination exists.")
+            return
+        return super().ftp_RNTO(path)
+
     def on_file_received(self, file):
         if "truncate" in self.zr_faults:
             size = os.path.getsize(file)

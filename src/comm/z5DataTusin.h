@@ -139,6 +139,11 @@ public:
     // ---- the data-set transfer ----
     // Each returns true when the transfer failed or was refused, after its own messages.
     bool SendData();      // z5DataTusinSend.cpp
+    // The send's backup of the operation's data set into the send work folder, with the backup
+    // information trailer; true when the backup file was written (z5DataTusinSendBackup.cpp).
+    bool BackupForSend(bool ShowError);
+    // The send work folder "ComS" in the process's private work folder.
+    static std::string SendWorkFolder();
     bool ReceiveData();   // z5DataTusinReceive.cpp
 
     // ---- values on the form's own connection (z5DataTusinDb.cpp) ----

@@ -105,7 +105,8 @@ bool WaitMilliSec(int milliSec) {
         timer.setTimerType(Qt::PreciseTimer);
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        timer.start(static_cast<int>(milliSec - clock.elapsed()));
+        // Never negative: a timer refuses a negative interval and the loop would wait for ever.
+        timer.start(static_cast<int>(std::max<qint64>(0, milliSec - clock.elapsed())));
         loop.exec();
     }
     return true;
