@@ -604,13 +604,14 @@ TEST_F(WizardWalkE2E, LargeExportKeepsTheProgressWindowAnsweringAndPainting) {
         if (const std::string line = screen.picture(*progress, kProgressInfoLine); !line.empty())
             infoLinePainted = infoLinePainted || !uniform(line);
     }
-    ASSERT_GE(waits.size(), 20u) << "the run was over before it could be watched";
+    ASSERT_FALSE(waits.empty()) << "the progress window was gone before it could be watched";
     const auto prompt = std::count_if(waits.begin(), waits.end(), [&](auto w) { return w <= kPrompt; });
     const auto worst = *std::max_element(waits.begin(), waits.end());
     std::sort(waits.begin(), waits.end());
     RecordProperty("pings", static_cast<int>(waits.size()));
     RecordProperty("ping_ms_p95", static_cast<int>(waits[waits.size() * 95 / 100].count()));
     RecordProperty("slowest_ping_ms", static_cast<int>(worst.count()));
+    EXPECT_GE(waits.size(), 20u) << "the run was over before it could be watched";
     EXPECT_GE(prompt * 20, static_cast<long>(waits.size()) * 19)
         << prompt << " of " << waits.size() << " pings answered within " << kPrompt.count() << " ms";
     EXPECT_LE(worst, kHung) << "the window was still for " << worst.count() << " ms";
