@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 namespace zr::e2e {
 namespace {
@@ -51,6 +52,18 @@ std::optional<WindowGeometry> settledFrame(const std::string& window, std::chron
 class WindowManagerE2E : public ::testing::Test {
 protected:
     void TearDown() override {
+        // A run that stopped half-way leaves the program open: close its windows as the operator would,
+        // so that it logs off the shared demo root; end it only when that fails.
+        if (process.state() != QProcess::NotRunning && !shownOn.empty()) {
+            UseDisplay use(shownOn);
+            for (int round = 0; round < 3 && process.state() != QProcess::NotRunning; ++round) {
+                std::istringstream ids(xdotool({"search", "--onlyvisible", "--name", "."}));
+                for (std::string id; std::getline(ids, id);)
+                    if (!id.empty())
+                        requestClose(id);
+                process.waitForFinished(5000);
+            }
+        }
         if (process.state() == QProcess::NotRunning)
             return;
         process.kill();
@@ -58,6 +71,7 @@ protected:
     }
     test::TempFolder tmp;
     QProcess process;
+    std::string shownOn;
 };
 
 TEST_F(WindowManagerE2E, WizardFrameIsCentredAndTitlesAreTheCaptionsWithAndWithoutAManager) {
@@ -78,6 +92,7 @@ TEST_F(WindowManagerE2E, WizardFrameIsCentredAndTitlesAreTheCaptionsWithAndWitho
         const std::string& d = c.display();
         ASSERT_FALSE(d.empty());
         UseDisplay use(d);
+        shownOn = d;
         process.setProcessEnvironment(programEnvironment(tmp / c.folder));
         process.start(QString::fromStdString(programPath()), {});
         ASSERT_TRUE(process.waitForStarted());
