@@ -137,8 +137,10 @@ std::string& chosenDisplay() {
 
 std::string binaryDir() { return ZR_BINARY_DIR; }
 
+// A tool that overruns its time is ended and fails the test: its half-done work (a data root cut off
+// half-way) must never pass for a result.
 std::string run(const QString& program, const QStringList& args, const QProcessEnvironment& env, int* exitCode,
-                const QByteArray& input = {}) {
+                const QByteArray& input = {}, std::chrono::seconds timeout = std::chrono::seconds(60)) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program, args);
@@ -146,9 +148,17 @@ std::string run(const QString& program, const QStringList& args, const QProcessE
         p.write(input);
         p.closeWriteChannel();
     }
-    p.waitForFinished(60000);
+    if (!p.waitForFinished(static_cast<int>(std::chrono::milliseconds(timeout).count()))) {
+        ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << ": not ended within "
+                      << timeout.count() << " s";
+        p.kill();
+        p.waitForFinished(10000);
+        if (exitCode)
+            *exitCode = -1;
+        return {};
+    }
     if (exitCode)
-        *exitCode = p.exitCode();
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return p.readAllStandardOutput().toStdString();
 }
 
@@ -192,7 +202,8 @@ bool buildDataRoot(const std::string& base, const QStringList& builderArgs) {
                     QString::fromStdString(base + "/program"), "--registry-file",
                     QString::fromStdString(base + "/registry.ini")} +
             builderArgs,
-        env, &rc);
+        // The builder makes every database through the engine: minutes on a loaded machine.
+        env, &rc, {}, std::chrono::seconds(300));
     return rc == 0;
 }
 
