@@ -13,6 +13,7 @@ PACKAGES=(
   python3 python3-pyftpdlib openssl
   xvfb xauth xdotool libpugixml-dev poppler-utils
   cups-daemon cups-client
+  openbox
 )
 
 missing=()

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -67,10 +69,78 @@ struct Xvfb {
     }
 };
 
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+    auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+}
+
+// A display of its own with a window manager on it: a separate Xvfb, so that the tests of the bare
+// display never meet the manager. The manager is ended and reaped before its display.
+struct ManagedXvfb {
+    Xvfb xvfb;
+    pid_t manager = 0;
+    std::string display;
+    std::string failure;
+    ManagedXvfb() {
+        if (xvfb.display.empty()) {
+            failure = "its Xvfb did not start";
+            return;
+        }
+        manager = fork();
+        if (manager == 0) {
+            setenv("DISPLAY", xvfb.display.c_str(), 1);
+            // The packaged configuration: no desktop session, no user's own settings.
+            execlp("openbox", "openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // The manager is at work once it names itself on the root window (the extended hints' check).
+        xcb_connection_t* c = xcb_connect(xvfb.display.c_str(), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const xcb_atom_t check = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        bool ready = false;
+        while (!ready && std::chrono::steady_clock::now() < end) {
+            auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+            ready = r && xcb_get_property_value_length(r) == 4;
+            std::free(r);
+            if (!ready) {
+                int status = 0;
+                if (waitpid(manager, &status, WNOHANG) == manager) {
+                    manager = 0;
+                    break;
+                }
+                usleep(50000);
+            }
+        }
+        xcb_disconnect(c);
+        if (ready)
+            display = xvfb.display;
+        else
+            failure = manager ? "openbox did not take the display within 20 s" : "openbox did not start (tools/setup.sh installs it)";
+    }
+    ~ManagedXvfb() {
+        if (manager > 0) {
+            kill(manager, SIGTERM);
+            waitpid(manager, nullptr, 0);
+        }
+    }
+};
+
+// The display the helpers speak to; the bare one unless a test chose another (UseDisplay).
+std::string& chosenDisplay() {
+    static std::string chosen;
+    return chosen;
+}
+
 std::string binaryDir() { return ZR_BINARY_DIR; }
 
+// A tool that overruns its time is ended and fails the test: its half-done work (a data root cut off
+// half-way) must never pass for a result.
 std::string run(const QString& program, const QStringList& args, const QProcessEnvironment& env, int* exitCode,
-                const QByteArray& input = {}) {
+                const QByteArray& input = {}, std::chrono::seconds timeout = std::chrono::seconds(60)) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program, args);
@@ -78,15 +148,23 @@ std::string run(const QString& program, const QStringList& args, const QProcessE
         p.write(input);
         p.closeWriteChannel();
     }
-    p.waitForFinished(60000);
+    if (!p.waitForFinished(static_cast<int>(std::chrono::milliseconds(timeout).count()))) {
+        ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << ": not ended within "
+                      << timeout.count() << " s";
+        p.kill();
+        p.waitForFinished(10000);
+        if (exitCode)
+            *exitCode = -1;
+        return {};
+    }
     if (exitCode)
-        *exitCode = p.exitCode();
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return p.readAllStandardOutput().toStdString();
 }
 
 QProcessEnvironment displayEnvironment() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", QString::fromStdString(display()));
+    env.insert("DISPLAY", QString::fromStdString(currentDisplay()));
     return env;
 }
 
@@ -99,6 +177,20 @@ const std::string& display() {
     return xvfb.display;
 }
 
+const std::string& windowManagerDisplay() {
+    static ManagedXvfb managed;
+    if (managed.display.empty())
+        ADD_FAILURE() << "no display with a window manager: " << managed.failure;
+    return managed.display;
+}
+
+const std::string& currentDisplay() {
+    return chosenDisplay().empty() ? display() : chosenDisplay();
+}
+
+UseDisplay::UseDisplay(const std::string& d) : before_(chosenDisplay()) { chosenDisplay() = d; }
+UseDisplay::~UseDisplay() { chosenDisplay() = before_; }
+
 bool buildDataRoot(const std::string& base, const QStringList& builderArgs) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("FIREBIRD", QString::fromStdString(binaryDir() + "/firebird"));
@@ -110,7 +202,8 @@ bool buildDataRoot(const std::string& base, const QStringList& builderArgs) {
                     QString::fromStdString(base + "/program"), "--registry-file",
                     QString::fromStdString(base + "/registry.ini")} +
             builderArgs,
-        env, &rc);
+        // The builder makes every database through the engine: minutes on a loaded machine.
+        env, &rc, {}, std::chrono::seconds(300));
     return rc == 0;
 }
 
@@ -202,6 +295,63 @@ std::optional<WindowGeometry> windowGeometry(const std::string& window) {
     return WindowGeometry{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
 }
 
+std::optional<WindowGeometry> frameGeometry(const std::string& window) {
+    xcb_connection_t* c = xcb_connect(currentDisplay().c_str(), nullptr);
+    std::optional<WindowGeometry> frame;
+    // Up from the window to the child of the root window: a manager's frame, or the window itself.
+    xcb_window_t w = static_cast<xcb_window_t>(std::stoul(window));
+    for (int depth = 0; depth < 16 && !xcb_connection_has_error(c); ++depth) {
+        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        if (!tree)
+            break;
+        const bool top = tree->parent == tree->root;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (!top) {
+            w = parent;
+            continue;
+        }
+        if (auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr)) {
+            // The outside of the frame, its border included.
+            frame = WindowGeometry{g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width};
+            std::free(g);
+        }
+        break;
+    }
+    xcb_disconnect(c);
+    return frame;
+}
+
+std::vector<std::uint32_t> cardinalProperty(const std::string& window, const std::string& property) {
+    std::vector<std::uint32_t> values;
+    xcb_connection_t* c = xcb_connect(currentDisplay().c_str(), nullptr);
+    const xcb_atom_t p = internAtom(c, property.c_str());
+    auto* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, static_cast<xcb_window_t>(std::stoul(window)), p, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+        nullptr);
+    if (r && r->format == 32) {
+        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+        values.assign(v, v + xcb_get_property_value_length(r) / 4);
+    }
+    std::free(r);
+    xcb_disconnect(c);
+    return values;
+}
+
+std::vector<std::string> atomProperty(const std::string& window, const std::string& property) {
+    std::vector<std::string> names;
+    const std::vector<std::uint32_t> atoms = cardinalProperty(window, property);
+    xcb_connection_t* c = xcb_connect(currentDisplay().c_str(), nullptr);
+    for (const std::uint32_t a : atoms) {
+        if (auto* name = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, a), nullptr)) {
+            names.emplace_back(xcb_get_atom_name_name(name), xcb_get_atom_name_name_length(name));
+            std::free(name);
+        }
+    }
+    xcb_disconnect(c);
+    return names;
+}
+
 void keys(const std::string& window, const std::vector<std::string>& keyNames) {
     xdotool({"windowfocus", "--sync", QString::fromStdString(window)});
     for (const auto& k : keyNames)
@@ -214,13 +364,8 @@ void typeText(const std::string& window, const std::string& text) {
 }
 
 void requestClose(const std::string& window) {
-    xcb_connection_t* c = xcb_connect(display().c_str(), nullptr);
-    auto atom = [&](const char* name) {
-        auto r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(r);
-        return a;
-    };
+    xcb_connection_t* c = xcb_connect(currentDisplay().c_str(), nullptr);
+    auto atom = [&](const char* name) { return internAtom(c, name); };
     xcb_client_message_event_t ev{};
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,21 @@ namespace zr::e2e {
 const std::string& display();
 inline constexpr int kScreenWidth = 1280;
 inline constexpr int kScreenHeight = 1024;
+// A second display of the same size on which a window manager (openbox) frames every window, started
+// on first use; empty, with a failure added, when the manager is missing or does not start.
+const std::string& windowManagerDisplay();
+// The display the helpers below and programEnvironment() use: display() unless a UseDisplay is alive.
+const std::string& currentDisplay();
+class UseDisplay {
+public:
+    explicit UseDisplay(const std::string& display);
+    ~UseDisplay();
+    UseDisplay(const UseDisplay&) = delete;
+    UseDisplay& operator=(const UseDisplay&) = delete;
+
+private:
+    std::string before_;
+};
 // A data root made by the builder once per binary: <base>/quenda/zuvudizizav with the corp12 and corp11
 // data sets, <base>/program/AppInfo.ini, <base>/registry.ini. Tests share it.
 const std::string& demoBase();
@@ -45,6 +61,13 @@ struct WindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
 std::optional<WindowGeometry> windowGeometry(const std::string& window);
+// The window's outer frame on the screen: the window manager's frame around it, or without a manager
+// the window itself.
+std::optional<WindowGeometry> frameGeometry(const std::string& window);
+// The 32-bit values of a window's property (empty when it has none), and the names in a property of
+// atoms (for example the manager's _NET_WM_ALLOWED_ACTIONS).
+std::vector<std::uint32_t> cardinalProperty(const std::string& window, const std::string& property);
+std::vector<std::string> atomProperty(const std::string& window, const std::string& property);
 // Gives the window the keyboard focus and sends keys (xdotool key names) or text.
 void keys(const std::string& window, const std::vector<std::string>& keyNames);
 void typeText(const std::string& window, const std::string& text);

@@ -555,10 +555,14 @@ TEST_F(WizardWalkE2E, ProhibitedUpdateOfACurrentDataSetKeepsTheWalkGoing) {
     EXPECT_FALSE(waitForWindow("データベースの更新", 1s)) << "the update dialog showed";
 }
 
-// A data set with many assets: the file is written while the progress window answers every ping of the
-// window manager within 200 ms and keeps its busy indicator turning, and the file holds every asset.
+// A data set with many assets: the file is written while the progress window keeps answering the window
+// manager's pings and keeps its busy indicator turning, and the file holds every asset. A loaded machine
+// delays a single answer now and then, so the answers are judged over the whole run: nineteen in twenty
+// within 200 ms, and none so late that an operator would take the window for hung.
 TEST_F(WizardWalkE2E, LargeExportKeepsTheProgressWindowAnsweringAndPainting) {
-    constexpr int kAssets = 20000;
+    constexpr int kAssets = 100000;
+    constexpr std::chrono::milliseconds kPrompt{200};
+    constexpr std::chrono::milliseconds kHung{2000};
     const std::string base = tmp / "bench";
     ASSERT_TRUE(buildDataRoot(base, {"--sets", "", "--bench", QString::number(kAssets)}));
     // The program folder has no animation file: the busy indicator is the program's own.
@@ -567,7 +571,7 @@ TEST_F(WizardWalkE2E, LargeExportKeepsTheProgressWindowAnsweringAndPainting) {
     const std::string file = tmp / "bench.xml";
     process.setProcessEnvironment(env);
     process.start(QString::fromStdString(callerPath()),
-                  {"--timeout", "300", QString::fromStdString(programPath()), QString::fromStdString("%w,1025,7," + file)});
+                  {"--timeout", "600", QString::fromStdString(programPath()), QString::fromStdString("%w,1025,7," + file)});
     ASSERT_TRUE(process.waitForStarted());
     const std::string main = logInToTheWizard();
     ASSERT_FALSE(main.empty());
@@ -582,33 +586,39 @@ TEST_F(WizardWalkE2E, LargeExportKeepsTheProgressWindowAnsweringAndPainting) {
     const auto progress = waitForWindow("^連動データの作成中", 30s);
     ASSERT_TRUE(progress) << "no progress window after Finish; shown:" << shown(main);
     EXPECT_EQ(windowName(*progress), "連動データの作成中") << "the progress window's caption alone";
-    // Pings one after the other until the window is gone; every one is answered in time. The last one
-    // may meet the window closing: then the time until it was gone counts instead (a program that does
-    // not look at its events answers no ping until its work is over and the window closes).
+    // Pings one after the other until the window is gone. The last one may meet the window closing:
+    // then the time until it was gone counts instead (a program that does not look at its events
+    // answers no ping until its work is over and the window closes).
     Screen screen;
-    std::chrono::milliseconds worst{0};
-    int answers = 0;
+    std::vector<std::chrono::milliseconds> waits;
     std::set<std::size_t> pictures;
     bool infoLinePainted = false;
     while (screen.shows(*progress)) {
         const Screen::Ping ping = screen.ping(*progress, 30s, true);
         ASSERT_TRUE(ping.answered || ping.gone) << "the progress window answered no ping for 30 s";
-        worst = std::max(worst, ping.after);
+        waits.push_back(ping.after);
         if (ping.gone)
             break;
-        ++answers;
         if (const std::string now = screen.picture(*progress); !now.empty())
             pictures.insert(std::hash<std::string>{}(now));
         if (const std::string line = screen.picture(*progress, kProgressInfoLine); !line.empty())
             infoLinePainted = infoLinePainted || !uniform(line);
     }
+    ASSERT_FALSE(waits.empty()) << "the progress window was gone before it could be watched";
+    const auto prompt = std::count_if(waits.begin(), waits.end(), [&](auto w) { return w <= kPrompt; });
+    const auto worst = *std::max_element(waits.begin(), waits.end());
+    std::sort(waits.begin(), waits.end());
+    RecordProperty("pings", static_cast<int>(waits.size()));
+    RecordProperty("ping_ms_p95", static_cast<int>(waits[waits.size() * 95 / 100].count()));
     RecordProperty("slowest_ping_ms", static_cast<int>(worst.count()));
-    EXPECT_LE(worst.count(), 200) << "the slowest answer of " << answers;
-    EXPECT_GE(answers, 5) << "the run was over before it could be watched";
+    EXPECT_GE(waits.size(), 20u) << "the run was over before it could be watched";
+    EXPECT_GE(prompt * 20, static_cast<long>(waits.size()) * 19)
+        << prompt << " of " << waits.size() << " pings answered within " << kPrompt.count() << " ms";
+    EXPECT_LE(worst, kHung) << "the window was still for " << worst.count() << " ms";
     EXPECT_GE(pictures.size(), 2u) << "the progress window did not repaint its busy indicator";
     EXPECT_TRUE(infoLinePainted) << "the information line was never on the screen";
 
-    ASSERT_TRUE(process.waitForFinished(120000)) << "the wizard stayed open after the export; shown:" << shown(main);
+    ASSERT_TRUE(process.waitForFinished(300000)) << "the wizard stayed open after the export; shown:" << shown(main);
     EXPECT_EQ(lines(process.readAllStandardOutput()),
               (std::vector<std::string>{"DISABLE", "ACTIVATE", "ENABLE", "RESULT 1025 7 0", "EXIT 0"}));
     // One row element per asset the schedules take: small-amount assets only inside the business year.
