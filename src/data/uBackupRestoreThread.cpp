@@ -9,6 +9,7 @@
 #include "platform/fb/statement.h"
 #include "platform/log.h"
 #include "platform/uiservice.h"
+#include "platform/worker.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -165,11 +166,8 @@ void TBackupRestoreThread::Synchronize(const std::function<void()>& Step) {
             ui().messageBox(MsgDlgType::Error, e.what(), mbOK);
         }
     };
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
-        guarded();
-    else
-        QMetaObject::invokeMethod(app, guarded, Qt::BlockingQueuedConnection);
+    // A step handed back takes input while it runs, so its boxes can be answered during the wait.
+    RunOnWindowThread(guarded);
 }
 
 void TBackupRestoreThread::Execute() {
@@ -603,8 +601,14 @@ void WaitBackupRestore(TBackupRestoreThread& Thread, std::int32_t PollMs, const 
     });
     if (!Thread.isRunning() && !Thread.IsTerminated())
         return;   // never resumed: nothing will end the wait
-    // A pass lasts PollMs at the most; the caller goes on as soon as the thread has finished, not at the
-    // end of the pass in which it finished.
+    if (!Clock.NowMs && !Clock.Pause) {
+        // The window thread waits in the worker's loop, which serves the steps the thread hands over,
+        // and goes on the moment the thread has ended.
+        RunOnWorker([&Thread] { Thread.wait(); });
+        return;
+    }
+    // With a clock of the caller's (stepped by hand): passes of PollMs at the most; the caller goes on
+    // as soon as the thread has finished, not at the end of the pass in which it finished.
     while (!Thread.IsTerminated()) {
         const std::int64_t passStart = now();
         do {

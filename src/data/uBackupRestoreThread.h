@@ -83,9 +83,11 @@ private:
     std::atomic<bool> terminated_{false};
 };
 
-// The caller's wait: passes of at most PollMs milliseconds, each processing window messages with 1 ms
-// pauses, until the thread has done its work; it returns within a pause of the thread's end, not at the
-// end of the pass. Clock and pause can be replaced (tests).
+// The caller's wait until the thread has done its work: the window thread waits in the worker
+// facility's loop (painting, timers and the steps the thread hands over run; other input is dropped)
+// and returns when the thread ends. Given a clock of its own (NowMs, Pause), the wait instead runs
+// passes of at most PollMs milliseconds, each processing window messages with 1 ms pauses of that
+// clock, and returns within a pause of the thread's end.
 struct TBackupRestoreWaitClock {
     std::function<std::int64_t()> NowMs;      // monotonic milliseconds
     std::function<void(std::int32_t)> Pause;  // sleeps the given milliseconds

@@ -176,18 +176,18 @@ void TServerSentakuBox::ShowList(std::int32_t Index) {
                 continue;
             rows += 1 + en.CHILDLIST.size();
         }
-        g.SetRows(0);
         RowRefs.assign(rows, TServerRowRef{});
-        g.SetRows(static_cast<int>(rows));
-        int row = 0;
-        for (std::size_t i = 0; i < DispList.size() && row < static_cast<int>(rows); ++i) {
-            const std::int32_t e = DispList[i];
-            if (!IsMainRowKind(Entries[static_cast<std::size_t>(e)].GASSAN))
-                continue;
-            fillEntry(row, e);
-            g.SetCellText(row, col::No, std::to_string(++shown));
-            row += 1 + static_cast<int>(Entries[static_cast<std::size_t>(e)].CHILDLIST.size());
-        }
+        g.FillRows(static_cast<int>(rows), [&] {
+            int row = 0;
+            for (std::size_t i = 0; i < DispList.size() && row < static_cast<int>(rows); ++i) {
+                const std::int32_t e = DispList[i];
+                if (!IsMainRowKind(Entries[static_cast<std::size_t>(e)].GASSAN))
+                    continue;
+                fillEntry(row, e);
+                g.SetCellText(row, col::No, std::to_string(++shown));
+                row += 1 + static_cast<int>(Entries[static_cast<std::size_t>(e)].CHILDLIST.size());
+            }
+        });
         // 3.
         if (g.Rows() > 0)
             g.SetCurCell(0, col::Name);

@@ -13,15 +13,64 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace zr {
 
 namespace {
-// A row's own colours and font live on the item of its hidden first column, so they move with the row
-// when rows are inserted or deleted above it.
-constexpr int RowBackRole = Qt::UserRole + 1;
-constexpr int RowForeRole = Qt::UserRole + 2;
-constexpr int RowFontRole = Qt::UserRole + 3;
+constexpr int RowItemType = QTableWidgetItem::UserType + 1;
+constexpr int CellItemType = QTableWidgetItem::UserType + 2;
+
+// A number as a cell shows it: up to 15 significant digits. Whole numbers below 10^15 read the same
+// by the integer conversion, which costs a fraction of the general one.
+std::string numberText(double v) {
+    if (std::isfinite(v) && std::fabs(v) < 1e15 && v == std::trunc(v)) {
+        if (v == 0 && std::signbit(v))
+            return "-0";
+        return std::to_string(static_cast<long long>(v));
+    }
+    return QString::number(v, 'g', 15).toStdString();
+}
+
+// Well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF): such text comes back
+// from a cell byte for byte; other text comes back as the cell's QString gives it.
+bool wellFormedUtf8(const std::string& s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0)
+                lo = 0xA0;
+            else if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p < len || p[1] < lo || p[1] > hi)
+            return false;
+        for (int i = 2; i < len; ++i)
+            if (p[i] < 0x80 || p[i] > 0xBF)
+                return false;
+        p += len;
+    }
+    return true;
+}
 
 Qt::Alignment qtAlign(TPerfectGrid::TAlign a) {
     switch (a) {
@@ -48,6 +97,46 @@ TGridColor& TGridColor::operator=(std::uint32_t value) {
     return *this;
 }
 
+// A cell's item answers for its text, picture and alignment from what its row keeps; any other role
+// is the item's own.
+class TGridCellItem : public QTableWidgetItem {
+public:
+    TGridCellItem() : QTableWidgetItem(CellItemType) {}
+    QVariant data(int role) const override { return dataOf(*this, role); }
+    void setData(int role, const QVariant& value) override { setDataOf(*this, role, value); }
+    QTableWidgetItem* clone() const override { return new TGridCellItem(*this); }
+
+    static QVariant dataOf(const QTableWidgetItem& item, int role) {
+        if (role == Qt::TextAlignmentRole) {
+            // An alignment given to the item itself stands; otherwise the column's.
+            QVariant own = item.QTableWidgetItem::data(role);
+            if (own.isValid())
+                return own;
+        }
+        // Only the grid makes these items.
+        if (auto* grid = static_cast<TPerfectGrid*>(item.tableWidget()))
+            if (std::optional<QVariant> v = grid->cellRole(grid->row(&item), grid->column(&item), role))
+                return *v;
+        return item.QTableWidgetItem::data(role);
+    }
+    static void setDataOf(QTableWidgetItem& item, int role, const QVariant& value) {
+        if (auto* grid = static_cast<TPerfectGrid*>(item.tableWidget()))
+            if (grid->setCellRole(grid->row(&item), grid->column(&item), role, value))
+                return;
+        item.QTableWidgetItem::setData(role, value);
+    }
+};
+
+// The item of a row's hidden first column: it holds the row, and is column -1's cell.
+class TGridRowItem : public QTableWidgetItem {
+public:
+    explicit TGridRowItem(int Cols) : QTableWidgetItem(RowItemType) { row.cells.resize(static_cast<std::size_t>(Cols)); }
+    QVariant data(int role) const override { return TGridCellItem::dataOf(*this, role); }
+    void setData(int role, const QVariant& value) override { TGridCellItem::setDataOf(*this, role, value); }
+    QTableWidgetItem* clone() const override { return new TGridRowItem(*this); }
+    TPerfectGrid::TRowData row;
+};
+
 // Paints rows in the grid's colours: Qt's own selection and focus drawing are left out, the dialogs
 // mark the current row themselves through its colours and font; the current cell gets a border in
 // FocusBorderColor.
@@ -58,6 +147,22 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
+        if (!grid_->QTableWidget::item(index.row(), index.column())) {
+            // A cell without an item of its own: what its item would answer, taken as the base does.
+            const std::optional<QVariant> align = grid_->cellRole(index.row(), index.column(), Qt::TextAlignmentRole);
+            if (align && align->isValid())
+                option->displayAlignment = align->value<Qt::Alignment>();
+            if (const QPixmap* pic = grid_->pictureAt(index.row(), index.column())) {
+                option->features |= QStyleOptionViewItem::HasDecoration;
+                option->icon = QIcon(*pic);
+                option->decorationSize = pic->deviceIndependentSize().toSize();
+            }
+            const std::optional<QVariant> text = grid_->cellRole(index.row(), index.column(), Qt::DisplayRole);
+            if (text && text->isValid() && !text->isNull()) {
+                option->features |= QStyleOptionViewItem::HasDisplay;
+                option->text = displayText(*text, option->locale);
+            }
+        }
         option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
         option->backgroundBrush = grid_->backgroundOf(index.row());
         option->palette.setColor(QPalette::Text, grid_->foregroundOf(index.row()));
@@ -72,12 +177,12 @@ protected:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
         if (grid_->ColKind(index.column() - 1) == TPerfectGrid::TCellKind::Picture) {
-            const QPixmap pic = index.data(Qt::DecorationRole).value<QPixmap>();
-            if (!pic.isNull()) {
-                QRect target(QPoint(0, 0), pic.size().scaled(option.rect.size(), Qt::KeepAspectRatio)
-                                               .boundedTo(pic.size()));
+            const QPixmap* pic = grid_->pictureAt(index.row(), index.column());
+            if (pic && !pic->isNull()) {
+                QRect target(QPoint(0, 0), pic->size().scaled(option.rect.size(), Qt::KeepAspectRatio)
+                                               .boundedTo(pic->size()));
                 target.moveCenter(option.rect.center());
-                painter->drawPixmap(target, pic);
+                painter->drawPixmap(target, *pic);
             }
         }
         if (index.row() == grid_->currentRow() && index.column() == grid_->currentColumn()) {
@@ -140,28 +245,159 @@ void TPerfectGrid::SetCols(int n) {
         horizontalHeaderItem(c)->setTextAlignment(qtAlign(TAlign::Left));
         setColumnWidth(c, colWidths_[c]);
     }
-    for (int r = 0; r < rowCount(); ++r)
+    for (int r = 0; r < rowCount(); ++r) {
+        if (TRowData* d = rowData(r)) {
+            d->cells.resize(static_cast<std::size_t>(qtCols));
+            std::erase_if(d->pictures, [qtCols](const auto& p) { return p.first >= qtCols; });
+        }
         fillRow(r);
+    }
 }
 
 bool TPerfectGrid::validCell(int Row, int Col) const {
     return Row >= 0 && Row < rowCount() && Col >= -1 && qtCol(Col) < columnCount();
 }
 
-QTableWidgetItem* TPerfectGrid::cell(int Row, int Col) const {
-    return validCell(Row, Col) ? item(Row, qtCol(Col)) : nullptr;
+TPerfectGrid::TRowData* TPerfectGrid::rowData(int Row) const {
+    if (Row < 0 || Row >= rowCount())
+        return nullptr;
+    if (static_cast<std::size_t>(Row) < bulkRows_.size())
+        return bulkRows_[static_cast<std::size_t>(Row)];
+    QTableWidgetItem* it = QTableWidget::item(Row, 0);
+    return it && it->type() == RowItemType ? &static_cast<TGridRowItem*>(it)->row : nullptr;
+}
+
+TPerfectGrid::TCell* TPerfectGrid::cellAt(int Row, int Col) const {
+    if (!validCell(Row, Col))
+        return nullptr;
+    TRowData* d = rowData(Row);
+    const auto c = static_cast<std::size_t>(qtCol(Col));
+    return d && c < d->cells.size() ? &d->cells[c] : nullptr;
 }
 
 QTableWidgetItem* TPerfectGrid::newCell(int QtCol) const {
-    auto* it = new QTableWidgetItem();
-    it->setTextAlignment(qtAlign(colAlign_[QtCol]));
-    return it;
+    if (QtCol == 0)
+        return new TGridRowItem(columnCount());
+    return new TGridCellItem();
 }
 
 void TPerfectGrid::fillRow(int Row) {
     for (int c = 0; c < columnCount(); ++c)
-        if (!item(Row, c))
+        if (!QTableWidget::item(Row, c))
             setItem(Row, c, newCell(c));
+}
+
+void TPerfectGrid::makeItem(int Row, int QtCol) {
+    if (Row < 0 || Row >= rowCount() || QtCol < 0 || QtCol >= columnCount() || QTableWidget::item(Row, QtCol))
+        return;
+    // The cell's contents do not change: the view need not hear of it.
+    const QSignalBlocker quiet(model());
+    setItem(Row, QtCol, newCell(QtCol));
+}
+
+void TPerfectGrid::makeColumnItems(int QtCol) {
+    for (int r = 0; r < rowCount(); ++r)
+        makeItem(r, QtCol);
+}
+
+QTableWidgetItem* TPerfectGrid::item(int row, int column) const {
+    const_cast<TPerfectGrid*>(this)->makeItem(row, column);
+    return QTableWidget::item(row, column);
+}
+
+std::optional<QVariant> TPerfectGrid::cellRole(int Row, int QtCol, int Role) const {
+    switch (Role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        const TCell* c = cellAt(Row, QtCol - 1);
+        if (!c)
+            return std::nullopt;
+        switch (c->kind) {
+        case 1: return QVariant(QString::fromStdString(c->text));
+        case 2: return QVariant(QString::fromStdString(numberText(c->value)));
+        default: return QVariant();
+        }
+    }
+    case Qt::DecorationRole:
+        if (const QPixmap* p = pictureAt(Row, QtCol))
+            return QVariant(*p);
+        return std::nullopt;
+    case Qt::TextAlignmentRole:
+        if (QtCol < 0 || QtCol >= static_cast<int>(colAlign_.size()))
+            return std::nullopt;
+        return QVariant::fromValue(qtAlign(colAlign_[static_cast<std::size_t>(QtCol)]));
+    default: return std::nullopt;
+    }
+}
+
+bool TPerfectGrid::setCellRole(int Row, int QtCol, int Role, const QVariant& Value) {
+    switch (Role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        if (!cellAt(Row, QtCol - 1))
+            return false;
+        if (!Value.isValid()) {
+            TCell& c = *cellAt(Row, QtCol - 1);
+            if (c.kind == 0)
+                return true;
+            c = TCell{};
+            cellChanged(Row, QtCol, Qt::DisplayRole);
+        } else {
+            SetCellText(Row, QtCol - 1, Value.toString().toStdString());
+        }
+        return true;
+    case Qt::DecorationRole:
+        if (Value.isValid() && Value.userType() != QMetaType::QPixmap) {
+            putPicture(Row, QtCol, QPixmap());
+            return false;   // a picture of another kind stays with the item
+        }
+        if (putPicture(Row, QtCol, Value.isValid() ? Value.value<QPixmap>() : QPixmap()))
+            cellChanged(Row, QtCol, Qt::DecorationRole);
+        return true;
+    default: return false;
+    }
+}
+
+void TPerfectGrid::cellChanged(int Row, int QtCol, int Role) {
+    if (bulk_)
+        return;
+    QAbstractItemModel* m = model();
+    if (m->signalsBlocked())
+        return;
+    const QModelIndex i = m->index(Row, QtCol);
+    if (Role == Qt::DisplayRole)
+        emit m->dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
+    else
+        emit m->dataChanged(i, i, {Role});
+}
+
+const QPixmap* TPerfectGrid::pictureAt(int Row, int QtCol) const {
+    if (const TRowData* d = rowData(Row))
+        for (const auto& [c, p] : d->pictures)
+            if (c == QtCol)
+                return &p;
+    return nullptr;
+}
+
+bool TPerfectGrid::putPicture(int Row, int QtCol, const QPixmap& Picture) {
+    TRowData* d = rowData(Row);
+    if (!d || QtCol < 0 || QtCol >= columnCount())
+        return false;
+    for (auto it = d->pictures.begin(); it != d->pictures.end(); ++it)
+        if (it->first == QtCol) {
+            if (Picture.isNull()) {
+                d->pictures.erase(it);
+                return true;
+            }
+            if (it->second.cacheKey() == Picture.cacheKey())
+                return false;
+            it->second = Picture;
+            return true;
+        }
+    if (Picture.isNull())
+        return false;
+    d->pictures.emplace_back(QtCol, Picture);
+    return true;
 }
 
 void TPerfectGrid::FillRows(int Rows, const std::function<void()>& WriteCells) {
@@ -173,30 +409,47 @@ void TPerfectGrid::FillRows(int Rows, const std::function<void()>& WriteCells) {
     setRowCount(Rows);
     QAbstractItemModel* m = model();
     {
-        // Each cell written would tell the view on its own; it is told once below.
+        // Each cell written would tell the view on its own; it is told once below. A row gets the item
+        // that holds it; its other cells get items only when asked for.
         const QSignalBlocker quiet(m);
         const int defaultHeight = verticalHeader()->defaultSectionSize();
-        std::vector<std::unique_ptr<QTableWidgetItem>> blank;
-        for (int c = 0; c < columnCount(); ++c)
-            blank.emplace_back(newCell(c));
+        const QTableWidgetItem blank;
+        std::vector<TRowData*> rows(static_cast<std::size_t>(Rows));
         for (int r = 0; r < Rows; ++r) {
             if (r < reused) {
                 if (isRowHidden(r))
                     setRowHidden(r, false);
                 if (rowHeight(r) != defaultHeight)
                     setRowHeight(r, defaultHeight);
+                for (int c = 1; c < columnCount(); ++c)
+                    if (QTableWidgetItem* it = QTableWidget::item(r, c))
+                        *it = blank;   // values and flags of a new cell
             }
-            for (int c = 0; c < columnCount(); ++c) {
-                QTableWidgetItem* it = item(r, c);
-                if (!it) {
-                    setItem(r, c, newCell(c));
-                } else {
-                    *it = *blank[static_cast<std::size_t>(c)];   // values and flags of a new cell
-                }
+            if (TRowData* d = rowData(r)) {
+                *QTableWidget::item(r, 0) = blank;
+                d->cells.assign(static_cast<std::size_t>(columnCount()), TCell{});
+                d->pictures.clear();
+                d->back.reset();
+                d->fore.reset();
+                d->font.reset();
+            } else {
+                setItem(r, 0, newCell(0));
             }
+            rows[static_cast<std::size_t>(r)] = rowData(r);
         }
-        if (WriteCells)
-            WriteCells();
+        bulk_ = true;
+        bulkRows_ = std::move(rows);
+        try {
+            if (WriteCells)
+                WriteCells();
+        } catch (...) {
+            bulk_ = false;
+            bulkRows_.clear();
+            --quiet_;
+            throw;
+        }
+        bulk_ = false;
+        bulkRows_.clear();
     }
     verticalScrollBar()->setValue(0);
     if (Rows > 0)
@@ -217,6 +470,7 @@ void TPerfectGrid::InsertRows(int At, int Count) {
     if (Count <= 0)
         return;
     At = std::clamp(At, 0, rowCount());
+    bulkRows_.clear();
     ++quiet_;
     for (int i = 0; i < Count; ++i) {
         insertRow(At + i);
@@ -229,6 +483,7 @@ void TPerfectGrid::DeleteRows(int At, int Count) {
     if (At < 0 || At >= rowCount() || Count <= 0)
         return;
     Count = std::min(Count, rowCount() - At);
+    bulkRows_.clear();
     ++quiet_;
     for (int i = 0; i < Count; ++i)
         removeRow(At);
@@ -253,37 +508,67 @@ void TPerfectGrid::SetRowHeight(int Row, int Height) {
 }
 
 std::string TPerfectGrid::CellText(int Row, int Col) const {
-    const QTableWidgetItem* it = cell(Row, Col);
-    return it ? it->data(Qt::DisplayRole).toString().toStdString() : std::string();
+    const TCell* c = cellAt(Row, Col);
+    if (!c)
+        return std::string();
+    switch (c->kind) {
+    case 1: return c->text;
+    case 2: return numberText(c->value);
+    default: return std::string();
+    }
 }
 
 void TPerfectGrid::SetCellText(int Row, int Col, const std::string& Text) {
-    if (QTableWidgetItem* it = cell(Row, Col))
-        it->setData(Qt::DisplayRole, QString::fromStdString(Text));
+    TCell* c = cellAt(Row, Col);
+    if (!c)
+        return;
+    if (wellFormedUtf8(Text)) {
+        if (c->kind == 1 && c->text == Text)
+            return;
+        c->text = Text;
+    } else {
+        std::string shown = QString::fromStdString(Text).toStdString();
+        if (c->kind == 1 && c->text == shown)
+            return;
+        c->text = std::move(shown);
+    }
+    c->kind = 1;
+    cellChanged(Row, qtCol(Col), Qt::DisplayRole);
 }
 
 double TPerfectGrid::CellValue(int Row, int Col) const {
-    const QTableWidgetItem* it = cell(Row, Col);
-    if (!it)
+    const TCell* c = cellAt(Row, Col);
+    if (!c || c->kind == 0)
         return 0;
+    if (c->kind == 2 && std::isfinite(c->value) && std::fabs(c->value) < 1e15 && c->value == std::trunc(c->value))
+        return c->value;   // its text reads back as the same number
     bool ok = false;
-    const double v = it->data(Qt::DisplayRole).toString().trimmed().toDouble(&ok);
+    const double v = QString::fromStdString(CellText(Row, Col)).trimmed().toDouble(&ok);
     return ok && std::isfinite(v) ? v : 0;
 }
 
 void TPerfectGrid::SetCellValue(int Row, int Col, double Value) {
-    if (QTableWidgetItem* it = cell(Row, Col))
-        it->setData(Qt::DisplayRole, QString::number(Value, 'g', 15));
+    TCell* c = cellAt(Row, Col);
+    if (!c)
+        return;
+    if (c->kind == 2 && numberText(c->value) == numberText(Value))
+        return;
+    c->kind = 2;
+    c->value = Value;
+    c->text.clear();
+    cellChanged(Row, qtCol(Col), Qt::DisplayRole);
 }
 
 QPixmap TPerfectGrid::CellPicture(int Row, int Col) const {
-    const QTableWidgetItem* it = cell(Row, Col);
-    return it ? it->data(Qt::DecorationRole).value<QPixmap>() : QPixmap();
+    if (!validCell(Row, Col))
+        return QPixmap();
+    const QPixmap* p = pictureAt(Row, qtCol(Col));
+    return p ? *p : QPixmap();
 }
 
 void TPerfectGrid::SetCellPicture(int Row, int Col, const QPixmap& Picture) {
-    if (QTableWidgetItem* it = cell(Row, Col))
-        it->setData(Qt::DecorationRole, Picture.isNull() ? QVariant() : QVariant(Picture));
+    if (validCell(Row, Col) && putPicture(Row, qtCol(Col), Picture))
+        cellChanged(Row, qtCol(Col), Qt::DecorationRole);
 }
 
 TPerfectGrid::TCellKind TPerfectGrid::ColKind(int Col) const {
@@ -378,9 +663,12 @@ void TPerfectGrid::SetColAlign(int Col, TAlign Align) {
     if (c < 0 || c >= columnCount())
         return;
     colAlign_[c] = Align;
+    // Cells take their column's alignment; one given to a cell's item itself follows too.
     for (int r = 0; r < rowCount(); ++r)
-        if (QTableWidgetItem* it = item(r, c))
-            it->setTextAlignment(qtAlign(Align));
+        if (QTableWidgetItem* it = QTableWidget::item(r, c))
+            if (it->QTableWidgetItem::data(Qt::TextAlignmentRole).isValid())
+                it->setTextAlignment(qtAlign(Align));
+    viewport()->update();
 }
 
 TPerfectGrid::TAlign TPerfectGrid::HeaderAlign(int Col) const {
@@ -404,50 +692,44 @@ void TPerfectGrid::SetHeaderText(int Col, const std::string& Text) {
 }
 
 std::uint32_t TPerfectGrid::RowBackColor(int Row) const {
-    if (const QTableWidgetItem* it = rowItem(Row)) {
-        const QVariant v = it->data(RowBackRole);
-        if (v.isValid())
-            return v.toUInt();
-    }
+    if (const TRowData* d = validCell(Row, -1) ? rowData(Row) : nullptr; d && d->back)
+        return *d->back;
     return Row % 2 == 1 ? std::uint32_t(OddRowBackColor) : std::uint32_t(BackColor);
 }
 
 void TPerfectGrid::SetRowBackColor(int Row, std::uint32_t Bgr) {
-    if (QTableWidgetItem* it = rowItem(Row)) {
-        it->setData(RowBackRole, Bgr);
-        viewport()->update();
+    if (TRowData* d = validCell(Row, -1) ? rowData(Row) : nullptr) {
+        d->back = Bgr;
+        if (!bulk_)
+            viewport()->update();
     }
 }
 
 std::uint32_t TPerfectGrid::RowForeColor(int Row) const {
-    if (const QTableWidgetItem* it = rowItem(Row)) {
-        const QVariant v = it->data(RowForeRole);
-        if (v.isValid())
-            return v.toUInt();
-    }
+    if (const TRowData* d = validCell(Row, -1) ? rowData(Row) : nullptr; d && d->fore)
+        return *d->fore;
     return ForeColor;
 }
 
 void TPerfectGrid::SetRowForeColor(int Row, std::uint32_t Bgr) {
-    if (QTableWidgetItem* it = rowItem(Row)) {
-        it->setData(RowForeRole, Bgr);
-        viewport()->update();
+    if (TRowData* d = validCell(Row, -1) ? rowData(Row) : nullptr) {
+        d->fore = Bgr;
+        if (!bulk_)
+            viewport()->update();
     }
 }
 
 QFont TPerfectGrid::RowFont(int Row) const {
-    if (const QTableWidgetItem* it = rowItem(Row)) {
-        const QVariant v = it->data(RowFontRole);
-        if (v.isValid())
-            return v.value<QFont>();
-    }
+    if (const TRowData* d = validCell(Row, -1) ? rowData(Row) : nullptr; d && d->font)
+        return *d->font;
     return font();
 }
 
 void TPerfectGrid::SetRowFont(int Row, const QFont& Font) {
-    if (QTableWidgetItem* it = rowItem(Row)) {
-        it->setData(RowFontRole, Font);
-        viewport()->update();
+    if (TRowData* d = validCell(Row, -1) ? rowData(Row) : nullptr) {
+        d->font = Font;
+        if (!bulk_)
+            viewport()->update();
     }
 }
 
@@ -500,7 +782,18 @@ void TPerfectGrid::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
+    // The view copies the current cell's text from its item.
+    if (event->matches(QKeySequence::Copy) && currentIndex().isValid())
+        makeItem(currentIndex().row(), currentIndex().column());
     QTableWidget::keyPressEvent(event);
+}
+
+void TPerfectGrid::keyboardSearch(const QString& search) {
+    // The view's search reads the texts of the current column from their items.
+    const QModelIndex start = currentIndex().isValid() ? currentIndex() : model()->index(0, 0);
+    if (start.isValid())
+        makeColumnItems(start.column());
+    QTableWidget::keyboardSearch(search);
 }
 
 } // namespace zr

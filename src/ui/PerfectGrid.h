@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zr {
@@ -133,18 +135,47 @@ public:
 
     void colorsChanged();
 
+    // The item of a cell, by Qt column (the grid's column + 1). Rows filled by FillRows keep their
+    // cells with the row and get an item per cell only when one is asked for here.
+    QTableWidgetItem* item(int row, int column) const;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyboardSearch(const QString& search) override;
 
 private:
     friend class TPerfectGridDelegate;
+    friend class TGridRowItem;
+    friend class TGridCellItem;
+    // A cell's contents, kept with its row: the item of the hidden first column holds the row, so a
+    // row's cells, colours and font move with it when rows are inserted or deleted above it.
+    struct TCell {
+        std::string text;
+        double value = 0;
+        std::uint8_t kind = 0;   // 0 nothing written, 1 text, 2 number
+    };
+    struct TRowData {
+        std::vector<TCell> cells;                        // by Qt column
+        std::vector<std::pair<int, QPixmap>> pictures;   // by Qt column, only the cells that have one
+        std::optional<std::uint32_t> back, fore;
+        std::optional<QFont> font;
+    };
     int qtCol(int Col) const { return Col + 1; }
     bool validCell(int Row, int Col) const;
-    QTableWidgetItem* cell(int Row, int Col) const;
-    QTableWidgetItem* rowItem(int Row) const { return validCell(Row, -1) ? item(Row, 0) : nullptr; }
+    TRowData* rowData(int Row) const;
+    TCell* cellAt(int Row, int Col) const;
+    QTableWidgetItem* rowItem(int Row) const { return validCell(Row, -1) ? QTableWidget::item(Row, 0) : nullptr; }
     void fillRow(int Row);
     QTableWidgetItem* newCell(int QtCol) const;
+    void makeItem(int Row, int QtCol);
+    void makeColumnItems(int QtCol);
+    // What a cell's item answers for the roles the grid keeps itself; nullopt for any other role.
+    std::optional<QVariant> cellRole(int Row, int QtCol, int Role) const;
+    bool setCellRole(int Row, int QtCol, int Role, const QVariant& Value);
+    void cellChanged(int Row, int QtCol, int Role);
+    const QPixmap* pictureAt(int Row, int QtCol) const;
+    bool putPicture(int Row, int QtCol, const QPixmap& Picture);
     void scrollToRow(int Row, QAbstractItemView::ScrollHint Hint);
     QColor backgroundOf(int Row) const;
     QColor foregroundOf(int Row) const;
@@ -156,6 +187,8 @@ private:
     bool allowSelCol_ = false;
     bool allowSelRow_ = true;
     int quiet_ = 0;   // structure changes in progress: no focus events
+    bool bulk_ = false;   // FillRows writing: the view is told once at the end
+    std::vector<TRowData*> bulkRows_;   // while FillRows writes and no row is added or taken: the rows
 };
 
 } // namespace zr

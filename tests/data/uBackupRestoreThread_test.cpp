@@ -916,6 +916,43 @@ TEST_F(BackupThreadTest, CallerWaitsProcessingEventsAndGoesOnWhenTheThreadEnds) 
     EXPECT_TRUE(std::filesystem::exists(folder + "/vqacc.fbk"));
 }
 
+// Without a clock of its own the caller waits in the worker facility's loop: its timers run, the steps
+// the thread hands over run on the window thread, and the wait is over once the thread itself has ended,
+// whether its work succeeded or failed.
+TEST_F(BackupThreadTest, CallerWaitsInTheWorkersLoopUntilTheThreadHasEnded) {
+    const std::string folder = seededDataSet("00001");
+    struct Case {
+        const char* name;
+        std::string database;
+        bool ok;
+    } cases[] = {{"a sound backup", folder + "/rarev.uvu", true},
+                 {"a database that is not there", folder + "/missing.uvu", false}};
+    for (const Case& c : cases) {
+        ui->clear();
+        std::filesystem::remove(folder + "/vqacc.fbk");
+        TBackupRestoreThread t(true);
+        t.Mode = 0;
+        t.MyNumberCheck = 0;
+        t.DatabaseFile = c.database;
+        t.BackupFile = folder + "/vqacc.fbk";
+        bool timerRan = false;
+        QTimer::singleShot(0, [&] { timerRan = true; });
+        t.Resume();
+        WaitBackupRestore(t, 300);
+        EXPECT_TRUE(t.isFinished()) << c.name << ": the wait returned before the thread had ended";
+        EXPECT_TRUE(t.IsTerminated()) << c.name;
+        EXPECT_EQ(t.ResultOK != 0, c.ok) << c.name;
+        EXPECT_TRUE(timerRan) << c.name;
+        EXPECT_EQ(std::filesystem::exists(t.BackupFile), c.ok) << c.name;
+        EXPECT_EQ(t.ErrInfo.IsError, c.ok ? 0 : 1) << c.name;
+        EXPECT_TRUE(ui->boxes().empty()) << c.name;
+    }
+    // A thread that was never resumed does not hang its caller.
+    TBackupRestoreThread idle(true);
+    WaitBackupRestore(idle, 300);
+    EXPECT_FALSE(idle.IsTerminated());
+}
+
 // A backup of a data set with 10 000 assets that begins 120 ms into the caller's first 300 ms pass: the
 // caller goes on within 50 ms of the thread's end instead of at the end of the pass (at 300 ms).
 TEST_F(BackupThreadTest, BackupOfALargeDataSetReturnsToItsCallerSoonAfterTheThreadEnded) {
