@@ -88,9 +88,9 @@ QPixmap cloudPicture() {
 // ---- stand-ins of the area workers ---------------------------------------------------------------------
 
 void TServerSentakuWorkersStandIn::DataCopyPaste(TServerSentakuBox&) { ShowNotAvailableYet("コピー"); }
-void TServerSentakuWorkersStandIn::DataAreaAdd(TServerSentakuBox&) { ShowNotAvailableYet("領域追加"); }
-void TServerSentakuWorkersStandIn::DataDelete(TServerSentakuBox&) { ShowNotAvailableYet("ﾃﾞｰﾀ削除"); }
-void TServerSentakuWorkersStandIn::PrintList(TServerSentakuBox&) { ShowNotAvailableYet("印刷"); }
+void TServerSentakuWorkersStandIn::DataAreaAdd(TServerSentakuBox& Box) { Box.AddArea(); }
+void TServerSentakuWorkersStandIn::DataDelete(TServerSentakuBox& Box) { Box.DeleteData(1); }
+void TServerSentakuWorkersStandIn::PrintList(TServerSentakuBox& Box) { Box.PrintList(); }
 
 // ---- creation ------------------------------------------------------------------------------------------
 

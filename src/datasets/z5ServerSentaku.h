@@ -14,6 +14,7 @@
 #include "data/uDataInfomationIntf.h"
 #include "datasets/DataSentakuListCtl.h"
 #include "datasets/DataSentakuWorkers.h"
+#include "platform/uiservice.h"
 #include "ui/SDI.h"
 
 #include <QPixmap>
@@ -193,6 +194,13 @@ public:
     void PerfectGrid1KeyDown(int& Key, Qt::KeyboardModifiers Shift);
     void PerfectGrid1KeyPress(int& Key);
     void IncSerchTimerTimer();
+
+    // ---- area maintenance: adding an area, deleting a data set, printing the list
+    // (z5ServerSentakuEdit.cpp) ----
+    void AddArea();
+    void DeleteData(std::int32_t ShowFailure);
+    void PrintList();
+    std::unique_ptr<InputDlgRequest> AreaInputDlg;   // the add-area input, made on first use
 
     static bool IsBareCaption(const TxPlButton* Button);
     TxPlButton* FKey(int N) const { return FKeys[static_cast<std::size_t>(N)]; }

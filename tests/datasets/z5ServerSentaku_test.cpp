@@ -397,7 +397,7 @@ TEST_F(ServerSentakuTest, TheAreaKeysReachTheirWorkersWhichSayTheyAreNotThereYet
         int key;
         const char* label;
     };
-    for (const Case& c : {Case{2, "コピー"}, Case{4, "領域追加"}, Case{5, "ﾃﾞｰﾀ削除"}, Case{8, "印刷"}}) {
+    for (const Case& c : {Case{2, "コピー"}}) {
         SCOPED_TRACE(c.label);
         grid().SetCurCell(rowOf("sv0001"), 0);
         box->SetFunctionKeys();
