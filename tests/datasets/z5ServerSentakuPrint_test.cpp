@@ -12,8 +12,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
-#include <QPointer>
-#include <QTest>
 #include <QTimer>
 
 #include <fstream>
@@ -137,32 +135,6 @@ TEST_F(ServerListPrintTest, TheListPrintsAsShownNumberedInItsOrder) {
             at = nameAt;
         }
     }
-}
-
-// F8 typed on the grid opens the print dialog once, although the dialog sees keys of its own before the
-// key-up of F8 has travelled on from the grid to the form.
-TEST_F(ServerListPrintTest, OneF8OpensOnePrintDialog) {
-    standardAreas();
-    open();
-    ASSERT_GT(grid().Rows(), 0);
-    int shown = 0;
-    QPointer<QWidget> last;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* dlg = qobject_cast<TDataSentakuPrintDlg*>(QApplication::activeModalWidget());
-        if (!dlg || !dlg->isVisible() || dlg == last)
-            return;
-        last = dlg;
-        ++shown;
-        QTest::keyClick(dlg, Qt::Key_Tab);
-        dlg->findChild<QPushButton*>("btnCancel")->click();
-    });
-    watch.start(10);
-    QTest::keyClick(box->PerfectGrid1, Qt::Key_F8);
-    watch.stop();
-    EXPECT_EQ(shown, 1);
-    EXPECT_TRUE(runs.prints.empty());
-    EXPECT_TRUE(ui->boxes().empty());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QThread>
 
 #include <algorithm>
@@ -771,18 +772,54 @@ TEST_F(WizardWalkE2E, AClientMakesADataPlaceAndChoosesIt) {
 // only through the shared-data dialog. The slot keeps its kind and version columns: the wizard's
 // selection lists only rows of the kind and version it asks for. The shared catalogue copy gets the row
 // of the empty area sv0003 that a list update would write.
+//
+// The builder takes most of a minute on a loaded machine: it runs once for the binary, and each test
+// works on a copy whose folders, settings, mount table and catalogue rows name the copy's place.
+const std::string& sharedPristineBase() {
+    static const std::string base = [] {
+        const std::string b = QDir::tempPath().toStdString() + "/zr-e2e-shared-" + std::to_string(::getpid());
+        if (!buildDataRoot(b, {"--sets", "corp12", "--shared"}))
+            ADD_FAILURE() << "the data-root builder failed";
+        return b;
+    }();
+    static struct Cleanup {
+        ~Cleanup() {
+            std::error_code ec;
+            fs::remove_all(base, ec);
+        }
+    } cleanup;
+    return base;
+}
+
 class SharedDataWalkE2E : public WizardWalkE2E {
 protected:
     void SetUp() override {
         WizardWalkE2E::SetUp();
         if (HasFatalFailure())
             return;
+        const std::string pristine = sharedPristineBase();
+        ASSERT_TRUE(fs::exists(pristine + "/quenda/zuvudizizav/data/vqaccdef.fdb"));
         base = tmp / "shared";
-        ASSERT_TRUE(buildDataRoot(base, {"--sets", "corp12", "--shared"}));
+        fs::copy(pristine, base, fs::copy_options::recursive);
         root = base + "/quenda/zuvudizizav";
         share = root + "/mnt/z/zuvudizizav";
+        for (const std::string& file : {root + "/vqzaimu.ini", root + "/mountinfo", base + "/program/AppInfo.ini"}) {
+            std::string text = readBytes(file);
+            for (std::size_t at; (at = text.find(pristine)) != std::string::npos;)
+                text.replace(at, pristine.size(), base);
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        }
+        std::string moved;
+        for (const char* column : {"DATALIST.PASNAME", "CHILD_DATALIST.PASNAME", "SERVERDATALIST.PASNAME",
+                                   "CHILD_SERVERDATALIST.PASNAME", "DATALIST_EX.PASNAME", "DATAPLACEMAN.PATH",
+                                   "SYSDEF.DATADIR"}) {
+            const std::string c = column;
+            const std::string table = c.substr(0, c.find('.')), field = c.substr(c.find('.') + 1);
+            moved += "UPDATE " + table + " SET " + field + "=REPLACE(" + field + ", '" + pristine + "', '" + base + "');\n";
+        }
         isql(root + "/data/vqaccdef.fdb",
-             "UPDATE DATALIST SET ENTTEXT='', SHOUGOU='', DATACODE='', NETDRIVE=0, KYOYULOCK=0, PASNAME='" + root +
+             moved +
+                 "UPDATE DATALIST SET ENTTEXT='', SHOUGOU='', DATACODE='', NETDRIVE=0, KYOYULOCK=0, PASNAME='" + root +
                  "/data/0002' WHERE REC=2;\n"
                  "INSERT INTO SERVERDATALIST (GROUPID, DRIVELETTER, REC, ENTTEXT, SHOUGOU, PASNAME, DATATYPE, CODETYPE, "
                  "NENDO, KISHU, KIMATU, VER_MAJOR, VER_MINOR1, VER_MINOR2, GASSAN, DATACODE) VALUES (10000, 'Z', 4, "
@@ -790,6 +827,10 @@ protected:
         ASSERT_EQ(lines(QByteArray::fromStdString(
                       isql(root + "/data/vqaccdef.fdb", "SELECT NETDRIVE || '|' || ENTTEXT || '|' FROM DATALIST WHERE REC=2;"))),
                   std::vector<std::string>{"0||"});
+        ASSERT_EQ(lines(QByteArray::fromStdString(isql(
+                      root + "/data/vqaccdef.fdb",
+                      "SELECT COUNT(*) FROM SERVERDATALIST WHERE PASNAME NOT STARTING WITH '" + share + "/';"))),
+                  std::vector<std::string>{"0"});
         env = programEnvironment(tmp.path(), base);
         env.insert("ZARUMI_MOUNTINFO", QString::fromStdString(root + "/mountinfo"));
     }
