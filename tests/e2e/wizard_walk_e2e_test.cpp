@@ -778,8 +778,22 @@ TEST_F(WizardWalkE2E, AClientMakesADataPlaceAndChoosesIt) {
 const std::string& sharedPristineBase() {
     static const std::string base = [] {
         const std::string b = QDir::tempPath().toStdString() + "/zr-e2e-shared-" + std::to_string(::getpid());
-        if (!buildDataRoot(b, {"--sets", "corp12", "--shared"}))
-            ADD_FAILURE() << "the data-root builder failed";
+        // The builder as buildDataRoot runs it, with room for a machine under heavy load.
+        QProcess builder;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("FIREBIRD", QString::fromStdString(ZR_BINARY_DIR + "/firebird"));
+        environment.insert("FIREBIRD_LOCK", QString::fromStdString(ZR_BINARY_DIR + "/firebird/lock"));
+        builder.setProcessEnvironment(environment);
+        builder.start("python3", {QString::fromStdString(ZR_SOURCE_DIR + "/tools/build_data_root.py"), "--root",
+                                  QString::fromStdString(b + "/quenda/zuvudizizav"), "--program-dir",
+                                  QString::fromStdString(b + "/program"), "--registry-file",
+                                  QString::fromStdString(b + "/registry.ini"), "--sets", "corp12", "--shared"});
+        if (!builder.waitForFinished(300000)) {
+            builder.kill();
+            builder.waitForFinished(10000);
+        }
+        if (builder.exitStatus() != QProcess::NormalExit || builder.exitCode() != 0)
+            ADD_FAILURE() << "the data-root builder failed: " << builder.readAllStandardError().toStdString();
         return b;
     }();
     static struct Cleanup {
@@ -794,9 +808,8 @@ const std::string& sharedPristineBase() {
 class SharedDataWalkE2E : public WizardWalkE2E {
 protected:
     void SetUp() override {
-        WizardWalkE2E::SetUp();
-        if (HasFatalFailure())
-            return;
+        // Not the demo root of the other walks: this root is all these need.
+        ASSERT_FALSE(display().empty());
         const std::string pristine = sharedPristineBase();
         ASSERT_TRUE(fs::exists(pristine + "/quenda/zuvudizizav/data/vqaccdef.fdb"));
         base = tmp / "shared";
