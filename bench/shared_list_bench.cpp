@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     Service<Maker<IDataSentakuInfo>>::install(makerOf<IDataSentakuInfo, TDataSentakuInfoAdapter>());
     Service<Maker<IDataSyosaiInfoBox>>::install(makerOf<IDataSyosaiInfoBox, TDataSyosaiInfoBox>());
     Service<Maker<IDataTusin>>::install(makerOf<IDataTusin, TDataTusinStandIn>());
-    Service<Maker<IServerSentakuWorkers>>::install(makerOf<IServerSentakuWorkers, TServerSentakuWorkersStandIn>());
+    Service<Maker<IServerSentakuWorkers>>::install(makerOf<IServerSentakuWorkers, TServerSentakuWorkers>());
     TDM dm;
     DM = &dm;
     if (!dm.fnAccDefConnected("", 1)) {

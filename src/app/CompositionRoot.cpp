@@ -63,7 +63,7 @@ void InstallServices() {
     Service<Maker<IDataSentakuInfo>>::install(makerOf<IDataSentakuInfo, TDataSentakuInfoAdapter>());
     Service<Maker<IDataSyosaiInfoBox>>::install(makerOf<IDataSyosaiInfoBox, TDataSyosaiInfoBox>());
     Service<Maker<IServerSentakuBox>>::install(makerOf<IServerSentakuBox, TServerSentakuBox>());
-    Service<Maker<IServerSentakuWorkers>>::install(makerOf<IServerSentakuWorkers, TServerSentakuWorkersStandIn>());
+    Service<Maker<IServerSentakuWorkers>>::install(makerOf<IServerSentakuWorkers, TServerSentakuWorkers>());
     Service<Maker<IDataPlaceBox>>::install(makerOf<IDataPlaceBox, TDataPlaceBox>());
     Service<Maker<ITusinSettei>>::install(makerOf<ITusinSettei, TTusinSetteiStandIn>());
     Service<Maker<IDataSentakuWorkers>>::install(makerOf<IDataSentakuWorkers, TDataSentakuWorkersStandIn>());

@@ -86,12 +86,12 @@ QPixmap cloudPicture() {
 
 } // namespace
 
-// ---- stand-ins of the area workers ---------------------------------------------------------------------
+// ---- the area workers ----------------------------------------------------------------------------------
 
-void TServerSentakuWorkersStandIn::DataCopyPaste(TServerSentakuBox& Box) { Box.CopyPaste(); }
-void TServerSentakuWorkersStandIn::DataAreaAdd(TServerSentakuBox&) { ShowNotAvailableYet("領域追加"); }
-void TServerSentakuWorkersStandIn::DataDelete(TServerSentakuBox&) { ShowNotAvailableYet("ﾃﾞｰﾀ削除"); }
-void TServerSentakuWorkersStandIn::PrintList(TServerSentakuBox&) { ShowNotAvailableYet("印刷"); }
+void TServerSentakuWorkers::DataCopyPaste(TServerSentakuBox& Box) { Box.CopyPaste(); }
+void TServerSentakuWorkers::DataAreaAdd(TServerSentakuBox& Box) { Box.AddArea(); }
+void TServerSentakuWorkers::DataDelete(TServerSentakuBox& Box) { Box.DeleteData(1); }
+void TServerSentakuWorkers::PrintList(TServerSentakuBox& Box) { Box.PrintList(); }
 
 // ---- creation ------------------------------------------------------------------------------------------
 
@@ -501,14 +501,28 @@ void TServerSentakuBox::FormKeyUp(QKeyEvent* event) {
         event->accept();
         ESCClick();
         return;
-    case Qt::Key_F1: F1Click(); break;
-    case Qt::Key_F2: F2Click(); break;
-    case Qt::Key_F3: F3Click(); break;
-    case Qt::Key_F4: F4Click(); break;
-    case Qt::Key_F5: F5Click(); break;
-    case Qt::Key_F6: F6Click(); break;
-    case Qt::Key_F7: F7Click(); break;
-    case Qt::Key_F8: F8Click(); break;
+    case Qt::Key_F1:
+    case Qt::Key_F2:
+    case Qt::Key_F3:
+    case Qt::Key_F4:
+    case Qt::Key_F5:
+    case Qt::Key_F6:
+    case Qt::Key_F7:
+    case Qt::Key_F8:
+        // Taken here: a box the key opens sees other keys, and the key-up travelling on to the form
+        // afterwards would run the command a second time.
+        event->accept();
+        switch (event->key()) {
+        case Qt::Key_F1: F1Click(); break;
+        case Qt::Key_F2: F2Click(); break;
+        case Qt::Key_F3: F3Click(); break;
+        case Qt::Key_F4: F4Click(); break;
+        case Qt::Key_F5: F5Click(); break;
+        case Qt::Key_F6: F6Click(); break;
+        case Qt::Key_F7: F7Click(); break;
+        default: F8Click(); break;
+        }
+        return;
     case Qt::Key_F12:
         event->accept();
         F12Click();

@@ -14,6 +14,7 @@
 #include "data/uDataInfomationIntf.h"
 #include "datasets/DataSentakuListCtl.h"
 #include "datasets/DataSentakuWorkers.h"
+#include "platform/uiservice.h"
 #include "ui/SDI.h"
 
 #include <QPixmap>
@@ -68,7 +69,7 @@ public:
     virtual void PrintList(TServerSentakuBox& Box) = 0;
 };
 
-class TServerSentakuWorkersStandIn : public IServerSentakuWorkers {
+class TServerSentakuWorkers : public IServerSentakuWorkers {
 public:
     void DataCopyPaste(TServerSentakuBox&) override;
     void DataAreaAdd(TServerSentakuBox&) override;
@@ -208,6 +209,13 @@ public:
     void ClearMembers(std::int32_t Row, const std::string& Folder = {});
     void CopyMembers(std::int32_t Row);
     bool replaceTarget(std::int32_t Row, const std::string& Folder, const std::string& Temp, std::string& Failure);
+
+    // ---- area maintenance: adding an area, deleting a data set, printing the list
+    // (z5ServerSentakuEdit.cpp) ----
+    void AddArea();
+    void DeleteData(std::int32_t ShowFailure);
+    void PrintList();
+    std::unique_ptr<InputDlgRequest> AreaInputDlg;   // the add-area input, made on first use
 
     static bool IsBareCaption(const TxPlButton* Button);
     TxPlButton* FKey(int N) const { return FKeys[static_cast<std::size_t>(N)]; }

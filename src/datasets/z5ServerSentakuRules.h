@@ -69,6 +69,34 @@ struct KeyBar {
 
 KeyBar ComputeKeyBar(const KeyBarInput& in);
 
+// ---- area maintenance: adding an area, deleting a data set ----------------------------------------
+// (defined with the commands in z5ServerSentakuEdit.cpp)
+
+inline constexpr std::int32_t kMaxAreas = 2000;       // areas of one shared drive
+inline constexpr std::int32_t kAreaNameBytes = 10;    // CP932 bytes of a new area's folder name
+
+// The folder name of a new area from what was typed: ASCII letters lower-cased (every other character
+// kept), blanks and full-width blanks trimmed at both ends; "" means nothing is made.
+std::string AreaFolderName(const std::string& Input);
+std::string AreaLimitText();                                  // the 2000th area is refused
+std::string AreaExistsText(const std::string& Folder);        // the folder is there already
+std::string AreaCreateFailedText(const std::string& Folder);  // the folder could not be made
+
+struct DeleteInput {
+    bool HasRow = false;
+    bool MemberRow = false;
+    bool CloudRestricted = false;   // cloud-share restrictions apply
+    std::int32_t Cloud = 0;         // the row's CLOUD
+};
+// Nothing (no row, a member row), the cloud-share refusal, or on to the state check and the agreement.
+enum class DeleteStep { Nothing, RefuseCloud, Ask };
+DeleteStep DecideDelete(const DeleteInput& in);
+extern const char* const kDeleteCloudText;
+extern const char* const kDeleteFailedText;
+// The agreement box's detail lines of a row, its texts as the grid shows them.
+std::vector<std::string> DeleteDetailLines(const std::string& Name, const std::string& Period,
+                                           const std::string& Folder);
+
 // ---- filter -----------------------------------------------------------------------------------------
 
 bool IsEmptyArea(const TDataListRec& Row);

@@ -390,26 +390,9 @@ TEST_F(ServerSentakuTest, DetailsClearAHangingStateAndARebuildClearsTheDamage) {
 
 // ---- the area keys ------------------------------------------------------------------------------------
 
-TEST_F(ServerSentakuTest, TheAreaKeysReachTheirWorkersWhichSayTheyAreNotThereYet) {
+TEST_F(ServerSentakuTest, ABareAreaKeyReachesNothing) {
     standardAreas();
     open("Z");
-    struct Case {
-        int key;
-        const char* label;
-    };
-    for (const Case& c : {Case{4, "領域追加"}, Case{5, "ﾃﾞｰﾀ削除"}, Case{8, "印刷"}}) {
-        SCOPED_TRACE(c.label);
-        grid().SetCurCell(rowOf("sv0001"), 0);
-        box->SetFunctionKeys();
-        ui->answer(mrOk);
-        QKeyEvent up(QEvent::KeyRelease, Qt::Key_F1 + c.key - 1, Qt::NoModifier);
-        box->FormKeyUp(&up);
-        EXPECT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Information,
-                                   .text = std::string("［") + c.label + "］" + kNotAvailableYetText}));
-        ui->clear();
-        EXPECT_TRUE(box->GridHasFocus());
-    }
-    // A bare key reaches nothing.
     grid().SetCurCell(rowOf("sv0002") + 1, 0);
     box->SetFunctionKeys();
     ASSERT_EQ(key(5), "F5:");

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QThread>
 
 #include <algorithm>
@@ -771,6 +772,285 @@ TEST_F(WizardWalkE2E, AClientMakesADataPlaceAndChoosesIt) {
     EXPECT_EQ(query("SELECT COUNT(*) || '|' || MIN(PASNAME) || '|' || MAX(PASNAME) FROM DATALIST_EX WHERE DATAPLACEREC=1;"),
               (std::vector<std::string>{"120|" + dataDir + "01/0001|" + dataDir + "01/0120"}));
     EXPECT_TRUE(fs::is_directory(dataDir + "01")) << "the place's folder was made on the server";
+}
+
+
+// ---- shared data on the network drive ------------------------------------------------------------------
+
+// The builder's root with the network drive Z (its mount table in ZARUMI_MOUNTINFO), whose catalogue row
+// of the shared corporation in sv0001 (REC 2) the test makes an unused slot, so that sv0001 is reached
+// only through the shared-data dialog. The slot keeps its kind and version columns: the wizard's
+// selection lists only rows of the kind and version it asks for. The shared catalogue copy gets the row
+// of the empty area sv0003 that a list update would write.
+//
+// The builder takes most of a minute on a loaded machine: it runs once for the binary, and each test
+// works on a copy whose folders, settings, mount table and catalogue rows name the copy's place.
+const std::string& sharedPristineBase() {
+    static const std::string base = [] {
+        const std::string b = QDir::tempPath().toStdString() + "/zr-e2e-shared-" + std::to_string(::getpid());
+        // The builder as buildDataRoot runs it, with room for a machine under heavy load.
+        QProcess builder;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("FIREBIRD", QString::fromStdString(ZR_BINARY_DIR + "/firebird"));
+        environment.insert("FIREBIRD_LOCK", QString::fromStdString(ZR_BINARY_DIR + "/firebird/lock"));
+        builder.setProcessEnvironment(environment);
+        builder.start("python3", {QString::fromStdString(ZR_SOURCE_DIR + "/tools/build_data_root.py"), "--root",
+                                  QString::fromStdString(b + "/quenda/zuvudizizav"), "--program-dir",
+                                  QString::fromStdString(b + "/program"), "--registry-file",
+                                  QString::fromStdString(b + "/registry.ini"), "--sets", "corp12", "--shared"});
+        if (!builder.waitForFinished(300000)) {
+            builder.kill();
+            builder.waitForFinished(10000);
+        }
+        if (builder.exitStatus() != QProcess::NormalExit || builder.exitCode() != 0)
+            ADD_FAILURE() << "the data-root builder failed: " << builder.readAllStandardError().toStdString();
+        return b;
+    }();
+    static struct Cleanup {
+        ~Cleanup() {
+            std::error_code ec;
+            fs::remove_all(base, ec);
+        }
+    } cleanup;
+    return base;
+}
+
+class SharedDataWalkE2E : public WizardWalkE2E {
+protected:
+    void SetUp() override {
+        // Not the demo root of the other walks: this root is all these need.
+        ASSERT_FALSE(display().empty());
+        const std::string pristine = sharedPristineBase();
+        ASSERT_TRUE(fs::exists(pristine + "/quenda/zuvudizizav/data/vqaccdef.fdb"));
+        base = tmp / "shared";
+        fs::copy(pristine, base, fs::copy_options::recursive);
+        root = base + "/quenda/zuvudizizav";
+        share = root + "/mnt/z/zuvudizizav";
+        for (const std::string& file : {root + "/vqzaimu.ini", root + "/mountinfo", base + "/program/AppInfo.ini"}) {
+            std::string text = readBytes(file);
+            for (std::size_t at; (at = text.find(pristine)) != std::string::npos;)
+                text.replace(at, pristine.size(), base);
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        }
+        std::string moved;
+        for (const char* column : {"DATALIST.PASNAME", "CHILD_DATALIST.PASNAME", "SERVERDATALIST.PASNAME",
+                                   "CHILD_SERVERDATALIST.PASNAME", "DATALIST_EX.PASNAME", "DATAPLACEMAN.PATH",
+                                   "SYSDEF.DATADIR"}) {
+            const std::string c = column;
+            const std::string table = c.substr(0, c.find('.')), field = c.substr(c.find('.') + 1);
+            moved += "UPDATE " + table + " SET " + field + "=REPLACE(" + field + ", '" + pristine + "', '" + base + "');\n";
+        }
+        isql(root + "/data/vqaccdef.fdb",
+             moved +
+                 "UPDATE DATALIST SET ENTTEXT='', SHOUGOU='', DATACODE='', NETDRIVE=0, KYOYULOCK=0, PASNAME='" + root +
+                 "/data/0002' WHERE REC=2;\n"
+                 "INSERT INTO SERVERDATALIST (GROUPID, DRIVELETTER, REC, ENTTEXT, SHOUGOU, PASNAME, DATATYPE, CODETYPE, "
+                 "NENDO, KISHU, KIMATU, VER_MAJOR, VER_MINOR1, VER_MINOR2, GASSAN, DATACODE) VALUES (10000, 'Z', 4, "
+                 "'空き領域', '', '" + share + "/sv0003', 0, 0, 0, '1899-12-30', '1899-12-30', 0, 0, 0, 0, '');\nCOMMIT;");
+        ASSERT_EQ(lines(QByteArray::fromStdString(
+                      isql(root + "/data/vqaccdef.fdb", "SELECT NETDRIVE || '|' || ENTTEXT || '|' FROM DATALIST WHERE REC=2;"))),
+                  std::vector<std::string>{"0||"});
+        ASSERT_EQ(lines(QByteArray::fromStdString(isql(
+                      root + "/data/vqaccdef.fdb",
+                      "SELECT COUNT(*) FROM SERVERDATALIST WHERE PASNAME NOT STARTING WITH '" + share + "/';"))),
+                  std::vector<std::string>{"0"});
+        env = programEnvironment(tmp.path(), base);
+        env.insert("ZARUMI_MOUNTINFO", QString::fromStdString(root + "/mountinfo"));
+    }
+
+    // From the wizard's first page: the selection dialog of the data page, the slot (the second row)
+    // current, and 共有取得 clicked (the buttons of the upper panel take no focus: the mouse reaches
+    // them); the shared-data dialog painted. Empty when it did not come.
+    std::string openTheSharedDialog(const std::string& main, std::string& selection) {
+        next(main, "the data page");
+        if (HasFatalFailure())
+            return {};
+        keys(main, {"Return"});
+        const auto dialog = waitForWindow("^データ選択$");
+        if (!dialog || !waitForStillPicture(*dialog)) {
+            ADD_FAILURE() << "Enter on the data page did not open the selection; shown:" << shown(main);
+            return {};
+        }
+        selection = *dialog;
+        const std::string before = picture(*dialog);
+        keys(*dialog, {"Down"});
+        if (!waitForPicture(*dialog, kWholeWindow, false, [&](const std::string& now) { return now != before; })) {
+            ADD_FAILURE() << "Down did not reach the slot";
+            return {};
+        }
+        xdotool({"mousemove", "--window", QString::fromStdString(*dialog), "44", "20", "click", "1"});
+        const auto shared = waitForWindow("^共有データの選択$");
+        if (!shared || !waitForStillPicture(*shared)) {
+            ADD_FAILURE() << "共有取得 on the slot did not open the shared-data dialog; shown:" << shown(*dialog);
+            return {};
+        }
+        return *shared;
+    }
+
+    std::string base, root, share;
+};
+
+// F8 in the shared-data dialog, プレビュー in the list print dialog, "現在のページを印刷" in the preview:
+// one page of the shared-data list on the PDF printer, its rows in the order of the dialog's list.
+TEST_F(SharedDataWalkE2E, TheSharedListIsPrintedFromItsPreview) {
+    const std::string pdf = tmp / "pdf";
+    fs::create_directories(pdf);
+    env.insert("ZARUMI_PDF_PRINTER", QString::fromStdString(pdf));
+    process.setProcessEnvironment(env);
+    process.start(QString::fromStdString(programPath()), {});
+    ASSERT_TRUE(process.waitForStarted());
+    const std::string main = logInToTheWizard();
+    ASSERT_FALSE(main.empty());
+    std::string selection;
+    const std::string shared = openTheSharedDialog(main, selection);
+    ASSERT_FALSE(shared.empty());
+
+    keys(shared, {"F8"});
+    const auto dialog = waitForWindow("^共有データリストの印刷$");
+    ASSERT_TRUE(dialog) << "F8 opened no print dialog; shown:" << shown(shared);
+    ASSERT_TRUE(waitForStillPicture(*dialog));
+    // OK has the focus; Cancel and the portrait choice lie before プレビュー.
+    keys(*dialog, {"Tab", "Tab", "Tab", "space"});
+    const auto preview = waitForWindow("^印刷プレビュー$");
+    ASSERT_TRUE(preview) << "プレビュー opened no preview; shown:" << shown(shared);
+    ASSERT_TRUE(waitForStillPicture(*preview));
+    const std::vector<std::string> under = otherWindows(*preview);
+    EXPECT_EQ(std::count(under.begin(), under.end(), "共有データリストの印刷"), 0) << "shown:" << shown(*preview);
+    // From the close button, 13 tool buttons on: "現在のページを印刷".
+    std::vector<std::string> tabs(13, "Tab");
+    tabs.push_back("space");
+    keys(*preview, tabs);
+    std::vector<std::string> printed;
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (printed.empty() && std::chrono::steady_clock::now() < end) {
+        for (const auto& e : fs::directory_iterator(pdf))
+            if (e.path().extension() == ".pdf")
+                printed.push_back(e.path().string());
+        QThread::msleep(100);
+    }
+    ASSERT_EQ(printed.size(), 1u) << "no PDF of the current page";
+    ASSERT_TRUE(Screen().answersPing(*preview, 30s));
+
+    // Back to the close button and Space (it closes on the key's release), then Esc for the dialog.
+    std::vector<std::string> back(13, "shift+Tab");
+    back.push_back("space");
+    keys(*preview, back);
+    ASSERT_TRUE(waitForWindowGone("^印刷プレビュー$")) << "shown:" << shown(shared);
+    ASSERT_TRUE(waitForStillPicture(shared));
+    keys(shared, {"Escape"});
+    ASSERT_TRUE(waitForWindowGone("^共有データの選択$")) << "shown:" << shown(selection);
+    keys(selection, {"Escape"});
+    ASSERT_TRUE(waitForWindowGone("^データ選択$")) << "shown:" << shown(main);
+    requestClose(main);
+    ASSERT_TRUE(process.waitForFinished(30000)) << "the wizard stayed open; shown:" << shown(main);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "the program crashed";
+
+    auto textOf = [](const std::string& path) {
+        QProcess p;
+        p.start("pdftotext", {QString::fromStdString(path), "-"});
+        if (!p.waitForFinished(20000)) {
+            p.kill();
+            p.waitForFinished(2000);
+        }
+        return p.readAllStandardOutput().toStdString();
+    };
+    auto infoOf = [](const std::string& path) {
+        QProcess p;
+        p.start("pdfinfo", {QString::fromStdString(path)});
+        if (!p.waitForFinished(20000)) {
+            p.kill();
+            p.waitForFinished(2000);
+        }
+        return p.readAllStandardOutput().toStdString();
+    };
+    const std::string info = infoOf(printed[0]);
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+    const std::string text = textOf(printed[0]);
+    EXPECT_NE(text.find("共有データリスト"), std::string::npos) << text;
+    std::size_t at = 0;
+    for (const char* name : {"共有商事", "合算工業", "01 合算工業", "02 合算工業", "空き領域"}) {
+        const std::size_t found = text.find(name, at);
+        EXPECT_NE(found, std::string::npos) << name << " after byte " << at << " of\n" << text;
+        if (found != std::string::npos)
+            at = found + 1;
+    }
+}
+
+// The shared corporation fetched through the shared-data dialog, with the automatic fetch and store
+// ticked: the wizard exports it, and at the end it is stored back on the share.
+TEST_F(SharedDataWalkE2E, ASharedCorporationIsFetchedExportedAndStoredBack) {
+    const std::string file = tmp / "shared.xml";
+    process.setProcessEnvironment(env);
+    process.start(QString::fromStdString(programPath()), {});
+    ASSERT_TRUE(process.waitForStarted());
+    const std::string main = logInToTheWizard();
+    ASSERT_FALSE(main.empty());
+    std::string selection;
+    const std::string shared = openTheSharedDialog(main, selection);
+    ASSERT_FALSE(shared.empty());
+
+    // The list as the shared catalogue copy has it, sorted by folder: sv0001 first and current.
+    // The selection dialog shows a change with nothing over it but under it the wizard.
+    auto changed = [&](const std::string& before) {
+        return waitForPicture(selection, kWholeWindow, false, [&](const std::string& now) {
+            return now != before && otherWindows(selection) == std::vector<std::string>{kFullTitle};
+        });
+    };
+    const std::string before = picture(selection);
+    keys(shared, {"F12"});
+    ASSERT_TRUE(waitForWindowGone("^共有データの選択$")) << "F12 did not choose sv0001; shown:" << shown(selection);
+    ASSERT_TRUE(changed(before)) << "the slot did not receive sv0001; shown:" << shown(selection);
+    EXPECT_EQ(lines(QByteArray::fromStdString(isql(root + "/data/vqaccdef.fdb",
+                                                   "SELECT NETDRIVE || '|' || KYOYULOCK || '|' || PASNAME FROM DATALIST "
+                                                   "WHERE REC=2;"))),
+              std::vector<std::string>{"1|1|" + share + "/sv0001"});
+    EXPECT_EQ(IniFile(share + "/sv0001/vqacc.ini").readString("DATASTS", "SHARE_STATUS", ""), "2");
+
+    // Tab leads from the list to the box "共有データの取得と保管を自動化する"; Space ticks it, and back.
+    const std::string unticked = picture(selection);
+    keys(selection, {"Tab", "space"});
+    ASSERT_TRUE(changed(unticked)) << "the box was not ticked";
+    const std::string ticked = picture(selection);
+    keys(selection, {"shift+Tab"});
+    ASSERT_TRUE(changed(ticked)) << "the list did not take the focus back";
+    const std::string dataPage = picture(main, kDataInfoList);
+    keys(selection, {"F12"});
+    ASSERT_TRUE(waitForWindowGone("^データ選択$")) << "F12 did not choose the fetched row; shown:" << shown(main);
+    ASSERT_TRUE(waitForNewPicture(main, dataPage, kDataInfoList)) << "shown:" << shown(main);
+
+    next(main, "the file page");
+    if (HasFatalFailure())
+        return;
+    keys(main, {"ctrl+a"});
+    typeText(main, file);
+    next(main, "the summary");
+    if (HasFatalFailure())
+        return;
+    keys(main, {"alt+f"});
+    const auto done = waitForWindow("^情報", 60s);
+    ASSERT_TRUE(done) << "no box after Finish; shown:" << shown(main);
+    keys(*done, {"Return"});
+    ASSERT_TRUE(process.waitForFinished(60000)) << "the wizard stayed open after the export; shown:" << shown(main);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+
+    // sv0001 holds the demo corporation's assets: the data part is the hand-written file's.
+    ASSERT_TRUE(fs::exists(file));
+    auto dataPart = [](const std::string& text) {
+        const std::size_t from = text.find("<DATA>"), to = text.find("</DATA>");
+        return from == std::string::npos || to == std::string::npos ? std::string() : text.substr(from, to - from);
+    };
+    const std::string written = dataPart(readBytes(file));
+    ASSERT_FALSE(written.empty());
+    const std::string difference = firstDifference(written, dataPart(golden()));
+    EXPECT_TRUE(difference.empty()) << difference;
+
+    // Stored back: the share holds the working copy, free again, and the row is no longer held.
+    EXPECT_EQ(readBytes(share + "/sv0001/rarev.uvu"), readBytes(root + "/data/0002/rarev.uvu"));
+    EXPECT_EQ(IniFile(share + "/sv0001/vqacc.ini").readString("DATASTS", "SHARE_STATUS", ""), "1");
+    EXPECT_EQ(lines(QByteArray::fromStdString(
+                  isql(root + "/data/vqaccdef.fdb", "SELECT NETDRIVE || '|' || KYOYULOCK FROM DATALIST WHERE REC=2;"))),
+              std::vector<std::string>{"1|0"});
 }
 
 } // namespace
