@@ -266,9 +266,15 @@ public:   // the refusal cases prepare the fixture through lambdas
 
     // The data set as built, under this case's ID, its cloud time a fraction past the built second.
     void resetDataSet(const std::string& holder = {}) {
-        test::ExecOnDatabase(dataFolder + "/rarev.uvu",
+        test::ExecOnDatabase(database(),
                              "UPDATE ACCDEF1 SET WEB_HOLDER='" + (holder.empty() ? id : holder) +
                                  "', CLOUD_LINE=3, CLOUD_TIME='2024-05-01 10:00:00.3000' WHERE REC=1");
+    }
+
+    // The data set's database as the tests reach it: through the server in client/server mode, so that
+    // one engine alone works on the file.
+    std::string database() const {
+        return (ConnectMode == 1 ? SysDef.HostName + ":" : std::string()) + dataFolder + "/rarev.uvu";
     }
 
     void changeIds(const std::function<void(QJsonObject&)>& change) {
@@ -337,7 +343,7 @@ public:   // the refusal cases prepare the fixture through lambdas
         return rec.STATUS;
     }
     std::string cloudTime() const {
-        return test::QueryOnDatabase(dataFolder + "/rarev.uvu",
+        return test::QueryOnDatabase(database(),
                                      "SELECT CAST(CLOUD_TIME AS VARCHAR(24)) FROM ACCDEF1 WHERE REC=1");
     }
 
@@ -439,6 +445,61 @@ TEST_F(CloudShareOperations, ReceiveOfAnOutdatedDataSetDownloadsUnlessInUse) {
         {"different, in use by this site, quiet", "2024/05/02 08:00:00", "2", true, "", 5, {"1724"}, true, ""},
         {"no time, free", "0000/00/00 00:00:00", "1", false, "", 0, {"1724"}, true, ""},
     });
+}
+
+// "localhost/<port>" of the test command's Firebird server, or "".
+std::string fbServerHost() {
+    const std::string host = testenv::readEnvFile(ZR_BINARY_DIR + "/fbserver.env")["ZR_FB_SERVER"];
+    return host;
+}
+
+TEST_F(CloudShareOperations, AnotherClientAttachedRefusesOrGivesTheQuietCode) {
+    const std::string host = fbServerHost();
+    ASSERT_FALSE(host.empty()) << "no Firebird test server: run the tests through tools/test.sh";
+    // Client/server from here on: the system database, the data set and the other client through the server.
+    DM = nullptr;
+    dm.reset();
+    ConnectMode = 1;
+    SysDef.HostName = host;
+    dm = std::make_unique<TDM>();
+    DM = dm.get();
+    ASSERT_TRUE(dm->fnAccDefConnected("", 1));
+    fb::Database other;
+    test::SetTestDatabase(other, database());
+    other.connect();
+
+    struct Case {
+        const char* name;
+        std::string sendTime, share;
+        bool quiet;
+        int result;
+        std::vector<std::string> requests;
+        std::string box;
+    } cases[] = {
+        {"not quiet", kBuiltTime, "1", false, 1, {}, "このデータは他のオペレータが使用中です。 "},
+        {"quiet, current", kBuiltTime, "1", true, 6, {"1724", "1833"}, ""},
+        {"quiet, outdated, in use", "2024/05/02 08:00:00", "2", true, 6, {"1724"}, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (*ui).clear();
+        const std::string who = id + "C" + std::to_string(n++);
+        resetDataSet(who);
+        putAccount(who, c.sendTime, c.share);
+        if (!c.box.empty())
+            (*ui).answer(mrOk);
+        EXPECT_EQ(tusin().CloudShareReceive(dataFolder, 1, c.quiet ? 1 : 0), c.result);
+        EXPECT_EQ(codes(who), c.requests);
+        EXPECT_EQ(receives, 0);
+        if (c.box.empty()) {
+            EXPECT_TRUE((*ui).boxes().empty());
+        } else {
+            EXPECT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Information, .text = c.box, .buttons = std::vector<int>{mrOk}}));
+        }
+        expectDataSetLeftFree();
+    }
+    other.disconnect();
 }
 
 TEST_F(CloudShareOperations, RefusalsEndWithOneAndTheirMessage) {
