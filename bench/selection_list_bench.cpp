@@ -8,6 +8,7 @@
 // its lines, prepared for a modal start (the catalogue read and the list drawn) and shown, until the
 // list has been painted once (offscreen). Prints the median time of each and their ratio (target: at
 // most 1.5), by the wall clock and by the CPU time of the process.
+#include "comm/z5DataTusinCloudShare.h"
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
 #include "datasets/DataSentakuBox.h"
@@ -175,7 +176,7 @@ int main(int argc, char** argv) {
     // The dialog's companions as the program installs them at start-up.
     Service<Maker<IDataInfomation>>::install(makerOf<IDataInfomation, TDataInfomation>());
     Service<Maker<IDataSentakuListCtl>>::install(makerOf<IDataSentakuListCtl, TDataSentakuListCtlService>());
-    Service<Maker<IDataTusin>>::install(makerOf<IDataTusin, TDataTusinStandIn>());
+    InstallDataTusin();
     Service<Maker<IDbUpdateCheck>>::install(makerOf<IDbUpdateCheck, TDbUpdateCheckBox>());
     Service<Maker<IDataSentakuInfo>>::install(makerOf<IDataSentakuInfo, TDataSentakuInfoAdapter>());
     Service<Maker<IDataSyosaiInfoBox>>::install(makerOf<IDataSyosaiInfoBox, TDataSyosaiInfoBox>());

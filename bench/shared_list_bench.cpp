@@ -8,6 +8,7 @@
 //   - LoadList from the catalogue copy plus ShowList(-1) (best of five), the dialog's every showing,
 //   - RebuildList (once), the list update,
 // and prints each with its ratio to the floor. Target: the showing at most 3 times the floor.
+#include "comm/z5DataTusinCloudShare.h"
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
 #include "datasets/DataSentakuWorkers.h"
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
 
     Service<Maker<IDataSentakuInfo>>::install(makerOf<IDataSentakuInfo, TDataSentakuInfoAdapter>());
     Service<Maker<IDataSyosaiInfoBox>>::install(makerOf<IDataSyosaiInfoBox, TDataSyosaiInfoBox>());
-    Service<Maker<IDataTusin>>::install(makerOf<IDataTusin, TDataTusinStandIn>());
+    InstallDataTusin();
     Service<Maker<IServerSentakuWorkers>>::install(makerOf<IServerSentakuWorkers, TServerSentakuWorkers>());
     TDM dm;
     DM = &dm;

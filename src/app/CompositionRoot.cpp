@@ -1,6 +1,7 @@
 #include "app/CompositionRoot.h"
 
 #include "app/WizardServices.h"
+#include "comm/z5DataTusinCloudShare.h"
 #include "data/uAccBackup.h"
 #include "data/uAccDM.h"
 #include "data/uAccDataInfomation.h"
@@ -15,6 +16,7 @@
 #include "platform/caller_link.h"
 #include "platform/service.h"
 #include "platform/uiservice.h"
+#include "platform/uiservice_journal.h"
 #include "print/QuillmarPrint.h"
 #include "ui/FormsUiService.h"
 #include "ui/SDIDatabase.h"
@@ -39,7 +41,7 @@ public:
 
 void InstallServices() {
     // Platform: boxes and file dialogs, the calling program's window.
-    Service<UiService>::install(std::make_unique<FormsUiService>());
+    Service<UiService>::install(WithBoxJournal(std::make_unique<FormsUiService>()));
     Service<CallerLink>::install(std::make_unique<X11CallerLink>());
     Service<IPrintRuns>::install(std::make_unique<TQuillmarRuns>());
 
@@ -49,7 +51,8 @@ void InstallServices() {
     Service<uAccBackup::IBackupRename>::install(std::make_unique<uAccBackup::TStdRename>());
     Service<Maker<IDataInfomation>>::install(makerOf<IDataInfomation, TDataInfomation>());
     Service<Maker<IDataSentakuListCtl>>::install(makerOf<IDataSentakuListCtl, TDataSentakuListCtlService>());
-    Service<Maker<IDataTusin>>::install(makerOf<IDataTusin, TDataTusinStandIn>());
+    // The one data communication factory of the wizard and the selection dialogs.
+    InstallDataTusin();
 
     // Framework forms: the information re-read on first show and the browser. The period panels have no
     // provider in this program (IKikanSetup stays empty), and the forms keep their sizes and history

@@ -1,5 +1,6 @@
 #include "comm/z5DataTusin.h"
 
+#include "comm/z5DataTusinCloudShare.h"
 #include "comm/z5DataTusinRules.h"
 #include "data/uAccDM.h"
 #include "data/uAccDataInfomation.h"
@@ -72,7 +73,9 @@ TfmDataTusin::TfmDataTusin(QWidget* parent)
             CMFocusChanged();
     });
 
-    client_ = std::make_unique<tusin::TTusinRequestClient>(tusin::ServerSettingsOf(z5AppInfo::AppInfo));
+    // The requests' network steps run on the worker, so the wait windows keep painting meanwhile.
+    client_ = std::make_unique<tusin::TTusinRequestClient>(tusin::ServerSettingsOf(z5AppInfo::AppInfo),
+                                                           tusin::WorkerTransports());
     client_->Hooks.UpdateCloudTime = [this](TDateTime time) { return UpdateCloudTime(time); };
     client_->Hooks.DisableFKeys = [this] {
         FKey(5)->setEnabled(false);

@@ -146,6 +146,21 @@ public:
     static std::string SendWorkFolder();
     bool ReceiveData();   // z5DataTusinReceive.cpp
 
+    // ---- cloud-share operations (z5DataTusinCloudShare.cpp); 0 done, 1 not ----
+    std::int32_t CloudShareSend(const std::string& Folder, const std::string& WaitCaption, bool Auto);
+    // 5 and 6 in the quiet call only.
+    std::int32_t CloudShareReceive(const std::string& Folder, bool Auto, bool Quiet);
+    std::int32_t CloudShareReceiveKyoyu(const std::string& Folder, bool Auto);
+    std::int32_t CloudShareRelease(const std::string& Folder);
+    // The transfers these operations run (true: failed or refused); tests put other steps in their place.
+    std::function<bool()> SendStep = [this] { return SendData(); };
+    std::function<bool()> ReceiveStep = [this] { return ReceiveData(); };
+    // The authentication window (a TfmWaitMess2) while it exists.
+    QPointer<QDialog> FAuthWindow;
+    void ShowAuthWindow();
+    void ShowAuthWindowDone();
+    void FreeAuthWindow();
+
     // ---- values on the form's own connection (z5DataTusinDb.cpp) ----
     std::int32_t ReadCombinedDataKind();
     std::int32_t WriteCombinedDataKind();

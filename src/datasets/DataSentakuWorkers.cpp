@@ -68,23 +68,6 @@ bool TDataSentakuInfoAdapter::IsDataPasswordAuth(const std::string& Folder) {
 bool TDataSentakuInfoAdapter::IsDataSiyouKengen(const std::string& Folder) { return info_->IsDataSiyouKengen(Folder); }
 
 // ---- stand-ins ----
-std::int32_t TDataTusinStandIn::CloudShareReceive(const std::string&, std::int32_t, std::int32_t) {
-    ShowNotAvailableYet("クラウドシェア");
-    return 9;
-}
-std::int32_t TDataTusinStandIn::CloudShareSend(const std::string&, const std::string&, std::int32_t) {
-    ShowNotAvailableYet("クラウドシェア");
-    return 9;
-}
-std::int32_t TDataTusinStandIn::CloudShareReceiveKyoyu(const std::string&, std::int32_t) {
-    ShowNotAvailableYet("クラウドシェア");
-    return 1;
-}
-std::int32_t TDataTusinStandIn::CloudShareRelease(const std::string&) {
-    ShowNotAvailableYet("クラウドシェア");
-    return 1;
-}
-
 std::int32_t TTusinSetteiStandIn::CloudShareSettei(const std::string&) {
     ShowNotAvailableYet("クラウドシェアの設定");
     return 9;

@@ -175,15 +175,6 @@ private:
     std::unique_ptr<TDataInfomation> info_;
 };
 
-class TDataTusinStandIn : public IDataTusin {
-public:
-    std::int32_t CloudShareReceive(const std::string&, std::int32_t, std::int32_t) override;
-    std::int32_t CloudShareSend(const std::string&, const std::string&, std::int32_t) override;
-    std::int32_t CloudShareReceiveKyoyu(const std::string&, std::int32_t) override;
-    std::int32_t CloudShareRelease(const std::string&) override;
-    std::string ReceiveFolder() const override { return {}; }
-};
-
 class TTusinSetteiStandIn : public ITusinSettei {
 public:
     std::int32_t CloudShareSettei(const std::string&) override;

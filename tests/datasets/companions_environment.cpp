@@ -2,6 +2,7 @@
 // companions exist (the real update check, data-set information, details and data places dialogs,
 // stand-ins for the rest). A test
 // overrides one for its scope with ScopedService.
+#include "comm/z5DataTusinCloudShare.h"
 #include "datasets/DataSentakuWorkers.h"
 #include "datasets/z5DataSyosaiInfo.h"
 #include "datasets/z5DataPlaceMan.h"
@@ -22,7 +23,7 @@ public:
         Service<Maker<IServerSentakuBox>>::install(makerOf<IServerSentakuBox, TServerSentakuBox>());
         Service<Maker<IServerSentakuWorkers>>::install(makerOf<IServerSentakuWorkers, TServerSentakuWorkers>());
         Service<Maker<IDataPlaceBox>>::install(makerOf<IDataPlaceBox, TDataPlaceBox>());
-        Service<Maker<IDataTusin>>::install(makerOf<IDataTusin, TDataTusinStandIn>());
+        InstallDataTusin();
         Service<Maker<ITusinSettei>>::install(makerOf<ITusinSettei, TTusinSetteiStandIn>());
         Service<Maker<IDataSentakuWorkers>>::install(makerOf<IDataSentakuWorkers, TDataSentakuWorkersStandIn>());
     }
