@@ -304,7 +304,6 @@ bool TfmDataTusin::ReceiveData() {
         WaitBetweenSteps();
 
         // 13. The combined-data settings the received data set keeps.
-        raise();
         activateWindow();
         xAnimeProgressDialog1->Close();
         const bool standAlone = ConnectMode == cmStandAlone;
