@@ -396,3 +396,65 @@ TEST_F(RestoreReceivedTest, TheComparisonsReadTheirRecordsAndRefuseEmptyOnes) {
 
 } // namespace
 } // namespace zr
+
+namespace zr {
+namespace {
+
+TEST_F(RestoreReceivedTest, TheCatalogueRowOfAStandAloneDataFolder) {
+    const std::string sys = sysDir + "/vqaccdef.fdb";
+    test::ExecOnDatabase(sys, "UPDATE OR INSERT INTO DATALIST (REC, GROUPID, ENTTEXT, PASNAME) VALUES (12, 10000, "
+                              "'old', '" + sysDir + "/0012') MATCHING (REC)");
+    test::ExecOnDatabase(sys, "INSERT INTO CHILD_DATALIST (REC, ROWNO, GROUPID, ENTTEXT, PASNAME) VALUES (12, 1, 10000, "
+                              "'old', '" + sysDir + "/0012/03')");
+    test::ExecOnDatabase(sys, "INSERT INTO CHILD_DATALIST (REC, ROWNO, GROUPID, ENTTEXT, PASNAME) VALUES (12, 2, 10000, "
+                              "'old', '" + sysDir + "/0012/003')");
+    struct Case {
+        std::string folder;
+        const char* gassan;
+        std::string written;   // the query that reads the written name back; empty: nothing written
+        std::optional<ExpectedBox> box;
+    } cases[] = {
+        {sysDir + "/0012", "0", "SELECT ENTTEXT FROM DATALIST WHERE REC=12", std::nullopt},
+        {sysDir + "/0012/03", "10", "SELECT ENTTEXT FROM CHILD_DATALIST WHERE REC=12 AND ROWNO=1", std::nullopt},
+        {sysDir + "/0012/003", "10", "SELECT ENTTEXT FROM CHILD_DATALIST WHERE REC=12 AND ROWNO=2", std::nullopt},
+        {sysDir + "/0012/0003x", "10", "",
+         ExpectedBox{.type = MsgDlgType::Error, .text = "C_DATALISTが更新出来ません。(1)", .buttons = std::vector<int>{mrYes}}},
+        {sysDir + "/0012/04", "10", "",
+         ExpectedBox{.type = MsgDlgType::Error, .text = "C_DATALISTが更新出来ません。(2)", .buttons = std::vector<int>{mrYes}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        (*ui).clear();
+        if (c.box)
+            (*ui).answer(mrYes);
+        form->FGassanKbn = c.gassan;
+        TDataSentakuRec row;
+        row.REC = 1;   // the row's own number is not what is written to
+        row.PASNAME = c.folder;
+        row.ENTTEXT = "新しい名前";
+        row.NENDO = 7;
+        row.KISHU = date::encode(2024, 4, 1);
+        row.KIMATU = date::encode(2025, 3, 31);
+        form->FDataRows.assign(1, row);
+        EXPECT_NO_THROW(form->UpdateDataListRecord(0));
+        if (c.box)
+            EXPECT_TRUE(IsOneBox(*ui, *c.box));
+        else
+            EXPECT_TRUE((*ui).boxes().empty());
+        if (!c.written.empty())
+            EXPECT_EQ(catalogue(c.written), "新しい名前");
+    }
+    // Nothing else was written.
+    EXPECT_EQ(catalogue("SELECT ENTTEXT FROM DATALIST WHERE REC=1"), "デモ株式会社");
+    // A blank folder is refused before anything is written.
+    form->FDataRows[0].PASNAME = " 　";
+    try {
+        form->UpdateDataListRecord(0);
+        ADD_FAILURE() << "no refusal";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "データフォルダパスが不正です。\r処理を中止します。");
+    }
+}
+
+} // namespace
+} // namespace zr
