@@ -458,3 +458,150 @@ TEST_F(RestoreReceivedTest, TheCatalogueRowOfAStandAloneDataFolder) {
 
 } // namespace
 } // namespace zr
+
+// ---- client/server: the data sets on the private Firebird server ------------------------------------
+
+namespace zr {
+namespace {
+
+std::string serverValue(const std::string& key) {
+    std::ifstream in(ZR_BINARY_DIR + "/fbserver.env");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    return {};
+}
+
+class RestoreReceivedServerTest : public RestoreReceivedTest {
+protected:
+    void SetUp() override {
+        RestoreReceivedTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        host = serverValue("ZR_FB_SERVER");
+        const std::string data = serverValue("ZR_FB_SERVER_DATA");
+        const std::string work = serverValue("ZR_FB_SERVER_WORK");
+        ASSERT_FALSE(host.empty() || data.empty() || work.empty())
+            << "no Firebird test server: run the tests through tools/test.sh";
+        // The received backup is made here, before the server holds anything of the copy.
+        receive(2, Trailer{});
+        delete form.data();
+        dm->IBDatabaseDEF.disconnect();
+        const std::string name = "recv" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+        serverRoot = data + "/" + name;
+        fs::copy(root, serverRoot, fs::copy_options::recursive);
+        root = serverRoot;
+        sysDir = root + "/data";
+        SysDef.DataRoot = root;
+        SysDef.SysDir = sysDir;
+        SysDef.TempFolder = root + "/temp";
+        SysDef.BackupWorkFolder = work + "/" + name;
+        SysDef.HostName = host;
+        ConnectMode = 1;
+        ASSERT_TRUE(dm->fnAccDefConnected("", 1));
+        // The catalogue names the copies' folders.
+        for (int rec : {1, 2})
+            serverExec(sysDir + "/vqaccdef.fdb",
+                       "UPDATE DATALIST SET PASNAME='" + folder(rec) + "' WHERE REC=" + std::to_string(rec));
+        form = new TfmDataTusin();
+        form->Clock = std::make_unique<tusin::TRecordingStepClock>();
+        form->FSyoriType = 21;
+        form->FTargetFolder = folder(1);
+        form->FBackupFileName = "vuzaz.fbk";
+    }
+    void TearDown() override {
+        RestoreReceivedTest::TearDown();
+        if (!serverRoot.empty())
+            fs::remove_all(serverRoot);
+        if (!SysDef.BackupWorkFolder.empty())
+            fs::remove_all(SysDef.BackupWorkFolder);
+    }
+
+    // Through the server, which holds the files.
+    void serverExec(const std::string& path, const std::string& sql) {
+        fb::Database db;
+        test::SetTestDatabase(db, host + ":" + path);
+        db.connect();
+        fb::Transaction t(db);
+        t.start();
+        fb::Statement s(db, t);
+        s.setSql(sql);
+        s.execute();
+        t.commit();
+    }
+    std::string serverQuery(const std::string& path, const std::string& sql) {
+        fb::Database db;
+        test::SetTestDatabase(db, host + ":" + path);
+        db.connect();
+        fb::Transaction t(db);
+        t.start();
+        fb::Statement s(db, t);
+        s.setSql(sql);
+        s.open();
+        const std::string v = s.eof() ? std::string() : s.field(0u).asString();
+        s.close();
+        t.commit();
+        return v;
+    }
+
+    static inline int counter = 0;
+    std::string host, serverRoot;
+};
+
+TEST_F(RestoreReceivedServerTest, TheCatalogueTableFollowsTheSystemDataFolder) {
+    const std::string sys = sysDir + "/vqaccdef.fdb";
+    const std::string elsewhere = root + "/elsewhere/0001";
+    serverExec(sys, "UPDATE OR INSERT INTO DATAPLACEMAN (REC, ORDERKBN, NAME, PATH) VALUES (77, 0, 'x', '" + root +
+                        "/elsewhere') MATCHING (REC)");
+    serverExec(sys, "UPDATE OR INSERT INTO DATALIST_EX (DATAPLACEREC, REC, GROUPID, ENTTEXT, PASNAME) VALUES (77, 1, "
+                    "10000, 'old', '" + elsewhere + "') MATCHING (DATAPLACEREC, REC)");
+    struct Case {
+        std::string folder;
+        std::string query;
+    } cases[] = {
+        {folder(1), "SELECT ENTTEXT FROM DATALIST WHERE REC=1"},
+        {elsewhere, "SELECT ENTTEXT FROM DATALIST_EX WHERE DATAPLACEREC=77 AND REC=1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        TDataSentakuRec row;
+        row.PASNAME = c.folder;
+        row.ENTTEXT = "新しい名前";
+        row.KISHU = date::encode(2024, 4, 1);
+        row.KIMATU = date::encode(2025, 3, 31);
+        form->FDataRows.assign(1, row);
+        EXPECT_NO_THROW(form->UpdateDataListRecord(0));
+        fb::commitQuietly(dm->IBTransactionDEF);
+        EXPECT_EQ(serverQuery(sys, c.query), "新しい名前");
+    }
+    EXPECT_EQ(serverQuery(sys, "SELECT ENTTEXT FROM DATALIST WHERE REC=2"), "ザルミ商事");
+    EXPECT_TRUE((*ui).boxes().empty());
+}
+
+TEST_F(RestoreReceivedServerTest, AnotherAttachmentStopsTheRestoreAndARoundTripReplacesTheDataSet) {
+    const std::string target = folder(1) + "/rarev.uvu";
+    {
+        fb::Database other;
+        test::SetTestDatabase(other, host + ":" + target);
+        other.connect();
+        (*ui).answer(mrOk);
+        EXPECT_FALSE(form->RestoreReceived(true));
+        EXPECT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Warning, .text = "このデータは他のオペレータが使用中です。 ",
+                                   .buttons = std::vector<int>{mrOk}}));
+    }
+    EXPECT_EQ(serverQuery(target, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), "デモ株式会社");
+
+    (*ui).clear();
+    (*ui).answer(mrOk);   // the comparison: another company
+    EXPECT_TRUE(form->RestoreReceived(true));
+    EXPECT_EQ(serverQuery(target, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), "ザルミ商事株式会社");
+    fb::commitQuietly(dm->IBTransactionDEF);
+    EXPECT_EQ(serverQuery(sysDir + "/vqaccdef.fdb", "SELECT ENTTEXT FROM DATALIST WHERE REC=1"), "ザルミ商事");
+    ASSERT_FALSE(form->FKeptDatabase.empty());
+    form->DropKeptDatabase();
+    EXPECT_FALSE(fs::exists(target + ".rcv_"));
+}
+
+} // namespace
+} // namespace zr
