@@ -319,11 +319,13 @@ bool TfmDataTusin::ReceiveData() {
             FGassanKbn = write.Kind;
             FGassanCount = write.Count;
             WriteCombinedDataKind();
-            // The write reports its own errors; a data set that did not take them is no finished receive.
+            // The write reports its own errors; a data set that holds other values afterwards is no
+            // finished receive (one without the settings' rows has nothing to take them).
             FGassanKbn.clear();
             FGassanCount.clear();
             ReadCombinedDataKind();
-            if (FGassanKbn != write.Kind || FGassanCount != write.Count) {
+            if ((!FGassanKbn.empty() && FGassanKbn != write.Kind) ||
+                (!FGassanCount.empty() && FGassanCount != write.Count)) {
                 failed = true;
                 break;
             }

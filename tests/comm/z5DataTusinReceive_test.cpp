@@ -446,6 +446,8 @@ TEST_F(ReceiveDataTest, AFailedReceiveLeavesTheDataSetAsItWas) {
 TEST_F(ReceiveDataTest, TheCombinedDataSettingsTheReceivedDataSetKeeps) {
     const auto setKind = [&](int rec, const std::string& kind, const std::string& count) {
         test::ExecOnDatabase(database(rec), "DELETE FROM ACCREG WHERE AGROUP='基本設定' AND ACODE IN ('合算データ区分','合算データ数')");
+        if (kind.empty())
+            return;   // a data set without the settings' rows
         test::ExecOnDatabase(database(rec), "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '合算データ区分', '整数', '" + kind + "')");
         test::ExecOnDatabase(database(rec), "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '合算データ数', '整数', '" + count + "')");
     };
@@ -462,7 +464,9 @@ TEST_F(ReceiveDataTest, TheCombinedDataSettingsTheReceivedDataSetKeeps) {
     } cases[] = {
         {"1", "3", "0", "0", "1/3"},
         {"0", "0", "10", "4", "0/0"},
-        {"0", "0", "1", "2", "1/2"},
+        // Without the rows: the kind row the data layer adds when it reads the restored data set takes the
+        // saved kind, the count has no row to take it; the receive still completes.
+        {"2", "5", "", "", "2/"},
     };
     registerId();
     for (const Case& c : cases) {
