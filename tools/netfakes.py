@@ -35,12 +35,13 @@ import socketserver
 import ssl
 import subprocess
 import sys
+import tempfile
 import threading
 import urllib.parse
 import warnings
 
 from pyftpdlib.authorizers import AuthenticationFailed, DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FileProducer, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 HOST = "127.0.0.1"
@@ -536,7 +537,7 @@ def velmora_done(request):
 # ---------------------------------------------------------------------------------------------------
 # FTP
 
-FAULTS = {"login", "cwd", "stor", "truncate", "no_size", "silent"}
+FAULTS = {"login", "cwd", "stor", "truncate", "no_size", "silent", "retr_half"}
 
 
 class StateAuthorizer(DummyAuthorizer):
@@ -605,6 +606,23 @@ class FaultyHandler(FTPHandler):
             self.respond("553 Destination exists.")
             return
         return super().ftp_RNTO(path)
+
+    def ftp_RETR(self, file):
+        # "retr_half": the data connection carries the first half of the file and the server then reports
+        # the transfer complete, as a link that broke off unnoticed would leave it.
+        if "retr_half" in self.zr_faults:
+            try:
+                with open(file, "rb") as f:
+                    data = f.read()
+            except OSError as err:
+                self.respond("550 %s." % err.strerror)
+                return
+            half = tempfile.NamedTemporaryFile()
+            half.write(data[:len(data) // 2])
+            half.seek(0)
+            self.push_dtp_data(FileProducer(half, self._current_type), isproducer=True, file=half, cmd="RETR")
+            return file
+        return super().ftp_RETR(file)
 
     def on_file_received(self, file):
         if "truncate" in self.zr_faults:

@@ -14,6 +14,7 @@
 #include "comm/xPzConv.h"
 #include "comm/z5DataTusinSteps.h"
 #include "data/uAccServices.h"
+#include "data/uDataInfomationIntf.h"
 #include "platform/fb/database.h"
 #include "platform/fb/statement.h"
 #include "ui/SDI.h"
@@ -22,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,6 +147,25 @@ public:
     // The send work folder "ComS" in the process's private work folder.
     static std::string SendWorkFolder();
     bool ReceiveData();   // z5DataTusinReceive.cpp
+    // The receive's restore and catalogue steps (z5DataTusinRestore.cpp) and the comparison of the
+    // received data with the data in use (z5DataTusinCompare.cpp).
+    bool RestoreReceived(bool ShowError);
+    std::int32_t GetDataListRecord();
+    void UpdateDataListRecord(std::int32_t Index);
+    bool CheckDataDifference(const std::string& Word, const TDataInfomationRec& Source,
+                             const TDataInfomationRec& Target);
+    bool CompareRestoredData(const std::string& Word, const std::string& Host, const std::string& TargetFolder,
+                             const std::string& SourceFolder);
+    bool CompareDataInfo(const std::string& Word, const TDataInfomationRec& Source, const std::string& TargetFolder);
+    // The data set in use as it was before the receive touched it (database and status file copied
+    // beside it under a work name, its catalogue row remembered) until the receive ends: put back when a
+    // step fails, removed when the receive succeeds.
+    std::string FKeptDatabase;
+    std::string FKeptStatusFile;
+    std::optional<TDataSentakuRec> FKeptRow;
+    bool KeepDataSet(const std::string& Folder);
+    void DropKeptDatabase();
+    bool PutBackKeptDatabase();
 
     // ---- cloud-share operations (z5DataTusinCloudShare.cpp); 0 done, 1 not ----
     std::int32_t CloudShareSend(const std::string& Folder, const std::string& WaitCaption, bool Auto);

@@ -1,0 +1,486 @@
+// The data-set receive end to end (stand-alone, the embedded engine, copies of the builder's data sets)
+// against the loopback membership and relay FTP fakes: a cloud-share receive that replaces the data set
+// in use and records the server time, the refusals before anything is requested, the failures of every
+// step (after which the data set in use is byte for byte as before and the area is released only when
+// this receive took it), the combined-data settings the received data set keeps, and the wait window's
+// step boxes. The transfer file is made here from a backup of another data set with the backup thread's
+// trailer, the LHA writer and the file cipher under the transfer's pass phrase.
+#include "comm/z5DataTusin.h"
+#include "comm/z5DataTusinReceiveRules.h"
+#include "comm/z5DataTusinRules.h"
+#include "comm/z5WaitMess.h"
+#include "common/build_dirs.h"
+#include "common/built_data_root.h"
+#include "common/net_test_env.h"
+#include "common/one_box.h"
+#include "common/test_database.h"
+#include "data/ending_double.h"
+#include "data/saved_globals.h"
+#include "data/uAccDM.h"
+#include "data/uAccDataInfomation.h"
+#include "data/uAccIBError.h"
+#include "data/uBackupRestoreThread.h"
+#include "data/uDataInfomationIntf.h"
+#include "data/z5AppInfo.h"
+#include "platform/fb/environment.h"
+#include "platform/fb/transaction.h"
+#include "platform/file_cipher/file_cipher.h"
+#include "platform/lha/lha_archive.h"
+#include "platform/service.h"
+#include "platform/uiservice_double.h"
+#include "ui/PerfectGrid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace zr {
+namespace {
+
+namespace fs = std::filesystem;
+namespace testenv = net::testenv;
+
+const std::string ServiceNow = "2024/06/10 09:15:30";
+const std::string Password = "abc123";
+
+std::string sha256(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+// A step clock that also notes the wait window's step boxes at every pause.
+struct BoxState {
+    std::string caption;
+    bool checked;
+    TColor color;
+    bool visible;
+};
+class WatchingClock : public tusin::TStepClock {
+public:
+    void Pause(int Milliseconds) override {
+        Pauses.push_back(Milliseconds);
+        if (Milliseconds != tusin::StepPauseMilliseconds)
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* wait = qobject_cast<TfmWaitMess*>(w); wait && wait->isVisible()) {
+                std::vector<BoxState> boxes;
+                for (int i = 1; i <= 5; ++i) {
+                    QCheckBox* b = wait->CheckBox(i);
+                    const QColor c = b->palette().color(QPalette::WindowText);
+                    boxes.push_back({b->text().toStdString(), b->isChecked(),
+                                     static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16)),
+                                     b->isVisibleTo(wait)});
+                }
+                Windows.push_back({wait->width(), wait->height()});
+                Steps.push_back(boxes);
+            }
+    }
+    std::vector<int> Pauses;
+    std::vector<std::vector<BoxState>> Steps;
+    std::vector<std::pair<int, int>> Windows;
+};
+
+// What a transfer file is made of, and what is wrong with it.
+struct Make {
+    std::optional<std::string> shougou;   // the trailer's company (the data set's own when empty)
+    std::string member;                   // the archive's member; the backup name when empty
+    bool flipByte = false;
+    bool garbage = false;                 // a backup the restore refuses
+    bool empty = false;
+    int gassan = 0;
+};
+
+class ReceiveDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZR_REQUIRE_NETFAKES();
+        if (!std::getenv("FIREBIRD"))
+            fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
+        ASSERT_TRUE(tmp.isValid());
+        std::string cached;
+        ASSERT_NO_THROW(cached = test::BuiltDataRoot("corp12,cloud"));
+        root = tmp.path().toStdString() + "/root";
+        fs::copy(cached, root, fs::copy_options::recursive);
+        sysDir = root + "/data";
+        SysDef = TSystemDef{};
+        SysDef.DataRoot = root;
+        SysDef.SysDir = sysDir;
+        SysDef.TempFolder = root + "/temp";
+        SysDef.LogFolder = root + "/log";
+        SysDef.DbUser = "CORVEL";
+        SysDef.DbPassword = "tamrox";
+        SysDef.PcName = "WS01";
+        SysDef.GroupId = 10000;
+        SysDef.OpCode = 100000010;
+        SysDef.LoginCode = 10;
+        SysDef.OpName = "デモ管理者";
+        SysDef.AllSisetu = 1;
+        AccInf = TACCINF{};
+        ConnectMode = 0;
+        IBErrorEnding = 0;
+        z5AppInfo::AppInfo.TusinServer = "127.0.0.1:" + testenv::fake("ZR_NET_HTTPS_PORT");
+        z5AppInfo::AppInfo.TusinFtpPort = testenv::fakePort("ZR_NET_FTP_PORT");
+        z5AppInfo::AppInfo.TlsCAFile = testenv::fake("ZR_NET_CA_FILE");
+        z5AppInfo::AppInfo.NetConnectTimeout = 5;
+        z5AppInfo::AppInfo.NetReadTimeout = 10;
+        dm = std::make_unique<TDM>();
+        DM = dm.get();
+        ASSERT_TRUE(dm->fnAccDefConnected("", 1));
+        form = new TfmDataTusin();
+        auto clock = std::make_unique<WatchingClock>();
+        watch = clock.get();
+        form->Clock = std::move(clock);
+        comR = tusin::ReceiveWorkFolder();
+        fs::remove_all(comR);
+
+        // The data set in use: folder 1, its communication values as the caller read them.
+        id = "RV" + testenv::uniqueToken();
+        AccInf.WEB_HOLDER = id;
+        AccInf.PASWORD = Password;
+        AccInf.CLOUD_LINE = 3;
+        home = testenv::fake("ZR_NET_FTP_HOMES") + "/" + id;
+    }
+    void TearDown() override {
+        delete form.data();
+        DM = nullptr;
+        dm.reset();
+        fs::remove_all(comR);
+        if (!testenv::fake("ZR_NET_MEMBER_STATE").empty() && registered) {
+            changeService([&](QJsonObject& ids) { ids.remove(QString::fromStdString(id)); });
+            testenv::updateState(testenv::fake("ZR_NET_FTP_STATE"), [&](QJsonObject& state) {
+                QJsonObject users = state.value("users").toObject();
+                users.remove(QString::fromStdString(id));
+                state["users"] = users;
+            });
+        }
+        fs::remove_all(home);
+        z5AppInfo::AppInfo = savedAppInfo;
+    }
+
+    std::string folder(int rec) const {
+        char name[8];
+        std::snprintf(name, sizeof name, "%04d", rec);
+        return sysDir + "/" + name;
+    }
+    std::string database(int rec) const { return folder(rec) + "/rarev.uvu"; }
+    std::string value(int rec, const std::string& sql) const { return test::QueryOnDatabase(database(rec), sql); }
+    std::string catalogueRow(int rec) const {
+        fb::commitQuietly(dm->IBTransactionDEF);
+        return test::QueryOnDatabase(sysDir + "/vqaccdef.fdb",
+                                     "SELECT ENTTEXT || '|' || PASNAME || '|' || NENDO FROM DATALIST WHERE REC=" +
+                                         std::to_string(rec));
+    }
+
+    void changeService(const std::function<void(QJsonObject&)>& change) {
+        testenv::updateState(testenv::fake("ZR_NET_MEMBER_STATE"), [&](QJsonObject& state) {
+            QJsonObject all = state.value("ids").toObject();
+            change(all);
+            state["ids"] = all;
+        });
+    }
+    // The service knows the ID with area 3 holding data sent with `sendPassword`; `overrides` per code.
+    void registerId(const std::string& sendPassword = Password, const QJsonObject& overrides = {}) {
+        registered = true;
+        const QJsonObject area{{"name", "ザルミ商事"},        {"term", "5"},
+                               {"start", "2024/04/01"},      {"end", "2025/03/31"},
+                               {"send_time", "2024/06/01 08:00:00"}, {"receive_time", "0000/00/00 00:00:00"},
+                               {"password", QString::fromStdString(sendPassword)}, {"version", "1200"},
+                               {"share", "1"}};
+        changeService([&](QJsonObject& ids) {
+            ids[QString::fromStdString(id)] = QJsonObject{{"relay_password", "relay-pw"},
+                                                          {"now", QString::fromStdString(ServiceNow)},
+                                                          {"areas", QJsonObject{{"3", area}}},
+                                                          {"overrides", overrides}};
+        });
+    }
+    void ftpFaults(const QJsonArray& faults) {
+        testenv::updateState(testenv::fake("ZR_NET_FTP_STATE"), [&](QJsonObject& state) {
+            QJsonObject users = state.value("users").toObject();
+            users[QString::fromStdString(id)] = QJsonObject{{"passwords", QJsonArray{"relay-pw"}}, {"faults", faults}};
+            state["users"] = users;
+        });
+    }
+
+    // The transfer file of data set `rec` on the server, as a send leaves it in area 3.
+    void putTransferFile(int rec, bool relay, const Make& m = Make{}) {
+        const std::string work = tmp.path().toStdString() + "/send";
+        fs::remove_all(work);
+        fs::create_directories(work);
+        const std::string backupName = m.member.empty() ? (relay ? "vqacc.fbk" : "vuzaz.fbk") : m.member;
+        const std::string backup = work + "/" + backupName;
+        if (m.garbage) {
+            std::ofstream(backup) << std::string(8192, 'x');
+        } else {
+            ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", database(rec), backup, false));
+        }
+        TBackupRestoreThread trailer;
+        trailer.SHOUGOU = m.shougou.value_or(value(rec, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"));
+        trailer.KISHU = "2024/04/01";
+        trailer.KIMATU = "2025/03/31";
+        trailer.DATAVARSION = "12.0.0";
+        trailer.GASSAN = m.gassan;
+        trailer.WriteBackupInfo(backup);
+        const std::string archive = work + "/transfer.lzh";
+        ASSERT_EQ(lha::createArchive(archive, backup), lha::Result::Ok);
+        const std::string name = relay ? "vqacc.wen" : "vuzaz.wen";
+        fs::create_directories(home + "/03");
+        const std::string remote = home + "/03/" + name;
+        if (m.empty) {
+            std::ofstream(remote, std::ios::trunc).flush();
+            return;
+        }
+        file_cipher::EncryptFile(archive, remote, std::string(tusin::kTransferPassPrefix) + Password, 1000);
+        if (m.flipByte) {
+            std::fstream f(remote, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekg(static_cast<std::streamoff>(fs::file_size(remote) / 2));
+            const char c = static_cast<char>(f.get() ^ 0x5a);
+            f.seekp(static_cast<std::streamoff>(fs::file_size(remote) / 2));
+            f.put(c);
+        }
+    }
+
+    // The cloud-share receive of data set 1 as the cloud-share operation starts it.
+    void cloudReceive() {
+        form->FSyoriType = 21;
+        form->FTargetFolder = folder(1);
+        ASSERT_TRUE(form->GetServerInfo());
+    }
+    void relayReceive() {
+        form->FSyoriType = 2;
+        SysDef.DataDir = folder(1);
+        ASSERT_TRUE(form->GetServerInfo());
+        TPerfectGrid* grid = form->PerfectGrid1();
+        if (grid->Rows() < 10)
+            grid->SetRows(10);
+        grid->SetCellText(2, 1, "ザルミ商事");
+        grid->setCurrentCell(2, 1);
+    }
+
+    // The requests of this test's ID, by code.
+    std::vector<std::string> codes() const {
+        std::vector<std::string> found;
+        for (const QJsonObject& record : testenv::readLog(testenv::fake("ZR_NET_HTTPS_LOG"))) {
+            const std::string raw = record.value("request").toString().toStdString();
+            if (raw.find("&sFName=" + id) == std::string::npos)
+                continue;
+            const auto at = raw.find("Scode=");
+            if (at != std::string::npos)
+                found.push_back(raw.substr(at + 6, 4));
+        }
+        return found;
+    }
+    bool workFolderEmpty() const {
+        std::error_code ec;
+        return !fs::exists(comR, ec) || fs::is_empty(comR, ec);
+    }
+
+    test::SavedGlobals globals;
+    z5AppInfo::TAppInfoRec savedAppInfo = z5AppInfo::AppInfo;
+    QTemporaryDir tmp;
+    std::string root, sysDir, comR, id, home;
+    bool registered = false;
+    ScopedScriptedUi ui;
+    ScopedService<uAccFunction::IIBErrorEnding> ending{std::make_unique<test::RecordingEnding>()};
+    ScopedService<Maker<IDataInfomation>> dataInfo{makerOf<IDataInfomation, TDataInfomation>()};
+    std::unique_ptr<TDM> dm;
+    QPointer<TfmDataTusin> form;
+    WatchingClock* watch = nullptr;
+};
+
+TEST_F(ReceiveDataTest, ACloudShareReceiveReplacesTheDataSetInUse) {
+    registerId();
+    putTransferFile(2, false);
+    cloudReceive();
+    (*ui).answer(mrOk);   // the comparison: another company
+    EXPECT_FALSE(form->ReceiveData());
+    ASSERT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageDialog, .caption = "データ照合チェックの結果"}));
+
+    EXPECT_EQ(value(1, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), "ザルミ商事株式会社");
+    EXPECT_EQ(value(1, "SELECT COUNT(*) FROM KS_SISAN"), value(2, "SELECT COUNT(*) FROM KS_SISAN"));
+    EXPECT_EQ(value(1, "SELECT CAST(CLOUD_TIME AS VARCHAR(30)) FROM ACCDEF1 WHERE REC=1").substr(0, 19),
+              "2024-06-10 09:15:30");
+    EXPECT_EQ(catalogueRow(1).substr(0, catalogueRow(1).find('|')), "ザルミ商事");
+    EXPECT_EQ(codes(), (std::vector<std::string>{"1723", "1833"}));
+    EXPECT_TRUE(workFolderEmpty());
+    EXPECT_FALSE(fs::exists(database(1) + ".rcv_"));
+    EXPECT_TRUE(form->FReceiveDone);
+
+    // The wait window: 435 x 194, four boxes stepping from running (blue) to finished (grey), no fifth.
+    ASSERT_EQ(watch->Steps.size(), 5u);
+    for (const auto& size : watch->Windows)
+        EXPECT_EQ(size, std::make_pair(435, 194));
+    const std::vector<std::vector<std::string>> captions = {
+        {"クラウドからデータ受信　実行中", "受信データ暗号解読", "受信データ圧縮解凍", "受信データ復元・照合"},
+        {"クラウドからデータ受信　終了", "受信データ暗号解読　実行中", "受信データ圧縮解凍", "受信データ復元・照合"},
+        {"クラウドからデータ受信　終了", "受信データ暗号解読　終了", "受信データ圧縮解凍　実行中", "受信データ復元・照合"},
+        {"クラウドからデータ受信　終了", "受信データ暗号解読　終了", "受信データ圧縮解凍　終了", "受信データ復元・照合　実行中"},
+        {"クラウドからデータ受信　終了", "受信データ暗号解読　終了", "受信データ圧縮解凍　終了", "受信データ復元　終了"},
+    };
+    for (std::size_t step = 0; step < captions.size(); ++step) {
+        SCOPED_TRACE(step);
+        for (std::size_t box = 0; box < 4; ++box) {
+            const BoxState& b = watch->Steps[step][box];
+            EXPECT_EQ(b.caption, captions[step][box]);
+            const bool done = b.caption.find("終了") != std::string::npos;
+            const bool running = b.caption.find("実行中") != std::string::npos;
+            EXPECT_EQ(b.checked, done || running);
+            EXPECT_EQ(b.color, done ? TColor(0x808080) : running ? TColor(0xFF0000) : TColor(0));
+        }
+        EXPECT_FALSE(watch->Steps[step][4].visible);
+    }
+}
+
+TEST_F(ReceiveDataTest, RefusalsRequestNothingAndFetchNothing) {
+    registerId("another");
+    putTransferFile(2, false);
+    cloudReceive();
+    (*ui).answer(mrOk);
+    EXPECT_TRUE(form->ReceiveData());
+    EXPECT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Warning,
+                               .text = "　\r\nクラウドデータと現在利用中のデータではパスワードが一致しません。\r\n "}));
+
+    relayReceive();
+    struct Case {
+        const char* name;
+        std::string cell;
+        std::string sendPassword;
+        std::vector<int> answers;
+        ExpectedBox last;
+    } cases[] = {
+        {"empty row", "", Password, {mrOk},
+         {.type = MsgDlgType::Information, .text = "　\r\n選択したフォルダには、データは存在しません。\r\n "}},
+        {"another password", "ザルミ商事", "another", {mrOk},
+         {.type = MsgDlgType::Warning, .text = "　\r\n選択したデータと現在利用中のデータではパスワードが一致しません。\r\n "}},
+        {"no to the question", "ザルミ商事", Password, {mrNo},
+         {.type = MsgDlgType::Confirmation,
+          .text = "　\r\n受信処理を開始します。現在利用中のデータが中継サーバーのデータで上書きされます。実行しますか？\r\n ",
+          .buttons = std::vector<int>{mrYes, mrNo}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (*ui).clear();
+        form->PerfectGrid1()->SetCellText(2, 1, c.cell);
+        form->Client().FAreaTable[2][tusin::acSendPassword] = c.sendPassword;
+        for (int a : c.answers)
+            (*ui).answer(a);
+        EXPECT_TRUE(form->ReceiveData());
+        EXPECT_TRUE(IsOneBox(*ui, c.last));
+    }
+    EXPECT_EQ(codes(), (std::vector<std::string>{"1723", "1720"}));
+    EXPECT_FALSE(fs::exists(comR + "/vuzaz.wen"));
+    EXPECT_FALSE(fs::exists(comR + "/vqacc.wen"));
+}
+
+TEST_F(ReceiveDataTest, AFailedReceiveLeavesTheDataSetAsItWas) {
+    struct Case {
+        const char* name;
+        bool relay;
+        Make make;
+        QJsonObject overrides;
+        QJsonArray ftp;
+        std::vector<int> answers;
+        ExpectedBox last;
+        bool released;
+    } cases[] = {
+        {"remote size 0", false, {.empty = true}, {}, {}, {mrOk},
+         {.type = MsgDlgType::Warning, .text = "　\r\nダウンロードファイルが見つかりません。\r\n "}, true},
+        {"retrieval stops halfway", false, {}, {}, {"retr_half"}, {mrOk},
+         {.type = MsgDlgType::Error, .text = "　\r\nデータの受信に失敗しました。\r\n "}, true},
+        {"one flipped byte", false, {.flipByte = true}, {}, {}, {mrYes},
+         {.type = MsgDlgType::Error, .text = "　\r\n暗号解読失敗\r\n ", .buttons = std::vector<int>{mrYes}}, true},
+        {"archive without the member", false, {.member = "other.fbk"}, {}, {}, {mrYes},
+         {.type = MsgDlgType::Error, .text = "　\r\n解凍失敗\r\n ", .buttons = std::vector<int>{mrYes}}, true},
+        {"restore refused", false, {.shougou = "デモ株式会社", .garbage = true}, {}, {}, {mrOk, mrYes, mrYes},
+         {.type = MsgDlgType::Error, .text = "データの復元に失敗しました。\r復元処理を中止しました。"}, true},
+        {"relay completion refused", true, {}, QJsonObject{{"1830", QJsonObject{{"result", "555"}}}}, {},
+         {mrYes, mrOk, mrOk}, {.type = MsgDlgType::Error, .text = "　\r\n完了処理サーバーエラー(555)\r\n "}, false},
+        {"start refused", false, {}, QJsonObject{{"1833", QJsonObject{{"result", "555"}}}}, {}, {mrOk},
+         {.type = MsgDlgType::Error, .text = "　\r\n受信開始処理サーバーエラー(555)\r\n "}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (*ui).clear();
+        registerId(Password, c.overrides);
+        ftpFaults(c.ftp);
+        fs::remove_all(home);
+        putTransferFile(2, c.relay, c.make);
+        const std::string before = sha256(database(1));
+        const std::string status = sha256(folder(1) + "/vqacc.ini");
+        const std::string row = catalogueRow(1);
+        const std::size_t requestsBefore = codes().size();
+        if (c.relay)
+            relayReceive();
+        else
+            cloudReceive();
+        for (int a : c.answers)
+            (*ui).answer(a);
+        EXPECT_TRUE(form->ReceiveData());
+        ASSERT_FALSE((*ui).boxes().empty());
+        const RecordedBox& last = (*ui).boxes().back();
+        EXPECT_EQ(last.type, *c.last.type);
+        EXPECT_EQ(last.text, *c.last.text);
+        if (c.last.buttons)
+            EXPECT_EQ(last.buttons, *c.last.buttons);
+        EXPECT_EQ(sha256(database(1)), before);
+        EXPECT_EQ(sha256(folder(1) + "/vqacc.ini"), status);
+        EXPECT_EQ(catalogueRow(1), row);
+        EXPECT_TRUE(workFolderEmpty());
+        EXPECT_FALSE(fs::exists(database(1) + ".rcv_"));
+        const std::vector<std::string> all = codes();
+        const std::vector<std::string> sent(all.begin() + static_cast<std::ptrdiff_t>(requestsBefore), all.end());
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "1730"), c.released ? 1 : 0);
+    }
+}
+
+TEST_F(ReceiveDataTest, TheCombinedDataSettingsTheReceivedDataSetKeeps) {
+    const auto setKind = [&](int rec, const std::string& kind, const std::string& count) {
+        test::ExecOnDatabase(database(rec), "DELETE FROM ACCREG WHERE AGROUP='基本設定' AND ACODE IN ('合算データ区分','合算データ数')");
+        if (kind.empty())
+            return;   // a data set without the settings' rows
+        test::ExecOnDatabase(database(rec), "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '合算データ区分', '整数', '" + kind + "')");
+        test::ExecOnDatabase(database(rec), "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '合算データ数', '整数', '" + count + "')");
+    };
+    const auto kindOf = [&](int rec) {
+        return value(rec, "SELECT ATEXT FROM ACCREG WHERE AGROUP='基本設定' AND ACODE='合算データ区分'") + "/" +
+               value(rec, "SELECT ATEXT FROM ACCREG WHERE AGROUP='基本設定' AND ACODE='合算データ数'");
+    };
+    struct Case {
+        const char* localKind;
+        const char* localCount;
+        const char* receivedKind;
+        const char* receivedCount;
+        const char* after;
+    } cases[] = {
+        {"1", "3", "0", "0", "1/3"},
+        {"0", "0", "10", "4", "0/0"},
+        // Without the rows: the kind row the data layer adds when it reads the restored data set takes the
+        // saved kind, the count has no row to take it; the receive still completes.
+        {"2", "5", "", "", "2/"},
+    };
+    registerId();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.localKind) + " <- " + c.receivedKind);
+        (*ui).clear();
+        setKind(1, c.localKind, c.localCount);
+        setKind(2, c.receivedKind, c.receivedCount);
+        putTransferFile(2, false, {.shougou = value(1, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1")});
+        cloudReceive();
+        EXPECT_FALSE(form->ReceiveData());
+        EXPECT_TRUE((*ui).boxes().empty());
+        EXPECT_EQ(kindOf(1), c.after);
+    }
+}
+
+} // namespace
+} // namespace zr
