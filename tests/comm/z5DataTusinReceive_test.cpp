@@ -341,6 +341,52 @@ TEST_F(ReceiveDataTest, ACloudShareReceiveReplacesTheDataSetInUse) {
     }
 }
 
+// The whole way: data set 2 sent into area 3 by the send procedure, then received over data set 1.
+TEST_F(ReceiveDataTest, ADataSetSentToItsAreaComesBackWholeOverAnother) {
+    registerId();
+    test::ExecOnDatabase(database(2), "UPDATE ACCDEF1 SET WEB_HOLDER='" + id + "', PASWORD='" + Password +
+                                          "', CLOUD_LINE=3 WHERE REC=1");
+    test::ExecOnDatabase(database(1), "DELETE FROM KS_SISAN WHERE REC IN (SELECT FIRST 1 REC FROM KS_SISAN)");
+    const std::string sentAssets = value(2, "SELECT COUNT(*) FROM KS_SISAN");
+    ASSERT_NE(value(1, "SELECT COUNT(*) FROM KS_SISAN"), sentAssets);
+    const std::string sentName = value(2, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1");
+
+    // The sender: data set 2 open, its own values read, a form of its own.
+    const TACCINF receiverInfo = AccInf;
+    ASSERT_TRUE(dm->fnAccDatConnected("", folder(2), 1));
+    ASSERT_TRUE(dm->fnGetAccInfo());
+    {
+        QPointer<TfmDataTusin> sender = new TfmDataTusin();
+        sender->Clock = std::make_unique<WatchingClock>();
+        sender->FSyoriType = 20;
+        sender->FTargetFolder = folder(2);
+        sender->FBackupFileName = "vuzaz.fbk";
+        ASSERT_TRUE(sender->CheckDataVersion(true));
+        ASSERT_TRUE(sender->GetServerInfo());
+        EXPECT_FALSE(sender->SendData());
+        delete sender.data();
+    }
+    EXPECT_TRUE(ui->boxes().empty()) << ui->boxes().front().text;
+    ASSERT_TRUE(fs::exists(home + "/03/vuzaz.wen"));
+    EXPECT_EQ(value(2, "SELECT CAST(CLOUD_TIME AS VARCHAR(30)) FROM ACCDEF1 WHERE REC=1").substr(0, 19),
+              "2024-06-10 09:15:30");
+    dm->IBDatabaseDAT.disconnect();
+
+    // The receiver: data set 1 with the same area and password.
+    AccInf = receiverInfo;
+    cloudReceive();
+    (*ui).answer(mrOk);   // the comparison: another company
+    EXPECT_FALSE(form->ReceiveData());
+    EXPECT_EQ(value(1, "SELECT COUNT(*) FROM KS_SISAN"), sentAssets);
+    EXPECT_EQ(value(1, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), sentName);
+    EXPECT_EQ(value(1, "SELECT CAST(CLOUD_TIME AS VARCHAR(30)) FROM ACCDEF1 WHERE REC=1").substr(0, 19),
+              "2024-06-10 09:15:30");
+    EXPECT_EQ(catalogueRow(1).substr(0, catalogueRow(1).find('|')), catalogueRow(2).substr(0, catalogueRow(2).find('|')));
+    EXPECT_EQ(codes(), (std::vector<std::string>{"1723", "1833", "1723", "1823", "1723", "1833"}));
+    EXPECT_TRUE(workFolderEmpty());
+    EXPECT_TRUE(fs::is_empty(TfmDataTusin::SendWorkFolder()) || !fs::exists(TfmDataTusin::SendWorkFolder()));
+}
+
 TEST_F(ReceiveDataTest, RefusalsRequestNothingAndFetchNothing) {
     registerId("another");
     putTransferFile(2, false);
