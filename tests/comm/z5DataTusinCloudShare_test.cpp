@@ -11,6 +11,7 @@
 #include "comm/z5DataTusin.h"
 #include "comm/z5DataTusinCloudShare.h"
 #include "comm/z5WaitMess2.h"
+#include "comm/demo_root.h"
 #include "common/build_dirs.h"
 #include "common/built_data_root.h"
 #include "common/net_test_env.h"
@@ -217,31 +218,11 @@ class CloudShareOperations : public ::testing::Test {
 public:   // the refusal cases prepare the fixture through lambdas
     void SetUp() override {
         ZR_REQUIRE_NETFAKES();
-        if (!std::getenv("FIREBIRD"))
-            fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
         ASSERT_TRUE(tmp.isValid());
-        std::string cached;
-        ASSERT_NO_THROW(cached = test::BuiltDataRoot("cloud"));
-        root = tmp.path().toStdString() + "/root";
-        fs::copy(cached, root, fs::copy_options::recursive);
-        sysDir = root + "/data";
+        ASSERT_NO_THROW(root = test::UseDemoRoot("cloud", tmp.path().toStdString()));
+        sysDir = SysDef.SysDir;
         dataFolder = sysDir + "/0001";
-        SysDef = TSystemDef{};
-        SysDef.DataRoot = root;
-        SysDef.SysDir = sysDir;
-        SysDef.TempFolder = root + "/temp";
-        SysDef.LogFolder = root + "/log";
-        SysDef.DbUser = "CORVEL";
-        SysDef.DbPassword = "tamrox";
-        SysDef.PcName = "WS01";
-        SysDef.GroupId = 10000;
-        SysDef.OpCode = 100000010;
-        SysDef.LoginCode = 10;
-        SysDef.AllSisetu = 1;
         SysDef.DataDir = dataFolder;
-        AccInf = TACCINF{};
-        ConnectMode = 0;
-        IBErrorEnding = 0;
         savedAppInfo = z5AppInfo::AppInfo;
         z5AppInfo::AppInfo.TusinServer = "127.0.0.1:" + testenv::fake("ZR_NET_HTTPS_PORT");
         z5AppInfo::AppInfo.TlsCAFile = testenv::fake("ZR_NET_CA_FILE");

@@ -9,6 +9,7 @@
 #include "comm/z5DataTusinReceiveRules.h"
 #include "comm/z5DataTusinRules.h"
 #include "comm/z5WaitMess.h"
+#include "comm/demo_root.h"
 #include "common/build_dirs.h"
 #include "common/built_data_root.h"
 #include "common/net_test_env.h"
@@ -105,30 +106,9 @@ class ReceiveDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ZR_REQUIRE_NETFAKES();
-        if (!std::getenv("FIREBIRD"))
-            fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
         ASSERT_TRUE(tmp.isValid());
-        std::string cached;
-        ASSERT_NO_THROW(cached = test::BuiltDataRoot("corp12,cloud"));
-        root = tmp.path().toStdString() + "/root";
-        fs::copy(cached, root, fs::copy_options::recursive);
-        sysDir = root + "/data";
-        SysDef = TSystemDef{};
-        SysDef.DataRoot = root;
-        SysDef.SysDir = sysDir;
-        SysDef.TempFolder = root + "/temp";
-        SysDef.LogFolder = root + "/log";
-        SysDef.DbUser = "CORVEL";
-        SysDef.DbPassword = "tamrox";
-        SysDef.PcName = "WS01";
-        SysDef.GroupId = 10000;
-        SysDef.OpCode = 100000010;
-        SysDef.LoginCode = 10;
-        SysDef.OpName = "デモ管理者";
-        SysDef.AllSisetu = 1;
-        AccInf = TACCINF{};
-        ConnectMode = 0;
-        IBErrorEnding = 0;
+        ASSERT_NO_THROW(root = test::UseDemoRoot("corp12,cloud", tmp.path().toStdString()));
+        sysDir = SysDef.SysDir;
         z5AppInfo::AppInfo.TusinServer = "127.0.0.1:" + testenv::fake("ZR_NET_HTTPS_PORT");
         z5AppInfo::AppInfo.TusinFtpPort = testenv::fakePort("ZR_NET_FTP_PORT");
         z5AppInfo::AppInfo.TlsCAFile = testenv::fake("ZR_NET_CA_FILE");

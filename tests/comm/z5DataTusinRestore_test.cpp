@@ -5,6 +5,7 @@
 // it: a backup of a data set by the engine with the information trailer of the backup thread.
 #include "comm/z5DataTusin.h"
 #include "comm/z5DataTusinReceiveRules.h"
+#include "comm/demo_root.h"
 #include "common/build_dirs.h"
 #include "common/built_data_root.h"
 #include "common/one_box.h"
@@ -58,30 +59,9 @@ std::string sha256(const std::string& path) {
 class RestoreReceivedTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("FIREBIRD"))
-            fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
         ASSERT_TRUE(tmp.isValid());
-        std::string cached;
-        ASSERT_NO_THROW(cached = test::BuiltDataRoot("corp12,cloud"));
-        root = tmp.path().toStdString() + "/root";
-        fs::copy(cached, root, fs::copy_options::recursive);
-        sysDir = root + "/data";
-        SysDef = TSystemDef{};
-        SysDef.DataRoot = root;
-        SysDef.SysDir = sysDir;
-        SysDef.TempFolder = root + "/temp";
-        SysDef.LogFolder = root + "/log";
-        SysDef.DbUser = "CORVEL";
-        SysDef.DbPassword = "tamrox";
-        SysDef.PcName = "WS01";
-        SysDef.GroupId = 10000;
-        SysDef.OpCode = 100000010;
-        SysDef.LoginCode = 10;
-        SysDef.OpName = "デモ管理者";
-        SysDef.AllSisetu = 1;
-        AccInf = TACCINF{};
-        ConnectMode = 0;
-        IBErrorEnding = 0;
+        ASSERT_NO_THROW(root = test::UseDemoRoot("corp12,cloud", tmp.path().toStdString()));
+        sysDir = SysDef.SysDir;
         dm = std::make_unique<TDM>();
         DM = dm.get();
         ASSERT_TRUE(dm->fnAccDefConnected("", 1));

@@ -8,6 +8,7 @@
 #include "comm/z5DataTusinSendFile.h"
 #include "comm/z5WaitMess.h"
 
+#include "comm/demo_root.h"
 #include "common/build_dirs.h"
 #include "common/built_data_root.h"
 #include "common/net_test_env.h"
@@ -121,18 +122,12 @@ protected:
 
     void SetUp() override {
         ZR_REQUIRE_NETFAKES();
-        if (!std::getenv("FIREBIRD"))
-            fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
         ASSERT_TRUE(tmp.isValid());
         base = tmp.path().toStdString();
-        std::string cached;
-        ASSERT_NO_THROW(cached = test::BuiltDataRoot("cloud"));
-        root = base + "/root";
-        fs::copy(cached, root, fs::copy_options::recursive);
-        sysDir = root + "/data";
+        ASSERT_NO_THROW(root = test::UseDemoRoot("cloud", base));
+        sysDir = SysDef.SysDir;
         folder = sysDir + "/0001";
         ASSERT_TRUE(fs::exists(folder + "/rarev.uvu"));
-
         // An ID of this test's own, so runs side by side never meet at the fakes.
         id = "SD" + testenv::uniqueToken();
         test::ExecOnDatabase(folder + "/rarev.uvu", "UPDATE ACCDEF1 SET WEB_HOLDER='" + id + "' WHERE REC=1");
@@ -145,24 +140,8 @@ protected:
             account["areas"] = QJsonObject{{"3", area}};
             account["now"] = "2026/12/13 09:00:00";
         });
-
-        SysDef = TSystemDef{};
-        SysDef.DataRoot = root;
-        SysDef.SysDir = sysDir;
-        SysDef.LogFolder = root + "/log";
         SysDef.BaseFolder = base;
         SysDef.TempFolder = base + "/temp";
-        SysDef.DbUser = "CORVEL";
-        SysDef.DbPassword = "tamrox";
-        SysDef.PcName = "WS01";
-        SysDef.GroupId = 10000;
-        SysDef.OpCode = 100000010;
-        SysDef.LoginCode = 10;
-        SysDef.OpName = "デモ管理者";
-        SysDef.AllSisetu = 1;
-        AccInf = TACCINF{};
-        ConnectMode = 0;
-        IBErrorEnding = 0;
         z5AppInfo::AppInfo.TusinServer = "127.0.0.1:" + testenv::fake("ZR_NET_HTTPS_PORT");
         z5AppInfo::AppInfo.TusinFtpPort = testenv::fakePort("ZR_NET_FTP_PORT");
         z5AppInfo::AppInfo.WebVelmoraServer = "127.0.0.1:" + testenv::fake("ZR_NET_HTTPS_PORT");

@@ -1,0 +1,40 @@
+#pragma once
+// The communication tests' starting point: a private copy of the builder's data root and the demo
+// operator's system values on it, as the login leaves them.
+#include "common/build_dirs.h"
+#include "common/built_data_root.h"
+#include "data/uAccRecord.h"
+#include "platform/fb/environment.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace zr::test {
+
+// Copies the root of `kinds` to `base`/root and returns that folder; the engine is this build's.
+inline std::string UseDemoRoot(const std::string& kinds, const std::string& base) {
+    if (!std::getenv("FIREBIRD"))
+        fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
+    const std::string root = base + "/root";
+    std::filesystem::copy(BuiltDataRoot(kinds), root, std::filesystem::copy_options::recursive);
+    SysDef = TSystemDef{};
+    SysDef.DataRoot = root;
+    SysDef.SysDir = root + "/data";
+    SysDef.TempFolder = root + "/temp";
+    SysDef.LogFolder = root + "/log";
+    SysDef.DbUser = "CORVEL";
+    SysDef.DbPassword = "tamrox";
+    SysDef.PcName = "WS01";
+    SysDef.GroupId = 10000;
+    SysDef.OpCode = 100000010;
+    SysDef.LoginCode = 10;
+    SysDef.OpName = "デモ管理者";
+    SysDef.AllSisetu = 1;
+    AccInf = TACCINF{};
+    ConnectMode = 0;
+    IBErrorEnding = 0;
+    return root;
+}
+
+} // namespace zr::test
