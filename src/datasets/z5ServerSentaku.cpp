@@ -562,33 +562,17 @@ void TServerSentakuBox::afterWorkerKey() {
     SetFunctionKeys();
 }
 
-void TServerSentakuBox::F2Click() {
-    if (IsBareCaption(FKey(2)))
+void TServerSentakuBox::runWorkerKey(int N, void (IServerSentakuWorkers::*Worker)(TServerSentakuBox&)) {
+    if (IsBareCaption(FKey(N)))
         return;
-    Workers->DataCopyPaste(*this);
+    (Workers.get()->*Worker)(*this);
     afterWorkerKey();
 }
 
-void TServerSentakuBox::F4Click() {
-    if (IsBareCaption(FKey(4)))
-        return;
-    Workers->DataAreaAdd(*this);
-    afterWorkerKey();
-}
-
-void TServerSentakuBox::F5Click() {
-    if (IsBareCaption(FKey(5)))
-        return;
-    Workers->DataDelete(*this);
-    afterWorkerKey();
-}
-
-void TServerSentakuBox::F8Click() {
-    if (IsBareCaption(FKey(8)))
-        return;
-    Workers->PrintList(*this);
-    afterWorkerKey();
-}
+void TServerSentakuBox::F2Click() { runWorkerKey(2, &IServerSentakuWorkers::DataCopyPaste); }
+void TServerSentakuBox::F4Click() { runWorkerKey(4, &IServerSentakuWorkers::DataAreaAdd); }
+void TServerSentakuBox::F5Click() { runWorkerKey(5, &IServerSentakuWorkers::DataDelete); }
+void TServerSentakuBox::F8Click() { runWorkerKey(8, &IServerSentakuWorkers::PrintList); }
 
 void TServerSentakuBox::showState(const std::string& Message, const std::string& Folder, bool WithOperator) {
     TMessageInfoRec info;

@@ -231,6 +231,8 @@ private:
     void layoutGrid();
     void showState(const std::string& Message, const std::string& Folder, bool WithOperator);
     void afterWorkerKey();
+    // F2 to F8: the worker runs unless the key is bare, then the grid takes the focus back.
+    void runWorkerKey(int N, void (IServerSentakuWorkers::*Worker)(TServerSentakuBox&));
     void endCopyMode();
 
     std::unique_ptr<Ui::TServerSentakuBox> ui_;

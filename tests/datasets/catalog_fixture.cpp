@@ -9,6 +9,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/environment.h"
 #include "platform/fb/statement.h"
+#include "platform/ini_file.h"
 #include "platform/netdrive.h"
 
 
@@ -164,5 +165,18 @@ void SharedDriveTest::writeMounts(bool mounted) {
 }
 
 void SharedDriveTest::area(const std::string& rel) { fs::create_directories(shareRoot + "/" + rel); }
+
+void SharedDriveTest::dataArea(const std::string& Folder, const std::string& Name, const std::string& Code,
+                               const std::vector<std::tuple<std::string, std::string, std::string>>& Keys) {
+    std::filesystem::create_directories(Folder);
+    for (const char* f : {"rarev.uvu", "vqacc.ini"})
+        std::filesystem::copy_file(sysDir + "/0001/" + f, Folder + "/" + f,
+                                   std::filesystem::copy_options::overwrite_existing);
+    IniFile ini(Folder + "/vqacc.ini");
+    ini.writeString("DATAINFO", "DATALISTNAME", Name);
+    ini.writeString("DATAINFO", "CODE", Code);
+    for (const auto& [section, key, v] : Keys)
+        ini.writeString(section, key, v);
+}
 
 } // namespace zr::testcat

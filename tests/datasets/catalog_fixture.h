@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace zr::testcat {
@@ -58,6 +59,10 @@ protected:
     // Rewrites the mount table with Z: mounted or not.
     void writeMounts(bool mounted);
     void area(const std::string& rel);   // makes a folder under the shared root
+    // A copy of data set 1 of the data path in Folder, registered as Name with Code; Keys go into its
+    // status file.
+    void dataArea(const std::string& Folder, const std::string& Name, const std::string& Code,
+                  const std::vector<std::tuple<std::string, std::string, std::string>>& Keys = {});
 
     std::string mount, shareRoot, mountInfo;
 };

@@ -79,18 +79,6 @@ protected:
     }
 
     std::string area(const std::string& name) const { return shareRoot + "/" + name; }
-    // A copy of built data set 1 in Folder, registered as Name with Code; Keys go into its status file.
-    void dataArea(const std::string& Folder, const std::string& Name, const std::string& Code,
-                  const std::vector<std::tuple<std::string, std::string, std::string>>& Keys = {}) {
-        fs::create_directories(Folder);
-        for (const char* f : {"rarev.uvu", "vqacc.ini"})
-            fs::copy_file(sysDir + "/0001/" + f, Folder + "/" + f, fs::copy_options::overwrite_existing);
-        IniFile ini(Folder + "/vqacc.ini");
-        ini.writeString("DATAINFO", "DATALISTNAME", Name);
-        ini.writeString("DATAINFO", "CODE", Code);
-        for (const auto& [section, key, v] : Keys)
-            ini.writeString(section, key, v);
-    }
     // sv0001 a data set, sv0002 a combined one with two members, sv0003 empty, sv0004 damaged.
     void standardAreas() {
         dataArea(area("sv0001"), "共有商事", "S001", {{"DATAINFO", "NENDO", "1"}});
