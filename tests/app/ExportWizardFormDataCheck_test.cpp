@@ -187,6 +187,20 @@ TEST_F(CloudShareTest, FailedReceiveOpensTheSelectionAgain) {
     EXPECT_EQ(SysDef.DataDir, "");
 }
 
+// The builder's cloud-share data set as it stands: its own area line brings the exchange, no test edit.
+class BuiltCloudSetTest : public CloudShareTest {
+protected:
+    BuiltCloudSetTest() { builtSets = "cloud"; }
+};
+
+TEST_F(BuiltCloudSetTest, ChoosingItReceivesItsFolderAndClosingSendsIt) {
+    ASSERT_EQ(query(folder(1) + "/rarev.uvu", "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1"), "3");
+    chooseAndClose(1);
+    EXPECT_EQ(tusin.calls, (std::vector<std::string>{"receive " + folder(1) + " 1 0", "send " + folder(1) + " [] 1"}));
+    EXPECT_TRUE(ui->boxes().empty());
+    EXPECT_EQ(statusOf(1), "1");
+}
+
 TEST_F(CloudShareTest, DistributorVariantSkipsTheExchange) {
     exec(folder(1) + "/rarev.uvu", "UPDATE ACCDEF1 SET CLOUD_LINE=1");
     start();

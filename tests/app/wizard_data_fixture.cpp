@@ -58,7 +58,7 @@ void WizardDataTest::SetUp() {
     if (!std::getenv("FIREBIRD"))
         fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
     std::string cached;
-    ASSERT_NO_THROW(cached = BuiltDataRoot("corp12,stale,medical"));
+    ASSERT_NO_THROW(cached = BuiltDataRoot(builtSets));
     fs::create_directories(fs::path(dataRoot).parent_path());
     fs::copy(cached, dataRoot, fs::copy_options::recursive);
     // The builder stored the folders of the place it built in: point them at this copy.

@@ -48,6 +48,9 @@ protected:
 
     int logonRowCount();   // rows of LOGONUSERLIST
 
+    // The builder's sets the copied root holds; a fixture that needs others says so in its constructor.
+    std::string builtSets = "corp12,stale,medical";
+
     std::unique_ptr<TForm1> form;
     std::unique_ptr<ScopedService<ILogonDialog>> logon;
 };
