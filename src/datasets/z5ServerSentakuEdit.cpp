@@ -108,7 +108,8 @@ void TServerSentakuBox::AddArea() {
         warning(serverrules::AreaExistsText(folder));
         return;
     }
-    if (!uAccFunction2::MakeDir(folder)) {
+    // A leading dot hides the folder here, and the area lists leave hidden folders out.
+    if (name.front() == '.' || !uAccFunction2::MakeDir(folder)) {
         warning(serverrules::AreaCreateFailedText(folder));
         return;
     }

@@ -150,6 +150,8 @@ TEST_F(ServerAreaEditTest, F4RefusalsWriteNothing) {
     const Case cases[] = {
         {"an existing folder", "SV0001", "\"" + area("sv0001") + "\"は既に作成されています。"},
         {"a file of that name", "AFILE", "\"" + area("afile") + "\"の作成に失敗しました。"},
+        // A leading dot would make a folder that no list shows again.
+        {"a hidden name", ".Sv9", "\"" + area(".sv9") + "\"の作成に失敗しました。"},
         {"blanks only", " 　 ", std::nullopt},
         {"cancelled", std::nullopt, std::nullopt},
     };
