@@ -887,8 +887,66 @@ protected:
         return *shared;
     }
 
+    // F8 in the shared-data dialog, プレビュー in the list print dialog, "現在のページを印刷" in the
+    // preview, and the preview closed again: the one PDF then in `pdf` (the PDF printer's folder), or
+    // empty when it did not come.
+    std::string printTheSharedList(const std::string& shared, const std::string& pdf) {
+        keys(shared, {"F8"});
+        const auto dialog = waitForWindow("^共有データリストの印刷$");
+        if (!dialog || !waitForStillPicture(*dialog)) {
+            ADD_FAILURE() << "F8 opened no print dialog; shown:" << shown(shared);
+            return {};
+        }
+        // OK has the focus; Cancel and the portrait choice lie before プレビュー.
+        keys(*dialog, {"Tab", "Tab", "Tab", "space"});
+        const auto preview = waitForWindow("^印刷プレビュー$");
+        if (!preview || !waitForStillPicture(*preview)) {
+            ADD_FAILURE() << "プレビュー opened no preview; shown:" << shown(shared);
+            return {};
+        }
+        const std::vector<std::string> under = otherWindows(*preview);
+        EXPECT_EQ(std::count(under.begin(), under.end(), "共有データリストの印刷"), 0) << "shown:" << shown(*preview);
+        // From the close button, 13 tool buttons on: "現在のページを印刷".
+        std::vector<std::string> tabs(13, "Tab");
+        tabs.push_back("space");
+        keys(*preview, tabs);
+        std::vector<std::string> printed;
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (printed.empty() && std::chrono::steady_clock::now() < end) {
+            for (const auto& e : fs::directory_iterator(pdf))
+                if (e.path().extension() == ".pdf")
+                    printed.push_back(e.path().string());
+            QThread::msleep(100);
+        }
+        if (printed.size() != 1u || !Screen().answersPing(*preview, 30s)) {
+            ADD_FAILURE() << "no PDF of the current page";
+            return {};
+        }
+        // Back to the close button and Space (it closes on the key's release).
+        std::vector<std::string> back(13, "shift+Tab");
+        back.push_back("space");
+        keys(*preview, back);
+        if (!waitForWindowGone("^印刷プレビュー$") || !waitForStillPicture(shared)) {
+            ADD_FAILURE() << "the preview did not close; shown:" << shown(shared);
+            return {};
+        }
+        return printed.front();
+    }
+
     std::string base, root, share;
 };
+
+// What a PDF tool says of a file: its text (pdftotext) or its information (pdfinfo).
+std::string pdfTool(const char* tool, const std::string& path) {
+    QProcess p;
+    const QString file = QString::fromStdString(path);
+    p.start(tool, std::string_view(tool) == "pdftotext" ? QStringList{file, "-"} : QStringList{file});
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished(2000);
+    }
+    return p.readAllStandardOutput().toStdString();
+}
 
 // F8 in the shared-data dialog, プレビュー in the list print dialog, "現在のページを印刷" in the preview:
 // one page of the shared-data list on the PDF printer, its rows in the order of the dialog's list.
@@ -905,38 +963,8 @@ TEST_F(SharedDataWalkE2E, TheSharedListIsPrintedFromItsPreview) {
     const std::string shared = openTheSharedDialog(main, selection);
     ASSERT_FALSE(shared.empty());
 
-    keys(shared, {"F8"});
-    const auto dialog = waitForWindow("^共有データリストの印刷$");
-    ASSERT_TRUE(dialog) << "F8 opened no print dialog; shown:" << shown(shared);
-    ASSERT_TRUE(waitForStillPicture(*dialog));
-    // OK has the focus; Cancel and the portrait choice lie before プレビュー.
-    keys(*dialog, {"Tab", "Tab", "Tab", "space"});
-    const auto preview = waitForWindow("^印刷プレビュー$");
-    ASSERT_TRUE(preview) << "プレビュー opened no preview; shown:" << shown(shared);
-    ASSERT_TRUE(waitForStillPicture(*preview));
-    const std::vector<std::string> under = otherWindows(*preview);
-    EXPECT_EQ(std::count(under.begin(), under.end(), "共有データリストの印刷"), 0) << "shown:" << shown(*preview);
-    // From the close button, 13 tool buttons on: "現在のページを印刷".
-    std::vector<std::string> tabs(13, "Tab");
-    tabs.push_back("space");
-    keys(*preview, tabs);
-    std::vector<std::string> printed;
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (printed.empty() && std::chrono::steady_clock::now() < end) {
-        for (const auto& e : fs::directory_iterator(pdf))
-            if (e.path().extension() == ".pdf")
-                printed.push_back(e.path().string());
-        QThread::msleep(100);
-    }
-    ASSERT_EQ(printed.size(), 1u) << "no PDF of the current page";
-    ASSERT_TRUE(Screen().answersPing(*preview, 30s));
-
-    // Back to the close button and Space (it closes on the key's release), then Esc for the dialog.
-    std::vector<std::string> back(13, "shift+Tab");
-    back.push_back("space");
-    keys(*preview, back);
-    ASSERT_TRUE(waitForWindowGone("^印刷プレビュー$")) << "shown:" << shown(shared);
-    ASSERT_TRUE(waitForStillPicture(shared));
+    const std::string printed = printTheSharedList(shared, pdf);
+    ASSERT_FALSE(printed.empty());
     keys(shared, {"Escape"});
     ASSERT_TRUE(waitForWindowGone("^共有データの選択$")) << "shown:" << shown(selection);
     keys(selection, {"Escape"});
@@ -945,27 +973,9 @@ TEST_F(SharedDataWalkE2E, TheSharedListIsPrintedFromItsPreview) {
     ASSERT_TRUE(process.waitForFinished(30000)) << "the wizard stayed open; shown:" << shown(main);
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "the program crashed";
 
-    auto textOf = [](const std::string& path) {
-        QProcess p;
-        p.start("pdftotext", {QString::fromStdString(path), "-"});
-        if (!p.waitForFinished(20000)) {
-            p.kill();
-            p.waitForFinished(2000);
-        }
-        return p.readAllStandardOutput().toStdString();
-    };
-    auto infoOf = [](const std::string& path) {
-        QProcess p;
-        p.start("pdfinfo", {QString::fromStdString(path)});
-        if (!p.waitForFinished(20000)) {
-            p.kill();
-            p.waitForFinished(2000);
-        }
-        return p.readAllStandardOutput().toStdString();
-    };
-    const std::string info = infoOf(printed[0]);
+    const std::string info = pdfTool("pdfinfo", printed);
     EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
-    const std::string text = textOf(printed[0]);
+    const std::string text = pdfTool("pdftotext", printed);
     EXPECT_NE(text.find("共有データリスト"), std::string::npos) << text;
     std::size_t at = 0;
     for (const char* name : {"共有商事", "合算工業", "01 合算工業", "02 合算工業", "空き領域"}) {
@@ -1084,6 +1094,9 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
 }
 
 TEST_F(SharedAreaWalkE2E, AnAreaIsAddedAndASharedCorporationPastedIntoIt) {
+    const std::string pdf = tmp / "pdf";
+    fs::create_directories(pdf);
+    env.insert("ZARUMI_PDF_PRINTER", QString::fromStdString(pdf));
     process.setProcessEnvironment(env);
     process.start(QString::fromStdString(programPath()), {});
     ASSERT_TRUE(process.waitForStarted());
@@ -1141,6 +1154,22 @@ TEST_F(SharedAreaWalkE2E, AnAreaIsAddedAndASharedCorporationPastedIntoIt) {
     keys(shared, {"F2"});
     ASSERT_TRUE(waitUntil([&] { return status("sv0001", "STATUS") == "1"; }, 60s)) << "the paste did not end";
     ASSERT_TRUE(changed(before)) << "the list did not show the paste; shown:" << shown(shared);
+    // What the list shows, printed as it stands: the copy's name in the new area's row, the last.
+    const std::string printed = printTheSharedList(shared, pdf);
+    ASSERT_FALSE(printed.empty());
+    std::string list = pdfTool("pdftotext", printed);
+    // The font draws the full-width tilde and the wave dash with one glyph, which the PDF's text may
+    // name by either.
+    for (std::size_t wave; (wave = list.find("〜")) != std::string::npos;)
+        list.replace(wave, std::string("〜").size(), "～");
+    std::size_t at = 0;
+    for (const char* name : {"共有商事", "合算工業", "空き領域", "共有商事～コピー"}) {
+        const std::size_t found = list.find(name, at);
+        EXPECT_NE(found, std::string::npos) << name << " after byte " << at << " of\n" << list;
+        if (found != std::string::npos)
+            at = found + 1;
+    }
+    EXPECT_EQ(list.find("新しい領域"), std::string::npos) << list;
 
     keys(shared, {"Escape"});
     ASSERT_TRUE(waitForWindowGone("^共有データの選択$")) << "shown:" << shown(selection);
