@@ -7,6 +7,7 @@
 #include "data/uAccFunction2.h"
 #include "data/uAccFunction2Folder.h"
 #include "data/uAccFunction2Win.h"
+#include "datasets/CloudShareIO.h"
 #include "datasets/DataListKensakuBox.h"
 #include "datasets/DataSentakuBoxRows.h"
 #include "datasets/DataSentakuRules.h"
@@ -301,6 +302,8 @@ void TDataSentakuBox::FormCreate() {
     DataPlaceBox = make<IDataPlaceBox>();
     DataTusin = make<IDataTusin>();
     Workers = make<IDataSentakuWorkers>();
+    if (DM)
+        CloudShareIO = std::make_unique<TCloudShareIO>();
     // 6.
     SetGridColors(*PerfectGrid1, 0);
     // 7. By connection mode.

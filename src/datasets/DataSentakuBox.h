@@ -37,6 +37,7 @@ namespace Ui { class TDataSentakuBox; }
 
 namespace zr {
 
+class TCloudShareIO;
 class TDataListKensakuBox;
 class TMessageBox;
 class TPerfectGrid;
@@ -147,6 +148,9 @@ public:
     std::unique_ptr<IDataTusin> DataTusin;
     std::unique_ptr<ITusinSettei> TusinSettei;   // made on first use of the cloud button
     std::unique_ptr<IDataSentakuWorkers> Workers;
+    // The cloud-share line reader of the paste and restore workers: made last, on the data module's
+    // data-set connection (none without the data module).
+    std::unique_ptr<TCloudShareIO> CloudShareIO;
 
     // ---- plug-in form ----
     void SetParams(const std::vector<std::string>& Params) override;

@@ -3,12 +3,14 @@
 // alone), on the open one (it stays open), on another while one is open (the open one is untouched),
 // in client/server use through the test server (the status file is left alone), on an older data set
 // (nothing written), and the failures: reported in a transaction of its own, left to the caller inside
-// the caller's.
+// the caller's. The selection dialog and its shared-data dialog each hold a reader of their own.
 #include "catalog_fixture.h"
 
 #include "common/one_box.h"
 #include "common/test_database.h"
 #include "datasets/CloudShareIO.h"
+#include "datasets/DataSentakuBox.h"
+#include "datasets/z5ServerSentaku.h"
 #include "platform/ini_file.h"
 
 #include <filesystem>
@@ -161,6 +163,43 @@ TEST_F(CloudShareIOTest, AFailureIsReportedInItsOwnTransactionAndLeftToTheCaller
     DM->AccDatDisconnect(corp, 0, 0);
     EXPECT_TRUE(ui->boxes().empty());
     EXPECT_EQ(ini(corp), iniBefore);
+}
+
+// The selection dialog keeps a reader of its own on the data module's data-set connection, apart from
+// the one of its shared-data dialog; with it a data set that is not open is read and cleared, and the
+// dialog's open data set stays open through the call and after the dialog is gone.
+TEST_F(CloudShareIOTest, TheSelectionDialogHoldsAReaderOfItsOwn) {
+    ASSERT_TRUE(connect(0));
+    for (const std::string& f : {corp, other})
+        setDb(f, "UPDATE ACCDEF1 SET CLOUD_LINE=5 WHERE REC=1");
+    IniFile(corp + "/vqacc.ini").writeInteger("DATASTS", "STATUS", 1);
+    ASSERT_TRUE(DM->fnAccDatConnected("", other, 0));
+    const std::string open = DM->IBDatabaseDAT.name();
+    {
+        TDataSentakuBox box;
+        ASSERT_TRUE(box.CreationComplete());
+        ASSERT_TRUE(box.CloudShareIO);
+        EXPECT_EQ(&box.CloudShareIO->Transaction.database(), &DM->IBDatabaseDAT);
+        EXPECT_FALSE(box.CloudShareIO->Transaction.active());
+        auto* shared = dynamic_cast<TServerSentakuBox*>(box.ServerSentakuBox.get());
+        ASSERT_NE(shared, nullptr);
+        ASSERT_TRUE(shared->CloudShareIO);
+        EXPECT_NE(shared->CloudShareIO.get(), box.CloudShareIO.get());
+
+        EXPECT_EQ(box.CloudShareIO->GetCloudLine("", corp), 5);
+        EXPECT_TRUE(box.CloudShareIO->ClearSetting("", corp));
+        EXPECT_EQ(box.CloudShareIO->GetCloudLine("", corp), 0);
+        EXPECT_EQ(DM->IBDatabaseDAT.name(), open);
+        EXPECT_TRUE(DM->IBDatabaseDAT.connected());
+    }
+    EXPECT_TRUE(DM->IBDatabaseDAT.connected()) << "the dialog's reader took the open data set with it";
+    EXPECT_EQ(DM->IBDatabaseDAT.name(), open);
+    DM->AccDatDisconnect(other, 0, 0);
+    EXPECT_EQ(line(corp), "0");
+    EXPECT_EQ(line(other), "5");
+    EXPECT_EQ(IniFile(corp + "/vqacc.ini").readString("DATAINFO", "CLOUD_SHARE", "-"), "0");
+    EXPECT_EQ(IniFile(corp + "/vqacc.ini").readString("DATASTS", "STATUS", "-"), "1");
+    EXPECT_TRUE(ui->boxes().empty());
 }
 
 } // namespace

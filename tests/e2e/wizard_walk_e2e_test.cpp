@@ -887,8 +887,66 @@ protected:
         return *shared;
     }
 
+    // F8 in the shared-data dialog, プレビュー in the list print dialog, "現在のページを印刷" in the
+    // preview, and the preview closed again: the one PDF then in `pdf` (the PDF printer's folder), or
+    // empty when it did not come.
+    std::string printTheSharedList(const std::string& shared, const std::string& pdf) {
+        keys(shared, {"F8"});
+        const auto dialog = waitForWindow("^共有データリストの印刷$");
+        if (!dialog || !waitForStillPicture(*dialog)) {
+            ADD_FAILURE() << "F8 opened no print dialog; shown:" << shown(shared);
+            return {};
+        }
+        // OK has the focus; Cancel and the portrait choice lie before プレビュー.
+        keys(*dialog, {"Tab", "Tab", "Tab", "space"});
+        const auto preview = waitForWindow("^印刷プレビュー$");
+        if (!preview || !waitForStillPicture(*preview)) {
+            ADD_FAILURE() << "プレビュー opened no preview; shown:" << shown(shared);
+            return {};
+        }
+        const std::vector<std::string> under = otherWindows(*preview);
+        EXPECT_EQ(std::count(under.begin(), under.end(), "共有データリストの印刷"), 0) << "shown:" << shown(*preview);
+        // From the close button, 13 tool buttons on: "現在のページを印刷".
+        std::vector<std::string> tabs(13, "Tab");
+        tabs.push_back("space");
+        keys(*preview, tabs);
+        std::vector<std::string> printed;
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (printed.empty() && std::chrono::steady_clock::now() < end) {
+            for (const auto& e : fs::directory_iterator(pdf))
+                if (e.path().extension() == ".pdf")
+                    printed.push_back(e.path().string());
+            QThread::msleep(100);
+        }
+        if (printed.size() != 1u || !Screen().answersPing(*preview, 30s)) {
+            ADD_FAILURE() << "no PDF of the current page";
+            return {};
+        }
+        // Back to the close button and Space (it closes on the key's release).
+        std::vector<std::string> back(13, "shift+Tab");
+        back.push_back("space");
+        keys(*preview, back);
+        if (!waitForWindowGone("^印刷プレビュー$") || !waitForStillPicture(shared)) {
+            ADD_FAILURE() << "the preview did not close; shown:" << shown(shared);
+            return {};
+        }
+        return printed.front();
+    }
+
     std::string base, root, share;
 };
+
+// What a PDF tool says of a file: its text (pdftotext) or its information (pdfinfo).
+std::string pdfTool(const char* tool, const std::string& path) {
+    QProcess p;
+    const QString file = QString::fromStdString(path);
+    p.start(tool, std::string_view(tool) == "pdftotext" ? QStringList{file, "-"} : QStringList{file});
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished(2000);
+    }
+    return p.readAllStandardOutput().toStdString();
+}
 
 // F8 in the shared-data dialog, プレビュー in the list print dialog, "現在のページを印刷" in the preview:
 // one page of the shared-data list on the PDF printer, its rows in the order of the dialog's list.
@@ -905,38 +963,8 @@ TEST_F(SharedDataWalkE2E, TheSharedListIsPrintedFromItsPreview) {
     const std::string shared = openTheSharedDialog(main, selection);
     ASSERT_FALSE(shared.empty());
 
-    keys(shared, {"F8"});
-    const auto dialog = waitForWindow("^共有データリストの印刷$");
-    ASSERT_TRUE(dialog) << "F8 opened no print dialog; shown:" << shown(shared);
-    ASSERT_TRUE(waitForStillPicture(*dialog));
-    // OK has the focus; Cancel and the portrait choice lie before プレビュー.
-    keys(*dialog, {"Tab", "Tab", "Tab", "space"});
-    const auto preview = waitForWindow("^印刷プレビュー$");
-    ASSERT_TRUE(preview) << "プレビュー opened no preview; shown:" << shown(shared);
-    ASSERT_TRUE(waitForStillPicture(*preview));
-    const std::vector<std::string> under = otherWindows(*preview);
-    EXPECT_EQ(std::count(under.begin(), under.end(), "共有データリストの印刷"), 0) << "shown:" << shown(*preview);
-    // From the close button, 13 tool buttons on: "現在のページを印刷".
-    std::vector<std::string> tabs(13, "Tab");
-    tabs.push_back("space");
-    keys(*preview, tabs);
-    std::vector<std::string> printed;
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (printed.empty() && std::chrono::steady_clock::now() < end) {
-        for (const auto& e : fs::directory_iterator(pdf))
-            if (e.path().extension() == ".pdf")
-                printed.push_back(e.path().string());
-        QThread::msleep(100);
-    }
-    ASSERT_EQ(printed.size(), 1u) << "no PDF of the current page";
-    ASSERT_TRUE(Screen().answersPing(*preview, 30s));
-
-    // Back to the close button and Space (it closes on the key's release), then Esc for the dialog.
-    std::vector<std::string> back(13, "shift+Tab");
-    back.push_back("space");
-    keys(*preview, back);
-    ASSERT_TRUE(waitForWindowGone("^印刷プレビュー$")) << "shown:" << shown(shared);
-    ASSERT_TRUE(waitForStillPicture(shared));
+    const std::string printed = printTheSharedList(shared, pdf);
+    ASSERT_FALSE(printed.empty());
     keys(shared, {"Escape"});
     ASSERT_TRUE(waitForWindowGone("^共有データの選択$")) << "shown:" << shown(selection);
     keys(selection, {"Escape"});
@@ -945,27 +973,9 @@ TEST_F(SharedDataWalkE2E, TheSharedListIsPrintedFromItsPreview) {
     ASSERT_TRUE(process.waitForFinished(30000)) << "the wizard stayed open; shown:" << shown(main);
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "the program crashed";
 
-    auto textOf = [](const std::string& path) {
-        QProcess p;
-        p.start("pdftotext", {QString::fromStdString(path), "-"});
-        if (!p.waitForFinished(20000)) {
-            p.kill();
-            p.waitForFinished(2000);
-        }
-        return p.readAllStandardOutput().toStdString();
-    };
-    auto infoOf = [](const std::string& path) {
-        QProcess p;
-        p.start("pdfinfo", {QString::fromStdString(path)});
-        if (!p.waitForFinished(20000)) {
-            p.kill();
-            p.waitForFinished(2000);
-        }
-        return p.readAllStandardOutput().toStdString();
-    };
-    const std::string info = infoOf(printed[0]);
+    const std::string info = pdfTool("pdfinfo", printed);
     EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
-    const std::string text = textOf(printed[0]);
+    const std::string text = pdfTool("pdftotext", printed);
     EXPECT_NE(text.find("共有データリスト"), std::string::npos) << text;
     std::size_t at = 0;
     for (const char* name : {"共有商事", "合算工業", "01 合算工業", "02 合算工業", "空き領域"}) {
@@ -1005,6 +1015,11 @@ TEST_F(SharedDataWalkE2E, ASharedCorporationIsFetchedExportedAndStoredBack) {
                                                    "WHERE REC=2;"))),
               std::vector<std::string>{"1|1|" + share + "/sv0001"});
     EXPECT_EQ(IniFile(share + "/sv0001/vqacc.ini").readString("DATASTS", "SHARE_STATUS", ""), "2");
+    EXPECT_NE(IniFile(share + "/sv0001/vqacc.ini").readString("DATASTS", "SHARE_OPCODE", ""), "")
+        << "the share does not name who holds it";
+    // Fetched into the slot's local working folder, the share's data set as it is there.
+    ASSERT_TRUE(fs::exists(root + "/data/0002/rarev.uvu")) << "nothing fetched into the local working folder";
+    EXPECT_EQ(readBytes(root + "/data/0002/rarev.uvu"), readBytes(share + "/sv0001/rarev.uvu"));
 
     // Tab leads from the list to the box "共有データの取得と保管を自動化する"; Space ticks it, and back.
     const std::string unticked = picture(selection);
@@ -1029,6 +1044,12 @@ TEST_F(SharedDataWalkE2E, ASharedCorporationIsFetchedExportedAndStoredBack) {
     keys(main, {"alt+f"});
     const auto done = waitForWindow("^情報", 60s);
     ASSERT_TRUE(done) << "no box after Finish; shown:" << shown(main);
+    // Exported, and still held here until the program closes.
+    EXPECT_EQ(lines(QByteArray::fromStdString(
+                  isql(root + "/data/vqaccdef.fdb", "SELECT NETDRIVE || '|' || KYOYULOCK FROM DATALIST WHERE REC=2;"))),
+              std::vector<std::string>{"1|1"});
+    EXPECT_EQ(IniFile(share + "/sv0001/vqacc.ini").readString("DATASTS", "SHARE_STATUS", ""), "2");
+    ASSERT_TRUE(waitForStillPicture(*done));
     keys(*done, {"Return"});
     ASSERT_TRUE(process.waitForFinished(60000)) << "the wizard stayed open after the export; shown:" << shown(main);
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -1048,9 +1069,139 @@ TEST_F(SharedDataWalkE2E, ASharedCorporationIsFetchedExportedAndStoredBack) {
     // Stored back: the share holds the working copy, free again, and the row is no longer held.
     EXPECT_EQ(readBytes(share + "/sv0001/rarev.uvu"), readBytes(root + "/data/0002/rarev.uvu"));
     EXPECT_EQ(IniFile(share + "/sv0001/vqacc.ini").readString("DATASTS", "SHARE_STATUS", ""), "1");
+    for (const char* key : {"SHARE_OPCODE", "SHARE_OPERATOR"})
+        EXPECT_EQ(IniFile(share + "/sv0001/vqacc.ini").readString("DATASTS", key, "-"), "-")
+            << key << " still names a holder";
     EXPECT_EQ(lines(QByteArray::fromStdString(
                   isql(root + "/data/vqaccdef.fdb", "SELECT NETDRIVE || '|' || KYOYULOCK FROM DATALIST WHERE REC=2;"))),
               std::vector<std::string>{"1|0"});
+}
+
+// The shared-data areas kept by keys: F4 adds the proposed area sv0004 (Enter takes the proposal), F2
+// on sv0001 marks it for copying, F2 on the new area pastes it there. The share then holds the copy
+// under the name the list shows, and the shared catalogue lists it for drive Z.
+class SharedAreaWalkE2E : public SharedDataWalkE2E {};
+
+// Waits, up to `timeout`, until `done` holds.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 30s) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+TEST_F(SharedAreaWalkE2E, AnAreaIsAddedAndASharedCorporationPastedIntoIt) {
+    const std::string pdf = tmp / "pdf";
+    fs::create_directories(pdf);
+    env.insert("ZARUMI_PDF_PRINTER", QString::fromStdString(pdf));
+    process.setProcessEnvironment(env);
+    process.start(QString::fromStdString(programPath()), {});
+    ASSERT_TRUE(process.waitForStarted());
+    const std::string main = logInToTheWizard();
+    ASSERT_FALSE(main.empty());
+    std::string selection;
+    const std::string shared = openTheSharedDialog(main, selection);
+    ASSERT_FALSE(shared.empty());
+    const std::string catalogue = root + "/data/vqaccdef.fdb";
+    auto status = [&](const std::string& area, const char* key) {
+        return IniFile(share + "/" + area + "/vqacc.ini").readString("DATASTS", key, "");
+    };
+    // The shared dialog alone over the selection, showing something new and painted.
+    auto changed = [&](const std::string& before) {
+        return waitForPicture(shared, kWholeWindow, false, [&](const std::string& now) {
+            const std::vector<std::string> others = otherWindows(shared);
+            return now != before && std::count(others.begin(), others.end(), "データ選択") == 1 && others.size() == 2;
+        });
+    };
+    ASSERT_FALSE(fs::exists(share + "/sv0004"));
+
+    // F4: the area dialog proposes the next free name; Enter leads from it to OK, Enter there takes it.
+    keys(shared, {"F4"});
+    const auto input = waitForWindow("^データの領域追加$");
+    ASSERT_TRUE(input) << "F4 opened no area dialog; shown:" << shown(shared);
+    ASSERT_TRUE(waitForStillPicture(*input));
+    const std::string proposed = picture(*input);
+    keys(*input, {"Return"});
+    ASSERT_TRUE(waitForPicture(*input, kWholeWindow, false, [&](const std::string& now) { return now != proposed; }))
+        << "Enter did not lead to OK";
+    std::string before = picture(shared);
+    keys(*input, {"Return"});
+    ASSERT_TRUE(waitForWindowGone("^データの領域追加$")) << "Enter did not take the name; shown:" << shown(shared);
+    ASSERT_TRUE(changed(before)) << "the list did not show the new area; shown:" << shown(shared);
+    EXPECT_TRUE(fs::is_directory(share + "/sv0004")) << "the proposal was not sv0004";
+    EXPECT_EQ(lines(QByteArray::fromStdString(isql(
+                  catalogue, "SELECT DRIVELETTER || '|' || ENTTEXT FROM SERVERDATALIST WHERE PASNAME='" + share +
+                                 "/sv0004';"))),
+              std::vector<std::string>{"Z|新しい領域"});
+
+    // The new area is current; the first row is sv0001. F2 marks it (its status says "copying").
+    before = picture(shared);
+    keys(shared, {"ctrl+Home"});
+    ASSERT_TRUE(changed(before)) << "ctrl+Home did not reach sv0001";
+    before = picture(shared);
+    keys(shared, {"F2"});
+    ASSERT_TRUE(waitUntil([&] { return status("sv0001", "STATUS") == "6"; })) << "F2 did not mark sv0001";
+    ASSERT_TRUE(changed(before)) << "the keys did not turn to pasting";
+
+    // The new area is the last row: F2 there pastes; the copy is done when the source is free again.
+    before = picture(shared);
+    keys(shared, {"ctrl+End"});
+    ASSERT_TRUE(changed(before)) << "ctrl+End did not reach the new area";
+    before = picture(shared);
+    keys(shared, {"F2"});
+    ASSERT_TRUE(waitUntil([&] { return status("sv0001", "STATUS") == "1"; }, 60s)) << "the paste did not end";
+    ASSERT_TRUE(changed(before)) << "the list did not show the paste; shown:" << shown(shared);
+    // What the list shows, printed as it stands: the copy's name in the new area's row, the last.
+    const std::string printed = printTheSharedList(shared, pdf);
+    ASSERT_FALSE(printed.empty());
+    std::string list = pdfTool("pdftotext", printed);
+    // The font draws the full-width tilde and the wave dash with one glyph, which the PDF's text may
+    // name by either.
+    for (std::size_t wave; (wave = list.find("〜")) != std::string::npos;)
+        list.replace(wave, std::string("〜").size(), "～");
+    std::size_t at = 0;
+    for (const char* name : {"共有商事", "合算工業", "空き領域", "共有商事～コピー"}) {
+        const std::size_t found = list.find(name, at);
+        EXPECT_NE(found, std::string::npos) << name << " after byte " << at << " of\n" << list;
+        if (found != std::string::npos)
+            at = found + 1;
+    }
+    EXPECT_EQ(list.find("新しい領域"), std::string::npos) << list;
+
+    keys(shared, {"Escape"});
+    ASSERT_TRUE(waitForWindowGone("^共有データの選択$")) << "shown:" << shown(selection);
+    ASSERT_TRUE(waitForStillPicture(selection));
+    keys(selection, {"Escape"});
+    ASSERT_TRUE(waitForWindowGone("^データ選択$")) << "shown:" << shown(main);
+    ASSERT_TRUE(waitForStillPicture(main));
+    // The wizard cancelled: the program ends and gives its databases back.
+    requestClose(main);
+    ASSERT_TRUE(process.waitForFinished(30000)) << "the wizard stayed open; shown:" << shown(main);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "the program crashed";
+
+    ASSERT_TRUE(fs::exists(share + "/sv0004/rarev.uvu")) << "nothing was pasted";
+    EXPECT_TRUE(readBytes(share + "/sv0004/rarev.uvu") == readBytes(share + "/sv0001/rarev.uvu"))
+        << "the copy differs from sv0001's data set";
+    EXPECT_EQ(IniFile(share + "/sv0004/vqacc.ini").readString("DATAINFO", "DATALISTNAME", ""), "共有商事～コピー");
+    EXPECT_EQ(IniFile(share + "/sv0004/vqacc.ini").readString("DATAINFO", "CODE", ""), "S001");
+    for (const char* area : {"sv0001", "sv0004"}) {
+        SCOPED_TRACE(area);
+        EXPECT_EQ(status(area, "STATUS"), "1");
+        EXPECT_EQ(status(area, "SHARE_STATUS"), "1");
+    }
+    EXPECT_EQ(lines(QByteArray::fromStdString(isql(
+                  catalogue, "SELECT DRIVELETTER || '|' || DATACODE FROM SERVERDATALIST WHERE PASNAME='" + share +
+                                 "/sv0004';"))),
+              std::vector<std::string>{"Z|S001"});
+    // The name as its bytes: the client's conversion would show "～" as another character.
+    const QByteArray name = QByteArray::fromStdString(cp932::fromUtf8("共有商事～コピー")).toHex().toUpper();
+    EXPECT_EQ(lines(QByteArray::fromStdString(isql(
+                  catalogue, "SELECT CAST(ENTTEXT AS VARCHAR(80) CHARACTER SET OCTETS) FROM SERVERDATALIST WHERE "
+                             "PASNAME='" + share + "/sv0004';"))),
+              std::vector<std::string>{name.toStdString()});
 }
 
 } // namespace
