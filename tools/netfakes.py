@@ -50,11 +50,14 @@ PASSIVE_SIZE = 40
 PASSIVE_SLOTS = 100
 
 _log_lock = threading.Lock()
+# One count over both logs, so that a test can tell the order of HTTPS requests and FTP commands.
+_log_seq = [0]
 
 
 def append_log(path, record):
-    line = json.dumps(record, ensure_ascii=False) + "\n"
     with _log_lock:
+        _log_seq[0] += 1
+        line = json.dumps(dict(record, seq=_log_seq[0]), ensure_ascii=False) + "\n"
         with open(path, "a", encoding="utf-8") as f:
             f.write(line)
 
