@@ -17,6 +17,9 @@ One process serves, on 127.0.0.1 only:
   * listeners for refusal tests: a certificate of another CA, a certificate for another host name, a
     server that offers only TLS 1.1, and one that accepts and never answers.
 
+Every log record (both logs, JSON lines) carries "seq", one count over both, so that the order of
+HTTPS requests and FTP commands shows.
+
 It makes its own test CA with openssl at start. When everything listens it writes KEY=VALUE lines to
 <dir>/ready (tools/test-services.sh turns them into <build>/netfakes.env). SIGTERM ends it.
 
