@@ -17,6 +17,9 @@ One process serves, on 127.0.0.1 only:
   * listeners for refusal tests: a certificate of another CA, a certificate for another host name, a
     server that offers only TLS 1.1, and one that accepts and never answers.
 
+Every log record (both logs, JSON lines) carries "seq", one count over both, so that the order of
+HTTPS requests and FTP commands shows.
+
 It makes its own test CA with openssl at start. When everything listens it writes KEY=VALUE lines to
 <dir>/ready (tools/test-services.sh turns them into <build>/netfakes.env). SIGTERM ends it.
 
@@ -50,11 +53,14 @@ PASSIVE_SIZE = 40
 PASSIVE_SLOTS = 100
 
 _log_lock = threading.Lock()
+# One count over both logs, so that a test can tell the order of HTTPS requests and FTP commands.
+_log_seq = [0]
 
 
 def append_log(path, record):
-    line = json.dumps(record, ensure_ascii=False) + "\n"
     with _log_lock:
+        _log_seq[0] += 1
+        line = json.dumps(dict(record, seq=_log_seq[0]), ensure_ascii=False) + "\n"
         with open(path, "a", encoding="utf-8") as f:
             f.write(line)
 
