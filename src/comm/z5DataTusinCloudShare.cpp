@@ -23,6 +23,7 @@
 #include "platform/service.h"
 #include "platform/uiservice.h"
 #include "platform/worker.h"
+#include "ui/CallerInputBlock.h"
 #include "ui/z5PlainForm.h"
 
 #include <QApplication>
@@ -417,6 +418,9 @@ std::string TDataTusinService::ReceiveFolder() const { return form_ ? form_->FRe
 
 template <class Operation>
 std::int32_t TDataTusinService::run(Operation&& operation) {
+    // The caller's windows wait for the outcome: a key or a click there while the data set is replaced
+    // would act on a choice that is not finished.
+    const TCallerInputBlock block;
     try {
         return operation(Form());
     } catch (...) {

@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -712,6 +713,24 @@ TEST_F(CloudShareOperations, AuthenticationWindowRunsThenEndsAndIsFreedBeforeThe
     EXPECT_EQ(tusin().CloudShareReceive(dataFolder, 1, 0), 1);
     EXPECT_EQ(watch.states.back(), "クラウドシェア認証チェック　終了 grey");
     EXPECT_EQ(authWindowsLeft(), 0);
+}
+
+// Keys typed into the caller's window while the data set is being replaced are not acted on later.
+TEST_F(CloudShareOperations, TheCallersWindowTakesNoInputWhileTheDataSetIsReceived) {
+    putAccount(id, "2024/05/02 08:00:00", "1");
+    QLineEdit caller;
+    caller.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&caller));
+    bool received = false;
+    onReceive = [&](TfmDataTusin&) {
+        received = true;
+        QTest::keyClicks(&caller, QStringLiteral("x"));
+    };
+    EXPECT_EQ(tusin().CloudShareReceive(dataFolder, 1, 0), 0);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(caller.text(), QString());
+    QTest::keyClicks(&caller, QStringLiteral("y"));
+    EXPECT_EQ(caller.text(), QStringLiteral("y")) << "the caller takes input again afterwards";
 }
 
 TEST_F(CloudShareOperations, SharedReceiveFillsTheReceiveFolder) {
