@@ -258,6 +258,7 @@ void TfmDataTusin::DropKeptDatabase() {
     FKeptDatabase.clear();
     FKeptStatusFile.clear();
     FKeptRow.reset();
+    FKeptReplaced = false;
 }
 
 bool TfmDataTusin::PutBackKeptDatabase() {
@@ -269,24 +270,32 @@ bool TfmDataTusin::PutBackKeptDatabase() {
     if (DM->IBDatabaseDAT.connected())
         DM->AccDatDisconnect(folder, 0, 0);
     IBDatabaseDAT.disconnect();
-    // Someone else on the data set now: it stays as it is, the kept copy beside it.
+    // Someone else on the data set now: it stays as it is. When the restore never began it holds what the
+    // copy holds and the copy goes; otherwise the copy stays beside it.
     if (DM->AccDatInConnection(1, SysDef.HostName, 0, folder)) {
+        if (!FKeptReplaced) {
+            DropKeptDatabase();
+            return true;
+        }
         qCWarning(lcData(), "received data set in use, kept copy left at %s", kept.c_str());
         return false;
     }
     if (!DM->FExist(kept, ConnectMode))
         return false;
-    if (DM->FExist(database, ConnectMode) && !DM->FDel(database, ConnectMode, false))
-        return false;
-    if (!DM->FMove(kept, database, ConnectMode))
-        return false;
-    FKeptDatabase.clear();
+    // The status file first, the database last: a kept database copy is then the one sign the start-up
+    // recovery needs of a receive that never finished (a status copy alone is a finished one's).
     if (!FKeptStatusFile.empty()) {
         const std::string status = FKeptStatusFile.substr(0, FKeptStatusFile.size() - std::string(kKeptSuffix).size());
         DM->FDel(status, 0, false);
         DM->FMove(FKeptStatusFile, status, 0);
         FKeptStatusFile.clear();
     }
+    if (DM->FExist(database, ConnectMode) && !DM->FDel(database, ConnectMode, false))
+        return false;
+    if (!DM->FMove(kept, database, ConnectMode))
+        return false;
+    FKeptDatabase.clear();
+    FKeptReplaced = false;
     if (FKeptRow) {
         FDataRows.assign(1, *FKeptRow);
         FKeptRow.reset();
@@ -443,6 +452,8 @@ bool TfmDataTusin::RestoreReceived(bool ShowError) {
         if (kept) {
             statusFolder = target;
             PutDataStatus(statusFolder, 5);
+            if (!local)
+                FKeptReplaced = true;
             result = runThread(thread, *Clock);
             if (!result)
                 PutBackKeptDatabase();   // byte for byte as before, status file and row included
