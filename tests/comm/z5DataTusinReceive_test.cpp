@@ -291,6 +291,34 @@ protected:
         EXPECT_TRUE(form->FReceiveDone);
     }
 
+    // The wait window after each step: 435 x 194, four boxes stepping from running (blue) to finished
+    // (grey) and waiting ones black and unchecked, no fifth; `download` names box 1.
+    void expectStepBoxes(const std::string& download) const {
+        ASSERT_EQ(watch->Steps.size(), 5u);
+        for (const auto& size : watch->Windows)
+            EXPECT_EQ(size, std::make_pair(435, 194));
+        const std::string running = download + "　実行中", done = download + "　終了";
+        const std::vector<std::vector<std::string>> captions = {
+            {running, "受信データ暗号解読", "受信データ圧縮解凍", "受信データ復元・照合"},
+            {done, "受信データ暗号解読　実行中", "受信データ圧縮解凍", "受信データ復元・照合"},
+            {done, "受信データ暗号解読　終了", "受信データ圧縮解凍　実行中", "受信データ復元・照合"},
+            {done, "受信データ暗号解読　終了", "受信データ圧縮解凍　終了", "受信データ復元・照合　実行中"},
+            {done, "受信データ暗号解読　終了", "受信データ圧縮解凍　終了", "受信データ復元　終了"},
+        };
+        for (std::size_t step = 0; step < captions.size(); ++step) {
+            SCOPED_TRACE(step);
+            for (std::size_t box = 0; box < 4; ++box) {
+                const BoxState& b = watch->Steps[step][box];
+                EXPECT_EQ(b.caption, captions[step][box]);
+                const bool finished = b.caption.find("終了") != std::string::npos;
+                const bool active = b.caption.find("実行中") != std::string::npos;
+                EXPECT_EQ(b.checked, finished || active);
+                EXPECT_EQ(b.color, finished ? TColor(0x808080) : active ? TColor(0xFF0000) : TColor(0));
+            }
+            EXPECT_FALSE(watch->Steps[step][4].visible);
+        }
+    }
+
     // The cloud-share receive of data set 1 as the cloud-share operation starts it.
     void cloudReceive() {
         form->FSyoriType = 21;
@@ -358,34 +386,37 @@ TEST_F(ReceiveDataTest, ACloudShareReceiveReplacesTheDataSetInUse) {
     EXPECT_FALSE(fs::exists(database(1) + ".rcv_"));
     EXPECT_TRUE(form->FReceiveDone);
 
-    // The wait window: 435 x 194, four boxes stepping from running (blue) to finished (grey), no fifth.
-    ASSERT_EQ(watch->Steps.size(), 5u);
-    for (const auto& size : watch->Windows)
-        EXPECT_EQ(size, std::make_pair(435, 194));
-    const std::vector<std::vector<std::string>> captions = {
-        {"クラウドからデータ受信　実行中", "受信データ暗号解読", "受信データ圧縮解凍", "受信データ復元・照合"},
-        {"クラウドからデータ受信　終了", "受信データ暗号解読　実行中", "受信データ圧縮解凍", "受信データ復元・照合"},
-        {"クラウドからデータ受信　終了", "受信データ暗号解読　終了", "受信データ圧縮解凍　実行中", "受信データ復元・照合"},
-        {"クラウドからデータ受信　終了", "受信データ暗号解読　終了", "受信データ圧縮解凍　終了", "受信データ復元・照合　実行中"},
-        {"クラウドからデータ受信　終了", "受信データ暗号解読　終了", "受信データ圧縮解凍　終了", "受信データ復元　終了"},
-    };
-    for (std::size_t step = 0; step < captions.size(); ++step) {
-        SCOPED_TRACE(step);
-        for (std::size_t box = 0; box < 4; ++box) {
-            const BoxState& b = watch->Steps[step][box];
-            EXPECT_EQ(b.caption, captions[step][box]);
-            const bool done = b.caption.find("終了") != std::string::npos;
-            const bool running = b.caption.find("実行中") != std::string::npos;
-            EXPECT_EQ(b.checked, done || running);
-            EXPECT_EQ(b.color, done ? TColor(0x808080) : running ? TColor(0xFF0000) : TColor(0));
-        }
-        EXPECT_FALSE(watch->Steps[step][4].visible);
-    }
+    expectStepBoxes("クラウドからデータ受信");
 }
 
 // The whole way: data set 2 sent into area 3 by the send procedure, then received over data set 1.
 TEST_F(ReceiveDataTest, ADataSetSentToItsAreaComesBackWholeOverAnother) {
     sendAndReceiveOverAnother();
+}
+
+// The relay-server receive: asked first, the data set replaced, the service told with 1830, whose time
+// the area's row and its grid cell show, the end announced; its wait window steps as the cloud one's
+// does with box 1 naming the relay server.
+TEST_F(ReceiveDataTest, ARelayReceiveReplacesTheDataSetAndStepsItsBoxes) {
+    registerId();
+    putTransferFile(2, true);
+    relayReceive();
+    (*ui).answer(mrYes).answer(mrOk).answer(mrYes);
+    EXPECT_FALSE(form->ReceiveData());
+    ASSERT_EQ((*ui).boxes().size(), 3u);
+    EXPECT_EQ((*ui).boxes()[0].text,
+              "　\r\n受信処理を開始します。現在利用中のデータが中継サーバーのデータで上書きされます。実行しますか？\r\n ");
+    EXPECT_EQ((*ui).boxes()[1].kind, BoxKind::MessageDialog);
+    EXPECT_EQ((*ui).boxes()[2].type, MsgDlgType::Information);
+    EXPECT_EQ((*ui).boxes()[2].text, "　\r\nデータ受信処理が終了しました。\r\n ");
+    EXPECT_EQ(value(1, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), value(2, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"));
+    EXPECT_EQ(codes(), (std::vector<std::string>{"1720", "1830"}));
+    EXPECT_EQ(form->Client().FAreaTable[2][tusin::acReceiveTime], "2024/06/10 09:15");
+    EXPECT_EQ(form->PerfectGrid1()->CellText(2, 5), form->Client().FAreaTable[2][tusin::acReceiveTimeText]);
+    EXPECT_FALSE(form->PerfectGrid1()->CellText(2, 5).empty());
+    EXPECT_TRUE(workFolderEmpty());
+    EXPECT_FALSE(fs::exists(database(1) + ".rcv_"));
+    expectStepBoxes("中継サーバーからデータ受信");
 }
 
 TEST_F(ReceiveDataTest, RefusalsRequestNothingAndFetchNothing) {
