@@ -37,8 +37,8 @@ constexpr const char* kInUse = "このデータは他のオペレータが使用
 constexpr const char* kCopyFailed = "ワーク領域にファイルをコピー出来なかったため、復元処理は失敗しました。";
 constexpr const char* kRestoreFailed = "データの復元に失敗しました。\r復元処理を中止しました。";
 constexpr const char* kBadFolder = "データフォルダパスが不正です。\r処理を中止します。";
-// The name the data set in use is kept under while a receive replaces it.
-constexpr const char* kKeptSuffix = ".rcv_";
+// The name the data set in use is kept under while a receive replaces it (the start-up recovery knows it).
+constexpr const char* kKeptSuffix = TDM::ReceiveKeptSuffix;
 
 std::string joined(const std::string& folder, const std::string& name) { return folder + "/" + name; }
 
@@ -212,12 +212,13 @@ bool TfmDataTusin::KeepDataSet(const std::string& Folder) {
     if (DM->IBDatabaseDAT.connected())
         DM->AccDatDisconnect(Folder, 0, 0);
     IBDatabaseDAT.disconnect();
+    // What a cut-off receive left is settled first; a kept copy that had to stay is never overwritten.
+    if (!DM->RecoverReceive(ConnectMode, ConnectMode == cmStandAlone ? std::string() : SysDef.HostName, Folder))
+        return false;
     const std::string database = joined(Folder, DataDbFileName);
     if (!DM->FExist(database, ConnectMode))
         return true;
     const std::string aside = database + kKeptSuffix;
-    if (DM->FExist(aside, ConnectMode))
-        DM->FDel(aside, ConnectMode, false);
     if (!DM->FCopy(database, aside, ConnectMode))
         return false;
     FKeptDatabase = aside;

@@ -32,6 +32,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 namespace zr {
@@ -191,6 +192,28 @@ TEST_F(RestoreReceivedTest, AFailureAfterTheRestorePutsTheKeptDataSetBack) {
     EXPECT_EQ(catalogue("SELECT ENTTEXT FROM DATALIST WHERE REC=1"), "デモ株式会社");
     EXPECT_FALSE(fs::exists(database(1) + ".rcv_"));
     EXPECT_FALSE(fs::exists(folder(1) + "/vqacc.ini.rcv_"));
+}
+
+// A receive cut off earlier left its kept copy: the next receive puts that data set back before it keeps
+// it again, and never overwrites a kept copy that has to stay.
+TEST_F(RestoreReceivedTest, AnEarlierReceivesKeptCopyIsSettledBeforeTheDataSetIsKeptAgain) {
+    const std::string kept = database(1) + ".rcv_";
+    fs::copy_file(database(2), kept);   // the data set as it was before the cut-off receive
+    ASSERT_NE(contents(1), contents(2));
+    const std::string asItWas = contents(2);
+    ASSERT_TRUE(form->KeepDataSet(folder(1)));
+    EXPECT_EQ(contents(1), asItWas);
+    EXPECT_EQ(form->FKeptDatabase, kept);
+    form->DropKeptDatabase();
+    EXPECT_FALSE(fs::exists(kept));
+
+    const std::string before = contents(1);
+    std::ofstream(kept) << "not a database";
+    EXPECT_FALSE(form->KeepDataSet(folder(1)));
+    EXPECT_TRUE(form->FKeptDatabase.empty());
+    std::ifstream in(kept);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a database");
+    EXPECT_EQ(contents(1), before);
 }
 
 TEST_F(RestoreReceivedTest, FewerJournalsAreADifferenceMoreAreNone) {
