@@ -608,3 +608,24 @@ TEST_F(RestoreReceivedServerTest, AnotherAttachmentStopsTheRestoreAndARoundTripR
 
 } // namespace
 } // namespace zr
+
+namespace zr {
+namespace {
+
+// The start-up recovery of a cut-off receive on the server: the kept copy is put back through the
+// server's file procedures.
+TEST_F(RestoreReceivedServerTest, ACutOffReceivesKeptCopyIsPutBackThroughTheServer) {
+    const std::string target = folder(1) + "/rarev.uvu";
+    ASSERT_TRUE(dm->FCopy(folder(2) + "/rarev.uvu", target + ".rcv_", 1));
+    ASSERT_EQ(serverQuery(target, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), "デモ株式会社");
+    // The catalogue names only the copies' folders (its other rows name the builder's, off the server).
+    serverExec(sysDir + "/vqaccdef.fdb", "DELETE FROM DATALIST WHERE REC > 2");
+    dm->IBDatabaseDEF.disconnect();
+    dm->RecoverRestores();
+    EXPECT_EQ(serverQuery(target, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), "ザルミ商事株式会社");
+    EXPECT_FALSE(fs::exists(target + ".rcv_"));
+    EXPECT_TRUE((*ui).boxes().empty());
+}
+
+} // namespace
+} // namespace zr
