@@ -163,6 +163,8 @@ public:
     std::string FKeptDatabase;
     std::string FKeptStatusFile;
     std::optional<TDataSentakuRec> FKeptRow;
+    // Set once the restore began to replace the kept data set.
+    bool FKeptReplaced = false;
     bool KeepDataSet(const std::string& Folder);
     void DropKeptDatabase();
     bool PutBackKeptDatabase();

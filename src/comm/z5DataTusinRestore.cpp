@@ -37,8 +37,8 @@ constexpr const char* kInUse = "このデータは他のオペレータが使用
 constexpr const char* kCopyFailed = "ワーク領域にファイルをコピー出来なかったため、復元処理は失敗しました。";
 constexpr const char* kRestoreFailed = "データの復元に失敗しました。\r復元処理を中止しました。";
 constexpr const char* kBadFolder = "データフォルダパスが不正です。\r処理を中止します。";
-// The name the data set in use is kept under while a receive replaces it.
-constexpr const char* kKeptSuffix = ".rcv_";
+// The name the data set in use is kept under while a receive replaces it (the start-up recovery knows it).
+constexpr const char* kKeptSuffix = TDM::ReceiveKeptSuffix;
 
 std::string joined(const std::string& folder, const std::string& name) { return folder + "/" + name; }
 
@@ -212,12 +212,13 @@ bool TfmDataTusin::KeepDataSet(const std::string& Folder) {
     if (DM->IBDatabaseDAT.connected())
         DM->AccDatDisconnect(Folder, 0, 0);
     IBDatabaseDAT.disconnect();
+    // What a cut-off receive left is settled first; a kept copy that had to stay is never overwritten.
+    if (!DM->RecoverReceive(ConnectMode, ConnectMode == cmStandAlone ? std::string() : SysDef.HostName, Folder))
+        return false;
     const std::string database = joined(Folder, DataDbFileName);
     if (!DM->FExist(database, ConnectMode))
         return true;
     const std::string aside = database + kKeptSuffix;
-    if (DM->FExist(aside, ConnectMode))
-        DM->FDel(aside, ConnectMode, false);
     if (!DM->FCopy(database, aside, ConnectMode))
         return false;
     FKeptDatabase = aside;
@@ -258,6 +259,7 @@ void TfmDataTusin::DropKeptDatabase() {
     FKeptDatabase.clear();
     FKeptStatusFile.clear();
     FKeptRow.reset();
+    FKeptReplaced = false;
 }
 
 bool TfmDataTusin::PutBackKeptDatabase() {
@@ -269,24 +271,32 @@ bool TfmDataTusin::PutBackKeptDatabase() {
     if (DM->IBDatabaseDAT.connected())
         DM->AccDatDisconnect(folder, 0, 0);
     IBDatabaseDAT.disconnect();
-    // Someone else on the data set now: it stays as it is, the kept copy beside it.
+    // Someone else on the data set now: it stays as it is. When the restore never began it holds what the
+    // copy holds and the copy goes; otherwise the copy stays beside it.
     if (DM->AccDatInConnection(1, SysDef.HostName, 0, folder)) {
+        if (!FKeptReplaced) {
+            DropKeptDatabase();
+            return true;
+        }
         qCWarning(lcData(), "received data set in use, kept copy left at %s", kept.c_str());
         return false;
     }
     if (!DM->FExist(kept, ConnectMode))
         return false;
-    if (DM->FExist(database, ConnectMode) && !DM->FDel(database, ConnectMode, false))
-        return false;
-    if (!DM->FMove(kept, database, ConnectMode))
-        return false;
-    FKeptDatabase.clear();
+    // The status file first, the database last: a kept database copy is then the one sign the start-up
+    // recovery needs of a receive that never finished (a status copy alone is a finished one's).
     if (!FKeptStatusFile.empty()) {
         const std::string status = FKeptStatusFile.substr(0, FKeptStatusFile.size() - std::string(kKeptSuffix).size());
         DM->FDel(status, 0, false);
         DM->FMove(FKeptStatusFile, status, 0);
         FKeptStatusFile.clear();
     }
+    if (DM->FExist(database, ConnectMode) && !DM->FDel(database, ConnectMode, false))
+        return false;
+    if (!DM->FMove(kept, database, ConnectMode))
+        return false;
+    FKeptDatabase.clear();
+    FKeptReplaced = false;
     if (FKeptRow) {
         FDataRows.assign(1, *FKeptRow);
         FKeptRow.reset();
@@ -443,6 +453,8 @@ bool TfmDataTusin::RestoreReceived(bool ShowError) {
         if (kept) {
             statusFolder = target;
             PutDataStatus(statusFolder, 5);
+            if (!local)
+                FKeptReplaced = true;
             result = runThread(thread, *Clock);
             if (!result)
                 PutBackKeptDatabase();   // byte for byte as before, status file and row included

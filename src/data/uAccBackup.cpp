@@ -417,6 +417,35 @@ bool TDM::RecoverRestore(byte Location, const std::string& Host, const std::stri
     return false;
 }
 
+bool TDM::RecoverReceive(byte Location, const std::string& Host, const std::string& Folder) {
+    const std::string database = joinPath(Folder, DataDbFileName);
+    const std::string kept = database + ReceiveKeptSuffix;
+    // Status files are kept on this computer only (stand-alone).
+    const std::string status = joinPath(Folder, StatusIniFileName);
+    const std::string keptStatus = status + ReceiveKeptSuffix;
+    const bool statusKept = Location == cmStandAlone && FExist(keptStatus, cmStandAlone);
+    if (!FExist(kept, Location)) {
+        if (statusKept)
+            ::unlink(keptStatus.c_str());
+        return true;
+    }
+    // Someone on the data set works with what is there: nothing is put back under them.
+    if (othersAttached(Location, Host, database)) {
+        qCWarning(lcData(), "data set in use, kept copy of a receive left in place: %s", kept.c_str());
+        return false;
+    }
+    if (probeDatabase(Location, Host, kept) != 1) {
+        qCWarning(lcData(), "kept copy of a received data set does not open, left in place: %s", kept.c_str());
+        return false;
+    }
+    qCWarning(lcData(), "data set put back from the copy a cut-off receive kept: %s", database.c_str());
+    if (statusKept && renameFile(keptStatus, status) != 0)
+        return false;
+    if (Location == cmStandAlone)
+        return renameFile(kept, database) == 0 && syncFolder(Folder);
+    return FCopy(kept, database, Location) && FDel(kept, Location, false);
+}
+
 void TDM::restoreBeside(byte Location, const std::string& Host, const std::string& DatabaseFile,
                         const std::function<void(const std::string& fresh)>& restoreInto) {
     const std::string fresh = DatabaseFile + kFreshSuffix;
@@ -518,8 +547,10 @@ void TDM::RecoverRestores() {
             logPassedOver(lcData(), "catalogue read for the restore recovery", e);
         }
         def.disconnect();
-        for (const auto& folder : folders)
+        for (const auto& folder : folders) {
             RecoverRestore(location, host, joinPath(folder, DataDbFileName));
+            RecoverReceive(location, host, folder);
+        }
     } catch (const std::exception& e) {
         logPassedOver(lcData(), "restore recovery at start-up", e);
     }

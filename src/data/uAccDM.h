@@ -137,7 +137,17 @@ public:
     // False when a copy aside had to stay (nothing is known for sure about the database beside it).
     // Location as for the file operations; Host empty for this computer's engine.
     bool RecoverRestore(byte Location, const std::string& Host, const std::string& DatabaseFile);
-    // At start-up: RecoverRestore for the system database and the data sets of the system folder.
+    // A receive of a data set keeps its database and status file beside it under these names
+    // ("rarev.uvu" + ".rcv_") from its start until it ends: put back when it fails, removed when it
+    // succeeds, the database's copy removed first and put back last. RecoverReceive settles what a
+    // receive cut off in between left in one data-set folder: a kept database copy means the receive
+    // never finished, so the copy (and a kept status file) is put back; a kept status file alone belongs
+    // to a receive that finished and goes. False when a kept copy had to stay (it does not open, or
+    // someone is on the data set).
+    static constexpr const char* ReceiveKeptSuffix = ".rcv_";
+    bool RecoverReceive(byte Location, const std::string& Host, const std::string& Folder);
+    // At start-up: RecoverRestore and RecoverReceive for the system database and the data sets of the
+    // system folder.
     void RecoverRestores();
 
     // ---- operator settings and logon record (uAccDM_SysDef.cpp) ----

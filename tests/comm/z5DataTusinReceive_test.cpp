@@ -44,6 +44,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace zr {
 namespace {
 
@@ -154,10 +156,13 @@ protected:
         return sysDir + "/" + name;
     }
     std::string database(int rec) const { return folder(rec) + "/rarev.uvu"; }
-    std::string value(int rec, const std::string& sql) const { return test::QueryOnDatabase(database(rec), sql); }
+    // A database as this test reaches it: through the server that holds it, when one does.
+    std::string reach(const std::string& path) const { return serverHost.empty() ? path : serverHost + ":" + path; }
+    std::string value(int rec, const std::string& sql) const { return test::QueryOnDatabase(reach(database(rec)), sql); }
+    void exec(int rec, const std::string& sql) const { test::ExecOnDatabase(reach(database(rec)), sql); }
     std::string catalogueRow(int rec) const {
         fb::commitQuietly(dm->IBTransactionDEF);
-        return test::QueryOnDatabase(sysDir + "/vqaccdef.fdb",
+        return test::QueryOnDatabase(reach(sysDir + "/vqaccdef.fdb"),
                                      "SELECT ENTTEXT || '|' || PASNAME || '|' || NENDO FROM DATALIST WHERE REC=" +
                                          std::to_string(rec));
     }
@@ -230,6 +235,90 @@ protected:
         }
     }
 
+    // Data set `rec` sent into area 3 by the send procedure as its own operator sends it: the data set
+    // open, its values read, a form of its own; the receiver's values are back afterwards.
+    void sendToArea(int rec) {
+        exec(rec, "UPDATE ACCDEF1 SET WEB_HOLDER='" + id + "', PASWORD='" + Password + "', CLOUD_LINE=3 WHERE REC=1");
+        const TACCINF receiverInfo = AccInf;
+        ASSERT_TRUE(dm->fnAccDatConnected(SysDef.HostName, folder(rec), 1));
+        ASSERT_TRUE(dm->fnGetAccInfo());
+        {
+            QPointer<TfmDataTusin> sender = new TfmDataTusin();
+            sender->Clock = std::make_unique<WatchingClock>();
+            sender->FSyoriType = 20;
+            sender->FTargetFolder = folder(rec);
+            sender->FBackupFileName = "vuzaz.fbk";
+            ASSERT_TRUE(sender->CheckDataVersion(true));
+            ASSERT_TRUE(sender->GetServerInfo());
+            EXPECT_FALSE(sender->SendData());
+            delete sender.data();
+        }
+        EXPECT_TRUE(ui->boxes().empty()) << ui->boxes().front().text;
+        ASSERT_TRUE(fs::exists(home + "/03/vuzaz.wen"));
+        EXPECT_EQ(value(rec, "SELECT CAST(CLOUD_TIME AS VARCHAR(30)) FROM ACCDEF1 WHERE REC=1").substr(0, 19),
+                  "2024-06-10 09:15:30");
+        dm->IBDatabaseDAT.disconnect();
+        AccInf = receiverInfo;
+    }
+
+    // The whole way: data set 2 (one asset more) sent into area 3 by the send procedure, then received
+    // over data set 1, which holds the sent assets, name and server time afterwards; nothing is left in
+    // the work folders or beside the data set.
+    void sendAndReceiveOverAnother() {
+        registerId();
+        exec(1, "DELETE FROM KS_SISAN WHERE REC IN (SELECT FIRST 1 REC FROM KS_SISAN)");
+        const std::string sentAssets = value(2, "SELECT COUNT(*) FROM KS_SISAN");
+        ASSERT_NE(value(1, "SELECT COUNT(*) FROM KS_SISAN"), sentAssets);
+        const std::string sentName = value(2, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1");
+        sendToArea(2);
+        if (HasFatalFailure())
+            return;
+
+        cloudReceive();
+        (*ui).answer(mrOk);   // the comparison: another company
+        EXPECT_FALSE(form->ReceiveData());
+        EXPECT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageDialog, .caption = "データ照合チェックの結果"}));
+        EXPECT_EQ(value(1, "SELECT COUNT(*) FROM KS_SISAN"), sentAssets);
+        EXPECT_EQ(value(1, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), sentName);
+        EXPECT_EQ(value(1, "SELECT CAST(CLOUD_TIME AS VARCHAR(30)) FROM ACCDEF1 WHERE REC=1").substr(0, 19),
+                  "2024-06-10 09:15:30");
+        EXPECT_EQ(catalogueRow(1).substr(0, catalogueRow(1).find('|')),
+                  catalogueRow(2).substr(0, catalogueRow(2).find('|')));
+        EXPECT_EQ(codes(), (std::vector<std::string>{"1723", "1833", "1723", "1823", "1723", "1833"}));
+        EXPECT_TRUE(workFolderEmpty());
+        EXPECT_TRUE(fs::is_empty(TfmDataTusin::SendWorkFolder()) || !fs::exists(TfmDataTusin::SendWorkFolder()));
+        EXPECT_FALSE(fs::exists(database(1) + ".rcv_"));
+        EXPECT_TRUE(form->FReceiveDone);
+    }
+
+    // The wait window after each step: 435 x 194, four boxes stepping from running (blue) to finished
+    // (grey) and waiting ones black and unchecked, no fifth; `download` names box 1.
+    void expectStepBoxes(const std::string& download) const {
+        ASSERT_EQ(watch->Steps.size(), 5u);
+        for (const auto& size : watch->Windows)
+            EXPECT_EQ(size, std::make_pair(435, 194));
+        const std::string running = download + "　実行中", done = download + "　終了";
+        const std::vector<std::vector<std::string>> captions = {
+            {running, "受信データ暗号解読", "受信データ圧縮解凍", "受信データ復元・照合"},
+            {done, "受信データ暗号解読　実行中", "受信データ圧縮解凍", "受信データ復元・照合"},
+            {done, "受信データ暗号解読　終了", "受信データ圧縮解凍　実行中", "受信データ復元・照合"},
+            {done, "受信データ暗号解読　終了", "受信データ圧縮解凍　終了", "受信データ復元・照合　実行中"},
+            {done, "受信データ暗号解読　終了", "受信データ圧縮解凍　終了", "受信データ復元　終了"},
+        };
+        for (std::size_t step = 0; step < captions.size(); ++step) {
+            SCOPED_TRACE(step);
+            for (std::size_t box = 0; box < 4; ++box) {
+                const BoxState& b = watch->Steps[step][box];
+                EXPECT_EQ(b.caption, captions[step][box]);
+                const bool finished = b.caption.find("終了") != std::string::npos;
+                const bool active = b.caption.find("実行中") != std::string::npos;
+                EXPECT_EQ(b.checked, finished || active);
+                EXPECT_EQ(b.color, finished ? TColor(0x808080) : active ? TColor(0xFF0000) : TColor(0));
+            }
+            EXPECT_FALSE(watch->Steps[step][4].visible);
+        }
+    }
+
     // The cloud-share receive of data set 1 as the cloud-share operation starts it.
     void cloudReceive() {
         form->FSyoriType = 21;
@@ -269,6 +358,7 @@ protected:
     z5AppInfo::TAppInfoRec savedAppInfo = z5AppInfo::AppInfo;
     QTemporaryDir tmp;
     std::string root, sysDir, comR, id, home;
+    std::string serverHost;   // "host/port" when the data sets lie on the test server
     bool registered = false;
     ScopedScriptedUi ui;
     ScopedService<uAccFunction::IIBErrorEnding> ending{std::make_unique<test::RecordingEnding>()};
@@ -296,75 +386,37 @@ TEST_F(ReceiveDataTest, ACloudShareReceiveReplacesTheDataSetInUse) {
     EXPECT_FALSE(fs::exists(database(1) + ".rcv_"));
     EXPECT_TRUE(form->FReceiveDone);
 
-    // The wait window: 435 x 194, four boxes stepping from running (blue) to finished (grey), no fifth.
-    ASSERT_EQ(watch->Steps.size(), 5u);
-    for (const auto& size : watch->Windows)
-        EXPECT_EQ(size, std::make_pair(435, 194));
-    const std::vector<std::vector<std::string>> captions = {
-        {"クラウドからデータ受信　実行中", "受信データ暗号解読", "受信データ圧縮解凍", "受信データ復元・照合"},
-        {"クラウドからデータ受信　終了", "受信データ暗号解読　実行中", "受信データ圧縮解凍", "受信データ復元・照合"},
-        {"クラウドからデータ受信　終了", "受信データ暗号解読　終了", "受信データ圧縮解凍　実行中", "受信データ復元・照合"},
-        {"クラウドからデータ受信　終了", "受信データ暗号解読　終了", "受信データ圧縮解凍　終了", "受信データ復元・照合　実行中"},
-        {"クラウドからデータ受信　終了", "受信データ暗号解読　終了", "受信データ圧縮解凍　終了", "受信データ復元　終了"},
-    };
-    for (std::size_t step = 0; step < captions.size(); ++step) {
-        SCOPED_TRACE(step);
-        for (std::size_t box = 0; box < 4; ++box) {
-            const BoxState& b = watch->Steps[step][box];
-            EXPECT_EQ(b.caption, captions[step][box]);
-            const bool done = b.caption.find("終了") != std::string::npos;
-            const bool running = b.caption.find("実行中") != std::string::npos;
-            EXPECT_EQ(b.checked, done || running);
-            EXPECT_EQ(b.color, done ? TColor(0x808080) : running ? TColor(0xFF0000) : TColor(0));
-        }
-        EXPECT_FALSE(watch->Steps[step][4].visible);
-    }
+    expectStepBoxes("クラウドからデータ受信");
 }
 
 // The whole way: data set 2 sent into area 3 by the send procedure, then received over data set 1.
 TEST_F(ReceiveDataTest, ADataSetSentToItsAreaComesBackWholeOverAnother) {
+    sendAndReceiveOverAnother();
+}
+
+// The relay-server receive: asked first, the data set replaced, the service told with 1830, whose time
+// the area's row and its grid cell show, the end announced; its wait window steps as the cloud one's
+// does with box 1 naming the relay server.
+TEST_F(ReceiveDataTest, ARelayReceiveReplacesTheDataSetAndStepsItsBoxes) {
     registerId();
-    test::ExecOnDatabase(database(2), "UPDATE ACCDEF1 SET WEB_HOLDER='" + id + "', PASWORD='" + Password +
-                                          "', CLOUD_LINE=3 WHERE REC=1");
-    test::ExecOnDatabase(database(1), "DELETE FROM KS_SISAN WHERE REC IN (SELECT FIRST 1 REC FROM KS_SISAN)");
-    const std::string sentAssets = value(2, "SELECT COUNT(*) FROM KS_SISAN");
-    ASSERT_NE(value(1, "SELECT COUNT(*) FROM KS_SISAN"), sentAssets);
-    const std::string sentName = value(2, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1");
-
-    // The sender: data set 2 open, its own values read, a form of its own.
-    const TACCINF receiverInfo = AccInf;
-    ASSERT_TRUE(dm->fnAccDatConnected("", folder(2), 1));
-    ASSERT_TRUE(dm->fnGetAccInfo());
-    {
-        QPointer<TfmDataTusin> sender = new TfmDataTusin();
-        sender->Clock = std::make_unique<WatchingClock>();
-        sender->FSyoriType = 20;
-        sender->FTargetFolder = folder(2);
-        sender->FBackupFileName = "vuzaz.fbk";
-        ASSERT_TRUE(sender->CheckDataVersion(true));
-        ASSERT_TRUE(sender->GetServerInfo());
-        EXPECT_FALSE(sender->SendData());
-        delete sender.data();
-    }
-    EXPECT_TRUE(ui->boxes().empty()) << ui->boxes().front().text;
-    ASSERT_TRUE(fs::exists(home + "/03/vuzaz.wen"));
-    EXPECT_EQ(value(2, "SELECT CAST(CLOUD_TIME AS VARCHAR(30)) FROM ACCDEF1 WHERE REC=1").substr(0, 19),
-              "2024-06-10 09:15:30");
-    dm->IBDatabaseDAT.disconnect();
-
-    // The receiver: data set 1 with the same area and password.
-    AccInf = receiverInfo;
-    cloudReceive();
-    (*ui).answer(mrOk);   // the comparison: another company
+    putTransferFile(2, true);
+    relayReceive();
+    (*ui).answer(mrYes).answer(mrOk).answer(mrYes);
     EXPECT_FALSE(form->ReceiveData());
-    EXPECT_EQ(value(1, "SELECT COUNT(*) FROM KS_SISAN"), sentAssets);
-    EXPECT_EQ(value(1, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), sentName);
-    EXPECT_EQ(value(1, "SELECT CAST(CLOUD_TIME AS VARCHAR(30)) FROM ACCDEF1 WHERE REC=1").substr(0, 19),
-              "2024-06-10 09:15:30");
-    EXPECT_EQ(catalogueRow(1).substr(0, catalogueRow(1).find('|')), catalogueRow(2).substr(0, catalogueRow(2).find('|')));
-    EXPECT_EQ(codes(), (std::vector<std::string>{"1723", "1833", "1723", "1823", "1723", "1833"}));
+    ASSERT_EQ((*ui).boxes().size(), 3u);
+    EXPECT_EQ((*ui).boxes()[0].text,
+              "　\r\n受信処理を開始します。現在利用中のデータが中継サーバーのデータで上書きされます。実行しますか？\r\n ");
+    EXPECT_EQ((*ui).boxes()[1].kind, BoxKind::MessageDialog);
+    EXPECT_EQ((*ui).boxes()[2].type, MsgDlgType::Information);
+    EXPECT_EQ((*ui).boxes()[2].text, "　\r\nデータ受信処理が終了しました。\r\n ");
+    EXPECT_EQ(value(1, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), value(2, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"));
+    EXPECT_EQ(codes(), (std::vector<std::string>{"1720", "1830"}));
+    EXPECT_EQ(form->Client().FAreaTable[2][tusin::acReceiveTime], "2024/06/10 09:15");
+    EXPECT_EQ(form->PerfectGrid1()->CellText(2, 5), form->Client().FAreaTable[2][tusin::acReceiveTimeText]);
+    EXPECT_FALSE(form->PerfectGrid1()->CellText(2, 5).empty());
     EXPECT_TRUE(workFolderEmpty());
-    EXPECT_TRUE(fs::is_empty(TfmDataTusin::SendWorkFolder()) || !fs::exists(TfmDataTusin::SendWorkFolder()));
+    EXPECT_FALSE(fs::exists(database(1) + ".rcv_"));
+    expectStepBoxes("中継サーバーからデータ受信");
 }
 
 TEST_F(ReceiveDataTest, RefusalsRequestNothingAndFetchNothing) {
@@ -506,6 +558,115 @@ TEST_F(ReceiveDataTest, TheCombinedDataSettingsTheReceivedDataSetKeeps) {
         EXPECT_TRUE((*ui).boxes().empty());
         EXPECT_EQ(kindOf(1), c.after);
     }
+}
+
+} // namespace
+} // namespace zr
+
+// ---- client/server: the data sets on the private Firebird server ------------------------------------
+
+namespace zr {
+namespace {
+
+std::string serverValue(const std::string& key) {
+    std::ifstream in(ZR_BINARY_DIR + "/fbserver.env");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    return {};
+}
+
+// The same data root, copied into the server's data folder and reached through the server: the
+// catalogue names the copies, the file work goes through the server's file procedures.
+class ReceiveDataServerTest : public ReceiveDataTest {
+protected:
+    void SetUp() override {
+        ReceiveDataTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const std::string host = serverValue("ZR_FB_SERVER");
+        const std::string data = serverValue("ZR_FB_SERVER_DATA");
+        const std::string work = serverValue("ZR_FB_SERVER_WORK");
+        ASSERT_FALSE(host.empty() || data.empty() || work.empty())
+            << "no Firebird test server: run the tests through tools/test.sh";
+        delete form.data();
+        dm->IBDatabaseDEF.disconnect();
+        const std::string name = "rcvd" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+        serverRoot = data + "/" + name;
+        fs::copy(root, serverRoot, fs::copy_options::recursive);
+        root = serverRoot;
+        sysDir = root + "/data";
+        SysDef.DataRoot = root;
+        SysDef.SysDir = sysDir;
+        SysDef.TempFolder = root + "/temp";
+        SysDef.BackupWorkFolder = work + "/" + name;
+        SysDef.HostName = host;
+        ConnectMode = 1;
+        serverHost = host;
+        ASSERT_TRUE(dm->fnAccDefConnected("", 1));
+        for (int rec : {1, 2})
+            test::ExecOnDatabase(reach(sysDir + "/vqaccdef.fdb"), "UPDATE DATALIST SET PASNAME='" + folder(rec) +
+                                                                      "' WHERE REC=" + std::to_string(rec));
+        form = new TfmDataTusin();
+        auto clock = std::make_unique<WatchingClock>();
+        watch = clock.get();
+        form->Clock = std::move(clock);
+    }
+    void TearDown() override {
+        ReceiveDataTest::TearDown();
+        if (!serverRoot.empty())
+            fs::remove_all(serverRoot);
+        if (!SysDef.BackupWorkFolder.empty())
+            fs::remove_all(SysDef.BackupWorkFolder);
+    }
+
+    static inline int counter = 0;
+    std::string serverRoot;
+};
+
+TEST_F(ReceiveDataServerTest, ADataSetSentToItsAreaComesBackWholeOverAnother) {
+    // The sent data set is a distributed one; in client/server mode the received one is ordinary.
+    for (const char* row : {"'合算データ区分', '整数', '10'", "'合算データ数', '整数', '4'"})
+        exec(2, std::string("UPDATE OR INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', ") + row +
+                    ") MATCHING (AGROUP, ACODE)");
+    sendAndReceiveOverAnother();
+    EXPECT_EQ(value(1, "SELECT ATEXT FROM ACCREG WHERE AGROUP='基本設定' AND ACODE='合算データ区分'") + "/" +
+                  value(1, "SELECT ATEXT FROM ACCREG WHERE AGROUP='基本設定' AND ACODE='合算データ数'"),
+              "0/0");
+    EXPECT_EQ(value(2, "SELECT ATEXT FROM ACCREG WHERE AGROUP='基本設定' AND ACODE='合算データ区分'"), "10");
+}
+
+} // namespace
+} // namespace zr
+
+namespace zr {
+namespace {
+
+// Another workstation on the data set: the restore refuses, and nothing of this receive stays beside
+// the data set, which is as it was.
+TEST_F(ReceiveDataServerTest, AnotherAttachmentStopsTheReceiveAndLeavesNothingBeside) {
+    registerId();
+    sendToArea(2);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::size_t requestsBefore = codes().size();
+    cloudReceive();
+    fb::Database other;
+    test::SetTestDatabase(other, reach(database(1)));
+    other.connect();
+    const std::string before = value(1, "SELECT SHOUGOU || '|' || (SELECT COUNT(*) FROM KS_SISAN) FROM ACCDEF1");
+    (*ui).answer(mrOk);
+    EXPECT_TRUE(form->ReceiveData());
+    EXPECT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Warning, .text = "このデータは他のオペレータが使用中です。 ",
+                               .buttons = std::vector<int>{mrOk}}));
+    other.disconnect();
+    EXPECT_EQ(value(1, "SELECT SHOUGOU || '|' || (SELECT COUNT(*) FROM KS_SISAN) FROM ACCDEF1"), before);
+    EXPECT_FALSE(fs::exists(database(1) + ".rcv_"));
+    EXPECT_TRUE(workFolderEmpty());
+    // The area this receive took is released.
+    const std::vector<std::string> all = codes();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(requestsBefore), all.end()),
+              (std::vector<std::string>{"1723", "1833", "1730"}));
 }
 
 } // namespace

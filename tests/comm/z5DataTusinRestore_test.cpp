@@ -32,6 +32,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 namespace zr {
@@ -191,6 +192,28 @@ TEST_F(RestoreReceivedTest, AFailureAfterTheRestorePutsTheKeptDataSetBack) {
     EXPECT_EQ(catalogue("SELECT ENTTEXT FROM DATALIST WHERE REC=1"), "デモ株式会社");
     EXPECT_FALSE(fs::exists(database(1) + ".rcv_"));
     EXPECT_FALSE(fs::exists(folder(1) + "/vqacc.ini.rcv_"));
+}
+
+// A receive cut off earlier left its kept copy: the next receive puts that data set back before it keeps
+// it again, and never overwrites a kept copy that has to stay.
+TEST_F(RestoreReceivedTest, AnEarlierReceivesKeptCopyIsSettledBeforeTheDataSetIsKeptAgain) {
+    const std::string kept = database(1) + ".rcv_";
+    fs::copy_file(database(2), kept);   // the data set as it was before the cut-off receive
+    ASSERT_NE(contents(1), contents(2));
+    const std::string asItWas = contents(2);
+    ASSERT_TRUE(form->KeepDataSet(folder(1)));
+    EXPECT_EQ(contents(1), asItWas);
+    EXPECT_EQ(form->FKeptDatabase, kept);
+    form->DropKeptDatabase();
+    EXPECT_FALSE(fs::exists(kept));
+
+    const std::string before = contents(1);
+    std::ofstream(kept) << "not a database";
+    EXPECT_FALSE(form->KeepDataSet(folder(1)));
+    EXPECT_TRUE(form->FKeptDatabase.empty());
+    std::ifstream in(kept);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a database");
+    EXPECT_EQ(contents(1), before);
 }
 
 TEST_F(RestoreReceivedTest, FewerJournalsAreADifferenceMoreAreNone) {
@@ -581,6 +604,27 @@ TEST_F(RestoreReceivedServerTest, AnotherAttachmentStopsTheRestoreAndARoundTripR
     ASSERT_FALSE(form->FKeptDatabase.empty());
     form->DropKeptDatabase();
     EXPECT_FALSE(fs::exists(target + ".rcv_"));
+}
+
+} // namespace
+} // namespace zr
+
+namespace zr {
+namespace {
+
+// The start-up recovery of a cut-off receive on the server: the kept copy is put back through the
+// server's file procedures.
+TEST_F(RestoreReceivedServerTest, ACutOffReceivesKeptCopyIsPutBackThroughTheServer) {
+    const std::string target = folder(1) + "/rarev.uvu";
+    ASSERT_TRUE(dm->FCopy(folder(2) + "/rarev.uvu", target + ".rcv_", 1));
+    ASSERT_EQ(serverQuery(target, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), "デモ株式会社");
+    // The catalogue names only the copies' folders (its other rows name the builder's, off the server).
+    serverExec(sysDir + "/vqaccdef.fdb", "DELETE FROM DATALIST WHERE REC > 2");
+    dm->IBDatabaseDEF.disconnect();
+    dm->RecoverRestores();
+    EXPECT_EQ(serverQuery(target, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), "ザルミ商事株式会社");
+    EXPECT_FALSE(fs::exists(target + ".rcv_"));
+    EXPECT_TRUE((*ui).boxes().empty());
 }
 
 } // namespace
