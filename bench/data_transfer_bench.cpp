@@ -4,8 +4,9 @@
 // (kind 21), stand-alone, through the membership and FTP fakes that tools/test-services.sh started
 // (their values in <build>/netfakes.env). The pauses between the visible steps go to a clock that only
 // counts them, unless --real-clock waits them out. Prints the time of each step (from one pause of the
-// transfer to the next), send and receive in total, and with --floor the ratio of both to the floor
-// that bench/data_transfer_floor.sh measures (gbak backup, curl put and get, gbak restore).
+// transfer to the next, named for what it holds), send and receive in total, and with --floor the
+// ratio of both to the floor that bench/data_transfer_floor.sh measures (gbak backup, curl put and
+// get, gbak restore).
 //
 // The data set of the figures: the builder's set with generated assets,
 //   tools/build_data_root.py --root /tmp/zr-transfer-bench --sets "" --bench 10000
@@ -101,7 +102,7 @@ void printSteps(const char* what, Clock::time_point start, const StepTimes& t, C
     Clock::time_point at = start;
     for (std::size_t i = 0; i <= t.marks.size(); ++i) {
         const Clock::time_point next = i < t.marks.size() ? t.marks[i] : end;
-        std::printf("  %-6s %-34s %8.3f s\n", what, i < names.size() ? names[i] : "(further step)", secondsBetween(at, next));
+        std::printf("  %-6s %-38s %8.3f s\n", what, i < names.size() ? names[i] : "(further step)", secondsBetween(at, next));
         at = next;
     }
 }
@@ -196,7 +197,9 @@ int main(int argc, char** argv) {
     const bool receiveFailed = !form->GetServerInfo() || form->ReceiveData();
     const auto receiveEnd = Clock::now();
     std::printf("receive (kind 21): %s\n", receiveFailed ? "FAILED" : "ok");
-    printSteps("recv", receiveStart, *receiveTimes, receiveEnd, {});
+    printSteps("recv", receiveStart, *receiveTimes, receiveEnd,
+               {"server information, kept copy, window", "start request, download", "decryption", "extraction",
+                "restore, comparison", "settings, cloud time, clean-up"});
 
     const double send = secondsBetween(sendStart, sendEnd);
     const double receive = secondsBetween(receiveStart, receiveEnd);

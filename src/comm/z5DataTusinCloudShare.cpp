@@ -30,6 +30,7 @@
 #include <QCheckBox>
 
 #include <cmath>
+#include <deque>
 
 namespace zr {
 
@@ -54,28 +55,62 @@ int cloudArea() {
 }
 
 // ---- the line client on the worker ----
+// Each network step runs on the worker; a read also takes the lines that came in with the one asked
+// for, so a reply of a hundred lines costs one trip to the worker rather than a hundred.
 class WorkerLineClient : public net::TlsLineClient {
 public:
     explicit WorkerLineClient(std::unique_ptr<net::TlsLineClient> inner) : inner_(std::move(inner)) {}
     net::LineResult connect(const net::Endpoint& peer) override {
+        ready_.clear();
         return RunOnWorker([&] { return inner_->connect(peer); });
     }
     net::LineResult write(std::string_view bytes) override {
         return RunOnWorker([&] { return inner_->write(bytes); });
     }
     net::LineResult readLine(std::string& line) override {
-        return RunOnWorker([&] { return inner_->readLine(line); });
+        if (readReadyLine(line))
+            return {};
+        return RunOnWorker([&] {
+            net::LineResult r = inner_->readLine(line);
+            if (r.ok())
+                takeReadyLines();
+            return r;
+        });
     }
-    void close() override { inner_->close(); }
+    // Only what an earlier read brought: the window thread never reads the connection itself.
+    bool readReadyLine(std::string& line) override {
+        line.clear();
+        if (ready_.empty())
+            return false;
+        line = std::move(ready_.front());
+        ready_.pop_front();
+        return true;
+    }
+    void close() override {
+        ready_.clear();
+        inner_->close();
+    }
 
 private:
+    // On the worker: the lines already received, at most a line's limit of them at a time, so a peer
+    // that keeps sending cannot keep the step going.
+    void takeReadyLines() {
+        std::size_t bytes = 0;
+        std::string next;
+        while (bytes < net::MaxLineBytes && inner_->readReadyLine(next)) {
+            bytes += next.size() + 1;
+            ready_.push_back(std::move(next));
+        }
+    }
+
     std::unique_ptr<net::TlsLineClient> inner_;
+    std::deque<std::string> ready_;   // read on the worker, not yet handed out
 };
 
 class WorkerTransportsImpl : public net::Transports {
 public:
     std::unique_ptr<net::TlsLineClient> lineClient(const net::NetOptions& options) override {
-        return std::make_unique<WorkerLineClient>(net::realTransports().lineClient(options));
+        return tusin::LineClientOnWorker(net::realTransports().lineClient(options));
     }
     std::unique_ptr<net::HttpsClient> httpsClient(const net::NetOptions& options) override {
         return net::realTransports().httpsClient(options);
@@ -182,6 +217,10 @@ std::string ErrorText(const std::exception_ptr& E) {
     } catch (...) {
     }
     return "Exception error , with message : ";
+}
+
+std::unique_ptr<net::TlsLineClient> LineClientOnWorker(std::unique_ptr<net::TlsLineClient> Inner) {
+    return std::make_unique<WorkerLineClient>(std::move(Inner));
 }
 
 net::Transports& WorkerTransports() {

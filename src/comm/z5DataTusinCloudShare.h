@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -92,6 +93,9 @@ std::string ErrorText(const std::exception_ptr& E);
 // The real transports, with every step of the membership requests' line client (connect, write, read a
 // line) run on the worker facility: the windows keep painting, none takes input meanwhile.
 net::Transports& WorkerTransports();
+// That line client over another one: each network step of Inner on the worker; a read takes the lines
+// already received with the one asked for in the same step and hands them out from there.
+std::unique_ptr<net::TlsLineClient> LineClientOnWorker(std::unique_ptr<net::TlsLineClient> Inner);
 
 } // namespace tusin
 

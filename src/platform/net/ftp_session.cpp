@@ -1,7 +1,8 @@
-// The FTP session on one libcurl handle. libcurl keeps the logged-in control connection in the handle
-// between transfers; each step is one transfer whose URL names the folder and file. With the single-CWD
-// method and paths taken as they are, a folder reaches the server in one "CWD" exactly as the caller
-// wrote it, and libcurl sends no further CWD while the folder stays the same.
+// The FTP session on one libcurl handle and a multi handle of its own, which keeps the logged-in
+// control connection between transfers; each step is one transfer whose URL names the folder and
+// file. With the single-CWD method and paths taken as they are, a folder reaches the server in one
+// "CWD" exactly as the caller wrote it, and libcurl sends no further CWD while the folder stays the
+// same.
 #include "platform/net/ftp_session.h"
 
 #include "platform/net/curl_common.h"
@@ -12,6 +13,9 @@
 namespace zr::net {
 
 namespace {
+
+// The longest wait for a socket event of a transfer before libcurl looks at its state again.
+constexpr int kLongestWaitMs = 10;
 
 // Percent-encodes a path for the URL; "/" stays a separator except at the start, where it must reach
 // the server as part of the folder ("/03" is absolute, not below the start folder).
@@ -87,8 +91,11 @@ public:
     {
         dropHandle();
         handle_ = curl_easy_init();
-        if (!handle_)
+        multi_ = curl_multi_init();
+        if (!handle_ || !multi_) {
+            dropHandle();
             return {FtpFailure::Connect, Cause::Other, "libcurl could not make a handle"};
+        }
         folder_.clear();
         detail::applyCommon(handle_, options_, errorBuffer_);
         watchdog_.install(handle_);
@@ -259,11 +266,42 @@ private:
         curl_easy_setopt(handle_, CURLOPT_WRITEDATA, nullptr);
     }
 
+    // One transfer, driven here rather than by curl_easy_perform: libcurl's own loop waits up to a
+    // second for a socket event, and when the reply to EPSV comes in before its command step has ended
+    // it waits that second out before it opens the data connection (a third of the downloads of a
+    // loopback server). Waits of at most kLongestWaitMs go on at once with such a step; the session's
+    // connections stay in the session's own multi handle, so the log-in still serves every step.
     CURLcode perform()
     {
         errorBuffer_[0] = '\0';
         watchdog_.start();
-        return curl_easy_perform(handle_);
+        if (const CURLMcode added = curl_multi_add_handle(multi_, handle_); added != CURLM_OK)
+            return multiFailure(added);
+        CURLcode result = CURLE_OK;
+        for (;;) {
+            int running = 0;
+            CURLMcode m = curl_multi_perform(multi_, &running);
+            if (m == CURLM_OK && running > 0)
+                m = curl_multi_poll(multi_, nullptr, 0, kLongestWaitMs, nullptr);
+            if (m != CURLM_OK) {
+                result = multiFailure(m);
+                break;
+            }
+            if (running == 0)
+                break;
+        }
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &left))
+            if (message->msg == CURLMSG_DONE && message->easy_handle == handle_)
+                result = message->data.result;
+        curl_multi_remove_handle(multi_, handle_);
+        return result;
+    }
+
+    // As curl_easy_perform reports a failure of its multi handle.
+    static CURLcode multiFailure(CURLMcode code)
+    {
+        return code == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_BAD_FUNCTION_ARGUMENT;
     }
 
     FtpResult run(FtpFailure step, const std::string& url)
@@ -293,16 +331,21 @@ private:
                                   : detail::errorText(code, errorBuffer_)};
     }
 
+    // The handle, then the multi handle with the connections it keeps.
     void dropHandle()
     {
         if (handle_)
             curl_easy_cleanup(handle_);
         handle_ = nullptr;
+        if (multi_)
+            curl_multi_cleanup(multi_);
+        multi_ = nullptr;
     }
 
     NetOptions options_;
     detail::Watchdog watchdog_;
     CURL* handle_ = nullptr;
+    CURLM* multi_ = nullptr;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
     std::string base_;
     std::string folder_;

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 namespace zr::net {
 
@@ -140,33 +141,44 @@ public:
         if (!ssl_)
             return {LineFailure::Exchange, Cause::Other, "not connected"};
         for (;;) {
-            const auto lf = buffer_.find('\n');
-            if (lf != std::string::npos && lf <= MaxLineBytes) {
-                line = buffer_.substr(0, lf);
-                buffer_.erase(0, lf + 1);
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
+            if (takeLine(line))
                 return {};
-            }
-            if (lf != std::string::npos || buffer_.size() > MaxLineBytes) {
+            if (overLong()) {
                 close();   // the rest of such a reply is not worth reading
                 return {LineFailure::Exchange, Cause::Other,
                         "a line longer than " + std::to_string(MaxLineBytes) + " bytes"};
             }
-            char chunk[16384];
-            ERR_clear_error();
-            int got = 0;
-            {
-                SigpipeHeld held;
-                errno = 0;
-                got = SSL_read(ssl_, chunk, sizeof chunk);
-            }
-            if (got > 0) {
-                buffer_.append(chunk, static_cast<std::size_t>(got));
+            // A failure that readReadyLine met is this read's, as it would have been.
+            if (!held_.ok())
+                return std::exchange(held_, LineResult{});
+            const int got = readChunk();
+            if (got > 0)
                 continue;
-            }
             if (LineResult r = waitAfter(got, LineFailure::Exchange); !r.ok())
                 return r;
+        }
+    }
+
+    bool readReadyLine(std::string& line) override
+    {
+        line.clear();
+        if (!ssl_)
+            return false;
+        for (;;) {
+            if (takeLine(line))
+                return true;
+            if (overLong() || !held_.ok())
+                return false;
+            if (SSL_pending(ssl_) == 0 && !waitFor(fd_, POLLIN, std::chrono::milliseconds(0)))
+                return false;
+            const int got = readChunk();
+            if (got > 0)
+                continue;
+            const int savedErrno = errno;
+            const int error = SSL_get_error(ssl_, got);
+            if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
+                held_ = failureAfter(got, error, savedErrno, LineFailure::Exchange);
+            return false;
         }
     }
 
@@ -189,6 +201,7 @@ public:
             fd_ = -1;
         }
         buffer_.clear();
+        held_ = {};
         established_ = false;
         ERR_clear_error();
     }
@@ -282,6 +295,42 @@ private:
         }
     }
 
+    // Moves a whole line of at most MaxLineBytes from the buffer into `line`.
+    bool takeLine(std::string& line)
+    {
+        const auto lf = buffer_.find('\n');
+        if (lf == std::string::npos || lf > MaxLineBytes)
+            return false;
+        line.assign(buffer_, 0, lf);
+        buffer_.erase(0, lf + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return true;
+    }
+
+    // The buffer starts with more than a line may hold.
+    bool overLong() const
+    {
+        const auto lf = buffer_.find('\n');
+        return lf != std::string::npos ? lf > MaxLineBytes : buffer_.size() > MaxLineBytes;
+    }
+
+    // One SSL_read into the buffer; its result as OpenSSL gave it, errno kept for the caller.
+    int readChunk()
+    {
+        char chunk[16384];
+        ERR_clear_error();
+        int got = 0;
+        {
+            SigpipeHeld held;
+            errno = 0;
+            got = SSL_read(ssl_, chunk, sizeof chunk);
+        }
+        if (got > 0)
+            buffer_.append(chunk, static_cast<std::size_t>(got));
+        return got;
+    }
+
     // After an OpenSSL call that did not complete: waits when it only needs the socket, else reports.
     LineResult waitAfter(int callResult, LineFailure kind)
     {
@@ -292,6 +341,12 @@ private:
                 return {kind, Cause::TimedOut, "no answer within the read time-out"};
             return {};
         }
+        return failureAfter(callResult, error, savedErrno, kind);
+    }
+
+    // The failure of an OpenSSL call that ended otherwise than by waiting for the socket.
+    LineResult failureAfter(int callResult, int error, int savedErrno, LineFailure kind)
+    {
         if (kind == LineFailure::Connection) {
             const long verify = SSL_get_verify_result(ssl_);
             if (verify != X509_V_OK)
@@ -314,6 +369,7 @@ private:
     SSL_CTX* ctx_ = nullptr;
     SSL* ssl_ = nullptr;
     std::string buffer_;
+    LineResult held_;   // a failure met by readReadyLine, for the next readLine
     bool established_ = false;
 };
 

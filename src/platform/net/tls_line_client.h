@@ -38,6 +38,15 @@ public:
     // The next line without its LF (and a CR before it). A longer line than MaxLineBytes is an
     // Exchange failure (Cause::Other) and ends the connection.
     virtual LineResult readLine(std::string& line) = 0;
+    // The next line when it has come in whole already (what was received with the lines before it, or
+    // is waiting on the socket now): no wait, no failure. False when it has not, or when the next thing
+    // to read is a failure or a line longer than MaxLineBytes; readLine then waits for it or reports it
+    // as it would have. A client without such a buffer answers false.
+    virtual bool readReadyLine(std::string& line)
+    {
+        line.clear();
+        return false;
+    }
     // Ends the connection (also done by the destructor).
     virtual void close() = 0;
 };
