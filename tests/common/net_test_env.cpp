@@ -3,6 +3,7 @@
 #include <QSaveFile>
 
 #include <arpa/inet.h>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <netinet/in.h>
@@ -33,8 +34,20 @@ void updateState(const std::string& path, const std::function<void(QJsonObject&)
 
 std::string uniqueToken()
 {
+    // Process ids wrap within one long test run while the fakes' logs keep growing, so the process's
+    // start second goes in as well (base 36, to keep the token short enough for an ID column).
+    auto base36 = [](unsigned long long n) {
+        std::string out;
+        do {
+            out.insert(out.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36]);
+            n /= 36;
+        } while (n);
+        return out;
+    };
+    static const std::string process = base36(static_cast<unsigned long long>(::getpid())) + "s" +
+                                       base36(static_cast<unsigned long long>(::time(nullptr)) % 60466176ULL);
     static int counter = 0;
-    return "t" + std::to_string(::getpid()) + "x" + std::to_string(++counter) + "z";
+    return "t" + process + "x" + std::to_string(++counter) + "z";
 }
 
 int closedPort()
