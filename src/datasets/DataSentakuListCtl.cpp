@@ -415,12 +415,7 @@ void TDataSentakuListCtl::Execute(byte SortKey, bool Descending) {
     fb::Statement& q = SQL1;
     try {
         fb::inTransaction(defTx(), q, [&] {
-            q.setSql(joinLines({"SELECT COUNT(REC) AS RECCNT FROM " + TableName, "WHERE (GROUPID=:GROUPID)", placeLine()}));
-            q.setInteger("GROUPID", SysDef.GroupId);
-            setPlace(q);
-            q.open();
-            DataList.resize(q.eof() ? 0 : static_cast<std::size_t>(std::max(0, q.field("RECCNT").asInteger())));
-            q.close();
+            // The lists grow as their rows arrive: counting them first would read every row twice.
             std::size_t used = 0;
             auto readMain = [&](const std::string& sql) {
                 q.setSql(sql);
@@ -454,11 +449,6 @@ void TDataSentakuListCtl::Execute(byte SortKey, bool Descending) {
             DataList.resize(used);
             DataCount = static_cast<std::int32_t>(DataList.size());
 
-            q.setSql(joinLines({"SELECT COUNT(REC) AS RECCNT FROM CHILD_DATALIST", "WHERE (GROUPID=:GROUPID)"}));
-            q.setInteger("GROUPID", SysDef.GroupId);
-            q.open();
-            ChildList.resize(q.eof() ? 0 : static_cast<std::size_t>(std::max(0, q.field("RECCNT").asInteger())));
-            q.close();
             used = 0;
             q.setSql(joinLines({kChildColumns1, kColumns2, optionalColumnsLine(), "FROM CHILD_DATALIST",
                             "WHERE (GROUPID=:GROUPID)", "ORDER BY REC,PASNAME"}));
