@@ -297,7 +297,14 @@ void TDataSentakuListCtl::fillRow(const fb::Statement& q, TDataListRec& Row) con
     str(cYOBI3, Row.YOBI3);
     b8(cCLOUD, Row.CLOUD);
     i32(cREAD_ONLY, Row.READ_ONLY);
-    Row.KIKAN = uAccFunction2::KikanToStr(static_cast<TDate>(Row.KISHU), static_cast<TDate>(Row.KIMATU));
+    if (!kikanKnown_ || kikanFrom_ != Row.KISHU || kikanTo_ != Row.KIMATU || kikanWareki_ != SysDef.WarekiDisp) {
+        kikan_ = uAccFunction2::KikanToStr(static_cast<TDate>(Row.KISHU), static_cast<TDate>(Row.KIMATU));
+        kikanFrom_ = Row.KISHU;
+        kikanTo_ = Row.KIMATU;
+        kikanWareki_ = SysDef.WarekiDisp;
+        kikanKnown_ = true;
+    }
+    Row.KIKAN = kikan_;
     Row.DISPNAME = Row.ENTTEXT;
     Row.LOCALPASNAME = GetLocalWorkPath(Row);
 }

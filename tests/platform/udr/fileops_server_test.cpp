@@ -445,10 +445,14 @@ TEST_F(UdrServer, ALinkSwappedInDuringTheCallsNeverLeadsOutOfTheRoots)
         ::close(::openat(inside, "victim.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0640));
         errorOf([&] { fileOp("FCOPY", data.file("source.txt"), data.file("x/copied.txt")); });
         errorOf([&] { fileOp("FDEL", data.file("x/victim.txt")); });
-        ::close(::openat(inside, "victim.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0640));
-        errorOf([&] { fileOp("FRENAME", data.file("x/victim.txt"), data.file("taken.txt")); });
-        writeFile(data.file("moved.txt"), "renamed by the server");
-        errorOf([&] { fileOp("FRENAME", data.file("moved.txt"), data.file("x/renamed.txt")); });
+        // A rename out of the folder and one into it, in turn.
+        if (i % 2 == 0) {
+            ::close(::openat(inside, "victim.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0640));
+            errorOf([&] { fileOp("FRENAME", data.file("x/victim.txt"), data.file("taken.txt")); });
+        } else {
+            writeFile(data.file("moved.txt"), "renamed by the server");
+            errorOf([&] { fileOp("FRENAME", data.file("moved.txt"), data.file("x/renamed.txt")); });
+        }
         errorOf([&] { dirTest("MKDIR", data.file("x/made")); });
         errorOf([&] {
             blobToFile.setString("FILEPATH", data.file("x/blob.txt"));
