@@ -1,6 +1,7 @@
 // Server-side file operations as a Firebird UDR module ("zarumi_fileops"): the procedures
-// FILEOPERATION (FEXIST, FCOPY, FDEL, FRENAME), DIRECTORYTEST and LONGTOSHORTFILENAME of the system database and the functions
-// SP_FILETOBLOB and SP_BLOBTOFILE of the file-manager database (declared in schema/).
+// FILEOPERATION (FEXIST, FCOPY, FDEL, FRENAME), DIRECTORYTEST and LONGTOSHORTFILENAME of the system
+// database and the functions SP_FILETOBLOB and SP_BLOBTOFILE of the file-manager database (declared
+// in schema/).
 //
 // Paths arrive as the connection sends them, CP932 bytes of an SJIS_0208 parameter, and are turned
 // into the file system's UTF-8 here. Every path passes the root guard (fileops_guard.h), which hands
