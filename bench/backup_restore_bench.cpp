@@ -4,14 +4,17 @@
 // other round, so that a busy machine weighs on both alike):
 //   backup:  the backup and restore thread (Mode 0, trailer added, the caller's wait) against
 //            `gbak -b -g` of the same database;
-//   restore: the thread (Mode 1, services of this computer) against one `gbak -rep -bu 4096 -p 16384`
-//            of the same backup into a scratch file beside the data set;
+//   restore: the thread (Mode 1, the services of this computer) against one
+//            `gbak -rep -bu 4096 -p 16384` of the same backup into a scratch file beside the data set;
 //   tool:    the restore with the command-line tool (TDM::RestoreFDBByGbak, what a client/server
 //            workstation without the file-manager database runs) against the same one gbak.
-// With --host (for example localhost/3051) the tool path and its floor go through that server; the data
+// With --host (for example localhost/3051) the restores and their floors go through that server (the
+// thread on the server's services in client/server mode, its file operations replacing the data set; the
+// tool path as a client/server workstation without the file-manager database runs it); the data
 // set must then lie in a data root the server's file operations allow (the test server's data folder),
-// with the root's system database beside its folder. Without it they run on this computer's files. Each time runs from the start of the step to the caller's return and includes
-// the tool's process start. Prints the median of each and their ratios (targets: backup at most 1.15,
+// with the root's system database beside its folder. Without it they run on this computer's files.
+// Each time runs from the start of the step to the caller's return and includes the tool's process
+// start. Prints the median of each and their ratios (targets: backup at most 1.15,
 // restore and tool at most 1.20).
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
@@ -137,6 +140,12 @@ int main(int argc, char** argv) {
         t.Mode = mode;
         t.RemoteMode = 0;
         t.HostName.clear();
+        // Through a server the restore runs on its services and its file operations put the new
+        // database in place, as on a client/server workstation.
+        if (mode == 1 && !host.empty()) {
+            t.HostName = host;
+            ConnectMode = cmClientServer;
+        }
         t.DatabaseFile = db;
         t.BackupFile = backup;
         t.ReplaceMode = 1;
@@ -153,6 +162,7 @@ int main(int argc, char** argv) {
         }
         t.Resume();
         WaitBackupRestore(t, 300);
+        ConnectMode = cmStandAlone;
         return t.ResultOK != 0;
     };
     auto toolRestore = [&] {
@@ -173,8 +183,7 @@ int main(int argc, char** argv) {
         auto ownB = [&] { bt = timed([&] { return threadRun(0); }, "backup through the thread"); };
         if (swap) { ownB(); floorB(); } else { floorB(); ownB(); }
         auto floorR = [&] {
-            rf = gbak({"-rep", "-bu", "4096", "-p", "16384", QString::fromStdString(floorBackup),
-                       QString::fromStdString(floorDb)});
+            rf = gbak({"-rep", "-bu", "4096", "-p", "16384", QString::fromStdString(floorBackup), toolFloorDb});
         };
         auto ownR = [&] { rt = timed([&] { return threadRun(1); }, "restore through the thread"); };
         if (swap) { ownR(); floorR(); } else { floorR(); ownR(); }
@@ -199,7 +208,8 @@ int main(int argc, char** argv) {
     const double b = median(backupThread), bF = median(backupFloor), r = median(restoreThread),
                  rF = median(restoreFloor), t = median(toolPath), tF = median(toolFloor);
     std::printf("backup  thread %.3f s  gbak -b   %.3f s  ratio %.2f (target at most 1.15)\n", b, bF, b / bF);
-    std::printf("restore thread %.3f s  gbak -rep %.3f s  ratio %.2f (target at most 1.20)\n", r, rF, r / rF);
+    std::printf("restore thread %.3f s  gbak -rep %.3f s  ratio %.2f (target at most 1.20)%s\n", r, rF, r / rF,
+                host.empty() ? "" : "  (the server's services)");
     std::printf("restore tool   %.3f s  gbak -rep %.3f s  ratio %.2f (target at most 1.20)%s\n", t, tF, t / tF,
                 host.empty() ? "" : "  (through the server)");
     return 0;

@@ -467,11 +467,11 @@ void TDM::restoreBeside(byte Location, const std::string& Host, const std::strin
                 throw std::runtime_error(kSwapFailed);
             syncFolder(folderOf(DatabaseFile));
         } else {
-            // The server's copy writes beside the target and renames it into place: at every instant
-            // the database is the old one or the new one whole, so nothing of it is copied aside.
-            if (!FCopy(fresh, DatabaseFile, Location))
+            // The server renames the new database over the old one: at every instant the database is
+            // the old one or the new one whole, so nothing of it is copied aside or over.
+            if ((Location != cmClientServer && Location != cmTerminalServer) ||
+                !ServerFileOperation("FRename", fresh, DatabaseFile))
                 throw std::runtime_error(kSwapFailed);
-            FDel(fresh, Location, false);
         }
     } catch (...) {
         try {

@@ -92,8 +92,9 @@ public:
     // ---- file and folder operations (uAccDMFileOp.cpp) ----
     // Location: 0 this computer, 1 and 2 the database server (through the system database's
     // procedures), anything else does nothing and answers False (or an empty text).
-    // One server operation: Mode "FExist", "FCopy", "FDel", "DExist", "MkDir" or "RmDir" in any case;
-    // True exactly when the server answers WBOOL 1. Failures are reported, never raised.
+    // One server operation: Mode "FExist", "FCopy", "FDel", "FRename", "DExist", "MkDir" or "RmDir" in
+    // any case; True exactly when the server answers WBOOL 1. Failures are reported, never raised.
+    // "FRename" gives the file Path1 the name Path2 in one step, replacing a file there.
     bool ServerFileOperation(const std::string& Mode, const std::string& Path1, const std::string& Path2);
     void ServerLongToShortFileName(const std::string& LongName, std::string& ShortName);
     bool DExist(const std::string& Path, byte Location);

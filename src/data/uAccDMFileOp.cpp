@@ -98,11 +98,11 @@ bool moveAcrossFileSystems(const std::string& Source, const std::string& Target)
 bool TDM::ServerFileOperation(const std::string& Mode, const std::string& Path1, const std::string& Path2)
 {
     const std::string mode = upperAscii(Mode);
-    const bool fileMode = mode == "FEXIST" || mode == "FCOPY" || mode == "FDEL";
+    const bool fileMode = mode == "FEXIST" || mode == "FCOPY" || mode == "FDEL" || mode == "FRENAME";
     const bool folderMode = mode == "DEXIST" || mode == "MKDIR" || mode == "RMDIR";
     if (!fileMode && !folderMode)
         return false;
-    if (blankPath(Path1) || (mode == "FCOPY" && blankPath(Path2)))
+    if (blankPath(Path1) || ((mode == "FCOPY" || mode == "FRENAME") && blankPath(Path2)))
         return false;
 
     const bool wasConnected = IBDatabaseDEF.connected();

@@ -557,8 +557,10 @@ std::int32_t TDataSentakuBox::sortKeyOf(std::int32_t Col) const {
 std::int32_t TDataSentakuBox::LoadDataList() {
     DataListCtl->SetDataPlaceRec(DataPlaceNo);
     DataListCtl->Execute(static_cast<byte>(sortKeyOf(SortCol)), SortDesc != 0);
-    DataList = DataListCtl->DataList;
-    ChildList = DataListCtl->ChildList;
+    // The rows are taken over, not copied; the reader keeps no second copy of them.
+    DataList = std::move(DataListCtl->DataList);
+    ChildList = std::move(DataListCtl->ChildList);
+    DataListCtl->ClearList();
     FilterDataList();
     return static_cast<std::int32_t>(DataList.size());
 }
@@ -1030,16 +1032,20 @@ std::int32_t TDataSentakuBox::GetParentRow(std::int32_t Row) const {
 }
 
 std::int32_t TDataSentakuBox::GetKyoyuState(std::int32_t Source, std::int32_t Index) const {
-    TDataListRec rec;
-    if (Source == 0)
-        rec = GetRowDataListRec(Index);
-    else if (Source == 1 && Index >= 0 && Index < static_cast<std::int32_t>(DataList.size()))
-        rec = DataList[static_cast<std::size_t>(Index)];
-    else
+    // Only two fields are asked: an entry of the list is read where it stands, not copied.
+    TDataListRec fromGrid;
+    const TDataListRec* rec = nullptr;
+    if (Source == 0) {
+        fromGrid = GetRowDataListRec(Index);
+        rec = &fromGrid;
+    } else if (Source == 1 && Index >= 0 && Index < static_cast<std::int32_t>(DataList.size())) {
+        rec = &DataList[static_cast<std::size_t>(Index)];
+    } else {
         return 0;
-    if (rec.NETDRIVE != 1)
+    }
+    if (rec->NETDRIVE != 1)
         return 0;
-    return rec.KYOYULOCK == 1 ? 2 : 1;
+    return rec->KYOYULOCK == 1 ? 2 : 1;
 }
 
 std::int32_t TDataSentakuBox::GetDispIndex(std::int32_t Row) const {

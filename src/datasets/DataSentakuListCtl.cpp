@@ -297,7 +297,14 @@ void TDataSentakuListCtl::fillRow(const fb::Statement& q, TDataListRec& Row) con
     str(cYOBI3, Row.YOBI3);
     b8(cCLOUD, Row.CLOUD);
     i32(cREAD_ONLY, Row.READ_ONLY);
-    Row.KIKAN = uAccFunction2::KikanToStr(static_cast<TDate>(Row.KISHU), static_cast<TDate>(Row.KIMATU));
+    if (!kikanKnown_ || kikanFrom_ != Row.KISHU || kikanTo_ != Row.KIMATU || kikanWareki_ != SysDef.WarekiDisp) {
+        kikan_ = uAccFunction2::KikanToStr(static_cast<TDate>(Row.KISHU), static_cast<TDate>(Row.KIMATU));
+        kikanFrom_ = Row.KISHU;
+        kikanTo_ = Row.KIMATU;
+        kikanWareki_ = SysDef.WarekiDisp;
+        kikanKnown_ = true;
+    }
+    Row.KIKAN = kikan_;
     Row.DISPNAME = Row.ENTTEXT;
     Row.LOCALPASNAME = GetLocalWorkPath(Row);
 }
@@ -415,12 +422,7 @@ void TDataSentakuListCtl::Execute(byte SortKey, bool Descending) {
     fb::Statement& q = SQL1;
     try {
         fb::inTransaction(defTx(), q, [&] {
-            q.setSql(joinLines({"SELECT COUNT(REC) AS RECCNT FROM " + TableName, "WHERE (GROUPID=:GROUPID)", placeLine()}));
-            q.setInteger("GROUPID", SysDef.GroupId);
-            setPlace(q);
-            q.open();
-            DataList.resize(q.eof() ? 0 : static_cast<std::size_t>(std::max(0, q.field("RECCNT").asInteger())));
-            q.close();
+            // The lists grow as their rows arrive: counting them first would read every row twice.
             std::size_t used = 0;
             auto readMain = [&](const std::string& sql) {
                 q.setSql(sql);
@@ -454,11 +456,6 @@ void TDataSentakuListCtl::Execute(byte SortKey, bool Descending) {
             DataList.resize(used);
             DataCount = static_cast<std::int32_t>(DataList.size());
 
-            q.setSql(joinLines({"SELECT COUNT(REC) AS RECCNT FROM CHILD_DATALIST", "WHERE (GROUPID=:GROUPID)"}));
-            q.setInteger("GROUPID", SysDef.GroupId);
-            q.open();
-            ChildList.resize(q.eof() ? 0 : static_cast<std::size_t>(std::max(0, q.field("RECCNT").asInteger())));
-            q.close();
             used = 0;
             q.setSql(joinLines({kChildColumns1, kColumns2, optionalColumnsLine(), "FROM CHILD_DATALIST",
                             "WHERE (GROUPID=:GROUPID)", "ORDER BY REC,PASNAME"}));

@@ -150,6 +150,12 @@ private:
     mutable const fb::Statement* columnsOf_ = nullptr;
     mutable std::string columnsSql_;
     mutable std::vector<int> columns_;
+    // The period text of the last row read: rows of one catalogue mostly share their business year,
+    // and the text depends only on the two dates and the era setting.
+    mutable bool kikanKnown_ = false;
+    mutable double kikanFrom_ = 0, kikanTo_ = 0;
+    mutable std::int32_t kikanWareki_ = 0;
+    mutable std::string kikan_;
     void bindRowColumns(fb::Statement& q, const TDataListRec& Row) const;
     void showStateMessage(const std::string& Message);
     void operatorLines(const std::string& Folder, const TDataInfomationRec& Info);

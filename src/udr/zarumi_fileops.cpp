@@ -1,6 +1,7 @@
 // Server-side file operations as a Firebird UDR module ("zarumi_fileops"): the procedures
-// FILEOPERATION, DIRECTORYTEST and LONGTOSHORTFILENAME of the system database and the functions
-// SP_FILETOBLOB and SP_BLOBTOFILE of the file-manager database (declared in schema/).
+// FILEOPERATION (FEXIST, FCOPY, FDEL, FRENAME), DIRECTORYTEST and LONGTOSHORTFILENAME of the system
+// database and the functions SP_FILETOBLOB and SP_BLOBTOFILE of the file-manager database (declared
+// in schema/).
 //
 // Paths arrive as the connection sends them, CP932 bytes of an SJIS_0208 parameter, and are turned
 // into the file system's UTF-8 here. Every path passes the root guard (fileops_guard.h), which hands
@@ -196,6 +197,7 @@ public:
 
     bool ok() const { return static_cast<bool>(fd_); }
     mode_t mode() const { return st_.st_mode & 07777; }
+    bool sync() const { return ::fsync(fd_.get()) == 0; }
     // Bytes read, 0 at the end, -1 on an error.
     ssize_t read(char* buf, std::size_t size)
     {
@@ -227,6 +229,15 @@ bool writableTarget(const zr::udr::Place& place, mode_t fresh, mode_t& mode)
         return false;
     mode = st.st_mode & 07777;
     return true;
+}
+
+// A folder's entries to the disk. The descriptors the guard hands out are O_PATH, which fsync does
+// not take: the folder is opened again through it.
+void syncFolder(int dir)
+{
+    const zr::udr::Fd fd(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd)
+        ::fsync(fd.get());
 }
 
 bool isFolder(const zr::udr::Place& place)
@@ -272,6 +283,25 @@ bool copyFile(const std::string& sourcePath, const std::string& targetPath)
             return false;
     }
     return out.commit(in.mode());
+}
+
+// Gives the source file the target's name in one step, replacing a file there: the target is at
+// every instant the old file or the new one whole. Both names must be regular files (or the target
+// nothing) on one file system; the source leaves its name, so it is judged as a delete. The source's
+// data and both folders reach the disk before the call answers.
+bool renameFile(const std::string& sourcePath, const std::string& targetPath)
+{
+    const zr::udr::Place source = guarded(sourcePath, Access::Delete);
+    const zr::udr::Place target = guarded(targetPath, Access::Write);
+    InputFile in(noLink(source, sourcePath));
+    mode_t ignored;
+    if (!in.ok() || !writableTarget(noLink(target, targetPath), 0, ignored) || !in.sync())
+        return false;
+    if (::renameat(source.parent.get(), source.name.c_str(), target.parent.get(), target.name.c_str()) != 0)
+        return false;
+    syncFolder(target.parent.get());
+    syncFolder(source.parent.get());
+    return true;
 }
 
 bool deleteFile(const std::string& path)
@@ -338,6 +368,8 @@ int fileOperation(const std::string& mode, const std::string& path1, const std::
         return copyFile(path1, path2);
     if (mode == "FDEL")
         return deleteFile(path1);
+    if (mode == "FRENAME")
+        return renameFile(path1, path2);
     throw std::runtime_error("FILEOPERATION: unknown mode " + mode);
 }
 

@@ -1205,6 +1205,59 @@ TEST_F(BackupThreadServerTest, ServerBackupReplacesTheOlderBackupOnTheServerOnly
     EXPECT_TRUE(ui->boxes().empty());
 }
 
+// On a client/server workstation the server's file operations put the restored database in place. A
+// restore that fails leaves the data set as it was; a sound one replaces it. Either way nothing is left
+// beside it in its folder (no trial, no temporary file of a copy).
+TEST_F(BackupThreadServerTest, ServerRestoreReplacesTheDataSetWholeOrNotAtAll) {
+    const std::string folder = serverDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = root + "/vqacc.fbk";   // on this workstation
+    ConnectMode = 0;
+    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
+    ConnectMode = 1;
+    const std::string whole = readBytes(fbk);
+    std::string damaged = whole;
+    for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 4096 && i < damaged.size(); ++i)
+        damaged[i] = '\xFF';
+    const auto folderNames = [&] {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            names.insert(e.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> before = folderNames();
+
+    struct Case {
+        const char* name;
+        bool tool;   // the command-line tool instead of the server's services
+        bool sound;
+    } cases[] = {{"services, damaged backup", false, false},
+                 {"tool, damaged backup", true, false},
+                 {"services, sound backup", false, true},
+                 {"tool, sound backup", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        execSql(db, "DELETE FROM ACCREG WHERE ACODE='後から'");
+        execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '後から', '整数', '1')");
+        writeBytes(fbk, c.sound ? whole : damaged);
+        ui->clear();
+        if (!c.sound)
+            ui->answer(mrOk);
+        const bool ok = c.tool ? dm->RestoreFDBByGbak(0, host, db, fbk, true) : dm->RestoreFDB(ProtocolTCP, host, db, fbk, true);
+        EXPECT_EQ(ok, c.sound);
+        EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCREG WHERE ACODE='後から'"), c.sound ? "0" : "1");
+        EXPECT_EQ(querySql(db, "SELECT SHOUGOU FROM ACCDEF1"), "株式会社テスト");
+        EXPECT_EQ(dm->ValidateFDB(ProtocolLocal, "", db), TValidateResult::Sound);
+        EXPECT_EQ(folderNames(), before);
+        if (c.sound) {
+            EXPECT_TRUE(ui->boxes().empty());
+            continue;
+        }
+        ASSERT_TRUE(IsOneBox(*ui, {}));
+        EXPECT_EQ(ui->boxes()[0].text.rfind("データベースのリストアに失敗しました。", 0), 0u) << ui->boxes()[0].text;
+    }
+}
+
 // A sound restore with the command-line tool runs the tool once, on this computer and through the
 // server: the new database is made beside the data set and takes its place, with no trial run before
 // it and nothing left beside it.

@@ -134,6 +134,40 @@ TEST_F(UdrServer, FCopyReplacesTheTargetAndLeavesNoTemporaryFile)
     EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
+// A rename puts the source file itself under the target's name: the same file (not a copy), the old
+// target gone with nothing beside it, the source's permissions kept, the source's name free.
+TEST_F(UdrServer, FRenameGivesTheSourceFileTheTargetsNameReplacingTheOld)
+{
+    struct Case {
+        const char* what;
+        std::string source, target;
+        bool targetExists;
+    } cases[] = {
+        {"over an older file", data.file("新.fdb"), data.file("旧.fdb"), true},
+        {"to a free name", data.file("新.fdb"), data.file("空き.fdb"), false},
+        {"into another root", data.file("新.fdb"), work.file("作業.fdb"), true},
+    };
+    for (const Case& c : cases) {
+        writeFile(c.source, "new database");
+        ::chmod(c.source.c_str(), 0640);
+        if (c.targetExists)
+            writeFile(c.target, "old database");
+        struct stat before {};
+        ASSERT_EQ(::stat(c.source.c_str(), &before), 0) << c.what;
+        EXPECT_EQ(fileOp("FRENAME", c.source, c.target), 1) << c.what;
+        struct stat after {};
+        ASSERT_EQ(::stat(c.target.c_str(), &after), 0) << c.what;
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.what << ": the target is a copy, not the file itself";
+        EXPECT_EQ(after.st_mode & 07777, 0640u) << c.what;
+        EXPECT_EQ(readFile(c.target), "new database") << c.what;
+        EXPECT_FALSE(fs::exists(c.source)) << c.what;
+        for (const ServerFolder* folder : {&data, &work})
+            for (const auto& e : fs::directory_iterator(folder->path()))
+                EXPECT_TRUE(e.path() == c.target) << c.what << ": left beside it: " << e.path();
+        fs::remove(c.target);
+    }
+}
+
 TEST_F(UdrServer, OperationsThatCannotSucceedAnswerZeroAndChangeNothing)
 {
     writeFile(data.file("file.txt"), "keep");
@@ -148,6 +182,10 @@ TEST_F(UdrServer, OperationsThatCannotSucceedAnswerZeroAndChangeNothing)
         {"copy into a missing folder", false, "FCOPY", data.file("file.txt"), data.file("ない/x.txt")},
         {"copy of a folder", false, "FCOPY", data.file("folder"), data.file("x.txt")},
         {"copy onto a folder", false, "FCOPY", data.file("file.txt"), data.file("folder")},
+        {"rename of a missing file", false, "FRENAME", missing, data.file("x.txt")},
+        {"rename into a missing folder", false, "FRENAME", data.file("file.txt"), data.file("ない/x.txt")},
+        {"rename of a folder", false, "FRENAME", data.file("folder"), data.file("x.txt")},
+        {"rename onto a folder", false, "FRENAME", data.file("file.txt"), data.file("folder")},
         {"delete of a missing file", false, "FDEL", missing, ""},
         {"delete of a folder as a file", false, "FDEL", data.file("folder"), ""},
         {"file test on a folder", false, "FEXIST", data.file("folder"), ""},
@@ -189,6 +227,12 @@ TEST_F(UdrServer, PathsOutsideTheAllowedRootsAreRefusedWithoutTouchingAFile)
         {"a way out through a link", false, "FEXIST", data.file("link/passwd"), "", kOutside},
         {"a copy out of the roots", false, "FCOPY", data.file("file.txt"), outside + "/copy.txt", kOutside},
         {"a copy from outside", false, "FCOPY", outside + "/victim.txt", data.file("copy.txt"), kOutside},
+        {"a rename out of the roots", false, "FRENAME", data.file("file.txt"), outside + "/copy.txt", kOutside},
+        {"a rename from outside", false, "FRENAME", outside + "/victim.txt", data.file("copy.txt"), kOutside},
+        {"a rename of a link", false, "FRENAME", data.file("link"), data.file("copy.txt"), kOutside},
+        {"a rename over a link", false, "FRENAME", data.file("file.txt"), data.file("link"), kOutside},
+        {"a rename through ..", false, "FRENAME", data.file("file.txt"),
+         root + "/../../../../../../.." + outside + "/copy.txt", kOutside},
         {"a relative path", false, "FEXIST", "file.txt", "", kOutside},
         {"removal of the data root itself", true, "RMDIR", root, "", kNoDelete},
     };
@@ -201,6 +245,8 @@ TEST_F(UdrServer, PathsOutsideTheAllowedRootsAreRefusedWithoutTouchingAFile)
     EXPECT_FALSE(fs::exists(outside + "/made"));
     EXPECT_FALSE(fs::exists(outside + "/copy.txt"));
     EXPECT_FALSE(fs::exists(data.file("copy.txt")));
+    EXPECT_EQ(readFile(data.file("file.txt")), "keep");
+    EXPECT_TRUE(fs::is_symlink(data.file("link")));
     EXPECT_TRUE(fs::is_directory(root));
     fs::remove_all(outside);
 }
@@ -248,6 +294,8 @@ TEST_F(UdrServer, ANumberedPlaceBesideTheDataRootIsMadeAndFilledButNeverDeleted)
         {"removal of the place itself", true, "RMDIR", place, "", kNoDelete},
         {"removal of the place spelt otherwise", true, "RMDIR", place + "/0001/..", "", kNoDelete},
         {"a file over the place itself", false, "FCOPY", data.file("元.fbk"), place, kOutside},
+        {"a file renamed over the place itself", false, "FRENAME", data.file("元.fbk"), place, kOutside},
+        {"the place itself renamed away", false, "FRENAME", place, data.file("移動"), kNoDelete},
         {"one digit", true, "MKDIR", root + "7", "", kOutside},
         {"three digits", true, "MKDIR", root + "100", "", kOutside},
         {"not a number", true, "MKDIR", root + "0a", "", kOutside},
@@ -265,6 +313,8 @@ TEST_F(UdrServer, ANumberedPlaceBesideTheDataRootIsMadeAndFilledButNeverDeleted)
     }
     EXPECT_TRUE(fs::is_directory(place));
     EXPECT_EQ(readFile(copy), bytes);
+    EXPECT_EQ(readFile(data.file("元.fbk")), bytes);
+    EXPECT_FALSE(fs::exists(data.file("移動")));
     for (const char* name : {"7", "100", "0a", "00"})
         EXPECT_FALSE(fs::exists(root + name)) << name;
     EXPECT_FALSE(fs::exists(serverEnv("ZR_FB_SERVER_WORK") + "58"));
@@ -395,6 +445,14 @@ TEST_F(UdrServer, ALinkSwappedInDuringTheCallsNeverLeadsOutOfTheRoots)
         ::close(::openat(inside, "victim.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0640));
         errorOf([&] { fileOp("FCOPY", data.file("source.txt"), data.file("x/copied.txt")); });
         errorOf([&] { fileOp("FDEL", data.file("x/victim.txt")); });
+        // A rename out of the folder and one into it, in turn.
+        if (i % 2 == 0) {
+            ::close(::openat(inside, "victim.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0640));
+            errorOf([&] { fileOp("FRENAME", data.file("x/victim.txt"), data.file("taken.txt")); });
+        } else {
+            writeFile(data.file("moved.txt"), "renamed by the server");
+            errorOf([&] { fileOp("FRENAME", data.file("moved.txt"), data.file("x/renamed.txt")); });
+        }
         errorOf([&] { dirTest("MKDIR", data.file("x/made")); });
         errorOf([&] {
             blobToFile.setString("FILEPATH", data.file("x/blob.txt"));
@@ -446,6 +504,11 @@ TEST_F(UdrServer, AFifoIsRefusedAtOnceAsASourceOfReadsAndCopies)
     writeFile(data.file("file.txt"), "keep");
     EXPECT_EQ(fileOp("FCOPY", data.file("file.txt"), fifo), 0) << "a FIFO is not replaced";
     EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(fileOp("FRENAME", fifo, data.file("renamed")), 0) << "a FIFO is not renamed";
+    EXPECT_EQ(fileOp("FRENAME", data.file("file.txt"), fifo), 0) << "a FIFO is not renamed over";
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_FALSE(fs::exists(data.file("renamed")));
+    EXPECT_EQ(readFile(data.file("file.txt")), "keep");
 
     done = true;
     writer.join();
