@@ -405,8 +405,10 @@ TEST_F(WizardWalkE2E, TerminatingSignalsEndTheRunAsCancelWould) {
         SCOPED_TRACE(c.name);
         const std::string file = tmp / "signal.xml";
         process.setProcessEnvironment(env);
+        // The caller's own deadline runs from the start: the login and the choice before the signal take
+        // two minutes when the machine is loaded.
         process.start(QString::fromStdString(callerPath()),
-                      {"--timeout", "120", QString::fromStdString(programPath()), QString::fromStdString("%w,1025,7," + file)});
+                      {"--timeout", "300", QString::fromStdString(programPath()), QString::fromStdString("%w,1025,7," + file)});
         ASSERT_TRUE(process.waitForStarted());
         if (c.moment == AtTheLogin) {
             const auto login = waitForWindow("^ログイン$", 60s);
@@ -428,8 +430,12 @@ TEST_F(WizardWalkE2E, TerminatingSignalsEndTheRunAsCancelWould) {
         EXPECT_EQ(logonRows(), c.moment == AtTheLogin ? 0 : 1);
         ASSERT_GT(programPid, 0);
         ASSERT_EQ(::kill(programPid, c.signal), 0);
-        if (!process.waitForFinished(2000)) {
-            ADD_FAILURE() << "still running 2 s after the signal; shown:" << shown(mainWindow);
+        // The ending starts within a turn of the event loop; what follows is Cancel's own close-down
+        // (the status file and both databases synced and detached) and the process's teardown, which
+        // take 0.2 s on a quiet machine and up to 3 s when every core is shared six ways. A signal
+        // that waits for a box, a worker or the operator never ends the run.
+        if (!process.waitForFinished(10000)) {
+            ADD_FAILURE() << "still running 10 s after the signal; shown:" << shown(mainWindow);
             ASSERT_TRUE(process.waitForFinished(60000));
         }
         EXPECT_EQ(lines(process.readAllStandardOutput()),
@@ -931,11 +937,12 @@ TEST_F(SharedDataWalkE2E, TheSharedListIsPrintedFromItsPreview) {
     ASSERT_EQ(printed.size(), 1u) << "no PDF of the current page";
     ASSERT_TRUE(Screen().answersPing(*preview, 30s));
 
-    // Back to the close button and Space (it closes on the key's release), then Esc for the dialog.
-    std::vector<std::string> back(13, "shift+Tab");
-    back.push_back("space");
-    keys(*preview, back);
+    // Esc closes the preview on its press; its release must not close the shared-data dialog below.
+    keys(*preview, {"Escape"});
     ASSERT_TRUE(waitForWindowGone("^印刷プレビュー$")) << "shown:" << shown(shared);
+    ASSERT_TRUE(Screen().answersPing(selection, 30s));
+    // The ping is answered after the key's release was handled: the dialog is on the screen or gone.
+    ASSERT_TRUE(waitForWindow("^共有データの選択$", 0s)) << "Esc in the preview closed the dialog too; shown:" << shown(selection);
     ASSERT_TRUE(waitForStillPicture(shared));
     keys(shared, {"Escape"});
     ASSERT_TRUE(waitForWindowGone("^共有データの選択$")) << "shown:" << shown(selection);
