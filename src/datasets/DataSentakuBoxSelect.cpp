@@ -42,14 +42,27 @@ void TDataSentakuBox::FormKeyUp(QKeyEvent* event) {
         event->accept();
         ESCClick();
         return;
-    case Qt::Key_F1: F1Click(); break;
-    case Qt::Key_F2: F2Click(); break;
-    case Qt::Key_F3: F3Click(); break;
-    case Qt::Key_F4: F4Click(); break;
-    case Qt::Key_F5: F5Click(); break;
-    case Qt::Key_F6: F6Click(); break;
-    case Qt::Key_F7: F7Click(); break;
-    case Qt::Key_F8: F8Click(); break;
+    case Qt::Key_F1:
+    case Qt::Key_F2:
+    case Qt::Key_F3:
+    case Qt::Key_F4:
+    case Qt::Key_F5:
+    case Qt::Key_F6:
+    case Qt::Key_F7:
+    case Qt::Key_F8:
+        // Taken here: the key-up must not travel on to the dialog after a box the command opened.
+        event->accept();
+        switch (event->key()) {
+        case Qt::Key_F1: F1Click(); break;
+        case Qt::Key_F2: F2Click(); break;
+        case Qt::Key_F3: F3Click(); break;
+        case Qt::Key_F4: F4Click(); break;
+        case Qt::Key_F5: F5Click(); break;
+        case Qt::Key_F6: F6Click(); break;
+        case Qt::Key_F7: F7Click(); break;
+        default: F8Click(); break;
+        }
+        return;
     case Qt::Key_F12:
         event->accept();
         F12Click();

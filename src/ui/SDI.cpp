@@ -24,6 +24,7 @@
 #include <QTextEdit>
 #include <QTreeView>
 
+#include <algorithm>
 #include <ctime>
 
 namespace zr {
@@ -260,16 +261,35 @@ void TBSDI::CMFocusChanged(QWidget* now) {
 void TBSDI::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange) {
-        if (isActiveWindow())
+        if (isActiveWindow()) {
             FormActivate();
-        else
+        } else {
+            keysDown_.Forget();
             FormDeactivate();
+        }
     }
 }
 
 void TBSDI::FormActivate() { DoFormActivate(); }
 
 // ---- keys ----------------------------------------------------------------------------------------
+namespace sdi {
+
+void TKeyUpGate::Pressed(int Key) {
+    if (std::find(down_.begin(), down_.end(), Key) == down_.end())
+        down_.push_back(Key);
+}
+
+bool TKeyUpGate::Released(int Key) {
+    const auto it = std::find(down_.begin(), down_.end(), Key);
+    if (it == down_.end())
+        return false;
+    down_.erase(it);
+    return true;
+}
+
+} // namespace sdi
+
 void TBSDI::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Escape:
@@ -314,7 +334,17 @@ void TBSDI::FormKeyUp(QKeyEvent* event) {
 // dropped while the operator has hints off.
 bool TBSDI::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::KeyPress: lastKeyUp_ = nullptr; break;
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        if (event->type() == QEvent::KeyPress)
+            lastKeyUp_ = nullptr;
+        // A shortcut takes its key's press before the control sees it: its override counts as the press.
+        auto* w = qobject_cast<QWidget*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (w && w->window() == this && !key->isAutoRepeat())
+            keysDown_.Pressed(key->key());
+        break;
+    }
     case QEvent::KeyRelease: {
         auto* w = qobject_cast<QWidget*>(watched);
         // A key-up travels from the control up to the form; it is looked at once.
@@ -322,7 +352,7 @@ bool TBSDI::eventFilter(QObject* watched, QEvent* event) {
             break;
         lastKeyUp_ = event;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->isAutoRepeat())
+        if (key->isAutoRepeat() || !keysDown_.Released(key->key()))
             break;
         key->ignore();
         FormKeyUp(key);

@@ -10,7 +10,8 @@
 // still false when shown says so in an error box and closes.
 //
 // Keys act on key-up (as the operator's muscle memory expects): QDialog's own Esc and Enter on key
-// press are taken away, and every button is kept from becoming a default button.
+// press are taken away, and every button is kept from becoming a default button. A key acts on the
+// form only when it also went down there.
 #include "data/DateSerial.h"
 #include "platform/uiservice.h"
 #include "ui/SDILayout.h"
@@ -40,6 +41,23 @@ public:
     virtual ~IKikanSetup() = default;
     virtual void SetupKikanControls(TBSDI& Form) = 0;
 };
+
+namespace sdi {
+// The key-ups a form acts on: only those of a key that went down on the form, each once. A key-up whose
+// press went to another window (a preview that Esc closed on its press, a box, a combo's list) belongs
+// to that window, not to the form that has the focus when the key comes up.
+class TKeyUpGate {
+public:
+    void Pressed(int Key);
+    // True once for a key that went down here since the last Forget.
+    bool Released(int Key);
+    // The form lost the keyboard: keys held down now come up somewhere else.
+    void Forget() { down_.clear(); }
+
+private:
+    std::vector<int> down_;
+};
+} // namespace sdi
 
 enum TFormBorderStyle : std::uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TCloseAction : std::uint8_t { caNone, caHide, caFree, caMinimize };
@@ -150,6 +168,7 @@ private:
     QPointer<QWidget> parentWindow_;
     bool inClose_ = false;
     const QEvent* lastKeyUp_ = nullptr;
+    sdi::TKeyUpGate keysDown_;
     // Per-control captured layout: grids' default row heights and column widths before scaling.
     struct LayoutRecord {
         QPointer<QWidget> control;

@@ -21,6 +21,7 @@
 #include "ui/navigator_double.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QTest>
 #include <QTimer>
@@ -457,6 +458,81 @@ TEST_F(SentakuBoxTest, FunctionKeysReachTheirWorkersUnlessTheirKeyIsOff) {
     EXPECT_FALSE(box->isVisible());
     EXPECT_EQ(box->result(), mrCancel);
     EXPECT_EQ(box->NoCloseConfirm, 1);
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+namespace {
+
+// Workers that each open a box of their own, in which the operator presses a key before closing it.
+class BoxOpeningWorkers : public FakeWorkers {
+public:
+    using FakeWorkers::FakeWorkers;
+    void DataCopyPaste(TDataSentakuBox& b) override {
+        box(b);
+        FakeWorkers::DataCopyPaste(b);
+    }
+    void DataCreate(TDataSentakuBox& b) override {
+        box(b);
+        FakeWorkers::DataCreate(b);
+    }
+    void DataDelete(TDataSentakuBox& b) override {
+        box(b);
+        FakeWorkers::DataDelete(b);
+    }
+    std::int32_t DataHozon(TDataSentakuBox& b, const std::string& F) override {
+        box(b);
+        return FakeWorkers::DataHozon(b, F);
+    }
+    std::int32_t DataFukugen(TDataSentakuBox& b, const std::string& F) override {
+        box(b);
+        return FakeWorkers::DataFukugen(b, F);
+    }
+    void DataListPrint(TDataSentakuBox& b) override {
+        box(b);
+        FakeWorkers::DataListPrint(b);
+    }
+
+private:
+    static void box(TDataSentakuBox& owner) {
+        QDialog dlg(&owner);
+        QTimer::singleShot(0, &dlg, [&dlg] {
+            QTest::keyClick(&dlg, Qt::Key_Tab);
+            dlg.reject();
+        });
+        // A box that the key could not reach still ends.
+        QTimer::singleShot(10000, &dlg, [&dlg] { dlg.done(-99); });
+        EXPECT_EQ(dlg.exec(), QDialog::Rejected);
+    }
+};
+
+} // namespace
+
+// A key's command that opens a box runs once: the keys typed in the box do not let the key-up, still on
+// its way from the grid to the dialog, reach the dialog a second time.
+TEST_F(SentakuBoxTest, AFunctionKeyWhoseCommandOpensABoxRunsItOnce) {
+    ASSERT_TRUE(connect(0));
+    auto calls = workerCalls;
+    ScopedService<Maker<IDataSentakuWorkers>> boxes(makerFn<IDataSentakuWorkers>([calls] { return new BoxOpeningWorkers(calls); }));
+    open(0);
+    struct Case {
+        Qt::Key key;
+        int rec;
+        const char* worker;
+    };
+    const Case cases[] = {
+        {Qt::Key_F5, 1, "DataDelete"},      {Qt::Key_F6, 1, "DataHozon:"}, {Qt::Key_F7, 1, "DataFukugen:"},
+        {Qt::Key_F8, 1, "DataListPrint"},   {Qt::Key_F2, 1, "DataCopyPaste"}, {Qt::Key_F3, 5, "DataCreate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.worker);
+        select(c.rec);
+        workerCalls->clear();
+        key(c.key);
+        EXPECT_EQ(*workerCalls, std::vector<std::string>{c.worker});
+        EXPECT_TRUE(box->isVisible());
+        box->CopyPending = 0;
+        box->SetFKeyCaptions();
+    }
     EXPECT_TRUE(ui->boxes().empty());
 }
 

@@ -405,8 +405,10 @@ TEST_F(WizardWalkE2E, TerminatingSignalsEndTheRunAsCancelWould) {
         SCOPED_TRACE(c.name);
         const std::string file = tmp / "signal.xml";
         process.setProcessEnvironment(env);
+        // The caller's own deadline runs from the start: the login and the choice before the signal take
+        // two minutes when the machine is loaded.
         process.start(QString::fromStdString(callerPath()),
-                      {"--timeout", "120", QString::fromStdString(programPath()), QString::fromStdString("%w,1025,7," + file)});
+                      {"--timeout", "300", QString::fromStdString(programPath()), QString::fromStdString("%w,1025,7," + file)});
         ASSERT_TRUE(process.waitForStarted());
         if (c.moment == AtTheLogin) {
             const auto login = waitForWindow("^ログイン$", 60s);
@@ -428,8 +430,12 @@ TEST_F(WizardWalkE2E, TerminatingSignalsEndTheRunAsCancelWould) {
         EXPECT_EQ(logonRows(), c.moment == AtTheLogin ? 0 : 1);
         ASSERT_GT(programPid, 0);
         ASSERT_EQ(::kill(programPid, c.signal), 0);
-        if (!process.waitForFinished(2000)) {
-            ADD_FAILURE() << "still running 2 s after the signal; shown:" << shown(mainWindow);
+        // The ending starts within a turn of the event loop; what follows is Cancel's own close-down
+        // (the status file and both databases synced and detached) and the process's teardown, which
+        // take 0.2 s on a quiet machine and up to 3 s when every core is shared six ways. A signal
+        // that waits for a box, a worker or the operator never ends the run.
+        if (!process.waitForFinished(10000)) {
+            ADD_FAILURE() << "still running 10 s after the signal; shown:" << shown(mainWindow);
             ASSERT_TRUE(process.waitForFinished(60000));
         }
         EXPECT_EQ(lines(process.readAllStandardOutput()),
@@ -922,12 +928,15 @@ protected:
             ADD_FAILURE() << "no PDF of the current page";
             return {};
         }
-        // Back to the close button and Space (it closes on the key's release).
-        std::vector<std::string> back(13, "shift+Tab");
-        back.push_back("space");
-        keys(*preview, back);
-        if (!waitForWindowGone("^印刷プレビュー$") || !waitForStillPicture(shared)) {
+        // Esc closes the preview on its press; its release must not close the shared-data dialog below.
+        keys(*preview, {"Escape"});
+        if (!waitForWindowGone("^印刷プレビュー$") || !Screen().answersPing(shared, 30s)) {
             ADD_FAILURE() << "the preview did not close; shown:" << shown(shared);
+            return {};
+        }
+        // The ping is answered after the key's release was handled: the dialog is on the screen or gone.
+        if (!waitForWindow("^共有データの選択$", 0s) || !waitForStillPicture(shared)) {
+            ADD_FAILURE() << "Esc in the preview closed the shared-data dialog too; shown:" << shown(shared);
             return {};
         }
         return printed.front();

@@ -143,6 +143,8 @@ TEST(TBSDI, F12DoesNothingForAHiddenDisabledOrHandlerlessButtonOrWithModifiers) 
         form.ManualFree = true;
         form.show();
         c.prepare(form);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F12, c.mods);
+        QApplication::sendEvent(&form, &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_F12, c.mods);
         QApplication::sendEvent(&form, &release);
         EXPECT_FALSE(release.isAccepted()) << "the key is not consumed";
@@ -154,6 +156,76 @@ TEST(TBSDI, F12DoesNothingForAHiddenDisabledOrHandlerlessButtonOrWithModifiers) 
             EXPECT_TRUE(form.isVisible());
         }
     }
+}
+
+TEST(TBSDI, AKeyUpActsOnlyForAKeyThatWentDownOnTheFormAndOnce) {
+    enum Op { Press, Release, Forget };
+    struct Step {
+        Op op;
+        int key;
+        bool acts; // for a release
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"pressed and released here", {{Press, Qt::Key_Escape, false}, {Release, Qt::Key_Escape, true}}},
+        {"released only (pressed in another window)", {{Release, Qt::Key_Escape, false}}},
+        {"the same key-up a second time", {{Press, Qt::Key_F8, false}, {Release, Qt::Key_F8, true}, {Release, Qt::Key_F8, false}}},
+        {"another key pressed", {{Press, Qt::Key_F5, false}, {Release, Qt::Key_Escape, false}, {Release, Qt::Key_F5, true}}},
+        {"two keys held, released in turn",
+         {{Press, Qt::Key_F1, false}, {Press, Qt::Key_F2, false}, {Release, Qt::Key_F1, true}, {Release, Qt::Key_F2, true}}},
+        {"a press repeated by the keyboard is one", {{Press, Qt::Key_F3, false}, {Press, Qt::Key_F3, false}, {Release, Qt::Key_F3, true}, {Release, Qt::Key_F3, false}}},
+        {"the form lost the keyboard in between", {{Press, Qt::Key_Escape, false}, {Forget, 0, false}, {Release, Qt::Key_Escape, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sdi::TKeyUpGate gate;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& s = c.steps[i];
+            if (s.op == Press)
+                gate.Pressed(s.key);
+            else if (s.op == Forget)
+                gate.Forget();
+            else
+                EXPECT_EQ(gate.Released(s.key), s.acts) << "step " << i;
+        }
+    }
+}
+
+// A window above the form that closes on a key's press (as the print preview does on Esc); the key's
+// release then reaches the form, which must stay open: the key was not pressed on it.
+TEST(TBSDI, AKeyUpWhosePressClosedAnotherWindowLeavesTheFormOpen) {
+    class ClosesOnPress : public QDialog {
+    public:
+        using QDialog::QDialog;
+        void keyPressEvent(QKeyEvent*) override { close(); }
+    };
+    QPointer<SampleForm> form = new SampleForm(bsDialog);
+    form->show();
+    struct Case {
+        const char* name;
+        Qt::Key key;
+    };
+    for (const Case& c : {Case{"Esc", Qt::Key_Escape}, Case{"F12", Qt::Key_F12}}) {
+        SCOPED_TRACE(c.name);
+        ClosesOnPress above(form);
+        above.setWindowModality(Qt::ApplicationModal);
+        above.show();
+        QTest::keyPress(&above, c.key);
+        ASSERT_FALSE(above.isVisible());
+        QTest::keyRelease(form->edit, c.key);
+        ASSERT_TRUE(form);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->f12Clicks, 0);
+    }
+    // The form's own keys still act.
+    keyUp(form->edit, Qt::Key_F12);
+    EXPECT_EQ(form->f12Clicks, 1);
+    keyUp(form->edit, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    delete form;
 }
 
 TEST(TBSDI, OnAnotherFormStyleF12ClosesAndEscDoesNothing) {

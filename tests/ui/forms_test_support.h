@@ -33,7 +33,9 @@ int execWith(Dialog& dlg, const std::function<void(Dialog&)>& act) {
     return dlg.exec();
 }
 
-// Schedules `act` for the modal form that the next call shows (through a service, say).
+// Schedules `act` for the modal form that the next call shows (through a service, say). The guard
+// starts when `act` has returned: work that `act` runs on the form (a rebuild through the engine, say)
+// takes as long as the machine needs, and closing the form under it would not stop it anyway.
 inline void onNextModal(const std::function<void(QWidget*)>& act) {
     QTimer::singleShot(0, [act] {
         QWidget* w = QApplication::activeModalWidget();
@@ -41,8 +43,10 @@ inline void onNextModal(const std::function<void(QWidget*)>& act) {
             ADD_FAILURE() << "no modal form";
             return;
         }
-        guardAgainstHanging(w);
+        QPointer<QWidget> form(w);
         act(w);
+        if (form)
+            guardAgainstHanging(form);
     });
 }
 
