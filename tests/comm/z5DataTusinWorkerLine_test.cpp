@@ -115,16 +115,12 @@ protected:
     // This case's one route of /request.php, answered with `reply` (the fake's raw reply fields).
     void setReply(const QJsonObject& reply) const
     {
-        const QString token = QString::fromStdString(token_);
-        testenv::updateState(testenv::fake("ZR_NET_HTTPS_STATE"), [&](QJsonObject& state) {
-            QJsonArray kept;
-            for (const QJsonValue& route : state.value("routes").toArray())
-                if (route.toObject().value("query").toObject().value("tok").toString() != token)
-                    kept.append(route);
-            if (!reply.isEmpty())
-                kept.append(QJsonObject{{"path", "/request.php"}, {"query", QJsonObject{{"tok", token}}}, {"reply", reply}});
-            state["routes"] = kept;
-        });
+        QJsonArray routes;
+        if (!reply.isEmpty())
+            routes.append(QJsonObject{{"path", "/request.php"},
+                                      {"query", QJsonObject{{"tok", QString::fromStdString(token_)}}},
+                                      {"reply", reply}});
+        testenv::setTokenRoutes(token_, routes);
     }
 
     // Connects `client` and writes this case's request.

@@ -50,6 +50,20 @@ std::string uniqueToken()
     return "t" + process + "x" + std::to_string(++counter) + "z";
 }
 
+void setTokenRoutes(const std::string& token, const QJsonArray& routes)
+{
+    const QString tok = QString::fromStdString(token);
+    updateState(fake("ZR_NET_HTTPS_STATE"), [&](QJsonObject& state) {
+        QJsonArray kept;
+        for (const QJsonValue& route : state.value("routes").toArray())
+            if (route.toObject().value("query").toObject().value("tok").toString() != tok)
+                kept.append(route);
+        for (const QJsonValue& route : routes)
+            kept.append(route);
+        state["routes"] = kept;
+    });
+}
+
 int closedPort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

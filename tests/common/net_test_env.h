@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -75,6 +76,10 @@ void updateState(const std::string& path, const std::function<void(QJsonObject&)
 
 // A text no other test process uses at the same time, to keep users, routes and log lines apart.
 std::string uniqueToken();
+
+// Replaces the HTTPS fake's routes that carry `token` in their query ("tok=…") with `routes`; the
+// routes of other cases running at the same time stay.
+void setTokenRoutes(const std::string& token, const QJsonArray& routes);
 
 inline std::vector<QJsonObject> readLog(const std::string& path)
 {

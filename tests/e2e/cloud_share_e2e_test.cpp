@@ -7,6 +7,7 @@
 // Every key waits for the screen: the program has answered a ping sent after the last key and the
 // window shows the picture the step leads to, so a loaded machine slows the walk down and never makes
 // a key land on the wrong page.
+#include "e2e/e2e_screen.h"
 #include "e2e/e2e_support.h"
 #include "common/build_dirs.h"
 #include "common/net_test_env.h"
@@ -55,132 +56,9 @@ std::string readBytes(const std::string& path) {
 
 // ---- the screen -------------------------------------------------------------------------------------
 
-struct Area {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-const Area kWholeWindow{};
 // The data information list of the wizard's data page.
 const Area kDataInfoList{24, 104, 415, 201};
 
-// One connection to the display: what the screen shows of a window, and whether the program has
-// handled everything sent to it before (it answers a ping from its event loop).
-class Screen {
-public:
-    Screen() : c_(xcb_connect(currentDisplay().c_str(), nullptr)) {
-        if (xcb_connection_has_error(c_))
-            return;
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-        protocols_ = atom("WM_PROTOCOLS");
-        ping_ = atom("_NET_WM_PING");
-        // The answer is sent to the root window, to those who listen for its structure changes.
-        const std::uint32_t mask[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-        xcb_change_window_attributes(c_, root_->root, XCB_CW_EVENT_MASK, mask);
-        xcb_flush(c_);
-    }
-    ~Screen() { xcb_disconnect(c_); }
-    Screen(const Screen&) = delete;
-    Screen& operator=(const Screen&) = delete;
-
-    // The window (or a part of it) as read from the screen; empty when it is not on the screen.
-    std::string picture(const std::string& window, Area part = kWholeWindow) {
-        std::string bytes;
-        if (!root_)
-            return bytes;
-        const auto w = static_cast<xcb_window_t>(std::stoul(window));
-        auto* geometry = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
-        auto* place = xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, root_->root, 0, 0), nullptr);
-        if (geometry && place) {
-            if (part.width == 0)
-                part = {0, 0, geometry->width, geometry->height};
-            const int left = std::max(0, place->dst_x + part.x);
-            const int top = std::max(0, place->dst_y + part.y);
-            const int right = std::min<int>(root_->width_in_pixels, place->dst_x + part.x + part.width);
-            const int bottom = std::min<int>(root_->height_in_pixels, place->dst_y + part.y + part.height);
-            if (right > left && bottom > top) {
-                auto* image = xcb_get_image_reply(
-                    c_,
-                    xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_->root, static_cast<std::int16_t>(left),
-                                  static_cast<std::int16_t>(top), static_cast<std::uint16_t>(right - left),
-                                  static_cast<std::uint16_t>(bottom - top), ~0u),
-                    nullptr);
-                if (image)
-                    bytes.assign(reinterpret_cast<const char*>(xcb_get_image_data(image)),
-                                 static_cast<std::size_t>(xcb_get_image_data_length(image)));
-                std::free(image);
-            }
-        }
-        std::free(geometry);
-        std::free(place);
-        return bytes;
-    }
-
-    bool answersPing(const std::string& window, std::chrono::milliseconds timeout) {
-        if (!root_)
-            return false;
-        const std::uint32_t stamp = ++stamp_;
-        xcb_client_message_event_t ev{};
-        ev.response_type = XCB_CLIENT_MESSAGE;
-        ev.format = 32;
-        ev.window = static_cast<xcb_window_t>(std::stoul(window));
-        ev.type = protocols_;
-        ev.data.data32[0] = ping_;
-        ev.data.data32[1] = stamp;
-        ev.data.data32[2] = ev.window;
-        xcb_send_event(c_, 0, ev.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
-        xcb_flush(c_);
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end && !xcb_connection_has_error(c_)) {
-            pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
-            poll(&p, 1, 50);
-            bool answered = false;
-            while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
-                if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
-                    auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
-                    answered = answered || (m->type == protocols_ && m->data.data32[0] == ping_ && m->data.data32[1] == stamp);
-                }
-                std::free(e);
-            }
-            if (answered)
-                return true;
-        }
-        return false;
-    }
-
-    // The windows on the screen: the root window's children that are mapped, named or not (a
-    // progress window without a caption counts as much as a box).
-    std::vector<std::string> viewable() {
-        std::vector<std::string> ids;
-        if (!root_)
-            return ids;
-        auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, root_->root), nullptr);
-        if (!tree)
-            return ids;
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-            auto* a = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, children[i]), nullptr);
-            if (a && a->map_state == XCB_MAP_STATE_VIEWABLE)
-                ids.push_back(std::to_string(children[i]));
-            std::free(a);
-        }
-        std::free(tree);
-        return ids;
-    }
-
-private:
-    xcb_atom_t atom(const char* name) {
-        auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-                                        nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(r);
-        return a;
-    }
-
-    xcb_connection_t* c_;
-    const xcb_screen_t* root_ = nullptr;
-    xcb_atom_t protocols_ = XCB_ATOM_NONE;
-    xcb_atom_t ping_ = XCB_ATOM_NONE;
-    std::uint32_t stamp_ = 0;
-};
 
 // The shown windows other than `window`, by name ("" for a window without one).
 std::vector<std::string> otherWindows(const std::string& window) {
@@ -225,11 +103,6 @@ bool waitForPicture(const std::string& window, Area part, bool alone,
 
 bool waitForStillPicture(const std::string& window) {
     return waitForPicture(window, kWholeWindow, false, [](const std::string&) { return true; });
-}
-
-std::string picture(const std::string& window, Area part = kWholeWindow) {
-    Screen screen;
-    return screen.picture(window, part);
 }
 
 // ---- the data root ----------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The operator's whole way through the real program by the keyboard alone: login, Next, the data-set
 // choice in the selection dialog, the file name, the summary, Finish. The written file must be the
 // hand-written intermediate file of the demo corporation, byte for byte.
+#include "e2e/e2e_screen.h"
 #include "e2e/e2e_support.h"
 #include "common/build_dirs.h"
 #include "platform/cp932.h"
@@ -36,11 +37,6 @@ using namespace std::chrono_literals;
 
 const std::string kFullTitle = "連結納税のザルミ（平成25年度版 以降） from コルベル財務１２（減価償却）";
 
-// A part of a window, in the window's coordinates; no size means the whole window.
-struct Area {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-const Area kWholeWindow{};
 // The data information list of the data page.
 const Area kDataInfoList{24, 104, 415, 201};
 // The progress window's information line (right of the indicator, without a cancel button).
@@ -86,143 +82,6 @@ std::string firstDifference(const std::string& written, const std::string& expec
            cp932::toUtf8(written.substr(from, 160)) + "\nexpected: " + cp932::toUtf8(expected.substr(from, 160));
 }
 
-// One connection to the display: what the screen shows of a window, and whether the program has
-// caught up with what was sent to it.
-class Screen {
-public:
-    Screen() : c_(xcb_connect(display().c_str(), nullptr)) {
-        if (xcb_connection_has_error(c_))
-            return;
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-        protocols_ = atom("WM_PROTOCOLS");
-        ping_ = atom("_NET_WM_PING");
-        // A program answers a ping by sending it to the root window, to those who listen for the
-        // root window's own structure changes (the redirection is a window manager's alone).
-        const std::uint32_t mask[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-        xcb_change_window_attributes(c_, root_->root, XCB_CW_EVENT_MASK, mask);
-        xcb_flush(c_);
-    }
-    ~Screen() { xcb_disconnect(c_); }
-    Screen(const Screen&) = delete;
-    Screen& operator=(const Screen&) = delete;
-
-    // The window (or a part of it) as the operator sees it: read from the screen, so a window lying
-    // over it shows in the picture. Empty when the window is not on the screen.
-    std::string picture(const std::string& window, Area part = kWholeWindow) {
-        std::string bytes;
-        if (!root_)
-            return bytes;
-        const auto w = static_cast<xcb_window_t>(std::stoul(window));
-        auto* geometry = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
-        auto* place = xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, root_->root, 0, 0), nullptr);
-        if (geometry && place) {
-            if (part.width == 0)
-                part = {0, 0, geometry->width, geometry->height};
-            const int left = std::max(0, place->dst_x + part.x);
-            const int top = std::max(0, place->dst_y + part.y);
-            const int right = std::min<int>(root_->width_in_pixels, place->dst_x + part.x + part.width);
-            const int bottom = std::min<int>(root_->height_in_pixels, place->dst_y + part.y + part.height);
-            if (right > left && bottom > top) {
-                auto* image = xcb_get_image_reply(
-                    c_,
-                    xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_->root, static_cast<std::int16_t>(left),
-                                  static_cast<std::int16_t>(top), static_cast<std::uint16_t>(right - left),
-                                  static_cast<std::uint16_t>(bottom - top), ~0u),
-                    nullptr);
-                if (image)
-                    bytes.assign(reinterpret_cast<const char*>(xcb_get_image_data(image)),
-                                 static_cast<std::size_t>(xcb_get_image_data_length(image)));
-                std::free(image);
-            }
-        }
-        std::free(geometry);
-        std::free(place);
-        return bytes;
-    }
-
-    // Pings the window's program and waits for the answer. The program answers from its event loop
-    // after the events sent before the ping, so with the answer it has handled the keys and the
-    // exposures before it (a program busy without looking at its events answers late).
-    bool answersPing(const std::string& window, std::chrono::milliseconds timeout) {
-        return ping(window, timeout).answered;
-    }
-
-    // How a ping went: answered, or the window went away unanswered, after `after`; neither within the
-    // time-out.
-    struct Ping {
-        bool answered = false;
-        bool gone = false;
-        std::chrono::milliseconds after{0};
-    };
-    // With `untilGone`, waiting for the answer also ends when the window is no longer shown.
-    Ping ping(const std::string& window, std::chrono::milliseconds timeout, bool untilGone = false) {
-        Ping result;
-        if (!root_)
-            return result;
-        const std::uint32_t stamp = ++stamp_;
-        xcb_client_message_event_t ev{};
-        ev.response_type = XCB_CLIENT_MESSAGE;
-        ev.format = 32;
-        ev.window = static_cast<xcb_window_t>(std::stoul(window));
-        ev.type = protocols_;
-        ev.data.data32[0] = ping_;
-        ev.data.data32[1] = stamp;
-        ev.data.data32[2] = ev.window;
-        xcb_send_event(c_, 0, ev.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
-        xcb_flush(c_);
-        const auto sent = std::chrono::steady_clock::now();
-        const auto end = sent + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
-            poll(&p, 1, 50);
-            bool answered = false;
-            while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
-                if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
-                    auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
-                    answered = answered || (m->type == protocols_ && m->data.data32[0] == ping_ &&
-                                            m->data.data32[1] == stamp);
-                }
-                std::free(e);
-            }
-            result.after = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
-            if (answered) {
-                result.answered = true;
-                return result;
-            }
-            if (xcb_connection_has_error(c_))
-                return result;
-            if (untilGone && !shows(window)) {
-                result.gone = true;
-                return result;
-            }
-        }
-        return result;
-    }
-
-    // The window exists and is mapped on the screen.
-    bool shows(const std::string& window) {
-        auto* a = xcb_get_window_attributes_reply(
-            c_, xcb_get_window_attributes(c_, static_cast<xcb_window_t>(std::stoul(window))), nullptr);
-        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(a);
-        return viewable;
-    }
-
-private:
-    xcb_atom_t atom(const char* name) {
-        auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-                                        nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(r);
-        return a;
-    }
-
-    xcb_connection_t* c_;
-    const xcb_screen_t* root_ = nullptr;
-    xcb_atom_t protocols_ = XCB_ATOM_NONE;
-    xcb_atom_t ping_ = XCB_ATOM_NONE;
-    std::uint32_t stamp_ = 0;
-};
 
 // The program's shown windows other than `window` (a box, a progress window, a dialog), by name; the
 // test caller's own window does not count.
@@ -274,11 +133,6 @@ bool waitForNewPicture(const std::string& window, const std::string& before, Are
 // A window just shown has painted.
 bool waitForStillPicture(const std::string& window) {
     return waitForPicture(window, kWholeWindow, false, [](const std::string&) { return true; });
-}
-
-std::string picture(const std::string& window, Area part = kWholeWindow) {
-    Screen screen;
-    return screen.picture(window, part);
 }
 
 std::string shown(const std::string& window) {

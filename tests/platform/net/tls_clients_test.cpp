@@ -43,19 +43,7 @@ protected:
     }
 
     // Replaces this case's routes.
-    void setRoutes(const QJsonArray& routes) const
-    {
-        const QString token = QString::fromStdString(token_);
-        testenv::updateState(testenv::fake("ZR_NET_HTTPS_STATE"), [&](QJsonObject& state) {
-            QJsonArray kept;
-            for (const QJsonValue& route : state.value("routes").toArray())
-                if (route.toObject().value("query").toObject().value("tok").toString() != token)
-                    kept.append(route);
-            for (const QJsonValue& route : routes)
-                kept.append(route);
-            state["routes"] = kept;
-        });
-    }
+    void setRoutes(const QJsonArray& routes) const { testenv::setTokenRoutes(token_, routes); }
 
     // A route of /request.php for one value of `key` (and this case's token), answered with exactly `raw`.
     QJsonObject rawRoute(const char* key, const char* value, const std::string& raw) const
