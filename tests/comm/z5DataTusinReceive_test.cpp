@@ -568,13 +568,9 @@ TEST_F(ReceiveDataTest, TheCombinedDataSettingsTheReceivedDataSetKeeps) {
 namespace zr {
 namespace {
 
+// A value of the test server's settings ("" when the test command started no server).
 std::string serverValue(const std::string& key) {
-    std::ifstream in(ZR_BINARY_DIR + "/fbserver.env");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key + "=", 0) == 0)
-            return line.substr(key.size() + 1);
-    return {};
+    return net::testenv::readEnvFile(ZR_BINARY_DIR + "/fbserver.env")[key];
 }
 
 // The same data root, copied into the server's data folder and reached through the server: the

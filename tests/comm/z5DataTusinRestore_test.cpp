@@ -7,6 +7,7 @@
 #include "comm/z5DataTusinReceiveRules.h"
 #include "comm/demo_root.h"
 #include "common/build_dirs.h"
+#include "common/net_test_env.h"
 #include "common/built_data_root.h"
 #include "common/one_box.h"
 #include "common/test_database.h"
@@ -467,13 +468,9 @@ TEST_F(RestoreReceivedTest, TheCatalogueRowOfAStandAloneDataFolder) {
 namespace zr {
 namespace {
 
+// A value of the test server's settings ("" when the test command started no server).
 std::string serverValue(const std::string& key) {
-    std::ifstream in(ZR_BINARY_DIR + "/fbserver.env");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key + "=", 0) == 0)
-            return line.substr(key.size() + 1);
-    return {};
+    return net::testenv::readEnvFile(ZR_BINARY_DIR + "/fbserver.env")[key];
 }
 
 class RestoreReceivedServerTest : public RestoreReceivedTest {
