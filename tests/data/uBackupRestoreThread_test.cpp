@@ -347,23 +347,29 @@ TEST_F(BackupThreadTest, FailedRestoreKeepsTheDatabaseItWasToReplace) {
     ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
     const auto before = rowCounts(db);
     const std::string whole = readBytes(fbk);
-    // Damaged in the middle, at full length: a cut-off file would make the restore wait for its next
-    // volume instead of failing.
+    // Damaged in the middle, at full length: the engine reports the failure. Cut off half-way: it ends
+    // without one and leaves the new database shut down, which the probe of that database refuses.
     std::string damaged = whole;
     for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 4096 && i < damaged.size(); ++i)
         damaged[i] = '\xFF';
-    writeBytes(fbk, damaged);
+    const std::string cutOff = whole.substr(0, whole.size() / 2);
 
     struct Case {
         const char* name;
         bool tool;   // the command-line tool instead of the services
         std::int32_t protocol;
         std::string server;
-    } cases[] = {{"this computer", false, ProtocolLocal, ""},
-                 {"server", false, ProtocolTCP, host},
-                 {"tool, this computer", true, ProtocolLocal, ""},
-                 {"tool, server", true, ProtocolTCP, host}};
+        const std::string& backup;
+    } cases[] = {{"damaged, this computer", false, ProtocolLocal, "", damaged},
+                 {"damaged, server", false, ProtocolTCP, host, damaged},
+                 {"damaged, tool, this computer", true, ProtocolLocal, "", damaged},
+                 {"damaged, tool, server", true, ProtocolTCP, host, damaged},
+                 {"cut off, this computer", false, ProtocolLocal, "", cutOff},
+                 {"cut off, server", false, ProtocolTCP, host, cutOff},
+                 {"cut off, tool, this computer", true, ProtocolLocal, "", cutOff},
+                 {"cut off, tool, server", true, ProtocolTCP, host, cutOff}};
     for (const auto& c : cases) {
+        writeBytes(fbk, c.backup);
         ui->clear();
         ui->answer(mrOk);
         const bool ok = c.tool ? dm->RestoreFDBByGbak(0, c.server, db, fbk, true)

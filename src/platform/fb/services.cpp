@@ -45,16 +45,21 @@ ServicePtr attachService(const std::string& host, const std::string& user, const
     return ServicePtr(svc);
 }
 
-// Starts the action of `start` and passes the output on line by line until the service ends.
-void run(Firebird::IService* svc, Firebird::IXpbBuilder* start, const LineCallback& onLine)
+// Starts the action of `start` and passes the output on line by line until the service ends. With a
+// wait callback a query gives up after a second without output, so a silent run still hands back.
+void run(Firebird::IService* svc, Firebird::IXpbBuilder* start, const LineCallback& onLine,
+         const WaitCallback& onWait = {})
 {
     Status st;
     svc->start(&st, start->getBufferLength(&st), start->getBuffer(&st));
     st.check();
     const unsigned char items[] = {isc_info_svc_line};
+    const unsigned char oneSecond[] = {isc_info_svc_timeout, 4, 0, 1, 0, 0, 0};
+    const unsigned sendLength = onWait ? sizeof oneSecond : 0;
     std::vector<unsigned char> buf(32000);   // the reply length travels in 16 bits
     for (;;) {
-        svc->query(&st, 0, nullptr, sizeof items, items, static_cast<unsigned>(buf.size()), buf.data());
+        svc->query(&st, sendLength, onWait ? oneSecond : nullptr, sizeof items, items,
+                   static_cast<unsigned>(buf.size()), buf.data());
         st.check();
         const unsigned char* p = buf.data();
         const unsigned char* end = p + buf.size();
@@ -71,7 +76,7 @@ void run(Firebird::IService* svc, Firebird::IXpbBuilder* start, const LineCallba
                                                                          static_cast<std::size_t>(len))));
                 }
                 p += len;
-            } else if (item == isc_info_truncated || item == isc_info_data_not_ready) {
+            } else if (item == isc_info_truncated || item == isc_info_data_not_ready || item == isc_info_svc_timeout) {
                 gotLine = true;   // more to come
             } else {
                 break;
@@ -79,6 +84,8 @@ void run(Firebird::IService* svc, Firebird::IXpbBuilder* start, const LineCallba
         }
         if (!gotLine)
             return;   // an empty line: the service has finished
+        if (onWait)
+            onWait();
     }
 }
 
@@ -100,7 +107,7 @@ Services::Services(std::string host, std::string user, std::string password, std
 }
 
 void Services::backup(const std::string& database, const std::string& backupFile, const BackupOptions& o,
-                      const LineCallback& onLine)
+                      const LineCallback& onLine, const WaitCallback& onWait)
 {
     ServicePtr svc = attachService(host_, user_, password_, role_);
     Xpb spb = startBuilder(isc_action_svc_backup);
@@ -113,11 +120,11 @@ void Services::backup(const std::string& database, const std::string& backupFile
     if (o.verbose)
         spb->insertTag(&st, isc_spb_verbose);
     st.check();
-    run(svc.get(), spb.get(), onLine);
+    run(svc.get(), spb.get(), onLine, onWait);
 }
 
 void Services::restore(const std::string& backupFile, const std::string& database, const RestoreOptions& o,
-                       const LineCallback& onLine)
+                       const LineCallback& onLine, const WaitCallback& onWait)
 {
     ServicePtr svc = attachService(host_, user_, password_, role_);
     Xpb spb = startBuilder(isc_action_svc_restore);
@@ -134,7 +141,7 @@ void Services::restore(const std::string& backupFile, const std::string& databas
     if (o.verbose)
         spb->insertTag(&st, isc_spb_verbose);
     st.check();
-    run(svc.get(), spb.get(), onLine);
+    run(svc.get(), spb.get(), onLine, onWait);
 }
 
 void Services::validate(const std::string& database, const ValidateOptions& o, const LineCallback& onLine)

@@ -2,7 +2,8 @@
 // Services of the engine (backup, restore, validation, attached databases). Host empty: the embedded
 // engine of this process (the in-process service manager); otherwise "host" or "host/port" of a
 // server. Each operation attaches for its own duration, hands every output line to the callback as it
-// arrives (UTF-8, without the line break) and raises FbError when the service reports a failure.
+// arrives (UTF-8, without the line break) and raises FbError when the service reports a failure. A
+// wait callback, when given, is also called about once a second while the service works silently.
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 namespace zr::fb {
 
 using LineCallback = std::function<void(const std::string& line)>;
+using WaitCallback = std::function<void()>;
 
 struct BackupOptions {
     bool ignoreLimbo = true;
@@ -44,9 +46,9 @@ public:
     Services(std::string host, std::string user, std::string password, std::string role = {});
 
     void backup(const std::string& database, const std::string& backupFile, const BackupOptions& options,
-                const LineCallback& onLine = {});
+                const LineCallback& onLine = {}, const WaitCallback& onWait = {});
     void restore(const std::string& backupFile, const std::string& database, const RestoreOptions& options,
-                 const LineCallback& onLine = {});
+                 const LineCallback& onLine = {}, const WaitCallback& onWait = {});
     // Validation writes nothing for a sound database; damage ends it with FbError validationErrors.
     void validate(const std::string& database, const ValidateOptions& options, const LineCallback& onLine = {});
     AttachedDatabases attachedDatabases();

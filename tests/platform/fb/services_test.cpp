@@ -115,8 +115,16 @@ TEST_P(FbServices, BackupDeliversVerboseLinesOneByOneAndRestoreGivesTheSameRows)
 
 TEST_P(FbServices, RestoreReplacesAnExistingDatabaseAndFailureIsAnError)
 {
+    // Quiet, with a wait callback, as the program runs them: no lines, failures still raised.
+    BackupOptions quietBackup;
+    quietBackup.verbose = false;
+    RestoreOptions quiet;
+    quiet.verbose = false;
+    std::vector<std::string> lines;
+    const auto onLine = [&](const std::string& l) { lines.push_back(l); };
+    const auto onWait = [] {};
     const std::string backup = folder.file("vqacc.fbk");
-    services().backup(path, backup, BackupOptions{});
+    services().backup(path, backup, quietBackup, onLine, onWait);
     {
         Database db;
         connect(db, path);
@@ -127,12 +135,13 @@ TEST_P(FbServices, RestoreReplacesAnExistingDatabaseAndFailureIsAnError)
         s.execute();
         t.commit();
     }
-    services().restore(backup, path, RestoreOptions{});
+    services().restore(backup, path, quiet, onLine, onWait);
     EXPECT_EQ(contents(path).first, 200);
+    EXPECT_TRUE(lines.empty()) << lines.front();
 
-    RestoreOptions noReplace;
+    RestoreOptions noReplace = quiet;
     noReplace.replace = false;
-    EXPECT_THROW(services().restore(backup, path, noReplace), FbError);
+    EXPECT_THROW(services().restore(backup, path, noReplace, onLine, onWait), FbError);
     try {
         services().restore(folder.file("missing.fbk"), folder.file("x.fdb"), RestoreOptions{});
         FAIL() << "restore from a missing backup succeeded";
