@@ -7,7 +7,10 @@
 // opens it when the operator presses Enter on its button, with the wizard's lines: created, given
 // its lines, prepared for a modal start (the catalogue read and the list drawn) and shown, until the
 // list has been painted once (offscreen). Prints the median time of each and their ratio (target: at
-// most 1.5), by the wall clock and by the CPU time of the process.
+// most 1.5), by the wall clock and by the CPU time of the process. Then the engine's own share: the
+// list's statement read to its end on each catalogue on a fresh attachment (as the dialog reads it
+// right after the connection is made), every field left in the engine's message; what the many rows
+// cost the engine above one row, against the 1-row dialog, is the least the ratio can be.
 #include "comm/z5DataTusinCloudShare.h"
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
@@ -97,6 +100,35 @@ public:
         return false;
     }
 };
+
+// The list's statement on the many-row catalogue, read to its end by the engine alone.
+Took engineRead(const std::string& path) {
+    fb::Database db;
+    db.setName(path);
+    db.addParam("user_name=CORVEL");
+    db.addParam("password=tamrox");
+    db.addParam("lc_ctype=SJIS_0208");
+    db.connect();
+    fb::Transaction t(db);
+    t.start();
+    fb::Statement s(db, t);
+    const auto start = Clock::now();
+    const double cpuStart = cpuSeconds();
+    s.setSql("SELECT REC,ENTTEXT,SHOUGOU,PASNAME,NETDRIVE,DATATYPE,CODETYPE,NENDO,KISHU,KIMATU,DATALOCK,KYOYULOCK,"
+             "TANTOU,\nVER_MAJOR,VER_MINOR1,VER_MINOR2,VER_TEXT,UPDATE_LOCK,GASSAN,DATACODE,DATA_STATUS,YOBI1,YOBI2,"
+             "YOBI3\n,CLOUD,READ_ONLY\nFROM DATALIST\nWHERE (GROUPID=:GROUPID)\nORDER BY REC");
+    s.setInteger("GROUPID", 10000);
+    int n = 0;
+    for (s.open(); !s.eof(); s.next())
+        ++n;
+    s.close();
+    const Took took{seconds(start), cpuSeconds() - cpuStart};
+    t.commit();
+    db.disconnect();
+    if (n < 1)
+        fail("the engine read no rows");
+    return took;
+}
 
 // The wizard's Enter on its data button, to the list on the screen.
 Took openDialog(int expectedRows) {
@@ -196,15 +228,16 @@ int main(int argc, char** argv) {
             fail("no connection to " + folder);
     };
 
-    std::vector<double> oneRow, manyRows, oneCpu, manyCpu;
+    std::vector<double> oneRow, manyRows, oneCpu, manyCpu, engineWall, engineCpu;
     // The first round warms the engine, the fonts and the caches; it is not counted.
     for (int round = 0; round <= rounds; ++round) {
         Took a, b;
         auto first = [&] { useCatalogue(one); a = openDialog(1); };
         auto second = [&] { useCatalogue(many); b = openDialog(rows); };
         if (round % 2 == 1) { second(); first(); } else { first(); second(); }
-        std::printf("round %d: 1 row %.4f s (CPU %.4f s)  %d rows %.4f s (CPU %.4f s)%s\n", round, a.wall, a.cpu, rows,
-                    b.wall, b.cpu, round == 0 ? "  (warm-up)" : "");
+        const Took e1 = engineRead(one + "/" + SysDbFileName), e = engineRead(many + "/" + SysDbFileName);
+        std::printf("round %d: 1 row %.4f s (CPU %.4f s)  %d rows %.4f s (CPU %.4f s)  engine read %.4f / %.4f s%s\n",
+                    round, a.wall, a.cpu, rows, b.wall, b.cpu, e1.wall, e.wall, round == 0 ? "  (warm-up)" : "");
         std::fflush(stdout);
         if (round == 0)
             continue;
@@ -212,6 +245,8 @@ int main(int argc, char** argv) {
         manyRows.push_back(b.wall);
         oneCpu.push_back(a.cpu);
         manyCpu.push_back(b.cpu);
+        engineWall.push_back(e.wall - e1.wall);
+        engineCpu.push_back(e.cpu - e1.cpu);
     }
     dm.IBDatabaseDEF.disconnect();
     DM = nullptr;
@@ -219,5 +254,8 @@ int main(int argc, char** argv) {
     std::printf("selection dialog, wall: 1 row %.4f s  %d rows %.4f s  ratio %.2f (target at most 1.5)\n", a, rows, b,
                 b / a);
     std::printf("selection dialog, CPU:  1 row %.4f s  %d rows %.4f s  ratio %.2f\n", ac, rows, bc, bc / ac);
+    const double e = median(engineWall), ec = median(engineCpu);
+    std::printf("the engine's read of %d rows above 1 row: %.4f s (CPU %.4f s); floor of the ratio %.2f (CPU %.2f)\n",
+                rows, e, ec, 1 + e / a, 1 + ec / ac);
     return 0;
 }
