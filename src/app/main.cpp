@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     const std::string exeDir = QCoreApplication::applicationDirPath().toStdString();
     zr::fb::configureEnvironment(zr::app::FirebirdRootFor(exeDir));
     zr::fb::keepAttachmentsOnSignal();
+    zr::fb::detachStandardInput();
 
     // The arguments byte for byte as the caller gave them (what QApplication left after taking its own
     // options): a file name that is not UTF-8 must reach the file system unchanged, not as U+FFFD.

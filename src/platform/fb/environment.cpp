@@ -2,6 +2,9 @@
 
 #include <ibase.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -47,6 +50,19 @@ void keepAttachmentsOnSignal()
     // The library keeps one entry per callback, so a second registration adds nothing.
     ISC_STATUS_ARRAY status{};
     fb_shutdown_callback(status, refuseSignalShutdown, fb_shut_confirmation, nullptr);
+}
+
+bool detachStandardInput()
+{
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Descriptor 0 stays open across exec, as standard input is (dup2 does not copy close-on-exec).
+    if (fd == STDIN_FILENO)
+        return ::fcntl(fd, F_SETFD, 0) == 0;
+    const bool ok = ::dup2(fd, STDIN_FILENO) == STDIN_FILENO;
+    ::close(fd);
+    return ok;
 }
 
 static std::string toolPath(const char* variable, const char* fallback)

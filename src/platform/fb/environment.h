@@ -28,6 +28,12 @@ QProcessEnvironment toolEnvironment(const std::string& user, const std::string& 
 // Call it before the first database call; calling it again changes nothing.
 void keepAttachmentsOnSignal();
 
+// The embedded engine's restore of a backup that ends early asks for the file's next volume on the
+// process's standard input and waits there: on a terminal it would wait for a key in the terminal.
+// The program reads nothing from standard input; this puts /dev/null in its place, so the restore ends
+// at once (and is refused as a restore that did not finish). True when /dev/null took its place.
+bool detachStandardInput();
+
 // Paths of the tools; ZR_GBAK / ZR_ISQL override the installed ones.
 std::string gbakPath();
 std::string isqlPath();

@@ -1,10 +1,16 @@
 // Backup, restore, validation and attached databases, through the embedded engine and the test server.
 #include "fb_test_env.h"
 
+#include "platform/fb/environment.h"
 #include "platform/fb/error.h"
 #include "platform/fb/services.h"
 #include "platform/fb/statement.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -216,6 +222,80 @@ TEST(FbServicesErrors, ValidatingAMissingFileGivesIoError)
         FAIL() << "validated a missing file";
     } catch (const FbError& e) {
         EXPECT_EQ(e.statusCode(), code::ioError) << e.message();
+    }
+}
+
+// Run only as the child of the next test: the embedded restore of a backup cut short, with its
+// parent's open pipe as standard input.
+TEST(FbServicesStandardInput, ChildRestoreOfACutOffBackup)
+{
+    const char* fbk = std::getenv("ZR_STDIN_CHILD_FBK");
+    const char* db = std::getenv("ZR_STDIN_CHILD_DB");
+    if (!fbk || !db) {
+        GTEST_SKIP() << "run by FbServicesStandardInput.ARestoreOfACutOffBackupEndsOnlyWithItsInputDetached";
+    }
+    te::useBuildRoot();
+    if (std::getenv("ZR_STDIN_CHILD_DETACH")) {
+        ASSERT_TRUE(detachStandardInput());
+    }
+    RestoreOptions quiet;
+    quiet.verbose = false;
+    try {
+        Services("", "CORVEL", "tamrox").restore(fbk, db, quiet, {}, [] {});
+    } catch (const FbError&) {
+    }
+    std::printf("RESTORE ENDED\n");
+    std::fflush(stdout);
+}
+
+TEST(FbServicesStandardInput, ARestoreOfACutOffBackupEndsOnlyWithItsInputDetached)
+{
+    te::useBuildRoot();
+    te::DbFolder folder;
+    {
+        Database db;
+        te::createDatabase(db, folder.file("whole.fdb"),
+                           {"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(200))"});
+        Transaction t(db);
+        t.start();
+        Statement s(db, t);
+        s.setParamCheck(false);   // the block's own ":I" is no parameter
+        s.setSql("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 2000) DO BEGIN "
+                 "INSERT INTO T VALUES (:I, LPAD('', 200, 'x')); I = I + 1; END END");
+        s.execute();
+        t.commit();
+        db.disconnect();
+    }
+    const std::string whole = folder.file("whole.fbk");
+    const std::string cut = folder.file("cut.fbk");
+    BackupOptions quiet;
+    quiet.verbose = false;
+    Services("", "CORVEL", "tamrox").backup(folder.file("whole.fdb"), whole, quiet);
+    std::filesystem::copy_file(whole, cut);
+    std::filesystem::resize_file(cut, std::filesystem::file_size(whole) / 2);
+
+    for (const bool detach : {true, false}) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZR_STDIN_CHILD_FBK", QString::fromStdString(cut));
+        env.insert("ZR_STDIN_CHILD_DB", QString::fromStdString(folder.file(detach ? "a.fdb" : "b.fdb")));
+        if (detach)
+            env.insert("ZR_STDIN_CHILD_DETACH", "1");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        // The child's standard input is this pipe, left open until closed below.
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=FbServicesStandardInput.ChildRestoreOfACutOffBackup"});
+        ASSERT_TRUE(child.waitForStarted()) << detach;
+        if (!detach) {
+            // Without the detach the restore waits on the open input for the next volume.
+            EXPECT_FALSE(child.waitForFinished(3000));
+            child.closeWriteChannel();
+        }
+        ASSERT_TRUE(child.waitForFinished(120000)) << detach;
+        const QByteArray out = child.readAll();
+        EXPECT_TRUE(out.contains("RESTORE ENDED")) << detach << ": " << out.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << detach << ": " << out.toStdString();
     }
 }
 
