@@ -96,8 +96,8 @@ public:
 
 // What a transfer file is made of, and what is wrong with it.
 struct Make {
-    std::optional<std::string> shougou;   // the trailer's company (the data set's own when empty)
-    std::string member;                   // the archive's member; the backup name when empty
+    std::optional<std::string> shougou{};   // the trailer's company (the data set's own when empty)
+    std::string member{};                   // the archive's member; the backup name when empty
     bool flipByte = false;
     bool garbage = false;                 // a backup the restore refuses
     bool empty = false;
@@ -508,8 +508,9 @@ TEST_F(ReceiveDataTest, AFailedReceiveLeavesTheDataSetAsItWas) {
         const RecordedBox& last = (*ui).boxes().back();
         EXPECT_EQ(last.type, *c.last.type);
         EXPECT_EQ(last.text, *c.last.text);
-        if (c.last.buttons)
+        if (c.last.buttons) {
             EXPECT_EQ(last.buttons, *c.last.buttons);
+        }
         EXPECT_EQ(sha256(database(1)), before);
         EXPECT_EQ(sha256(folder(1) + "/vqacc.ini"), status);
         EXPECT_EQ(catalogueRow(1), row);

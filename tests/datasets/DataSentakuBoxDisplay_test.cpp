@@ -631,8 +631,9 @@ TEST_F(SentakuBoxDisplayTest, EmptyAreaOfTheListIsNotBlack) {
     const int bottom = g.rowViewportPosition(2) + g.rowHeight(2);
     ASSERT_LT(bottom + 10, img.height());
     EXPECT_EQ(img.pixelColor(img.width() / 2, bottom + 6), expected) << "under the last row";
-    if (lastRight + 6 < img.width())
+    if (lastRight + 6 < img.width()) {
         EXPECT_EQ(img.pixelColor(img.width() - 3, 5), expected) << "right of the last column";
+    }
 }
 
 // The catalogue rows carry their version text: the version column is filled as the list opens, not

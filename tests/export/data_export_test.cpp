@@ -254,15 +254,18 @@ TEST_F(DataExport, StreamedFileFailuresLeaveTheEarlierFile) {
         signal(SIGXFSZ, oldHandler);
 
         EXPECT_EQ(code, c.code);
-        if (c.code == 0)
+        if (c.code == 0) {
             EXPECT_EQ(message, "ファイル \"" + file.string() + "\" を作成できません。（" +
                                    ErrnoText(c.missingFolder ? ENOENT : EFBIG) + "）");
-        if (c.box)
+        }
+        if (c.box) {
             EXPECT_TRUE(IsOneBox(ui, {.type = MsgDlgType::Error, .text = c.box}));
-        else
+        } else {
             EXPECT_TRUE(ui.boxes().empty());
-        if (!c.missingFolder)
+        }
+        if (!c.missingFolder) {
             EXPECT_EQ(zr::test::readFileBytes(file), "earlier");
+        }
         EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator(out.path()), {}),
                   c.missingFolder ? 0 : 1);
         EXPECT_EQ(src.active, false);
