@@ -44,13 +44,12 @@ std::string joined(const std::string& folder, const std::string& name) { return 
 
 std::string restoreWorkFolder() { return SysDef.DataRoot + "/temp"; }
 
-// Runs the thread as the Part's steps do: started, polled on the form's clock while the window messages
-// it hands over are served, its failure shown as its error lines.
-bool runThread(TBackupRestoreThread& thread, tusin::TStepClock& clock) {
+// Runs the thread to its end while the window messages it hands over are served, its failure shown as
+// its error lines. One wait on the worker, as the send's backup waits: polling through the form's
+// clock in 1 ms pauses started a worker for every pause.
+bool runThread(TBackupRestoreThread& thread) {
     thread.Resume();
-    TBackupRestoreWaitClock wait;
-    wait.Pause = [&clock](std::int32_t ms) { clock.Pause(ms); };
-    WaitBackupRestore(thread, 300, wait);
+    WaitBackupRestore(thread, 300);
     if (!thread.ResultOK) {
         ui().messageBox(MsgDlgType::Warning, thread.ErrInfo.Message + "\r" + thread.ErrInfo.Detail, mbYes);
         return false;
@@ -393,7 +392,7 @@ bool TfmDataTusin::RestoreReceived(bool ShowError) {
             // A work folder holds no personal-number settings to protect.
             trial.MyNumberCheck = 0;
             trial.AskInclude = 0;
-            if (runThread(trial, *Clock))
+            if (runThread(trial))
                 refused = !CompareRestoredData(kWord, "127.0.0.1", dataFolder, restoreWork);
             else
                 refused = true;
@@ -455,7 +454,7 @@ bool TfmDataTusin::RestoreReceived(bool ShowError) {
             PutDataStatus(statusFolder, 5);
             if (!local)
                 FKeptReplaced = true;
-            result = runThread(thread, *Clock);
+            result = runThread(thread);
             if (!result)
                 PutBackKeptDatabase();   // byte for byte as before, status file and row included
         }

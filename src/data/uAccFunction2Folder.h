@@ -49,7 +49,7 @@ std::int32_t ReadSaveCheckSwitch();
 std::string GetSystemDriveRoot();
 
 // Folder dialog; True when a folder was accepted (it then replaces Folder). A path over 255 CP932
-// bytes is refused with the Part's box. SkipCheck non-zero skips the save-location check.
+// bytes is refused with the path-length box. SkipCheck non-zero skips the save-location check.
 bool SelectFolder(const std::string& Title, std::string& Folder, std::uint8_t SkipCheck = 0,
                   const std::string& BrowseRoot = {});
 // Asks for a computer (host) name; True when one was given, it then replaces ComputerName.
