@@ -73,13 +73,18 @@ double median(std::vector<double> v) {
     std::exit(1);
 }
 
-void execOn(const std::string& path, const std::string& sql) {
-    fb::Database db;
+// A connection of its own to a catalogue, as the program's.
+void connectTo(fb::Database& db, const std::string& path) {
     db.setName(path);
     db.addParam("user_name=CORVEL");
     db.addParam("password=tamrox");
     db.addParam("lc_ctype=SJIS_0208");
     db.connect();
+}
+
+void execOn(const std::string& path, const std::string& sql) {
+    fb::Database db;
+    connectTo(db, path);
     fb::Transaction t(db);
     t.start();
     fb::Statement s(db, t);
@@ -104,11 +109,7 @@ public:
 // The list's statement on the many-row catalogue, read to its end by the engine alone.
 Took engineRead(const std::string& path) {
     fb::Database db;
-    db.setName(path);
-    db.addParam("user_name=CORVEL");
-    db.addParam("password=tamrox");
-    db.addParam("lc_ctype=SJIS_0208");
-    db.connect();
+    connectTo(db, path);
     fb::Transaction t(db);
     t.start();
     fb::Statement s(db, t);
