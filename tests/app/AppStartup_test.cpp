@@ -321,8 +321,9 @@ TEST_F(InitStepTest, DamagedConnectionSettingsFileIsNamedOrAskedForAgain) {
             outcome = asked > 0 ? "asked" : "named";
         }
         EXPECT_EQ(outcome, expected.at(d.kind));
-        if (outcome == "named")
+        if (outcome == "named") {
             EXPECT_EQ(message, DamagedSettingsFileMessage(iniPath));
+        }
         EXPECT_EQ(asked, outcome == "asked" ? 1 : 0);
     }
 }

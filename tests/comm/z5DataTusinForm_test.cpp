@@ -529,7 +529,7 @@ TEST_F(PasswordDialogTest, TheEditTakesLettersAndDigitsAndRefusesBlanksOnLeaving
     (*ui).answer(mrYes);
     const int result = test::execWith<TfmTusinSettiPas>(dlg, [&](TfmTusinSettiPas& d) {
         d.activateWindow();
-        QTest::qWaitForWindowActive(&d);
+        (void)QTest::qWaitForWindowActive(&d);   // offscreen windows may never report it; focus is set below
         d.txtConPasswd()->setFocus();
         QTest::keyClicks(d.txtConPasswd(), "a- b");
         typed = d.txtConPasswd()->text().toStdString();

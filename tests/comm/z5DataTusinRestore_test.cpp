@@ -106,8 +106,9 @@ protected:
         const std::string file = comR + "/vuzaz.fbk";
         // One backup per data set and test; each case gets a copy with its own trailer.
         const std::string bare = tmp.path().toStdString() + "/bare" + std::to_string(rec) + ".fbk";
-        if (!fs::exists(bare))
+        if (!fs::exists(bare)) {
             ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", database(rec), bare, false));
+        }
         fs::copy_file(bare, file, fs::copy_options::overwrite_existing);
         if (t) {
             TBackupRestoreThread thread;
@@ -441,12 +442,14 @@ TEST_F(RestoreReceivedTest, TheCatalogueRowOfAStandAloneDataFolder) {
         row.KIMATU = date::encode(2025, 3, 31);
         form->FDataRows.assign(1, row);
         EXPECT_NO_THROW(form->UpdateDataListRecord(0));
-        if (c.box)
+        if (c.box) {
             EXPECT_TRUE(IsOneBox(*ui, *c.box));
-        else
+        } else {
             EXPECT_TRUE((*ui).boxes().empty());
-        if (!c.written.empty())
+        }
+        if (!c.written.empty()) {
             EXPECT_EQ(catalogue(c.written), "新しい名前");
+        }
     }
     // Nothing else was written.
     EXPECT_EQ(catalogue("SELECT ENTTEXT FROM DATALIST WHERE REC=1"), "デモ株式会社");
