@@ -109,21 +109,7 @@ bool waitForStillPicture(const std::string& window) {
 
 // The builder's root with the cloud-shared data set (and the membership state it writes for it),
 // made once for the binary; each test works on a copy whose settings and catalogue name the copy.
-const std::string& cloudPristineBase() {
-    static const std::string base = [] {
-        const std::string b = QDir::tempPath().toStdString() + "/zr-e2e-cloud-" + std::to_string(::getpid());
-        if (!buildDataRoot(b, {"--sets", "cloud"}))
-            ADD_FAILURE() << "the data-root builder failed";
-        return b;
-    }();
-    static struct Cleanup {
-        ~Cleanup() {
-            std::error_code ec;
-            fs::remove_all(base, ec);
-        }
-    } cleanup;
-    return base;
-}
+const std::string& cloudPristineBase() { return builtRootOnce("cloud-", {"--sets", "cloud"}); }
 
 // The fakes' log records (HTTPS requests and FTP commands) in the order the fakes met them.
 struct Exchange {

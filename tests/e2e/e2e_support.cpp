@@ -207,21 +207,27 @@ bool buildDataRoot(const std::string& base, const QStringList& builderArgs) {
     return rc == 0;
 }
 
-const std::string& demoBase() {
-    static const std::string base = [] {
-        const std::string b = QDir::tempPath().toStdString() + "/zr-e2e-" + std::to_string(getpid());
-        if (!buildDataRoot(b, {"--sets", "corp12,corp11"}))
-            ADD_FAILURE() << "the data-root builder failed";
-        return b;
-    }();
-    static struct Cleanup {
-        ~Cleanup() {
-            std::error_code ec;
-            fs::remove_all(base, ec);
+const std::string& builtRootOnce(const std::string& name, const QStringList& builderArgs) {
+    static struct Roots {
+        std::map<std::string, std::string> made;
+        ~Roots() {
+            for (const auto& [n, base] : made) {
+                std::error_code ec;
+                fs::remove_all(base, ec);
+            }
         }
-    } cleanup;
-    return base;
+    } roots;
+    auto it = roots.made.find(name);
+    if (it == roots.made.end()) {
+        const std::string base = QDir::tempPath().toStdString() + "/zr-e2e-" + name + std::to_string(getpid());
+        if (!buildDataRoot(base, builderArgs))
+            ADD_FAILURE() << "the data-root builder failed: " << base;
+        it = roots.made.emplace(name, base).first;
+    }
+    return it->second;
 }
+
+const std::string& demoBase() { return builtRootOnce("", {"--sets", "corp12,corp11"}); }
 
 std::string demoDataRoot() { return demoBase() + "/quenda/zuvudizizav"; }
 

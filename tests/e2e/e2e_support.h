@@ -41,6 +41,10 @@ std::string demoDataRoot();   // demoBase() + "/quenda/zuvudizizav"
 // A data root of the builder in the same layout as demoBase(), made under `base` with the builder's
 // further arguments (for example --sets and --bench); false when the builder failed.
 bool buildDataRoot(const std::string& base, const QStringList& builderArgs);
+// A data root of the builder made once for the binary under the temporary folder ("zr-e2e-<name><pid>")
+// with the builder's further arguments, and removed when the binary ends. A builder that fails is a
+// failure of the test that first asked for the root.
+const std::string& builtRootOnce(const std::string& name, const QStringList& builderArgs);
 
 // The environment of the program: display, engine root, the folders of the data root made under `base`,
 // a lock folder and Documents of the test's own.

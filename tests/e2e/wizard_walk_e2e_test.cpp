@@ -645,35 +645,7 @@ TEST_F(WizardWalkE2E, AClientMakesADataPlaceAndChoosesIt) {
 //
 // The builder takes most of a minute on a loaded machine: it runs once for the binary, and each test
 // works on a copy whose folders, settings, mount table and catalogue rows name the copy's place.
-const std::string& sharedPristineBase() {
-    static const std::string base = [] {
-        const std::string b = QDir::tempPath().toStdString() + "/zr-e2e-shared-" + std::to_string(::getpid());
-        // The builder as buildDataRoot runs it, with room for a machine under heavy load.
-        QProcess builder;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("FIREBIRD", QString::fromStdString(ZR_BINARY_DIR + "/firebird"));
-        environment.insert("FIREBIRD_LOCK", QString::fromStdString(ZR_BINARY_DIR + "/firebird/lock"));
-        builder.setProcessEnvironment(environment);
-        builder.start("python3", {QString::fromStdString(ZR_SOURCE_DIR + "/tools/build_data_root.py"), "--root",
-                                  QString::fromStdString(b + "/quenda/zuvudizizav"), "--program-dir",
-                                  QString::fromStdString(b + "/program"), "--registry-file",
-                                  QString::fromStdString(b + "/registry.ini"), "--sets", "corp12", "--shared"});
-        if (!builder.waitForFinished(300000)) {
-            builder.kill();
-            builder.waitForFinished(10000);
-        }
-        if (builder.exitStatus() != QProcess::NormalExit || builder.exitCode() != 0)
-            ADD_FAILURE() << "the data-root builder failed: " << builder.readAllStandardError().toStdString();
-        return b;
-    }();
-    static struct Cleanup {
-        ~Cleanup() {
-            std::error_code ec;
-            fs::remove_all(base, ec);
-        }
-    } cleanup;
-    return base;
-}
+const std::string& sharedPristineBase() { return builtRootOnce("shared-", {"--sets", "corp12", "--shared"}); }
 
 class SharedDataWalkE2E : public WizardWalkE2E {
 protected:
@@ -747,6 +719,29 @@ protected:
         return *shared;
     }
 
+    // The program started (its PDF printer writing into `pdf` when one is given), logged in, and the
+    // shared-data dialog opened from the data page; `shared` empty when any of it did not come.
+    struct TSharedStart {
+        std::string main, selection, shared;
+    };
+    TSharedStart startToTheSharedDialog(const std::string& pdf = {}) {
+        TSharedStart s;
+        if (!pdf.empty()) {
+            fs::create_directories(pdf);
+            env.insert("ZARUMI_PDF_PRINTER", QString::fromStdString(pdf));
+        }
+        process.setProcessEnvironment(env);
+        process.start(QString::fromStdString(programPath()), {});
+        if (!process.waitForStarted()) {
+            ADD_FAILURE() << "the program did not start";
+            return s;
+        }
+        s.main = logInToTheWizard();
+        if (!s.main.empty())
+            s.shared = openTheSharedDialog(s.main, s.selection);
+        return s;
+    }
+
     // F8 in the shared-data dialog, プレビュー in the list print dialog, "現在のページを印刷" in the
     // preview, and the preview closed again: the one PDF then in `pdf` (the PDF printer's folder), or
     // empty when it did not come.
@@ -815,15 +810,7 @@ std::string pdfTool(const char* tool, const std::string& path) {
 // one page of the shared-data list on the PDF printer, its rows in the order of the dialog's list.
 TEST_F(SharedDataWalkE2E, TheSharedListIsPrintedFromItsPreview) {
     const std::string pdf = tmp / "pdf";
-    fs::create_directories(pdf);
-    env.insert("ZARUMI_PDF_PRINTER", QString::fromStdString(pdf));
-    process.setProcessEnvironment(env);
-    process.start(QString::fromStdString(programPath()), {});
-    ASSERT_TRUE(process.waitForStarted());
-    const std::string main = logInToTheWizard();
-    ASSERT_FALSE(main.empty());
-    std::string selection;
-    const std::string shared = openTheSharedDialog(main, selection);
+    const auto [main, selection, shared] = startToTheSharedDialog(pdf);
     ASSERT_FALSE(shared.empty());
 
     const std::string printed = printTheSharedList(shared, pdf);
@@ -853,13 +840,7 @@ TEST_F(SharedDataWalkE2E, TheSharedListIsPrintedFromItsPreview) {
 // ticked: the wizard exports it, and at the end it is stored back on the share.
 TEST_F(SharedDataWalkE2E, ASharedCorporationIsFetchedExportedAndStoredBack) {
     const std::string file = tmp / "shared.xml";
-    process.setProcessEnvironment(env);
-    process.start(QString::fromStdString(programPath()), {});
-    ASSERT_TRUE(process.waitForStarted());
-    const std::string main = logInToTheWizard();
-    ASSERT_FALSE(main.empty());
-    std::string selection;
-    const std::string shared = openTheSharedDialog(main, selection);
+    const auto [main, selection, shared] = startToTheSharedDialog();
     ASSERT_FALSE(shared.empty());
 
     // The list as the shared catalogue copy has it, sorted by folder: sv0001 first and current.
@@ -958,15 +939,7 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
 
 TEST_F(SharedAreaWalkE2E, AnAreaIsAddedAndASharedCorporationPastedIntoIt) {
     const std::string pdf = tmp / "pdf";
-    fs::create_directories(pdf);
-    env.insert("ZARUMI_PDF_PRINTER", QString::fromStdString(pdf));
-    process.setProcessEnvironment(env);
-    process.start(QString::fromStdString(programPath()), {});
-    ASSERT_TRUE(process.waitForStarted());
-    const std::string main = logInToTheWizard();
-    ASSERT_FALSE(main.empty());
-    std::string selection;
-    const std::string shared = openTheSharedDialog(main, selection);
+    const auto [main, selection, shared] = startToTheSharedDialog(pdf);
     ASSERT_FALSE(shared.empty());
     const std::string catalogue = root + "/data/vqaccdef.fdb";
     auto status = [&](const std::string& area, const char* key) {
