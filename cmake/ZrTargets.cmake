@@ -31,6 +31,8 @@ function(zr_test name folder)
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE zr_testmain ${ARGN})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+  # The sanitizer phase of the test command builds only what it runs.
+  add_dependencies(zr_test_binaries ${name})
   set(_env "QT_QPA_PLATFORM=offscreen;FIREBIRD=${ZR_FIREBIRD_ROOT};FIREBIRD_LOCK=${ZR_FIREBIRD_ROOT}/lock")
   if(ZR_SANITIZE)
     # A sanitized process starts slowly: run each binary once instead of once per test.

@@ -18,10 +18,21 @@ phase setup
 JOBS=$(nproc)
 status=0
 
-build() { # dir, extra cmake args...
-  local dir=$1; shift
+build() { # dir, target ("all" for everything), extra cmake args...
+  local dir=$1 target=$2; shift 2
   cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null || return 1
-  cmake --build "$dir" -j "$JOBS" || return 1
+  cmake --build "$dir" -j "$JOBS" --target "$target" || return 1
+}
+
+# The ten tests that took longest, from the logs ctest wrote in each build folder.
+slowest() { # build dirs...
+  local dir
+  for dir in "$@"; do
+    [ -f "$dir/Testing/Temporary/LastTest.log" ] || continue
+    awk -v dir="$dir" '/^[0-9]+\/[0-9]+ Test: / { name = $3 }
+                       /^Test time = / && name != "" { printf "%9.1f s  %s  %s\n", $4, dir, name; name = "" }' \
+      "$dir/Testing/Temporary/LastTest.log"
+  done | sort -rn | head -10
 }
 
 # Services the tests need run for the whole command and stop at its end.
@@ -38,7 +49,7 @@ run_suite() { # build dir, label description, ctest args...
 }
 
 echo "== build" >&2
-build build -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
+build build all -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
 phase build
 echo "== tests" >&2
 run_suite build || status=1
@@ -48,11 +59,16 @@ echo "== sanitizer build" >&2
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-build build-asan -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=ON || exit 1
+# Only the test binaries and the module their tests load: the program and the tools run only in the
+# first phase.
+build build-asan zr_test_binaries -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=ON || exit 1
 phase "sanitizer build"
 echo "== sanitizer tests" >&2
 run_suite build-asan -LE 'e2e|bench' || status=1
 phase "sanitizer tests"
+
+echo "== ten slowest tests" >&2
+slowest build build-asan >&2
 
 [ $status -eq 0 ] && echo "ALL TESTS PASSED" >&2 || echo "TESTS FAILED" >&2
 exit $status

@@ -6,6 +6,7 @@
 #include "uAccDM_fixture.h"
 
 #include "common/build_dirs.h"
+#include "common/slow_suites.h"
 #include "platform/child_process.h"
 #include "platform/udr/udr_test_env.h"
 
@@ -150,11 +151,7 @@ KillOutcome killRestores(TDM& dm, const std::string& db, const std::string& fbk,
 
 // Kills per test: a few on every test run, spread over the restore and past it; ZR_KILL_RUNS sets
 // another number for a longer hunt (each run starts a process, a few seconds on a busy machine).
-int killRuns(int usual) {
-    const char* runs = std::getenv("ZR_KILL_RUNS");
-    const int n = runs ? std::atoi(runs) : 0;
-    return n > 0 ? n : usual;
-}
+int killRuns(int usual) { return test::CaseCount("ZR_KILL_RUNS", usual); }
 
 // Where the kills fell depends on the machine's speed; the counts go into the test's record, not into
 // its verdict (the uninterrupted run has already shown the new database taking its place).

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -16,7 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <sys/wait.h>
@@ -207,6 +210,82 @@ bool buildDataRoot(const std::string& base, const QStringList& builderArgs) {
     return rc == 0;
 }
 
+namespace {
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The builder's root for these arguments, built once per version of the builder and the schema
+// scripts and kept in the build folder, so that the e2e processes of the binary (ctest runs several)
+// copy it instead of building it again. Built under a private name and renamed into place; the file
+// "built-at" names the folder it was built in, which its settings and catalogue still name. Empty
+// when the builder failed.
+std::string cachedRoot(const QStringList& builderArgs) {
+    std::string key = fileText(ZR_SOURCE_DIR + "/tools/build_data_root.py");
+    std::vector<fs::path> scripts;
+    for (const auto& e : fs::directory_iterator(ZR_SOURCE_DIR + "/schema"))
+        scripts.push_back(e.path());
+    std::sort(scripts.begin(), scripts.end());
+    for (const fs::path& script : scripts)
+        key += script.filename().string() + "\n" + fileText(script);
+    key += "\n--args=" + builderArgs.join('\n').toStdString();
+    const fs::path cache = fs::path(binaryDir()) / "test-db-cache";
+    const fs::path path = cache / ("e2e-root-" + std::to_string(std::hash<std::string>{}(key)));
+    if (fs::exists(path / "built-at"))
+        return path.string();
+    fs::create_directories(cache);
+    QTemporaryDir work(QString::fromStdString((cache / "building-XXXXXX").string()));
+    const std::string base = work.path().toStdString() + "/base";
+    if (!work.isValid() || !buildDataRoot(base, builderArgs))
+        return {};
+    std::ofstream(base + "/built-at", std::ios::binary) << base;
+    std::error_code ec;
+    fs::rename(base, path, ec);
+    // Another process may have kept its root first; it was built from the same sources.
+    return ec && !fs::exists(path / "built-at") ? std::string() : path.string();
+}
+
+} // namespace
+
+bool copyBuiltRoot(const std::string& base, const QStringList& builderArgs) {
+    const std::string pristine = cachedRoot(builderArgs);
+    if (pristine.empty())
+        return false;
+    const std::string builtAt = fileText(pristine + "/built-at");
+    std::error_code ec;
+    fs::copy(pristine, base, fs::copy_options::recursive, ec);
+    if (ec || builtAt.empty())
+        return false;
+    fs::remove(base + "/built-at");
+    const std::string root = base + "/quenda/zuvudizizav";
+    for (const std::string& file : {root + "/vqzaimu.ini", root + "/mountinfo", base + "/program/AppInfo.ini",
+                                    base + "/registry.ini"}) {
+        if (!fs::exists(file))
+            continue;
+        std::string text = fileText(file);
+        for (std::size_t at; (at = text.find(builtAt)) != std::string::npos;)
+            text.replace(at, builtAt.size(), base);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    }
+    std::string moved, left;
+    for (const char* column : {"DATALIST.PASNAME", "CHILD_DATALIST.PASNAME", "SERVERDATALIST.PASNAME",
+                               "CHILD_SERVERDATALIST.PASNAME", "DATALIST_EX.PASNAME", "DATAPLACEMAN.PATH",
+                               "SYSDEF.DATADIR"}) {
+        const std::string c = column;
+        const std::string table = c.substr(0, c.find('.')), field = c.substr(c.find('.') + 1);
+        moved += "UPDATE " + table + " SET " + field + "=REPLACE(" + field + ", '" + builtAt + "', '" + base + "');\n";
+        left += std::string(left.empty() ? "SELECT " : " + ") + "(SELECT COUNT(*) FROM " + table + " WHERE " + field +
+                " CONTAINING '" + builtAt + "')";
+    }
+    const std::string sysDb = root + "/data/vqaccdef.fdb";
+    isql(sysDb, moved + "COMMIT;");
+    return lines(QByteArray::fromStdString(isql(sysDb, left + " FROM RDB$DATABASE;"))) == std::vector<std::string>{"0"};
+}
+
 const std::string& builtRootOnce(const std::string& name, const QStringList& builderArgs) {
     static struct Roots {
         std::map<std::string, std::string> made;
@@ -220,7 +299,7 @@ const std::string& builtRootOnce(const std::string& name, const QStringList& bui
     auto it = roots.made.find(name);
     if (it == roots.made.end()) {
         const std::string base = QDir::tempPath().toStdString() + "/zr-e2e-" + name + std::to_string(getpid());
-        if (!buildDataRoot(base, builderArgs))
+        if (!copyBuiltRoot(base, builderArgs))
             ADD_FAILURE() << "the data-root builder failed: " << base;
         it = roots.made.emplace(name, base).first;
     }

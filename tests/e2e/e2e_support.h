@@ -41,9 +41,13 @@ std::string demoDataRoot();   // demoBase() + "/quenda/zuvudizizav"
 // A data root of the builder in the same layout as demoBase(), made under `base` with the builder's
 // further arguments (for example --sets and --bench); false when the builder failed.
 bool buildDataRoot(const std::string& base, const QStringList& builderArgs);
-// A data root of the builder made once for the binary under the temporary folder ("zr-e2e-<name><pid>")
-// with the builder's further arguments, and removed when the binary ends. A builder that fails is a
-// failure of the test that first asked for the root.
+// A copy under `base` of the data root the builder made with these arguments: built once per version of
+// the builder and the schema scripts and kept in the build folder, the copy's settings, mount table and
+// catalogue rows naming the copy's place. False when the builder failed or the copy could not be made.
+bool copyBuiltRoot(const std::string& base, const QStringList& builderArgs);
+// A copyBuiltRoot() made once for the binary under the temporary folder ("zr-e2e-<name><pid>") and
+// removed when the binary ends. A root that cannot be made is a failure of the test that first asked
+// for it.
 const std::string& builtRootOnce(const std::string& name, const QStringList& builderArgs);
 
 // The environment of the program: display, engine root, the folders of the data root made under `base`,

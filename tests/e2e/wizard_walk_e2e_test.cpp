@@ -396,7 +396,7 @@ TEST_F(WizardWalkE2E, ACallersFileNameThatIsNotUtf8IsWrittenByteForByte) {
 // is at the last version, so the walk goes on as before and the update dialog never shows.
 TEST_F(WizardWalkE2E, ProhibitedUpdateOfACurrentDataSetKeepsTheWalkGoing) {
     const std::string base = tmp / "locked";
-    ASSERT_TRUE(buildDataRoot(base, {}));
+    ASSERT_TRUE(copyBuiltRoot(base, {}));
     const std::string sysDb = base + "/quenda/zuvudizizav/data/vqaccdef.fdb";
     isql(sysDb, "UPDATE DATALIST SET UPDATE_LOCK=1 WHERE REC=1; COMMIT;");
     ASSERT_EQ(lines(QByteArray::fromStdString(isql(sysDb, "SELECT UPDATE_LOCK || '/' || VER_MAJOR FROM DATALIST WHERE REC=1;"))),
@@ -498,7 +498,7 @@ TEST_F(WizardWalkE2E, LargeExportKeepsTheProgressWindowAnsweringAndPainting) {
 // reaches the catalogue, the folder's status file and the data set.
 TEST_F(WizardWalkE2E, DetailsRenameTheDemoCorporation) {
     const std::string base = tmp / "details";
-    ASSERT_TRUE(buildDataRoot(base, {}));
+    ASSERT_TRUE(copyBuiltRoot(base, {}));
     const std::string dataDir = base + "/quenda/zuvudizizav/data";
     env = programEnvironment(tmp.path(), base);
     process.setProcessEnvironment(env);
@@ -561,7 +561,7 @@ TEST_F(WizardWalkE2E, AClientMakesADataPlaceAndChoosesIt) {
             fs::remove_all(path, ec);
         }
     } cleanup{base};
-    ASSERT_TRUE(buildDataRoot(base, {"--sets", "corp12"}));
+    ASSERT_TRUE(copyBuiltRoot(base, {"--sets", "corp12"}));
     const std::string root = base + "/quenda/zuvudizizav";
     const std::string dataDir = root + "/data";
     {
