@@ -107,10 +107,6 @@ bool waitForStillPicture(const std::string& window) {
 
 // ---- the data root ----------------------------------------------------------------------------------
 
-// The builder's root with the cloud-shared data set (and the membership state it writes for it),
-// made once for the binary; each test works on a copy whose settings and catalogue name the copy.
-const std::string& cloudPristineBase() { return builtRootOnce("cloud-", {"--sets", "cloud"}); }
-
 // The fakes' log records (HTTPS requests and FTP commands) in the order the fakes met them.
 struct Exchange {
     int seq = 0;
@@ -122,27 +118,12 @@ protected:
     void SetUp() override {
         ZR_REQUIRE_NETFAKES();
         ASSERT_FALSE(display().empty());
-        const std::string pristine = cloudPristineBase();
-        ASSERT_TRUE(fs::exists(pristine + "/quenda/zuvudizizav/data/0001/rarev.uvu"));
+        // The builder's root with the cloud-shared data set (and the membership state it writes for it).
         base = tmp / "cloud";
-        fs::copy(pristine, base, fs::copy_options::recursive);
+        ASSERT_TRUE(copyBuiltRoot(base, {"--sets", "cloud"}));
         root = base + "/quenda/zuvudizizav";
         dataSet = root + "/data/0001/rarev.uvu";
-        for (const std::string& file : {root + "/vqzaimu.ini", base + "/program/AppInfo.ini", base + "/registry.ini"}) {
-            std::string text = readBytes(file);
-            for (std::size_t at; (at = text.find(pristine)) != std::string::npos;)
-                text.replace(at, pristine.size(), base);
-            std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-        }
-        std::string moved;
-        for (const char* column : {"DATALIST.PASNAME", "CHILD_DATALIST.PASNAME", "SERVERDATALIST.PASNAME",
-                                   "CHILD_SERVERDATALIST.PASNAME", "DATALIST_EX.PASNAME", "DATAPLACEMAN.PATH",
-                                   "SYSDEF.DATADIR"}) {
-            const std::string c = column;
-            const std::string table = c.substr(0, c.find('.')), field = c.substr(c.find('.') + 1);
-            moved += "UPDATE " + table + " SET " + field + "=REPLACE(" + field + ", '" + pristine + "', '" + base + "');\n";
-        }
-        isql(root + "/data/vqaccdef.fdb", moved + "COMMIT;");
+        ASSERT_TRUE(fs::exists(dataSet));
         ASSERT_EQ(lines(QByteArray::fromStdString(isql(root + "/data/vqaccdef.fdb", "SELECT PASNAME FROM DATALIST WHERE REC=1;"))),
                   std::vector<std::string>{root + "/data/0001"});
 

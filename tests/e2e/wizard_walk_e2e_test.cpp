@@ -641,40 +641,20 @@ TEST_F(WizardWalkE2E, AClientMakesADataPlaceAndChoosesIt) {
 // of the shared corporation in sv0001 (REC 2) the test makes an unused slot, so that sv0001 is reached
 // only through the shared-data dialog. The slot keeps its kind and version columns: the wizard's
 // selection lists only rows of the kind and version it asks for. The shared catalogue copy gets the row
-// of the empty area sv0003 that a list update would write.
-//
-// The builder takes most of a minute on a loaded machine: it runs once for the binary, and each test
-// works on a copy whose folders, settings, mount table and catalogue rows name the copy's place.
-const std::string& sharedPristineBase() { return builtRootOnce("shared-", {"--sets", "corp12", "--shared"}); }
+// of the empty area sv0003 that a list update would write. Each test works on a copy of the builder's
+// root whose folders, settings, mount table and catalogue rows name the copy's place.
 
 class SharedDataWalkE2E : public WizardWalkE2E {
 protected:
     void SetUp() override {
         // Not the demo root of the other walks: this root is all these need.
         ASSERT_FALSE(display().empty());
-        const std::string pristine = sharedPristineBase();
-        ASSERT_TRUE(fs::exists(pristine + "/quenda/zuvudizizav/data/vqaccdef.fdb"));
         base = tmp / "shared";
-        fs::copy(pristine, base, fs::copy_options::recursive);
+        ASSERT_TRUE(copyBuiltRoot(base, {"--sets", "corp12", "--shared"}));
         root = base + "/quenda/zuvudizizav";
         share = root + "/mnt/z/zuvudizizav";
-        for (const std::string& file : {root + "/vqzaimu.ini", root + "/mountinfo", base + "/program/AppInfo.ini"}) {
-            std::string text = readBytes(file);
-            for (std::size_t at; (at = text.find(pristine)) != std::string::npos;)
-                text.replace(at, pristine.size(), base);
-            std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-        }
-        std::string moved;
-        for (const char* column : {"DATALIST.PASNAME", "CHILD_DATALIST.PASNAME", "SERVERDATALIST.PASNAME",
-                                   "CHILD_SERVERDATALIST.PASNAME", "DATALIST_EX.PASNAME", "DATAPLACEMAN.PATH",
-                                   "SYSDEF.DATADIR"}) {
-            const std::string c = column;
-            const std::string table = c.substr(0, c.find('.')), field = c.substr(c.find('.') + 1);
-            moved += "UPDATE " + table + " SET " + field + "=REPLACE(" + field + ", '" + pristine + "', '" + base + "');\n";
-        }
         isql(root + "/data/vqaccdef.fdb",
-             moved +
-                 "UPDATE DATALIST SET ENTTEXT='', SHOUGOU='', DATACODE='', NETDRIVE=0, KYOYULOCK=0, PASNAME='" + root +
+             "UPDATE DATALIST SET ENTTEXT='', SHOUGOU='', DATACODE='', NETDRIVE=0, KYOYULOCK=0, PASNAME='" + root +
                  "/data/0002' WHERE REC=2;\n"
                  "INSERT INTO SERVERDATALIST (GROUPID, DRIVELETTER, REC, ENTTEXT, SHOUGOU, PASNAME, DATATYPE, CODETYPE, "
                  "NENDO, KISHU, KIMATU, VER_MAJOR, VER_MINOR1, VER_MINOR2, GASSAN, DATACODE) VALUES (10000, 'Z', 4, "
