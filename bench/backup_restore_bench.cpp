@@ -1,25 +1,32 @@
-// Backup and restore of one data set against the command-line tool on the same database:
+// Backup and restore of one data set against the engine's own services on the same database:
 //   bench_backup_restore <rarev.uvu> [rounds] [--host <server>]     (default 5 rounds)
-// Copies the data set into a private data root and, in every round and in turn (the order swapped every
-// other round, so that a busy machine weighs on both alike):
-//   backup:  the backup and restore thread (Mode 0, trailer added, the caller's wait) against
-//            `gbak -b -g` of the same database;
-//   restore: the thread (Mode 1, the services of this computer) against one
-//            `gbak -rep -bu 4096 -p 16384` of the same backup into a scratch file beside the data set;
-//   tool:    the restore with the command-line tool (TDM::RestoreFDBByGbak, what a client/server
-//            workstation without the file-manager database runs) against the same one gbak.
-// With --host (for example localhost/3051) the restores and their floors go through that server (the
-// thread on the server's services in client/server mode, its file operations replacing the data set; the
-// tool path as a client/server workstation without the file-manager database runs it); the data
-// set must then lie in a data root the server's file operations allow (the test server's data folder),
-// with the root's system database beside its folder. Without it they run on this computer's files.
-// Each time runs from the start of the step to the caller's return and includes the tool's process
-// start. Prints the median of each and their ratios (targets: backup at most 1.15,
-// restore and tool at most 1.20).
+// Copies the data set into a private data root and, in every round, takes these steps in turn (the
+// order rotated every round, so that a busy machine weighs on all alike; the first round warms up and
+// is not counted):
+//   backup        the backup and restore thread (Mode 0, trailer added, the caller's wait);
+//   backup floor  the engine's backup service called in this process on the same database (the same
+//                 options, quiet) into a scratch file, plus one fsync of that file;
+//   gbak -b       `gbak -b -g` of the same database: a process with its own start and engine load;
+//   restore       the thread (Mode 1, the services of this computer);
+//   restore floor the engine's restore service called in this process (the thread's options: 4096
+//                 buffers, page size 16384, replace) from the same backup into a scratch file;
+//   tool          the restore with the command-line tool (TDM::RestoreFDBByGbak, what a client/server
+//                 workstation without the file-manager database runs);
+//   gbak -rep     one `gbak -rep -bu 4096 -p 16384` of the same backup into a scratch file.
+// With --host (for example localhost/3051) the restores and their floors go through that server: the
+// thread on the server's services in client/server mode (its file operations replacing the data set),
+// the restore floor the server's restore service (`service_mgr` of that server), the tool path as a
+// client/server workstation without the file-manager database runs it, and gbak through the server;
+// the data set must then lie in a data root the server's file operations allow (the test server's data
+// folder), with the root's system database beside its folder.
+// Prints each round, then the medians (wall, and CPU of this process and its children: the figure to
+// read on a busy machine), the ratios to the floors and the machine's load. Targets: backup at most 1.2
+// of the backup floor; restore and tool at most 1.2 of the restore floor.
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
 #include "data/uBackupRestoreThread.h"
 #include "platform/fb/environment.h"
+#include "platform/fb/services.h"
 #include "platform/service.h"
 #include "platform/uiservice_double.h"
 
@@ -27,6 +34,11 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include "bench_clock.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -41,37 +53,32 @@
 namespace {
 
 using namespace zr;
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 [[noreturn]] void fail(const std::string& what) {
     std::fprintf(stderr, "bench_backup_restore: %s\n", what.c_str());
     std::exit(1);
 }
 
-// One run of the command-line tool, as the floor: its process start included.
-double gbak(const QStringList& arguments) {
+// One run of the command-line tool: its process start included.
+void gbak(const QStringList& arguments) {
     QProcess tool;
     tool.setProcessEnvironment(fb::toolEnvironment(SysDef.DbUser, SysDef.DbPassword));
     tool.setProcessChannelMode(QProcess::MergedChannels);
-    const auto start = Clock::now();
     tool.start(QString::fromStdString(fb::gbakPath()), arguments);
     if (!tool.waitForFinished(600000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
         fail("gbak " + arguments.join(' ').toStdString() + ": " + tool.readAll().toStdString());
-    return seconds(start);
 }
 
-double timed(const std::function<bool()>& step, const char* what) {
-    const auto start = Clock::now();
-    if (!step())
+void check(bool ok, const char* what) {
+    if (!ok)
         fail(std::string(what) + " failed");
-    return seconds(start);
+}
+
+void syncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0)
+        fail("fsync " + path);
+    ::close(fd);
 }
 
 } // namespace
@@ -174,43 +181,70 @@ int main(int argc, char** argv) {
         return ok;
     };
 
-    std::vector<double> backupThread, backupFloor, restoreThread, restoreFloor, toolPath, toolFloor;
-    // The first round warms the engine and the page cache; it is not counted.
+    const std::string serviceFloorBackup = root + "/service-floor.fbk";
+    const std::string serviceFloorDb = folder + "/service-floor.fdb";
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        bench::Series times;
+    };
+    std::vector<Step> steps;
+    steps.push_back({"backup", [&] { check(threadRun(0), "backup through the thread"); }, {}});
+    steps.push_back({"backup floor",
+                     [&] {
+                         std::filesystem::remove(serviceFloorBackup);
+                         fb::BackupOptions o;
+                         o.verbose = false;
+                         fb::Services("", SysDef.DbUser, SysDef.DbPassword).backup(db, serviceFloorBackup, o);
+                         syncFile(serviceFloorBackup);
+                     },
+                     {}});
+    steps.push_back({"gbak -b",
+                     [&] { gbak({"-b", "-g", QString::fromStdString(db), QString::fromStdString(floorBackup)}); },
+                     {}});
+    steps.push_back({"restore", [&] { check(threadRun(1), "restore through the thread"); }, {}});
+    steps.push_back({"restore floor",
+                     [&] {
+                         fb::RestoreOptions o;
+                         o.verbose = false;
+                         fb::Services(host, SysDef.DbUser, SysDef.DbPassword).restore(floorBackup, serviceFloorDb, o);
+                     },
+                     {}});
+    steps.push_back({"tool", [&] { check(toolRestore(), "restore with the command-line tool"); }, {}});
+    steps.push_back({"gbak -rep",
+                     [&] { gbak({"-rep", "-bu", "4096", "-p", "16384", QString::fromStdString(floorBackup), toolFloorDb}); },
+                     {}});
+    const std::string loadBefore = bench::loadAverage();
+    // The restores read the backups of both: made once before the rounds. The first round warms the
+    // engine and the page cache; it is not counted.
+    steps[0].run();
+    steps[2].run();
     for (int round = 0; round <= rounds; ++round) {
-        const bool swap = round % 2 == 1;
-        double bt = 0, bf = 0, rt = 0, rf = 0, tt = 0, tf = 0;
-        auto floorB = [&] { bf = gbak({"-b", "-g", QString::fromStdString(db), QString::fromStdString(floorBackup)}); };
-        auto ownB = [&] { bt = timed([&] { return threadRun(0); }, "backup through the thread"); };
-        if (swap) { ownB(); floorB(); } else { floorB(); ownB(); }
-        auto floorR = [&] {
-            rf = gbak({"-rep", "-bu", "4096", "-p", "16384", QString::fromStdString(floorBackup), toolFloorDb});
-        };
-        auto ownR = [&] { rt = timed([&] { return threadRun(1); }, "restore through the thread"); };
-        if (swap) { ownR(); floorR(); } else { floorR(); ownR(); }
-        auto floorT = [&] {
-            tf = gbak({"-rep", "-bu", "4096", "-p", "16384", QString::fromStdString(floorBackup), toolFloorDb});
-        };
-        auto ownT = [&] { tt = timed(toolRestore, "restore with the command-line tool"); };
-        if (swap) { ownT(); floorT(); } else { floorT(); ownT(); }
-        std::printf("round %d: backup %.3f / %.3f  restore %.3f / %.3f  tool %.3f / %.3f%s\n", round, bt, bf, rt, rf,
-                    tt, tf, round == 0 ? "  (warm-up)" : "");
-        std::fflush(stdout);
-        if (round == 0)
-            continue;
-        backupThread.push_back(bt);
-        backupFloor.push_back(bf);
-        restoreThread.push_back(rt);
-        restoreFloor.push_back(rf);
-        toolPath.push_back(tt);
-        toolFloor.push_back(tf);
+        std::printf("round %d:", round);
+        for (std::size_t k = 0; k < steps.size(); ++k) {
+            Step& step = steps[(k + static_cast<std::size_t>(round) * 3 + 2) % steps.size()];
+            const bench::Sample t = bench::measure(step.run, true);
+            if (round > 0)
+                step.times.add(t);
+            std::printf("  %s %.3f (cpu %.3f)", step.name, t.wall, t.cpu);
+            std::fflush(stdout);
+        }
+        std::printf("%s\n", round == 0 ? "  (warm-up)" : "");
     }
     DM = nullptr;
-    const double b = median(backupThread), bF = median(backupFloor), r = median(restoreThread),
-                 rF = median(restoreFloor), t = median(toolPath), tF = median(toolFloor);
-    std::printf("backup  thread %.3f s  gbak -b   %.3f s  ratio %.2f (target at most 1.15)\n", b, bF, b / bF);
-    std::printf("restore thread %.3f s  gbak -rep %.3f s  ratio %.2f (target at most 1.20)%s\n", r, rF, r / rF,
-                host.empty() ? "" : "  (the server's services)");
-    std::printf("restore tool   %.3f s  gbak -rep %.3f s  ratio %.2f (target at most 1.20)%s\n", t, tF, t / tF,
-                host.empty() ? "" : "  (through the server)");
+    const auto& S = [&](const char* name) -> const bench::Series& {
+        for (const Step& s : steps)
+            if (std::string(s.name) == name)
+                return s.times;
+        fail(name);
+    };
+    std::printf("medians of %d rounds; load %s before, %s after%s\n", rounds, loadBefore.c_str(),
+                bench::loadAverage().c_str(), host.empty() ? "" : " (restores through the server)");
+    bench::printRatio("backup / backup floor", S("backup"), S("backup floor"));
+    bench::printRatio("backup / gbak -b", S("backup"), S("gbak -b"));
+    bench::printRatio("restore / restore floor", S("restore"), S("restore floor"));
+    bench::printRatio("tool / restore floor", S("tool"), S("restore floor"));
+    bench::printRatio("restore / gbak -rep", S("restore"), S("gbak -rep"));
+    bench::printRatio("tool / gbak -rep", S("tool"), S("gbak -rep"));
     return 0;
 }

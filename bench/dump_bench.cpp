@@ -1,12 +1,16 @@
 // The analysis dump of one data set:
-//   bench_dump <data-set database> [--runs N] [--work <folder>]
+//   bench_dump <data-set database> [--runs N] [--isql] [--work <folder>]
 //   bench_dump <data-set database> --once [--work <folder>]
 //   bench_dump <data-set database> --upload <communication ID> <area 1-10> --appinfo <AppInfo.ini folder>
-// Times WriteDump against its floor: isql-fb (embedded, -ch SJIS_0208, the same engine root and
-// database) running, in one script with its output to /dev/null, the dump's source queries exactly as
-// the dump runs them (same columns, WHERE and ORDER BY, the data set's variant). Both are timed the
-// same way: one warm-up, then N runs (default 3), the median of wall time. Prints both medians, the
-// ratio and the size of the file. --once writes the dump once and ends, for a heap profiler:
+// Times WriteDump against its floor in the same process, on the same attachment, warm: the dump's own
+// statements (the timestamp-column query and every section's query, its parameters written in as
+// literals) prepared and fetched to the end through the engine's API, every column of every row read
+// and nothing formatted (bench/raw_fetch.h). The two are taken in turn, the order swapped every round,
+// after one warm-up round; N rounds (default 5), medians of wall and CPU time (CPU of the process, the
+// embedded engine's threads included: the figure to read on a busy machine), and the machine's load.
+// --isql adds the old floor to each round: isql-fb (embedded, -ch SJIS_0208, the same engine root and
+// database) running the section queries as one script to /dev/null, a whole process with its start and
+// its text formatting. --once writes the dump once and ends, for a heap profiler:
 //   heaptrack build/bench/bench_dump <rarev.uvu> --once
 // The data sets of the figures: the builder's "dump" set with many journal lines,
 //   tools/build_data_root.py --root /tmp/zr-dump-bench --sets dump --journals 100000
@@ -15,6 +19,9 @@
 // of the given folder names, and prints the status and its text, for a try by hand.
 #include "comm/WebDbSqlDump.h"
 #include "comm/z5WebVelmoraDataDump.h"
+
+#include "bench_clock.h"
+#include "raw_fetch.h"
 
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
@@ -41,36 +48,13 @@ namespace {
 
 using namespace zr;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// One warm-up, then `runs` timed runs; the median wall time in seconds.
-double timed(int runs, const std::function<bool()>& work) {
-    if (!work())
-        return -1;
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!work())
-            return -1;
-        t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return median(t);
-}
-
-// The dump's source queries for this data set, its parameters written in, as one isql script.
-std::string floorScript(const TDumpVariant& v, int jobLevel) {
-    std::string script;
+// The dump's source queries for this data set, in its order, its parameters written in.
+std::vector<std::string> floorQueries(const TDumpVariant& v, int jobLevel) {
+    std::vector<std::string> queries;
     const auto add = [&](std::string sql) {
-        for (const auto& [name, value] : {std::pair<std::string, std::string>{":AGROUP", "'経営ベルモラ'"},
-                                          {":LEVELNO", std::to_string(jobLevel)}}) {
-            const auto at = sql.find(name);
-            if (at != std::string::npos)
-                sql.replace(at, name.size(), value);
-        }
-        script += sql + ";\n";
+        bench::replaceAll(sql, ":AGROUP", "'経営ベルモラ'");
+        bench::replaceAll(sql, ":LEVELNO", std::to_string(jobLevel));
+        queries.push_back(std::move(sql));
     };
     for (const TDumpSection& s : DumpSections(v)) {
         if (s.kind == TDumpSectionKind::AccVersion || (s.from802 && !v.from802) ||
@@ -93,7 +77,7 @@ std::string floorScript(const TDumpVariant& v, int jobLevel) {
         }
         add(DumpSectionQuery(s));
     }
-    return script;
+    return queries;
 }
 
 bool runIsql(const std::string& db, const std::string& scriptFile) {
@@ -117,14 +101,14 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr,
-                     "usage: %s <data-set database> [--runs N] [--work <folder>] [--once]\n"
+                     "usage: %s <data-set database> [--runs N] [--isql] [--work <folder>] [--once]\n"
                      "       [--upload <communication ID> <area> --appinfo <folder of AppInfo.ini>]\n",
                      argv[0]);
         return 2;
     }
     const std::string db = std::filesystem::absolute(argv[1]).string();
-    int runs = 3;
-    bool once = false;
+    int runs = 5;
+    bool once = false, withIsql = false;
     std::string uploadId, appInfoFolder;
     int uploadArea = 0;
     std::string work = std::filesystem::temp_directory_path().string() + "/zr-dump-bench-work";
@@ -136,6 +120,8 @@ int main(int argc, char** argv) {
             work = argv[++i];
         else if (a == "--once")
             once = true;
+        else if (a == "--isql")
+            withIsql = true;
         else if (a == "--upload" && i + 2 < argc) {
             uploadId = argv[++i];
             uploadArea = std::atoi(argv[++i]);
@@ -193,22 +179,75 @@ int main(int argc, char** argv) {
     TDumpVariant v;
     v.medical = AccInf.DATATYPE == 3;
     v.from802 = DumpFrom802(AccInf.VerMajor, AccInf.VerMinor1, AccInf.VerMinor2);
+    std::vector<std::string> queries = floorQueries(v, v.medical ? 1200 : 200);
     const std::string scriptFile = work + "/floor.sql";
     {
+        std::string script;
+        for (const auto& q : queries)
+            script += q + ";\n";
         std::ofstream out(scriptFile, std::ios::binary);
-        out << cp932::fromUtf8(floorScript(v, v.medical ? 1200 : 200));
+        out << cp932::fromUtf8(script);
     }
-    const double floor = timed(runs, [&] { return runIsql(db, scriptFile); });
-    const double own = timed(runs, dump);
+    // The writer's own first query: the TIMESTAMP columns of the data set.
+    queries.insert(queries.begin(),
+                   "SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME)\n"
+                   "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE\n"
+                   "WHERE F.RDB$FIELD_TYPE = 35 AND COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0");
+
+    bench::FetchCount fetched;
+    const auto fetchFloor = [&] {
+        fetched = {};
+        fb::Transaction tx(dm.IBDatabaseDAT);
+        tx.start();
+        for (const auto& q : queries) {
+            const bench::FetchCount c = bench::fetchEveryRow(dm.IBDatabaseDAT, tx, q);
+            fetched.rows += c.rows;
+            fetched.bytes += c.bytes;
+        }
+        tx.commit();
+    };
+    bool failed = false;
+    bench::Series own, floor, isql;
+    const std::string loadBefore = bench::loadAverage();
+    // Round 0 warms the engine, the page cache and the file; it is not counted.
+    for (int round = 0; round <= runs; ++round) {
+        bench::Sample d, f, i;
+        const auto ownStep = [&] { d = bench::measure([&] { failed = !dump() || failed; }); };
+        const auto floorStep = [&] { f = bench::measure(fetchFloor); };
+        if (round % 2) {
+            ownStep();
+            floorStep();
+        } else {
+            floorStep();
+            ownStep();
+        }
+        if (withIsql)
+            i = bench::measure([&] { failed = !runIsql(db, scriptFile) || failed; }, true);
+        std::printf("round %d: WriteDump %.3f s (cpu %.3f)  fetch floor %.3f s (cpu %.3f)", round, d.wall, d.cpu,
+                    f.wall, f.cpu);
+        if (withIsql)
+            std::printf("  isql-fb %.3f s (cpu %.3f)", i.wall, i.cpu);
+        std::printf("%s\n", round == 0 ? "  (warm-up)" : "");
+        std::fflush(stdout);
+        if (failed) {
+            std::printf("a run FAILED\n");
+            return 1;
+        }
+        if (round == 0)
+            continue;
+        own.add(d);
+        floor.add(f);
+        if (withIsql)
+            isql.add(i);
+    }
     const auto size = std::filesystem::file_size(writer.DumpFile.toStdString());
     std::printf("data set              %s\n", db.c_str());
-    std::printf("dump file             %ju bytes\n", static_cast<std::uintmax_t>(size));
-    std::printf("isql-fb queries       %8.3f s (floor, median of %d)\n", floor, runs);
-    std::printf("WriteDump             %8.3f s (median of %d)\n", own, runs);
-    if (floor <= 0 || own <= 0) {
-        std::printf("a run FAILED\n");
-        return 1;
-    }
-    std::printf("ratio WriteDump/floor %8.2f\n", own / floor);
+    std::printf("dump file             %ju bytes, %ju rows fetched by the floor\n", static_cast<std::uintmax_t>(size),
+                static_cast<std::uintmax_t>(fetched.rows));
+    std::printf("load                  %s before, %s after\n", loadBefore.c_str(), bench::loadAverage().c_str());
+    std::printf("medians of %d rounds\n", runs);
+    bench::printRatio("WriteDump / fetch floor", own, floor);
+    if (withIsql)
+        bench::printRatio("WriteDump / isql-fb process", own, isql);
     return 0;
 }

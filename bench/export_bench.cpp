@@ -7,12 +7,19 @@
 // read them, so a heap profiler run (heaptrack bench_export out.xml 100000) shows what the export
 // itself allocates, with no database engine in the process.
 //
-// With --db and --rounds N the floor is measured in the same run, taken in turn with the export:
-// isql-fb reading the same rows with the export's six queries to /dev/null (a new process each
-// round, as the export's round opens a new connection), less a run of isql-fb that only connects:
-// the export's time includes its connection, the floor's does not. Printed: the medians (wall and
-// CPU time) and their ratios, and the cost per 1 000 assets. FIREBIRD (default: the build's
-// firebird root beside bench/) and ZR_ISQL (default /usr/bin/isql-fb) may be set.
+// With --db and --rounds N the floors are measured in the same run, taken in turn with the export (the
+// order rotated every round, after a warm-up round that is not counted):
+//   fetch + write  in this process: a new connection (the export's round opens one too), the export's
+//                  six queries (its period written in as literals) fetched to the end through the
+//                  engine's API with every column of every row read and nothing formatted
+//                  (bench/raw_fetch.h), then a file of the export file's size written in 64 KiB
+//                  pieces under a temporary name, flushed to disk and renamed into place with its
+//                  folder flushed, as the export's own file is;
+//   isql-fb        the old floor: isql-fb reading the same rows to /dev/null, less a run of isql-fb
+//                  that only connects (a process of its own that formats every column as text).
+// Printed: each round, the medians (wall, and CPU of the process and its children, the figure to read
+// on a busy machine), their ratios, the cost per 1 000 assets and the machine's load. FIREBIRD
+// (default: the build's firebird root beside bench/) and ZR_ISQL (default /usr/bin/isql-fb) may be set.
 #include "data/uAccDateCmp.h"
 #include "data/uAccRecord.h"
 #include "export/KsSisanFbSource.h"
@@ -21,16 +28,21 @@
 #include "platform/fb/environment.h"
 #include "platform/fb/statement.h"
 
+#include "bench_clock.h"
+#include "raw_fetch.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -110,19 +122,6 @@ double secondsSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// CPU seconds (user and system) of this process or of its waited-for children.
-double cpuSeconds(int who) {
-    rusage u{};
-    getrusage(who, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 void connect(fb::Database& db, const std::string& path) {
     db.setName(path);
     db.addParam("user_name=CORVEL");
@@ -131,21 +130,50 @@ void connect(fb::Database& db, const std::string& path) {
     db.connect();
 }
 
-// The floor's script: the export's six queries in the export's order, the period as literals.
-std::string isqlScript(const std::string& dbPath) {
-    std::string script = "SET NAMES SJIS_0208;\nCONNECT '" + dbPath + "';\n";
-    const std::string from = date::format("yyyy-mm-dd", AccInf.KISHU);
-    const std::string to = date::format("yyyy-mm-dd", AccInf.KIMATU);
+// The export's six queries in the export's order, the period as literals.
+std::vector<std::string> floorQueries() {
+    std::vector<std::string> queries;
     for (int g : {1, 2, 6, 3, 5, 4}) {
         std::string sql = TKsSisanFbSource::ScheduleSql(g);
-        for (auto [name, value] : {std::pair{std::string(":KIKAN1"), from}, std::pair{std::string(":KIKAN2"), to}}) {
-            const auto at = sql.find(name);
-            if (at != std::string::npos)
-                sql.replace(at, name.size(), "'" + value + "'");
-        }
-        script += sql + ";\n";
+        bench::replaceAll(sql, ":KIKAN1", "'" + date::format("yyyy-mm-dd", AccInf.KISHU) + "'");
+        bench::replaceAll(sql, ":KIKAN2", "'" + date::format("yyyy-mm-dd", AccInf.KIMATU) + "'");
+        queries.push_back(std::move(sql));
     }
+    return queries;
+}
+
+std::string isqlScript(const std::string& dbPath) {
+    std::string script = "SET NAMES SJIS_0208;\nCONNECT '" + dbPath + "';\n";
+    for (const std::string& sql : floorQueries())
+        script += sql + ";\n";
     return script;
+}
+
+// size bytes written to path as the export writes its file: a temporary name, flushed, renamed, the
+// folder flushed.
+void writeLikeTheExport(const std::string& path, std::uintmax_t size) {
+    const std::string tmp = path + ".floor-tmp";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::vector<char> piece(1 << 16, 'x');
+    bool ok = fd >= 0;
+    for (std::uintmax_t left = size; ok && left > 0;) {
+        const auto n = static_cast<std::size_t>(std::min<std::uintmax_t>(left, piece.size()));
+        ok = ::write(fd, piece.data(), n) == static_cast<ssize_t>(n);
+        left -= n;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
+    const std::string folder = std::filesystem::absolute(path).parent_path().string();
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ok = ok && dir >= 0 && ::fsync(dir) == 0;
+    if (dir >= 0)
+        ::close(dir);
+    if (!ok) {
+        std::fprintf(stderr, "bench_export: the floor's file %s could not be written\n", path.c_str());
+        std::exit(1);
+    }
 }
 
 } // namespace
@@ -233,41 +261,74 @@ int main(int argc, char** argv) {
         return std::string(isqlEnv ? isqlEnv : "/usr/bin/isql-fb") + " -q -i '" + file + "' > /dev/null 2>&1";
     };
     const std::string command = isqlCommand(scriptFile), connectOnly = isqlCommand(connectFile);
-    // Wall time, and CPU time (user and system, the engine's threads included), which a busy machine
-    // disturbs less.
-    std::vector<double> ex, fl, exCpu, flCpu;
-    for (int r = 0; r < rounds; ++r) {
-        double c0 = cpuSeconds(RUSAGE_SELF);
-        ex.push_back(exportOnce());
-        exCpu.push_back(cpuSeconds(RUSAGE_SELF) - c0);
-        double wall = 0, cpu = 0;
-        for (const std::string* c : {&connectOnly, &command}) {
-            const double sign = c == &command ? 1 : -1;
-            c0 = cpuSeconds(RUSAGE_CHILDREN);
-            const auto t0 = std::chrono::steady_clock::now();
-            if (std::system(c->c_str()) != 0) {
-                std::fprintf(stderr, "bench_export: the floor failed: %s\n", c->c_str());
-                return 1;
-            }
-            wall += sign * secondsSince(t0);
-            cpu += sign * (cpuSeconds(RUSAGE_CHILDREN) - c0);
+    const std::vector<std::string> queries = floorQueries();
+    const std::string floorFile = std::string(argv[1]) + ".floor";
+    std::uintmax_t exportSize = 0;
+    bench::FetchCount fetched;
+    const auto fetchAndWrite = [&] {
+        fb::Database db;
+        connect(db, argv[3]);
+        fb::Transaction tx(db);
+        tx.start();
+        fetched = {};
+        for (const std::string& q : queries) {
+            const bench::FetchCount c = bench::fetchEveryRow(db, tx, q);
+            fetched.rows += c.rows;
+            fetched.bytes += c.bytes;
         }
-        fl.push_back(wall);
-        flCpu.push_back(cpu);
-        std::printf("round %d  export %.3f s (cpu %.3f s)  isql-fb %.3f s (cpu %.3f s)\n", r + 1, ex.back(),
-                    exCpu.back(), fl.back(), flCpu.back());
+        tx.commit();
+        writeLikeTheExport(floorFile, exportSize);
+    };
+    bench::Series own, floor, isql;
+    const std::string loadBefore = bench::loadAverage();
+    for (int r = 0; r <= rounds; ++r) {
+        bench::Sample e, f, i;
+        const auto exportStep = [&] {
+            e = bench::measure(exportOnce);
+            exportSize = std::filesystem::file_size(argv[1]);
+        };
+        const auto floorStep = [&] { f = bench::measure(fetchAndWrite); };
+        // isql-fb: its rows' share, the run that only connects taken off.
+        const auto isqlStep = [&] {
+            for (const std::string* c : {&connectOnly, &command}) {
+                const double sign = c == &command ? 1 : -1;
+                const bench::Sample t = bench::measure(
+                    [&] {
+                        if (std::system(c->c_str()) != 0) {
+                            std::fprintf(stderr, "bench_export: the floor failed: %s\n", c->c_str());
+                            std::exit(1);
+                        }
+                    },
+                    true);
+                i.wall += sign * t.wall;
+                i.cpu += sign * t.cpu;
+            }
+        };
+        // The export goes first in the warm-up round: the floor writes a file of its size.
+        const std::function<void()> order[3] = {exportStep, floorStep, isqlStep};
+        for (int k = 0; k < 3; ++k)
+            order[(k + r) % 3]();
+        std::printf("round %d  export %.3f s (cpu %.3f s)  fetch + write %.3f s (cpu %.3f s)  isql-fb %.3f s (cpu "
+                    "%.3f s)%s\n",
+                    r, e.wall, e.cpu, f.wall, f.cpu, i.wall, i.cpu, r == 0 ? "  (warm-up)" : "");
+        std::fflush(stdout);
+        if (r == 0)
+            continue;
+        own.add(e);
+        floor.add(f);
+        isql.add(i);
     }
     std::remove(scriptFile.c_str());
     std::remove(connectFile.c_str());
-    std::printf("assets %ld  file %ju bytes  rounds %d\n", exported,
-                static_cast<std::uintmax_t>(std::filesystem::file_size(argv[1])), rounds);
-    const auto report = [&](const char* what, const std::vector<double>& e, const std::vector<double>& f) {
-        const double me = median(e), mf = median(f);
-        std::printf("%s: median export %.3f s  isql-fb %.3f s  ratio %.3f  per 1000 assets: export %.1f ms, "
-                    "isql-fb %.1f ms\n",
-                    what, me, mf, me / mf, exported ? me * 1e6 / exported : 0.0, exported ? mf * 1e6 / exported : 0.0);
-    };
-    report("wall", ex, fl);
-    report("cpu ", exCpu, flCpu);
+    std::remove(floorFile.c_str());
+    std::printf("assets %ld  file %ju bytes  rows fetched by the floor %ju  medians of %d rounds\n", exported,
+                static_cast<std::uintmax_t>(std::filesystem::file_size(argv[1])),
+                static_cast<std::uintmax_t>(fetched.rows), rounds);
+    std::printf("load %s before, %s after\n", loadBefore.c_str(), bench::loadAverage().c_str());
+    bench::printRatio("export / fetch + write", own, floor);
+    bench::printRatio("export / isql-fb rows", own, isql);
+    if (exported)
+        std::printf("per 1000 assets (cpu): export %.1f ms, fetch + write %.1f ms\n",
+                    own.medianCpu() * 1e6 / exported, floor.medianCpu() * 1e6 / exported);
     return 0;
 }
