@@ -29,7 +29,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QThread>
 
 #include <cstdio>
 #include <filesystem>
@@ -573,10 +572,7 @@ void TForm1::closeDataDatabase() {
 
 namespace {
 // A short pause that keeps the windows painted.
-void settle() {
-    QThread::msleep(100);
-    QCoreApplication::processEvents();
-}
+void settle() { PauseWindowThread(100); }
 } // namespace
 
 std::int32_t TForm1::FetchData() {

@@ -8,6 +8,7 @@
 #include "data/uAccRecord.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -41,14 +42,6 @@ constexpr std::int32_t kDefaultSystemColors[] = {
     0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000, 0xFFFFE1, 0xB5B5B5, 0x0066CC, 0xB9D1EA, 0xD7E4F2, 0x3399FF,
     0xF0F0F0,
 };
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 std::string sqlQuoted(std::string_view text) {
     return "'" + TWebDbSqlDump::EscapeSqlQuote(text) + "'";
@@ -282,7 +275,7 @@ std::string TWebDbSqlDump::ColorToDumpInt(std::int32_t colour) {
 }
 
 std::string TWebDbSqlDump::FieldToSqlLiteral(const fb::Field& column, std::string_view kind) {
-    const std::string k = upper(kind);
+    const std::string k = text::upperAscii(kind);
     const bool isNull = column.isNull();
     if (k == "STR")
         return isNull ? "null" : sqlQuoted(column.asString());
@@ -293,7 +286,7 @@ std::string TWebDbSqlDump::FieldToSqlLiteral(const fb::Field& column, std::strin
 }
 
 std::string TWebDbSqlDump::DateToSqlLiteral(std::string_view kind, TDateTime value) {
-    const std::string k = upper(kind);
+    const std::string k = text::upperAscii(kind);
     if (k == "DATETIME")
         return boundedLiteral(false, date::format("yyyy-mm-dd hh:nn:ss", value), value, true);
     if (k == "DATE")

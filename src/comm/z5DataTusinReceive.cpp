@@ -353,7 +353,7 @@ bool TfmDataTusin::ReceiveData() {
             break;
         }
 
-        // 15.
+        // 15. Tell the end.
         if (!cloud)
             ui().messageBox(MsgDlgType::Information, Framed("データ受信処理が終了しました。"), mbYes);
     } while (false);

@@ -490,7 +490,7 @@ bool TfmDataTusin::RestoreReceived(bool ShowError) {
         }
     }
 
-    // 11. 12.
+    // 11. 12. Close the progress and free the data set.
     if (kind == tusin::skDataReceive)
         raise();
     xAnimeProgressDialog1->Close();

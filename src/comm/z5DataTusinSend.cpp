@@ -278,7 +278,7 @@ bool TfmDataTusin::SendData() {
             WaitBetweenSteps();
         }
 
-        // 18.
+        // 18. Close the wait window.
         wait.reset();
         setEnabled(true);
         activateWindow();

@@ -282,7 +282,7 @@ void TDataSentakuBox::FormCreate() {
     // 3. Pictures.
     ImageList1 = {blankPicture(), lockPicture(), sharedPicture()};
     ImageList3 = {blankPicture(), cloudPicture()};
-    // 4.
+    // 4. Defaults.
     LocateOnShow = 1;
     NoCloseConfirm = 0;
     DataPlaceNo = SysDef.DataPlace;
@@ -304,7 +304,7 @@ void TDataSentakuBox::FormCreate() {
     Workers = make<IDataSentakuWorkers>();
     if (DM)
         CloudShareIO = std::make_unique<TCloudShareIO>();
-    // 6.
+    // 6. Grid colours.
     SetGridColors(*PerfectGrid1, 0);
     // 7. By connection mode.
     const ListColorSet list = ListColors();
@@ -326,7 +326,7 @@ void TDataSentakuBox::FormCreate() {
     }
     // 8, 9. Grid layout.
     layoutGrid();
-    // 10.
+    // 10. Ready.
     InitOK = true;
 }
 
@@ -1180,7 +1180,7 @@ bool TDataSentakuBox::FillPlaceCombo() {
 }
 void TDataSentakuBox::btnDataInfoClick() {
     TPerfectGrid& g = *PerfectGrid1;
-    // 1.
+    // 1. Refused while the list is busy.
     if (!g.isEnabled()) {
         TMessage2InfoRec info;
         InitMessage2InfoRec(2, info);
@@ -1191,7 +1191,7 @@ void TDataSentakuBox::btnDataInfoClick() {
     const int row = g.CurRow();
     if (row == TPerfectGrid::NoCurrentRow || !RowRecord(row))
         return;
-    // 2.
+    // 2. The data folder.
     const std::string folder = GetRowDataPath(row);
     // 3. A damaged database is marked before its details are shown.
     {
@@ -1206,7 +1206,7 @@ void TDataSentakuBox::btnDataInfoClick() {
     TDataListRec* rec = RowRecord(row);
     if (!rec)
         return;
-    // 4.
+    // 4. Fill the details dialog.
     IDataSyosaiInfoBox& box = *SyosaiInfoBox;
     if (auto* form = dynamic_cast<QWidget*>(&box); form && form->parentWidget() != this)
         form->setParent(this, form->windowFlags());
@@ -1260,7 +1260,7 @@ void TDataSentakuBox::btnDataInfoClick() {
             g.SetCellPicture(row, col::LockMark, ImageList1[0]);
             g.SetCellValue(row, col::DataLock, 0);
         }
-        // 5.3
+        // 5.3 Store the row.
         try {
             WriteDataListRec(*rec);
         } catch (const std::exception& e) {
@@ -1269,7 +1269,7 @@ void TDataSentakuBox::btnDataInfoClick() {
         CheckDbUpdateMark(row, 1);
         SetFocusRowColor(row, true);
     }
-    // 6.
+    // 6. After a rebuild.
     if (box.Rebuilt) {
         if (TDataListRec* r = RowRecord(row)) {
             r->DATA_STATUS = 0;
@@ -1282,7 +1282,7 @@ void TDataSentakuBox::btnDataInfoClick() {
         DataListRefresh(row);
         g.SetCurCell(row, 0);
     }
-    // 7.
+    // 7. Keys.
     SetFKeyCaptions();
 }
 

@@ -56,7 +56,7 @@ void TDataSentakuBox::btnKyoyuDataDownClick() {
     const int cur = g.CurRow();
     if (cur == TPerfectGrid::NoCurrentRow || cur < 0 || cur >= g.Rows())
         return;
-    // 1.
+    // 1. The row.
     TDataListRec* rec = RowRecord(cur);
     const TSentakuRowRef* ref = RowRef(cur);
     if (!rec || !ref)
@@ -64,10 +64,10 @@ void TDataSentakuBox::btnKyoyuDataDownClick() {
     const std::int32_t entryIndex = ref->Entry;
     const std::string folder = GetRowDataPath(cur);
     if (rec->NETDRIVE == 1) {
-        // 2.
+        // 2. Shared data already linked: fetch it.
         KyoyuDataDownExec(0);
     } else if (!g.CellText(cur, col::Name).empty()) {
-        // 3.
+        // 3. Refuse a row in use.
         ui().messageBox(MsgDlgType::Information, "選択したフォルダには既にデータが登録されています。\r", mbYes);
         return;
     } else {
@@ -81,23 +81,23 @@ void TDataSentakuBox::btnKyoyuDataDownClick() {
             TxAnimeProgressDialog& progress = *xAnimeProgressDialog1;
             showTransferProgress(progress, this, true);
             try {
-                // 4.2
+                // 4.2 Remember the drive.
                 SysDef.ZenkaiDrive = box.KyoyuDrive;
                 if (DM)
                     DM->fnPutSysDef();
-                // 4.3
+                // 4.3 Link the entry.
                 TDataSentakuRec& entry = DataList[static_cast<std::size_t>(entryIndex)];
                 entry.NETDRIVE = 1;
                 entry.PASNAME = box.SelectPasName;
                 entry.ENTTEXT = box.SelectEntText;
                 entry.DISPNAME = box.SelectEntText;
                 entry.LOCALPASNAME = folder;
-                // 4.4
+                // 4.4 Fetch the data.
                 if (DataListCtl->KyoyuDataDown(entry, 0) == 0 && statusFileIn(entry.PASNAME))
                     DataInfo->WriteShareStatus(entry.PASNAME, 1);
-                // 4.5
+                // 4.5 Read its catalogue row.
                 DataListCtl->GetKyoyuDataListRecord(folder, entry);
-                // 4.6
+                // 4.6 Show the list again.
                 GridRow = cur;
                 DispIndex = GetDispIndex(cur);
                 FillGrid(DispIndex);
@@ -109,7 +109,7 @@ void TDataSentakuBox::btnKyoyuDataDownClick() {
                 progress.Close();
                 showException(e);
             }
-            // 4.7
+            // 4.7 Close the progress.
             raise();
             progress.Close();
         }
@@ -117,7 +117,7 @@ void TDataSentakuBox::btnKyoyuDataDownClick() {
         show();
         reactivateGrid(*this);
     }
-    // 5.
+    // 5. Keys.
     raise();
     SetFKeyCaptions();
 }
@@ -142,22 +142,22 @@ static void markKyoyuRows(TDataSentakuBox& Box, int EntryRow, std::int32_t Entry
 
 std::int32_t TDataSentakuBox::KyoyuDataDownExec(std::int32_t Silent) {
     TPerfectGrid& g = *PerfectGrid1;
-    // 1.
+    // 1. Ask.
     if (Silent == 0 &&
         ui().messageBox(MsgDlgType::Confirmation, "共有データの取得を行います。よろしいですか？", mbYes | mbNo) != mrYes)
         return 0;
-    // 2.
+    // 2. The row.
     const int cur = g.CurRow();
     if (cur == TPerfectGrid::NoCurrentRow || cur < 0 || cur >= g.Rows())
         return 0;
-    // 3.
+    // 3. Its entry.
     const int entryRow = GetParentRow(cur);
     const TSentakuRowRef* ref = RowRef(entryRow);
     if (!ref)
         return 0;
     const std::int32_t entryIndex = ref->Entry;
     const std::string folder = GetRowDataPath(entryRow);
-    // 4.
+    // 4. Fetch.
     TxAnimeProgressDialog& progress = *xAnimeProgressDialog1;
     showTransferProgress(progress, this, true);
     std::int32_t answer = 0;
@@ -167,13 +167,13 @@ std::int32_t TDataSentakuBox::KyoyuDataDownExec(std::int32_t Silent) {
             entry.LOCALPASNAME = folder;
         answer = DataListCtl->KyoyuDataDown(entry, Silent);
         if (answer == 1) {
-            // 5.
+            // 5. Fetched: mark the rows.
             markKyoyuRows(*this, entryRow, entryIndex, true);
             DataListRefresh(cur);
             if (cur < g.Rows())
                 g.SetCurCell(cur, 0);
         } else if (statusFileIn(folder)) {
-            // 6.
+            // 6. Not fetched: free the share status.
             DataInfo->WriteShareStatus(folder, 1);
         }
     } catch (const std::exception& e) {
@@ -181,7 +181,7 @@ std::int32_t TDataSentakuBox::KyoyuDataDownExec(std::int32_t Silent) {
         showException(e);
         answer = 0;
     }
-    // 7.
+    // 7. Close the progress.
     raise();
     progress.Close();
     reactivateGrid(*this);
@@ -193,7 +193,7 @@ std::int32_t TDataSentakuBox::KyoyuDataUpExec(std::int32_t Silent) {
     const int cur = g.CurRow();
     if (cur == TPerfectGrid::NoCurrentRow || cur < 0 || cur >= g.Rows())
         return 0;
-    // 1.
+    // 1. The row.
     const int entryRow = GetParentRow(cur);
     const TSentakuRowRef* ref = RowRef(entryRow);
     TDataListRec* rec = RowRecord(cur);
@@ -204,14 +204,14 @@ std::int32_t TDataSentakuBox::KyoyuDataUpExec(std::int32_t Silent) {
     auto damagedHere = [&](const std::string& Folder, std::int32_t SilentCheck) {
         return DM && DM->DataHasonCheck(SysDef.HostName, Folder, SilentCheck, 0) == 0;
     };
-    // 2.
+    // 2. Refuse damaged data.
     if (damagedHere(folder, Silent)) {
         rec->DATA_STATUS = 1;
         DataListRefresh(cur);
         SetFKeyCaptions();
         return 0;
     }
-    // 3.
+    // 3. Refuse damaged members.
     TDataSentakuRec& entry = DataList[static_cast<std::size_t>(entryIndex)];
     if (IsParentKind(entry.GASSAN)) {
         auto damaged = [&](TDataListRec& r, int row) {
@@ -239,11 +239,11 @@ std::int32_t TDataSentakuBox::KyoyuDataUpExec(std::int32_t Silent) {
             return 0;
         }
     }
-    // 4.
+    // 4. Ask.
     if (Silent == 0 &&
         ui().messageBox(MsgDlgType::Confirmation, "共有データの保管を行います。よろしいですか？", mbYes | mbNo) != mrYes)
         return 0;
-    // 5.
+    // 5. Store.
     TxAnimeProgressDialog& progress = *xAnimeProgressDialog1;
     showTransferProgress(progress, this, false);
     std::int32_t answer = 0;
@@ -251,7 +251,7 @@ std::int32_t TDataSentakuBox::KyoyuDataUpExec(std::int32_t Silent) {
         if (entry.LOCALPASNAME.empty())
             entry.LOCALPASNAME = GetRowDataPath(entryRow);
         answer = DataListCtl->KyoyuDataUp(entry, Silent);
-        // 6.
+        // 6. Stored: unmark the rows.
         if (answer == 1)
             markKyoyuRows(*this, entryRow, entryIndex, false);
     } catch (const std::exception& e) {
@@ -259,7 +259,7 @@ std::int32_t TDataSentakuBox::KyoyuDataUpExec(std::int32_t Silent) {
         showException(e);
         answer = 0;
     }
-    // 7.
+    // 7. Close the progress.
     raise();
     progress.Close();
     reactivateGrid(*this);

@@ -85,7 +85,7 @@ bool TDataSentakuBox::DataListRefresh(std::int32_t Row) {
         g.SetCellText(Row, col::Version, sentakurules::DamagedRowStatusText(*rec));
         return false;
     }
-    // 2.
+    // 2. The row's folder and kind.
     const std::string folder = GetRowDataPath(Row);
     const std::string dataFile = folderOf(folder) + "/" + DataDbFileName;
     const auto kind = static_cast<std::int32_t>(g.CellValue(Row, col::Gassan));
@@ -123,7 +123,7 @@ bool TDataSentakuBox::DataListRefresh(std::int32_t Row) {
     }
     bool memberCleared = false;
     if (fileExistsHere(dataFile)) {
-        // 4.
+        // 4. Refresh the status file.
         DataInfo->ReadIniFile("", folder, DataInfoRec);
         if (DataInfo->GetDataInfoRecByPath(folder, DataInfoRec) == 1) {
             DataInfo->WriteIniValue(folder, "DATASTS", 0, std::to_string(DataInfoRec.UPDATE_LOCK), "UPDATE_LOCK");

@@ -11,10 +11,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/text.h"
 #include "platform/netdrive.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
+#include "platform/worker.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -112,14 +109,7 @@ std::string DriveLetterOf(const std::string& Folder) {
 
 TDataSentakuListCtl::TDataSentakuListCtl()
     : SQL1(DM->IBDatabaseDEF, DM->IBTransactionDEF), SQL2(DM->IBDatabaseDEF, DM->IBTransactionDEF) {
-    Pause = [](int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(10);
-        }
-    };
+    Pause = [](int ms) { PauseWindowThread(ms); };
     SetDataPlaceRec(0);
     char v[64];
     std::snprintf(v, sizeof v, "%d.%d.%d", SysDef.SysDbMajor, SysDef.SysDbMinor1, SysDef.SysDbMinor2);

@@ -4,6 +4,7 @@
 #include "data/uAccFunction.h"
 #include "data/uAccFunction2.h"
 #include "data/uAccFunction2Folder.h"
+#include "data/uAccModes.h"
 #include "data/uAccRecord.h"
 #include "data/uBackupRestoreThread.h"
 #include "datasets/DataSentakuBoxRows.h"
@@ -27,6 +28,18 @@ namespace zr {
 namespace {
 
 const char* const kNotSet = "設定なし";
+
+// Who opened the dialog (`ShareMode`): the data-set selection or the shared-data selection.
+enum : std::int32_t { smDataSelection = 0, smSharedData = 1 };
+// The data-set states the dialog tests (`STATUS`, `SHARE_STATUS` of the information record).
+enum : std::int32_t { dsUnknown = 0, dsFree = 1, dsInUse = 2, dsDataLocked = 3, dsDamaged = 10 };
+enum : std::int32_t { ssNotTakenOut = 1 };
+// The backup thread's mode for a rebuild (backup, then restore onto the same database).
+enum : std::int32_t { btRebuild = 3 };
+
+bool clientServerMode(std::int32_t connectMode) {
+    return connectMode == cmClientServer || connectMode == cmTerminalServer;
+}
 constexpr int kListNameBytes = 40; // the catalogue's ENTTEXT holds 40 bytes
 
 std::string fmt(const char* pattern, std::int32_t v) {
@@ -94,27 +107,28 @@ TSyosaiView DecideSyosaiInfo(const TSyosaiInput& in) {
     TSyosaiView v;
     const TDataInfomationRec& info = in.Info;
     const bool hasName = !in.Row.SHOUGOU.empty();
-    // 2. and 3.
-    v.NameEditable = in.NameEditable && info.STATUS != 0 && info.STATUS != 3 && hasName;
-    v.RebuildAllowed = hasName && ((in.ShareMode == 0 && in.Row.NETDRIVE == 0 && in.Row.KYOYULOCK == 0) ||
-                                   (in.ShareMode == 0 && in.Row.NETDRIVE == 1 && in.Row.KYOYULOCK == 1) ||
-                                   (in.ShareMode == 1 && info.SHARE_STATUS == 1));
-    // 4.
+    // 2. and 3. The name and the rebuild on offer.
+    v.NameEditable = in.NameEditable && info.STATUS != dsUnknown && info.STATUS != dsDataLocked && hasName;
+    const bool fromSelection = in.ShareMode == smDataSelection;
+    v.RebuildAllowed = hasName && ((fromSelection && in.Row.NETDRIVE == 0 && in.Row.KYOYULOCK == 0) ||
+                                   (fromSelection && in.Row.NETDRIVE == 1 && in.Row.KYOYULOCK == 1) ||
+                                   (in.ShareMode == smSharedData && info.SHARE_STATUS == ssNotTakenOut));
+    // 4. State and folder.
     v.Status = GetDataLockName(info.STATUS);
     v.DataPath = DataPathText(in.DataFolder, in.DataRoot, in.AppTitle);
     v.DataPathHint = in.DataFolder + "|データの場所です。\r\n\r\n[" + in.AppTitle + "のデータ]は、\"" + in.DataRoot +
                      "\"です。";
-    // 5.
-    if (in.ConnectMode == 0)
-        v.ProtectedStates.set(1);
-    else if (in.ConnectMode == 1 || in.ConnectMode == 2)
-        v.ProtectedStates.set(1).set(2);
+    // 5. The states the clear box may not offer.
+    if (in.ConnectMode == cmStandAlone)
+        v.ProtectedStates.set(dsFree);
+    else if (clientServerMode(in.ConnectMode))
+        v.ProtectedStates.set(dsFree).set(dsInUse);
     const bool isProtected = info.STATUS <= 15 && v.ProtectedStates.test(info.STATUS);
     v.ClearOffered = !isProtected && (in.AllSisetu || in.OperatorCode == sentakurows::codeInGroup(info.OPCODE));
     if (v.ClearOffered)
         v.NameEditable = false;
     v.ClearVisible = v.ClearOffered;
-    // 8.
+    // 8. Basic information.
     v.Code = info.CODE;
     v.DataKbn = DataKbnName(info.DATAKBN, info.CODEKBN);
     v.Name = info.SHOUGOU;
@@ -138,15 +152,15 @@ TSyosaiView DecideSyosaiInfo(const TSyosaiInput& in) {
     if (info.SITEN == 1)
         v.Siten = fmt("%d支店設定", info.SITENCNT);
     v.Siwake = fmt("%d件", info.SIWAKE);
-    if (info.STATUS == 3) {
+    if (info.STATUS == dsDataLocked) {
         v.Kana = v.Bumon = v.Siten = "-";
         v.Siwake = "-件";
     }
-    // 10.
+    // 10. The OK button.
     v.OkVisible = v.NameEditable || v.ClearOffered;
-    if (info.STATUS == 0)
+    if (info.STATUS == dsUnknown)
         v.OkVisible = false;
-    if (info.STATUS == 10) {
+    if (info.STATUS == dsDamaged) {
         v.OkVisible = false;
         v.ClearVisible = false;
     }
@@ -165,7 +179,7 @@ TDataSyosaiInfoBox::TDataSyosaiInfoBox(QWidget* parent)
     HintMemo = ui_->HintArea;
     // Its owner keeps it: closing only hides it.
     ManualFree = true;
-    ShareMode = 0;
+    ShareMode = smDataSelection;
     NameEditable = true;
     ClearOffered = false;
     UpdateLock = 0;
@@ -216,14 +230,14 @@ void TDataSyosaiInfoBox::Setup(std::int32_t Ready) {
 std::int32_t TDataSyosaiInfoBox::Execute() { return exec(); }
 
 void TDataSyosaiInfoBox::LoadInfo() {
-    // 1.
+    // 1. Read the data set's information.
     info_->SetDataPlaceKbn(ConnectMode);
     info_->ClearDataInfoRec(Info);
     const std::string dataFile = DataFolder + "/" + DataDbFileName;
     const bool exists = DM ? DM->FExist(dataFile, ConnectMode) : std::filesystem::is_regular_file(dataFile);
     if (exists)
         info_->ReadDataInfo(DataFolder, Info);
-    // 2. to 10.
+    // 2. to 10. What the dialog shows, decided without the widgets.
     syosai::TSyosaiInput in;
     in.ShareMode = ShareMode;
     in.Row = DataRow;
@@ -265,16 +279,16 @@ void TDataSyosaiInfoBox::LoadInfo() {
     ui_->lblBumonKanri->setText(qs(v.Bumon));
     ui_->lblSitenKanri->setText(qs(v.Siten));
     ui_->lblSiwakeKensu->setText(qs(v.Siwake));
-    // 9.
+    // 9. Editable or not.
     ui_->cboxDataUpdateLock->setEnabled(NameEditable);
     ui_->cboxDataReadOnly->setEnabled(NameEditable);
     ui_->txtListName->setFrame(NameEditable);
     ui_->txtListName->setReadOnly(!NameEditable);
     ui_->txtListName->setFocusPolicy(NameEditable ? Qt::StrongFocus : Qt::ClickFocus);
     ui_->txtListName->SetBrush(palette().brush(NameEditable ? QPalette::Base : QPalette::Window));
-    // 10.
+    // 10. OK.
     ui_->btnOK->setVisible(v.OkVisible);
-    // 11.
+    // 11. Hints and keys.
     SetHint(ui_->txtDataPath, v.DataPathHint);
     SetHints();
     SetFKeys();
@@ -339,22 +353,22 @@ void TDataSyosaiInfoBox::F1Click(TxPlButton* Sender) {
     if (Sender != FKey(7) || Sender->CaptionA.Caption() == "F7:")
         return;
     // 1. Nobody else may be attached to the data set while it is rebuilt.
-    if ((ConnectMode == 1 || ConnectMode == 2) && DM && DM->AccDatInConnection(1, SysDef.HostName, 1, DataFolder)) {
+    if (clientServerMode(ConnectMode) && DM && DM->AccDatInConnection(1, SysDef.HostName, 1, DataFolder)) {
         infoBox("現在、他のユーザーがデータに接続中です。他のユーザーがデータに接続している間はデータの再構築は行えません。");
         return;
     }
-    // 2.
+    // 2. Ask.
     TMessage2InfoRec ask;
     InitMessage2InfoRec(3, ask);
     ask.Buttons = mbOK | mbCancel;
     ask.Lines[0].Text = "データの再構築を行いますか？";
     ask.Lines[1].Text =
         "注意１）データサイズによりデータ再構築に時間がかかる場合があります。再構築中にコンピュータの電源は切らないで下さい。";
-    if (Info.STATUS == 10)
+    if (Info.STATUS == dsDamaged)
         ask.Lines[2].Text = "注意２）破損データの場合はデータ再構築が適正に行われない場合があります。";
     if (ShowMessageBox2(ask) != mrOk)
         return;
-    // 3.
+    // 3. Rebuild.
     if (Rebuild()) {
         infoBox("データの再構築は適正に行われました。");
         LoadInfo();
@@ -369,16 +383,16 @@ bool TDataSyosaiInfoBox::RunRebuildThread(TBackupRestoreThread& Thread) {
 }
 
 bool TDataSyosaiInfoBox::Rebuild() {
-    // 1.
+    // 1. The progress window.
     progress_->setCaption(QStringLiteral("再構築中"));
     progress_->setInfoLabel(QStringLiteral("再構築中、しばらくお待ちください…"));
     progress_->setAviFile(QString::fromStdString(paths::programDir() + "/progress.avi"));
     progress_->setCancelBtnShow(false);
     progress_->Execute(this);
 
-    const bool clientServer = ConnectMode == 1 || ConnectMode == 2;
+    const bool clientServer = clientServerMode(ConnectMode);
     // The rebuild works on a copy in the work folder when the data set is the shared server's.
-    const bool onLocalCopy = ShareMode == 1 && RebuildAllowed;
+    const bool onLocalCopy = ShareMode == smSharedData && RebuildAllowed;
     const std::string T = uAccFunction2::ExcludeLastDelimiter(SysDef.TempFolder);
     const std::string Src = DataFolder + "/" + DataDbFileName;
     std::string Work, Bak;
@@ -392,24 +406,24 @@ bool TDataSyosaiInfoBox::Rebuild() {
     };
     auto thread = std::make_unique<TBackupRestoreThread>(true);
     try {
-        // 2.
+        // 2. Lock the row.
         SetDataLock(true);
-        // 3.
+        // 3. Clear the work folder.
         for (const char* name : {"vqacc.fbk", "rarev.uvu", "vqacc.ini"}) {
             std::error_code ec;
             std::filesystem::remove(T + "/" + name, ec);
         }
-        // 4.
+        // 4. Work copy and backup names.
         Work = onLocalCopy ? T + "/" + DataDbFileName : withExtension(Src, ".fd_");
         Bak = withExtension(clientServer ? DataFolder + "/vqacc.fbk" : T + "/vqacc.fbk", ".fb_");
-        // 5.
+        // 5. Copy the database.
         if (!DM || !DM->FCopy(Src, Work, ConnectMode)) {
             progress_->setAnimeActive(false);
             infoBox("データ再構築の前処理（会計データのコピー）に失敗しました。");
         } else {
             copied = true;
-            // 6.
-            thread->Mode = 3;
+            // 6. Back up and restore.
+            thread->Mode = btRebuild;
             thread->RemoteMode = 0;
             thread->HostName = SysDef.HostName;
             thread->DatabaseFile = onLocalCopy ? Work : Src;
@@ -417,22 +431,22 @@ bool TDataSyosaiInfoBox::Rebuild() {
             thread->BackupFile = Bak;
             thread->ReplaceMode = 1;
             result = RunRebuildThread(*thread);
-            // 7.
+            // 7. Copy back and free the state.
             if (result && onLocalCopy)
                 result = DM->FCopy(Work, Src, ConnectMode);
             if (result)
-                info_->WriteDataStatus(DataFolder, 1);
+                info_->WriteDataStatus(DataFolder, dsFree);
             else
                 copyBack();
         }
     } catch (const std::exception&) {
-        // 8.
+        // 8. Failure.
         progress_->setAnimeActive(false);
         infoBox("データ再構築の処理に失敗しました。");
         copyBack();
         result = false;
     }
-    // 9.
+    // 9. Clean up.
     if (DM) {
         if (!Work.empty() && DM->FExist(Work, ConnectMode))
             DM->FDel(Work, ConnectMode, false);
@@ -453,7 +467,7 @@ bool TDataSyosaiInfoBox::Rebuild() {
 }
 
 void TDataSyosaiInfoBox::SetDataLock(bool Lock) {
-    if (!(ConnectMode == 1 || ConnectMode == 2) || DataRow.DATALOCK > 0 || !DM)
+    if (!clientServerMode(ConnectMode) || DataRow.DATALOCK > 0 || !DM)
         return;
     // The row of a data place above 0 lives in DATALIST_EX under its place; the statement is the
     // dialog's own so that no shared statement is reset under a caller.

@@ -192,17 +192,17 @@ void TServerSentakuBox::FormCreate() {
     FormSizeSave = false;
     ManualFree = true;
     HintMemo = HintArea;
-    // 1.
+    // 1. Empty list.
     SortColumn = -1;
     SortDesc = 0;
     Entries.clear();
     Members.clear();
     DispList.clear();
     RowRefs.clear();
-    // 2.
+    // 2. Pictures.
     SharePictures = {blankPicture(), takenOutPicture()};
     CloudPictures = {blankPicture(), cloudPicture()};
-    // 3.
+    // 3. The catalogue control.
     DataListCtl = std::make_unique<TDataSentakuListCtl>();
     DataListCtl->SetConnectMode(ConnectMode);
     DataListCtl->ServerList = 1;
@@ -216,9 +216,9 @@ void TServerSentakuBox::FormCreate() {
     Workers = make<IServerSentakuWorkers>();
     if (DM)
         CloudShareIO = std::make_unique<TCloudShareIO>();
-    // 4, 5.
+    // 4, 5. Grid layout.
     layoutGrid();
-    // 6.
+    // 6. Ready.
     InitOK = true;
 }
 
@@ -326,16 +326,16 @@ void TServerSentakuBox::endCopyMode() {
 // ---- preparing a showing -------------------------------------------------------------------------------
 
 void TServerSentakuBox::PrepareList() {
-    // 1.
+    // 1. Hints.
     SetHints();
-    // 2.
+    // 2. No choice yet.
     SelectPasName.clear();
     SelectEntText.clear();
     CopyMode = 0;
     CopySourcePath.clear();
     CopySourceIndex = -1;
     KyoyuRootPath.clear();
-    // 3.
+    // 3. Search conditions.
     JyokenUser = TDataKensakuRec{};
     JyokenUser.OPCODE = SysDef.OpCode;
     JyokenUser.LISTTYPE = 1;
@@ -352,7 +352,7 @@ void TServerSentakuBox::PrepareList() {
         JyokenList.SEIHINNAME.clear();
     }
     btnSearchCancel->setEnabled(JyokenList.JYOKENUSE == 1);
-    // 4.
+    // 4. Sort order.
     if (SortColumn >= 0) {
         JyokenList.SORTCOL = SortColumn;
         JyokenList.SORTTYPE = SortDesc;
@@ -362,11 +362,11 @@ void TServerSentakuBox::PrepareList() {
     }
     SortColumn = JyokenList.SORTCOL;
     SortDesc = static_cast<byte>(JyokenList.SORTTYPE != 0 ? 1 : 0);
-    // 5.
+    // 5. Drives.
     MakeDriveList();
-    // 6.
+    // 6. Update box.
     cboxDataListUpdate->setChecked(SysDef.DataListUpdate != 0);
-    // 7.
+    // 7. Empty grid.
     PerfectGrid1->SetRows(0);
     RowRefs.clear();
     Entries.clear();
@@ -376,10 +376,10 @@ void TServerSentakuBox::PrepareList() {
         SetFunctionKeys();
         return;
     }
-    // 8.
+    // 8. Load and show.
     LoadList(false);
     ShowList(-1);
-    // 9.
+    // 9. Rebuild when asked or empty.
     if (SysDef.DataListUpdate != 0 || Entries.empty())
         RebuildList();
     SetFunctionKeys();
@@ -608,7 +608,7 @@ void TServerSentakuBox::F12Click() {
     const TServerRowRef ref = *RowRef(cur);
     const TDataSentakuRec& entry = Entries[static_cast<std::size_t>(ref.Entry)];
     in.Entry = entry;
-    // 2.
+    // 2. The choice.
     SelectPasName = entry.PASNAME;
     SelectEntText = entry.ENTTEXT;
     in.ShareStatus = GetShareStatus(entry.PASNAME);

@@ -174,7 +174,7 @@ std::int32_t TServerSentakuBox::CopyPaste() {
 
 void TServerSentakuBox::StartCopyMode() {
     TPerfectGrid& g = *PerfectGrid1;
-    // 1.
+    // 1. The row.
     const int cur = g.CurRow();
     if (cur == TPerfectGrid::NoCurrentRow || IsMemberRow(cur))
         return;
@@ -182,7 +182,7 @@ void TServerSentakuBox::StartCopyMode() {
     if (!rec)
         return;
     const std::int32_t entry = RowRef(cur)->Entry;
-    // 2.
+    // 2. Fetch a cloud-share source.
     if (serverrules::FetchesCloudCopy(DM && DM->IsCloudShareMode(0), rec->CLOUD)) {
         pnlClient->setEnabled(false);
         pnlBottom->setEnabled(false);
@@ -208,7 +208,7 @@ void TServerSentakuBox::StartCopyMode() {
             return;
         }
     }
-    // 3.
+    // 3. Check the source.
     const std::string source = uAccFunction2::IncludeLastDelimiter(rec->PASNAME);
     if (CheckDataStatus(rec->PASNAME, true, true) != 1) {
         SetFunctionKeys();
@@ -216,7 +216,7 @@ void TServerSentakuBox::StartCopyMode() {
     }
     // 5. first: a source that cannot be marked is no copy source.
     DataInfo->WriteDataStatus(folderOf(source), 6);
-    // 4.
+    // 4. Copy mode.
     CopyMode = 1;
     CopySourcePath = source;
     CopySourceRec = *rec;
@@ -236,14 +236,14 @@ std::int32_t TServerSentakuBox::Paste() {
         SetFunctionKeys();
         return 0;
     };
-    // 1.
+    // 1. The target row.
     const int row = g.CurRow();
     TDataListRec* target = row == TPerfectGrid::NoCurrentRow ? nullptr : RowRecord(row);
     if (!target)
         return endWithoutPaste();
     const std::string targetFolder = folderOf(target->PASNAME);
     const bool cloud = DM && DM->IsCloudShareMode(0);
-    // 2., 3.
+    // 2., 3. Refusals.
     switch (serverrules::DecidePasteTarget(CopySourcePath, targetFolder, cloud, target->CLOUD)) {
     case serverrules::PasteTarget::Nothing: return endWithoutPaste();
     case serverrules::PasteTarget::RefuseCloud:
@@ -251,14 +251,14 @@ std::int32_t TServerSentakuBox::Paste() {
         return endWithoutPaste();
     case serverrules::PasteTarget::ReadState: break;
     }
-    // 4.
+    // 4. Consent.
     const bool hadStatusFile = regularFile(targetFolder + "/" + StatusIniFileName);
     const std::int32_t before = CheckDataStatus(targetFolder, false, true);
     const serverrules::PasteConsent consent = serverrules::ConsentFor(before);
     if (consent == serverrules::PasteConsent::Stop)
         return endWithoutPaste();
 
-    // 5.
+    // 5. Progress.
     TxAnimeProgressDialog& progress = *xAnimeProgressDialog1;
     progress.setCaption(QStringLiteral("コピー中"));
     progress.setInfoLabel(QStringLiteral("データのコピー中…"));
@@ -272,7 +272,7 @@ std::int32_t TServerSentakuBox::Paste() {
     std::string temp;
     std::int32_t pasted = 0;
     try {
-        // 6.
+        // 6. Ask.
         bool agreed = false;
         if (consent == serverrules::PasteConsent::ConfirmDamaged) {
             TMessage2InfoRec info;
@@ -285,7 +285,7 @@ std::int32_t TServerSentakuBox::Paste() {
             agreed = DataCompareCheck(kCopyKind, CopySourcePath, targetFolder) == 1;
         }
         if (agreed) {
-            // 7.
+            // 7. Mark the target.
             DataInfo->WriteDataStatus(targetFolder, 7);
             marked = true;
             // 9. A cloud-share source is copied from its newest copy, received when copy mode began.
@@ -310,7 +310,7 @@ std::int32_t TServerSentakuBox::Paste() {
                     }
                 }
             }
-            // 10.
+            // 10. Refuse a target inside the source.
             if (ready && netdrive::isInside(targetFolder, copyFrom)) {
                 failure = serverrules::kTargetInsideSource;
                 ready = false;
@@ -332,9 +332,9 @@ std::int32_t TServerSentakuBox::Paste() {
                     temp.clear();
             }
             if (replaced) {
-                // 11.
+                // 11. Free the target.
                 DataInfo->WriteDataStatus(targetFolder, 1);
-                // 12.
+                // 12. Its information.
                 DataInfo->ReadDataInfo(targetFolder, DataInfoRec);
                 DataInfoRec.SHOUGOU = CopySourceRec.SHOUGOU;
                 DataInfoRec.CODE = CopySourceRec.DATACODE;
@@ -344,7 +344,7 @@ std::int32_t TServerSentakuBox::Paste() {
                 DataInfoRec.READ_ONLY = CopySourceRec.READ_ONLY;
                 DataInfo->WriteIniFile(targetFolder, "DATAINFO", DataInfoRec);
                 DataInfo->WriteShareStatus(targetFolder, 1);
-                // 13.
+                // 13. Its row.
                 SetRowFromInfo(*target, 0);
                 target->DATA_STATUS = 0;
                 SetRowCells(row, *target);
@@ -378,7 +378,7 @@ std::int32_t TServerSentakuBox::Paste() {
                 failure = e.what();
         }
     }
-    // 14.
+    // 14. Close.
     progress.Close();
     endCopyMode();
     show();
@@ -427,7 +427,7 @@ bool TServerSentakuBox::replaceTarget(std::int32_t Row, const std::string& Folde
 
 std::int32_t TServerSentakuBox::DataCompareCheck(const std::string& KindText, const std::string& SourceFolder,
                                                  const std::string& TargetFolder) {
-    // 1.
+    // 1. Refuse an empty source.
     if (uAccFunction::TrimZenkaku(SourceFolder).empty()) {
         ui().messageBox(MsgDlgType::Warning, KindText + "処理元のデータパスが不正です。\r", mbYes);
         return 0;
@@ -436,23 +436,23 @@ std::int32_t TServerSentakuBox::DataCompareCheck(const std::string& KindText, co
         ui().messageBox(MsgDlgType::Warning, KindText + "処理先のデータパスが不正です。\r", mbYes);
         return 0;
     }
-    // 2.
+    // 2. No lines yet.
     MessageLines.clear();
-    // 3.
+    // 3. Make the target folder.
     std::error_code ec;
     if (!fs::is_directory(folderOf(TargetFolder), ec)) {
         uAccFunction2::MakeDir(folderOf(TargetFolder));
         return 1;
     }
-    // 4.
+    // 4. Nothing to overwrite.
     if (!regularFile(folderOf(TargetFolder) + "/" + DataDbFileName))
         return 1;
-    // 5.
+    // 5. Compare the two.
     TDataInfomationRec source, target;
     DataInfo->ReadDataInfo(folderOf(SourceFolder), source);
     DataInfo->ReadDataInfo(folderOf(TargetFolder), target);
     MessageLines = serverrules::CollateDataInfo(KindText, source, target);
-    // 6.
+    // 6. Ask.
     if (MessageLines.empty())
         return 1;
     TMessageInfoRec info;

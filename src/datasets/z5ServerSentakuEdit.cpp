@@ -72,12 +72,12 @@ bool deleteAreaFolder(const std::string& Folder) {
 // ---- F4: adding an area --------------------------------------------------------------------------------
 
 void TServerSentakuBox::AddArea() {
-    // 1.
+    // 1. Refuse beyond the limit.
     if (Entries.size() >= static_cast<std::size_t>(serverrules::kMaxAreas)) {
         warning(serverrules::AreaLimitText());
         return;
     }
-    // 2.
+    // 2. Ask the name.
     if (!AreaInputDlg) {
         AreaInputDlg = std::make_unique<InputDlgRequest>();
         InputDlgRequest& r = *AreaInputDlg;
@@ -97,12 +97,12 @@ void TServerSentakuBox::AddArea() {
     const InputDlgAnswer answer = ui().inputDialog(*AreaInputDlg);
     if (answer.result != mrOk)
         return;
-    // 3.
+    // 3. The folder name.
     const std::string name = serverrules::AreaFolderName(answer.ValueText);
     if (name.empty())
         return;
     const std::string folder = uAccFunction2::ExcludeLastDelimiter(KyoyuRootPath) + "/" + name;
-    // 4.
+    // 4. Refuse an existing folder.
     std::error_code ec;
     if (fs::is_directory(folder, ec)) {
         warning(serverrules::AreaExistsText(folder));
@@ -113,7 +113,7 @@ void TServerSentakuBox::AddArea() {
         warning(serverrules::AreaCreateFailedText(folder));
         return;
     }
-    // 5.
+    // 5. Register the area.
     TDataSentakuRec entry;
     SetRowFromInfo(entry, 1);
     entry.ENTTEXT = KyoyuNewAreaName;
@@ -121,7 +121,7 @@ void TServerSentakuBox::AddArea() {
     entry.PASNAME = folder;
     Entries.push_back(entry);
     CheckDataFile(Entries.back());
-    // 6.
+    // 6. Show the new row.
     LoadList(false);
     ShowList(-1);
     TPerfectGrid& g = *PerfectGrid1;
@@ -140,7 +140,7 @@ void TServerSentakuBox::AddArea() {
 void TServerSentakuBox::DeleteData(std::int32_t ShowFailure) {
     TPerfectGrid& g = *PerfectGrid1;
     const int cur = g.CurRow();
-    // 1., 2.
+    // 1., 2. Refusals.
     serverrules::DeleteInput in;
     in.HasRow = cur != TPerfectGrid::NoCurrentRow && RowRef(cur) != nullptr;
     in.MemberRow = in.HasRow && IsMemberRow(cur);
@@ -154,11 +154,11 @@ void TServerSentakuBox::DeleteData(std::int32_t ShowFailure) {
         return;
     case serverrules::DeleteStep::Ask: break;
     }
-    // 3.
+    // 3. Check the status.
     const std::int32_t state = CheckDataStatus(rec.PASNAME, false, true);
     if (state != 1 && state != 10)
         return;
-    // 4., 5.
+    // 4., 5. Ask for agreement.
     TMessageInfoRec info;
     InitMessageInfoRec(info);
     info.Kind = 2;
@@ -171,7 +171,7 @@ void TServerSentakuBox::DeleteData(std::int32_t ShowFailure) {
     MessageLines = info.Details;
     if (ui().messageDialog(info) != mrOk)
         return;
-    // 6.
+    // 6. Delete.
     const bool deleted = deleteAreaFolder(uAccFunction2::ExcludeLastDelimiter(rec.PASNAME));
     RebuildList();
     if (!deleted && ShowFailure == 1)

@@ -65,12 +65,12 @@ void TServerSentakuBox::LoadList(bool Rebuild) {
     std::unique_ptr<fb::TransactionScope> tx;
     if (Rebuild && DM)
         tx = std::make_unique<fb::TransactionScope>(DM->IBTransactionDEF);
-    // 1., 2.
+    // 1., 2. Read the areas.
     DataListCtl->ServerExecute(Rebuild ? 1 : 0, KyoyuRootPath, sortKeyOf(SortColumn), SortDesc != 0);
-    // 3.
+    // 3. Entries and members.
     Entries = DataListCtl->DataList;
     Members = DataListCtl->ChildList;
-    // 4.
+    // 4. Members of a rebuilt list.
     if (Rebuild) {
         Members.clear();
         for (TDataSentakuRec& e : Entries) {
@@ -97,7 +97,7 @@ void TServerSentakuBox::LoadList(bool Rebuild) {
         if (tx)
             tx->commit();
     }
-    // 5.
+    // 5. Filter.
     FilterList();
 }
 
@@ -160,7 +160,7 @@ void TServerSentakuBox::ShowList(std::int32_t Index) {
         }
     };
     if (Index < 0) {
-        // 1.
+        // 1. Headers.
         static const std::pair<int, const char*> headers[] = {
             {col::No, "No"},           {col::Code, "コード"},         {col::Name, "データ名"}, {col::Nendo, "会計年度"},
             {col::Kikan, "会計期間"}, {col::Folder, "データフォルダ"}, {col::Version, "バージョン"}, {col::Share, "共有"}};
@@ -188,7 +188,7 @@ void TServerSentakuBox::ShowList(std::int32_t Index) {
                 row += 1 + static_cast<int>(Entries[static_cast<std::size_t>(e)].CHILDLIST.size());
             }
         });
-        // 3.
+        // 3. First row.
         if (g.Rows() > 0)
             g.SetCurCell(0, col::Name);
         return;
@@ -291,7 +291,7 @@ void TServerSentakuBox::CheckDataFile(TDataListRec& Rec) {
 }
 
 std::int32_t TServerSentakuBox::CheckDataStatus(const std::string& Folder, bool Warn, bool ShowState) {
-    // 1.
+    // 1. No data file: free.
     if (!dataFileIn(Folder)) {
         TDataInfomation::ClearDataInfoRec(DataInfoRec);
         DataInfoRec.STATUS = 1;
@@ -302,14 +302,14 @@ std::int32_t TServerSentakuBox::CheckDataStatus(const std::string& Folder, bool 
         }
         return 1;
     }
-    // 2.
+    // 2. Make the status file.
     std::error_code ec;
     if (!std::filesystem::exists(folderOf(Folder) + "/" + StatusIniFileName, ec))
         DataInfo->UpdateIniFile(folderOf(Folder), "");
-    // 3.
+    // 3. Read the status.
     DataInfo->ReadDataInfo(folderOf(Folder), DataInfoRec);
     const std::int32_t status = DataInfoRec.STATUS;
-    // 4.
+    // 4. Tell a busy state.
     if (ShowState && status != 1 && status != 10)
         showState("このデータは" + GetDataLockName(status) + "のため処理が行えません。", Folder, true);
     return status;

@@ -84,7 +84,7 @@ KeyBar ComputeKeyBar(const KeyBarInput& in) {
         cap[k] = kFullCaptions[k];
     auto off = [&](int k) { cap[static_cast<std::size_t>(k)] = kBareCaptions[static_cast<std::size_t>(k)]; };
     constexpr int F12 = static_cast<int>(kKeyF12);
-    // 2.
+    // 2. Keys of the focused grid.
     if (in.GridFocused) {
         bar.GridHint = !in.HasDrive ? kNoDriveHint : !in.HasEntries ? kNoAreaHint : kGridHint;
         if (in.HasRow) {
@@ -114,20 +114,20 @@ KeyBar ComputeKeyBar(const KeyBarInput& in) {
             }
         }
     }
-    // 3.
+    // 3. A disabled grid.
     if (!in.GridEnabled) {
         bar.State = 0;
         off(8);
         off(F12);
     }
-    // 4.
+    // 4. Nothing on offer.
     if (bar.State == 0)
         for (int k = 2; k <= 7; ++k)
             off(k);
-    // 5.
+    // 5. F4 with a drive.
     if (in.HasDrive)
         cap[4] = kFullCaptions[4];
-    // 6.
+    // 6. F12.
     bar.F12Enabled = !(in.HasRow && in.MemberRow);
     return bar;
 }

@@ -5,10 +5,13 @@
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
+#include <chrono>
 #include <exception>
 #include <memory>
+#include <thread>
 
 namespace zr {
 
@@ -135,7 +138,58 @@ void RunAndWait(const std::function<void()>& Body, const WorkerOptions& Options)
         std::rethrow_exception(state.error);
 }
 
+void StartDetached(std::function<void()> Body, std::function<void(std::exception_ptr)> Ended, QObject* Context,
+                   const WorkerOptions& Options) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        std::exception_ptr error;
+        try {
+            Body();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        Ended(error);
+        return;
+    }
+    // Written by the worker before its end, read on the window thread after it.
+    auto error = std::make_shared<std::exception_ptr>();
+    auto blocker = std::make_shared<InputBlocker>(app, Options.inputWindow.data());
+    const bool watched = Context != nullptr;
+    QPointer<QObject> context(Context);
+    QThread* thread = QThread::create([Body = std::move(Body), error] {
+        try {
+            Body();
+        } catch (...) {
+            *error = std::current_exception();
+        }
+    });
+    QObject::connect(
+        thread, &QThread::finished, app,
+        [thread, error, blocker, watched, context, Ended = std::move(Ended)]() mutable {
+            thread->wait();
+            thread->deleteLater();
+            // Input is open again before the outcome is shown: its box must be answerable.
+            blocker.reset();
+            if (!watched || context)
+                Ended(*error);
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    thread->start();
+}
+
 } // namespace worker_detail
+
+void PauseWindowThread(int milliseconds) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        return;
+    }
+    InputBlocker blocker(app, nullptr);
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 void RunOnWindowThread(const std::function<void()>& Step) {
     QCoreApplication* app = QCoreApplication::instance();

@@ -59,15 +59,6 @@ std::string fromFileBytes(std::string_view bytes) {
     return out;
 }
 
-std::string upperAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
-
 // ---- record syntax ----
 
 std::vector<std::string> splitRecord(std::string_view line) {

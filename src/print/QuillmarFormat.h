@@ -3,6 +3,8 @@
 // fields, how integer fields default, how colour, background, pen, brush, style, alignment and font
 // fields are read. The reader model and the renderer both decide through these, never on their own.
 // Texts here are UTF-8; the file's CP932 bytes are converted once when a file is read.
+#include "platform/text.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -22,7 +24,7 @@ std::string toFileBytes(std::string_view utf8);
 std::string fromFileBytes(std::string_view cp932);
 
 // ASCII letters upper-cased, everything else (double-byte characters too) kept.
-std::string upperAscii(std::string_view text);
+using text::upperAscii;
 
 // ---- record syntax ----
 

@@ -1,12 +1,14 @@
 #include "print/QuillmarPrint.h"
 
 #include "platform/printer.h"
+#include "platform/worker.h"
 #include "print/QuillmarHelpers.h"
 #include "print/QuillmarPreview.h"
 #include "print/QuillmarRender.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +22,8 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -223,6 +227,315 @@ TPrintRunState& PrintRunState() {
     return state;
 }
 
+// ---- errors ----
+
+std::string PrintErrorText(const PrintFailure& failure) {
+    switch (failure.error) {
+    case PrintError::None: return {};
+    case PrintError::DataNotFound:
+    case PrintError::FormNotFound: return "<" + failure.subject + "> が見つかりません。";
+    case PrintError::NoDataFile: return "印刷ファイルの指定がありません。";
+    case PrintError::NotPrintData: return "<QUILLMAR>印刷データではありません。";
+    case PrintError::DataUnreadable:
+    case PrintError::FormUnreadable: return "<" + failure.subject + "> を読めません。";
+    case PrintError::CannotBegin: return "印刷を開始できません。";
+    case PrintError::CannotEnd: return "印刷を終了できません。";
+    case PrintError::CannotNewPage: return "改ページできません。";
+    case PrintError::Failed: return failure.subject;
+    }
+    return failure.subject;
+}
+
+bool PrintErrorShownInBox(PrintError error) {
+    return error == PrintError::DataNotFound || error == PrintError::FormNotFound || error == PrintError::NoDataFile ||
+           error == PrintError::NotPrintData;
+}
+
+// ---- the cancel request ----
+
+void TPrintCancel::ask() {
+    std::lock_guard lock(mutex_);
+    asking_ = true;
+}
+
+void TPrintCancel::answer(bool cancel) {
+    {
+        std::lock_guard lock(mutex_);
+        asking_ = false;
+        cancelled_ = cancelled_ || cancel;
+    }
+    answered_.notify_all();
+}
+
+bool TPrintCancel::stopAfterPage() const {
+    std::unique_lock lock(mutex_);
+    answered_.wait(lock, [this] { return !asking_; });
+    return cancelled_;
+}
+
+// ---- the page loop ----
+
+namespace {
+
+// One run's page loop over the global block and state, as PrintDocuments describes it.
+class PageLoop {
+public:
+    PageLoop(IPrinter& device, const TStartPrintDlg::TPrintDialog& dialog, const TPrintCancel& cancel,
+             const std::function<void(int)>& pageShown)
+        : def_(QuillmarDef()), s_(QuillmarState()), rs_(PrintRunState()), dialog_(dialog), cancel_(cancel),
+          pageShown_(pageShown), target_(device, dialog.OutputFile) {}
+
+    PrintFailure run() {
+        try {
+            const int repeat = takeCollatedCopies();
+            if (PrintFailure failure = openFiles(); failure.error != PrintError::None)
+                return failure;
+            setMargins();
+            printCopies(repeat);
+            return {};
+        } catch (const Stop& stop) {
+            target_.abort();
+            return stop.failure;
+        } catch (const std::exception& e) {
+            target_.abort();
+            return {PrintError::Failed, e.what()};
+        }
+    }
+
+private:
+    // A failure that ends the run between two drawing steps; caught in run().
+    struct Stop {
+        PrintFailure failure;
+    };
+
+    // Collated copies are printed by repeating the document, the printer set to one copy.
+    int takeCollatedCopies() {
+        int repeat = 1;
+        if (def_.Collate == 1 || (def_.Copies > 1 && rs_.CollateRequest)) {
+            rs_.CollateRequest = true;
+            repeat = def_.Copies;
+            def_.Collate = 0;
+            def_.Copies = 1;
+            QuillmarVdb().SetDevMode(def_);
+        } else if ((def_.DevModeFields & PrinterDeviceValues::fieldCollate) && def_.ColorMode == 1) {
+            QuillmarVdb().SetDevMode(def_);
+        }
+        return repeat;
+    }
+
+    PrintFailure openFiles() {
+        dpiX_ = target_.resolutionX();
+        dpiY_ = target_.resolutionY();
+        factorX_ = dpiX_ / 254.0;
+        factorY_ = dpiY_ / 254.0;
+        formPath_ = quillmar::TrimmedText(s_.FormFile);
+        hasForm_ = !formPath_.empty();
+        if (hasForm_) {
+            if (!quillmar::RegularFileExists(formPath_))
+                return {PrintError::FormNotFound, formPath_};
+            HensuuYomikomi(formPath_, def_.FormLeftMargin, def_.FormTopMargin);
+        }
+        if (s_.DataFile.empty())
+            return {PrintError::NoDataFile, {}};
+        if (!quillmar::RegularFileExists(s_.DataFile))
+            return {PrintError::DataNotFound, s_.DataFile};
+        if (!data_.Open(s_.DataFile))
+            return {PrintError::DataUnreadable, s_.DataFile};
+        if (hasForm_ && !form_.Open(formPath_))
+            return {PrintError::FormUnreadable, formPath_};
+        orientations_ = ReadPageOrientations(s_.DataFile, def_.Orientation);
+        return {};
+    }
+
+    void setMargins() {
+        // Margins: the layout counts from the paper's edge, the printer from its printable area.
+        PaperSize paper = PaperSizeMM(QuillmarVdb().GetPaper());
+        QuillmarVdb().ResetUserPaperSize();
+        const QRect area = target_.printableArea();
+        const int printableW = dpiX_ > 0 ? static_cast<int>(std::lround(area.width() * 25.4 / dpiX_)) : paper.width;
+        const int printableH = dpiY_ > 0 ? static_cast<int>(std::lround(area.height() * 25.4 / dpiY_)) : paper.height;
+        if (!paper.fromPrinter && target_.orientation() == 1)
+            std::swap(paper.width, paper.height);
+        if (paper.fromPrinter) {
+            paper.width = printableW + 20;
+            paper.height = printableH + 20;
+        }
+        s_.DrawLeftMargin = def_.LeftMargin - static_cast<int>(std::lround((paper.width - printableW) / 2.0)) * 10;
+        s_.DrawTopMargin = def_.TopMargin - static_cast<int>(std::lround((paper.height - printableH) / 2.0)) * 10;
+        s_.EvenShift = def_.EvenLeftShift;
+
+        QuillmarVdb().SetTTOption(1);
+        rs_.Selected = dialog_.PrintRange == PrintRangeKind::PageNumbers;
+        firstPage_ = rs_.Selected ? dialog_.FromPage : 1;
+        if (const int o = orientationOf(firstPage_ - 1); o >= 0 && o != target_.orientation())
+            target_.setOrientation(o);
+    }
+
+    void printCopies(int repeat) {
+        begin();
+        lastDefinitionPage_ = s_.LastDefinitionPage;
+        while (repeat > 0) {
+            printCopy();
+            repeat = rs_.Cancel ? 0 : repeat - 1;
+            if (repeat > 0) {
+                end();
+                target_.setOrientation(def_.Orientation);
+                begin();
+            }
+        }
+        if (rs_.Cancel) {
+            target_.abort();
+        } else {
+            end();
+            rs_.Completed = true;
+        }
+    }
+
+    void printCopy() {
+        data_.Reset();
+        s_.PrintPageNo = firstPage_;
+        rs_.PagesLeft = rs_.Selected ? dialog_.ToPage - dialog_.FromPage + 1 : dialog_.MaxPage;
+        pageShown_(0);
+        drawForm_ = def_.PrintFom && hasForm_;
+        formEnded_ = true;
+        if (drawForm_) {
+            form_.Reset();
+            if (rs_.Selected && CountPages(formPath_, false) > 1)
+                SkipPages(form_, firstPage_, true);
+            formEnded_ = drawLayer("FOM", form_, s_.PrintPageNo);
+        }
+        index_ = 0;
+        if (rs_.Selected) {
+            SkipPages(data_, firstPage_, false);
+            index_ = firstPage_ - 1;
+            if (const int o = orientationOf(index_); o >= 0 && o != target_.orientation()) {
+                target_.abort();
+                target_.setOrientation(o);
+                begin();
+            }
+        }
+        printDataPages();
+        if (drawForm_ && !rs_.Cancel && !rs_.Selected)
+            printTrailingFormPages();
+    }
+
+    // The cancel request is read after each page: a cancel given before the loop still draws one.
+    void printDataPages() {
+        bool dataEnded = false;
+        while (!dataEnded && rs_.PagesLeft > 0) {
+            try {
+                --rs_.PagesLeft;
+                dataEnded = drawLayer("DAT", data_, s_.PrintPageNo);
+                ++rs_.PagesDrawn;
+                ++index_;
+                if (!dataEnded && rs_.PagesLeft > 0)
+                    startNextPage();
+            } catch (...) {
+                rs_.Cancel = true;
+                throw;
+            }
+            ++s_.PrintPageNo;
+            if (cancel_.stopAfterPage()) {
+                rs_.Cancel = true;
+                break;
+            }
+        }
+    }
+
+    // An orientation change or a MESSAGE record starts a new document, else a new page follows.
+    void startNextPage() {
+        if (const int o = orientationOf(index_); o >= 0 && o != target_.orientation()) {
+            end();
+            target_.setOrientation(o);
+            showMessage();
+            begin();
+        } else if (!s_.PrintMessage.empty()) {
+            end();
+            showMessage();
+            begin();
+        } else if (!target_.newPage()) {
+            throw Stop{{PrintError::CannotNewPage, {}}};
+        }
+        pageShown_(s_.PrintPageNo);
+        if (drawForm_) {
+            if (formEnded_)
+                form_.Reset();
+            formEnded_ = drawLayer("FOM", form_, s_.PrintPageNo + 1);
+        }
+    }
+
+    // A form longer than the data goes on to its own end.
+    void printTrailingFormPages() {
+        while (!formEnded_) {
+            if (!target_.newPage())
+                throw Stop{{PrintError::CannotNewPage, {}}};
+            pageShown_(s_.PrintPageNo);
+            formEnded_ = drawLayer("FOM", form_, s_.PrintPageNo);
+            ++s_.PrintPageNo;
+        }
+    }
+
+    bool drawLayer(const char* layer, TPrintTextFile& file, int page) {
+        return DrawPage(layer, file, TCanvas{target_.painter(), true}, 0, 0, definitionIndex(page), page % 2 == 0,
+                        def_.Zoom, factorY_, factorX_, dpiX_);
+    }
+
+    int definitionIndex(int page) const {
+        const int p = page % (lastDefinitionPage_ + 1);
+        return (p == 0 ? lastDefinitionPage_ + 1 : p) - 1;
+    }
+
+    int orientationOf(int index) const {
+        if (index < 0 || index >= static_cast<int>(orientations_.size()))
+            return -1;
+        return orientations_[static_cast<std::size_t>(index)];
+    }
+
+    void begin() {
+        if (!target_.begin(rs_.JobName))
+            throw Stop{{PrintError::CannotBegin, {}}};
+    }
+
+    void end() {
+        if (!target_.end())
+            throw Stop{{PrintError::CannotEnd, {}}};
+    }
+
+    // A MESSAGE record's text, told between two documents; the box is the window thread's.
+    void showMessage() {
+        if (s_.PrintMessage.empty())
+            return;
+        const std::string text = s_.PrintMessage;
+        RunOnWindowThread([&text] { ui().messageBox(MsgDlgType::Information, text, mbOK); });
+    }
+
+    TQuillmarDEF& def_;
+    TQuillmarState& s_;
+    TPrintRunState& rs_;
+    const TStartPrintDlg::TPrintDialog& dialog_;
+    const TPrintCancel& cancel_;
+    const std::function<void(int)>& pageShown_;
+    PrintTarget target_;
+    TPrintTextFile data_, form_;
+    std::vector<int> orientations_;
+    std::string formPath_;
+    bool hasForm_ = false;
+    int dpiX_ = 0, dpiY_ = 0;
+    double factorX_ = 0, factorY_ = 0;
+    int firstPage_ = 1;
+    int lastDefinitionPage_ = 0;
+    bool drawForm_ = false;
+    bool formEnded_ = true;
+    int index_ = 0; // data pages read so far, counting the ones a page range skips
+};
+
+} // namespace
+
+PrintFailure PrintDocuments(IPrinter& device, const TStartPrintDlg::TPrintDialog& dialog, const TPrintCancel& cancel,
+                            const std::function<void(int page)>& pageShown) {
+    return PageLoop(device, dialog, cancel, pageShown).run();
+}
+
 // ---- TStartPrintDlg ----
 
 bool TStartPrintDlg::TPrintDialog::Execute() {
@@ -290,8 +603,14 @@ TNowPrintingdlg::TNowPrintingdlg(QWidget* parent) : QDialog(parent) {
 }
 
 void TNowPrintingdlg::CancelButtonClick() {
-    if (ui().messageBox(MsgDlgType::Confirmation, "印刷を中止しますか？", mbYes | mbNo) == mrYes)
-        PrintRunState().Cancel = true;
+    // The page loop holds at the end of its page until the question is answered.
+    cancel_.ask();
+    asking_ = true;
+    const bool yes = ui().messageBox(MsgDlgType::Confirmation, "印刷を中止しますか？", mbYes | mbNo) == mrYes;
+    asking_ = false;
+    cancel_.answer(yes);
+    if (pending_)
+        finishRun(*std::exchange(pending_, std::nullopt));
 }
 
 void TNowPrintingdlg::reject() { CancelButtonClick(); }
@@ -299,187 +618,44 @@ void TNowPrintingdlg::reject() { CancelButtonClick(); }
 void TNowPrintingdlg::PrintStart() {
     Timer->stop();
     disconnect(Timer, nullptr, this, nullptr);
-    TQuillmarDEF& def = QuillmarDef();
-    TQuillmarState& s = QuillmarState();
-    TPrintRunState& rs = PrintRunState();
-    TStartPrintDlg::TPrintDialog& dialog = rs.StartDlg->PrintDialog;
-    IPrinter& device = printer();
-    PrintTarget target(device, dialog.OutputFile);
-    TPrintTextFile data, form;
-    try {
-        int repeat = 1;
-        if (def.Collate == 1 || (def.Copies > 1 && rs.CollateRequest)) {
-            rs.CollateRequest = true;
-            repeat = def.Copies;
-            def.Collate = 0;
-            def.Copies = 1;
-            QuillmarVdb().SetDevMode(def);
-        } else if ((def.DevModeFields & PrinterDeviceValues::fieldCollate) && def.ColorMode == 1) {
-            QuillmarVdb().SetDevMode(def);
-        }
-        const int dpiX = target.resolutionX(), dpiY = target.resolutionY();
-        const double factorX = dpiX / 254.0, factorY = dpiY / 254.0;
-        const std::string formPath = quillmar::TrimmedText(s.FormFile);
-        const bool hasForm = !formPath.empty();
-        if (hasForm) {
-            if (!quillmar::RegularFileExists(formPath)) {
-                quillmar::ShowErrorBox("<" + formPath + "> が見つかりません。");
-                done(QDialog::Rejected);
-                return;
-            }
-            HensuuYomikomi(formPath, def.FormLeftMargin, def.FormTopMargin);
-        }
-        if (s.DataFile.empty()) {
-            quillmar::ShowErrorBox("印刷ファイルの指定がありません。");
-            done(QDialog::Rejected);
-            return;
-        }
-        if (!quillmar::RegularFileExists(s.DataFile)) {
-            quillmar::ShowErrorBox("<" + s.DataFile + "> が見つかりません。");
-            done(QDialog::Rejected);
-            return;
-        }
-        if (!data.Open(s.DataFile))
-            throw std::runtime_error("<" + s.DataFile + "> を読めません。");
-        if (hasForm && !form.Open(formPath))
-            throw std::runtime_error("<" + formPath + "> を読めません。");
-        const std::vector<int> orientations = ReadPageOrientations(s.DataFile, def.Orientation);
+    IPrinter* device = &printer();
+    const TStartPrintDlg::TPrintDialog* dialog = &PrintRunState().StartDlg->PrintDialog;
+    const TPrintCancel* cancel = &cancel_;
+    // The label belongs to the window thread: the page number reaches it through the thread's queue.
+    QPointer<QLabel> label(PageMessage);
+    auto pageShown = [label](int page) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [label, page] {
+                if (!label)
+                    return;
+                if (page > 0)
+                    label->setText(QString::asprintf("(Page=%d)", page));
+                else
+                    label->clear();
+            },
+            Qt::QueuedConnection);
+    };
+    WorkerOptions options;
+    options.inputWindow = this;
+    StartOnWorker(
+        this, [device, dialog, cancel, pageShown] { return PrintDocuments(*device, *dialog, *cancel, pageShown); },
+        [this](WorkerOutcome<PrintFailure> outcome) { finishRun(outcome.take()); }, options);
+}
 
-        // Margins: the layout counts from the paper's edge, the printer from its printable area.
-        PaperSize paper = PaperSizeMM(QuillmarVdb().GetPaper());
-        QuillmarVdb().ResetUserPaperSize();
-        const QRect area = target.printableArea();
-        const int printableW = dpiX > 0 ? static_cast<int>(std::lround(area.width() * 25.4 / dpiX)) : paper.width;
-        const int printableH = dpiY > 0 ? static_cast<int>(std::lround(area.height() * 25.4 / dpiY)) : paper.height;
-        if (!paper.fromPrinter && target.orientation() == 1)
-            std::swap(paper.width, paper.height);
-        if (paper.fromPrinter) {
-            paper.width = printableW + 20;
-            paper.height = printableH + 20;
-        }
-        s.DrawLeftMargin = def.LeftMargin - static_cast<int>(std::lround((paper.width - printableW) / 2.0)) * 10;
-        s.DrawTopMargin = def.TopMargin - static_cast<int>(std::lround((paper.height - printableH) / 2.0)) * 10;
-        s.EvenShift = def.EvenLeftShift;
-
-        QuillmarVdb().SetTTOption(1);
-        rs.Selected = dialog.PrintRange == PrintRangeKind::PageNumbers;
-        const int firstPage = rs.Selected ? dialog.FromPage : 1;
-        const auto orientationOf = [&](int index) {
-            return index >= 0 && index < static_cast<int>(orientations.size()) ? orientations[static_cast<std::size_t>(index)]
-                                                                               : -1;
-        };
-        if (const int o = orientationOf(firstPage - 1); o >= 0 && o != target.orientation())
-            target.setOrientation(o);
-        const auto begin = [&] {
-            if (!target.begin(rs.JobName))
-                throw std::runtime_error("印刷を開始できません。");
-        };
-        const auto end = [&] {
-            if (!target.end())
-                throw std::runtime_error("印刷を終了できません。");
-        };
-        const auto showMessage = [&] {
-            if (!s.PrintMessage.empty())
-                ui().messageBox(MsgDlgType::Information, s.PrintMessage, mbOK);
-        };
-        begin();
-        const int n = s.LastDefinitionPage;
-        while (repeat > 0) {
-            data.Reset();
-            s.PrintPageNo = firstPage;
-            rs.PagesLeft = rs.Selected ? dialog.ToPage - dialog.FromPage + 1 : dialog.MaxPage;
-            PageMessage->clear();
-            const auto canvas = [&] { return TCanvas{target.painter(), true}; };
-            const auto definitionIndex = [&](int page) {
-                int p = page % (n + 1);
-                return (p == 0 ? n + 1 : p) - 1;
-            };
-            const bool drawForm = def.PrintFom && hasForm;
-            bool formEnded = true;
-            if (drawForm) {
-                form.Reset();
-                if (rs.Selected && CountPages(formPath, false) > 1)
-                    SkipPages(form, firstPage, true);
-                formEnded = DrawPage("FOM", form, canvas(), 0, 0, definitionIndex(s.PrintPageNo), s.PrintPageNo % 2 == 0,
-                                     def.Zoom, factorY, factorX, dpiX);
-            }
-            int i = 0;
-            if (rs.Selected) {
-                SkipPages(data, firstPage, false);
-                i = firstPage - 1;
-                if (const int o = orientationOf(i); o >= 0 && o != target.orientation()) {
-                    target.abort();
-                    target.setOrientation(o);
-                    begin();
-                }
-            }
-            bool dataEnded = false;
-            // The cancel flag is read after each page: a cancel given before the loop still draws one.
-            while (!dataEnded && rs.PagesLeft > 0) {
-                try {
-                    --rs.PagesLeft;
-                    dataEnded = DrawPage("DAT", data, canvas(), 0, 0, definitionIndex(s.PrintPageNo),
-                                         s.PrintPageNo % 2 == 0, def.Zoom, factorY, factorX, dpiX);
-                    ++rs.PagesDrawn;
-                    ++i;
-                    if (!dataEnded && rs.PagesLeft > 0) {
-                        if (const int o = orientationOf(i); o >= 0 && o != target.orientation()) {
-                            end();
-                            target.setOrientation(o);
-                            showMessage();
-                            begin();
-                        } else if (!s.PrintMessage.empty()) {
-                            end();
-                            showMessage();
-                            begin();
-                        } else if (!target.newPage()) {
-                            throw std::runtime_error("改ページできません。");
-                        }
-                        PageMessage->setText(QString::asprintf("(Page=%d)", s.PrintPageNo));
-                        if (drawForm) {
-                            if (formEnded)
-                                form.Reset();
-                            formEnded = DrawPage("FOM", form, canvas(), 0, 0, definitionIndex(s.PrintPageNo + 1),
-                                                 (s.PrintPageNo + 1) % 2 == 0, def.Zoom, factorY, factorX, dpiX);
-                        }
-                    }
-                } catch (...) {
-                    rs.Cancel = true;
-                    throw;
-                }
-                ++s.PrintPageNo;
-                // The cancel button and its question answer between pages.
-                QCoreApplication::processEvents();
-                if (rs.Cancel)
-                    break;
-            }
-            if (drawForm && !rs.Cancel && !rs.Selected) {
-                while (!formEnded) {
-                    if (!target.newPage())
-                        throw std::runtime_error("改ページできません。");
-                    PageMessage->setText(QString::asprintf("(Page=%d)", s.PrintPageNo));
-                    formEnded = DrawPage("FOM", form, canvas(), 0, 0, definitionIndex(s.PrintPageNo),
-                                         s.PrintPageNo % 2 == 0, def.Zoom, factorY, factorX, dpiX);
-                    ++s.PrintPageNo;
-                }
-            }
-            repeat = rs.Cancel ? 0 : repeat - 1;
-            if (repeat > 0) {
-                end();
-                target.setOrientation(def.Orientation);
-                begin();
-            }
-        }
-        if (rs.Cancel) {
-            target.abort();
-        } else {
-            end();
-            rs.Completed = true;
-        }
-    } catch (const std::exception& e) {
-        target.abort();
-        quillmar::WriteErrorLog(std::string("PRINT.メイン:") + e.what());
+void TNowPrintingdlg::finishRun(const PrintFailure& failure) {
+    if (asking_) {
+        // The cancel question is still open: the window closes once it has been answered.
+        pending_ = failure;
+        return;
     }
+    if (PrintErrorShownInBox(failure.error)) {
+        quillmar::ShowErrorBox(PrintErrorText(failure));
+        done(QDialog::Rejected);
+        return;
+    }
+    if (failure.error != PrintError::None)
+        quillmar::WriteErrorLog("PRINT.メイン:" + PrintErrorText(failure));
     done(QDialog::Accepted);
 }
 
@@ -505,7 +681,7 @@ int TQuillmarRuns::PrintDataFile(TQuillmarDEF& block) {
         s.FormFile = block.FormFile;
         s.PrintPageNo = 1;
         if (!quillmar::RegularFileExists(s.DataFile)) {
-            quillmar::ShowErrorBox("<" + s.DataFile + "> が見つかりません。");
+            quillmar::ShowErrorBox(PrintErrorText({PrintError::DataNotFound, s.DataFile}));
             rs.StartDlg = nullptr;
             return 0;
         }
@@ -513,14 +689,14 @@ int TQuillmarRuns::PrintDataFile(TQuillmarDEF& block) {
             TPrintTextFile file;
             const std::string first = file.Open(s.DataFile) ? file.ReadLine() : std::string();
             if (first.compare(0, 10, "*QUILLMAR*") != 0) {
-                quillmar::ShowErrorBox("<QUILLMAR>印刷データではありません。");
+                quillmar::ShowErrorBox(PrintErrorText({PrintError::NotPrintData, {}}));
                 rs.StartDlg = nullptr;
                 return 0;
             }
         }
         const std::string formPath = quillmar::TrimmedText(s.FormFile);
         if (!formPath.empty() && !quillmar::RegularFileExists(formPath)) {
-            quillmar::ShowErrorBox("<" + formPath + "> が見つかりません。");
+            quillmar::ShowErrorBox(PrintErrorText({PrintError::FormNotFound, formPath}));
             rs.StartDlg = nullptr;
             return 0;
         }

@@ -263,9 +263,8 @@ void TxAnimeProgressDialog::freeForm() {
 }
 
 bool TxAnimeProgressDialog::Wait(int Milliseconds) {
-    const auto target = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
-    while (std::chrono::steady_clock::now() < target)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // One sleep: polling the clock would only burn the processor for the same wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, Milliseconds)));
     return true;
 }
 

@@ -106,7 +106,7 @@ public:
 
     void Execute(QWidget* Form);
     int Close();
-    // Waits by polling the clock without processing events.
+    // Waits without processing events.
     static bool Wait(int Milliseconds);
 
     // The window's controls while it exists.

@@ -1,10 +1,13 @@
 // Long work on the worker: what it returns and throws reaches the caller, the window thread keeps
 // running its timers and painting while it waits, input to the windows is dropped meanwhile (except in
 // the window named for a cancel button and while a step handed back to the window thread runs), and a
-// cancel button sets the flag the work reads.
+// cancel button sets the flag the work reads. Started without a wait, the work's outcome reaches a
+// callback on the window thread while the caller's own event loop runs; the pause holds the window
+// thread in a loop that paints and takes no input.
 #include "platform/worker.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -327,6 +330,132 @@ TEST_F(WorkerTest, StepHandedBackRunsOnTheWindowThreadWithInputOpen) {
     QThread* inPlace = nullptr;
     RunOnWindowThread([&] { inPlace = QThread::currentThread(); });
     EXPECT_EQ(inPlace, windowThread());
+}
+
+// Started without a wait: the caller returns before the work ends, the outcome arrives on the window
+// thread in the caller's own event loop, with the result or the exception the work let pass.
+TEST_F(WorkerTest, StartedWorkHandsItsOutcomeToTheWindowThreadLater) {
+    struct Seen {
+        bool called = false;
+        QThread* calledOn = nullptr;
+        std::string value;
+        std::string error;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<int>()> work;
+        std::string value;
+        std::string error;
+    } cases[] = {
+        {"a result that can only be moved", [] { return std::make_unique<int>(42); }, "42", ""},
+        {"an exception keeps its type and text",
+         []() -> std::unique_ptr<int> { throw CodedError("印刷を開始できません。", 3); }, "", "3:印刷を開始できません。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto release = std::make_shared<QSemaphore>();
+        auto seen = std::make_shared<Seen>();
+        QThread* ranOn = nullptr;
+        StartOnWorker(
+            window.get(),
+            [release, &ranOn, work = c.work] {
+                ranOn = QThread::currentThread();
+                // Held until the caller has returned: the start does not wait for the work.
+                if (!release->tryAcquire(1, kBoundMs))
+                    throw std::runtime_error("never released");
+                return work();
+            },
+            [seen](WorkerOutcome<std::unique_ptr<int>> outcome) {
+                seen->called = true;
+                seen->calledOn = QThread::currentThread();
+                try {
+                    seen->value = std::to_string(*outcome.take());
+                } catch (const CodedError& e) {
+                    seen->error = std::to_string(e.code) + ":" + e.what();
+                }
+            });
+        EXPECT_FALSE(seen->called) << "the outcome came before the caller returned";
+        release->release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seen->called; }, kBoundMs));
+        EXPECT_EQ(seen->calledOn, windowThread());
+        EXPECT_NE(ranOn, windowThread());
+        EXPECT_EQ(seen->value, c.value);
+        EXPECT_EQ(seen->error, c.error);
+    }
+}
+
+// Until the outcome arrives the windows take no input except the named window's; in the callback
+// they take it again (its box must be answerable). A destroyed context gets no callback.
+TEST_F(WorkerTest, StartedWorkKeepsInputClosedUntilItsOutcome) {
+    QWidget progress;
+    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), &progress);
+    CancelFlag flag;
+    QObject::connect(cancel, &QPushButton::clicked, [&] { flag.cancel(); });
+    progress.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress));
+    WorkerOptions options;
+    options.inputWindow = &progress;
+    auto clicked = std::make_shared<QSemaphore>();
+    bool done = false;
+    int clicksInCallback = -1;
+    StartOnWorker(
+        window.get(),
+        [&flag, clicked] {
+            clicked->tryAcquire(1, kBoundMs);
+            return flag.cancelled();
+        },
+        [&](WorkerOutcome<bool> outcome) {
+            EXPECT_TRUE(outcome.take()) << "the cancel button's click reached the work";
+            QTest::mouseClick(window->button, Qt::LeftButton);
+            clicksInCallback = window->clicks;
+            done = true;
+        },
+        options);
+    QTest::mouseClick(window->button, Qt::LeftButton);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(window->clicks, 0) << "a click outside the named window was taken";
+    clicked->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kBoundMs));
+    EXPECT_EQ(clicksInCallback, 1);
+
+    auto ended = std::make_shared<QSemaphore>();
+    bool calledAfterDestroy = false;
+    auto context = std::make_unique<QObject>();
+    StartOnWorker(
+        context.get(), [ended] { ended->tryAcquire(1, kBoundMs); },
+        [&](WorkerOutcome<void>) { calledAfterDestroy = true; });
+    context.reset();
+    ended->release();
+    // The end is seen when input opens again.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QTest::mouseClick(window->button, Qt::LeftButton);
+            return window->clicks > 1;
+        },
+        kBoundMs));
+    EXPECT_FALSE(calledAfterDestroy);
+}
+
+// The pause runs the window thread's timers and paints, drops input, and ends after its time.
+TEST_F(WorkerTest, PauseKeepsTheWindowsPaintedAndTakesNoInput) {
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        if (ticks == 1)
+            QTest::mouseClick(window->button, Qt::LeftButton);
+    });
+    timer.start();
+    QElapsedTimer clock;
+    clock.start();
+    PauseWindowThread(100);
+    timer.stop();
+    EXPECT_GE(clock.elapsed(), 100);
+    EXPECT_GE(ticks, 1);
+    EXPECT_EQ(window->clicks, 0);
+    QTest::mouseClick(window->button, Qt::LeftButton);
+    EXPECT_EQ(window->clicks, 1);
 }
 
 } // namespace
