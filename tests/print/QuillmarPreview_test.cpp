@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -608,6 +610,99 @@ TEST_F(PreviewTest, KeysWalkTheToolBar) {
     const int zoom = form->Zoom();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus);
     EXPECT_EQ(form->Zoom(), preview::ZoomIn(zoom));
+}
+
+// Files nobody should give the preview, and some that arrive anyway: each ends with a refusal or with
+// a page drawn (and at most the box the file earns), never with a crash or a window that stops.
+TEST_F(PreviewTest, HostileFilesEndWithAMessageOrAPage) {
+    const std::filesystem::path dir = folder_ / "hostile";
+    std::filesystem::create_directories(dir);
+    auto write = [&](const std::string& name, const std::string& utf8) {
+        return writePrintFile("hostile/" + name, utf8);
+    };
+    const std::string marker = "*QUILLMAR*" + std::string(60, '*') + "\r\n";
+    const std::string self = (dir / "self.dat").string();
+    const std::string formA = (dir / "a.qlf").string(), formB = (dir / "b.qlf").string();
+    write("a.qlf", "FORM;" + formB + ";TRUE;10;10;\r\nTEXT;100;100;A;\r\n");
+    write("b.qlf", "FORM;" + formA + ";TRUE;10;10;\r\nTEXT;100;200;B;\r\n");
+    const std::string fifo = (dir / "pipe.dat").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string empty = write("empty.dat", "");
+    const std::string big = (dir / "big.dat").string();
+    writeFile(big, marker);
+    std::filesystem::resize_file(big, static_cast<std::uintmax_t>(quillmar::maxPrintFileBytes) + 1);
+    std::string manyTexts = marker;
+    for (int k = 0; k < 1000000; ++k)
+        manyTexts += "TEXT;100;100;M;\r\n";
+    const std::string longText(20000, 'W');
+
+    struct Case {
+        const char* name;
+        std::string data, form;
+        std::string box;   // the one box shown, empty for none
+        bool page;         // a page was drawn (else the window did not open)
+        std::string log;   // a part of the error log, empty when not checked
+    };
+    const Case cases[] = {
+        {"a data file that includes itself", write("self.dat", marker + "FORM;" + self + ";FALSE;0;0;\r\nTEXT;1;1;S;"),
+         "", "", true, "フォームが自分自身を含むか"},
+        {"two forms naming each other", write("ab.dat", marker + "FORM;" + formA + ";TRUE;0;0;\r\n"), "", "", true,
+         "フォームが自分自身を含むか"},
+        {"a form naming the other as background", write("plain.dat", marker + "TEXT;1;1;P;\r\n"), formB, "", true, ""},
+        {"a line series of 2^31 - 1", write("sline.dat", marker + "SLINE;1000;100;400;2147483647;1;0;黒;;10;\r\n"), "",
+         "", true, ""},
+        {"a count beyond the integers", write("sline2.dat", marker + "SLINE;1000;100;400;2147483648;1;0;黒;;10;\r\n"),
+         "", parameterErrorText, true, ""},
+        {"a memo of huge sizes",
+         write("memo.dat", marker + "MEMO;-2000000000;-2000000000;2000000000;2000000000;" + longText +
+                               ";2000000000;;1000;;黒;\r\n"),
+         "", "", true, ""},
+        {"huge pens, fonts and positions",
+         write("huge.dat", marker + "LINE;-2147483647;0;2147483647;100;2147483647;2;黒;\r\n"
+                                    "BOX;0;0;2000000000;2000000000;2000000000;6;黒;白;0;\r\n"
+                                    "TEXT;2000000000;-2000000000;X;;2000000000;;黒;OFF;;2000000000;1;\r\n"
+                                    "VTEXT;100;100;縦書き;;2000000;;黒;OFF;;2000000000;0;\r\n"
+                                    "MARUMOJI;100;100;2000000000;丸;;2000000000;B;黒;\r\n"
+                                    "RRECT;0;0;100;100;2000000000;2000000000;2000000000;0;黒;白;0;\r\n"),
+         "", "", true, ""},
+        {"a million text records on one page", write("many.dat", manyTexts), "", "", true, "件を描画しません"},
+        {"a pipe named by a form record", write("fifoform.dat", marker + "FORM;" + fifo + ";TRUE;0;0;\r\nTEXT;1;1;F;\r\n"),
+         "", "", true, ""},
+        {"a device named by a form record", write("zeroform.dat", marker + "FORM;/dev/zero;FALSE;0;0;\r\n"), "", "",
+         true, ""},
+        {"a pipe as data file", fifo, "", "<" + fifo + "> が見つかりません。", false, ""},
+        {"a device as data file", "/dev/zero", "", "</dev/zero> が見つかりません。", false, ""},
+        {"a pipe as form file", write("d.dat", marker + "TEXT;1;1;D;\r\n"), fifo, "<" + fifo + "> が見つかりません。",
+         false, ""},
+        {"a folder as data file", dir.string(), "", "<" + dir.string() + "> が見つかりません。", false, ""},
+        {"an empty data file", empty, "", notPrintDataText, false, ""},
+        {"a data file beyond the size a report has", big, "", notPrintDataText, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui_->clear();
+        std::filesystem::remove(folder_ / "docs/Quillmar_Error.log");
+        if (!c.box.empty())
+            ui_->answer(mrOk);
+        TQuillmarDEF b = block(c.data);
+        b.FormFile = c.form;
+        auto form = open(b);
+        EXPECT_EQ(form != nullptr, c.page);
+        if (form) {
+            form->PaintBox()->grab();
+            QApplication::processEvents();
+            EXPECT_GE(form->PaintCount(), 1);
+        }
+        if (c.box.empty()) {
+            EXPECT_TRUE(ui_->boxes().empty());
+        } else {
+            ASSERT_EQ(ui_->boxes().size(), 1u);
+            EXPECT_EQ(ui_->boxes()[0].text, c.box);
+        }
+        if (!c.log.empty()) {
+            EXPECT_TRUE(holds(logText(), c.log)) << logText();
+        }
+    }
 }
 
 } // namespace
