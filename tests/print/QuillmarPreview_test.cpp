@@ -1,6 +1,7 @@
 // The preview window: its rules as tables, and the window itself offscreen over the PDF folder
 // printer, with the boxes through the scripted UI double.
 #include "platform/uiservice_double.h"
+#include "platform/uiservice_qt.h"
 #include "print/QuillmarEdit.h"
 #include "print/QuillmarMargin.h"
 #include "print/QuillmarPreview.h"
@@ -10,6 +11,7 @@
 #include "render_test_support.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProcess>
@@ -703,6 +705,42 @@ TEST_F(PreviewTest, HostileFilesEndWithAMessageOrAPage) {
             EXPECT_TRUE(holds(logText(), c.log)) << logText();
         }
     }
+}
+
+// The preview's print goes through the program's print dialog to its PDF printer: each print is a new
+// "<job>-<n>.pdf", and a file already there is never written over.
+TEST_F(PreviewTest, PrintingToThePdfPrinterNeverReplacesAFile) {
+    TQuillmarDEF b = block(writePrintFile("three.dat", dataFile(3)));
+    auto form = open(b);
+    ASSERT_TRUE(form);
+    std::filesystem::create_directories(out_);
+    writeFile(out_ + "/document-1.pdf", "kept");
+    QtUiService qt;
+    ScopedService<UiService> real{qt};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QTimer::singleShot(0, [&] {
+            QWidget* dlg = QApplication::activeModalWidget();
+            auto* printers = dlg ? dlg->findChild<QComboBox*>("printerCombo") : nullptr;
+            if (!printers) {
+                ADD_FAILURE() << "the print dialog does not offer the program's printers";
+                if (dlg)
+                    dlg->close();
+                return;
+            }
+            EXPECT_GE(printers->findText(pdfPrinterName), 0);
+            printers->setCurrentIndex(printers->findText(pdfPrinterName));
+            QTest::keyClick(dlg, Qt::Key_Return);
+        });
+        form->PrintButtonClick();
+    }
+    EXPECT_EQ(readBytes(out_ + "/document-1.pdf"), "kept");
+    for (const char* name : {"/document-2.pdf", "/document-3.pdf"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(std::filesystem::exists(out_ + name)) << ::testing::PrintToString(documents());
+        EXPECT_EQ(pdfPages(out_ + name).size(), 3u);
+    }
+    EXPECT_EQ(documents().size(), 3u);
 }
 
 } // namespace
