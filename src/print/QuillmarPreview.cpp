@@ -66,9 +66,19 @@ void setIcons(Ui::TImageDispForm& u, QStyle* style) {
     u.ZoomInButton->setText(QStringLiteral("＋"));
     u.ZoomOutButton->setText(QStringLiteral("－"));
     u.CurrentPage->setText(QStringLiteral("頁"));
+    u.ImageOut->setText(QStringLiteral("保"));
+    u.ImageOpen->setText(QStringLiteral("読"));
+    u.ImageOpenCancel->setText(QStringLiteral("戻"));
+}
+
+bool& fileButtonsShown() {
+    static bool shown = false;
+    return shown;
 }
 
 } // namespace
+
+void SetPreviewFileButtons(bool shown) { fileButtonsShown() = shown; }
 
 TPreviewRun& LastPreviewRun() {
     static TPreviewRun run;
@@ -123,6 +133,15 @@ TImageDispForm::TImageDispForm(QWidget* owner) : QDialog(owner), ui_(std::make_u
     connect(ui_->CurrentPage, &QToolButton::clicked, this, &TImageDispForm::CurrentPageClick);
     connect(ui_->PrevPaper, &QToolButton::clicked, this, &TImageDispForm::PrevPaperClick);
     connect(ui_->NextPaper, &QToolButton::clicked, this, &TImageDispForm::NextPaperClick);
+    connect(ui_->ImageOut, &QToolButton::clicked, this, &TImageDispForm::ImageSave_Click);
+    connect(ui_->ImageOpen, &QToolButton::clicked, this, &TImageDispForm::ImageOpen_Click);
+    connect(ui_->ImageOpenCancel, &QToolButton::clicked, this, &TImageDispForm::ImageOpenCancel_Click);
+    if (fileButtonsShown()) {
+        for (QToolButton* b : {ui_->ImageOut, ui_->ImageOpen, ui_->ImageOpenCancel})
+            b->setVisible(true);
+        ui_->ImageOut->setEnabled(true);
+        ui_->ImageOpen->setEnabled(true);
+    }
 }
 
 TImageDispForm::~TImageDispForm() = default;

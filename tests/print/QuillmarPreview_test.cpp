@@ -11,6 +11,7 @@
 #include "render_test_support.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -741,6 +742,248 @@ TEST_F(PreviewTest, PrintingToThePdfPrinterNeverReplacesAFile) {
         EXPECT_EQ(pdfPages(out_ + name).size(), 3u);
     }
     EXPECT_EQ(documents().size(), 3u);
+}
+
+// ---- saved previews ----
+
+namespace {
+
+// A report written by hand: its header, then pages of one text record each, `extra` on page 1.
+std::string savedReport(const std::vector<std::string>& header, int pages, const std::vector<std::string>& extra = {}) {
+    std::string text = "*QUILLMAR*" + std::string(60, '*') + "\r\n";
+    for (const std::string& line : header)
+        text += line + "\r\n";
+    for (const std::string& line : extra)
+        text += line + "\r\n";
+    for (int k = 1; k <= pages; ++k) {
+        text += "TEXT;200;500;PAGE-" + std::to_string(k) + ";\r\n";
+        if (k < pages)
+            text += "E;\r\n";
+    }
+    return text;
+}
+
+// A scripted UI that, once, runs `during` while its file dialog is open.
+class ReenteringUi : public ScriptedUiService {
+public:
+    std::function<void()> during;
+    FileDialogAnswer fileDialog(const FileDialogRequest& request) override {
+        if (during) {
+            const auto run = std::move(during);
+            during = nullptr;
+            run();
+        }
+        return ScriptedUiService::fileDialog(request);
+    }
+};
+
+} // namespace
+
+TEST_F(PreviewTest, TheFileButtonsStayHiddenInTheProgram) {
+    TQuillmarDEF b = block(writePrintFile("three.dat", dataFile(3)));
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown);
+        SetPreviewFileButtons(shown);
+        auto form = open(b);
+        ASSERT_TRUE(form);
+        for (const char* name : {"ImageOut", "ImageOpen", "ImageOpenCancel"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(button(*form, name)->isVisible(), shown);
+            EXPECT_EQ(button(*form, name)->isEnabled(), shown && std::string(name) != "ImageOpenCancel");
+        }
+    }
+    SetPreviewFileButtons(false);
+}
+
+TEST_F(PreviewTest, SavingOpeningAndGoingBack) {
+    const std::string saves = folder_ / "saves";
+    std::filesystem::create_directories(saves);
+    const std::string background = writePrintFile("bg.qlf", "TEXT;100;100;BG;\r\n");
+    const std::string sub1 = writePrintFile("sub1.qlf", "TEXT;1;1;S1;\r\n");
+    const std::string sub2 = writePrintFile("sub2.qlf", "TEXT;1;1;S2;\r\n");
+    const std::string picture = folder_ / "pic.bmp";
+    QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(picture), "BMP");
+    const std::vector<std::string> header{
+        "*TITLE=固定資産一覧", "*FORMFILE=" + background, "*PAPERSIZE=12", "*OUTPUTPAPER=13", "*ORIENTATION=1",
+        "*TOPMARGIN=30", "*LEFTMARGIN=-20", "*NETC1=$0000FF", "*NETC2=$00FF00", "*USERC1=$123456",
+        "*USERC2=$654321", "*FORMPRINT=FALSE"};
+    const std::vector<std::string> records{
+        "FORM;" + sub1 + ";TRUE;10;20;", "FORM;" + sub2 + ";FALSE;30;40;", "IMAGE;1;2;3;4;" + picture + ";1;",
+        "CHART;売上;10;20;30;40;0;", "CHART;費用;50;60;70;80;1;"};
+    const std::string reportA = writePrintFile("a.dat", savedReport(header, 3, records));
+
+    // Report A, with its form, saved as "r1".
+    {
+        TQuillmarDEF b = block(reportA);
+        b.FormFile = background;
+        b.Title = "/reports/固定資産一覧.dat";
+        auto form = open(b);
+        ASSERT_TRUE(form);
+        ui_->answerFile(saves + "/r1.qlp");
+        form->ImageSave_Click();
+        ASSERT_EQ(ui_->boxes().size(), 1u);
+        const FileDialogRequest& asked = ui_->boxes()[0].fileDialog;
+        const std::string documents = folder_ / "docs";
+        EXPECT_TRUE(asked.save);
+        EXPECT_EQ(asked.defaultExt, "qlp");
+        EXPECT_EQ(asked.filter, "印刷（プレビュー）ファイルの保存 |*.qlp;");
+        EXPECT_EQ(asked.initialDir, documents);
+        EXPECT_EQ(asked.fileName, documents + "/固定資産一覧.qlp");
+    }
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(saves))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"r1.qlf", "r1.qlp", "r1_FORMAT-1.qlf", "r1_FORMAT-2.qlf", "r1_pic.bmp"}));
+    std::vector<std::string> savedHeader = header;
+    savedHeader[1] = "*FORMFILE=" + saves + "/r1.qlf";
+    const std::string expected =
+        savedReport(savedHeader, 3,
+                    {"FORM;" + saves + "/r1_FORMAT-1.qlf;TRUE;10;20;", "FORM;" + saves + "/r1_FORMAT-2.qlf;FALSE;30;40;",
+                     "IMAGE;1;2;3;4;" + saves + "/r1_pic.bmp;0;", "IMAGE;10;20;30;40;" + saves + "/r1_CHART.WMF;0;",
+                     "CHART;費用;50;60;70;80;1;"});
+    EXPECT_EQ(readBytes(saves + "/r1.qlp"), cp932::fromUtf8(expected)) << "CP932, CR LF, other lines unchanged";
+    EXPECT_EQ(readBytes(saves + "/r1.qlf"), readBytes(background));
+    EXPECT_EQ(readBytes(saves + "/r1_FORMAT-2.qlf"), readBytes(sub2));
+    EXPECT_EQ(readBytes(saves + "/r1_pic.bmp"), readBytes(picture));
+    EXPECT_TRUE(holds(logText(), "PREVIEW.Text作成:")) << logText();
+
+    // Report B of five pages without a form opens "r1" and goes back.
+    ui_->clear();
+    TQuillmarDEF b = block(writePrintFile("b.dat", dataFile(5)));
+    auto form = open(b);
+    ASSERT_TRUE(form);
+    TQuillmarDEF& g = QuillmarDef();
+    const TQuillmarDEF before = g;
+    form->DispNext();
+    ui_->answerFile(saves + "/r1.qlp");
+    form->ImageOpen_Click();
+    ASSERT_EQ(ui_->boxes().size(), 1u);
+    EXPECT_FALSE(ui_->boxes()[0].fileDialog.save);
+    EXPECT_EQ(ui_->boxes()[0].fileDialog.filter, "印刷（プレビュー）ファイルの読込 |*.qlp;");
+    EXPECT_EQ(QuillmarState().DataFile, saves + "/r1.qlp");
+    EXPECT_EQ(QuillmarState().FormFile, saves + "/r1.qlf");
+    EXPECT_EQ(labelText(*form, "WherePage"), "1/3");
+    EXPECT_EQ(g.PaperSize, 12);
+    EXPECT_EQ(g.OutPutPaper, 13);
+    EXPECT_EQ(g.Orientation, 1);
+    EXPECT_EQ(g.TopMargin, 30);
+    EXPECT_EQ(g.LeftMargin, -20);
+    EXPECT_EQ(g.NetColor1, 0x0000FFu);
+    EXPECT_EQ(g.NetColor2, 0x00FF00u);
+    EXPECT_EQ(g.UserColor1, 0x123456u);
+    EXPECT_EQ(g.UserColor2, 0x654321u);
+    EXPECT_FALSE(g.PrintFom);
+    EXPECT_EQ(printer().orientation(), 1) << "the saved pages' orientation";
+    EXPECT_TRUE(button(*form, "ImageOpenCancel")->isEnabled());
+    const int painted = form->PaintCount();
+    form->PaintBox()->grab();
+    EXPECT_GT(form->PaintCount(), painted);
+
+    form->ImageOpenCancel_Click();
+    EXPECT_EQ(QuillmarState().DataFile, b.DataFile);
+    EXPECT_EQ(QuillmarState().FormFile, "");
+    EXPECT_EQ(labelText(*form, "WherePage"), "1/5");
+    EXPECT_EQ(g.PaperSize, before.PaperSize);
+    EXPECT_EQ(g.OutPutPaper, before.OutPutPaper);
+    EXPECT_EQ(g.Orientation, before.Orientation);
+    EXPECT_EQ(g.TopMargin, before.TopMargin);
+    EXPECT_EQ(g.LeftMargin, before.LeftMargin);
+    EXPECT_EQ(g.NetColor1, before.NetColor1);
+    EXPECT_EQ(g.UserColor2, before.UserColor2);
+    EXPECT_EQ(g.PrintFom, before.PrintFom);
+    EXPECT_EQ(printer().orientation(), 0);
+    EXPECT_FALSE(button(*form, "ImageOpenCancel")->isEnabled());
+}
+
+TEST_F(PreviewTest, OpeningWhatIsNoSavedPreviewChangesNothing) {
+    const std::string marker = "*QUILLMAR*" + std::string(60, '*') + "\r\n";
+    const std::string foreign = writePrintFile("foreign.qlp", "QUILLMAR*" + std::string(61, '*') + "\r\nTEXT;1;1;X;\r\n");
+    const std::string noOutputPaper = writePrintFile("plain.qlp", marker + "*PAPERSIZE=8\r\nTEXT;1;1;X;\r\nE;\r\n");
+    const std::string formGone =
+        writePrintFile("gone.qlp", marker + "*FORMFILE=" + (folder_ / "gone.qlf") + "\r\nTEXT;1;1;X;\r\n");
+    struct Case {
+        const char* name;
+        std::function<void()> script;
+        std::string box;
+        bool opened;
+        int outputPaper;
+    };
+    const Case cases[] = {
+        {"a cancelled dialog", [&] { ui_->cancel(); }, "", false, 0},
+        {"a file that is not a saved preview", [&] { ui_->answerFile(foreign).answer(mrOk); },
+         "[QUILLMAR]印刷ファイルではありません。", false, 0},
+        {"a missing file", [&] { ui_->answerFile(folder_ / "missing.qlp"); }, "", false, 0},
+        {"a form file that is gone", [&] { ui_->answerFile(formGone); }, "", false, 0},
+        {"no output paper line", [&] { ui_->answerFile(noOutputPaper); }, "", true, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui_->clear();
+        TQuillmarDEF b = block(writePrintFile("b.dat", dataFile(5)));
+        auto form = open(b);
+        ASSERT_TRUE(form);
+        c.script();
+        form->ImageOpen_Click();
+        ASSERT_EQ(ui_->boxes().size(), c.box.empty() ? 1u : 2u);
+        if (!c.box.empty()) {
+            EXPECT_EQ(ui_->boxes()[1].text, c.box);
+        }
+        EXPECT_EQ(QuillmarState().DataFile == b.DataFile, !c.opened);
+        EXPECT_EQ(labelText(*form, "WherePage"), c.opened ? "1/2" : "1/5");
+        EXPECT_EQ(button(*form, "ImageOpenCancel")->isEnabled(), c.opened);
+        EXPECT_EQ(QuillmarDef().OutPutPaper, c.outputPaper);
+        const int painted = form->PaintCount();
+        form->PaintBox()->grab();
+        EXPECT_GT(form->PaintCount(), painted) << "the page paints again";
+    }
+}
+
+TEST_F(PreviewTest, TheFileHandlersWaitForEachOtherAndPaintAgainAfterwards) {
+    ReenteringUi reentering;
+    ScopedService<UiService> installed{reentering};
+    TQuillmarDEF b = block(writePrintFile("b.dat", dataFile(5)));
+    auto form = open(b);
+    ASSERT_TRUE(form);
+    const std::string saves = folder_ / "saves";
+    struct Case {
+        const char* name;
+        std::function<void()> handler;
+    };
+    const Case cases[] = {
+        {"save", [&] { form->ImageSave_Click(); }},
+        {"open", [&] { form->ImageOpen_Click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reentering.clear();
+        int paintedDuring = -1, paintsBefore = 0;
+        reentering.during = [&] {
+            paintsBefore = form->PaintCount();
+            form->ImageSave_Click();
+            form->ImageOpen_Click();
+            form->ImageOpenCancel_Click();
+            form->PaintBox()->grab();
+            paintedDuring = form->PaintCount();
+        };
+        reentering.cancel();
+        c.handler();
+        EXPECT_EQ(reentering.boxes().size(), 1u) << "no second dialog while the first is open";
+        EXPECT_EQ(paintedDuring, paintsBefore) << "the paint handler was detached";
+        const int painted = form->PaintCount();
+        form->PaintBox()->grab();
+        EXPECT_GT(form->PaintCount(), painted) << "attached again after the cancelled dialog";
+    }
+
+    // A save that fails: its folder is a file. The error goes to the log, and the page paints again.
+    writeFile(folder_ / "afile", "x");
+    reentering.clear();
+    reentering.answerFile(folder_ / "afile/r1.qlp");
+    form->ImageSave_Click();
+    EXPECT_TRUE(holds(logText(), "PREVIEW.Text作成:")) << logText();
+    const int painted = form->PaintCount();
+    form->PaintBox()->grab();
+    EXPECT_GT(form->PaintCount(), painted);
 }
 
 } // namespace
