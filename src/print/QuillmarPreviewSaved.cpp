@@ -37,6 +37,21 @@ std::string titleStem(const std::string& title) {
     return name;
 }
 
+// The block values a saved preview brings with it, and the report's own kept while it is shown.
+template <typename Values>
+void putValues(TQuillmarDEF& g, const Values& v) {
+    g.PaperSize = v.PaperSize;
+    g.OutPutPaper = v.OutPutPaper;
+    g.Orientation = v.Orientation;
+    g.TopMargin = v.TopMargin;
+    g.LeftMargin = v.LeftMargin;
+    g.NetColor1 = v.NetColor1;
+    g.NetColor2 = v.NetColor2;
+    g.UserColor1 = v.UserColor1;
+    g.UserColor2 = v.UserColor2;
+    g.PrintFom = v.PrintFom;
+}
+
 std::string joinLines(const std::vector<std::string>& lines) {
     std::string bytes;
     for (const std::string& line : lines)
@@ -134,16 +149,10 @@ void TImageDispForm::ImageOpen_Click() {
                     TQuillmarState& s = QuillmarState();
                     s.DataFile = answer.fileName;
                     s.FormFile = header->formFile;
-                    g.PaperSize = header->paperSize;
-                    g.OutPutPaper = header->outputPaper;
-                    g.Orientation = header->orientation;
-                    g.TopMargin = header->topMargin;
-                    g.LeftMargin = header->leftMargin;
-                    g.NetColor1 = header->netColor1;
-                    g.NetColor2 = header->netColor2;
-                    g.UserColor1 = header->userColor1;
-                    g.UserColor2 = header->userColor2;
-                    g.PrintFom = header->printFom;
+                    putValues(g, KeptValues{header->paperSize, header->outputPaper, header->orientation,
+                                            header->topMargin, header->leftMargin, header->netColor1,
+                                            header->netColor2, header->userColor1, header->userColor2,
+                                            header->printFom});
                     reloadShown();
                     ui_->ImageOpenCancel->setEnabled(true);
                 }
@@ -169,16 +178,7 @@ void TImageDispForm::ImageOpenCancel_Click() {
             TQuillmarState& s = QuillmarState();
             s.FormFile = g.FormFile;
             s.DataFile = g.DataFile;
-            g.PaperSize = kept_->PaperSize;
-            g.OutPutPaper = kept_->OutPutPaper;
-            g.Orientation = kept_->Orientation;
-            g.TopMargin = kept_->TopMargin;
-            g.LeftMargin = kept_->LeftMargin;
-            g.NetColor1 = kept_->NetColor1;
-            g.NetColor2 = kept_->NetColor2;
-            g.UserColor1 = kept_->UserColor1;
-            g.UserColor2 = kept_->UserColor2;
-            g.PrintFom = kept_->PrintFom;
+            putValues(g, *kept_);
             kept_.reset();
             reloadShown();
             FormResize();
