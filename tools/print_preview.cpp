@@ -1,5 +1,7 @@
 // Opens the preview on a print-data file, for tests and by hand:
-//   zarumi_print_preview <data file> [form file]
+//   zarumi_print_preview [--file-buttons] <data file> [form file]
+// --file-buttons shows the buttons that save the report as a saved preview, open one and go back
+// (hidden in the program).
 // The files are kept (the component's file deletion is off). When the window closes, one line on
 // standard output says how: "result=<r> page=<p>/<n> zoom=<first>-><last> orientation=<o>", r the
 // preview's result, p and n the page shown and the number of pages, the zoom steps after the window
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,8 +43,13 @@ std::string titleOf(const std::string& dataFile) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: zarumi_print_preview <data file> [form file]\n");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args.front() == "--file-buttons") {
+        zr::SetPreviewFileButtons(true);
+        args.erase(args.begin());
+    }
+    if (args.empty()) {
+        std::fprintf(stderr, "usage: zarumi_print_preview [--file-buttons] <data file> [form file]\n");
         return 2;
     }
     zr::InstallFontSubstitutions();
@@ -49,9 +57,9 @@ int main(int argc, char* argv[]) {
     zr::Service<zr::IPrintRuns>::install(std::make_unique<zr::TQuillmarRuns>());
 
     zr::TQuillmar component;
-    component.DataFile = argv[1];
-    if (argc > 2)
-        component.FormFile = argv[2];
+    component.DataFile = args[0];
+    if (args.size() > 1)
+        component.FormFile = args[1];
     component.DelFile = false;
     component.Title = titleOf(component.DataFile);
     component.Preview();

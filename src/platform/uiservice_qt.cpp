@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QColorDialog>
 #include <QDate>
 #include <QDateEdit>
@@ -18,12 +19,15 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
 #include <QVBoxLayout>
+#include <QHBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -386,30 +390,78 @@ int indexOfQueue(const QPrinter& qp, const std::vector<std::string>& printers, i
 
 } // namespace
 
+// The print dialog offers the system's printers as the program knows them: the print queues and the
+// PDF folder printer, which writes each document under the next free number and never over a file.
+// It has no printing into a file of the user's choosing.
 PrintDialogAnswer QtUiService::printDialog(const PrintDialogRequest& r) {
-    QPrinter qp(QPrinter::HighResolution);
-    selectQueue(qp, r.printers, r.printerIndex);
-    qp.setCopyCount(std::max(1, r.copies));
-    qp.setCollateCopies(r.collate);
-    qp.setFromTo(r.fromPage, r.toPage);
-    qp.setPrintRange(r.range == PrintRangeKind::PageNumbers ? QPrinter::PageRange : QPrinter::AllPages);
-    QPrintDialog dlg(&qp, QApplication::activeWindow());
-    dlg.setMinMax(r.minPage, r.maxPage);
-    dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dlg.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
-    dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
+    QDialog dlg(QApplication::activeWindow());
+    dlg.setObjectName(QStringLiteral("PrintDialog"));
+    dlg.setWindowTitle(QStringLiteral("印刷"));
+    auto* form = new QFormLayout;
+    auto* printers = new QComboBox(&dlg);
+    printers->setObjectName(QStringLiteral("printerCombo"));
+    for (const std::string& name : r.printers)
+        printers->addItem(qs(name));
+    if (r.printerIndex >= 0 && r.printerIndex < printers->count())
+        printers->setCurrentIndex(r.printerIndex);
+    form->addRow(QStringLiteral("プリンタ名(&N):"), printers);
+
+    const int minPage = std::max(1, r.minPage), maxPage = std::max(minPage, r.maxPage);
+    auto* all = new QRadioButton(QStringLiteral("すべて(&A)"), &dlg);
+    all->setObjectName(QStringLiteral("rangeAll"));
+    auto* pages = new QRadioButton(QStringLiteral("ページ指定(&G)"), &dlg);
+    pages->setObjectName(QStringLiteral("rangePages"));
+    auto* from = new QSpinBox(&dlg);
+    from->setObjectName(QStringLiteral("fromPage"));
+    auto* to = new QSpinBox(&dlg);
+    to->setObjectName(QStringLiteral("toPage"));
+    for (QSpinBox* box : {from, to})
+        box->setRange(minPage, maxPage);
+    from->setValue(std::clamp(r.fromPage, minPage, maxPage));
+    to->setValue(std::clamp(r.toPage, minPage, maxPage));
+    (r.range == PrintRangeKind::PageNumbers ? pages : all)->setChecked(true);
+    auto* range = new QHBoxLayout;
+    range->addWidget(all);
+    range->addWidget(pages);
+    range->addWidget(from);
+    range->addWidget(new QLabel(QStringLiteral("～"), &dlg));
+    range->addWidget(to);
+    form->addRow(QStringLiteral("印刷範囲:"), range);
+    // Choosing pages switches the range to them.
+    for (QSpinBox* box : {from, to})
+        QObject::connect(box, &QSpinBox::valueChanged, pages, [pages] { pages->setChecked(true); });
+
+    auto* copies = new QSpinBox(&dlg);
+    copies->setObjectName(QStringLiteral("copies"));
+    copies->setRange(1, 99);
+    copies->setValue(std::clamp(r.copies, 1, 99));
+    form->addRow(QStringLiteral("部数(&C):"), copies);
+    auto* collate = new QCheckBox(QStringLiteral("部単位で印刷(&O)"), &dlg);
+    collate->setObjectName(QStringLiteral("collate"));
+    collate->setChecked(r.collate);
+    form->addRow(QString(), collate);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(printers->count() > 0);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dlg);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    printers->setFocus();
+
     if (dlg.exec() != QDialog::Accepted)
         return {};
     PrintDialogAnswer a;
     a.accepted = true;
-    a.printerIndex = indexOfQueue(qp, r.printers, r.printerIndex);
-    if (qp.outputFormat() == QPrinter::PdfFormat && !qp.outputFileName().isEmpty())
-        a.outputFile = ss(qp.outputFileName());
-    a.range = qp.printRange() == QPrinter::PageRange ? PrintRangeKind::PageNumbers : PrintRangeKind::AllPages;
-    a.fromPage = a.range == PrintRangeKind::PageNumbers ? qp.fromPage() : r.minPage;
-    a.toPage = a.range == PrintRangeKind::PageNumbers ? qp.toPage() : r.maxPage;
-    a.copies = qp.copyCount();
-    a.collate = qp.collateCopies();
+    a.printerIndex = printers->currentIndex() >= 0 ? printers->currentIndex() : r.printerIndex;
+    a.range = pages->isChecked() ? PrintRangeKind::PageNumbers : PrintRangeKind::AllPages;
+    a.fromPage = a.range == PrintRangeKind::PageNumbers ? std::min(from->value(), to->value()) : r.minPage;
+    a.toPage = a.range == PrintRangeKind::PageNumbers ? std::max(from->value(), to->value()) : r.maxPage;
+    a.copies = copies->value();
+    a.collate = collate->isChecked();
     return a;
 }
 

@@ -72,9 +72,19 @@ std::vector<std::string> splitRecord(std::string_view line) {
         clean += ';';
     std::vector<std::string> fields;
     std::size_t start = 0;
-    for (std::size_t sep; (sep = clean.find(';', start)) != std::string::npos; start = sep + 1)
+    for (std::size_t sep; fields.size() < static_cast<std::size_t>(maxFields) && (sep = clean.find(';', start)) != std::string::npos;
+         start = sep + 1)
         fields.emplace_back(clean, start, sep - start);
     return fields;
+}
+
+std::string firstRecordField(std::string_view line) {
+    std::string first;
+    for (char c : line.substr(0, line.find(';'))) {
+        if (c != '"')
+            first += c;
+    }
+    return first;
 }
 
 namespace {
@@ -95,6 +105,17 @@ int intField(const std::vector<std::string>& fields, std::size_t i, int fallback
     if (i >= fields.size())
         return fallback;
     return parseInt(fields[i]).value_or(fallback);
+}
+
+bool intFieldOverflows(const std::vector<std::string>& fields, std::size_t i) {
+    if (i >= fields.size())
+        return false;
+    std::string_view s = fields[i];
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    int value = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return !s.empty() && ec == std::errc::result_out_of_range && end == s.data() + s.size();
 }
 
 std::string textField(const std::vector<std::string>& fields, std::size_t i) {

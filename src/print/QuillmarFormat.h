@@ -28,13 +28,33 @@ using text::upperAscii;
 
 // ---- record syntax ----
 
+// What a page can hold. Record values beyond these draw nothing more on any paper, and keeping them
+// here keeps every computation of the renderer within the integer range: positions (1/10 mm, either
+// sign, 10 m), lengths such as pen widths and font sizes, counts of repeated marks, the records of
+// one page, the characters of one text, and the files read at all.
+enum : int {
+    maxCoordinate = 100000,
+    maxLength = 10000,
+    maxFontPoints = 1000,
+    maxRepeat = 5000,
+    maxRecordsPerPage = 20000,
+    maxTextBytes = 65536,
+    maxFields = 101,
+};
+inline constexpr std::int64_t maxPrintFileBytes = 32 * 1024 * 1024;
+
 // Removes every double quote, then splits at ";"; a final ";" ends the last field rather than opening
 // an empty one, so a line without it reads the same. The "//" comment rule of definition lines does
-// not apply here.
+// not apply here. At most `maxFields` fields: the rest of a longer line is ignored.
 std::vector<std::string> splitRecord(std::string_view line);
+// The first field alone, as splitRecord would give it.
+std::string firstRecordField(std::string_view line);
 
 // Field i as a decimal integer; `fallback` when it is missing, empty or no valid integer.
 int intField(const std::vector<std::string>& fields, std::size_t i, int fallback = 0);
+// A field that is a decimal number the integer range cannot hold: the one integer field that does
+// not parse (other text reads as the default).
+bool intFieldOverflows(const std::vector<std::string>& fields, std::size_t i);
 // Field i as text, empty when missing.
 std::string textField(const std::vector<std::string>& fields, std::size_t i);
 

@@ -66,9 +66,19 @@ void setIcons(Ui::TImageDispForm& u, QStyle* style) {
     u.ZoomInButton->setText(QStringLiteral("＋"));
     u.ZoomOutButton->setText(QStringLiteral("－"));
     u.CurrentPage->setText(QStringLiteral("頁"));
+    u.ImageOut->setText(QStringLiteral("保"));
+    u.ImageOpen->setText(QStringLiteral("読"));
+    u.ImageOpenCancel->setText(QStringLiteral("戻"));
+}
+
+bool& fileButtonsShown() {
+    static bool shown = false;
+    return shown;
 }
 
 } // namespace
+
+void SetPreviewFileButtons(bool shown) { fileButtonsShown() = shown; }
 
 TPreviewRun& LastPreviewRun() {
     static TPreviewRun run;
@@ -123,6 +133,15 @@ TImageDispForm::TImageDispForm(QWidget* owner) : QDialog(owner), ui_(std::make_u
     connect(ui_->CurrentPage, &QToolButton::clicked, this, &TImageDispForm::CurrentPageClick);
     connect(ui_->PrevPaper, &QToolButton::clicked, this, &TImageDispForm::PrevPaperClick);
     connect(ui_->NextPaper, &QToolButton::clicked, this, &TImageDispForm::NextPaperClick);
+    connect(ui_->ImageOut, &QToolButton::clicked, this, &TImageDispForm::ImageSave_Click);
+    connect(ui_->ImageOpen, &QToolButton::clicked, this, &TImageDispForm::ImageOpen_Click);
+    connect(ui_->ImageOpenCancel, &QToolButton::clicked, this, &TImageDispForm::ImageOpenCancel_Click);
+    if (fileButtonsShown()) {
+        for (QToolButton* b : {ui_->ImageOut, ui_->ImageOpen, ui_->ImageOpenCancel})
+            b->setVisible(true);
+        ui_->ImageOut->setEnabled(true);
+        ui_->ImageOpen->setEnabled(true);
+    }
 }
 
 TImageDispForm::~TImageDispForm() = default;
@@ -306,15 +325,23 @@ void TImageDispForm::ImagePaintBoxPaint(QPainter& painter) {
             const bool even = page % 2 == 0;
             const int dpi = ScreenDpi();
             const TCanvas canvas{&painter, false};
-            if (hasForm && SkipPages(form, page, true))
+            bool fieldError = false;
+            if (hasForm && SkipPages(form, page, true)) {
                 DrawPage("FOM", form, canvas, 0, 0, definition, even, zoom_, scaleY_, scaleX_, dpi);
+                fieldError = s.FieldError;
+            }
             TPrintTextFile data;
             if (!data.Open(s.DataFile))
                 throw std::runtime_error("<" + s.DataFile + "> を読めません。");
-            if (SkipPages(data, page, false))
+            if (SkipPages(data, page, false)) {
                 DrawPage("DAT", data, canvas, 0, 0, definition, even, zoom_, scaleY_, scaleX_, dpi);
+                fieldError = fieldError || s.FieldError;
+            }
             ++paintCount_;
-            errorShown_.clear();
+            if (fieldError)
+                deferredError(parameterErrorText);
+            else
+                errorShown_.clear();
         }
     } catch (const std::exception& e) {
         quillmar::WriteErrorLog(std::string("PREVIEW.ImageBoxPaint:") + e.what());
@@ -630,13 +657,13 @@ std::unique_ptr<TImageDispForm> CreatePreviewWindow(TQuillmarDEF& block) {
         copyIntoGlobal(block, g);
     s.PrintPageNo = 1;
     s.VRatio = s.HRatio = 0;
-    if (!quillmar::RegularFileExists(s.DataFile)) {
-        quillmar::ShowErrorBox("<" + s.DataFile + "> が見つかりません。");
+    if (const auto refusal = DataFileRefusal(s.DataFile)) {
+        quillmar::ShowErrorBox(*refusal);
         return nullptr;
     }
     const std::string form = quillmar::TrimmedText(s.FormFile);
-    if (!form.empty() && !quillmar::RegularFileExists(form)) {
-        quillmar::ShowErrorBox("<" + form + "> が見つかりません。");
+    if (const auto refusal = form.empty() ? std::nullopt : DataFileRefusal(form, true)) {
+        quillmar::ShowErrorBox(*refusal);
         return nullptr;
     }
     printer().setPrinterIndex(g.PrinterNum);

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,6 +95,10 @@ public:
     void SB_MARGINClick();
     void PrevPaperClick();
     void NextPaperClick();
+    // Saved previews (QuillmarPreviewSaved.cpp).
+    void ImageSave_Click();
+    void ImageOpen_Click();
+    void ImageOpenCancel_Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -111,6 +116,11 @@ private:
     void finish(int result);
     void deferredError(const std::string& text);
     int panelTop() const;
+    // The report shown again after a saved preview was opened or left: pages, form definitions,
+    // orientations.
+    void reloadShown();
+    void detachPaint();
+    void attachPaint();
 
     std::unique_ptr<Ui::TImageDispForm> ui_;
     int result_ = 0;
@@ -125,7 +135,18 @@ private:
     Tfmyohaku* margin_ = nullptr;
     std::optional<QPoint> dragStart_;
     std::string errorShown_;
+    // The block values a saved preview replaced, kept while one is shown.
+    struct KeptValues {
+        int PaperSize = 0, OutPutPaper = 0, Orientation = 0, TopMargin = 0, LeftMargin = 0;
+        std::uint32_t NetColor1 = 0, NetColor2 = 0, UserColor1 = 0, UserColor2 = 0;
+        bool PrintFom = false;
+    };
+    std::optional<KeptValues> kept_;
 };
+
+// The tool for trying saved previews shows and enables the save and open buttons; in the program they
+// stay hidden and disabled.
+void SetPreviewFileButtons(bool shown);
 
 // The preview entry: the window on the block's files, modal; its result (0 when it did not open).
 int RunPreviewWindow(TQuillmarDEF& block);

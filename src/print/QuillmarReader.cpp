@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
@@ -37,9 +39,30 @@ std::string fontField(const std::vector<std::string>& f, std::size_t i) {
     return name.empty() ? std::string(defaultFontName) : name;
 }
 
-RecordFields typedFields(RecordKind kind, const std::vector<std::string>& f) {
-    auto n = [&](std::size_t i, int fallback = 0) { return intField(f, i, fallback); };
-    auto t = [&](std::size_t i) { return textField(f, i); };
+// A text cut to `maxTextBytes` at a character boundary.
+std::string boundedText(const std::vector<std::string>& f, std::size_t i) {
+    std::string text = textField(f, i);
+    constexpr std::size_t limit = maxTextBytes;
+    if (text.size() > limit) {
+        std::size_t cut = limit;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        text.resize(cut);
+    }
+    return text;
+}
+
+RecordFields typedFields(RecordKind kind, const std::vector<std::string>& f, bool& fieldError) {
+    auto bounded = [&](std::size_t i, int fallback, int limit) -> int {
+        if (intFieldOverflows(f, i))
+            fieldError = true;
+        return std::clamp(intField(f, i, fallback), -limit, limit);
+    };
+    // Positions and plain numbers; lengths (pen widths, spacing, corners, diameters); font sizes; counts.
+    auto n = [&](std::size_t i, int fallback = 0) { return bounded(i, fallback, maxCoordinate); };
+    auto len = [&](std::size_t i, int fallback = 0) { return bounded(i, fallback, maxLength); };
+    auto pt = [&](std::size_t i, int fallback = 0) { return bounded(i, fallback, maxFontPoints); };
+    auto t = [&](std::size_t i) { return boundedText(f, i); };
     switch (kind) {
     case RecordKind::End:
         return EndFields{};
@@ -60,29 +83,29 @@ RecordFields typedFields(RecordKind kind, const std::vector<std::string>& f) {
     case RecordKind::NText:
     case RecordKind::UText:
     case RecordKind::VText:
-        return TextFields{n(1), n(2), t(3), fontField(f, 4), n(5, 10), t(6), t(7), t(8), t(9), n(10), n(11)};
+        return TextFields{n(1), n(2), t(3), fontField(f, 4), pt(5, 10), t(6), t(7), t(8), t(9), len(10), n(11)};
     case RecordKind::Variable:
-        return VariableFields{t(1), t(2), n(3), t(4), n(5)};
+        return VariableFields{t(1), t(2), pt(3), t(4), n(5)};
     case RecordKind::Memo:
-        return MemoFields{n(1), n(2), n(3), n(4), t(5), n(6), fontField(f, 7), n(8), t(9), t(10)};
+        return MemoFields{n(1), n(2), n(3), n(4), t(5), len(6), fontField(f, 7), pt(8), t(9), t(10)};
     case RecordKind::BasePoint:
-        return BasePointFields{n(1), n(2), n(3), n(4), t(5)};
+        return BasePointFields{n(1), n(2), len(3), n(4), t(5)};
     case RecordKind::LineTo:
         return LineToFields{n(1), n(2)};
     case RecordKind::Line:
     case RecordKind::ELine:
-        return LineFields{n(1), n(2), n(3), n(4), n(5, 1), n(6), t(7)};
+        return LineFields{n(1), n(2), n(3), n(4), len(5, 1), n(6), t(7)};
     case RecordKind::Box:
     case RecordKind::Circle:
-        return ShapeFields{n(1), n(2), n(3), n(4), n(5, kind == RecordKind::Box ? 1 : 0), n(6), t(7), t(8), n(9)};
+        return ShapeFields{n(1), n(2), n(3), n(4), len(5, kind == RecordKind::Box ? 1 : 0), n(6), t(7), t(8), n(9)};
     case RecordKind::SLine:
-        return SLineFields{n(1), n(2), n(3), n(4), n(5), n(6), t(7), fontField(f, 8), n(9)};
+        return SLineFields{n(1), n(2), n(3), bounded(4, 0, maxRepeat), len(5), n(6), t(7), fontField(f, 8), pt(9)};
     case RecordKind::RRect:
-        return RRectFields{n(1), n(2), n(3), n(4), n(5), n(6), n(7), n(8), t(9), t(10), n(11)};
+        return RRectFields{n(1), n(2), n(3), n(4), len(5), len(6), len(7), n(8), t(9), t(10), n(11)};
     case RecordKind::FRect:
         return FRectFields{n(1), n(2), n(3), n(4), t(5), n(6)};
     case RecordKind::Marumoji:
-        return MarumojiFields{n(1), n(2), n(3), t(4), fontField(f, 5), n(6, 10), t(7), t(8)};
+        return MarumojiFields{n(1), n(2), len(3), t(4), fontField(f, 5), pt(6, 10), t(7), t(8)};
     case RecordKind::Image:
         return ImageFields{n(1), n(2), n(3), n(4), t(5), n(6)};
     case RecordKind::Chart:
@@ -139,8 +162,9 @@ std::optional<Record> readRecord(std::string_view utf8Line) {
     const auto kind = recordKind(fields.front());
     if (!kind)
         return std::nullopt;
-    Record record{*kind, typedFields(*kind, fields), std::move(fields)};
-    return record;
+    bool fieldError = false;
+    RecordFields typed = typedFields(*kind, fields, fieldError);
+    return Record{*kind, std::move(typed), std::move(fields), fieldError};
 }
 
 PrintData readPrintData(std::string_view bytes) {
@@ -189,6 +213,9 @@ PrintData readPrintData(std::string_view bytes) {
 }
 
 PrintData readPrintDataFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) > maxPrintFileBytes || ec)
+        throw std::runtime_error("cannot read " + path + ": no print-data file");
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + path + ": " + file.errorString().toStdString());

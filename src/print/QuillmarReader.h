@@ -104,9 +104,13 @@ struct Record {
     RecordKind kind;
     RecordFields fields;
     std::vector<std::string> raw; // the split line, kind first
+    // An integer field held a number beyond the integer range: the record is not drawn.
+    bool fieldError = false;
 };
 
-// The record a line holds; nullopt for a line of no known kind (header, comment, empty line).
+// The record a line holds; nullopt for a line of no known kind (header, comment, empty line). Integer
+// fields are kept within what a page can hold (positions, lengths, font sizes, counts) and texts within
+// `maxTextBytes`.
 std::optional<Record> readRecord(std::string_view utf8Line);
 
 struct Page {
@@ -124,7 +128,8 @@ struct PrintData {
 
 // Reads the CP932 bytes of a file; lines end with CR LF or LF.
 PrintData readPrintData(std::string_view cp932Bytes);
-// Reads a file; throws std::runtime_error naming the path when it cannot be read.
+// Reads a file; throws std::runtime_error naming the path when it cannot be read, is no regular file
+// or is larger than `maxPrintFileBytes`.
 PrintData readPrintDataFile(const std::string& path);
 
 } // namespace zr::quillmar

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 namespace zr {
@@ -29,15 +30,19 @@ bool TPrintTextFile::Open(const std::string& path) {
     bytes_.clear();
     lines_.clear();
     pos_ = 0;
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec))
+        return false;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > static_cast<std::uintmax_t>(quillmar::maxPrintFileBytes))
+        return false;
     QFile file(QString::fromStdString(path));
-    if (path.empty() || !file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly))
         return false;
     // Straight into the one buffer the lines point into: a long file is not copied twice.
     bytes_.resize(static_cast<std::size_t>(std::max<qint64>(0, file.size())));
     const qint64 got = bytes_.empty() ? 0 : file.read(bytes_.data(), static_cast<qint64>(bytes_.size()));
     bytes_.resize(static_cast<std::size_t>(std::max<qint64>(0, got)));
-    if (!file.atEnd())
-        bytes_ += file.readAll().toStdString();
     splitLines();
     return true;
 }
@@ -220,7 +225,7 @@ int CountPages(const std::string& fileName, bool buildList) {
     // Per page: its number of lines and its first line (a page of one line may go unnumbered).
     struct PageLines {
         std::size_t count = 0;
-        std::string first;
+        std::string_view first; // into the file's buffer
     };
     std::vector<PageLines> pages(1);
     while (!file.Eof()) {
@@ -264,6 +269,16 @@ int ComputePageCount() {
     return pages;
 }
 
+std::optional<std::string> DataFileRefusal(const std::string& path, bool emptyAllowed) {
+    if (!quillmar::RegularFileExists(path))
+        return "<" + path + "> が見つかりません。";
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || (size == 0 && !emptyAllowed) || size > static_cast<std::uintmax_t>(quillmar::maxPrintFileBytes))
+        return std::string(notPrintDataText);
+    return std::nullopt;
+}
+
 std::vector<int> ReadPageOrientations(const std::string& fileName, int documentOrientation) {
     std::vector<int> out;
     TPrintTextFile file;
@@ -294,8 +309,10 @@ std::vector<int> ReadPageOrientations(const std::string& fileName, int documentO
 
 namespace {
 
+// Definition values are positions and sizes: kept within what a page can hold, like record fields.
 int toInt(const std::string& s, int fallback = 0) {
-    return quillmar::intField({quillmar::TrimmedText(s)}, 0, fallback);
+    constexpr int limit = quillmar::maxCoordinate;
+    return std::clamp(quillmar::intField({quillmar::TrimmedText(s)}, 0, fallback), -limit, limit);
 }
 
 void clearDefinitions(TQuillmarState& s) {
@@ -396,7 +413,12 @@ Layer layerOf(const std::string& word) {
     return Layer::Data;
 }
 
-int irnd(double v) { return static_cast<int>(std::nearbyint(v)); }
+// Canvas values stay far inside the integer range whatever a record holds: the conversion of a double
+// beyond it would be undefined.
+int irnd(double v) {
+    constexpr double limit = 1e8;
+    return static_cast<int>(std::nearbyint(std::clamp(v, -limit, limit)));
+}
 
 QColor qcolor(Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -414,6 +436,16 @@ Qt::BrushStyle qtBrush(int number) {
     return Qt::SolidPattern;
 }
 
+// Forms nest at most this deep below the page (a form drawing a form ...).
+enum : std::size_t { maxFormNesting = 8 };
+
+// A file as the nesting check compares it: its canonical path when it has one.
+std::string fileKey(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : canonical.string();
+}
+
 // The characters of a text, each as its own string (surrogate pairs kept together).
 std::vector<QString> characters(const QString& text) {
     std::vector<QString> out;
@@ -427,9 +459,10 @@ std::vector<QString> characters(const QString& text) {
 
 class PageRenderer {
 public:
+    // `forms`: the files being drawn, outermost first, so that a form met again is not drawn into itself.
     PageRenderer(Layer layer, const TCanvas& canvas, int originY, int originX, int definitionPage, bool evenPage,
-                 int zoom, double vf, double hf, int resolution)
-        : s_(QuillmarState()), def_(QuillmarDef()), canvas_(canvas), p_(*canvas.painter), layer_(layer),
+                 int zoom, double vf, double hf, int resolution, std::vector<std::string>& forms)
+        : s_(QuillmarState()), def_(QuillmarDef()), canvas_(canvas), p_(*canvas.painter), forms_(forms), layer_(layer),
           even_(evenPage), zoom_(zoom), vf_(vf), hf_(hf), dpi_(resolution),
           defPage_(std::clamp(definitionPage, 0, TQuillmarState::definitionPages - 1)), originX_(originX),
           originY_(originY), bpX_(originX), bpY_(originY), left_(s_.DrawLeftMargin), top_(s_.DrawTopMargin) {
@@ -606,6 +639,7 @@ private:
     const TQuillmarDEF& def_;
     const TCanvas& canvas_;
     QPainter& p_;
+    std::vector<std::string>& forms_;
     Layer layer_;
     bool even_;
     int zoom_;
@@ -766,7 +800,8 @@ void PageRenderer::drawVariable(const VariableFields& v) {
     TDataField& field = *it;
     const int pitch = page.PitchDefined ? page.Pitch.Width : 0;
     const bool skip = field.Once == 1 && field.Count > 0;
-    const int y = std::min(field.Y + field.Count * pitch, paperHeight_ - 100);
+    const int y = static_cast<int>(
+        std::min<std::int64_t>(field.Y + static_cast<std::int64_t>(field.Count) * pitch, paperHeight_ - 100));
     if (pitch > 0)
         ++field.Count;
     if (skip)
@@ -824,24 +859,35 @@ void PageRenderer::drawMemo(const MemoFields& m) {
     QString text = QString::fromStdString(m.text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const int lineHeight = fm.height();
+    // Only the pieces the box can show are cut; widths add up piece by piece (the font has no kerning).
+    const std::size_t visible = lineHeight > 0 ? static_cast<std::size_t>(std::max(0, y2 - y1) / lineHeight) + 1 : 1;
     std::vector<QString> pieces;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (pieces.size() >= visible)
+            break;
         const std::vector<QString> chars = characters(line);
         if (chars.empty()) {
             pieces.emplace_back();
             continue;
         }
         QString piece;
+        qint64 width = 0;
         for (const QString& ch : chars) {
-            if (!piece.isEmpty() && fm.horizontalAdvance(piece + ch) > boxWidth) {
+            const int advance = fm.horizontalAdvance(ch);
+            if (!piece.isEmpty() && width + advance > boxWidth) {
                 pieces.push_back(piece);
+                if (pieces.size() >= visible)
+                    break;
                 piece.clear();
+                width = 0;
             }
             piece += ch;
+            width += advance;
         }
-        pieces.push_back(piece);
+        if (pieces.size() < visible)
+            pieces.push_back(piece);
     }
-    const int lineHeight = fm.height();
     int top = y1;
     for (const QString& piece : pieces) {
         if (y2 - top <= lineHeight)
@@ -886,12 +932,17 @@ void PageRenderer::fillRect(const FRectFields& f) {
 void PageRenderer::drawForm(const FormFields& f) {
     if (canvas_.printer && !def_.PrintFom)
         return;
+    const std::string key = fileKey(f.file);
+    if (std::find(forms_.begin(), forms_.end(), key) != forms_.end() || forms_.size() > maxFormNesting) {
+        WriteErrorLog("DrawPage:" + f.file + " フォームが自分自身を含むか入れ子が深すぎるため描画しません。");
+        return;
+    }
     TPrintTextFile sub;
     if (!sub.Open(f.file))
         return;
     if (f.readVariables)
         HensuuYomikomi(f.file, f.x, f.y);
-    PageRenderer inner(Layer::SubForm, canvas_, vlen(f.y), hlen(f.x), 0, even_, zoom_, vf_, hf_, dpi_);
+    PageRenderer inner(Layer::SubForm, canvas_, vlen(f.y), hlen(f.x), 0, even_, zoom_, vf_, hf_, dpi_, forms_);
     inner.draw(sub);
 }
 
@@ -972,9 +1023,13 @@ void PageRenderer::drawRecord(const Record& r) {
         shapeMode(false);
         p_.setPen(pen(hlen(l.penWidth), l.penStyle, colour(l.colour)));
         const int x = cx(l.x), y1 = cy(l.y1), y2 = cy(l.y2);
+        // Lines that would stand left of the canvas are not drawn.
+        const int leftmost = -std::max(p_.device()->width(), p_.device()->height());
         for (int k = 1; k <= l.count; ++k) {
-            const int at = x - (k * digits + 1);
-            p_.drawLine(QPoint(at, y1), QPoint(at, y2));
+            const std::int64_t at = x - (static_cast<std::int64_t>(k) * digits + 1);
+            if (at < leftmost)
+                break;
+            p_.drawLine(QPoint(static_cast<int>(at), y1), QPoint(static_cast<int>(at), y2));
         }
         return;
     }
@@ -1044,7 +1099,13 @@ void PageRenderer::drawRecord(const Record& r) {
 }
 
 bool PageRenderer::draw(TPrintTextFile& file) {
-    s_.PrintMessage.clear();
+    if (layer_ != Layer::SubForm) {
+        s_.PrintMessage.clear();
+        s_.FieldError = false;
+    }
+    const bool tracked = !file.Path().empty();
+    if (tracked)
+        forms_.push_back(fileKey(file.Path()));
     for (auto& field : s_.Definitions[static_cast<std::size_t>(defPage_)].Fields)
         field.Count = 0;
 
@@ -1076,15 +1137,21 @@ bool PageRenderer::draw(TPrintTextFile& file) {
 
     std::vector<std::string> lines;
     bool ended = true;
+    std::size_t dropped = 0;
     while (!file.Eof()) {
         const std::string line = file.ReadLine();
-        const std::vector<std::string> fields = splitRecord(line);
-        if (upperAscii(fields.front()) == "E") {
+        if (upperAscii(firstRecordField(line)) == "E") {
             ended = false;
             break;
         }
-        lines.push_back(line);
+        // A page holds no more records than this; the rest of an overfull page is passed over.
+        if (lines.size() >= static_cast<std::size_t>(maxRecordsPerPage))
+            ++dropped;
+        else
+            lines.push_back(line);
     }
+    if (dropped > 0)
+        WriteErrorLog("DrawPage:1ページの記録が多すぎるため、" + std::to_string(dropped) + "件を描画しません。");
     if (pageNumber && (lines.empty() || (lines.size() == 1 && (contains(lines[0], "ORIENTATION") || contains(lines[0], "LINE")))))
         pageNumber.reset();
 
@@ -1093,8 +1160,12 @@ bool PageRenderer::draw(TPrintTextFile& file) {
     if (pageNumber)
         records.push_back(std::move(*pageNumber));
     for (const std::string& line : lines) {
-        if (auto r = readRecord(line))
-            records.push_back(std::move(*r));
+        if (auto r = readRecord(line)) {
+            if (r->fieldError)
+                s_.FieldError = true;
+            else
+                records.push_back(std::move(*r));
+        }
     }
 
     p_.setRenderHint(QPainter::Antialiasing, false);
@@ -1117,6 +1188,8 @@ bool PageRenderer::draw(TPrintTextFile& file) {
     computeOffsets();
     for (const Record& r : records)
         drawRecord(r);
+    if (tracked)
+        forms_.pop_back();
     return ended;
 }
 
@@ -1132,8 +1205,9 @@ bool DrawPage(const std::string& layer, TPrintTextFile& file, const TCanvas& can
     p.scale(zoom / 10.0, zoom / 10.0);
     bool ended = true;
     try {
+        std::vector<std::string> forms;
         PageRenderer renderer(layerOf(layer), canvas, originY, originX, definitionPage, evenPage, zoom, verticalFactor,
-                              horizontalFactor, resolution);
+                              horizontalFactor, resolution, forms);
         ended = renderer.draw(file);
     } catch (...) {
         p.restore();

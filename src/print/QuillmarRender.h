@@ -26,7 +26,8 @@ namespace zr {
 class TPrintTextFile {
 public:
     TPrintTextFile() = default;
-    // Reads the whole file; false when it cannot be read (the object is then empty).
+    // Reads the whole file; false when it is no regular file, is larger than `maxPrintFileBytes` or
+    // cannot be read (the object is then empty). A pipe or a device is never opened: it could block.
     bool Open(const std::string& path);
     // The lines of CP932 bytes given directly (lines end with CR LF or LF).
     void SetBytes(std::string_view cp932);
@@ -115,6 +116,9 @@ public:
     int EvenShift = 0;
     // The text of a MESSAGE record of the page drawn last on the printer.
     std::string PrintMessage;
+    // A record of the page drawn last had an integer field that does not parse; it was not drawn and
+    // the caller shows "パラメータエラー".
+    bool FieldError = false;
     // The number of the last definition page HensuuYomikomi met.
     int LastDefinitionPage = 0;
 
@@ -171,6 +175,14 @@ int CountPages(const std::string& fileName, bool buildList);
 // The pages a preview shows: the data pages rounded up to a whole multiple of the form pages. The
 // current page becomes 1.
 int ComputePageCount();
+
+inline constexpr const char* notPrintDataText = "<QUILLMAR>印刷データではありません。";
+inline constexpr const char* parameterErrorText = "パラメータエラー";
+
+// Why a file cannot be shown or printed as a print-data or form file: no regular file (a folder, a
+// pipe, a device, nothing) is not found; an empty file (unless allowed: a form may be empty) or one
+// beyond `maxPrintFileBytes` is no print data. Nothing when it can be read.
+std::optional<std::string> DataFileRefusal(const std::string& path, bool emptyAllowed = false);
 
 // The orientation of every page: its last ORIENTATION record, else `documentOrientation`.
 std::vector<int> ReadPageOrientations(const std::string& fileName, int documentOrientation);

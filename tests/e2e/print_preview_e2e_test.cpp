@@ -23,6 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The file dialogs of the saved previews, whichever language Qt speaks.
+const std::string fileDialogName = "保存|開く|Save|Open";
+
 // Waits up to `seconds` for `done`; false when it never came.
 bool waitUntil(const std::function<bool()>& done, int seconds = 20) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -74,8 +77,11 @@ protected:
         env.insert("HOME", QString::fromStdString(tmp.path()));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(QString::fromStdString(tmp.path()));
-        process.start(QString::fromStdString(ZR_BINARY_DIR + "/tools/zarumi_print_preview"),
-                      {QString::fromStdString(data_)});
+        QStringList args{QString::fromStdString(data_)};
+        if (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).find("Saved") !=
+            std::string::npos)
+            args.prepend("--file-buttons");
+        process.start(QString::fromStdString(ZR_BINARY_DIR + "/tools/zarumi_print_preview"), args);
         ASSERT_TRUE(process.waitForStarted());
         const auto w = waitForWindow("^キー操作の帳票$");
         ASSERT_TRUE(w) << "the preview did not open";
@@ -131,12 +137,14 @@ TEST_F(PreviewE2E, KeysPageZoomJumpAndPrint) {
     const auto dialog = waitForWindow("^印刷$");
     ASSERT_TRUE(dialog) << "the print dialog did not open";
     keys(*dialog, {"Return"});
-    // The platform dialog prints to a file of its own choosing when there is no print queue.
-    const std::string toFile = tmp / "print.pdf";
+    // The print dialog offers the program's printers; without a print queue that is the PDF printer,
+    // which writes the next numbered file beside the first.
     ASSERT_TRUE(waitUntil([&] {
         const auto docs = printed();
-        return (fs::exists(toFile) && pdfPages(toFile) == 3) || (docs.size() == 2 && pdfPages(docs[1]) == 3);
-    })) << "no three-page PDF";
+        return docs.size() == 2 && pdfPages(docs[0]) > 0 && pdfPages(docs[1]) > 0 &&
+               pdfPages(docs[0]) + pdfPages(docs[1]) == 4;
+    })) << "no three-page PDF beside the first";
+    EXPECT_FALSE(fs::exists(tmp / "print.pdf"));
     ASSERT_TRUE(waitForWindowGone("^印刷$"));
 
     keys(window, {"Escape"});
@@ -160,6 +168,64 @@ TEST_F(PreviewE2E, ThePrinterSetUpDialogClosesWithEscape) {
     ASSERT_TRUE(m.hasMatch()) << line;
     EXPECT_EQ(m.captured(1), m.captured(2)) << "nothing changed";
     EXPECT_TRUE(printed().empty());
+}
+
+// The saved-preview buttons of the tool, by keys: save the report as "r1", open "r1.qlp" and go to its
+// last page, go back: the first report again, from its first page.
+TEST_F(PreviewE2E, SavedPreviewSaveOpenAndBack) {
+    const std::string docs = tmp / "docs";
+    fs::create_directories(docs); // the user's documents folder, where the dialogs start
+    // Tab to "ファイルに保存": fourteen stops after the close button.
+    keys(window, std::vector<std::string>(14, "Tab"));
+    keys(window, {"space"});
+    auto dialog = waitForWindow(fileDialogName);
+    ASSERT_TRUE(dialog) << "the save dialog did not open";
+    keys(*dialog, {"ctrl+a"});
+    typeText(*dialog, "r1");
+    keys(*dialog, {"Return"});
+    ASSERT_TRUE(waitForWindowGone(fileDialogName));
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(docs + "/r1.qlp"); })) << "nothing saved";
+
+    // Tab to "ファイルの読込" and choose "r1.qlp".
+    keys(window, {"Tab", "space"});
+    dialog = waitForWindow(fileDialogName);
+    ASSERT_TRUE(dialog) << "the open dialog did not open";
+    keys(*dialog, {"ctrl+a"});
+    typeText(*dialog, "r1.qlp");
+    keys(*dialog, {"Return"});
+    ASSERT_TRUE(waitForWindowGone(fileDialogName));
+    // The saved report's last page, then "ファイルの読込を取り消す".
+    keys(window, {"End", "Tab", "space"});
+    keys(window, {"Escape"});
+    const std::string line = closedWith();
+    EXPECT_TRUE(QRegularExpression(R"(^result=0 page=1/3 zoom=\d+->\d+ orientation=0$)")
+                    .match(QString::fromStdString(line))
+                    .hasMatch())
+        << line;
+}
+
+// A saved preview of five pages opened in place of the three-page report shows its own pages.
+TEST_F(PreviewE2E, SavedPreviewShowsTheSavedReport) {
+    const std::string docs = tmp / "docs";
+    fs::create_directories(docs);
+    std::string text = "*QUILLMAR*" + std::string(60, '*') + "\r\n*PAPERSIZE=9\r\n";
+    for (int k = 1; k <= 5; ++k)
+        text += "TEXT;200;300;保存" + std::to_string(k) + ";\r\n" + (k < 5 ? "E;\r\n" : "");
+    std::ofstream(docs + "/r2.qlp", std::ios::binary) << cp932::fromUtf8(text);
+    keys(window, std::vector<std::string>(15, "Tab"));
+    keys(window, {"space"});
+    const auto dialog = waitForWindow(fileDialogName);
+    ASSERT_TRUE(dialog) << "the open dialog did not open";
+    keys(*dialog, {"ctrl+a"});
+    typeText(*dialog, "r2.qlp");
+    keys(*dialog, {"Return"});
+    ASSERT_TRUE(waitForWindowGone(fileDialogName));
+    keys(window, {"Escape"});
+    const std::string line = closedWith();
+    EXPECT_TRUE(QRegularExpression(R"(^result=0 page=1/5 zoom=\d+->\d+ orientation=0$)")
+                    .match(QString::fromStdString(line))
+                    .hasMatch())
+        << line;
 }
 
 } // namespace

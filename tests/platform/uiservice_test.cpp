@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QTest>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -394,6 +397,53 @@ QPushButton* buttonWithText(QMessageBox* box, const QString& text) {
         if (b->text() == text)
             return qobject_cast<QPushButton*>(b);
     return nullptr;
+}
+
+// The print dialog offers exactly the printers the program prints to (the queues and its PDF folder
+// printer) and answers no file of its own: a PDF is written only by the PDF printer, under a new name.
+TEST(QtUi, PrintDialogOffersTheProgramsPrintersAndNoFile) {
+    QtUiService qt;
+    PrintDialogRequest request;
+    request.printers = {"office-laser", "PDF"};
+    request.printerIndex = 1;
+    request.minPage = 1;
+    request.maxPage = 5;
+    request.toPage = 5;
+    request.copies = 2;
+    struct Case { const char* name; bool accept; };
+    for (const Case c : {Case{"OK", true}, Case{"Cancel", false}}) {
+        SCOPED_TRACE(c.name);
+        QStringList offered;
+        QString chosen;
+        QTimer::singleShot(0, [&] {
+            QWidget* dlg = QApplication::activeModalWidget();
+            auto* printers = dlg ? dlg->findChild<QComboBox*>("printerCombo") : nullptr;
+            if (!printers) {
+                ADD_FAILURE() << "no print dialog with the program's printers";
+                if (dlg)
+                    dlg->close();
+                return;
+            }
+            for (int i = 0; i < printers->count(); ++i)
+                offered << printers->itemText(i);
+            chosen = printers->currentText();
+            dlg->findChild<QSpinBox*>("fromPage")->setValue(2);
+            dlg->findChild<QSpinBox*>("toPage")->setValue(3);
+            QTest::keyClick(dlg, c.accept ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        const PrintDialogAnswer a = qt.printDialog(request);
+        EXPECT_EQ(offered, QStringList({"office-laser", "PDF"}));
+        EXPECT_EQ(chosen, "PDF");
+        EXPECT_EQ(a.accepted, c.accept);
+        if (c.accept) {
+            EXPECT_EQ(a.printerIndex, 1);
+            EXPECT_EQ(a.range, PrintRangeKind::PageNumbers);
+            EXPECT_EQ(a.fromPage, 2);
+            EXPECT_EQ(a.toPage, 3);
+            EXPECT_EQ(a.copies, 2);
+            EXPECT_TRUE(a.outputFile.empty());
+        }
+    }
 }
 
 } // namespace

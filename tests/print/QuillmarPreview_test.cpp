@@ -1,6 +1,7 @@
 // The preview window: its rules as tables, and the window itself offscreen over the PDF folder
 // printer, with the boxes through the scripted UI double.
 #include "platform/uiservice_double.h"
+#include "platform/uiservice_qt.h"
 #include "print/QuillmarEdit.h"
 #include "print/QuillmarMargin.h"
 #include "print/QuillmarPreview.h"
@@ -10,6 +11,8 @@
 #include "render_test_support.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProcess>
@@ -20,6 +23,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -608,6 +613,377 @@ TEST_F(PreviewTest, KeysWalkTheToolBar) {
     const int zoom = form->Zoom();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus);
     EXPECT_EQ(form->Zoom(), preview::ZoomIn(zoom));
+}
+
+// Files nobody should give the preview, and some that arrive anyway: each ends with a refusal or with
+// a page drawn (and at most the box the file earns), never with a crash or a window that stops.
+TEST_F(PreviewTest, HostileFilesEndWithAMessageOrAPage) {
+    const std::filesystem::path dir = folder_ / "hostile";
+    std::filesystem::create_directories(dir);
+    auto write = [&](const std::string& name, const std::string& utf8) {
+        return writePrintFile("hostile/" + name, utf8);
+    };
+    const std::string marker = "*QUILLMAR*" + std::string(60, '*') + "\r\n";
+    const std::string self = (dir / "self.dat").string();
+    const std::string formA = (dir / "a.qlf").string(), formB = (dir / "b.qlf").string();
+    write("a.qlf", "FORM;" + formB + ";TRUE;10;10;\r\nTEXT;100;100;A;\r\n");
+    write("b.qlf", "FORM;" + formA + ";TRUE;10;10;\r\nTEXT;100;200;B;\r\n");
+    const std::string fifo = (dir / "pipe.dat").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string empty = write("empty.dat", "");
+    const std::string big = (dir / "big.dat").string();
+    writeFile(big, marker);
+    std::filesystem::resize_file(big, static_cast<std::uintmax_t>(quillmar::maxPrintFileBytes) + 1);
+    std::string manyTexts = marker;
+    for (int k = 0; k < 1000000; ++k)
+        manyTexts += "TEXT;100;100;M;\r\n";
+    const std::string longText(20000, 'W');
+
+    struct Case {
+        const char* name;
+        std::string data, form;
+        std::string box;   // the one box shown, empty for none
+        bool page;         // a page was drawn (else the window did not open)
+        std::string log;   // a part of the error log, empty when not checked
+    };
+    const Case cases[] = {
+        {"a data file that includes itself", write("self.dat", marker + "FORM;" + self + ";FALSE;0;0;\r\nTEXT;1;1;S;"),
+         "", "", true, "フォームが自分自身を含むか"},
+        {"two forms naming each other", write("ab.dat", marker + "FORM;" + formA + ";TRUE;0;0;\r\n"), "", "", true,
+         "フォームが自分自身を含むか"},
+        {"a form naming the other as background", write("plain.dat", marker + "TEXT;1;1;P;\r\n"), formB, "", true, ""},
+        {"a line series of 2^31 - 1", write("sline.dat", marker + "SLINE;1000;100;400;2147483647;1;0;黒;;10;\r\n"), "",
+         "", true, ""},
+        {"a count beyond the integers", write("sline2.dat", marker + "SLINE;1000;100;400;2147483648;1;0;黒;;10;\r\n"),
+         "", parameterErrorText, true, ""},
+        {"a memo of huge sizes",
+         write("memo.dat", marker + "MEMO;-2000000000;-2000000000;2000000000;2000000000;" + longText +
+                               ";2000000000;;1000;;黒;\r\n"),
+         "", "", true, ""},
+        {"huge pens, fonts and positions",
+         write("huge.dat", marker + "LINE;-2147483647;0;2147483647;100;2147483647;2;黒;\r\n"
+                                    "BOX;0;0;2000000000;2000000000;2000000000;6;黒;白;0;\r\n"
+                                    "TEXT;2000000000;-2000000000;X;;2000000000;;黒;OFF;;2000000000;1;\r\n"
+                                    "VTEXT;100;100;縦書き;;2000000;;黒;OFF;;2000000000;0;\r\n"
+                                    "MARUMOJI;100;100;2000000000;丸;;2000000000;B;黒;\r\n"
+                                    "RRECT;0;0;100;100;2000000000;2000000000;2000000000;0;黒;白;0;\r\n"),
+         "", "", true, ""},
+        {"a million text records on one page", write("many.dat", manyTexts), "", "", true, "件を描画しません"},
+        {"a pipe named by a form record", write("fifoform.dat", marker + "FORM;" + fifo + ";TRUE;0;0;\r\nTEXT;1;1;F;\r\n"),
+         "", "", true, ""},
+        {"a device named by a form record", write("zeroform.dat", marker + "FORM;/dev/zero;FALSE;0;0;\r\n"), "", "",
+         true, ""},
+        {"a pipe as data file", fifo, "", "<" + fifo + "> が見つかりません。", false, ""},
+        {"a device as data file", "/dev/zero", "", "</dev/zero> が見つかりません。", false, ""},
+        {"a pipe as form file", write("d.dat", marker + "TEXT;1;1;D;\r\n"), fifo, "<" + fifo + "> が見つかりません。",
+         false, ""},
+        {"a folder as data file", dir.string(), "", "<" + dir.string() + "> が見つかりません。", false, ""},
+        {"an empty data file", empty, "", notPrintDataText, false, ""},
+        {"a data file beyond the size a report has", big, "", notPrintDataText, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui_->clear();
+        std::filesystem::remove(folder_ / "docs/Quillmar_Error.log");
+        if (!c.box.empty())
+            ui_->answer(mrOk);
+        TQuillmarDEF b = block(c.data);
+        b.FormFile = c.form;
+        auto form = open(b);
+        EXPECT_EQ(form != nullptr, c.page);
+        if (form) {
+            form->PaintBox()->grab();
+            QApplication::processEvents();
+            EXPECT_GE(form->PaintCount(), 1);
+        }
+        if (c.box.empty()) {
+            EXPECT_TRUE(ui_->boxes().empty());
+        } else {
+            ASSERT_EQ(ui_->boxes().size(), 1u);
+            EXPECT_EQ(ui_->boxes()[0].text, c.box);
+        }
+        if (!c.log.empty()) {
+            EXPECT_TRUE(holds(logText(), c.log)) << logText();
+        }
+    }
+}
+
+// The preview's print goes through the program's print dialog to its PDF printer: each print is a new
+// "<job>-<n>.pdf", and a file already there is never written over.
+TEST_F(PreviewTest, PrintingToThePdfPrinterNeverReplacesAFile) {
+    TQuillmarDEF b = block(writePrintFile("three.dat", dataFile(3)));
+    auto form = open(b);
+    ASSERT_TRUE(form);
+    std::filesystem::create_directories(out_);
+    writeFile(out_ + "/document-1.pdf", "kept");
+    QtUiService qt;
+    ScopedService<UiService> real{qt};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QTimer::singleShot(0, [&] {
+            QWidget* dlg = QApplication::activeModalWidget();
+            auto* printers = dlg ? dlg->findChild<QComboBox*>("printerCombo") : nullptr;
+            if (!printers) {
+                ADD_FAILURE() << "the print dialog does not offer the program's printers";
+                if (dlg)
+                    dlg->close();
+                return;
+            }
+            EXPECT_GE(printers->findText(pdfPrinterName), 0);
+            printers->setCurrentIndex(printers->findText(pdfPrinterName));
+            QTest::keyClick(dlg, Qt::Key_Return);
+        });
+        form->PrintButtonClick();
+    }
+    EXPECT_EQ(readBytes(out_ + "/document-1.pdf"), "kept");
+    for (const char* name : {"/document-2.pdf", "/document-3.pdf"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(std::filesystem::exists(out_ + name)) << ::testing::PrintToString(documents());
+        EXPECT_EQ(pdfPages(out_ + name).size(), 3u);
+    }
+    EXPECT_EQ(documents().size(), 3u);
+}
+
+// ---- saved previews ----
+
+namespace {
+
+// A report written by hand: its header, then pages of one text record each, `extra` on page 1.
+std::string savedReport(const std::vector<std::string>& header, int pages, const std::vector<std::string>& extra = {}) {
+    std::string text = "*QUILLMAR*" + std::string(60, '*') + "\r\n";
+    for (const std::string& line : header)
+        text += line + "\r\n";
+    for (const std::string& line : extra)
+        text += line + "\r\n";
+    for (int k = 1; k <= pages; ++k) {
+        text += "TEXT;200;500;PAGE-" + std::to_string(k) + ";\r\n";
+        if (k < pages)
+            text += "E;\r\n";
+    }
+    return text;
+}
+
+// A scripted UI that, once, runs `during` while its file dialog is open.
+class ReenteringUi : public ScriptedUiService {
+public:
+    std::function<void()> during;
+    FileDialogAnswer fileDialog(const FileDialogRequest& request) override {
+        if (during) {
+            const auto run = std::move(during);
+            during = nullptr;
+            run();
+        }
+        return ScriptedUiService::fileDialog(request);
+    }
+};
+
+} // namespace
+
+TEST_F(PreviewTest, TheFileButtonsStayHiddenInTheProgram) {
+    TQuillmarDEF b = block(writePrintFile("three.dat", dataFile(3)));
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown);
+        SetPreviewFileButtons(shown);
+        auto form = open(b);
+        ASSERT_TRUE(form);
+        for (const char* name : {"ImageOut", "ImageOpen", "ImageOpenCancel"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(button(*form, name)->isVisible(), shown);
+            EXPECT_EQ(button(*form, name)->isEnabled(), shown && std::string(name) != "ImageOpenCancel");
+        }
+    }
+    SetPreviewFileButtons(false);
+}
+
+TEST_F(PreviewTest, SavingOpeningAndGoingBack) {
+    const std::string saves = folder_ / "saves";
+    std::filesystem::create_directories(saves);
+    const std::string background = writePrintFile("bg.qlf", "TEXT;100;100;BG;\r\n");
+    const std::string sub1 = writePrintFile("sub1.qlf", "TEXT;1;1;S1;\r\n");
+    const std::string sub2 = writePrintFile("sub2.qlf", "TEXT;1;1;S2;\r\n");
+    const std::string picture = folder_ / "pic.bmp";
+    QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(picture), "BMP");
+    const std::vector<std::string> header{
+        "*TITLE=固定資産一覧", "*FORMFILE=" + background, "*PAPERSIZE=12", "*OUTPUTPAPER=13", "*ORIENTATION=1",
+        "*TOPMARGIN=30", "*LEFTMARGIN=-20", "*NETC1=$0000FF", "*NETC2=$00FF00", "*USERC1=$123456",
+        "*USERC2=$654321", "*FORMPRINT=FALSE"};
+    const std::vector<std::string> records{
+        "FORM;" + sub1 + ";TRUE;10;20;", "FORM;" + sub2 + ";FALSE;30;40;", "IMAGE;1;2;3;4;" + picture + ";1;",
+        "CHART;売上;10;20;30;40;0;", "CHART;費用;50;60;70;80;1;"};
+    const std::string reportA = writePrintFile("a.dat", savedReport(header, 3, records));
+
+    // Report A, with its form, saved as "r1".
+    {
+        TQuillmarDEF b = block(reportA);
+        b.FormFile = background;
+        b.Title = "/reports/固定資産一覧.dat";
+        auto form = open(b);
+        ASSERT_TRUE(form);
+        ui_->answerFile(saves + "/r1.qlp");
+        form->ImageSave_Click();
+        ASSERT_EQ(ui_->boxes().size(), 1u);
+        const FileDialogRequest& asked = ui_->boxes()[0].fileDialog;
+        const std::string documents = folder_ / "docs";
+        EXPECT_TRUE(asked.save);
+        EXPECT_EQ(asked.defaultExt, "qlp");
+        EXPECT_EQ(asked.filter, "印刷（プレビュー）ファイルの保存 |*.qlp;");
+        EXPECT_EQ(asked.initialDir, documents);
+        EXPECT_EQ(asked.fileName, documents + "/固定資産一覧.qlp");
+    }
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(saves))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"r1.qlf", "r1.qlp", "r1_FORMAT-1.qlf", "r1_FORMAT-2.qlf", "r1_pic.bmp"}));
+    std::vector<std::string> savedHeader = header;
+    savedHeader[1] = "*FORMFILE=" + saves + "/r1.qlf";
+    const std::string expected =
+        savedReport(savedHeader, 3,
+                    {"FORM;" + saves + "/r1_FORMAT-1.qlf;TRUE;10;20;", "FORM;" + saves + "/r1_FORMAT-2.qlf;FALSE;30;40;",
+                     "IMAGE;1;2;3;4;" + saves + "/r1_pic.bmp;0;", "IMAGE;10;20;30;40;" + saves + "/r1_CHART.WMF;0;",
+                     "CHART;費用;50;60;70;80;1;"});
+    EXPECT_EQ(readBytes(saves + "/r1.qlp"), cp932::fromUtf8(expected)) << "CP932, CR LF, other lines unchanged";
+    EXPECT_EQ(readBytes(saves + "/r1.qlf"), readBytes(background));
+    EXPECT_EQ(readBytes(saves + "/r1_FORMAT-2.qlf"), readBytes(sub2));
+    EXPECT_EQ(readBytes(saves + "/r1_pic.bmp"), readBytes(picture));
+    EXPECT_TRUE(holds(logText(), "PREVIEW.Text作成:")) << logText();
+
+    // Report B of five pages without a form opens "r1" and goes back.
+    ui_->clear();
+    TQuillmarDEF b = block(writePrintFile("b.dat", dataFile(5)));
+    auto form = open(b);
+    ASSERT_TRUE(form);
+    TQuillmarDEF& g = QuillmarDef();
+    const TQuillmarDEF before = g;
+    form->DispNext();
+    ui_->answerFile(saves + "/r1.qlp");
+    form->ImageOpen_Click();
+    ASSERT_EQ(ui_->boxes().size(), 1u);
+    EXPECT_FALSE(ui_->boxes()[0].fileDialog.save);
+    EXPECT_EQ(ui_->boxes()[0].fileDialog.filter, "印刷（プレビュー）ファイルの読込 |*.qlp;");
+    EXPECT_EQ(QuillmarState().DataFile, saves + "/r1.qlp");
+    EXPECT_EQ(QuillmarState().FormFile, saves + "/r1.qlf");
+    EXPECT_EQ(labelText(*form, "WherePage"), "1/3");
+    EXPECT_EQ(g.PaperSize, 12);
+    EXPECT_EQ(g.OutPutPaper, 13);
+    EXPECT_EQ(g.Orientation, 1);
+    EXPECT_EQ(g.TopMargin, 30);
+    EXPECT_EQ(g.LeftMargin, -20);
+    EXPECT_EQ(g.NetColor1, 0x0000FFu);
+    EXPECT_EQ(g.NetColor2, 0x00FF00u);
+    EXPECT_EQ(g.UserColor1, 0x123456u);
+    EXPECT_EQ(g.UserColor2, 0x654321u);
+    EXPECT_FALSE(g.PrintFom);
+    EXPECT_EQ(printer().orientation(), 1) << "the saved pages' orientation";
+    EXPECT_TRUE(button(*form, "ImageOpenCancel")->isEnabled());
+    const int painted = form->PaintCount();
+    form->PaintBox()->grab();
+    EXPECT_GT(form->PaintCount(), painted);
+
+    form->ImageOpenCancel_Click();
+    EXPECT_EQ(QuillmarState().DataFile, b.DataFile);
+    EXPECT_EQ(QuillmarState().FormFile, "");
+    EXPECT_EQ(labelText(*form, "WherePage"), "1/5");
+    EXPECT_EQ(g.PaperSize, before.PaperSize);
+    EXPECT_EQ(g.OutPutPaper, before.OutPutPaper);
+    EXPECT_EQ(g.Orientation, before.Orientation);
+    EXPECT_EQ(g.TopMargin, before.TopMargin);
+    EXPECT_EQ(g.LeftMargin, before.LeftMargin);
+    EXPECT_EQ(g.NetColor1, before.NetColor1);
+    EXPECT_EQ(g.UserColor2, before.UserColor2);
+    EXPECT_EQ(g.PrintFom, before.PrintFom);
+    EXPECT_EQ(printer().orientation(), 0);
+    EXPECT_FALSE(button(*form, "ImageOpenCancel")->isEnabled());
+}
+
+TEST_F(PreviewTest, OpeningWhatIsNoSavedPreviewChangesNothing) {
+    const std::string marker = "*QUILLMAR*" + std::string(60, '*') + "\r\n";
+    const std::string foreign = writePrintFile("foreign.qlp", "QUILLMAR*" + std::string(61, '*') + "\r\nTEXT;1;1;X;\r\n");
+    const std::string noOutputPaper = writePrintFile("plain.qlp", marker + "*PAPERSIZE=8\r\nTEXT;1;1;X;\r\nE;\r\n");
+    const std::string formGone =
+        writePrintFile("gone.qlp", marker + "*FORMFILE=" + (folder_ / "gone.qlf") + "\r\nTEXT;1;1;X;\r\n");
+    struct Case {
+        const char* name;
+        std::function<void()> script;
+        std::string box;
+        bool opened;
+        int outputPaper;
+    };
+    const Case cases[] = {
+        {"a cancelled dialog", [&] { ui_->cancel(); }, "", false, 0},
+        {"a file that is not a saved preview", [&] { ui_->answerFile(foreign).answer(mrOk); },
+         "[QUILLMAR]印刷ファイルではありません。", false, 0},
+        {"a missing file", [&] { ui_->answerFile(folder_ / "missing.qlp"); }, "", false, 0},
+        {"a form file that is gone", [&] { ui_->answerFile(formGone); }, "", false, 0},
+        {"no output paper line", [&] { ui_->answerFile(noOutputPaper); }, "", true, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui_->clear();
+        TQuillmarDEF b = block(writePrintFile("b.dat", dataFile(5)));
+        auto form = open(b);
+        ASSERT_TRUE(form);
+        c.script();
+        form->ImageOpen_Click();
+        ASSERT_EQ(ui_->boxes().size(), c.box.empty() ? 1u : 2u);
+        if (!c.box.empty()) {
+            EXPECT_EQ(ui_->boxes()[1].text, c.box);
+        }
+        EXPECT_EQ(QuillmarState().DataFile == b.DataFile, !c.opened);
+        EXPECT_EQ(labelText(*form, "WherePage"), c.opened ? "1/2" : "1/5");
+        EXPECT_EQ(button(*form, "ImageOpenCancel")->isEnabled(), c.opened);
+        EXPECT_EQ(QuillmarDef().OutPutPaper, c.outputPaper);
+        const int painted = form->PaintCount();
+        form->PaintBox()->grab();
+        EXPECT_GT(form->PaintCount(), painted) << "the page paints again";
+    }
+}
+
+TEST_F(PreviewTest, TheFileHandlersWaitForEachOtherAndPaintAgainAfterwards) {
+    ReenteringUi reentering;
+    ScopedService<UiService> installed{reentering};
+    TQuillmarDEF b = block(writePrintFile("b.dat", dataFile(5)));
+    auto form = open(b);
+    ASSERT_TRUE(form);
+    const std::string saves = folder_ / "saves";
+    struct Case {
+        const char* name;
+        std::function<void()> handler;
+    };
+    const Case cases[] = {
+        {"save", [&] { form->ImageSave_Click(); }},
+        {"open", [&] { form->ImageOpen_Click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reentering.clear();
+        int paintedDuring = -1, paintsBefore = 0;
+        reentering.during = [&] {
+            paintsBefore = form->PaintCount();
+            form->ImageSave_Click();
+            form->ImageOpen_Click();
+            form->ImageOpenCancel_Click();
+            form->PaintBox()->grab();
+            paintedDuring = form->PaintCount();
+        };
+        reentering.cancel();
+        c.handler();
+        EXPECT_EQ(reentering.boxes().size(), 1u) << "no second dialog while the first is open";
+        EXPECT_EQ(paintedDuring, paintsBefore) << "the paint handler was detached";
+        const int painted = form->PaintCount();
+        form->PaintBox()->grab();
+        EXPECT_GT(form->PaintCount(), painted) << "attached again after the cancelled dialog";
+    }
+
+    // A save that fails: its folder is a file. The error goes to the log, and the page paints again.
+    writeFile(folder_ / "afile", "x");
+    reentering.clear();
+    reentering.answerFile(folder_ / "afile/r1.qlp");
+    form->ImageSave_Click();
+    EXPECT_TRUE(holds(logText(), "PREVIEW.Text作成:")) << logText();
+    const int painted = form->PaintCount();
+    form->PaintBox()->grab();
+    EXPECT_GT(form->PaintCount(), painted);
 }
 
 } // namespace
