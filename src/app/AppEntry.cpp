@@ -5,6 +5,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -15,13 +16,25 @@
 
 namespace zr::app {
 
+namespace {
+// An option rather than a caller's argument: "--…", or "-" and a letter (a caller's window id may
+// carry a sign, "-5,1025,7,…").
+bool looksLikeOption(const std::string& Arg) {
+    if (Arg.rfind("--", 0) == 0)
+        return true;
+    return Arg.size() >= 2 && Arg[0] == '-' && std::isalpha(static_cast<unsigned char>(Arg[1]));
+}
+} // namespace
+
 std::optional<TTerminalAnswer> TerminalOption(const std::vector<std::string>& Args) {
     if (Args.size() != 1)
         return std::nullopt;
-    if (Args[0] == "--help")
+    if (Args[0] == "--help" || Args[0] == "-h")
         return TTerminalAnswer{UsageText(), 0};
     if (Args[0] == "--version")
         return TTerminalAnswer{VersionText(), 0};
+    if (looksLikeOption(Args[0]))
+        return TTerminalAnswer{"zarumi_rendo: 不明なオプションです: " + Args[0] + "\n\n" + UsageText(), 2, true};
     return std::nullopt;
 }
 
@@ -36,7 +49,7 @@ std::string UsageText() {
            "                   一つの引数で渡します: 呼び出し元の X11 ウィンドウID、結果を知らせる\n"
            "                   メッセージ番号、パラメータ（以上 10 進数）、作成する中間ファイルのパス。\n"
            "                   終了時に結果を呼び出し元へ送ります。\n"
-           "  --help           この説明を表示して終了します。\n"
+           "  --help, -h       この説明を表示して終了します。\n"
            "  --version        バージョンを表示して終了します。\n"
            "\n"
            "終了コード: 0 作成しました、1 キャンセルしました、2 失敗しました（画面に接続できない場合を含む）。\n"
@@ -55,7 +68,14 @@ std::string UsageText() {
            "  FIREBIRD, FIREBIRD_LOCK  データベースエンジンのルートとロックフォルダ\n"
            "                           （既定: プログラムフォルダの隣の firebird）\n"
            "  ZR_GBAK, ZR_ISQL         バックアップツールと SQL ツール（既定: /usr/bin/gbak, /usr/bin/isql-fb）\n"
-           "  XDG_RUNTIME_DIR          ロックファイルのフォルダ（なければ /tmp/zarumi-rendo-locks-<uid>）\n";
+           "  ZARUMI_PDF_PRINTER       「PDF」プリンタの出力フォルダ（なければ AppInfo.ini の [Print] PdfPrinter）\n"
+           "  ZARUMI_BOX_JOURNAL       表示するメッセージボックスをすべて追記するファイル（テスト用。通常は設定しません）\n"
+           "  TEMP                     システムの一時フォルダとして使うフォルダ（あれば）\n"
+           "  TMPDIR                   作業フォルダを作る場所（既定: /tmp）\n"
+           "  XDG_RUNTIME_DIR          ロックファイルのフォルダ（なければ /tmp/zarumi-rendo-locks-<uid>）\n"
+           "  QT_QPA_PLATFORM          Qt の画面プラットフォーム（xcb 以外ならディスプレイの確認をしません）\n"
+           "  CUPS_SERVER              印刷に使う CUPS サーバー\n"
+           "  QT_LOGGING_RULES         ログの出力（例: \"zr.*.debug=true\" で記録だけのエラーを標準エラーへ）\n";
 }
 
 std::string VersionText() { return std::string("zarumi_rendo ") + ZR_PROGRAM_VERSION + "\n"; }

@@ -1,19 +1,22 @@
 #pragma once
 // What the program does before its application object exists: the options a person gives on a
-// terminal (--help, --version), the check that a display can be reached (without one the window system
-// layer would abort the process), and the runtime folder when the desktop session names none.
+// terminal (--help, -h, --version, an unknown option), the check that a display can be reached
+// (without one the window system layer would abort the process), and the runtime folder when the
+// desktop session names none.
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace zr::app {
 
-// Args: the arguments without the program itself. The text to print and the exit status (0) when the
-// arguments are "--help" or "--version" alone; nothing otherwise (every other argument, "--help" among
-// others included, is the caller's argument or the refusal of the command line).
+// Args: the arguments without the program itself. The text to print and the exit status when the
+// arguments are one option alone: "--help" or "-h" (the usage, 0), "--version" (0), any other option
+// (the usage on the standard error, 2). Nothing otherwise (a caller's argument, or more than one
+// argument, which is the command line's refusal).
 struct TTerminalAnswer {
     std::string Text;
     int ExitCode = 0;
+    bool ToStandardError = false;
 };
 std::optional<TTerminalAnswer> TerminalOption(const std::vector<std::string>& Args);
 

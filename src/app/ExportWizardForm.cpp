@@ -194,6 +194,11 @@ void TForm1::Wizard1NextClicking(QObject*, bool, bool& AllowChange) {
 void TForm1::Wizard1PageChanged(QObject*) {
     if (Wizard1->ActivePage() == QStringLiteral("page2") && DataInfoEmpty())
         btnDataSentaku->setFocus();
+    // The file page is there to type a name: the keys go into the edit, its text ready to be replaced.
+    if (Wizard1->ActivePage() == QStringLiteral("page4") && Edit4a) {
+        Edit4a->setFocus();
+        Edit4a->selectAll();
+    }
 }
 
 void TForm1::btnDataSentakuClick() {
@@ -465,13 +470,16 @@ bool TForm1::SelectData(std::int32_t SyoriType, bool OpenDialog) {
         while (!chosen) {
             if (ask() == 1) {
                 result = true;
-            } else if (DataOpened) {
+            } else if (DataOpened && !P.empty()) {
                 result = true;
                 S = P;
             } else {
+                // Nothing good to go back to (a refused data set is never the previous one, and it was
+                // given back before the dialog opened): no data set is chosen.
                 result = false;
                 P.clear();
                 S.clear();
+                DataOpened = false;
             }
             if (S.empty())
                 goto done;
@@ -514,14 +522,13 @@ bool TForm1::SelectData(std::int32_t SyoriType, bool OpenDialog) {
                 again = true;
                 continue;
             }
-            // A refused data set is released; it becomes the previous one only when the operator goes on
-            // choosing, so a data set given up here is never reopened by a later cancelled choice.
+            // A refused data set is released and never becomes the previous one: a cancelled choice
+            // after it goes back to the last data set that passed these checks, or to none, instead of
+            // opening the refused one and asking the same question again.
             auto refuse = [&](const std::vector<std::string>& lines) {
                 const bool yes = askQuestion(lines);
                 DM->AccDatDisconnect(S, 1, 0);
                 DataConnected = false;
-                if (yes)
-                    P = S;
                 return yes;
             };
             if (!DM->fnGetAccInfo()) {

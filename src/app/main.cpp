@@ -17,7 +17,7 @@
 int main(int argc, char** argv) {
     std::vector<std::string> rawArgs(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (const auto answer = zr::app::TerminalOption(rawArgs)) {
-        std::fputs(answer->Text.c_str(), stdout);
+        std::fputs(answer->Text.c_str(), answer->ToStandardError ? stderr : stdout);
         return answer->ExitCode;
     }
     if (!zr::app::DisplayReachable()) {

@@ -12,6 +12,7 @@
 #include "datasets/DataSentakuBoxRows.h"
 #include "datasets/DataSentakuRules.h"
 #include "datasets/DataSentakuListCtlText.h"
+#include "datasets/PrDataList.h"
 #include "ui/PerfectGrid.h"
 #include "platform/uiservice.h"
 #include "ui/xAnimeProgressDialog.h"
@@ -76,18 +77,6 @@ std::string versionText(std::int32_t a, std::int32_t b, std::int32_t c) {
 bool sameTextAscii(const std::string& a, const std::string& b) { return upperAscii(a) == upperAscii(b); }
 
 bool isFreeAreaName(const std::string& Name) { return Name == KyoyuFreeAreaName || Name == KyoyuNewAreaName; }
-
-// Every occurrence of What in Text replaced by With, letter case ignored.
-std::string replaceAllIgnoringCase(const std::string& Text, const std::string& What, const std::string& With) {
-    if (What.empty())
-        return Text;
-    const std::string upText = upperAscii(Text), upWhat = upperAscii(What);
-    std::string out;
-    std::size_t pos = 0;
-    for (std::size_t hit; (hit = upText.find(upWhat, pos)) != std::string::npos; pos = hit + What.size())
-        out += Text.substr(pos, hit - pos) + With;
-    return out + Text.substr(pos);
-}
 
 // A line "Name=…" is present (its value may be empty).
 bool hasParam(const std::vector<std::string>& Params, const std::string& Name) {
@@ -706,7 +695,7 @@ void TDataSentakuBox::SetGridRow(std::int32_t Row, const TDataListRec& Rec) {
 }
 
 std::string TDataSentakuBox::FolderDisplayText(const std::string& Folder) const {
-    return replaceAllIgnoringCase(Folder, uAccFunction2::ExcludeLastDelimiter(SysDef.DataRoot), "~");
+    return prdatalist::FolderColumnText(Folder, SysDef.DataRoot);
 }
 
 void TDataSentakuBox::SetFocusRowColor(std::int32_t Row, bool Got) {

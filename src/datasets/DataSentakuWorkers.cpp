@@ -95,7 +95,6 @@ void TDataSentakuWorkersStandIn::DataListPrint(TDataSentakuBox& Box) {
     request.ListEmpty = !Box.PerfectGrid1 || Box.PerfectGrid1->Rows() == 0;
     request.Rows = &Box.DataList;
     request.DispRows = &Box.DispList;
-    request.FolderText = [&Box](const std::string& Folder) { return Box.FolderDisplayText(Folder); };
     RunListPrint(request);
 }
 

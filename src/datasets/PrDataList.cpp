@@ -1,7 +1,9 @@
 #include "datasets/PrDataList.h"
 
 #include "data/uAccFunction.h"
+#include "data/uAccFunction2Folder.h"
 #include "data/uAccRecord.h"
+#include "platform/text.h"
 #include "print/Quillmar.h"
 
 #include <cstdio>
@@ -37,6 +39,18 @@ std::vector<PrintLine> DataListPrintLines(const TDataSentakuRecArray& Rows, cons
             lines.push_back({&member, true, {}});
     }
     return lines;
+}
+
+std::string FolderColumnText(const std::string& Folder, const std::string& DataRoot) {
+    const std::string root = uAccFunction2::ExcludeLastDelimiter(DataRoot);
+    if (root.empty())
+        return Folder;
+    const std::string upFolder = text::upperAscii(Folder), upRoot = text::upperAscii(root);
+    std::string out;
+    std::size_t pos = 0;
+    for (std::size_t hit; (hit = upFolder.find(upRoot, pos)) != std::string::npos; pos = hit + root.size())
+        out += Folder.substr(pos, hit - pos) + "~";
+    return out + Folder.substr(pos);
 }
 
 } // namespace prdatalist
@@ -144,7 +158,7 @@ void TPrDataList::WriteList() {
             Text(yearX, y, std::to_string(r.NENDO) + " 期", size, "CENTER");
             Text(periodX, y, r.KIKAN, size, "CENTER");
         }
-        Text(landscape ? 1800 : 1600, y, FolderText ? FolderText(r.PASNAME) : r.PASNAME, size, "LEFT");
+        Text(landscape ? 1800 : 1600, y, prdatalist::FolderColumnText(r.PASNAME, SysDef.DataRoot), size, "LEFT");
         // The last line of a page, and of the list, has the page's bottom rule below it instead.
         if (counter < L.LinesPerPage && i + 1 < lines.size())
             Rule(y + 34, L.RightX, 0, 2);

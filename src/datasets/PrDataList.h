@@ -4,13 +4,12 @@
 // shared-data list (title "共有データリスト", lines numbered 1, 2, 3 in print order). It writes the
 // print-data file through the print component and then prints it at once or opens the preview.
 //
-// The caller sets ListKind, PrintRec, Rows, DispRows, Orientation and FolderText; the layout of the
-// lines is a plain function (DataListPrintLines) so it is tested without a file.
+// The caller sets ListKind, PrintRec, Rows, DispRows and Orientation; the layout of the lines is a
+// plain function (DataListPrintLines) so it is tested without a file.
 #include "data/uAccServices.h"
 #include "print/z5PrintDlg.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +42,11 @@ struct PrintLine {
 std::vector<PrintLine> DataListPrintLines(const TDataSentakuRecArray& Rows, const TDataSentakuRecDispArray& DispRows,
                                           std::int32_t ListKind);
 
+// The folder column's text of a catalogue folder, in either list: every occurrence of the data root
+// (DataRoot, a trailing "/" ignored) replaced by "~", letter case ignored. The selection dialog's
+// grid shows its folders the same way.
+std::string FolderColumnText(const std::string& Folder, const std::string& DataRoot);
+
 } // namespace prdatalist
 
 class TPrDataList {
@@ -58,8 +62,6 @@ public:
     TDataSentakuRecArray Rows;
     TDataSentakuRecDispArray DispRows;
     std::int32_t Orientation = 0;
-    // The folder column's text of a PASNAME, as the list shows it; empty: the path as it is.
-    std::function<std::string(const std::string&)> FolderText;
     // Where the print-data file goes; empty: the system settings' temporary folder.
     std::string TempFolder;
 

@@ -7,7 +7,6 @@
 #include "data/uAccFunction.h"
 #include "data/uAccFunction2Folder.h"
 #include "data/uAccRecord.h"
-#include "data/z5AppInfo.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "platform/text.h"
@@ -74,12 +73,9 @@ bool IsBareKeyCaption(const std::string& Caption) {
     return Caption.size() >= 2 && Caption.back() == ':' && Caption.find(':') == Caption.size() - 1;
 }
 
-std::string GridHint(int Edition, const std::string& ServerDir) {
-    std::string folder = "\\ZUVUDIZIZAV\\DATA";
-    // Display text only: the upper-cased folder never reaches the file system.
-    const std::string shown = (Edition == 1 || Edition == 2) ? text::upperAscii(ServerDir) : folder;
+std::string GridHint(const std::string& StandardFolder) {
     return "データ管理フォルダの情報を管理します。|[F2]で新規作成、[F3]で名称変更、[F5]で削除します。"
-           "（例外：\"ﾄﾞﾗｲﾌﾞ:" + shown + "\"行の削除は禁止）\r\n[上へ][下へ]でリストの並べ替えが行えます。";
+           "（例外：\"" + StandardFolder + "\"行の削除は禁止）\r\n[上へ][下へ]でリストの並べ替えが行えます。";
 }
 
 bool MoveRow(std::vector<std::size_t>& RowToPlace, int Row, int Delta) {
@@ -160,6 +156,9 @@ TDataPlaceBox::TDataPlaceBox(QWidget* parent) : TBSDI(parent, bsDialog), ui_(new
         g.SetHeaderAlign(c, TPerfectGrid::TAlign::Center);
     }
     SetGridColors(g, 0);
+    // The folders of the places share their beginning (the data path): a cut keeps their ends, which
+    // tell them apart.
+    g.setTextElideMode(Qt::ElideMiddle);
     g.OnCellGotFocus = [this](int r, int) {
         if (r == TPerfectGrid::NoCurrentRow)
             return;
@@ -377,10 +376,11 @@ std::string TDataPlaceBox::GetPathOfRec(std::int32_t Rec) const {
 // ---- showing --------------------------------------------------------------------------------------
 
 void TDataPlaceBox::Setup(std::int32_t) {
-    SetHint(PerfectGrid1, dataplace::GridHint(OemKind, z5AppInfo::AppInfo.ZaimuServerDir));
     SetHint(ui_->btnOK, "内容を登録して画面を閉じます。|内容を登録して画面を閉じます。");
     SetHint(ui_->btnCancel, "画面を閉じます。|画面を閉じます。");
     LoadPlaces(false);
+    const std::string standard = GetPathOfRec(0);
+    SetHint(PerfectGrid1, dataplace::GridHint(standard.empty() ? dataPath() : standard));
     FillGrid();
     int row = 0;
     for (std::size_t r = 0; r < rowToPlace_.size(); ++r)

@@ -59,8 +59,9 @@ PlaceKeys ComputePlaceKeys(std::int32_t Rec, const std::string& Name, int Row, i
 // A caption of the bare key ("F2:") marks a button that does nothing.
 bool IsBareKeyCaption(const std::string& Caption);
 
-// The grid's hint; in editions 1 and 2 the standard server folder in it becomes ServerDir upper-cased.
-std::string GridHint(int Edition, const std::string& ServerDir);
+// The grid's hint. The place that cannot be deleted is named by its folder as the server writes it
+// (StandardFolder, the path of place 0), not by a drive letter and a fixed folder name.
+std::string GridHint(const std::string& StandardFolder);
 
 // Moves the row one place up (Delta -1) or down (+1) in RowToPlace; false when it cannot move.
 bool MoveRow(std::vector<std::size_t>& RowToPlace, int Row, int Delta);

@@ -126,7 +126,6 @@ void RunListPrint(const ListPrintRequest& Request) {
     if (Request.DispRows)
         list.DispRows = *Request.DispRows;
     list.Orientation = dlg.Orientation;
-    list.FolderText = Request.FolderText;
     list.PrintDataList(dlg.Action == TPrintDlgBox::actPrint, 1, 1);
 }
 

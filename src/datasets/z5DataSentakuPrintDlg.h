@@ -8,7 +8,6 @@
 #include "data/uAccServices.h"
 #include "print/z5PrintDlg.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,11 +47,10 @@ struct ListPrintRequest {
     std::string MessageText;
     const TDataSentakuRecArray* Rows = nullptr;
     const TDataSentakuRecDispArray* DispRows = nullptr;
-    std::function<std::string(const std::string&)> FolderText;
 };
 
-// The request of the selection dialog's data list ("データリスト…"); Owner, ListEmpty, Rows, DispRows
-// and FolderText are the caller's.
+// The request of the selection dialog's data list ("データリスト…"); Owner, ListEmpty, Rows and
+// DispRows are the caller's.
 ListPrintRequest DataListPrintRequest();
 // The request of the shared-data selection dialog's list ("共有データリスト…", lines numbered 1, 2, 3).
 ListPrintRequest SharedListPrintRequest();

@@ -29,14 +29,36 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace zr {
+
+namespace {
+// The closed combo box cuts its text in the middle instead of at the end.
+class ElideMiddleComboStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement Element, const QStyleOption* Option, QPainter* Painter,
+                     const QWidget* Widget) const override {
+        if (Element == CE_ComboBoxLabel) {
+            if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(Option)) {
+                QStyleOptionComboBox shown = *combo;
+                const QRect room = subControlRect(CC_ComboBox, combo, SC_ComboBoxEditField, Widget);
+                shown.currentText = combo->fontMetrics.elidedText(combo->currentText, Qt::ElideMiddle, room.width());
+                QProxyStyle::drawControl(Element, &shown, Painter, Widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(Element, Option, Painter, Widget);
+    }
+};
+} // namespace
 
 namespace col = servercol;
 
@@ -133,6 +155,10 @@ void TServerSentakuBox::buildControls() {
     FKeys = {nullptr, ui_->F1, ui_->F2, ui_->F3, ui_->F4, ui_->F5, ui_->F6, ui_->F7, ui_->F8};
     F12 = ui_->F12;
     cmbDrive->view()->setMinimumWidth(300);
+    // A drive reads "Z: <mount point>"; a mount point longer than the box keeps its end in view.
+    auto* elideMiddle = new ElideMiddleComboStyle;
+    elideMiddle->setParent(cmbDrive);
+    cmbDrive->setStyle(elideMiddle);
 
     PerfectGrid1 = new TPerfectGrid(col::Count, ui_->pnlGrid);
     PerfectGrid1->setObjectName("PerfectGrid1");
@@ -406,8 +432,13 @@ void TServerSentakuBox::MakeDriveList() {
     in.ShareDir = shareDirName();
     in.KyoyuDrive = KyoyuDrive;
     const serverrules::DriveList out = serverrules::MakeDriveList(in);
-    for (const std::string& t : out.Texts)
+    int widest = 300;
+    for (const std::string& t : out.Texts) {
         cmbDrive->addItem(QString::fromStdString(t));
+        widest = std::max(widest, cmbDrive->fontMetrics().horizontalAdvance(QString::fromStdString(t)) + 24);
+    }
+    // The dropped list shows every drive whole.
+    cmbDrive->view()->setMinimumWidth(widest);
     DriveLetters = out.Letters;
     cmbDrive->setCurrentIndex(out.Selected);
     KyoyuDrive = out.KyoyuDrive;

@@ -18,10 +18,12 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QFontInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTreeView>
 
 #include <algorithm>
@@ -85,10 +87,50 @@ std::vector<QWidget*> formControls(QWidget* form) {
     return out;
 }
 
+// The height the lines of Text take in Font, wrapped at Width.
+qreal wrappedHeight(const QString& Text, const QFont& Font, qreal Width) {
+    qreal height = 0;
+    for (const QString& paragraph : Text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, Font);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(Width);
+            height += line.height();
+        }
+        layout.endLayout();
+    }
+    return height;
+}
+
+// A hint memo shows every line of its hint: when the text needs more room than the memo has at its
+// own font size, the font is made smaller (not below 9 pixels) until it fits.
+void fitHintMemo(QPlainTextEdit* e) {
+    constexpr const char* kOwnSize = "zrHintOwnPixelSize";
+    QFont f = e->font();
+    if (!e->property(kOwnSize).isValid())
+        e->setProperty(kOwnSize, f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize());
+    const int own = e->property(kOwnSize).toInt();
+    if (own <= 0)
+        return;
+    const qreal margin = e->document()->documentMargin();
+    const QRect room = e->contentsRect();
+    const QString text = e->toPlainText();
+    int size = own;
+    for (; size > 9; --size) {
+        f.setPixelSize(size);
+        if (wrappedHeight(text, f, room.width() - 2 * margin - 1) <= room.height() - 2 * margin)
+            break;
+    }
+    f.setPixelSize(size);
+    if (e->font() != f)
+        e->setFont(f);
+}
+
 void setTargetText(QWidget* target, const QString& text) {
-    if (auto* e = qobject_cast<QPlainTextEdit*>(target))
+    if (auto* e = qobject_cast<QPlainTextEdit*>(target)) {
         e->setPlainText(text);
-    else if (auto* t = qobject_cast<QTextEdit*>(target))
+        fitHintMemo(e);
+    } else if (auto* t = qobject_cast<QTextEdit*>(target))
         t->setPlainText(text);
     else if (auto* l = qobject_cast<QLabel*>(target))
         l->setText(text);
@@ -108,8 +150,11 @@ void SetMainForm(QWidget* form) { mainForm() = form; }
 
 TBSDI::TBSDI(QWidget* parent, TFormBorderStyle borderStyle) : QDialog(parent), borderStyle_(borderStyle) {
     // The base form resource.
+    // A dialog border: a title with the system menu and the close box, no minimise and no maximise
+    // (Qt adds its own default buttons unless the hints are customised).
     if (borderStyle == bsDialog)
-        setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowCloseButtonHint);
     else
         setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                        Qt::WindowCloseButtonHint);
@@ -160,8 +205,11 @@ std::string TBSDI::Hint(const QWidget* control) {
 void TBSDI::ShowFocusHint(QWidget* Control, QWidget* Target) {
     if (!Control || !Target)
         return;
+    // A hint whose long part is empty ("what it does|") shows its short part, so the memo never goes
+    // blank on a control that has something to say.
     const std::string hint = Hint(Control);
-    setTargetText(Target, hint.empty() ? QString() : QString::fromStdString(sdi::LongHint(hint)));
+    const std::string longPart = sdi::LongHint(hint);
+    setTargetText(Target, QString::fromStdString(longPart.empty() ? sdi::ShortHint(hint) : longPart));
 }
 
 void TBSDI::SetParentWindow(QWidget* Handle) {

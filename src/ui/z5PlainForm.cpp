@@ -12,7 +12,20 @@
 
 namespace zr {
 
-TPlainForm::TPlainForm(QWidget* parent) : QDialog(parent) {}
+// The framework's boxes and small dialogs have a dialog border: title, system menu and close box.
+TPlainForm::TPlainForm(QWidget* parent) : QDialog(parent) {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+}
+
+void TPlainForm::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (fixedWhileShown_ && !event->spontaneous()) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        fixedWhileShown_ = false;
+    }
+}
 
 void TPlainForm::reject() { done(mrCancel); }
 
@@ -76,6 +89,11 @@ bool TPlainForm::keyUp(QKeyEvent* event) {
 }
 
 void TPlainForm::showEvent(QShowEvent* event) {
+    // A dialog border offers no resizing and so no maximise: fixed at its size while it is shown.
+    if (!event->spontaneous() && minimumSize() != maximumSize()) {
+        setFixedSize(size());
+        fixedWhileShown_ = true;
+    }
     noAutoDefaultButtons();
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);

@@ -32,6 +32,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     // Watches the key releases of the form's controls too: an edit takes the release of Esc and
     // Enter for itself.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,6 +43,7 @@ private:
     // Esc and Enter coming up: true when the form acted on the key.
     bool keyUp(QKeyEvent* event);
     int pressedKey_ = 0; // a key acts on release only when this form saw its press
+    bool fixedWhileShown_ = false; // the size was fixed by showing (a form may resize itself while hidden)
     TPosition position_ = poDesigned;
 };
 

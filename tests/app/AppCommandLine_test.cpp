@@ -1,6 +1,7 @@
 // The command line: stand-alone, one argument of four fields, too many arguments, and fields that are
 // no numbers (the fields read before the bad one keep their values, so the caller still hears the end).
 #include "app/AppCommandLine.h"
+#include "app/AppEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,63 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, FieldsOfAnEmptyArgument) {
     EXPECT_TRUE(SplitCommandFields("").empty());
     EXPECT_EQ(SplitCommandFields("a,,b"), (std::vector<std::string>{"a", "", "b"}));
+}
+
+// What a person types on a terminal: the usage for --help and -h, the version, and the usage on the
+// standard error with status 2 for an option the program does not know; a caller's argument (its window
+// id may carry a sign) and more than one argument are no terminal option.
+TEST(TerminalOption, AnswersOptionsAloneAndLeavesTheRest) {
+    struct Case {
+        std::vector<std::string> args;
+        bool answered;
+        int exitCode;
+        bool toError;
+        const char* startsWith;
+    };
+    const Case cases[] = {
+        {{"--help"}, true, 0, false, "使い方: "},
+        {{"-h"}, true, 0, false, "使い方: "},
+        {{"--version"}, true, 0, false, "zarumi_rendo "},
+        {{"-x"}, true, 2, true, "zarumi_rendo: 不明なオプションです: -x\n\n使い方: "},
+        {{"--frobnicate"}, true, 2, true, "zarumi_rendo: 不明なオプションです: --frobnicate\n\n使い方: "},
+        {{"--"}, true, 2, true, "zarumi_rendo: 不明なオプションです: --\n"},
+        {{"-5,1025,7,/tmp/x.xml"}, false, 0, false, ""},
+        {{"12,1025,7,/tmp/x.xml"}, false, 0, false, ""},
+        {{"-"}, false, 0, false, ""},
+        {{"--help", "x"}, false, 0, false, ""},
+        {{}, false, 0, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args[0] + " +" + std::to_string(c.args.size() - 1));
+        const auto answer = TerminalOption(c.args);
+        ASSERT_EQ(answer.has_value(), c.answered);
+        if (!answer)
+            continue;
+        EXPECT_EQ(answer->ExitCode, c.exitCode);
+        EXPECT_EQ(answer->ToStandardError, c.toError);
+        EXPECT_EQ(answer->Text.rfind(c.startsWith, 0), 0u) << answer->Text;
+    }
+}
+
+// The usage names every environment variable the program reads.
+TEST(TerminalOption, UsageNamesTheEnvironmentTheProgramReads) {
+    const std::string usage = UsageText();
+    // The name as a word of its own: blank before, blank or comma after.
+    const auto names = [&](const std::string& v) {
+        for (std::size_t at = usage.find(" " + v); at != std::string::npos; at = usage.find(" " + v, at + 1)) {
+            const char after = at + 1 + v.size() < usage.size() ? usage[at + 1 + v.size()] : '\0';
+            if (after == ' ' || after == ',')
+                return true;
+        }
+        return false;
+    };
+    for (const char* variable :
+         {"DISPLAY", "ZARUMI_PROGRAM_DIR", "ZARUMI_DATA_ROOT", "ZARUMI_DOCUMENTS", "ZARUMI_TEMP", "ZARUMI_APPDATA",
+          "ZARUMI_REGISTRY", "ZARUMI_MOUNTINFO", "ZARUMI_PDF_PRINTER", "ZARUMI_BOX_JOURNAL", "FIREBIRD",
+          "FIREBIRD_LOCK", "ZR_GBAK", "ZR_ISQL", "TEMP", "TMPDIR", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM"}) {
+        SCOPED_TRACE(variable);
+        EXPECT_TRUE(names(variable));
+    }
 }
 
 } // namespace

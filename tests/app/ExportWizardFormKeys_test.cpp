@@ -109,6 +109,24 @@ TEST_F(WizardKeysTest, KeyTable) {
     }
 }
 
+// Arriving on the file page, by Next or by Back from the summary, the keys go into the file name edit
+// with its text selected, so what the clerk types replaces the name instead of being lost.
+TEST_F(WizardKeysTest, FilePageFocusesTheEditWithItsTextSelected) {
+    for (const char* from : {"page2", "page5"}) {
+        SCOPED_TRACE(from);
+        goTo(from);
+        form->Edit4a->setText("rendo.xml");
+        form->Edit4a->deselect();
+        form->Button2->setFocus();
+        QCoreApplication::processEvents();
+        goTo("page4");
+        EXPECT_EQ(QApplication::focusWidget(), form->Edit4a);
+        EXPECT_EQ(form->Edit4a->selectedText(), QStringLiteral("rendo.xml"));
+        QTest::keyClicks(QApplication::focusWidget(), "x.xml");
+        EXPECT_EQ(form->Edit4a->text(), QStringLiteral("x.xml"));
+    }
+}
+
 // The welcome text: drawn in the window's normal text colour (its darkest pixels are the text colour, not
 // the greyed colour of disabled text), and neither a click nor Tab puts the focus into it.
 TEST_F(WizardKeysTest, WelcomeTextReadsInTheNormalColourAndTakesNoFocus) {

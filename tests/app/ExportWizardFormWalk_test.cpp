@@ -282,6 +282,41 @@ TEST_F(WizardWalkTest, OldDataVersionAsksAndOkReopensTheSelection) {
     EXPECT_EQ(statusOf(1), "2");
 }
 
+// After the version question answered OK, Esc in the reopened selection goes back to the last data set
+// that passed the checks, or, without one, leaves the data page with none: the refused data set is
+// never opened again (that asked the same question again and again).
+class OldDataVersionEscTest : public WizardWalkTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OldDataVersionEscTest, DoesNotCheckTheRefusedDataSetAgain) {
+    const bool goodFirst = GetParam();   // a good data set was chosen before the refused one
+    start();
+    next();
+    if (goodFirst) {
+        selection().answers = {{mrOk, folder(1)}};
+        form->btnDataSentakuClick();
+        ASSERT_EQ(form->DataInfoLines(), kCorp12Info);
+    }
+    selection().answers = {{mrOk, folder(2)}, {mrCancel, folder(2)}};
+    ui->answer(mrOk);
+    form->btnDataSentakuClick();
+    EXPECT_EQ(ui->boxes().size(), 1u) << "the question once";
+    EXPECT_TRUE(selection().answers.empty());
+    EXPECT_EQ(statusOf(2), "1") << "the refused data set was given back";
+    if (goodFirst) {
+        EXPECT_EQ(form->DataInfoLines(), kCorp12Info);
+        EXPECT_EQ(SysDef.DataDir, folder(1));
+        EXPECT_TRUE(form->DataConnected);
+    } else {
+        EXPECT_TRUE(form->DataInfoEmpty());
+        EXPECT_EQ(SysDef.DataDir, "");
+        EXPECT_FALSE(form->DataConnected);
+        EXPECT_FALSE(DM->IBDatabaseDAT.connected());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OldDataVersionEscTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "after_a_good_one" : "first_choice"); });
+
 // An operator without rights to the chosen data set: the question, and Cancel leaves nothing open.
 TEST_F(WizardWalkTest, DataSetWithoutRightsAsksAndCancelLeavesNothingOpen) {
     start();

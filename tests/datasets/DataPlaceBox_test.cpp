@@ -14,6 +14,7 @@
 #include "ui/xPlButton.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTest>
 #include <QToolButton>
 
@@ -91,13 +92,15 @@ TEST(DataPlaceRules, KeysFollowThePlaceAndItsRow) {
         EXPECT_FALSE(dataplace::IsBareKeyCaption(live)) << live;
 }
 
-TEST(DataPlaceRules, GridHintNamesTheConfiguredFolderInTheVariantEditions) {
-    for (int edition : {0, 1, 2}) {
-        SCOPED_TRACE(edition);
-        const std::string hint = dataplace::GridHint(edition, "\\halvo\\data");
-        const std::string folder = edition == 0 ? "\\ZUVUDIZIZAV\\DATA" : "\\HALVO\\DATA";
-        EXPECT_NE(hint.find("（例外：\"ﾄﾞﾗｲﾌﾞ:" + folder + "\"行の削除は禁止）\r\n[上へ][下へ]"), std::string::npos) << hint;
+TEST(DataPlaceRules, GridHintNamesTheStandardFolderAsTheServerWritesIt) {
+    for (const char* folder : {"/srv/zarumi/data", "/home/kaikei/Data"}) {
+        SCOPED_TRACE(folder);
+        const std::string hint = dataplace::GridHint(folder);
+        EXPECT_NE(hint.find("（例外：\"" + std::string(folder) + "\"行の削除は禁止）\r\n[上へ][下へ]"), std::string::npos)
+            << hint;
         EXPECT_EQ(hint.rfind("データ管理フォルダの情報を管理します。|[F2]で新規作成、", 0), 0u);
+        EXPECT_EQ(hint.find("ﾄﾞﾗｲﾌﾞ"), std::string::npos);
+        EXPECT_EQ(hint.find('\\'), std::string::npos);
     }
 }
 
@@ -213,6 +216,14 @@ TEST_F(DataPlaceBoxTest, FirstUseSeedsAHundredPlacesAndShowsThem) {
         EXPECT_EQ(grid().ColWidth(c), headers[c].second);
     }
     EXPECT_EQ(grid().CellText(7, 0), "8");
+    // The hint names the standard place by its own folder; a folder too long for its column keeps
+    // its end, where the places differ.
+    EXPECT_NE(TBSDI::Hint(&grid()).find("（例外：\"" + dataPath + "\"行の削除は禁止）"), std::string::npos)
+        << TBSDI::Hint(&grid());
+    const QFontMetrics metrics(grid().font());
+    const QString longer = QString::fromStdString("/srv/zarumi-rendo/kaikei/jimusho/honten/data/place") + "%1";
+    EXPECT_NE(metrics.elidedText(longer.arg("01"), grid().textElideMode(), grid().ColWidth(2)),
+              metrics.elidedText(longer.arg("02"), grid().textElideMode(), grid().ColWidth(2)));
     EXPECT_EQ(grid().CellText(7, 2), dataPath + "07");
     EXPECT_EQ(box->windowTitle().toStdString(), "データの場所の設定");
 

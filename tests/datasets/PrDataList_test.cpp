@@ -223,13 +223,16 @@ TEST_F(PrDataListTest, LayoutTable) {
              EXPECT_EQ(l[36], text(170, 405, "  5", 9, "LEFT"));
              EXPECT_EQ(l[42], text(170, 449, "  3", 9, "LEFT"));
          }},
-        {"the folder text is the list's",
+        {"a folder under the data root prints as \"~\" and the rest, in either list",
          [&](TPrDataList& d) {
-             fill(d, 1);
-             d.FolderText = [](const std::string& f) { return "~" + f.substr(std::string("/srv/zr").size()); };
+             fill(d, 2);
+             d.ListKind = 1;
+             d.Rows[1].PASNAME = "/elsewhere/0002";
+             SysDef.DataRoot = "/SRV/zr/";
          },
          [&](const std::vector<std::string>& l, const TPrDataList&) {
              EXPECT_EQ(l[40], text(1600, 405, "~/data/0001", 9, "LEFT"));
+             EXPECT_EQ(l[46], text(1600, 449, "/elsewhere/0002", 9, "LEFT"));
          }},
         {"an unused slot and a year 0",
          [&](TPrDataList& d) {
@@ -288,6 +291,29 @@ TEST_F(PrDataListTest, LayoutTable) {
         const std::vector<std::string> l = printed(list);
         ASSERT_GE(l.size(), 26u);
         c.check(l, list);
+    }
+}
+
+// The folder column's rule: every occurrence of the data root, letter case ignored, becomes "~".
+TEST(PrDataListFolder, DataRootBecomesATilde) {
+    struct Case {
+        const char* folder;
+        const char* root;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"/srv/zr/data/0001", "/srv/zr", "~/data/0001"},
+        {"/srv/zr/data/0001", "/srv/zr/", "~/data/0001"},
+        {"/SRV/ZR/data/0001", "/srv/zr", "~/data/0001"},
+        {"/srv/zr/x/srv/zr/y", "/srv/zr", "~/x~/y"},
+        {"/other/0001", "/srv/zr", "/other/0001"},
+        {"/srv/zr/data/0001", "", "/srv/zr/data/0001"},
+        {"", "/srv/zr", ""},
+        {"/mnt/共有/データ/0001", "/mnt/共有", "~/データ/0001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " under " + c.root);
+        EXPECT_EQ(prdatalist::FolderColumnText(c.folder, c.root), c.shown);
     }
 }
 

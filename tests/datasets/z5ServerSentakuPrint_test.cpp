@@ -134,6 +134,11 @@ TEST_F(ServerListPrintTest, TheListPrintsAsShownNumberedInItsOrder) {
             ASSERT_NE(nameAt, std::string::npos);
             at = nameAt;
         }
+        // The folders lie under the data root: the column prints "~" in its place, as the grid of the
+        // selection dialog does.
+        const std::string folder = area("sv0003").substr(root.size());
+        EXPECT_NE(printed.find("TEXT;1600;405;~" + folder + ";"), std::string::npos) << printed;
+        EXPECT_EQ(printed.find("TEXT;1600;405;" + area("sv0003") + ";"), std::string::npos);
     }
 }
 

@@ -14,10 +14,12 @@
 #include "ui/xEdit.h"
 #include "ui/xPlButton.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <filesystem>
@@ -144,6 +146,9 @@ TEST_F(ServerSentakuTest, OnlyAMountedShareIsOfferedAndAStoredLetterFallsBackToI
     open("Y");
     ASSERT_EQ(box->cmbDrive->count(), 1);
     EXPECT_EQ(box->cmbDrive->itemText(0).toStdString(), "Z: " + mount);
+    // The dropped list shows the drive whole, however long its mount point.
+    EXPECT_GT(box->cmbDrive->view()->minimumWidth(),
+              box->cmbDrive->fontMetrics().horizontalAdvance(box->cmbDrive->itemText(0)));
     EXPECT_EQ(box->KyoyuDrive, "Z");
     EXPECT_EQ(box->KyoyuRootPath, shareRoot);
     EXPECT_GT(grid().Rows(), 0);
@@ -209,6 +214,10 @@ TEST_F(ServerSentakuTest, AnEmptyCatalogueIsRebuiltFromTheFoldersAndLaterShowing
     EXPECT_EQ(value("SELECT COUNT(*) FROM CHILD_SERVERDATALIST WHERE DRIVELETTER='Z'"), "2");
     EXPECT_EQ(box->GetRowRec(combined + 2).PASNAME, area("sv0002/002"));
     EXPECT_EQ(box->GetParentRow(combined + 2), combined);
+    // The grid's four hint lines are all in view, the last one too.
+    EXPECT_EQ(box->HintArea->toPlainText().count(QLatin1Char('\n')), 3);
+    EXPECT_TRUE(box->HintArea->toPlainText().endsWith(QStringLiteral("［ﾃﾞｰﾀ選択］で行います。")));
+    EXPECT_EQ(box->HintArea->verticalScrollBar()->maximum(), 0) << "a hint line is cut";
 
     // The second showing, automatic update off: the catalogue is read, no folder is touched.
     const auto stamp = fs::last_write_time(area("sv0001/vqacc.ini"));

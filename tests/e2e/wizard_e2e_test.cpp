@@ -107,10 +107,13 @@ TEST_F(WizardE2E, TerminalOptionsAnswerWithoutADisplayAndANoDisplayStartSaysSo) 
         int exitCode;
         const char* inOutput;   // a text the standard output holds; null: it stays empty
         bool displayLine;       // one line on the standard error about the display
+        const char* inError = nullptr;   // else a text the standard error holds; null: it stays empty
     };
     const Case cases[] = {
         {"help", {"--help"}, 0, "ウィンドウID,メッセージ番号,パラメータ,中間ファイル", false},
+        {"short help", {"-h"}, 0, "ウィンドウID,メッセージ番号,パラメータ,中間ファイル", false},
         {"version", {"--version"}, 0, "zarumi_rendo 12.", false},
+        {"unknown option", {"--frobnicate"}, 2, nullptr, false, "不明なオプションです: --frobnicate\n\n使い方: "},
         {"no argument", {}, 2, nullptr, true},
         {"a caller's argument", {"1,1025,7,/tmp/x.xml"}, 2, nullptr, true},
         {"help with more", {"--help", "x"}, 2, nullptr, true},
@@ -136,6 +139,8 @@ TEST_F(WizardE2E, TerminalOptionsAnswerWithoutADisplayAndANoDisplayStartSaysSo) 
         if (c.displayLine) {
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
             EXPECT_NE(err.find("画面に接続できません"), std::string::npos) << err;
+        } else if (c.inError) {
+            EXPECT_NE(err.find(c.inError), std::string::npos) << err;
         } else {
             EXPECT_EQ(err, "");
         }
@@ -146,7 +151,7 @@ TEST_F(WizardE2E, TerminalOptionsAnswerWithoutADisplayAndANoDisplayStartSaysSo) 
     ASSERT_TRUE(help.waitForFinished(20000));
     const std::string usage = help.readAllStandardOutput().toStdString();
     for (const char* variable : {"DISPLAY", "ZARUMI_DATA_ROOT", "ZARUMI_PROGRAM_DIR", "ZARUMI_REGISTRY",
-                                "ZARUMI_MOUNTINFO", "FIREBIRD"})
+                                "ZARUMI_MOUNTINFO", "FIREBIRD", "ZARUMI_PDF_PRINTER", "ZARUMI_BOX_JOURNAL"})
         EXPECT_NE(usage.find(variable), std::string::npos) << variable;
 }
 

@@ -8,12 +8,15 @@
 #include "ui/SDILayout.h"
 #include "ui/xEdit.h"
 #include "ui/xPlButton.h"
+#include "ui/z5PlainForm.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -254,7 +257,7 @@ TEST(TBSDI, AFormThatDidNotFinishItsCreationSaysSoAndCloses) {
     EXPECT_TRUE(form.isNull());
 }
 
-TEST(TBSDI, HintMemoShowsTheLongPartOfTheFocusedControlsHint) {
+TEST(TBSDI, HintMemoShowsTheLongPartOfTheFocusedControlsHintOrElseItsShortPart) {
     SampleForm form(bsDialog);
     form.ManualFree = true;
     auto* memo = new QPlainTextEdit(&form);
@@ -264,6 +267,9 @@ TEST(TBSDI, HintMemoShowsTheLongPartOfTheFocusedControlsHint) {
     plain->setGeometry(140, 10, 100, 22);
     auto* none = new TxEdit(&form);
     none->setGeometry(250, 10, 100, 22);
+    auto* shortOnly = new TxEdit(&form);
+    shortOnly->setGeometry(360, 10, 100, 22);
+    TBSDI::SetHint(shortOnly, "検索状態を解除します。|");
     TBSDI::SetHint(form.edit, "短|長い説明");
     TBSDI::SetHint(plain, "区切りのないヒント");
     form.HintMemo = memo;
@@ -278,6 +284,9 @@ TEST(TBSDI, HintMemoShowsTheLongPartOfTheFocusedControlsHint) {
     EXPECT_EQ(memo->toPlainText(), QString("区切りのないヒント"));
     none->setFocus();
     EXPECT_EQ(memo->toPlainText(), QString());
+    // Nothing after the bar: the short part says what the control does.
+    shortOnly->setFocus();
+    EXPECT_EQ(memo->toPlainText(), QString("検索状態を解除します。"));
     form.edit->setFocus();
     TBSDI::ShowFocusHint(nullptr, memo); // focusing nothing leaves the memo as it is
     EXPECT_EQ(memo->toPlainText(), QString("長い説明"));
@@ -470,4 +479,72 @@ TEST(TBSDI, SetFormPositionCentresOnTheMainForm) {
     form.SetFormPosition(0, 0, 0, 0, 2);
     EXPECT_EQ(form.pos(), QPoint(main.x() + 200, main.y() + 150));
     SetMainForm(nullptr);
+}
+
+// A dialog border, as the framework's dialogs and boxes have: a title with the system menu and the
+// close box, no minimise and no maximise (Qt adds its own buttons unless the hints are customised); the
+// framework's boxes are not resized while shown (a window manager offers to maximise what can be
+// resized). A form that may be resized keeps its buttons.
+TEST(TBSDI, ADialogBorderHasOnlyTheCloseBox) {
+    const Qt::WindowFlags wanted = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                   Qt::WindowCloseButtonHint;
+    SampleForm dialog(bsDialog);
+    dialog.resize(320, 200);
+    dialog.show();
+    EXPECT_EQ(dialog.windowFlags() & wanted, wanted);
+    EXPECT_FALSE(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    dialog.hide();
+
+    SampleForm window(bsSizeable);
+    window.resize(320, 200);
+    window.show();
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    window.hide();
+
+    TPlainForm plain;
+    plain.resize(300, 150);
+    plain.show();
+    EXPECT_EQ(plain.windowFlags() & wanted, wanted);
+    EXPECT_FALSE(plain.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(plain.minimumSize(), plain.maximumSize());
+    plain.hide();
+    // Hidden, it may lay itself out anew for its next showing.
+    plain.resize(300, 250);
+    EXPECT_EQ(plain.size(), QSize(300, 250));
+    plain.show();
+    EXPECT_EQ(plain.maximumSize(), QSize(300, 250));
+    plain.hide();
+}
+
+// A hint longer than its memo holds is shown whole in a smaller font; a short one keeps the memo's
+// own size.
+TEST(TBSDI, HintMemoShowsEveryLineOfALongHint) {
+    SampleForm form(bsDialog);
+    form.ManualFree = true;
+    auto* memo = new QPlainTextEdit(&form);
+    memo->setGeometry(10, 80, 600, 56);
+    memo->setFocusPolicy(Qt::NoFocus);
+    QFont own = memo->font();
+    own.setPixelSize(13);
+    memo->setFont(own);
+    auto* shortHint = new TxEdit(&form);
+    shortHint->setGeometry(140, 10, 100, 22);
+    TBSDI::SetHint(form.edit, "短|一行目の説明です。\r\n二行目の説明です。\r\n三行目の説明です。\r\n"
+                               "四行目の説明は長く、行を選択すると元の画面に戻ります。新しい領域への作成は別の画面で行います。");
+    TBSDI::SetHint(shortHint, "短|一行だけの説明です。");
+    form.HintMemo = memo;
+    form.resize(640, 160);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    form.edit->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(memo->toPlainText().startsWith(QStringLiteral("一行目")));
+    EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0) << "a line is out of view";
+    EXPECT_LE(QFontInfo(memo->font()).pixelSize(), 13);
+    shortHint->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(memo->font().pixelSize(), 13);
+    EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0);
 }
