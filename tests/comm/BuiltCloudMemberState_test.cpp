@@ -188,9 +188,11 @@ TEST_F(BuiltCloudMemberState, FakeOnTheBuildersFileAnswersForTheCloudDataSet) {
     EXPECT_EQ(built[acSendPassword], client.Context.Pasword);
     EXPECT_EQ(built[acShareState], "1") << "sent for sharing, not yet taken";
     EXPECT_EQ(client.FSendTimeFull[line - 1], cloudTime) << "the cloud-share comparison relies on it";
-    for (int r = 0; r < AreaRowCount; ++r)
-        if (r != line - 1)
+    for (int r = 0; r < AreaRowCount; ++r) {
+        if (r != line - 1) {
             EXPECT_EQ(client.FAreaTable[r][acDataName], "") << "area " << r + 1;
+        }
+    }
 
     // The cash-book ID of the data set is known to the service too (no "920").
     TTusinRequestClient cashBook(server);

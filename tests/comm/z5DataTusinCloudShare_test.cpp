@@ -53,12 +53,6 @@ const std::string kInUse = "現在使用中のため選択できません。 ";
 const std::string kBuiltTime = "2024/05/01 10:00:00";     // the set's CLOUD_TIME and its area's send time
 const std::string kServiceNow = "2024/06/01 09:30:15";    // the fake's clock for the cases' IDs
 
-TDateTime timeOf(const std::string& text) {
-    TDateTime t = 0;
-    EXPECT_TRUE(date::tryParse(text, t)) << text;
-    return t;
-}
-
 // ---- the plain functions --------------------------------------------------------------------------------
 
 TEST(CloudShareRules, SendTimeIsATimeOnlyWithAYearAndTenCharacters) {
@@ -508,6 +502,14 @@ TEST_F(CloudShareOperations, RefusalsEndWithOneAndTheirMessage) {
          {{.type = MsgDlgType::Warning, .text = "クラウドシェア領域が設定されていません。"}}, {}},
         {"receive of an area without data", [](CloudShareOperations& t) { t.putAccount(t.id, kBuiltTime, "1", {}, false); },
          receive, {{.type = MsgDlgType::Information, .text = "設定された領域にはデータがありません。 "}}, {"1723"}},
+        {"shared receive without a cloud-share ID",
+         [](CloudShareOperations& t) {
+             test::ExecOnDatabase(t.dataFolder + "/rarev.uvu", "UPDATE ACCDEF1 SET WEB_HOLDER='' WHERE REC=1");
+         },
+         kyoyu,
+         {{.type = MsgDlgType::Warning,
+           .text = "　\r\n通信IDが設定されてません。クラウドシェア設定で設定して下さい。\r\n "}},
+         {}},
         {"send without a data version",
          [](CloudShareOperations& t) { test::ExecOnDatabase(t.dataFolder + "/rarev.uvu", "DROP TABLE ACCVERSION"); },
          // The data module cannot read the data set either (the send goes on without it), then the

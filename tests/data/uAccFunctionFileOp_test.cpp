@@ -118,8 +118,9 @@ TEST_F(FileOpTest, GuardSeesThroughSymbolicLinksAndRefusesWhatCannotBeResolved) 
         EXPECT_FALSE(SafeFileOperation(path, FO_DELETE, 0, 0));
         ASSERT_TRUE(IsOneBox(boxes, {.type = MsgDlgType::Error}));
         EXPECT_EQ(boxes.boxes()[0].text, "ルート・システムディレクトリは、削除できません。<" + path + "> \r");
-        if (path.find('*') == std::string::npos)
+        if (path.find('*') == std::string::npos) {
             EXPECT_FALSE(IsOperableFolder(path));
+        }
     }
     EXPECT_EQ(readAll(dataRoot / "data" / "0001" / "rarev.uvu"), "database");
     EXPECT_EQ(readAll(home / "books.txt"), "client books");

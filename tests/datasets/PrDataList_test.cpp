@@ -357,8 +357,9 @@ TEST_F(PrDataListTest, AFileThatCannotBeWrittenIsReportedAndNothingPrints) {
         ASSERT_TRUE(IsOneBox(*ui_, {.type = MsgDlgType::Error,
                                     .textContains = "データリストの印刷ファイルを作成できませんでした。\r\r[詳細情報]\r"}));
         EXPECT_TRUE(runs_.printBlocks.empty());
-        if (fs::is_directory(temp()))
+        if (fs::is_directory(temp())) {
             EXPECT_TRUE(fs::is_empty(temp())) << "nothing half-written stays";
+        }
         fs::remove_all(temp());
         fs::create_directories(temp());
         fs::permissions(temp(), fs::perms::owner_all);

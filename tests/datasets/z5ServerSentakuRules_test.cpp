@@ -74,8 +74,9 @@ TEST(ServerDriveListTest, OffersMountedDrivesHoldingTheRootInLetterOrder) {
         EXPECT_EQ(out.KyoyuDrive, c.drive);
         EXPECT_EQ(out.KyoyuRootPath, c.root);
         EXPECT_EQ(out.Letters.size(), out.Texts.size());
-        if (!out.KyoyuDrive.empty())
+        if (!out.KyoyuDrive.empty()) {
             EXPECT_EQ(out.Letters[static_cast<std::size_t>(out.Selected)], out.KyoyuDrive);
+        }
     }
 }
 

@@ -59,8 +59,9 @@ TEST(PreviewRules, FitPicksTheLargestStepThatFits) {
         SCOPED_TRACE(c.name);
         const auto fit = preview::FitZoom(c.in);
         ASSERT_EQ(fit.has_value(), c.step.has_value());
-        if (fit)
+        if (fit) {
             EXPECT_EQ(fit->step, *c.step);
+        }
     }
 }
 
