@@ -634,7 +634,7 @@ def program_files(program_dir, registry_file, root, netdrive=()):
     os.makedirs(os.path.dirname(os.path.abspath(registry_file)), exist_ok=True)
     write_ini(registry_file, [
         ("SOFTWARE\\QUENDA\\ZUVUDIZIZAV12",
-         [("Product", "コルベル財務１２"), ("Version", "12.0.0"), ("Type", "STANDARD"), ("RootDir", "")]),
+         [("Product", "コルベル財務１２"), ("Version", "12.0.0"), ("Type", version_name(12, 0)), ("RootDir", "")]),
     ])
 
 

@@ -1,10 +1,16 @@
 #include "platform/desktop_setup.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFont>
+#include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+
+#include <cstring>
 
 namespace zr {
 
@@ -22,6 +28,49 @@ const FontName kFontNames[] = {
     {"ＭＳ Ｐ明朝", "IPAPMincho"},         {"MS PMincho", "IPAPMincho"},
     {"ＭＳ ＵＩ ゴシック", "IPAPGothic"},  {"MS UI Gothic", "IPAPGothic"},
 };
+// Qt's words that its installed Japanese translations leave in English (the file kinds of the file
+// dialog's type column).
+struct QtWord {
+    const char* context;
+    const char* source;
+    const char* japanese;
+};
+const QtWord kMissingQtWords[] = {
+    {"QAbstractFileIconProvider", "Folder", "フォルダー"},
+    {"QAbstractFileIconProvider", "Drive", "ドライブ"},
+    {"QAbstractFileIconProvider", "Shortcut", "ショートカット"},
+    {"QAbstractFileIconProvider", "Alias", "エイリアス"},
+    {"QAbstractFileIconProvider", "Unknown", "不明"},
+};
+
+class MissingQtWords : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        for (const QtWord& w : kMissingQtWords)
+            if (context && source && std::strcmp(context, w.context) == 0 && std::strcmp(source, w.source) == 0)
+                return QString::fromUtf8(w.japanese);
+        return {};
+    }
+};
+
+// The file model's size and date columns in the default locale; the other columns as they are.
+class DefaultLocaleFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        const int column = index.column();
+        if (role != Qt::DisplayRole || (column != 1 && column != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QFileInfo info(QIdentityProxyModel::data(index, QFileSystemModel::FilePathRole).toString());
+        const QLocale locale;
+        if (column == 3)
+            return locale.toString(info.lastModified(), QLocale::ShortFormat);
+        return info.isDir() ? QString() : locale.formattedDataSize(info.size());
+    }
+};
+
 } // namespace
 
 std::string IpaFamilyFor(std::string_view windowsName) {
@@ -52,6 +101,7 @@ QTranslator* LoadQtTranslations() {
     if (!app)
         return nullptr;
     // The program speaks Japanese whatever the session's locale, so Qt's own words must too.
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     auto* translator = new QTranslator(app);
     if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -59,7 +109,13 @@ QTranslator* LoadQtTranslations() {
         return nullptr;
     }
     QCoreApplication::installTranslator(translator);
+    // Installed last, asked first; it answers only its own words.
+    QCoreApplication::installTranslator(new MissingQtWords(translator));
     return translator;
+}
+
+void ShowSizesAndDatesInDefaultLocale(QFileDialog& Dialog) {
+    Dialog.setProxyModel(new DefaultLocaleFileColumns(&Dialog));
 }
 
 } // namespace zr

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+class QFileDialog;
 class QTranslator;
 
 namespace zr {
@@ -20,9 +21,14 @@ std::vector<std::pair<std::string, std::string>> WindowsFontNames();
 // Makes Qt draw each Windows font name of the table with its IPA family. Safe to call more than once.
 void InstallFontSubstitutions();
 
-// Loads Qt's own Japanese translations (file dialog, standard buttons) into the application and
-// answers the translator (owned by the application); nothing when they are not installed or there is
-// no application object yet.
+// Makes Japanese the program's default locale (Qt's dialogs name months, days and file kinds in it)
+// and loads Qt's own Japanese translations (file dialog, standard buttons) into the application, with
+// the few words the installed translations lack; answers the translator (owned by the application).
+// Nothing is loaded when the translations are not installed or there is no application object yet.
 QTranslator* LoadQtTranslations();
+
+// Qt's file dialog writes sizes and dates in the session's locale whatever the default: this dialog
+// writes them in the default locale (Japanese once LoadQtTranslations ran).
+void ShowSizesAndDatesInDefaultLocale(QFileDialog& Dialog);
 
 } // namespace zr

@@ -1,5 +1,6 @@
 #include "platform/uiservice_qt.h"
 
+#include "platform/desktop_setup.h"
 #include "platform/printer.h"
 #include "platform/system_colors.h"
 
@@ -325,6 +326,7 @@ bool QtUiService::inputBox(const InputBoxRequest& r, std::string& value) {
 FileDialogAnswer QtUiService::fileDialog(const FileDialogRequest& r) {
     QFileDialog dlg(QApplication::activeWindow(), qs(r.title), qs(r.initialDir));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
+    ShowSizesAndDatesInDefaultLocale(dlg);
     // The list shows each filter's own name ("中間ﾌｧｲﾙ (*.xml)"), not the patterns Qt appends.
     dlg.setOption(QFileDialog::HideNameFilterDetails);
     dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -362,6 +364,7 @@ bool QtUiService::folderDialog(const FolderDialogRequest& r, std::string& folder
     const QString start = !r.folder.empty() ? qs(r.folder) : qs(r.root);
     QFileDialog dlg(QApplication::activeWindow(), qs(r.title), start);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
+    ShowSizesAndDatesInDefaultLocale(dlg);
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOption(QFileDialog::ShowDirsOnly);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())

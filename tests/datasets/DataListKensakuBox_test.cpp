@@ -80,6 +80,26 @@ TEST(KensakuKinds, KindsAndTheirIndexes) {
             << c.dataType << "," << c.codeType << (c.blind ? " blind" : "");
 }
 
+// Whatever the name edit takes (40 bytes) is stored and read back: forty half-width characters, twenty
+// full-width ones.
+TEST_F(KensakuTest, TheLongestNamesTheEditTakesAreStored) {
+    TDataListKensakuBox box;
+    for (const std::string& name : {std::string(40, 'k'), std::string("ＡＢＣＤＥＦＧＨＩＪ商事株式会社デモ東京"),
+                                    std::string("ｶﾌﾞｼｷｶﾞｲｼｬｶﾌﾞｼｷｶﾞｲｼｬｶﾌﾞｼｷｶﾞｲｼｬｶﾌﾞｼｷｶﾞｲｼｬ")}) {
+        SCOPED_TRACE(name);
+        TDataKensakuRec rec;
+        ASSERT_TRUE(box.SelectRecord(rec));
+        rec.DATANAME = name;
+        rec.SEIHINNAME = name;
+        ASSERT_TRUE(box.UpdateRecord(rec));
+        TDataKensakuRec back;
+        ASSERT_TRUE(box.SelectRecord(back));
+        EXPECT_EQ(back.DATANAME, name);
+        EXPECT_EQ(back.SEIHINNAME, name);
+    }
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
 TEST_F(KensakuTest, OneRowPerOperatorAndList) {
     TDataListKensakuBox box;
     TDataKensakuRec rec;

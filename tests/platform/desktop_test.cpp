@@ -8,10 +8,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QElapsedTimer>
@@ -20,6 +24,7 @@
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QTranslator>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -181,6 +186,83 @@ TEST(QtWords, FileDialogSpeaksJapaneseAndShowsTheFiltersByTheirNames) {
     EXPECT_EQ(listed, (QStringList{QStringLiteral("UPPER.XML"), QStringLiteral("lower.xml")}));
     EXPECT_TRUE(a.accepted);
     EXPECT_EQ(a.filterIndex, 2);
+}
+
+// The file dialog's detail view as an operator reads it, whatever the session's locale: the column
+// headings, the kind of a folder and the dates are Japanese; sizes and dates are written in the
+// program's locale.
+TEST(QtWords, FileDialogDetailsAreJapanese) {
+    QTranslator* t = LoadQtTranslations();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(QLocale().language(), QLocale::Japanese);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QFile f(dir.filePath(QStringLiteral("rendo.xml")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(2048, 'x'));
+    f.close();   // written before the time is set, so that closing does not change it
+    const QDateTime modified(QDate(2026, 3, 7), QTime(9, 5));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    f.close();
+    FileDialogRequest r;
+    r.title = "中間ﾌｧｲﾙの指定";
+    r.filter = "中間ﾌｧｲﾙ (*.xml)|*.XML|すべてのﾌｧｲﾙ(*.*)|*.*";
+    r.initialDir = dir.path().toStdString();
+    QStringList headings;
+    QMap<QString, QStringList> rows;   // name -> size, kind, date as shown
+    bool handled = false;
+    QTimer poll;
+    QElapsedTimer since;
+    since.start();
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dlg = qobject_cast<QFileDialog*>(modal);
+        if (since.elapsed() > 60000) {
+            if (auto* d = qobject_cast<QDialog*>(modal))
+                d->reject();
+            return;
+        }
+        if (handled || !dlg)
+            return;
+        handled = true;
+        dlg->setViewMode(QFileDialog::Detail);
+        auto* tree = dlg->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(tree, nullptr);
+        const QAbstractItemModel* model = tree->model();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(tree->rootIndex()) >= 2; }, 30000));
+        for (int c = 0; c < 4; ++c)
+            headings << model->headerData(c, Qt::Horizontal).toString();
+        for (int i = 0; i < model->rowCount(tree->rootIndex()); ++i) {
+            auto cell = [&](int c) { return model->index(i, c, tree->rootIndex()).data().toString(); };
+            rows[cell(0)] = QStringList{cell(1), cell(2), cell(3)};
+        }
+        static_cast<QDialog*>(dlg)->reject();
+    });
+    poll.start();
+    QtUiService qt;
+    qt.fileDialog(r);
+    poll.stop();
+    QCoreApplication::removeTranslator(t);
+    delete t;
+    ASSERT_TRUE(handled) << "no file dialog";
+
+    auto noLatinLetters = [](const QString& text) {
+        for (const QChar ch : text)
+            if ((ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z'))
+                return false;
+        return true;
+    };
+    for (const QString& h : headings)
+        EXPECT_TRUE(noLatinLetters(h)) << h.toStdString();
+    ASSERT_TRUE(rows.contains(QStringLiteral("sub")) && rows.contains(QStringLiteral("rendo.xml")));
+    EXPECT_EQ(rows[QStringLiteral("sub")][1], QStringLiteral("フォルダー"));
+    const QStringList& file = rows[QStringLiteral("rendo.xml")];
+    EXPECT_EQ(file[0], QLocale(QLocale::Japanese, QLocale::Japan).formattedDataSize(2048));
+    EXPECT_EQ(file[2], QLocale(QLocale::Japanese, QLocale::Japan).toString(modified, QLocale::ShortFormat));
+    EXPECT_TRUE(noLatinLetters(file[2])) << file[2].toStdString();
 }
 
 TEST(FileErrorWords, ReasonsAreJapaneseWithoutTheLibraryText) {

@@ -3,6 +3,7 @@
 #include "isql_runner.h"
 
 #include "data/uAccFunction2Folder.h"
+#include "data/uSeihinVersionList.h"
 #include "platform/cp932.h"
 #include "platform/fb/fb_test_env.h"
 #include "platform/ini_file.h"
@@ -84,6 +85,16 @@ TEST(DataRootBuilder, BuildsACompleteRootWithEveryDepreciationScheduleAndTheBenc
                                         "3 2 " + data + "/0003 12", "4 1 " + data + "/0004 12",
                                         "5 0 " + data + "/0005 0"}));
     EXPECT_EQ(queryLines(sys, "SELECT COUNT(*) || ' ' || MAX(REC) FROM DATALIST;"), std::vector<std::string>{"120 120"});
+    // The installed product names data version 12.0 as the catalogue rows do, so a row the program
+    // reads again (a fetch of shared data, a refresh) keeps its version text.
+    zr::TSeihinVersionList versions({}, &registry);
+    versions.Execute(0);
+    std::string name12;
+    for (const auto& v : versions.Versions)
+        if (v.Major == 12 && v.Minor == 0)
+            name12 = v.Name;
+    EXPECT_EQ(queryLines(sys, "SELECT DISTINCT VER_TEXT FROM DATALIST WHERE VER_MAJOR = 12;"),
+              std::vector<std::string>{name12});
     EXPECT_EQ(queryLines(sys, "SELECT COUNT(*) || ' ' || MIN(REC) || ' ' || MAX(REC) FROM DATAPLACEMAN;"),
               std::vector<std::string>{"100 0 99"});
 
