@@ -31,6 +31,7 @@ class QLabel;
 class QPlainTextEdit;
 
 namespace Ui { class TfmDataTusin; }
+namespace zr::net { class Transports; }
 
 namespace zr {
 
@@ -105,6 +106,8 @@ public:
 
     // Every pause between and inside the steps; tests put a recording clock in its place.
     std::unique_ptr<tusin::TStepClock> Clock;
+    // The network clients of the transfers: the worker's over the real ones unless a test scripts them.
+    net::Transports* Transports = nullptr;
 
     // ---- components ----
     TPerfectGrid* PerfectGrid1() const;
@@ -147,6 +150,8 @@ public:
     // The send work folder "ComS" in the process's private work folder.
     static std::string SendWorkFolder();
     bool ReceiveData();   // z5DataTusinReceive.cpp
+    // The receive's questions for area 1 to 10: true when it may start (z5DataTusinReceive.cpp).
+    bool MayReceive(int Area);
     // The receive's restore and catalogue steps (z5DataTusinRestore.cpp) and the comparison of the
     // received data with the data in use (z5DataTusinCompare.cpp).
     bool RestoreReceived(bool ShowError);

@@ -319,12 +319,9 @@ bool TfmDataTusin::RestoreReceived(bool ShowError) {
 
     // 2. The catalogue and nobody else on the data set.
     if (kind >= tusin::skCloudFirst) {
-        try {
-            if (GetDataListRecord() < 1)
-                return false;
-        } catch (const std::exception&) {
+        // A catalogue that cannot be read was reported by the read and ends the caller's operation too.
+        if (GetDataListRecord() < 1)
             return false;
-        }
         if (DM->AccDatInConnection(1, SysDef.HostName, 0, dataFolder)) {
             ui().messageBox(MsgDlgType::Warning, kInUse, mbOK);
             return false;
@@ -490,12 +487,14 @@ bool TfmDataTusin::RestoreReceived(bool ShowError) {
         }
     }
 
-    // 11. 12.
+    // 11. 12. The relay-server list comes back to the front and is shown again.
     if (kind == tusin::skDataReceive)
         raise();
     xAnimeProgressDialog1->Close();
     if (!statusFolder.empty())
         PutDataStatus(statusFolder, 1);
+    if (kind == tusin::skDataReceive)
+        show();
     if (refused)
         return false;
     if (result)
