@@ -12,6 +12,7 @@
 // Long steps run through tusin::RunBlocking and pauses through the form's Clock (z5DataTusinSteps.h).
 #include "comm/TusinRequestClient.h"
 #include "comm/xPzConv.h"
+#include "comm/z5DataTusinReceiveRun.h"
 #include "comm/z5DataTusinSteps.h"
 #include "data/uAccServices.h"
 #include "data/uDataInfomationIntf.h"
@@ -211,6 +212,12 @@ private:
     void PrepareGrid();
     // Opens the own connection to the operation's data set; false after the error was reported.
     bool ConnectOwnDatabase();
+    // The steps of RestoreReceived (z5DataTusinRestore.cpp): the checks and the copy the restore works
+    // on, the comparison (true: go on), the restore itself, the catalogue row of the restored data set.
+    tusin::TRestoreFailure PrepareRestore(const std::string& Copy);
+    bool CompareReceived(const std::string& Copy, TBackupRestoreThread& Info, bool& HasInfo);
+    bool RestoreCopy(const std::string& Copy, std::int32_t UseMyNumber, std::string& StatusFolder);
+    bool WriteRestoredRow();
     void EndSystemTransaction();
 
     std::unique_ptr<Ui::TfmDataTusin> ui_;

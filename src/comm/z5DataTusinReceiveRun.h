@@ -55,6 +55,19 @@ struct TFailureBox {
 // The box of a receive's failure; `reply` is the request's for StartRefused and Complete.
 TFailureBox ReceiveFailureBox(TReceiveFailure failure, const TRequestReply& reply = {});
 
+// How the form's restore of a received backup ended before it began to restore.
+enum class TRestoreFailure {
+    None,
+    NoCatalogue,      // the group has no catalogue row (no message)
+    InUse,            // another client is on the data set
+    NoCurrentRow,     // the relay list has no current row (no message)
+    NoReceivedFile,   // the received backup is not in "ComR"
+    CopyFailed,       // the received backup could not be copied into the restore work folder
+    RestoreFailed,    // the restore failed (after the thread's own warning)
+};
+// The box of a restore's failure; `backupName` names the received backup.
+TFailureBox RestoreFailureBox(TRestoreFailure failure, const std::string& backupName);
+
 // The combined-data kind and count of a data set ("基本設定"), empty where nothing was read.
 struct TCombinedValues {
     std::string Kind, Count;

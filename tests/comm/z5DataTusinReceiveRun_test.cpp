@@ -267,5 +267,34 @@ TEST_F(ReceiveRunTest, AnErrorOfAStepPassesOnAfterTheCleanUp) {
     EXPECT_TRUE(workFilesGone());
 }
 
+// The restore's failures and their boxes, once each; the cases that reach them run in the restore's
+// own tests on real data sets.
+TEST(RestoreFailureBoxes, EachFailureHasItsBox) {
+    using F = TRestoreFailure;
+    struct Row {
+        F failure;
+        MsgDlgType type;
+        std::string text;
+    };
+    const std::vector<Row> rows = {
+        {F::None, MsgDlgType::Error, ""},
+        {F::NoCatalogue, MsgDlgType::Error, ""},
+        {F::InUse, MsgDlgType::Warning, "このデータは他のオペレータが使用中です。 "},
+        {F::NoCurrentRow, MsgDlgType::Error, ""},
+        {F::NoReceivedFile, MsgDlgType::Information, "この場所には、バックアップファイル(vuzaz.fbk)がありませんでした。\r"},
+        {F::CopyFailed, MsgDlgType::Information, "ワーク領域にファイルをコピー出来なかったため、復元処理は失敗しました。"},
+        {F::RestoreFailed, MsgDlgType::Error, "データの復元に失敗しました。\r復元処理を中止しました。"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(static_cast<int>(r.failure));
+        const TFailureBox box = RestoreFailureBox(r.failure, "vuzaz.fbk");
+        EXPECT_EQ(box.Text, r.text);
+        if (!r.text.empty())
+            EXPECT_EQ(box.Type, r.type);
+    }
+    EXPECT_EQ(RestoreFailureBox(F::InUse, "").Buttons, mbOK);
+    EXPECT_EQ(RestoreFailureBox(F::NoReceivedFile, "").Buttons, mbYes);
+}
+
 } // namespace
 } // namespace zr::tusin
