@@ -74,8 +74,9 @@ TfmDataTusin::TfmDataTusin(QWidget* parent)
     });
 
     // The requests' network steps run on the worker, so the wait windows keep painting meanwhile.
+    Transports = &tusin::WorkerTransports();
     client_ = std::make_unique<tusin::TTusinRequestClient>(tusin::ServerSettingsOf(z5AppInfo::AppInfo),
-                                                           tusin::WorkerTransports());
+                                                           *Transports);
     client_->Hooks.UpdateCloudTime = [this](TDateTime time) { return UpdateCloudTime(time); };
     client_->Hooks.DisableFKeys = [this] {
         FKey(5)->setEnabled(false);

@@ -12,6 +12,7 @@
 // Long steps run through tusin::RunBlocking and pauses through the form's Clock (z5DataTusinSteps.h).
 #include "comm/TusinRequestClient.h"
 #include "comm/xPzConv.h"
+#include "comm/z5DataTusinReceiveRun.h"
 #include "comm/z5DataTusinSteps.h"
 #include "data/uAccServices.h"
 #include "data/uDataInfomationIntf.h"
@@ -31,6 +32,7 @@ class QLabel;
 class QPlainTextEdit;
 
 namespace Ui { class TfmDataTusin; }
+namespace zr::net { class Transports; }
 
 namespace zr {
 
@@ -105,6 +107,8 @@ public:
 
     // Every pause between and inside the steps; tests put a recording clock in its place.
     std::unique_ptr<tusin::TStepClock> Clock;
+    // The network clients of the transfers: the worker's over the real ones unless a test scripts them.
+    net::Transports* Transports = nullptr;
 
     // ---- components ----
     TPerfectGrid* PerfectGrid1() const;
@@ -147,6 +151,8 @@ public:
     // The send work folder "ComS" in the process's private work folder.
     static std::string SendWorkFolder();
     bool ReceiveData();   // z5DataTusinReceive.cpp
+    // The receive's questions for area 1 to 10: true when it may start (z5DataTusinReceive.cpp).
+    bool MayReceive(int Area);
     // The receive's restore and catalogue steps (z5DataTusinRestore.cpp) and the comparison of the
     // received data with the data in use (z5DataTusinCompare.cpp).
     bool RestoreReceived(bool ShowError);
@@ -206,6 +212,12 @@ private:
     void PrepareGrid();
     // Opens the own connection to the operation's data set; false after the error was reported.
     bool ConnectOwnDatabase();
+    // The steps of RestoreReceived (z5DataTusinRestore.cpp): the checks and the copy the restore works
+    // on, the comparison (true: go on), the restore itself, the catalogue row of the restored data set.
+    tusin::TRestoreFailure PrepareRestore(const std::string& Copy);
+    bool CompareReceived(const std::string& Copy, TBackupRestoreThread& Info, bool& HasInfo);
+    bool RestoreCopy(const std::string& Copy, std::int32_t UseMyNumber, std::string& StatusFolder);
+    bool WriteRestoredRow();
     void EndSystemTransaction();
 
     std::unique_ptr<Ui::TfmDataTusin> ui_;

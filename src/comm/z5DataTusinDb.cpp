@@ -13,6 +13,7 @@
 #include "data/uAccFunction.h"
 #include "data/uAccIBError.h"
 #include "data/uAccRecord.h"
+#include "data/uAccSettings.h"
 #include "platform/fb/error.h"
 #include "platform/fb/transaction.h"
 
@@ -27,9 +28,6 @@ constexpr const char* kOwnConnectFailed = "ユーザーデータベースの接�
                                           "使用中の可能性がありますので接続パスを確認して下さい。";
 constexpr const char* kAccRegFailed = "基本情報の取得に失敗しました。\r";
 constexpr const char* kCloudShare = "クラウドシェア";
-constexpr const char* kGassanGroup = "基本設定";
-constexpr const char* kGassanKbnKey = "合算データ区分";
-constexpr const char* kGassanCountKey = "合算データ数";
 
 // The data set's version (major, minor1, minor2) from ACCVERSION; nothing without its row.
 std::optional<std::array<std::int32_t, 3>> ReadDataVersion(fb::Statement& sql) {
@@ -72,9 +70,9 @@ std::int32_t TfmDataTusin::ReadCombinedDataKind() {
         std::string kbn = FGassanKbn, count = FGassanCount;
         fb::inTransaction(IBTransaction1, IBSQL3, [&] {
             IBSQL3.setSql("SELECT * FROM ACCREG WHERE AGROUP=:AGROUP and ACODE=:ACODE");
-            for (auto [key, target] : {std::pair{kGassanKbnKey, &kbn}, std::pair{kGassanCountKey, &count}}) {
-                IBSQL3.setString("AGROUP", kGassanGroup);
-                IBSQL3.setString("ACODE", key);
+            for (auto [setting, target] : {std::pair{&accreg::GassanKbn, &kbn}, std::pair{&accreg::GassanCount, &count}}) {
+                IBSQL3.setString("AGROUP", setting->Group);
+                IBSQL3.setString("ACODE", setting->Key);
                 IBSQL3.open();
                 if (!IBSQL3.eof())
                     *target = IBSQL3.field("ATEXT").asString();
@@ -96,10 +94,11 @@ std::int32_t TfmDataTusin::WriteCombinedDataKind() {
     try {
         fb::inTransaction(IBTransaction1, IBSQL3, [&] {
             IBSQL3.setSql("UPDATE ACCREG SET ATEXT=:ATEXT WHERE (AGROUP=:AGROUP) AND (ACODE=:ACODE)");
-            for (auto [key, value] : {std::pair{kGassanKbnKey, &FGassanKbn}, std::pair{kGassanCountKey, &FGassanCount}}) {
+            for (auto [setting, value] :
+                 {std::pair{&accreg::GassanKbn, &FGassanKbn}, std::pair{&accreg::GassanCount, &FGassanCount}}) {
                 IBSQL3.setString("ATEXT", *value);
-                IBSQL3.setString("AGROUP", kGassanGroup);
-                IBSQL3.setString("ACODE", key);
+                IBSQL3.setString("AGROUP", setting->Group);
+                IBSQL3.setString("ACODE", setting->Key);
                 IBSQL3.execute();
             }
         });

@@ -9,6 +9,7 @@
 #include "comm/z5DataTusin.h"
 
 #include "comm/z5DataTusinReceiveRules.h"
+#include "comm/z5DataTusinReceiveRun.h"
 #include "comm/z5DataTusinRules.h"
 #include "data/uAccDM.h"
 #include "data/uAccDataInfomation.h"
@@ -310,198 +311,233 @@ bool TfmDataTusin::PutBackKeptDatabase() {
 
 // ---- the restore -----------------------------------------------------------------------------------------
 
-bool TfmDataTusin::RestoreReceived(bool ShowError) {
-    FDataInfo->SetDataPlaceKbn(ConnectMode);
-    const int kind = FSyoriType;
-    const std::string dataFolder = OperationFolder();
-    const std::string restoreWork = restoreWorkFolder();
-    const std::string sharedReceive = restoreWork + "/receive";
+namespace tusin {
 
+TFailureBox RestoreFailureBox(TRestoreFailure failure, const std::string& backupName) {
+    switch (failure) {
+    case TRestoreFailure::InUse: return {MsgDlgType::Warning, kInUse, mbOK};
+    case TRestoreFailure::NoReceivedFile:
+        return {MsgDlgType::Information, "この場所には、バックアップファイル(" + backupName + ")がありませんでした。\r",
+                mbYes};
+    case TRestoreFailure::CopyFailed: return {MsgDlgType::Information, kCopyFailed, mbYes};
+    case TRestoreFailure::RestoreFailed: return {MsgDlgType::Error, kRestoreFailed, mbYes};
+    case TRestoreFailure::None:
+    case TRestoreFailure::NoCatalogue:
+    case TRestoreFailure::NoCurrentRow: break;
+    }
+    return {MsgDlgType::Error, "", mbYes};
+}
+
+} // namespace tusin
+
+// 2. to 6. The checks, a clean restore work folder and the copy the restore works on.
+tusin::TRestoreFailure TfmDataTusin::PrepareRestore(const std::string& Copy) {
+    using F = tusin::TRestoreFailure;
+    const int kind = FSyoriType;
     // 2. The catalogue and nobody else on the data set.
     if (kind >= tusin::skCloudFirst) {
-        try {
-            if (GetDataListRecord() < 1)
-                return false;
-        } catch (const std::exception&) {
-            return false;
-        }
-        if (DM->AccDatInConnection(1, SysDef.HostName, 0, dataFolder)) {
-            ui().messageBox(MsgDlgType::Warning, kInUse, mbOK);
-            return false;
-        }
+        // A catalogue that cannot be read was reported by the read and ends the caller's operation too.
+        if (GetDataListRecord() < 1)
+            return F::NoCatalogue;
+        if (DM->AccDatInConnection(1, SysDef.HostName, 0, OperationFolder()))
+            return F::InUse;
     } else if (kind == tusin::skDataReceive) {
         const int row = PerfectGrid1()->CurRow();
         if (row == -1 || row == TPerfectGrid::NoCurrentRow)
-            return false;
+            return F::NoCurrentRow;
     }
-
     // 3. The received file.
     const std::string received = joined(tusin::ReceiveWorkFolder(), FBackupFileName);
-    if (!DM->FExist(received, 0)) {
-        ui().messageBox(MsgDlgType::Information,
-                        "この場所には、バックアップファイル(" + FBackupFileName + ")がありませんでした。\r", mbYes);
-        return false;
-    }
+    if (!DM->FExist(received, 0))
+        return F::NoReceivedFile;
     // 4. A clean restore work folder.
+    const std::string restoreWork = restoreWorkFolder();
     if (!DM->DExist(restoreWork, 0))
         DM->MkDir(restoreWork, 0);
     for (const std::string& name : {FBackupFileName, DataDbFileName, StatusIniFileName})
         if (DM->FExist(joined(restoreWork, name), 0))
             DM->FDel(joined(restoreWork, name), 0, false);
     // 6. The copy the restore works on.
-    const std::string copy = joined(restoreWork, FBackupFileName);
-    if (!DM->FCopy(received, copy, 0)) {
-        ui().messageBox(MsgDlgType::Information, kCopyFailed, mbYes);
+    if (!DM->FCopy(received, Copy, 0))
+        return F::CopyFailed;
+    return F::None;
+}
+
+// 7. 8. The received information and the comparison; true when the restore may go on.
+bool TfmDataTusin::CompareReceived(const std::string& Copy, TBackupRestoreThread& Info, bool& HasInfo) {
+    const int kind = FSyoriType;
+    const std::string dataFolder = OperationFolder();
+    const std::string restoreWork = restoreWorkFolder();
+    HasInfo = kind != 22 && Info.ReadBackupInfo(Copy, true);
+    if (kind == 22 || !DM->FExist(joined(dataFolder, DataDbFileName), ConnectMode))
+        return true;
+    xAnimeProgressDialog1->setInfoLabel(QStringLiteral("照合チェック中、しばらくお待ちください…"));
+    if (HasInfo && (kind == tusin::skDataReceive || kind == tusin::skCloudReceive)) {
+        TDataInfomationRec source;
+        TDataInfomation::ClearDataInfoRec(source);
+        source.SHOUGOU = Info.SHOUGOU;
+        source.KISHU = Info.KISHU;
+        source.KIMATU = Info.KIMATU;
+        source.SIWAKE = Info.SIWAKE;
+        source.TOTALSIWAKE = Info.TOTALSIWAKE;
+        versionOf(Info.DATAVARSION, source);
+        source.USEMYNUMBER = Info.USEMYNUMBER;
+        const std::string refusal = tusin::CombinedKindRefusal(AccInf.GassanKbn, Info.GASSAN);
+        if (!refusal.empty()) {
+            ui().messageBox(MsgDlgType::Warning, refusal, mbYes);
+            return false;
+        }
+        return CompareDataInfo(kWord, source, dataFolder);
+    }
+    if (HasInfo)
+        return true;
+    // Without information the backup is first restored into the work folder and compared from there.
+    TBackupRestoreThread trial;
+    trial.Mode = 1;
+    trial.RemoteMode = 0;
+    trial.HostName = "127.0.0.1";
+    trial.DatabaseFile = joined(restoreWork, DataDbFileName);
+    trial.BackupFile = Copy;
+    trial.ReplaceMode = 0;
+    // A work folder holds no personal-number settings to protect.
+    trial.MyNumberCheck = 0;
+    trial.AskInclude = 0;
+    return runThread(trial) && CompareRestoredData(kWord, "127.0.0.1", dataFolder, restoreWork);
+}
+
+// 10. The restore itself; StatusFolder names the folder marked "復元中" meanwhile.
+bool TfmDataTusin::RestoreCopy(const std::string& Copy, std::int32_t UseMyNumber, std::string& StatusFolder) {
+    const int kind = FSyoriType;
+    const std::string dataFolder = OperationFolder();
+    const std::string sharedReceive = restoreWorkFolder() + "/receive";
+    xAnimeProgressDialog1->setInfoLabel(QStringLiteral("復元中、しばらくお待ちください…"));
+    const bool local = kind == 4 || kind == 6 || kind == 10 || kind == 22;
+    const std::string target = kind == 22 ? sharedReceive : dataFolder;
+    const byte location = local ? 0 : static_cast<byte>(ConnectMode);
+    if (!DM->DExist(target, location))
+        DM->MkDir(target, location);
+    TBackupRestoreThread thread;
+    thread.Mode = 1;
+    thread.AskInclude = 0;
+    thread.WithMyNumber = 1;
+    thread.ProcName = kind < tusin::skCloudFirst ? "データ受信" : "クラウドシェア受信";
+    thread.USEMYNUMBER = UseMyNumber;
+    thread.RemoteMode = ConnectMode != cmStandAlone ? 1 : 0;
+    if (local) {
+        thread.HostName = "127.0.0.1";
+        thread.DatabaseFile = joined(kind == 22 ? sharedReceive : restoreWorkFolder(), DataDbFileName);
+        if (kind == 4 && DM->fnFileManConnected(SysDef.HostName)) {
+            thread.RemoteMode = 0;
+            DM->IBFileMan.disconnect();
+        }
+    } else {
+        thread.HostName = SysDef.HostName;
+        thread.DatabaseFile = joined(dataFolder, DataDbFileName);
+    }
+    thread.BackupFile = Copy;
+    thread.ReplaceMode = 1;
+
+    if (!local) {
+        // Nothing of this process stays attached to the database the restore replaces; a receive
+        // kept the data set before it began, a restore on its own keeps it here.
+        if (DM->IBDatabaseDAT.connected())
+            DM->AccDatDisconnect(dataFolder, 0, 0);
+        IBDatabaseDAT.disconnect();
+        if (FKeptDatabase.empty() && !KeepDataSet(dataFolder)) {
+            ui().messageBox(MsgDlgType::Information, kCopyFailed, mbYes);
+            return false;
+        }
+    }
+    StatusFolder = target;
+    PutDataStatus(StatusFolder, 5);
+    if (!local)
+        FKeptReplaced = true;
+    if (!runThread(thread)) {
+        PutBackKeptDatabase();   // byte for byte as before, status file and row included
+        return false;
+    }
+    return true;
+}
+
+// 10.6 The restored data set's information into its own row and the catalogue.
+bool TfmDataTusin::WriteRestoredRow() {
+    const std::string dataFolder = OperationFolder();
+    try {
+        TDataInfomationRec restored;
+        FDataInfo->GetDataInfoRecByPath(dataFolder, restored);
+        FDataInfo->UpdateDataInfomation(SysDef.HostName, dataFolder, restored);
+        if (FDataRows.empty())
+            FDataRows.resize(1);
+        TDataSentakuRec& row = FDataRows[0];
+        row.ENTTEXT = restored.DATALISTNAME;
+        row.PASNAME = dataFolder;
+        row.UPDATE_LOCK = restored.UPDATE_LOCK;
+        row.NENDO = restored.NENDO;
+        row.KISHU = uAccFunction2::StrToDateFixed(restored.KISHU);
+        row.KIMATU = uAccFunction2::StrToDateFixed(restored.KIMATU);
+        row.VER_MAJOR = restored.VerMajor;
+        row.VER_MINOR1 = restored.VerMinor1;
+        row.VER_MINOR2 = restored.VerMinor2;
+        row.VER_TEXT = restored.VERSION2;
+        row.READ_ONLY = restored.READ_ONLY;
+        UpdateDataListRecord(0);
+        if (FSyoriType == tusin::skDataReceive)
+            CheckDataVersion(false);
+        return true;
+    } catch (const std::exception& e) {
+        // The catalogue routines reported their own errors; anything else is shown here. The receive
+        // then puts the kept data set back.
+        if (!dynamic_cast<const fb::FbError*>(&e))
+            ui().messageBox(MsgDlgType::Error, e.what(), mbYes);
+        return false;
+    }
+}
+
+bool TfmDataTusin::RestoreReceived(bool ShowError) {
+    using F = tusin::TRestoreFailure;
+    FDataInfo->SetDataPlaceKbn(ConnectMode);
+    const int kind = FSyoriType;
+    const std::string copy = joined(restoreWorkFolder(), FBackupFileName);
+    if (const F failure = PrepareRestore(copy); failure != F::None) {
+        if (const tusin::TFailureBox box = tusin::RestoreFailureBox(failure, FBackupFileName); !box.Text.empty())
+            ui().messageBox(box.Type, box.Text, box.Buttons);
         return false;
     }
 
-    // 7. 8. The received information and the comparison.
-    bool refused = false;
     TBackupRestoreThread info;
     bool hasInfo = false;
-    if (kind != 22)
-        hasInfo = info.ReadBackupInfo(copy, true);
-    if (kind != 22 && DM->FExist(joined(dataFolder, DataDbFileName), ConnectMode)) {
-        xAnimeProgressDialog1->setInfoLabel(QStringLiteral("照合チェック中、しばらくお待ちください…"));
-        if (hasInfo && (kind == tusin::skDataReceive || kind == tusin::skCloudReceive)) {
-            TDataInfomationRec source;
-            TDataInfomation::ClearDataInfoRec(source);
-            source.SHOUGOU = info.SHOUGOU;
-            source.KISHU = info.KISHU;
-            source.KIMATU = info.KIMATU;
-            source.SIWAKE = info.SIWAKE;
-            source.TOTALSIWAKE = info.TOTALSIWAKE;
-            versionOf(info.DATAVARSION, source);
-            source.USEMYNUMBER = info.USEMYNUMBER;
-            const std::string refusal = tusin::CombinedKindRefusal(AccInf.GassanKbn, info.GASSAN);
-            if (!refusal.empty()) {
-                ui().messageBox(MsgDlgType::Warning, refusal, mbYes);
-                refused = true;
-            } else {
-                refused = !CompareDataInfo(kWord, source, dataFolder);
-            }
-        } else if (!hasInfo) {
-            // Without information the backup is first restored into the work folder and compared from there.
-            TBackupRestoreThread trial;
-            trial.Mode = 1;
-            trial.RemoteMode = 0;
-            trial.HostName = "127.0.0.1";
-            trial.DatabaseFile = joined(restoreWork, DataDbFileName);
-            trial.BackupFile = copy;
-            trial.ReplaceMode = 0;
-            // A work folder holds no personal-number settings to protect.
-            trial.MyNumberCheck = 0;
-            trial.AskInclude = 0;
-            if (runThread(trial))
-                refused = !CompareRestoredData(kWord, "127.0.0.1", dataFolder, restoreWork);
-            else
-                refused = true;
-        }
-    }
+    const bool refused = !CompareReceived(copy, info, hasInfo);
     // 9. Kind 22: a fresh shared receive folder.
+    const std::string sharedReceive = restoreWorkFolder() + "/receive";
     if (kind == 22 && !refused) {
         if (DM->DExist(sharedReceive, 0))
             DM->RmDir(sharedReceive, 0, false);
         DM->MkDir(sharedReceive, 0);
     }
-
     bool result = false;
     std::string statusFolder;
     if (!refused) {
-        // 10. The restore.
-        xAnimeProgressDialog1->setInfoLabel(QStringLiteral("復元中、しばらくお待ちください…"));
-        const bool local = kind == 4 || kind == 6 || kind == 10 || kind == 22;
-        const std::string target = kind == 22 ? sharedReceive : dataFolder;
-        const byte location = local ? 0 : static_cast<byte>(ConnectMode);
-        if (!DM->DExist(target, location))
-            DM->MkDir(target, location);
-        TBackupRestoreThread thread;
-        thread.Mode = 1;
-        thread.AskInclude = 0;
-        thread.WithMyNumber = 1;
-        thread.ProcName = kind < tusin::skCloudFirst ? "データ受信" : "クラウドシェア受信";
-        thread.USEMYNUMBER = hasInfo ? info.USEMYNUMBER : 0;
-        thread.RemoteMode = ConnectMode != cmStandAlone ? 1 : 0;
-        if (local) {
-            thread.HostName = "127.0.0.1";
-            thread.DatabaseFile = joined(kind == 22 ? sharedReceive : restoreWork, DataDbFileName);
-            if (kind == 4 && DM->fnFileManConnected(SysDef.HostName)) {
-                thread.RemoteMode = 0;
-                DM->IBFileMan.disconnect();
-            }
-        } else {
-            thread.HostName = SysDef.HostName;
-            thread.DatabaseFile = joined(dataFolder, DataDbFileName);
-        }
-        thread.BackupFile = copy;
-        thread.ReplaceMode = 1;
-
-        bool kept = true;
-        if (!local) {
-            // Nothing of this process stays attached to the database the restore replaces; a receive
-            // kept the data set before it began, a restore on its own keeps it here.
-            if (DM->IBDatabaseDAT.connected())
-                DM->AccDatDisconnect(dataFolder, 0, 0);
-            IBDatabaseDAT.disconnect();
-            if (FKeptDatabase.empty()) {
-                kept = KeepDataSet(dataFolder);
-                if (!kept)
-                    ui().messageBox(MsgDlgType::Information, kCopyFailed, mbYes);
-            }
-        }
-        if (kept) {
-            statusFolder = target;
-            PutDataStatus(statusFolder, 5);
-            if (!local)
-                FKeptReplaced = true;
-            result = runThread(thread);
-            if (!result)
-                PutBackKeptDatabase();   // byte for byte as before, status file and row included
-        }
-        if (result && (kind == tusin::skDataReceive || kind == tusin::skCloudReceive)) {
-            try {
-                TDataInfomationRec restored;
-                FDataInfo->GetDataInfoRecByPath(dataFolder, restored);
-                FDataInfo->UpdateDataInfomation(SysDef.HostName, dataFolder, restored);
-                if (FDataRows.empty())
-                    FDataRows.resize(1);
-                TDataSentakuRec& row = FDataRows[0];
-                row.ENTTEXT = restored.DATALISTNAME;
-                row.PASNAME = dataFolder;
-                row.UPDATE_LOCK = restored.UPDATE_LOCK;
-                row.NENDO = restored.NENDO;
-                row.KISHU = uAccFunction2::StrToDateFixed(restored.KISHU);
-                row.KIMATU = uAccFunction2::StrToDateFixed(restored.KIMATU);
-                row.VER_MAJOR = restored.VerMajor;
-                row.VER_MINOR1 = restored.VerMinor1;
-                row.VER_MINOR2 = restored.VerMinor2;
-                row.VER_TEXT = restored.VERSION2;
-                row.READ_ONLY = restored.READ_ONLY;
-                UpdateDataListRecord(0);
-                if (kind == tusin::skDataReceive)
-                    CheckDataVersion(false);
-            } catch (const std::exception& e) {
-                // The catalogue routines reported their own errors; anything else is shown here. The
-                // receive then puts the kept data set back.
-                if (!dynamic_cast<const fb::FbError*>(&e))
-                    ui().messageBox(MsgDlgType::Error, e.what(), mbYes);
-                result = false;
-            }
-        }
+        result = RestoreCopy(copy, hasInfo ? info.USEMYNUMBER : 0, statusFolder);
+        if (result && (kind == tusin::skDataReceive || kind == tusin::skCloudReceive))
+            result = WriteRestoredRow();
     }
 
-    // 11. 12. Close the progress and free the data set.
+    // 11. 12. The relay-server list comes back to the front and is shown again.
     if (kind == tusin::skDataReceive)
         raise();
     xAnimeProgressDialog1->Close();
     if (!statusFolder.empty())
         PutDataStatus(statusFolder, 1);
+    if (kind == tusin::skDataReceive)
+        show();
     if (refused)
         return false;
     if (result)
         FReceiveDone = true;
-    else if (ShowError)
-        ui().messageBox(MsgDlgType::Error, kRestoreFailed, mbYes);
+    else if (ShowError) {
+        const tusin::TFailureBox box = tusin::RestoreFailureBox(F::RestoreFailed, FBackupFileName);
+        ui().messageBox(box.Type, box.Text, box.Buttons);
+    }
     return result;
 }
 

@@ -1,21 +1,17 @@
-// The data-set transfer's send side: the backup of the data set in use, packed and encrypted into the
-// transfer file, put into its area of the relay server and registered with the membership service.
-//
-// The server keeps its previous copy (as "<name>bak") until the new file has been checked and
-// registered: every failure from the upload up to the registration's answer deletes the new file and
-// gives the previous copy its name again, so a failed send never leaves the area with a file that the
-// service does not list.
+// TfmDataTusin: the data-set transfer's send side as the form starts it: the question, the wait window
+// over the disabled form, and what the form lends the send run (z5DataTusinSendRun.h): its backup, its
+// requests' values, its own connection, its list row and the boxes of a failure.
 #include "comm/z5DataTusin.h"
 #include "comm/z5DataTusinRules.h"
 #include "comm/z5DataTusinSendFile.h"
 #include "comm/z5DataTusinSendRelay.h"
+#include "comm/z5DataTusinSendRun.h"
 #include "comm/z5WaitMess.h"
 
 #include "data/DateSerial.h"
 #include "data/uAccRecord.h"
 #include "data/z5AppInfo.h"
 #include "platform/log.h"
-#include "platform/net/transports.h"
 #include "platform/uiservice.h"
 #include "ui/PerfectGrid.h"
 #include "ui/xAnimeProgressDialog.h"
@@ -23,14 +19,9 @@
 
 #include <QCheckBox>
 
-#include <filesystem>
-#include <system_error>
-
 namespace zr {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The step boxes of the send's wait window: initial, running and finished captions.
 struct TStepCaptions {
@@ -74,8 +65,98 @@ void stepWaiting(TfmWaitMess& w, int box, const char* caption) {
     TWaitWindow::SetFontColor(b, 0x000000);
 }
 
-// "YYYY/MM/DD hh:mm" of a reply time "YYYY/MM/DD hh:mm:ss".
-std::string minutesOf(const std::string& time) { return time.substr(0, 16); }
+// The send's wait window, made when the first step starts, over the disabled form.
+class TSendWaitWindow : public tusin::TProgressSink {
+public:
+    TSendWaitWindow(TfmDataTusin& form, bool cloud, bool analysis) : form_(form), cloud_(cloud), analysis_(analysis) {
+        boxes_[3] = cloud ? &kCloudBox : &kRelayBox;
+    }
+    void step(int index, tusin::TStepState state) override {
+        if (!wait_)
+            open();
+        if (state == tusin::TStepState::Running)
+            stepRunning(*wait_, index + 1, index == 0 ? boxes_[0]->initial : boxes_[index]->running);
+        else
+            stepFinished(*wait_, index + 1, boxes_[index]->finished);
+    }
+    void close() override { wait_.reset(); }
+
+private:
+    void open() {
+        form_.repaint();
+        SetScreenCursorHourglass();
+        wait_ = std::make_unique<TfmWaitMess>(&form_);
+        wait_->resize(kWaitWidth, analysis_ ? kWaitHeightWithAnalysis : kWaitHeight);
+        if (cloud_ && !form_.FWaitCaption.empty())
+            wait_->setWindowTitle(QString::fromStdString(form_.FWaitCaption));
+        for (int box = 2; box <= 5; ++box)
+            stepWaiting(*wait_, box, boxes_[box - 1]->initial);
+        wait_->CheckBox(5)->setVisible(analysis_);
+        wait_->show();
+        form_.setEnabled(false);
+    }
+
+    TfmDataTusin& form_;
+    const bool cloud_, analysis_;
+    std::unique_ptr<TfmWaitMess> wait_;
+    const TStepCaptions* boxes_[5] = {&kBackupBox, &kArchiveBox, &kCipherBox, nullptr, &kAnalysisBox};
+};
+
+// What the form lends the send: its backup, its requests' values, its own connection and its list.
+class TSendHost : public tusin::ISendHost {
+public:
+    TSendHost(TfmDataTusin& form, bool cloud) : form_(form), cloud_(cloud) {}
+
+    void FillContext() override {
+        form_.FillRequestContext();
+        if (cloud_) {
+            form_.Client().Context.VersionMajor = form_.FDataVersion[0];
+            form_.Client().Context.VersionMinor = form_.FDataVersion[1];
+        }
+    }
+    bool UpdateCloudTime(TDateTime time) override { return form_.UpdateCloudTime(time); }
+    bool Backup() override { return form_.BackupForSend(true); }
+    bool GetServerInfo() override { return form_.GetServerInfo(); }
+    void RowSent(int area, const std::string& sendText) override {
+        const bool wareki = SysDef.WarekiDisp != 0;
+        const int row = area - 1;
+        TPerfectGrid* grid = form_.PerfectGrid1();
+        grid->SetCellText(row, 1, AccInf.ENTTEXT);
+        grid->SetCellText(row, 2, std::to_string(AccInf.NENDO) + "期");
+        const auto day = [wareki](TDate d) {
+            return wareki ? tusin::DisplayTime(date::format("yyyy/mm/dd 00:00", d), true, false)
+                          : date::format("yyyy/mm/dd", d);
+        };
+        grid->SetCellText(row, 3, day(AccInf.KISHU) + " ～ " + day(AccInf.KIMATU));
+        grid->SetCellText(row, 4, sendText);
+        grid->SetCellText(row, 5, "-");
+        grid->SetCellText(row, 6, TfmDataTusin::GetVersionText(AccInf.VerMajor, AccInf.VerMinor1));
+    }
+    bool UploadAnalysis() override { return form_.UploadCloudAnalysis(); }
+    void Failed(const tusin::TFailureBox& box) override {
+        form_.xAnimeProgressDialog1->Close();
+        if (!box.Text.empty())
+            ui().messageBox(box.Type, box.Text, box.Buttons);
+    }
+    void Completed() override {
+        form_.setEnabled(true);
+        form_.activateWindow();
+        form_.xAnimeProgressDialog1->Close();
+        if (!cloud_)
+            ui().messageBox(MsgDlgType::Information, "　\r\nデータ送信処理が終了しました。\r\n ", mbYes);
+    }
+    void ReleaseArea(int area) override {
+        try {
+            form_.SetCloudShareFlag(area, 1);
+        } catch (const std::exception& e) {
+            qCWarning(lcComm(), "area %d not freed after the send: %s", area, e.what());
+        }
+    }
+
+private:
+    TfmDataTusin& form_;
+    const bool cloud_;
+};
 
 } // namespace
 
@@ -92,235 +173,42 @@ bool TfmDataTusin::SendData() {
         if (ui().messageBox(MsgDlgType::Confirmation, ask, mbYes | mbNo) != mrYes)
             return true;
     }
-    const int area = cloud ? AccInf.CLOUD_LINE : row + 1;
+    TSendJob job;
+    job.Cloud = cloud;
+    job.Area = cloud ? AccInf.CLOUD_LINE : row + 1;
     // A cloud-share send without an area was refused by its caller; nothing is sent anywhere else.
-    if (area < 1 || area > AreaRowCount)
+    if (job.Area < 1 || job.Area > AreaRowCount)
         return true;
-    const bool analysis = !cloud && FCloudKind == 1;
-    const TSendFileNames names = SendFileNamesOf(SendWorkFolder(), FBackupFileName);
-    const TRunStep runStep = [](const std::function<void()>& step) { RunBlocking(step); };
-    const TRunStep runArchiver = [](const std::function<void()>& step) { RunArchiverStep(step); };
+    job.Analysis = !cloud && FCloudKind == 1;
+    job.WorkFolder = SendWorkFolder();
+    job.Names = SendFileNamesOf(job.WorkFolder, FBackupFileName);
+    job.Password = AccInf.PASWORD;
+    job.User = AccInf.WEB_HOLDER;
+    job.FtpPort = z5AppInfo::AppInfo.TusinFtpPort;
+    job.Options = ServerSettingsOf(z5AppInfo::AppInfo).options;
+    job.WarekiDisp = SysDef.WarekiDisp != 0;
 
-    bool startFlag = false;
-    bool result = true;
-    std::unique_ptr<TfmWaitMess> wait;
-    std::unique_ptr<TRelayUpload> upload;
-    tusin::TTusinRequestClient& client = Client();
-
-    const auto fileError = [](const std::string& text) { ui().messageBox(MsgDlgType::Error, text, mbYes); };
-    const auto netError = [](const std::string& text) { ui().messageBox(MsgDlgType::Error, text, mbOK); };
-    // The request values of the data set being sent; a cloud-share send registers the version it read.
-    const auto fillContext = [&] {
-        FillRequestContext();
-        if (cloud) {
-            client.Context.VersionMajor = FDataVersion[0];
-            client.Context.VersionMinor = FDataVersion[1];
-        }
-    };
-
-    const auto body = [&] {
-        // 2. The wait window over the disabled form.
-        repaint();
-        SetScreenCursorHourglass();
-        wait = std::make_unique<TfmWaitMess>(this);
-        wait->resize(kWaitWidth, analysis ? kWaitHeightWithAnalysis : kWaitHeight);
-        if (cloud && !FWaitCaption.empty())
-            wait->setWindowTitle(QString::fromStdString(FWaitCaption));
-        stepWaiting(*wait, 2, kArchiveBox.initial);
-        stepWaiting(*wait, 3, kCipherBox.initial);
-        stepWaiting(*wait, 4, cloud ? kCloudBox.initial : kRelayBox.initial);
-        stepWaiting(*wait, 5, kAnalysisBox.initial);
-        wait->CheckBox(5)->setVisible(analysis);
-        wait->show();
-        stepRunning(*wait, 1, kBackupBox.initial);
-        setEnabled(false);
-        WaitBetweenSteps();
-
-        // 3. A cloud-share send takes the area first.
-        if (cloud) {
-            fillContext();
-            const TRequestReply start = RunBlocking([&] { return client.Request1833(area); });
-            if (!start.ok()) {
-                xAnimeProgressDialog1->Close();
-                netError(RequestFailureText(TRequestUse::SendStart, start.failure, start.code));
-                return;
-            }
-            // The area is this send's from here on: every end that is not a success frees it again.
-            startFlag = true;
-            if (!UpdateCloudTime(client.FAreaUseTime)) {
-                netError("ローカルデータの最終更新日付更新エラー");
-                return;
-            }
-        }
-
-        // 4. and 5. The work folder, without an older backup.
-        std::error_code ec;
-        fs::create_directories(SendWorkFolder(), ec);
-        if (!fs::is_directory(SendWorkFolder(), ec)) {
-            fileError("送信用フォルダの作成に失敗しました。");
-            return;
-        }
-        fs::remove(names.Backup, ec);
-        if (fs::exists(fs::symlink_status(names.Backup, ec))) {
-            fileError("旧バックアップファイルが削除出来ません。");
-            return;
-        }
-
-        // 6. The backup.
-        if (!BackupForSend(true))
-            return;
-
-        // 7. to 10. The archive; Esc is swallowed while the archiver runs.
-        stepFinished(*wait, 1, kBackupBox.finished);
-        stepRunning(*wait, 2, kArchiveBox.running);
-        WaitBetweenSteps();
-        const TSendFileStep archived = ArchiveBackup(names, runArchiver, [this] { WaitBetweenSteps(); });
-        if (archived != TSendFileStep::Ok) {
-            fileError(SendFileFailureText(archived));
-            return;
-        }
-
-        // 11. and 12. The encryption.
-        stepFinished(*wait, 2, kArchiveBox.finished);
-        stepRunning(*wait, 3, kCipherBox.running);
-        std::int64_t size = 0;
-        const TSendFileStep encrypted = EncryptArchive(names, TransferPassPhrase(AccInf.PASWORD), runStep, size);
-        if (encrypted != TSendFileStep::Ok && encrypted != TSendFileStep::EncryptedMissing) {
-            fileError(SendFileFailureText(encrypted));
-            return;
-        }
-        stepFinished(*wait, 3, kCipherBox.finished);
-        stepRunning(*wait, 4, cloud ? kCloudBox.running : kRelayBox.running);
-        WaitBetweenSteps();
-        if (encrypted != TSendFileStep::Ok) {
-            fileError(SendFileFailureText(encrypted));
-            return;
-        }
-
-        // 13. A cloud-share send reads the relay values again.
-        if (cloud && !GetServerInfo())
-            return;
-
-        // 14. The upload; the server's current copy is kept until the send is registered.
-        upload = std::make_unique<TRelayUpload>(net::realTransports(),
-                                                ServerSettingsOf(z5AppInfo::AppInfo).options, runStep,
-                                                [this](int ms) { Clock->Pause(ms); });
-        upload->Login.server = {client.FRelayHost, z5AppInfo::AppInfo.TusinFtpPort};
-        upload->Login.user = AccInf.WEB_HOLDER;
-        upload->Login.password = client.FRelayPassword;
-        upload->Folder = RelayFolderOf(area);
-        upload->RemoteName = names.RemoteName;
-        const TRelayStep sent = upload->Upload(names.Encrypted, size);
-        if (sent != TRelayStep::Ok) {
-            if (sent == TRelayStep::SizeMismatch)
-                fileError(RelayStepFailureText(sent));
-            else
-                netError(RelayStepFailureText(sent));
-            return;
-        }
-
-        // 15. The registration; its time is taken before its result is looked at.
-        fillContext();
-        const TRequestReply done =
-            RunBlocking([&] { return cloud ? client.Request1823(area) : client.Request1820(area); });
-        if (!done.time.text.empty()) {
-            TAreaRow& r = client.FAreaTable[area - 1];
-            if (cloud) {
-                client.FAreaUseTime = done.time.value;
-            } else {
-                r[acSendTime] = minutesOf(done.time.text);
-            }
-            r[acReceiveTime] = "-";
-            r[acReceiveTimeText] = "-";
-        }
-        if (!done.ok()) {
-            upload->RollBack();
-            xAnimeProgressDialog1->Close();
-            netError(RequestFailureText(TRequestUse::SendComplete, done.failure, done.code));
-            return;
-        }
-        upload->DropKeptCopy();
-        if (cloud) {
-            if (!UpdateCloudTime(client.FAreaUseTime)) {
-                netError("ローカルデータの送信時間更新エラー");
-                return;
-            }
-            startFlag = false;
-        }
-
-        // 16. The relay list shows what the area now holds.
-        if (!cloud) {
-            const bool wareki = SysDef.WarekiDisp != 0;
-            const std::string sendTime = minutesOf(done.time.text);
-            const std::string sendText = DisplayTime(sendTime, wareki, true);
-            client.FAreaTable[row][acSendTimeText] = sendText;
-            TPerfectGrid* grid = PerfectGrid1();
-            grid->SetCellText(row, 1, AccInf.ENTTEXT);
-            grid->SetCellText(row, 2, std::to_string(AccInf.NENDO) + "期");
-            const auto day = [wareki](TDate d) {
-                return wareki ? DisplayTime(date::format("yyyy/mm/dd 00:00", d), true, false)
-                              : date::format("yyyy/mm/dd", d);
-            };
-            grid->SetCellText(row, 3, day(AccInf.KISHU) + " ～ " + day(AccInf.KIMATU));
-            grid->SetCellText(row, 4, sendText);
-            grid->SetCellText(row, 5, "-");
-            grid->SetCellText(row, 6, GetVersionText(AccInf.VerMajor, AccInf.VerMinor1));
-        }
-
-        // 17. The cloud analysis upload of a relay-server send.
-        stepFinished(*wait, 4, cloud ? kCloudBox.finished : kRelayBox.finished);
-        if (analysis) {
-            stepRunning(*wait, 5, kAnalysisBox.running);
-            WaitBetweenSteps();
-            if (!UploadCloudAnalysis())
-                return;
-            stepFinished(*wait, 5, kAnalysisBox.finished);
-            WaitBetweenSteps();
-        }
-
-        // 18. Close the wait window.
-        wait.reset();
-        setEnabled(true);
-        activateWindow();
-        xAnimeProgressDialog1->Close();
-        if (!cloud)
-            ui().messageBox(MsgDlgType::Information, "　\r\nデータ送信処理が終了しました。\r\n ", mbYes);
-        result = false;
-    };
-
-    // 19. Every end after the question, also one by an exception (the caller reports it).
-    const auto cleanUp = [&] {
+    TSendWaitWindow wait(*this, cloud, job.Analysis);
+    TSendHost host(*this, cloud);
+    TSendRun run(std::move(job), Client(), *Transports, *Clock, wait, host,
+                 [](const std::function<void()>& step) { RunBlocking(step); },
+                 [](const std::function<void()>& step) { RunArchiverStep(step); });
+    // 19. The form takes input again at every end, also one by an exception (the caller reports it).
+    const auto enable = [this] {
         setEnabled(true);
         SetScreenCursorDefault();
-        wait.reset();
-        // An upload that was not registered does not stay on the server (a no-op once it was).
-        if (upload && result) {
-            try {
-                upload->RollBack();
-            } catch (const std::exception& e) {
-                qCWarning(lcComm(), "relay server not put back: %s", e.what());
-            }
-        }
-        upload.reset();
-        RemoveSendFiles(names);
-        if (startFlag) {
-            try {
-                SetCloudShareFlag(area, 1);
-            } catch (const std::exception& e) {
-                qCWarning(lcComm(), "area %d not freed after the send: %s", area, e.what());
-            }
-        }
-        if (result)
-            xAnimeProgressDialog1->Close();
     };
+    TSendResult result;
     try {
-        body();
+        result = run.Run();
     } catch (...) {
-        cleanUp();
+        enable();
         throw;
     }
-    cleanUp();
-    return result;
+    enable();
+    if (result.Failure != TSendFailure::None)
+        xAnimeProgressDialog1->Close();
+    return result.Failure != TSendFailure::None;
 }
 
 } // namespace zr

@@ -29,13 +29,13 @@ TRelayUpload::TRelayUpload(net::Transports& transports, net::NetOptions options,
 
 TRelayUpload::~TRelayUpload() { close(); }
 
-net::FtpResult TRelayUpload::call(const std::function<net::FtpResult(net::FtpSession&)>& step) {
+net::FtpResult TRelayUpload::call(const std::function<net::FtpResult(net::FtpSession&)>& step, bool quiet) {
     net::FtpResult result;
     result.failure = net::FtpFailure::Connect;
     if (!session_)
         return result;
     run_([&] { result = step(*session_); });
-    if (!result.ok())
+    if (!result.ok() && !quiet)
         qCWarning(lcComm(), "relay server step %d failed: %s", static_cast<int>(result.failure), result.detail.c_str());
     return result;
 }
@@ -85,10 +85,11 @@ TRelayStep TRelayUpload::Upload(const std::string& localFile, std::int64_t local
     }
     // The current copy is kept whenever the server lets it be renamed; a copy of an earlier send that
     // is in the way goes first, but only when there is a current copy to take its place.
-    keptCopy_ = call([&](net::FtpSession& s) { return s.rename(RemoteName, keptName()); }).ok();
+    // An area without a current copy (its first send) refuses both asks: that is no failure to log.
+    keptCopy_ = call([&](net::FtpSession& s) { return s.rename(RemoteName, keptName()); }, true).ok();
     if (!keptCopy_) {
         std::int64_t current = -1;
-        if (call([&](net::FtpSession& s) { return s.size(RemoteName, current); }).ok() && current >= 0) {
+        if (call([&](net::FtpSession& s) { return s.size(RemoteName, current); }, true).ok() && current >= 0) {
             call([&](net::FtpSession& s) { return s.remove(keptName()); });
             keptCopy_ = call([&](net::FtpSession& s) { return s.rename(RemoteName, keptName()); }).ok();
         }

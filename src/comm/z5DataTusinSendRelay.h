@@ -59,7 +59,8 @@ public:
     static constexpr int QuitPauseMs = 100;
 
 private:
-    net::FtpResult call(const std::function<net::FtpResult(net::FtpSession&)>& step);
+    // A failed step is logged unless `quiet`.
+    net::FtpResult call(const std::function<net::FtpResult(net::FtpSession&)>& step, bool quiet = false);
     bool open();
     void close();
     void undo(bool putDone);

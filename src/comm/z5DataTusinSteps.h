@@ -70,6 +70,17 @@ public:
     std::vector<int> Pauses;
 };
 
+// The step boxes of a transfer's wait window as a run sees them: step `index` (0 for the first box)
+// starts or ends. The form's wait window implements it; tests record the calls.
+enum class TStepState { Running, Done };
+class TProgressSink {
+public:
+    virtual ~TProgressSink() = default;
+    virtual void step(int index, TStepState state) = 0;
+    // The run needs the window no more.
+    virtual void close() = 0;
+};
+
 // The pause between two visible steps of a transfer.
 inline constexpr int StepPauseMilliseconds = 480;
 

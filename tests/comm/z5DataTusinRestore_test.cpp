@@ -23,6 +23,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/service.h"
 #include "platform/uiservice_double.h"
+#include "ui/PerfectGrid.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -348,6 +349,38 @@ TEST_F(RestoreReceivedTest, ADataSetInUseElsewhereIsNotTouched) {
                                .buttons = std::vector<int>{mrOk}}));
     other.disconnect();
     EXPECT_EQ(contents(1), before);
+}
+
+// A catalogue that cannot be read stops a cloud-share restore before anything is touched, and the
+// error reaches the caller (whose box says the receive failed) instead of passing for a refusal.
+TEST_F(RestoreReceivedTest, AnUnreadableCatalogueIsPassedOnAndNothingIsRestored) {
+    receive(2, Trailer{});
+    const std::string before = contents(1);
+    fb::commitQuietly(dm->IBTransactionDEF);
+    test::ExecOnDatabase(sysDir + "/vqaccdef.fdb", "ALTER TABLE DATALIST DROP VER_TEXT");
+    (*ui).answer(mrOk);
+    EXPECT_ANY_THROW(form->RestoreReceived(true));
+    EXPECT_EQ(contents(1), before);
+    EXPECT_FALSE(form->FReceiveDone);
+    for (const auto& box : (*ui).boxes())
+        EXPECT_NE(box.text, "データの復元に失敗しました。\r復元処理を中止しました。");
+}
+
+// The relay-server receive's restore brings its list back: raised and shown again.
+TEST_F(RestoreReceivedTest, ARelayReceivesRestoreShowsTheListAgain) {
+    form->FSyoriType = 2;
+    SysDef.DataDir = folder(1);
+    form->FBackupFileName = "vuzaz.fbk";
+    TPerfectGrid* grid = form->PerfectGrid1();
+    if (grid->Rows() < 10)
+        grid->SetRows(10);
+    grid->setCurrentCell(2, 1);
+    receive(2, Trailer{});
+    ASSERT_FALSE(form->isVisible());
+    (*ui).answer(mrOk);
+    EXPECT_TRUE(form->RestoreReceived(true));
+    EXPECT_TRUE(form->isVisible());
+    form->DropKeptDatabase();
 }
 
 TEST_F(RestoreReceivedTest, AMissingReceivedFileAndARefusedRestore) {
