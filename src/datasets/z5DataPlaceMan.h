@@ -112,7 +112,6 @@ public:
 
 protected:
     void FormShow() override;
-    void FormKeyUp(QKeyEvent* event) override;
 
 private:
     void FillGrid();
