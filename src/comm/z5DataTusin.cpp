@@ -9,6 +9,7 @@
 #include "data/uBackupRestoreThread.h"
 #include "data/z5AppInfo.h"
 #include "platform/fb/transaction.h"
+#include "ui/FKeyBar.h"
 #include "ui/PerfectGrid.h"
 #include "ui/xAnimeProgressDialog.h"
 #include "ui/xPlButton.h"
@@ -65,9 +66,14 @@ TfmDataTusin::TfmDataTusin(QWidget* parent)
     grid->setGeometry(16, 24, 956, 257);
     PrepareGrid();
 
-    ESC()->OnClick = [this](QObject* sender) { ESCClick(sender); };
-    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 12})
-        FKey(n)->OnClick = [this](QObject* sender) { F1Click(sender); };
+    // Every key and every click of the bar goes to the two handlers; other key-ups end at the form.
+    FKeyBar& bar = Keys();
+    bar.AnyModifiers = true;
+    bar.TakeOtherKeys = true;
+    bar.On(FKeyBar::Esc, [this] { ESCClick(ESC()); }, true);
+    for (const FKeyBar::Key k : {FKeyBar::F1, FKeyBar::F2, FKeyBar::F3, FKeyBar::F4, FKeyBar::F5, FKeyBar::F6,
+                                 FKeyBar::F7, FKeyBar::F8, FKeyBar::F12})
+        bar.On(k, [this, button = bar.Button(k)] { F1Click(button); }, true);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && now->window() == this)
             CMFocusChanged();
@@ -215,21 +221,6 @@ void TfmDataTusin::FormClose(TCloseAction& Action) {
 }
 
 // ---- keys ----------------------------------------------------------------------------------------
-void TfmDataTusin::FormKeyUp(QKeyEvent* event) {
-    const int key = event->key();
-    if (key == Qt::Key_Escape) {
-        event->accept();
-        ESCClick(ESC());
-        return;
-    }
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F8)
-        F1Click(FKey(key - Qt::Key_F1 + 1));
-    else if (key == Qt::Key_F12)
-        F1Click(FKey(12));
-    TBSDI::FormKeyUp(event);
-    event->accept();
-}
-
 void TfmDataTusin::ESCClick(QObject* Sender) {
     if (Sender != ESC() || ESC()->CaptionA.Caption() == "ESC:")
         return;

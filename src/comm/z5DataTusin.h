@@ -206,7 +206,6 @@ protected:
     void FormShow() override;
     void FormActivate() override;
     void FormClose(TCloseAction& Action) override;
-    void FormKeyUp(QKeyEvent* event) override;
 
 private:
     void PrepareGrid();

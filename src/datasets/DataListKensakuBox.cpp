@@ -8,6 +8,7 @@
 #include "data/uSeihinVersionList.h"
 #include "platform/fb/error.h"
 #include "platform/fb/transaction.h"
+#include "ui/FKeyBar.h"
 #include "ui/z5PlainForm.h"
 
 #include <QCheckBox>
@@ -121,6 +122,8 @@ TDataListKensakuBox::TDataListKensakuBox(QWidget* parent)
     ui_->txtCode->SetImeMode(imDisable);
     ui_->txtListName->SetImeMode(imHira);
     connect(ui_->btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    // F12 is the OK key of this dialog.
+    Keys().Press(FKeyBar::F12, "btnOK");
     connect(ui_->btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
     kinds_ = kensaku::DataKbnItems(OptionBlind);
@@ -251,17 +254,6 @@ void TDataListKensakuBox::FormShow() {
     TBSDI::FormShow();
     repaint();
     ui_->txtCode->setFocus(Qt::OtherFocusReason);
-}
-
-void TDataListKensakuBox::FormKeyUp(QKeyEvent* event) {
-    // F12 is the OK key of this dialog.
-    if (event->key() == Qt::Key_F12 && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-        event->accept();
-        if (ui_->btnOK->isEnabled())
-            ui_->btnOK->click();
-        return;
-    }
-    TBSDI::FormKeyUp(event);
 }
 
 void TDataListKensakuBox::btnOKClick() {

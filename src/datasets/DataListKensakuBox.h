@@ -68,7 +68,6 @@ public:
 
 protected:
     void FormShow() override;
-    void FormKeyUp(QKeyEvent* event) override;
 
 private:
     // Runs one statement on the form's transaction with the error handling of the table routines.

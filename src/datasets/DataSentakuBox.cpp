@@ -11,6 +11,7 @@
 #include "datasets/DataListKensakuBox.h"
 #include "datasets/DataSentakuBoxRows.h"
 #include "datasets/DataSentakuRules.h"
+#include "datasets/SentakuPictures.h"
 #include "datasets/DataSentakuListCtlText.h"
 #include "datasets/PrDataList.h"
 #include "ui/PerfectGrid.h"
@@ -89,11 +90,7 @@ bool hasParam(const std::vector<std::string>& Params, const std::string& Name) {
 }
 
 // The grid's pictures, drawn by the program: blank, lock, shared data; no cloud, cloud.
-QPixmap blankPicture() {
-    QPixmap p(16, 16);
-    p.fill(Qt::transparent);
-    return p;
-}
+QPixmap blankPicture() { return sentakupics::Blank(); }
 QPixmap lockPicture() {
     QPixmap p = blankPicture();
     QPainter g(&p);
@@ -116,18 +113,6 @@ QPixmap sharedPicture() {
     g.drawLine(3, 14, 13, 14);
     return p;
 }
-QPixmap cloudPicture() {
-    QPixmap p = blankPicture();
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(Qt::NoPen);
-    g.setBrush(QColor(70, 140, 230));
-    g.drawEllipse(QRect(1, 6, 8, 7));
-    g.drawEllipse(QRect(5, 3, 8, 9));
-    g.drawEllipse(QRect(8, 6, 7, 7));
-    g.drawRect(QRect(4, 9, 8, 4));
-    return p;
-}
 
 } // namespace
 
@@ -135,7 +120,7 @@ void RegisterDataSentakuBox() { RegisterPluginForm<TDataSentakuBox>(kDataSentaku
 
 // ---- creation ----------------------------------------------------------------------------------------
 
-TDataSentakuBox::TDataSentakuBox(QWidget* parent) : TBSDI(parent, bsDialog), ui_(new Ui::TDataSentakuBox) {
+TDataSentakuBox::TDataSentakuBox(QWidget* parent) : TSentakuListBox(parent), ui_(new Ui::TDataSentakuBox) {
     setObjectName("DataSentakuBox");
     ui_->setupUi(this);
     buildControls();
@@ -150,89 +135,34 @@ TDataSentakuBox::TDataSentakuBox(QWidget* parent) : TBSDI(parent, bsDialog), ui_
 
 TDataSentakuBox::~TDataSentakuBox() {
     // FormDestroy: the companions go with their owners; the grid's handlers must not outlive it.
-    if (PerfectGrid1)
-        PerfectGrid1->ClearHandlers();
-    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    releaseSkeleton();
 }
 
 void TDataSentakuBox::buildControls() {
     setFixedSize(992, 564);
+    FKeyBar::Captions first;
+    for (std::size_t k = 0; k < FKeyBar::kKeys; ++k)
+        first[k] = sentakurules::kBareCaptions[k];
+    for (const std::size_t k : {sentakurules::kKeyEsc, sentakurules::keyF(1), sentakurules::keyF(8), sentakurules::kKeyF12})
+        first[k] = sentakurules::kFullCaptions[k];
+    buildSkeleton(col::Count, first);
+    F12->ModalResult = mrOk;
     pnlUpper = ui_->pnlUpper;
     pnlGrid = ui_->pnlGrid;
     btnKyoyuDataDown = ui_->btnKyoyuDataDown;
     btnKyoyuDataUp = ui_->btnKyoyuDataUp;
-    btnDataInfo = ui_->btnDataInfo;
-    btnListUpdate = ui_->btnListUpdate;
-    btnSearch = ui_->btnSearch;
-    btnSearchCancel = ui_->btnSearchCancel;
     btnCloudShare = ui_->btnCloudShare;
     pnlDataMan = ui_->pnlDataMan;
     Label1 = ui_->Label1;
     cmbDataMan = ui_->cmbDataMan;
     btnDataMan = ui_->btnDataMan;
     cboxKyoyuDataAuto = ui_->cboxKyoyuDataAuto;
-    pnlBottom = ui_->pnlBottom;
-    PanelHint = ui_->PanelHint;
-    HintArea = ui_->HintArea;
-    txtIncSerch = ui_->txtIncSerch;
-    ESC = ui_->ESC;
-    FKeys = {nullptr, ui_->F1, ui_->F2, ui_->F3, ui_->F4, ui_->F5, ui_->F6, ui_->F7, ui_->F8};
-    F12 = ui_->F12;
     cmbDataMan->view()->setMinimumWidth(200);
 
     fitHintArea();
 
-    PerfectGrid1 = new TPerfectGrid(col::Count, pnlGrid);
-    PerfectGrid1->setObjectName("PerfectGrid1");
-    auto* box = new QVBoxLayout(pnlGrid);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(PerfectGrid1);
-
-    IncSerchTimer = new QTimer(this);
-    IncSerchTimer->setObjectName("IncSerchTimer");
-    IncSerchTimer->setInterval(0);
-    xAnimeProgressDialog1 = new TxAnimeProgressDialog(this);
-
-    ESC->CaptionA.SetCaption(sentakurules::kFullCaptions[0]);
-    ESC->ModalResult = mrNone;
-    for (int k = 1; k <= 8; ++k)
-        FKey(k)->CaptionA.SetCaption(sentakurules::kBareCaptions[static_cast<std::size_t>(k)]);
-    FKey(1)->CaptionA.SetCaption(sentakurules::kFullCaptions[1]);
-    FKey(8)->CaptionA.SetCaption(sentakurules::kFullCaptions[8]);
-    F12->CaptionA.SetCaption(sentakurules::kFullCaptions[9]);
-    F12->ModalResult = mrOk;
-    F12Button = F12;
-
-    // Handlers.
-    // A click on the key bar leaves the focus on the list, so that its current row, key bar and hint
-    // stay as they were while the key's work runs.
-    ESC->SetHasFocus(false);
-    for (int k = 1; k <= 8; ++k)
-        FKey(k)->SetHasFocus(false);
-    F12->SetHasFocus(false);
-    ESC->OnClick = [this](QObject*) { ESCClick(); };
-    FKey(1)->OnClick = [this](QObject*) { F1Click(); };
-    FKey(2)->OnClick = [this](QObject*) { F2Click(); };
-    FKey(3)->OnClick = [this](QObject*) { F3Click(); };
-    FKey(4)->OnClick = [this](QObject*) { F4Click(); };
-    FKey(5)->OnClick = [this](QObject*) { F5Click(); };
-    FKey(6)->OnClick = [this](QObject*) { F6Click(); };
-    FKey(7)->OnClick = [this](QObject*) { F7Click(); };
-    FKey(8)->OnClick = [this](QObject*) { F8Click(); };
-    F12->OnClick = [this](QObject*) { F12Click(); };
-    PerfectGrid1->OnCellClick = [this](int r, int c) { PerfectGrid1CellClick(r, c); };
-    PerfectGrid1->OnCellGotFocus = [this](int r, int c) { PerfectGrid1CellGotFocus(r, c); };
-    PerfectGrid1->OnCellLostFocus = [this](int r, int c) { PerfectGrid1CellLostFocus(r, c); };
-    PerfectGrid1->OnDblClick = [this] { PerfectGrid1DblClick(); };
-    PerfectGrid1->OnKeyDown = [this](int& k, Qt::KeyboardModifiers s) { PerfectGrid1KeyDown(k, s); };
-    PerfectGrid1->OnKeyPress = [this](int& k) { PerfectGrid1KeyPress(k); };
-    connect(IncSerchTimer, &QTimer::timeout, this, [this] { IncSerchTimerTimer(); });
     connect(btnKyoyuDataDown, &QToolButton::clicked, this, [this] { btnKyoyuDataDownClick(); });
     connect(btnKyoyuDataUp, &QToolButton::clicked, this, [this] { btnKyoyuDataUpClick(); });
-    connect(btnDataInfo, &QToolButton::clicked, this, [this] { btnDataInfoClick(); });
-    connect(btnListUpdate, &QToolButton::clicked, this, [this] { btnListUpdateClick(); });
-    connect(btnSearch, &QToolButton::clicked, this, [this] { btnSearchClick(btnSearch); });
-    connect(btnSearchCancel, &QToolButton::clicked, this, [this] { btnSearchClick(btnSearchCancel); });
     connect(btnCloudShare, &QToolButton::clicked, this, [this] { btnCloudShareClick(); });
     connect(btnDataMan, &QToolButton::clicked, this, [this] { btnDataManClick(); });
     connect(cmbDataMan, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbDataManChange(); });
@@ -270,7 +200,7 @@ void TDataSentakuBox::FormCreate() {
     ChildList.clear();
     // 3. Pictures.
     ImageList1 = {blankPicture(), lockPicture(), sharedPicture()};
-    ImageList3 = {blankPicture(), cloudPicture()};
+    ImageList3 = {blankPicture(), sentakupics::Cloud()};
     // 4. Defaults.
     LocateOnShow = 1;
     NoCloseConfirm = 0;
@@ -863,13 +793,6 @@ void TDataSentakuBox::FormClose(TCloseAction& Action) {
 
 // ---- key bar and hints --------------------------------------------------------------------------------
 
-bool TDataSentakuBox::IsBareCaption(const TxPlButton* Button) {
-    if (!Button)
-        return true;
-    const std::string& c = Button->CaptionA.Caption();
-    return !c.empty() && c.back() == ':';
-}
-
 void TDataSentakuBox::SetFKeyCaptions() {
     sentakurules::KeyBarInput in;
     in.SyoriType = SyoriType;
@@ -918,10 +841,7 @@ void TDataSentakuBox::SetFKeyCaptions() {
         btnSearch->setEnabled(false);
         btnSearchCancel->setEnabled(false);
     }
-    ESC->CaptionA.SetCaption(bar.Captions[sentakurules::kKeyEsc]);
-    for (int k = 1; k <= 8; ++k)
-        FKey(k)->CaptionA.SetCaption(bar.Captions[sentakurules::keyF(k)]);
-    F12->CaptionA.SetCaption(bar.Captions[sentakurules::kKeyF12]);
+    Keys().Apply(bar.Captions);
 }
 
 void TDataSentakuBox::SetHints() {
@@ -1271,7 +1191,9 @@ void TDataSentakuBox::btnDataInfoClick() {
         DataListRefresh(row);
         g.SetCurCell(row, 0);
     }
-    // 7. Keys.
+    // 7. Keys: the list has the keyboard again, so that Enter chooses as before the details were opened.
+    if (g.isEnabled())
+        RefocusGrid();
     SetFKeyCaptions();
 }
 

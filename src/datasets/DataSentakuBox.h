@@ -14,7 +14,7 @@
 #include "data/uDataInfomationIntf.h"
 #include "datasets/DataSentakuListCtl.h"
 #include "datasets/DataSentakuWorkers.h"
-#include "ui/SDI.h"
+#include "datasets/SentakuListBox.h"
 #include "ui/uAccInterface.h"
 
 #include <QPixmap>
@@ -64,7 +64,7 @@ struct TSentakuRowRef {
     std::int32_t Member = -1;   // index into the entry's CHILDLIST; -1 for the entry's own row
 };
 
-class TDataSentakuBox : public TBSDI, public IPluginForm {
+class TDataSentakuBox : public TSentakuListBox, public IPluginForm {
     Q_OBJECT
 public:
     explicit TDataSentakuBox(QWidget* parent = nullptr);
@@ -108,13 +108,8 @@ public:
     TDataInfomationRec DataInfoRec;      // the information last read by a status check
 
     // ---- components ----
-    TPerfectGrid* PerfectGrid1 = nullptr;
     QToolButton* btnKyoyuDataDown = nullptr;
     QToolButton* btnKyoyuDataUp = nullptr;
-    QToolButton* btnDataInfo = nullptr;
-    QToolButton* btnListUpdate = nullptr;
-    QToolButton* btnSearch = nullptr;
-    QToolButton* btnSearchCancel = nullptr;
     QToolButton* btnCloudShare = nullptr;
     QWidget* pnlDataMan = nullptr;
     QLabel* Label1 = nullptr;
@@ -123,17 +118,8 @@ public:
     QCheckBox* cboxKyoyuDataAuto = nullptr;
     QWidget* pnlUpper = nullptr;
     QWidget* pnlGrid = nullptr;
-    QWidget* pnlBottom = nullptr;
-    QWidget* PanelHint = nullptr;
-    QPlainTextEdit* HintArea = nullptr;
-    TxPlButton* ESC = nullptr;
-    std::array<TxPlButton*, 9> FKeys{};   // F1 .. F8 at 1 .. 8 (index 0 unused)
-    TxPlButton* F12 = nullptr;
-    TxEdit* txtIncSerch = nullptr;
-    QTimer* IncSerchTimer = nullptr;
     std::array<QPixmap, 3> ImageList1;   // blank, lock mark, shared-data mark
     std::array<QPixmap, 2> ImageList3;   // no cloud share, cloud share
-    TxAnimeProgressDialog* xAnimeProgressDialog1 = nullptr;
 
     // ---- companions ----
     std::unique_ptr<TDataListKensakuBox> KensakuBox;
@@ -205,24 +191,23 @@ public:
 
     // ---- selecting and navigating ----
     std::int32_t CheckDataFolder(const std::string& Folder);
-    void FormKeyUp(QKeyEvent* event) override;
-    void ESCClick();
-    void F1Click();
-    void F2Click();
-    void F3Click();
-    void F4Click();
-    void F5Click();
-    void F6Click();
-    void F7Click();
-    void F8Click();
-    void F12Click();
-    void PerfectGrid1CellClick(int Row, int Col);
-    void PerfectGrid1CellGotFocus(int Row, int Col);
-    void PerfectGrid1CellLostFocus(int Row, int Col);
-    void PerfectGrid1DblClick();
-    void PerfectGrid1KeyDown(int& Key, Qt::KeyboardModifiers Shift);
-    void PerfectGrid1KeyPress(int& Key);
-    void IncSerchTimerTimer();
+    void ESCClick() override;
+    void F1Click() override;
+    void F2Click() override;
+    void F3Click() override;
+    void F4Click() override;
+    void F5Click() override;
+    void F6Click() override;
+    void F7Click() override;
+    void F8Click() override;
+    void F12Click() override;
+    void PerfectGrid1CellClick(int Row, int Col) override;
+    void PerfectGrid1CellGotFocus(int Row, int Col) override;
+    void PerfectGrid1CellLostFocus(int Row, int Col) override;
+    void PerfectGrid1DblClick() override;
+    void PerfectGrid1KeyDown(int& Key, Qt::KeyboardModifiers Shift) override;
+    void PerfectGrid1KeyPress(int& Key) override;
+    void IncSerchTimerTimer() override;
     // Makes the first row whose PASNAME equals Folder (case ignored) current and shows it.
     void LocateRowByFolder(const std::string& Folder);
     // Re-focus of the key handlers: the grid gets the focus and its current cell's got-focus runs.
@@ -241,7 +226,7 @@ public:
     bool DataListRefresh(std::int32_t Row);
     void SetDataListRecFromInfo(TDataListRec& Rec, std::int32_t Empty);
     void WriteDataListRec(const TDataListRec& Rec);
-    void btnListUpdateClick();
+    void btnListUpdateClick() override;
 
     // ---- upper buttons ----
     void btnKyoyuDataDownClick();
@@ -256,8 +241,8 @@ public:
     // Fills cmbDataMan with the named places and chooses DataPlaceNo's; when that place is not listed,
     // place 0 and false.
     bool FillPlaceCombo();
-    void btnDataInfoClick();
-    void btnSearchClick(QToolButton* Sender);
+    void btnDataInfoClick() override;
+    void btnSearchClick(QToolButton* Sender) override;
     void cboxKyoyuDataAutoClick();
 
     // ---- workers of F2 to F8 (through Workers) ----
@@ -271,10 +256,6 @@ public:
     std::int32_t DataHozon(const std::string& Folder);
     std::int32_t DataFukugen(const std::string& File);
     void DataListPrint();
-
-    // The bare captions "ESC:", "F1:" … "F12:" mark a disabled key.
-    static bool IsBareCaption(const TxPlButton* Button);
-    TxPlButton* FKey(int N) const { return FKeys[static_cast<std::size_t>(N)]; }
 
     void done(int r) override;
 

@@ -234,12 +234,8 @@ void TDataSentakuBox::btnListUpdateClick() {
     if (ui().messageBox(MsgDlgType::Confirmation, "データリストの更新を行います。\rよろしいですか？", mbYes | mbNo) !=
         mrYes)
         return;
+    startListUpdateProgress();
     TxAnimeProgressDialog& progress = *xAnimeProgressDialog1;
-    progress.setCaption(QStringLiteral("更新中"));
-    progress.setInfoLabel(QStringLiteral("データリストの更新中…"));
-    progress.setAviFile(QString::fromStdString(paths::programDir() + "/progress.avi"));
-    progress.setCancelBtnShow(true);
-    progress.Execute(this);
     try {
         DataListRefresh(-1);
     } catch (const std::exception& e) {

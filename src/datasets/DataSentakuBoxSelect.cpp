@@ -36,42 +36,6 @@ void information(const std::string& Text) { ui().messageBox(MsgDlgType::Informat
 
 // ---- keys ---------------------------------------------------------------------------------------------
 
-void TDataSentakuBox::FormKeyUp(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        event->accept();
-        ESCClick();
-        return;
-    case Qt::Key_F1:
-    case Qt::Key_F2:
-    case Qt::Key_F3:
-    case Qt::Key_F4:
-    case Qt::Key_F5:
-    case Qt::Key_F6:
-    case Qt::Key_F7:
-    case Qt::Key_F8:
-        // Taken here: the key-up must not travel on to the dialog after a box the command opened.
-        event->accept();
-        switch (event->key()) {
-        case Qt::Key_F1: F1Click(); break;
-        case Qt::Key_F2: F2Click(); break;
-        case Qt::Key_F3: F3Click(); break;
-        case Qt::Key_F4: F4Click(); break;
-        case Qt::Key_F5: F5Click(); break;
-        case Qt::Key_F6: F6Click(); break;
-        case Qt::Key_F7: F7Click(); break;
-        default: F8Click(); break;
-        }
-        return;
-    case Qt::Key_F12:
-        event->accept();
-        F12Click();
-        return;
-    default: break;
-    }
-    TBSDI::FormKeyUp(event);
-}
-
 // A handler that set a modal result ends a modal run itself: keys and the grid reach it without a
 // button that would do so.
 void TDataSentakuBox::EndWithModalResult() {
@@ -201,7 +165,14 @@ void TDataSentakuBox::F12Click() {
     SysDef.DataHasonState = 0;
     TPerfectGrid& g = *PerfectGrid1;
     const int cur = g.CurRow();
-    if (IsBareCaption(F12) || cur == TPerfectGrid::NoCurrentRow || cur < 0 || cur >= g.Rows())
+    if (IsBareCaption(F12))
+        return;
+    // A server's place without a data set lists no row at all: say so rather than do nothing.
+    if (g.Rows() == 0 && (ConnectMode == 1 || ConnectMode == 2)) {
+        information(sentakurules::ChooseRefusalText(ChooseStep::RefuseNoData));
+        return;
+    }
+    if (cur == TPerfectGrid::NoCurrentRow || cur < 0 || cur >= g.Rows())
         return;
     const TDataListRec rec = GetRowDataListRec(cur);
     ResultPath = GetRowDataPath(cur);
@@ -469,39 +440,11 @@ void TDataSentakuBox::LockColumnClick(int Row) {
 // ---- incremental search ---------------------------------------------------------------------------------
 
 void TDataSentakuBox::PerfectGrid1KeyDown(int& Key, Qt::KeyboardModifiers) {
-    if (PerfectGrid1->Rows() <= 0)
-        return;
-    const char c = incsearch::SearchCharOf(Key);
-    if (c == 0)
-        return;
-    Key = 0;
-    IncSerchText += c;
-    if (IncSerchText.size() > 8)
-        return;
-    const QPoint gridPos = PerfectGrid1->mapTo(this, QPoint(0, 0));
-    txtIncSerch->move(gridPos.x() + PerfectGrid1->width() / 10 + 4, gridPos.y() - 12);
-    txtIncSerch->setText(QString::fromStdString(IncSerchText));
-    txtIncSerch->setVisible(true);
-    txtIncSerch->raise();
-    IncSerchTimer->setInterval(incsearch::NextInterval(IncSerchTimer->interval()));
-    IncSerchTimer->start();
+    incsearch::KeyDown({this, PerfectGrid1, txtIncSerch, IncSerchTimer, IncSerchText}, Key);
 }
 
 void TDataSentakuBox::IncSerchTimerTimer() {
-    TPerfectGrid& g = *PerfectGrid1;
-    if (GridIsActive() && !IncSerchText.empty() && g.Rows() > 0) {
-        const int cur = g.CurRow() == TPerfectGrid::NoCurrentRow ? -1 : g.CurRow();
-        const int found = incsearch::FindRow(g, col::Code, cur, IncSerchText, true);
-        if (found >= 0) {
-            g.SetCurCell(found, 0);
-            g.ShowRow(found);
-        }
-    }
-    IncSerchTimer->stop();
-    IncSerchTimer->setInterval(0);
-    IncSerchText.clear();
-    txtIncSerch->clear();
-    txtIncSerch->setVisible(false);
+    incsearch::Run({this, PerfectGrid1, txtIncSerch, IncSerchTimer, IncSerchText}, col::Code, GridIsActive(), true);
 }
 
 void TDataSentakuBox::LocateRowByFolder(const std::string& Folder) {

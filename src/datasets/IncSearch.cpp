@@ -2,7 +2,9 @@
 
 #include "datasets/DataSentakuListCtlText.h"
 #include "ui/PerfectGrid.h"
+#include "ui/xEdit.h"
 
+#include <QTimer>
 #include <Qt>
 
 #include <algorithm>
@@ -59,6 +61,42 @@ int FindRow(const TPerfectGrid& g, int CodeCol, int Current, const std::string& 
         if (matches(r))
             return r;
     return -1;
+}
+
+void KeyDown(Parts P, int& Key) {
+    if (P.Grid->Rows() <= 0)
+        return;
+    const char c = SearchCharOf(Key);
+    if (c == 0)
+        return;
+    Key = 0;
+    P.Text += c;
+    if (P.Text.size() > 8)
+        return;
+    const QPoint gridPos = P.Grid->mapTo(P.Form, QPoint(0, 0));
+    P.Echo->move(gridPos.x() + P.Grid->width() / 10 + 4, gridPos.y() - 12);
+    P.Echo->setText(QString::fromStdString(P.Text));
+    P.Echo->setVisible(true);
+    P.Echo->raise();
+    P.Timer->setInterval(NextInterval(P.Timer->interval()));
+    P.Timer->start();
+}
+
+void Run(Parts P, int CodeCol, bool ListActive, bool SkipHidden) {
+    TPerfectGrid& g = *P.Grid;
+    if (ListActive && !P.Text.empty() && g.Rows() > 0) {
+        const int cur = g.CurRow() == TPerfectGrid::NoCurrentRow ? -1 : g.CurRow();
+        const int found = FindRow(g, CodeCol, cur, P.Text, SkipHidden);
+        if (found >= 0) {
+            g.SetCurCell(found, 0);
+            g.ShowRow(found);
+        }
+    }
+    P.Timer->stop();
+    P.Timer->setInterval(0);
+    P.Text.clear();
+    P.Echo->clear();
+    P.Echo->setVisible(false);
 }
 
 } // namespace zr::incsearch

@@ -10,6 +10,7 @@
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "platform/text.h"
+#include "ui/FKeyBar.h"
 #include "ui/PerfectGrid.h"
 #include "ui/xPlButton.h"
 #include "ui/z5MessageDlg2.h"
@@ -195,6 +196,13 @@ TDataPlaceBox::TDataPlaceBox(QWidget* parent) : TBSDI(parent, bsDialog), ui_(new
     ui_->btnCancel->CaptionA.SetCaption("キャンセル");
     ui_->btnCancel->ModalResult = mrCancel;
     ui_->btnCancel->setVisible(false);
+    // F2, F3 and F5 press their buttons; moving is the buttons' only, and the other keys have nothing
+    // to do here.
+    FKeyBar& bar = Keys();
+    for (const FKeyBar::Key k : {FKeyBar::F2, FKeyBar::F3, FKeyBar::F5})
+        bar.Press(k, FKeyBar::Name(k));
+    for (const FKeyBar::Key k : {FKeyBar::F1, FKeyBar::F4, FKeyBar::F6, FKeyBar::F7, FKeyBar::F8, FKeyBar::F12})
+        bar.Take(k);
     InitOK = true;
 }
 
@@ -459,33 +467,6 @@ void TDataPlaceBox::SetKeys() {
     }
     ui_->F6->setEnabled(k.UpEnabled);
     ui_->F7->setEnabled(k.DownEnabled);
-}
-
-void TDataPlaceBox::FormKeyUp(QKeyEvent* event) {
-    if (!(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-        switch (event->key()) {
-        case Qt::Key_F2:
-        case Qt::Key_F3:
-        case Qt::Key_F5: {
-            event->accept();
-            TxPlButton* b = key(event->key() - Qt::Key_F1 + 1);
-            if (b->isEnabled())
-                b->Click();
-            return;
-        }
-        case Qt::Key_F1:
-        case Qt::Key_F4:
-        case Qt::Key_F6:
-        case Qt::Key_F7:
-        case Qt::Key_F8:
-        case Qt::Key_F12:
-            // Moving is the buttons' only; the other keys have nothing to do here.
-            event->accept();
-            return;
-        default: break;
-        }
-    }
-    TBSDI::FormKeyUp(event);
 }
 
 // ---- commands -------------------------------------------------------------------------------------

@@ -113,7 +113,6 @@ public:
 
 protected:
     void FormShow() override;
-    void FormKeyUp(QKeyEvent* event) override;
 
 private:
     void FillGrid();

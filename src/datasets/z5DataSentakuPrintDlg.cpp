@@ -3,6 +3,7 @@
 #include "data/uAccFunction.h"
 #include "datasets/PrDataList.h"
 #include "platform/text.h"
+#include "ui/FKeyBar.h"
 #include "ui_z5DataSentakuPrintDlg.h"
 
 #include <QPushButton>
@@ -26,7 +27,7 @@ TDataSentakuPrintDlg::TDataSentakuPrintDlg(QWidget* parent)
     panel_->setupUi(panel);
     panel->move(0, 32);
     resize(width(), 219);
-    F12Ok = btnOK();
+    Keys().Press(FKeyBar::F12, "btnOK");
 }
 
 TDataSentakuPrintDlg::~TDataSentakuPrintDlg() = default;

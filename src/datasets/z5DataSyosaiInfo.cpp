@@ -12,6 +12,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/paths.h"
 #include "platform/service.h"
+#include "ui/FKeyBar.h"
 #include "ui/CorvelEdit.h"
 #include "ui/xAnimeProgressDialog.h"
 #include "ui/xPlButton.h"
@@ -190,10 +191,14 @@ TDataSyosaiInfoBox::TDataSyosaiInfoBox(QWidget* parent)
     connect(ui_->txtListName, &TCorvelEdit::OnImeStatusChange, this, [this] { txtListNameImeStatusChange(); });
     connect(ui_->btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(ui_->btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    FKeyBar& bar = Keys();
     for (int n = 1; n <= 7; ++n) {
         TxPlButton* key = FKey(n);
-        key->OnClick = [this, key](QObject*) { F1Click(key); };
+        bar.On(static_cast<FKeyBar::Key>(n), [this, key] { F1Click(key); }, true);
     }
+    bar.Take(FKeyBar::F8);
+    // F12 is the OK key of this dialog.
+    bar.Press(FKeyBar::F12, "btnOK", true);
     QPalette red = ui_->cboxStatusClear->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     ui_->cboxStatusClear->setPalette(red);
@@ -324,30 +329,6 @@ void TDataSyosaiInfoBox::SetFKeys() {
 }
 
 void TDataSyosaiInfoBox::txtListNameImeStatusChange() { SetFKeys(); }
-
-void TDataSyosaiInfoBox::FormKeyUp(QKeyEvent* event) {
-    const int key = event->key();
-    if (!(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-        if (key >= Qt::Key_F1 && key <= Qt::Key_F7) {
-            event->accept();
-            F1Click(FKey(key - Qt::Key_F1 + 1));
-            return;
-        }
-        if (key == Qt::Key_F8) {
-            event->accept();
-            return;
-        }
-        if (key == Qt::Key_F12) {
-            event->accept();
-            if (ui_->btnOK->isVisible() && ui_->btnOK->isEnabled()) {
-                ui_->btnOK->setFocus(Qt::OtherFocusReason);
-                ui_->btnOK->click();
-            }
-            return;
-        }
-    }
-    TBSDI::FormKeyUp(event);
-}
 
 void TDataSyosaiInfoBox::F1Click(TxPlButton* Sender) {
     if (Sender != FKey(7) || Sender->CaptionA.Caption() == "F7:")

@@ -103,7 +103,6 @@ public:
 
 protected:
     void FormShow() override;
-    void FormKeyUp(QKeyEvent* event) override;
     void FormClose(TCloseAction& Action) override;
     // Runs the rebuild thread and answers its success; a test may make it fail.
     virtual bool RunRebuildThread(TBackupRestoreThread& Thread);

@@ -11,6 +11,7 @@
 #include "datasets/CloudShareIO.h"
 #include "datasets/DataListKensakuBox.h"
 #include "datasets/IncSearch.h"
+#include "datasets/SentakuPictures.h"
 #include "datasets/z5ServerSentakuRules.h"
 #include "platform/log.h"
 #include "platform/netdrive.h"
@@ -77,11 +78,7 @@ bool folderExists(const std::string& Folder) {
     return netdrive::isReachable(Folder) && std::filesystem::is_directory(Folder, ec);
 }
 
-QPixmap blankPicture() {
-    QPixmap p(16, 16);
-    p.fill(Qt::transparent);
-    return p;
-}
+QPixmap blankPicture() { return sentakupics::Blank(); }
 // Taken out: a small person over the share, drawn by the program.
 QPixmap takenOutPicture() {
     QPixmap p = blankPicture();
@@ -91,18 +88,6 @@ QPixmap takenOutPicture() {
     g.setBrush(QColor(200, 60, 40));
     g.drawEllipse(QRect(5, 1, 6, 6));
     g.drawRoundedRect(QRect(3, 8, 10, 7), 2, 2);
-    return p;
-}
-QPixmap cloudPicture() {
-    QPixmap p = blankPicture();
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(Qt::NoPen);
-    g.setBrush(QColor(70, 140, 230));
-    g.drawEllipse(QRect(1, 6, 8, 7));
-    g.drawEllipse(QRect(5, 3, 8, 9));
-    g.drawEllipse(QRect(8, 6, 7, 7));
-    g.drawRect(QRect(4, 9, 8, 4));
     return p;
 }
 
@@ -117,7 +102,7 @@ void TServerSentakuWorkers::PrintList(TServerSentakuBox& Box) { Box.PrintList();
 
 // ---- creation ------------------------------------------------------------------------------------------
 
-TServerSentakuBox::TServerSentakuBox(QWidget* parent) : TBSDI(parent, bsDialog), ui_(new Ui::TServerSentakuBox) {
+TServerSentakuBox::TServerSentakuBox(QWidget* parent) : TSentakuListBox(parent), ui_(new Ui::TServerSentakuBox) {
     setObjectName("ServerSentakuBox");
     ui_->setupUi(this);
     buildControls();
@@ -129,80 +114,29 @@ TServerSentakuBox::TServerSentakuBox(QWidget* parent) : TBSDI(parent, bsDialog),
     }
 }
 
-TServerSentakuBox::~TServerSentakuBox() {
-    if (PerfectGrid1)
-        PerfectGrid1->ClearHandlers();
-    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
-}
+TServerSentakuBox::~TServerSentakuBox() { releaseSkeleton(); }
 
 void TServerSentakuBox::buildControls() {
     setFixedSize(992, 566);
     setWindowTitle(kCaption);
+    FKeyBar::Captions first;
+    for (std::size_t k = 0; k < FKeyBar::kKeys; ++k)
+        first[k] = serverrules::kFullCaptions[k];
+    buildSkeleton(col::Count, first);
+    F12->ModalResult = mrNone;   // the choice closes the dialog itself once it is accepted
     pnlClient = ui_->pnlClient;
     Label1 = ui_->Label1;
     cmbDrive = ui_->cmbDrive;
     btnMount = ui_->btnMount;
-    btnSearch = ui_->btnSearch;
-    btnSearchCancel = ui_->btnSearchCancel;
-    btnDataInfo = ui_->btnDataInfo;
-    btnListUpdate = ui_->btnListUpdate;
     cboxDataListUpdate = ui_->cboxDataListUpdate;
-    pnlBottom = ui_->pnlBottom;
-    PanelHint = ui_->PanelHint;
-    HintArea = ui_->HintArea;
-    txtIncSerch = ui_->txtIncSerch;
-    ESC = ui_->ESC;
-    FKeys = {nullptr, ui_->F1, ui_->F2, ui_->F3, ui_->F4, ui_->F5, ui_->F6, ui_->F7, ui_->F8};
-    F12 = ui_->F12;
     cmbDrive->view()->setMinimumWidth(300);
     // A drive reads "Z: <mount point>"; a mount point longer than the box keeps its end in view.
     auto* elideMiddle = new ElideMiddleComboStyle;
     elideMiddle->setParent(cmbDrive);
     cmbDrive->setStyle(elideMiddle);
 
-    PerfectGrid1 = new TPerfectGrid(col::Count, ui_->pnlGrid);
-    PerfectGrid1->setObjectName("PerfectGrid1");
-    auto* box = new QVBoxLayout(ui_->pnlGrid);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(PerfectGrid1);
-
-    IncSerchTimer = new QTimer(this);
-    IncSerchTimer->setObjectName("IncSerchTimer");
-    IncSerchTimer->setInterval(0);
-    xAnimeProgressDialog1 = new TxAnimeProgressDialog(this);
-
-    for (std::size_t k = 0; k < 10; ++k) {
-        TxPlButton* b = k == 0 ? ESC : k == 9 ? F12 : FKey(static_cast<int>(k));
-        b->CaptionA.SetCaption(serverrules::kFullCaptions[k]);
-        b->SetHasFocus(false);
-    }
-    ESC->ModalResult = mrNone;
-    F12->ModalResult = mrNone;   // the choice closes the dialog itself once it is accepted
-    F12Button = F12;
-
-    ESC->OnClick = [this](QObject*) { ESCClick(); };
-    FKey(1)->OnClick = [this](QObject*) { F1Click(); };
-    FKey(2)->OnClick = [this](QObject*) { F2Click(); };
-    FKey(3)->OnClick = [this](QObject*) { F3Click(); };
-    FKey(4)->OnClick = [this](QObject*) { F4Click(); };
-    FKey(5)->OnClick = [this](QObject*) { F5Click(); };
-    FKey(6)->OnClick = [this](QObject*) { F6Click(); };
-    FKey(7)->OnClick = [this](QObject*) { F7Click(); };
-    FKey(8)->OnClick = [this](QObject*) { F8Click(); };
-    F12->OnClick = [this](QObject*) { F12Click(); };
-    PerfectGrid1->OnCellClick = [this](int r, int c) { PerfectGrid1CellClick(r, c); };
-    PerfectGrid1->OnCellGotFocus = [this](int r, int c) { PerfectGrid1CellGotFocus(r, c); };
-    PerfectGrid1->OnCellLostFocus = [this](int r, int c) { PerfectGrid1CellLostFocus(r, c); };
-    PerfectGrid1->OnDblClick = [this] { PerfectGrid1DblClick(); };
-    PerfectGrid1->OnKeyDown = [this](int& k, Qt::KeyboardModifiers s) { PerfectGrid1KeyDown(k, s); };
-    PerfectGrid1->OnKeyPress = [this](int& k) { PerfectGrid1KeyPress(k); };
-    connect(IncSerchTimer, &QTimer::timeout, this, [this] { IncSerchTimerTimer(); });
     connect(cmbDrive, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbDriveChange(); });
     connect(btnMount, &QToolButton::clicked, this, [this] { btnMountClick(); });
-    connect(btnSearch, &QToolButton::clicked, this, [this] { btnSearchClick(btnSearch); });
-    connect(btnSearchCancel, &QToolButton::clicked, this, [this] { btnSearchClick(btnSearchCancel); });
-    connect(btnDataInfo, &QToolButton::clicked, this, [this] { btnDataInfoClick(); });
-    connect(btnListUpdate, &QToolButton::clicked, this, [this] { btnListUpdateClick(); });
     connect(cboxDataListUpdate, &QCheckBox::clicked, this, [this] { cboxDataListUpdateClick(); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (!now || now->window() != this || !InitOK)
@@ -227,7 +161,7 @@ void TServerSentakuBox::FormCreate() {
     RowRefs.clear();
     // 2. Pictures.
     SharePictures = {blankPicture(), takenOutPicture()};
-    CloudPictures = {blankPicture(), cloudPicture()};
+    CloudPictures = {blankPicture(), sentakupics::Cloud()};
     // 3. The catalogue control.
     DataListCtl = std::make_unique<TDataSentakuListCtl>();
     DataListCtl->SetConnectMode(ConnectMode);
@@ -469,13 +403,6 @@ void TServerSentakuBox::btnMountClick() {
 
 // ---- key bar and hints ---------------------------------------------------------------------------------
 
-bool TServerSentakuBox::IsBareCaption(const TxPlButton* Button) {
-    if (!Button)
-        return true;
-    const std::string& c = Button->CaptionA.Caption();
-    return !c.empty() && c.back() == ':';
-}
-
 bool TServerSentakuBox::GridHasFocus() const {
     return PerfectGrid1 && (focusWidget() == PerfectGrid1 || PerfectGrid1->hasFocus());
 }
@@ -497,10 +424,7 @@ void TServerSentakuBox::SetFunctionKeys() {
     }
     const serverrules::KeyBar bar = serverrules::ComputeKeyBar(in);
     KeyState = bar.State;
-    for (std::size_t k = 0; k < 10; ++k) {
-        TxPlButton* b = k == 0 ? ESC : k == 9 ? F12 : FKey(static_cast<int>(k));
-        b->CaptionA.SetCaption(bar.Captions[k]);
-    }
+    Keys().Apply(bar.Captions);
     F12->setEnabled(bar.F12Enabled);
     if (!bar.GridHint.empty()) {
         SetHint(PerfectGrid1, bar.GridHint);
@@ -525,43 +449,6 @@ void TServerSentakuBox::SetHints() {
 }
 
 // ---- keys ----------------------------------------------------------------------------------------------
-
-void TServerSentakuBox::FormKeyUp(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        event->accept();
-        ESCClick();
-        return;
-    case Qt::Key_F1:
-    case Qt::Key_F2:
-    case Qt::Key_F3:
-    case Qt::Key_F4:
-    case Qt::Key_F5:
-    case Qt::Key_F6:
-    case Qt::Key_F7:
-    case Qt::Key_F8:
-        // Taken here: a box the key opens sees other keys, and the key-up travelling on to the form
-        // afterwards would run the command a second time.
-        event->accept();
-        switch (event->key()) {
-        case Qt::Key_F1: F1Click(); break;
-        case Qt::Key_F2: F2Click(); break;
-        case Qt::Key_F3: F3Click(); break;
-        case Qt::Key_F4: F4Click(); break;
-        case Qt::Key_F5: F5Click(); break;
-        case Qt::Key_F6: F6Click(); break;
-        case Qt::Key_F7: F7Click(); break;
-        default: F8Click(); break;
-        }
-        return;
-    case Qt::Key_F12:
-        event->accept();
-        F12Click();
-        return;
-    default: break;
-    }
-    TBSDI::FormKeyUp(event);
-}
 
 void TServerSentakuBox::ESCClick() {
     if (IsBareCaption(ESC) || !pnlBottom->isEnabled())
@@ -749,12 +636,8 @@ void TServerSentakuBox::btnListUpdateClick() {
         SetFunctionKeys();
         return;
     }
+    startListUpdateProgress();
     TxAnimeProgressDialog& progress = *xAnimeProgressDialog1;
-    progress.setCaption(QStringLiteral("更新中"));
-    progress.setInfoLabel(QStringLiteral("データリストの更新中…"));
-    progress.setAviFile(QString::fromStdString(paths::programDir() + "/progress.avi"));
-    progress.setCancelBtnShow(true);
-    progress.Execute(this);
     try {
         if (JyokenList.JYOKENUSE == 1) {
             JyokenList.JYOKENUSE = 0;
@@ -837,39 +720,11 @@ void TServerSentakuBox::PerfectGrid1KeyPress(int& Key) {
 }
 
 void TServerSentakuBox::PerfectGrid1KeyDown(int& Key, Qt::KeyboardModifiers) {
-    if (PerfectGrid1->Rows() <= 0)
-        return;
-    const char c = incsearch::SearchCharOf(Key);
-    if (c == 0)
-        return;
-    Key = 0;
-    IncSerchText += c;
-    if (IncSerchText.size() > 8)
-        return;
-    const QPoint gridPos = PerfectGrid1->mapTo(this, QPoint(0, 0));
-    txtIncSerch->move(gridPos.x() + 4 + PerfectGrid1->width() / 10, gridPos.y() - 12);
-    txtIncSerch->setText(QString::fromStdString(IncSerchText));
-    txtIncSerch->setVisible(true);
-    txtIncSerch->raise();
-    IncSerchTimer->setInterval(incsearch::NextInterval(IncSerchTimer->interval()));
-    IncSerchTimer->start();
+    incsearch::KeyDown({this, PerfectGrid1, txtIncSerch, IncSerchTimer, IncSerchText}, Key);
 }
 
 void TServerSentakuBox::IncSerchTimerTimer() {
-    TPerfectGrid& g = *PerfectGrid1;
-    if (GridHasFocus() && !IncSerchText.empty() && g.Rows() > 0) {
-        const int cur = g.CurRow() == TPerfectGrid::NoCurrentRow ? -1 : g.CurRow();
-        const int found = incsearch::FindRow(g, col::Code, cur, IncSerchText, false);
-        if (found >= 0) {
-            g.SetCurCell(found, 0);
-            g.ShowRow(found);
-        }
-    }
-    IncSerchTimer->stop();
-    IncSerchTimer->setInterval(0);
-    IncSerchText.clear();
-    txtIncSerch->clear();
-    txtIncSerch->setVisible(false);
+    incsearch::Run({this, PerfectGrid1, txtIncSerch, IncSerchTimer, IncSerchText}, col::Code, GridHasFocus(), false);
 }
 
 } // namespace zr

@@ -15,7 +15,7 @@
 #include "datasets/DataSentakuListCtl.h"
 #include "datasets/DataSentakuWorkers.h"
 #include "platform/uiservice.h"
-#include "ui/SDI.h"
+#include "datasets/SentakuListBox.h"
 
 #include <QPixmap>
 
@@ -83,7 +83,7 @@ struct TServerRowRef {
     std::int32_t Member = -1;   // index into the entry's CHILDLIST; -1 for the entry's own row
 };
 
-class TServerSentakuBox : public TBSDI, public IServerSentakuBox {
+class TServerSentakuBox : public TSentakuListBox, public IServerSentakuBox {
     Q_OBJECT
 public:
     explicit TServerSentakuBox(QWidget* parent = nullptr);
@@ -119,21 +119,7 @@ public:
     QLabel* Label1 = nullptr;
     QComboBox* cmbDrive = nullptr;
     QToolButton* btnMount = nullptr;
-    QToolButton* btnSearch = nullptr;
-    QToolButton* btnSearchCancel = nullptr;
-    QToolButton* btnDataInfo = nullptr;
-    QToolButton* btnListUpdate = nullptr;
     QCheckBox* cboxDataListUpdate = nullptr;
-    TPerfectGrid* PerfectGrid1 = nullptr;
-    QWidget* pnlBottom = nullptr;
-    QWidget* PanelHint = nullptr;
-    QPlainTextEdit* HintArea = nullptr;
-    TxPlButton* ESC = nullptr;
-    std::array<TxPlButton*, 9> FKeys{};   // F1 … F8 at 1 … 8
-    TxPlButton* F12 = nullptr;
-    TxEdit* txtIncSerch = nullptr;
-    QTimer* IncSerchTimer = nullptr;
-    TxAnimeProgressDialog* xAnimeProgressDialog1 = nullptr;
     std::array<QPixmap, 2> SharePictures;   // free, taken out
     std::array<QPixmap, 2> CloudPictures;   // no cloud share, cloud share
 
@@ -173,28 +159,27 @@ public:
     // ---- commands ----
     void SetFunctionKeys();
     void SetHints();
-    void FormKeyUp(QKeyEvent* event) override;
-    void ESCClick();
-    void F1Click();
-    void F2Click();
-    void F3Click() {}
-    void F4Click();
-    void F5Click();
-    void F6Click() {}
-    void F7Click() {}
-    void F8Click();
-    void F12Click();
-    void btnSearchClick(QToolButton* Sender);
-    void btnDataInfoClick();
-    void btnListUpdateClick();
+    void ESCClick() override;
+    void F1Click() override;
+    void F2Click() override;
+    void F3Click() override {}
+    void F4Click() override;
+    void F5Click() override;
+    void F6Click() override {}
+    void F7Click() override {}
+    void F8Click() override;
+    void F12Click() override;
+    void btnSearchClick(QToolButton* Sender) override;
+    void btnDataInfoClick() override;
+    void btnListUpdateClick() override;
     void cboxDataListUpdateClick();
-    void PerfectGrid1CellClick(int Row, int Col);
-    void PerfectGrid1CellGotFocus(int Row, int Col);
-    void PerfectGrid1CellLostFocus(int Row, int Col);
-    void PerfectGrid1DblClick();
-    void PerfectGrid1KeyDown(int& Key, Qt::KeyboardModifiers Shift);
-    void PerfectGrid1KeyPress(int& Key);
-    void IncSerchTimerTimer();
+    void PerfectGrid1CellClick(int Row, int Col) override;
+    void PerfectGrid1CellGotFocus(int Row, int Col) override;
+    void PerfectGrid1CellLostFocus(int Row, int Col) override;
+    void PerfectGrid1DblClick() override;
+    void PerfectGrid1KeyDown(int& Key, Qt::KeyboardModifiers Shift) override;
+    void PerfectGrid1KeyPress(int& Key) override;
+    void IncSerchTimerTimer() override;
 
     // ---- area maintenance: copy and paste (z5ServerSentakuCopy.cpp) ----
     std::unique_ptr<TCloudShareIO> CloudShareIO;
@@ -217,8 +202,6 @@ public:
     void PrintList();
     std::unique_ptr<InputDlgRequest> AreaInputDlg;   // the add-area input, made on first use
 
-    static bool IsBareCaption(const TxPlButton* Button);
-    TxPlButton* FKey(int N) const { return FKeys[static_cast<std::size_t>(N)]; }
     bool GridHasFocus() const;
 
 protected:

@@ -55,6 +55,10 @@ namespace {
 
 void warning(const std::string& Text) { ui().messageBox(MsgDlgType::Warning, Text, mbYes); }
 
+// What a folder name on the share cannot hold (the file systems of the share's clients included).
+constexpr const char* kNotInFolderName = "\"*,/:;<>?\\|";
+constexpr const char* kNotInFolderNameText = "フォルダ名に次の文字は使えません。\r\" * , / : ; < > ? \\ |";
+
 // The area folder to the trash through the guarded delete. A trash that cannot take a folder of the
 // share's file system leaves it where it was: it is then deleted for good, as files on a network drive
 // never went to a recycle bin, and the operator has agreed to the delete. A refusal of the guard has
@@ -89,7 +93,9 @@ void TServerSentakuBox::AddArea() {
                      "ﾌｫﾙﾀﾞ名を指定して［OK］するとﾃﾞｰﾀ領域が追加されます。";
         r.MaxLen = serverrules::kAreaNameBytes;
         r.InputImeMode = imDisable;
-        r.KeyFilter = 40;
+        // Every character is taken as typed; one that a folder name cannot hold is refused below with
+        // a message rather than dropped unseen.
+        r.KeyFilter = 0;
     }
     std::string proposal;
     DataListCtl->GetNewServerFolderName(KyoyuRootPath, 1, proposal);
@@ -101,6 +107,10 @@ void TServerSentakuBox::AddArea() {
     const std::string name = serverrules::AreaFolderName(answer.ValueText);
     if (name.empty())
         return;
+    if (name.find_first_of(kNotInFolderName) != std::string::npos) {
+        warning(kNotInFolderNameText);
+        return;
+    }
     const std::string folder = uAccFunction2::ExcludeLastDelimiter(KyoyuRootPath) + "/" + name;
     // 4. Refuse an existing folder.
     std::error_code ec;

@@ -349,15 +349,4 @@ void TPrintDlgBox::FormClose(TCloseAction& Action) {
     PutStyleColorRec();
 }
 
-void TPrintDlgBox::FormKeyUp(QKeyEvent* event) {
-    if (F12Ok && event->key() == Qt::Key_F12 &&
-        !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-        event->accept();
-        if (F12Ok->isVisible() && F12Ok->isEnabled())
-            F12Ok->click();
-        return;
-    }
-    TBSDI::FormKeyUp(event);
-}
-
 } // namespace zr

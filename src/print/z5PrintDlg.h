@@ -139,12 +139,10 @@ protected:
     void FormShow() override;
     void FormActivate() override;
     void FormClose(TCloseAction& Action) override;
-    void FormKeyUp(QKeyEvent* event) override;
     // Puts the button row and the hint memo at the bottom of the form's current height.
     void PlaceBottom();
 
     std::int32_t Ready_ = 0;
-    QPushButton* F12Ok = nullptr; // the button F12 presses; none in this dialog
 
 private:
     std::unique_ptr<Ui::TPrintDlgBox> ui_;

@@ -4,6 +4,7 @@
 #include "data/uAccRecord.h"
 #include "platform/system_colors.h"
 #include "print/z5PrintDlg.h"
+#include "ui/FKeyBar.h"
 #include "ui/z5PlainForm.h"
 #include "ui_z5PrnColorSet.h"
 
@@ -65,6 +66,8 @@ TPrnColorSetBox::TPrnColorSetBox(QWidget* parent) : TBSDI(parent, bsDialog), ui_
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     // Its creator frees it; closing only hides it.
     ManualFree = true;
+    // F12 is the OK key of this dialog.
+    Keys().Press(FKeyBar::F12, "btnOK");
     swatchPanels_ = {ui_->pnlLineColor1, ui_->pnlLineColor2, ui_->pnlNetColor1, ui_->pnlNetColor2};
     const printdlg::ReportColours c = printdlg::OperatorColours();
     colours_ = {c.LineColor1, c.LineColor2, c.NetColor1, c.NetColor2};
@@ -182,16 +185,6 @@ void TPrnColorSetBox::FormClose(TCloseAction& Action) {
     PaletteText = prncolor::PaletteText(custom_);
     if (DM)
         DM->PutStyleColor(SysDef.OpCode, prncolor::kPaletteStyleName, PaletteText);
-}
-
-void TPrnColorSetBox::FormKeyUp(QKeyEvent* event) {
-    // F12 is the OK key of this dialog.
-    if (event->key() == Qt::Key_F12 && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-        event->accept();
-        ui_->btnOK->click();
-        return;
-    }
-    TBSDI::FormKeyUp(event);
 }
 
 bool TPrnColorSetBox::eventFilter(QObject* watched, QEvent* event) {

@@ -70,7 +70,6 @@ public:
 protected:
     void FormActivate() override;
     void FormClose(TCloseAction& Action) override;
-    void FormKeyUp(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -5,6 +5,7 @@
 #include "data/uGamenKeyValue.h"
 #include "data/uAccRecord.h"
 #include "platform/service.h"
+#include "ui/FKeyBar.h"
 #include "ui/SDIDatabase.h"
 #include "ui/SDILayout.h"
 #include "ui/xPlButton.h"
@@ -186,6 +187,8 @@ TBSDI::~TBSDI() {
     disconnect(qApp, nullptr, this, nullptr);
     qApp->removeEventFilter(this);
     FreeLayout();
+    // The bar goes while this is still the form it reports to.
+    delete keyBar_;
 }
 
 void TBSDI::SetHint(QWidget* control, const std::string& hint) {
@@ -352,7 +355,15 @@ void TBSDI::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+FKeyBar& TBSDI::Keys() {
+    if (!keyBar_)
+        new FKeyBar(*this);
+    return *keyBar_;
+}
+
 void TBSDI::FormKeyUp(QKeyEvent* event) {
+    if (keyBar_ && keyBar_->FormKeyUp(event))
+        return;
     if ((event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) ||
         QGuiApplication::mouseButtons() != Qt::NoButton)
         return;

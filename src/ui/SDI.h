@@ -30,6 +30,7 @@ class QTreeView;
 
 namespace zr {
 
+class FKeyBar;
 class TxPlButton;
 class TGamenKeyValue;
 class TBSDI;
@@ -96,6 +97,11 @@ public:
     QWidget* ParentWindow() const { return parentWindow_; }
     // The form's component name (its object name, else its class name): the key of its size memory.
     std::string FormName() const;
+    // The form's function-key bar, made on first use (after the form's controls exist); its keys act
+    // before the base form's Esc and F12.
+    FKeyBar& Keys();
+    FKeyBar* KeyBar() const { return keyBar_; }
+    void SetKeyBar(FKeyBar* Bar) { keyBar_ = Bar; }
 
     // ---- operations ----
     // Shows the long part of the control's hint ("short|long") in Target; no control leaves it alone.
@@ -146,7 +152,8 @@ protected:
     virtual void FormActivate();
     virtual void FormDeactivate() {}
     virtual void FormClose(TCloseAction& Action);
-    virtual void FormKeyUp(QKeyEvent* event);
+    // A key-up that went down on the form: the key bar's keys first, then Esc and F12.
+    void FormKeyUp(QKeyEvent* event);
 
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -169,6 +176,7 @@ private:
     bool inClose_ = false;
     const QEvent* lastKeyUp_ = nullptr;
     sdi::TKeyUpGate keysDown_;
+    FKeyBar* keyBar_ = nullptr;
     // Per-control captured layout: grids' default row heights and column widths before scaling.
     struct LayoutRecord {
         QPointer<QWidget> control;

@@ -10,7 +10,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QAbstractButton>
 #include <QPushButton>
+#include <QToolButton>
 #include <QStyleOptionFocusRect>
 
 namespace zr {
@@ -189,8 +191,9 @@ void TxPlButton::SetGradEndColor(QColor v) {
 }
 void TxPlButton::SetHasFocus(bool v) {
     hasFocus_ = v;
-    // Without it a click leaves the focus where it is; Tab may still reach the button.
-    setFocusPolicy(v ? Qt::StrongFocus : Qt::TabFocus);
+    // Without it the button never takes the focus: a click leaves the focus where it is, and Tab passes
+    // it by (it would show no focus and answer no key there; its key acts through the form's key bar).
+    setFocusPolicy(v ? Qt::StrongFocus : Qt::NoFocus);
     update();
 }
 void TxPlButton::SetCaptionLineSpace(int v) {
@@ -268,9 +271,10 @@ bool TxPlButton::DispatchDialogKey(QWidget* window, QKeyEvent* event) {
             event->accept();
             return true;
         }
-        // A plain push button with the focus is pressed by Enter as well, as the operator expects
-        // from every button (Qt leaves that to default buttons of dialogs only).
-        auto* push = qobject_cast<QPushButton*>(focus);
+        // A plain push or tool button with the focus is pressed by Enter as well, as the operator
+        // expects from every button (Qt leaves that to default buttons of dialogs only).
+        auto* push = qobject_cast<QPushButton*>(focus) ? qobject_cast<QAbstractButton*>(focus)
+                                                       : qobject_cast<QToolButton*>(focus);
         if (push && push->window() == window && push->isEnabled() && push->isVisible()) {
             event->accept();
             push->click();

@@ -3,6 +3,7 @@
 // folders: seeding, creating, renaming, deleting, moving, a failed save, and the selection dialog's
 // place combo box and places button.
 #include "catalog_fixture.h"
+#include "common/press_key.h"
 #include "common/build_dirs.h"
 #include "common/one_box.h"
 
@@ -634,6 +635,12 @@ TEST_F(SentakuPlacesTest, ChoosingAPlaceLocksTheListUntilTheBoxIsLeftAndTheDialo
     EXPECT_EQ(sentaku->DataPlaceNo, 2);
     EXPECT_EQ(sentaku->PerfectGrid1->Rows(), 0);
     EXPECT_TRUE(ui->boxes().empty());
+    // F12 there says why nothing is chosen.
+    ui->answer(mrOk);
+    test::pressKey(*sentaku, "F12");
+    EXPECT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Information,
+                               .text = "この場所にはデータがありません。他の場所を選んで下さい。"}));
+    EXPECT_TRUE(sentaku->isVisible());
 
     // Deleted there and left with 閉じる: the same fall-back.
     ScriptedPlaceBox::script = [this](TDataPlaceBox& b) {

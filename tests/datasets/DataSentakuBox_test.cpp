@@ -8,6 +8,7 @@
 #include "common/build_dirs.h"
 
 #include "common/one_box.h"
+#include "common/press_key.h"
 #include "data/uAccFunction2Folder.h"
 #include "data/uAccRecord.h"
 #include "datasets/DataSentakuListCtlText.h"
@@ -18,6 +19,7 @@
 #include "ui/xAnimeProgressDialog.h"
 #include "ui/xPlButton.h"
 #include "ui/z5HtmlHelp.h"
+#include "ui/forms_test_support.h"
 #include "ui/navigator_double.h"
 
 #include <QApplication>
@@ -242,6 +244,54 @@ TEST_F(SentakuBoxTest, AFreeDataSetIsChosenByF12EnterOrDoubleClick) {
         EXPECT_EQ(SysDef.SharedDataPath, folder(2));
         EXPECT_TRUE(ui->boxes().empty());
     }
+}
+
+// The keyboard alone: Tab stops only where the focus shows, the upper buttons among them, and a button
+// with the focus answers Space and Enter as its click does.
+TEST_F(SentakuBoxTest, TabReachesTheUpperButtonsAndEveryStopAnswersItsKeys) {
+    ASSERT_TRUE(connect(0));
+    open(0);
+    select(2);
+    std::vector<QWidget*> stops;
+    for (int i = 0; i < 14; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops.push_back(QApplication::focusWidget());
+    }
+    auto reached = [&](const char* name) {
+        return std::any_of(stops.begin(), stops.end(), [name](QWidget* w) { return w && w->objectName() == name; });
+    };
+    for (QWidget* w : stops) {
+        ASSERT_NE(w, nullptr);
+        auto* key = qobject_cast<TxPlButton*>(w);
+        EXPECT_TRUE(!key || key->HasFocus()) << "a stop that shows no focus: " << w->objectName().toStdString();
+    }
+    for (const char* name : {"PerfectGrid1", "btnDataInfo", "btnListUpdate", "btnSearch"})
+        EXPECT_TRUE(reached(name)) << name;
+
+    const char* const ask = "データリストの更新を行います。\rよろしいですか？";
+    for (Qt::Key k : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(k);
+        box->btnListUpdate->setFocus(Qt::TabFocusReason);
+        ui->clear();
+        ui->answer(mrNo);
+        QTest::keyClick(box->btnListUpdate, k);
+        EXPECT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Confirmation, .text = ask}));
+    }
+}
+
+// Enter chooses as F12 does, also once the details dialog has been open and closed again.
+TEST_F(SentakuBoxTest, EnterStillChoosesAfterTheDetailsDialogClosed) {
+    ASSERT_TRUE(connect(0));
+    SysDef.DataDir.clear();
+    open(3);
+    select(2);
+    test::onNextModal([](QWidget* w) { QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape); });
+    box->btnDataInfo->click();
+    ASSERT_TRUE(box->isVisible());
+    test::pressKey(*box, "Return");
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(box->result(), mrOk);
+    EXPECT_EQ(SysDef.DataDir, folder(2));
 }
 
 TEST_F(SentakuBoxTest, AnEmptyRowWarnsAndTheDialogStays) {

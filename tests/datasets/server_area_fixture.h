@@ -3,6 +3,7 @@
 // their status files) under a fixture mount table, with the real catalogue control and system
 // database, for the tests of its area maintenance.
 #include "catalog_fixture.h"
+#include "common/press_key.h"
 
 #include "data/uAccModes.h"
 #include "datasets/z5ServerSentaku.h"
@@ -89,11 +90,10 @@ protected:
         return out;
     }
     // The key pressed on the dialog as the operator does (released: the keys act on key-up).
-    void press(int Key, int Row) {
+    void press(const char* Key, int Row) {
         grid().SetCurCell(Row, servercol::Name);
         box->SetFunctionKeys();
-        QKeyEvent up(QEvent::KeyRelease, Key, Qt::NoModifier);
-        box->FormKeyUp(&up);
+        test::pressKey(*box, Key);
     }
 
     std::unique_ptr<TServerSentakuBox> box;

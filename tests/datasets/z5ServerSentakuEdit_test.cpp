@@ -3,6 +3,7 @@
 // the guard.
 #include "server_area_fixture.h"
 
+#include "common/press_key.h"
 #include "common/one_box.h"
 #include "common/test_database.h"
 #include "datasets/z5ServerSentakuRules.h"
@@ -81,7 +82,7 @@ TEST_F(ServerAreaEditTest, F4ProposesTheNextFolderAndMakesTheAreaInLowerCase) {
     open();
     ASSERT_EQ(key(*box, 4), "F4:領域追加");
     ui->answerInput("SV0099");
-    press(Qt::Key_F4, rowOf("sv0001"));
+    press("F4", rowOf("sv0001"));
     ASSERT_TRUE(IsOneBox(*ui, {.kind = BoxKind::InputDialog, .caption = "データの領域追加",
                                .text = "新しく作成するフォルダ名を入力して下さい。"}));
     const InputDlgRequest request = ui->boxes().front().inputDialog;
@@ -89,7 +90,7 @@ TEST_F(ServerAreaEditTest, F4ProposesTheNextFolderAndMakesTheAreaInLowerCase) {
     EXPECT_EQ(request.InputKind, 0);
     EXPECT_EQ(request.MessageColor, clWindowText);
     EXPECT_EQ(request.MaxLen, 10);
-    EXPECT_EQ(request.KeyFilter, 40);
+    EXPECT_EQ(request.KeyFilter, 0) << "what a folder name cannot hold is refused with a message, not dropped";
     EXPECT_EQ(request.InputImeMode, imDisable);
     EXPECT_EQ(request.HintText, "ﾌｫﾙﾀﾞ名を指定して［OK］するとﾃﾞｰﾀ領域が追加されます。|"
                                 "ﾌｫﾙﾀﾞ名を指定して［OK］するとﾃﾞｰﾀ領域が追加されます。");
@@ -110,13 +111,13 @@ TEST_F(ServerAreaEditTest, F4ProposesTheNextFolderAndMakesTheAreaInLowerCase) {
     ui->clear();
     const InputDlgRequest* first = box->AreaInputDlg.get();
     ui->cancel();
-    press(Qt::Key_F4, made);
+    press("F4", made);
     ASSERT_EQ(ui->boxes().size(), 1u);
     EXPECT_EQ(ui->boxes().front().inputDialog.ValueText, "sv0100");
     EXPECT_EQ(box->AreaInputDlg.get(), first);
 }
 
-TEST_F(ServerAreaEditTest, TheInputTakesTenBytesOfFileNameCharacters) {
+TEST_F(ServerAreaEditTest, TheInputTakesTenBytesAsTyped) {
     standardAreas();
     open();
     ui->cancel();
@@ -126,8 +127,9 @@ TEST_F(ServerAreaEditTest, TheInputTakesTenBytesOfFileNameCharacters) {
     dlg.Assign(ui->boxes().front().inputDialog);
     dlg.Setup();
     dlg.txtInput()->clear();
+    // What a folder name cannot hold stays in sight: F4 refuses it with a message once it is entered.
     QTest::keyClicks(dlg.txtInput(), QStringLiteral("Sv/00:99\"abcdef"));
-    EXPECT_EQ(dlg.txtInput()->text(), QStringLiteral("Sv0099abcd"));
+    EXPECT_EQ(dlg.txtInput()->text(), QStringLiteral("Sv/00:99\"a"));
     // Ten bytes of CP932: five double-byte characters and no more.
     dlg.txtInput()->clear();
     QInputMethodEvent commit;
@@ -152,6 +154,9 @@ TEST_F(ServerAreaEditTest, F4RefusalsWriteNothing) {
         {"a file of that name", "AFILE", "\"" + area("afile") + "\"の作成に失敗しました。"},
         // A leading dot would make a folder that no list shows again.
         {"a hidden name", ".Sv9", "\"" + area(".sv9") + "\"の作成に失敗しました。"},
+        // Refused with a message, never a folder below another or a name other systems cannot open.
+        {"a slash", "sv/1", "フォルダ名に次の文字は使えません。\r\" * , / : ; < > ? \\ |"},
+        {"a colon", "sv:1", "フォルダ名に次の文字は使えません。\r\" * , / : ; < > ? \\ |"},
         {"blanks only", " 　 ", std::nullopt},
         {"cancelled", std::nullopt, std::nullopt},
     };
@@ -164,7 +169,7 @@ TEST_F(ServerAreaEditTest, F4RefusalsWriteNothing) {
             ui->cancel();
         if (c.warning)
             ui->answer(mrYes);
-        press(Qt::Key_F4, rowOf("sv0001"));
+        press("F4", rowOf("sv0001"));
         ASSERT_EQ(ui->boxes().size(), c.warning ? 2u : 1u);
         if (c.warning) {
             const RecordedBox& w = ui->boxes().back();
@@ -188,7 +193,7 @@ TEST_F(ServerAreaEditTest, The2000thAreaIsRefusedWithoutAsking) {
     open();
     ASSERT_EQ(box->Entries.size(), 2000u);
     ui->answer(mrYes);
-    press(Qt::Key_F4, 0);
+    press("F4", 0);
     EXPECT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox, .type = MsgDlgType::Warning,
                                .text = "これ以上の領域追加は行えません。(最大2000件)",
                                .buttons = std::vector<int>{mrYes}}));
@@ -226,7 +231,7 @@ TEST_F(ServerAreaDeleteTest, F5AsksWithTheRowAsShownAndMovesTheAreaToTheTrash) {
     const int row = rowOf("sv0001");
     ASSERT_EQ(key(*box, 5), "F5:ﾃﾞｰﾀ削除");
     ui->answer(mrCancel);
-    press(Qt::Key_F5, row);
+    press("F5", row);
     ASSERT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageDialog, .caption = "データの削除", .text = "選択中のデータを削除します。",
                                .buttons = std::vector<int>{mrOk, mrCancel}}));
     const TMessageInfoRec& info = ui->boxes().front().messageInfo;
@@ -238,7 +243,7 @@ TEST_F(ServerAreaDeleteTest, F5AsksWithTheRowAsShownAndMovesTheAreaToTheTrash) {
 
     ui->clear();
     ui->answer(mrOk);
-    press(Qt::Key_F5, rowOf("sv0001"));
+    press("F5", rowOf("sv0001"));
     EXPECT_EQ(ui->boxes().size(), 1u);
     EXPECT_FALSE(fs::exists(area("sv0001")));
     EXPECT_TRUE(fs::exists(xdg + "/Trash/files/sv0001/rarev.uvu")) << "the area went to the trash";
@@ -257,7 +262,7 @@ TEST_F(ServerAreaDeleteTest, AreaThatNoTrashTakesIsDeletedForGood) {
     const int damaged = rowOf("sv0004");
     ASSERT_EQ(grid().RowBackColor(damaged), kServerDamagedColor);
     ui->answer(mrOk);
-    press(Qt::Key_F5, damaged);
+    press("F5", damaged);
     EXPECT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageDialog, .caption = "データの削除"}));
     EXPECT_FALSE(fs::exists(area("sv0004")));
     EXPECT_FALSE(hasRow("sv0004"));
@@ -272,7 +277,7 @@ TEST_F(ServerAreaDeleteTest, TheGuardsRefusalIsAFailedDeleteAndTheListIsRebuilt)
     box->RowRecord(row)->PASNAME = mount;
     grid().SetCellText(row, col::Folder, mount);
     ui->answer(mrOk).answer(mrOk).answer(mrYes);
-    press(Qt::Key_F5, row);
+    press("F5", row);
     ASSERT_EQ(ui->boxes().size(), 3u);
     EXPECT_EQ(ui->boxes()[0].caption, "データの削除");
     EXPECT_EQ(ui->boxes()[0].messageInfo.Details[7], "　" + mount);
@@ -305,7 +310,7 @@ TEST_F(ServerAreaDeleteTest, RowsThatCannotBeDeletedAreLeftAsTheyAre) {
 
     // A member row and a taken-out row: F5 is bare and does nothing.
     for (int row : {rowOf("sv0002") + 1, rowOf("sv0005")}) {
-        press(Qt::Key_F5, row);
+        press("F5", row);
         EXPECT_EQ(key(*box, 5), "F5:");
         EXPECT_TRUE(ui->boxes().empty());
     }
@@ -316,14 +321,14 @@ TEST_F(ServerAreaDeleteTest, RowsThatCannotBeDeletedAreLeftAsTheyAre) {
 
     // In use elsewhere: the state box and nothing else.
     ui->answer(mrOk);
-    press(Qt::Key_F5, rowOf("sv0004"));
+    press("F5", rowOf("sv0004"));
     ASSERT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageDialog, .caption = "選択データの状態",
                                .text = "このデータは使用中のため処理が行えません。"}));
     ui->clear();
 
     // A data set with a cloud-share area, restrictions on.
     ui->answer(mrYes);
-    press(Qt::Key_F5, rowOf("sv0006"));
+    press("F5", rowOf("sv0006"));
     ASSERT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox, .type = MsgDlgType::Information,
                                .text = "クラウドシェアデータのため削除処理は行えません。",
                                .buttons = std::vector<int>{mrYes}}));
@@ -333,7 +338,7 @@ TEST_F(ServerAreaDeleteTest, RowsThatCannotBeDeletedAreLeftAsTheyAre) {
     // Restrictions off (another run mode): it is asked for like any other.
     RunMode = rmElectronicLedger;
     ui->answer(mrCancel);
-    press(Qt::Key_F5, rowOf("sv0006"));
+    press("F5", rowOf("sv0006"));
     EXPECT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageDialog, .caption = "データの削除"}));
     EXPECT_EQ(areaFolders(), folders);
 }

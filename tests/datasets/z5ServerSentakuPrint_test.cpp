@@ -2,6 +2,7 @@
 // the list as shown written as the shared-data list's print-data file, numbered in its order.
 #include "server_area_fixture.h"
 
+#include "common/press_key.h"
 #include "common/one_box.h"
 #include "datasets/z5DataSentakuPrintDlg.h"
 #include "platform/cp932.h"
@@ -78,8 +79,7 @@ TEST_F(ServerListPrintTest, AnEmptyListOnlyInforms) {
     open();
     ASSERT_EQ(grid().Rows(), 0);
     ui->answer(mrYes);
-    QKeyEvent up(QEvent::KeyRelease, Qt::Key_F8, Qt::NoModifier);
-    box->FormKeyUp(&up);
+    test::pressKey(*box, "F8");
     EXPECT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox, .type = MsgDlgType::Information,
                                .text = "共有データリストが表示されていません。", .buttons = std::vector<int>{mrYes}}));
     EXPECT_TRUE(runs.prints.empty());
@@ -108,7 +108,7 @@ TEST_F(ServerListPrintTest, TheListPrintsAsShownNumberedInItsOrder) {
             EXPECT_EQ(dlg->lblMain()->text(), QStringLiteral("共有データリストを印刷します。"));
             dlg->findChild<QPushButton*>(c.button)->click();
         });
-        press(Qt::Key_F8, 0);
+        press("F8", 0);
         EXPECT_TRUE(seen);
         EXPECT_EQ(runs.prints.size(), c.prints);
         EXPECT_EQ(runs.previews.size(), c.previews);

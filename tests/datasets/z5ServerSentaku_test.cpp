@@ -5,6 +5,7 @@
 // the details in shared mode. The details dialog is a double that records what it was given.
 #include "catalog_fixture.h"
 
+#include "common/press_key.h"
 #include "common/one_box.h"
 #include "datasets/DataSentakuWorkers.h"
 #include "datasets/z5ServerSentaku.h"
@@ -393,8 +394,7 @@ TEST_F(ServerSentakuTest, ABareAreaKeyReachesNothing) {
     grid().SetCurCell(rowOf("sv0002") + 1, 0);
     box->SetFunctionKeys();
     ASSERT_EQ(key(5), "F5:");
-    QKeyEvent up(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier);
-    box->FormKeyUp(&up);
+    test::pressKey(*box, "F5");
     EXPECT_TRUE(ui->boxes().empty());
 }
 

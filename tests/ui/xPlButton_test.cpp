@@ -183,6 +183,22 @@ TEST(TxPlButton, WithoutHasFocusAClickTakesNoFocus) {
     EXPECT_EQ(clicks, 2);
 }
 
+// Tab stops only where the focus shows: a button without HasFocus is passed by, one with it is reached.
+TEST(TxPlButton, TabReachesOnlyAButtonThatShowsItsFocus) {
+    for (const bool hasFocus : {false, true}) {
+        SCOPED_TRACE(hasFocus);
+        ButtonForm form;
+        form.setModal(false);
+        form.ok->SetHasFocus(hasFocus);
+        auto* after = new TxEdit(&form);
+        after->setGeometry(10, 80, 100, 22);
+        activate(&form);
+        form.edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form.edit, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), hasFocus ? static_cast<QWidget*>(form.ok) : after);
+    }
+}
+
 TEST(TxPlButton, ConstructionDefaultsAndCaptionFromName) {
     TxPlButton b;
     EXPECT_EQ(b.size(), QSize(75, 26));
