@@ -39,6 +39,8 @@ namespace fs = std::filesystem;
 using tusin::Framed;
 
 constexpr int kRelayFtpPort = 21;
+// Another process receives, restores or saves the data set.
+constexpr const char* kDataSetInUse = "このデータは他のオペレータが使用中です。 ";
 
 bool fileHere(const std::string& path) {
     std::error_code ec;
@@ -145,6 +147,10 @@ bool TfmDataTusin::ReceiveData() {
     do {
         // The data set in use, kept as it is before anything of this receive attaches to it.
         SetScreenCursorHourglass();
+        if (kind != 22 && !OwnDataSet(OperationFolder())) {
+            fail(MsgDlgType::Warning, kDataSetInUse, mbOK);
+            break;
+        }
         if (kind != 22 && !KeepDataSet(OperationFolder())) {
             fail(MsgDlgType::Error, "ワーク領域にファイルをコピー出来なかったため、復元処理は失敗しました。", mbYes);
             break;

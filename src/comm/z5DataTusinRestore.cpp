@@ -205,8 +205,20 @@ void TfmDataTusin::UpdateDataListRecord(std::int32_t Index) {
 
 // ---- the data set kept aside -----------------------------------------------------------------------------
 
+bool TfmDataTusin::OwnDataSet(const std::string& Folder) {
+    const std::string database = joined(Folder, DataDbFileName);
+    if (!FDataSetOwner || FDataSetOwner->DatabaseFile() != database)
+        FDataSetOwner = TDataSetOwner::Take(ConnectMode, database);
+    return FDataSetOwner != nullptr;
+}
+
 bool TfmDataTusin::KeepDataSet(const std::string& Folder) {
+    // The data set stays owned while an earlier copy is dropped.
+    auto owner = std::move(FDataSetOwner);
     DropKeptDatabase();
+    FDataSetOwner = std::move(owner);
+    if (!OwnDataSet(Folder))
+        return false;
     // Nothing of this process stays attached to the database while it is copied.
     if (DM->IBDatabaseDAT.connected())
         DM->AccDatDisconnect(Folder, 0, 0);
@@ -259,9 +271,12 @@ void TfmDataTusin::DropKeptDatabase() {
     FKeptStatusFile.clear();
     FKeptRow.reset();
     FKeptReplaced = false;
+    FDataSetOwner.reset();
 }
 
 bool TfmDataTusin::PutBackKeptDatabase() {
+    // The data set is as before, or its copy left for the start-up recovery: the receive lets go of it.
+    const auto owner = std::move(FDataSetOwner);
     if (FKeptDatabase.empty())
         return true;
     const std::string kept = FKeptDatabase;
@@ -317,7 +332,12 @@ bool TfmDataTusin::RestoreReceived(bool ShowError) {
     const std::string restoreWork = restoreWorkFolder();
     const std::string sharedReceive = restoreWork + "/receive";
 
-    // 2. The catalogue and nobody else on the data set.
+    // 2. The catalogue and nobody else on the data set. No other process may be writing it either.
+    const bool intoWork = kind == 4 || kind == 6 || kind == 10 || kind == 22;
+    if (!intoWork && !OwnDataSet(dataFolder)) {
+        ui().messageBox(MsgDlgType::Warning, kInUse, mbOK);
+        return false;
+    }
     if (kind >= tusin::skCloudFirst) {
         try {
             if (GetDataListRecord() < 1)
