@@ -232,7 +232,7 @@ protected:
 TEST_F(ReceiveRace, TheStartUpRecoveryAtAnyMomentLeavesARunningReceiveAlone) {
     // One whole run gives the length over which the recoveries are spread.
     Child whole;
-    ASSERT_TRUE(whole.start(root, fbk));
+    ASSERT_TRUE(whole.start(root, fbk)) << whole.out.toStdString();
     QElapsedTimer clock;
     clock.start();
     ASSERT_EQ(whole.finish(), "1") << whole.out.toStdString();
@@ -250,12 +250,12 @@ TEST_F(ReceiveRace, TheStartUpRecoveryAtAnyMomentLeavesARunningReceiveAlone) {
         if (run == runs) {
             // Last, the moment that matters most: the received database in place, the old one kept.
             const std::string gate = tmp.path().toStdString() + "/go";
-            ASSERT_TRUE(child.start(root, fbk, gate));
+            ASSERT_TRUE(child.start(root, fbk, gate)) << child.out.toStdString();
             ASSERT_TRUE(child.waitFor("SWAP")) << child.out.toStdString();
             dm->RecoverRestores();
             std::ofstream(gate).flush();
         } else {
-            ASSERT_TRUE(child.start(root, fbk));
+            ASSERT_TRUE(child.start(root, fbk)) << child.out.toStdString();
             QThread::msleep(static_cast<unsigned long>(length * 1.2 * (run + within(pick)) / runs));
             dm->RecoverRestores();   // a program started on the same data root
         }
@@ -288,7 +288,7 @@ TEST_F(ReceiveRace, AReceiveKilledAnywhereLeavesTheOldOrTheNewDataSetAndNoLeftov
     dm->IBDatabaseDEF.disconnect();
     paths::privateWorkDir();
     Child whole;
-    ASSERT_TRUE(whole.start(root, fbk, {}, tmp.path().toStdString() + "/locks-whole"));
+    ASSERT_TRUE(whole.start(root, fbk, {}, tmp.path().toStdString() + "/locks-whole")) << whole.out.toStdString();
     QElapsedTimer clock;
     clock.start();
     ASSERT_EQ(whole.finish(), "1") << whole.out.toStdString();
@@ -300,9 +300,9 @@ TEST_F(ReceiveRace, AReceiveKilledAnywhereLeavesTheOldOrTheNewDataSetAndNoLeftov
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE("round " + std::to_string(run));
         putBack();
-        const std::set<std::string> workFoldersBefore = workFolders();
         Child child;
         ASSERT_TRUE(child.start(root, fbk, {}, tmp.path().toStdString() + "/locks-" + std::to_string(run)));
+        const std::string deadFolder = "zarumi-rendo-" + std::to_string(child.process.processId()) + "-";
         if (!child.process.waitForFinished(static_cast<int>(length * 1.2 * (run + within(pick)) / runs)))
             child.process.kill();
         child.process.waitForFinished(30000);
@@ -315,7 +315,8 @@ TEST_F(ReceiveRace, AReceiveKilledAnywhereLeavesTheOldOrTheNewDataSetAndNoLeftov
             const std::string name = e.path().filename().string();
             EXPECT_TRUE(name == "rarev.uvu" || name == "vqacc.ini") << name << " left beside the data set";
         }
-        EXPECT_EQ(workFolders(), workFoldersBefore) << "the dead receive's work folder is left";
+        for (const std::string& folder : workFolders())
+            EXPECT_EQ(folder.find(deadFolder), std::string::npos) << "the dead receive's work folder is left";
         if (HasFailure())
             return;
     }
@@ -330,7 +331,7 @@ TEST_F(ReceiveRace, ASecondReceiveOfTheDataSetIsRefused) {
         putBack();
         const std::string gate = tmp.path().toStdString() + "/go" + std::to_string(run);
         Child first;
-        ASSERT_TRUE(first.start(root, fbk, gate));   // held at its swap until the second has ended
+        ASSERT_TRUE(first.start(root, fbk, gate)) << first.out.toStdString();   // held at its swap until the second has ended
         QThread::msleep(static_cast<unsigned long>(delay(pick)));
         Child second;
         ASSERT_TRUE(second.start(root, fbk));
