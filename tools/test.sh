@@ -17,6 +17,7 @@ phase setup
 
 JOBS=$(nproc)
 status=0
+checkout_before=$(git status --porcelain 2>/dev/null)
 
 build() { # dir, target ("all" for everything), extra cmake args...
   local dir=$1 target=$2; shift 2
@@ -69,6 +70,15 @@ phase "sanitizer tests"
 
 echo "== ten slowest tests" >&2
 slowest build build-asan >&2
+
+# No test writes into the checkout: its state afterwards is the state it had before (on a clean
+# checkout, an empty `git status`).
+checkout_after=$(git status --porcelain 2>/dev/null)
+if [ "$checkout_after" != "$checkout_before" ]; then
+  echo "== the tests changed the checkout:" >&2
+  diff <(echo "$checkout_before") <(echo "$checkout_after") >&2
+  status=1
+fi
 
 [ $status -eq 0 ] && echo "ALL TESTS PASSED" >&2 || echo "TESTS FAILED" >&2
 exit $status

@@ -16,6 +16,7 @@
 #include "comm/z5DataTusinSteps.h"
 #include "data/uAccServices.h"
 #include "data/uDataInfomationIntf.h"
+#include "data/uDataSetOwner.h"
 #include "platform/fb/database.h"
 #include "platform/fb/statement.h"
 #include "ui/SDI.h"
@@ -171,6 +172,10 @@ public:
     std::optional<TDataSentakuRec> FKeptRow;
     // Set once the restore began to replace the kept data set.
     bool FKeptReplaced = false;
+    // The receive owns the data set from before it is kept until it ends (data/uDataSetOwner.h);
+    // false when another process owns it.
+    std::unique_ptr<TDataSetOwner> FDataSetOwner;
+    bool OwnDataSet(const std::string& Folder);
     bool KeepDataSet(const std::string& Folder);
     void DropKeptDatabase();
     bool PutBackKeptDatabase();

@@ -93,6 +93,7 @@ class TReceiveHost : public tusin::IReceiveHost {
 public:
     explicit TReceiveHost(TfmDataTusin& form) : form_(form) {}
 
+    bool OwnDataSet() override { return form_.OwnDataSet(form_.OperationFolder()); }
     bool KeepDataSet() override { return form_.KeepDataSet(form_.OperationFolder()); }
     tusin::TCombinedValues SavedCombined() override {
         if (ConnectMode == cmStandAlone) {

@@ -44,6 +44,7 @@ TFailureBox ReceiveFailureBox(TReceiveFailure failure, const TRequestReply& repl
     const auto netError = [](std::string text) { return TFailureBox{MsgDlgType::Error, std::move(text), mbOK}; };
     switch (failure) {
     case F::None: return {MsgDlgType::Error, "", mbOK};
+    case F::InUse: return {MsgDlgType::Warning, "このデータは他のオペレータが使用中です。 ", mbOK};
     case F::KeepFailed: return fileError("ワーク領域にファイルをコピー出来なかったため、復元処理は失敗しました。");
     case F::WorkFolder: return fileError(Framed("受信用フォルダの作成に失敗しました。"));
     case F::StartShort: return netError("");
@@ -95,6 +96,8 @@ TReceiveFailure TReceiveRun::Run() {
 
 TReceiveFailure TReceiveRun::steps() {
     // The data set in use, kept as it is before anything of this receive attaches to it.
+    if (Job.Kind != 22 && !host_.OwnDataSet())
+        return TReceiveFailure::InUse;
     if (Job.Kind != 22 && !host_.KeepDataSet())
         return TReceiveFailure::KeepFailed;
     // 2. The combined-data settings of the data set in use.

@@ -25,6 +25,7 @@ namespace zr::tusin {
 
 enum class TReceiveFailure {
     None,
+    InUse,             // another process receives, restores or saves the data set
     KeepFailed,        // the data set in use could not be kept aside
     WorkFolder,        // "ComR" could not be made
     StartShort,        // 1833 answered a line 5 too short to hold its time (no message)
@@ -77,6 +78,8 @@ struct TCombinedValues {
 class IReceiveHost {
 public:
     virtual ~IReceiveHost() = default;
+    // Takes the data set's owner lock; false while another process holds it.
+    virtual bool OwnDataSet() = 0;
     // Keeps the data set in use aside before anything of the receive attaches to it.
     virtual bool KeepDataSet() = 0;
     // The combined-data values of the data set in use before the restore (read in stand-alone mode).

@@ -206,8 +206,20 @@ void TfmDataTusin::UpdateDataListRecord(std::int32_t Index) {
 
 // ---- the data set kept aside -----------------------------------------------------------------------------
 
+bool TfmDataTusin::OwnDataSet(const std::string& Folder) {
+    const std::string database = joined(Folder, DataDbFileName);
+    if (!FDataSetOwner || FDataSetOwner->DatabaseFile() != database)
+        FDataSetOwner = TDataSetOwner::Take(ConnectMode, database);
+    return FDataSetOwner != nullptr;
+}
+
 bool TfmDataTusin::KeepDataSet(const std::string& Folder) {
+    // The data set stays owned while an earlier copy is dropped.
+    auto owner = std::move(FDataSetOwner);
     DropKeptDatabase();
+    FDataSetOwner = std::move(owner);
+    if (!OwnDataSet(Folder))
+        return false;
     // Nothing of this process stays attached to the database while it is copied.
     if (DM->IBDatabaseDAT.connected())
         DM->AccDatDisconnect(Folder, 0, 0);
@@ -260,9 +272,12 @@ void TfmDataTusin::DropKeptDatabase() {
     FKeptStatusFile.clear();
     FKeptRow.reset();
     FKeptReplaced = false;
+    FDataSetOwner.reset();
 }
 
 bool TfmDataTusin::PutBackKeptDatabase() {
+    // The data set is as before, or its copy left for the start-up recovery: the receive lets go of it.
+    const auto owner = std::move(FDataSetOwner);
     if (FKeptDatabase.empty())
         return true;
     const std::string kept = FKeptDatabase;
@@ -334,7 +349,10 @@ TFailureBox RestoreFailureBox(TRestoreFailure failure, const std::string& backup
 tusin::TRestoreFailure TfmDataTusin::PrepareRestore(const std::string& Copy) {
     using F = tusin::TRestoreFailure;
     const int kind = FSyoriType;
-    // 2. The catalogue and nobody else on the data set.
+    // 2. The catalogue and nobody else on the data set. No other process may be writing it either.
+    const bool intoWork = kind == 4 || kind == 6 || kind == 10 || kind == 22;
+    if (!intoWork && !OwnDataSet(OperationFolder()))
+        return F::InUse;
     if (kind >= tusin::skCloudFirst) {
         // A catalogue that cannot be read was reported by the read and ends the caller's operation too.
         if (GetDataListRecord() < 1)

@@ -4,10 +4,13 @@
 
 #include "data/uAccBackup.h"
 #include "data/uAccFunction.h"
+#include "data/uAccFunctionFileOp.h"
 #include "data/uAccIBError.h"
 #include "data/uAccRecord.h"
+#include "data/uDataSetOwner.h"
 #include "platform/atomic_file.h"
 #include "platform/child_process.h"
+#include "platform/errno_text.h"
 #include "platform/fb/environment.h"
 #include "platform/fb/error.h"
 #include "platform/fb/services.h"
@@ -101,36 +104,89 @@ bool syncFile(const std::string& path) {
     return ok;
 }
 
+// Copies a file's bytes into a new file; 0, or the errno of the read or write that failed (the
+// library's copy reports a full disk as an input/output error).
+int copyBytes(const std::string& source, const std::string& target) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    int error = 0;
+    static thread_local char buffer[1 << 16];
+    for (ssize_t n; error == 0 && (n = ::read(in, buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            error = errno == EINTR ? 0 : errno;
+            continue;
+        }
+        for (ssize_t done = 0; error == 0 && done < n;) {
+            const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno != EINTR)
+                error = errno;
+            else if (w > 0)
+                done += w;
+        }
+    }
+    if (::close(out) != 0 && error == 0)
+        error = errno;
+    ::close(in);
+    return error;
+}
+
 // Puts a finished local backup in place: flushed to disk, then renamed over the previous one, so that
 // at every instant one complete backup exists under the final name, and the folder flushed so that the
 // new name survives a power loss. Across file systems the bytes are copied to a sibling of the target
-// first. False leaves the previous backup as it was. A replaced backup keeps its permissions, as every
-// file the program replaces does; a new one gets the database's (it holds the same books).
-bool replaceLocalFile(const std::string& source, const std::string& target, const std::string& database) {
+// first. An error leaves the previous backup as it was. A replaced backup keeps its permissions, as
+// every file the program replaces does; a new one gets the database's (it holds the same books).
+// Answers 0, or the errno of the step that failed (a full disk: ENOSPC).
+int replaceLocalFile(const std::string& source, const std::string& target, const std::string& database) {
+    const auto failed = [] { return errno ? errno : EIO; };
     struct stat db {};
     struct stat old {};
     if (::stat(target.c_str(), &old) != 0 && ::stat(database.c_str(), &db) == 0 &&
         ::chmod(source.c_str(), db.st_mode & 0666) != 0)
-        return false;
+        return failed();
+    errno = 0;
     if (!syncFile(source) || !keepPermissions(target, source))
-        return false;
+        return failed();
     if (renameFile(source, target) == 0) {
         syncFolder(folderOf(target));
-        return true;
+        return 0;
     }
     if (errno != EXDEV)
-        return false;
+        return failed();
     const std::string sibling = target + ".part";
     std::error_code ec;
     std::filesystem::remove(sibling, ec);
-    if (!std::filesystem::copy_file(source, sibling, ec) || !keepPermissions(source, sibling) || !syncFile(sibling) ||
-        renameFile(sibling, target) != 0) {
+    const int copyError = copyBytes(source, sibling);
+    if (copyError || !keepPermissions(source, sibling) || !syncFile(sibling) || renameFile(sibling, target) != 0) {
+        const int error = copyError ? copyError : failed();
         std::filesystem::remove(sibling, ec);
-        return false;
+        return error;
     }
     syncFolder(folderOf(target));
     std::filesystem::remove(source, ec);
-    return true;
+    return 0;
+}
+
+// The operating system's error under an engine failure (the errno of a file it could not write).
+int osErrorOf(const fb::FbError& e) {
+    const ISC_STATUS* v = e.vector();
+    for (std::size_t i = 0; v && v[i] != isc_arg_end; i += v[i] == isc_arg_cstring ? 3 : 2)
+        if (v[i] == isc_arg_unix)
+            return static_cast<int>(v[i + 1]);
+    return 0;
+}
+
+constexpr int kBackupSpaceExhausted = 336331022;   // the backup's "free disk space exhausted"
+
+// The product's words for a backup that stopped at a full disk, before the engine's or the tool's own.
+std::runtime_error diskFull(const std::string& detail) {
+    return std::runtime_error(ErrnoText(ENOSPC) + "\r" + detail);
 }
 
 // The services run quiet: their verbose output costs the engine about a third of a backup's time.
@@ -210,6 +266,8 @@ private:
     std::deque<std::string> lines_;
 };
 
+const char kNextVolumePrompt[] = "Press return to reopen that file";
+
 // Runs gbak hidden with the credentials in its environment, keeps the window alive while it runs,
 // and raises startFailure when it cannot start, failure and its report when it did not finish
 // cleanly: "ERROR" in the report, a missing report, a crash or a non-zero exit status. The tool's own
@@ -240,6 +298,9 @@ void runGbak(const QStringList& arguments, const std::string& report, const std:
     bool reportExists = false;
     const std::string text = readReport(report, reportExists);
     const std::string said = output.lastLines();
+    // Out of room, the tool asks for another volume; the operator hears why, not the question.
+    if (said.find(kNextVolumePrompt) != std::string::npos && tool.exitCode() != 0)
+        throw std::runtime_error(failure + ErrnoText(ENOSPC));
     if (text.find("ERROR") != std::string::npos)
         throw std::runtime_error(failure + text + said);
     if (tool.exitStatus() != QProcess::NormalExit)
@@ -315,19 +376,35 @@ bool TDM::BackupFDB(std::int32_t Protocol, const std::string& ServerName, const 
                 FDel(target, ConnectMode, false);
         }
         fb::Services svc(serviceHost(Protocol, ServerName), SysDef.DbUser, SysDef.DbPassword);
-        svc.backup(DatabaseFile, target, quietBackup(), {}, processEvents);
+        try {
+            svc.backup(DatabaseFile, target, quietBackup(), {}, processEvents);
+        } catch (const fb::FbError& e) {
+            if (osErrorOf(e) == ENOSPC || e.has(kBackupSpaceExhausted))
+                throw diskFull(e.message());
+            throw;
+        }
         if (moveAfterwards) {
             // The previous backup goes only when the new one has taken its name.
-            bool moved = false;
-            if (ConnectMode == cmStandAlone)
-                moved = replaceLocalFile(target, BackupFile, DatabaseFile);
-            else
-                moved = FCopy(target, BackupFile, ConnectMode) && (FDel(target, ConnectMode, false), true);
-            if (!moved)
+            if (ConnectMode == cmStandAlone) {
+                if (const int error = replaceLocalFile(target, BackupFile, DatabaseFile))
+                    throw std::runtime_error(std::string(kMoveFailed) + "\r" + ErrnoText(error));
+            } else if (!FCopy(target, BackupFile, ConnectMode)) {
                 throw std::runtime_error(kMoveFailed);
+            } else {
+                FDel(target, ConnectMode, false);
+            }
         }
         return true;
     } catch (const std::exception& e) {
+        // The work file of a backup that failed is no backup, and may hold what the disk had room for.
+        if (moveAfterwards && target != BackupFile) {
+            try {
+                if (FExist(target, ConnectMode))
+                    FDel(target, ConnectMode, false);
+            } catch (const std::exception& removal) {
+                logPassedOver(lcData(), "work file of a failed backup", removal);
+            }
+        }
         uAccFunction::ReportError(e, "TDM.BackupFDB", kBackupFailed, true);
     }
     return false;
@@ -375,6 +452,14 @@ int TDM::probeDatabase(byte Location, const std::string& Host, const std::string
 bool TDM::RecoverRestore(byte Location, const std::string& Host, const std::string& DatabaseFile) {
     const std::string fresh = DatabaseFile + kFreshSuffix;
     const std::string aside = DatabaseFile + kAsideSuffix;
+    // The work files of a restore that is still running are its own.
+    const auto owner = TDataSetOwner::Take(Location, DatabaseFile);
+    if (!owner) {
+        qCDebug(lcData(), "restore of %s still running elsewhere: its files stay", DatabaseFile.c_str());
+        return false;
+    }
+    if (Location == cmStandAlone)
+        uAccFunction::RemoveDeadCopyLeftovers(folderOf(DatabaseFile));
     auto remove = [&](const std::string& path) {
         if (Location == cmStandAlone)
             return ::unlink(path.c_str()) == 0 || errno == ENOENT;
@@ -405,6 +490,12 @@ bool TDM::RecoverReceive(byte Location, const std::string& Host, const std::stri
     // Status files are kept on this computer only (stand-alone).
     const std::string status = joinPath(Folder, StatusIniFileName);
     const std::string keptStatus = status + ReceiveKeptSuffix;
+    // The copies of a receive that is still running are its own.
+    const auto owner = TDataSetOwner::Take(Location, database);
+    if (!owner) {
+        qCDebug(lcData(), "receive of %s still running elsewhere: its copies stay", Folder.c_str());
+        return false;
+    }
     const bool statusKept = Location == cmStandAlone && FExist(keptStatus, cmStandAlone);
     if (!FExist(kept, Location)) {
         if (statusKept)
@@ -432,6 +523,10 @@ void TDM::restoreBeside(byte Location, const std::string& Host, const std::strin
                         const std::function<void(const std::string& fresh)>& restoreInto) {
     const std::string fresh = DatabaseFile + kFreshSuffix;
     const std::string aside = DatabaseFile + kAsideSuffix;
+    // One restore of a database at a time; this one owns it until it has ended.
+    const auto owner = TDataSetOwner::Take(Location, DatabaseFile);
+    if (!owner)
+        throw std::runtime_error(kInUse);
     // What an earlier run left is settled first; a copy aside that has to stay is never overwritten.
     if (!RecoverRestore(Location, Host, DatabaseFile))
         throw std::runtime_error(kAsideKept + aside);
@@ -489,6 +584,8 @@ bool TDM::othersAttached(byte Location, const std::string& Host, const std::stri
 }
 
 void TDM::RecoverRestores() {
+    // The work folders of programs that were killed hold unencrypted copies of the books.
+    paths::removeDeadWorkDirs();
     const auto location = static_cast<byte>(ConnectMode);
     const std::string host = ConnectMode == cmStandAlone ? std::string() : SysDef.HostName;
     const std::string sysDb = joinPath(SysDef.SysDir, SysDbFileName);
@@ -586,8 +683,8 @@ bool TDM::BackupFDBByGbak(std::int32_t, const std::string& ServerName, const std
                  QString::fromStdString(work)},
                 report, "バックアップツール(gbak.exe)が起動出来ませんでした。\r処理を終了します。",
                 "バックアップ中にエラーが発生しました。\r");
-        if (!replaceLocalFile(work, BackupFile, DatabaseFile))
-            throw std::runtime_error(kMoveFailed);
+        if (const int error = replaceLocalFile(work, BackupFile, DatabaseFile))
+            throw std::runtime_error(std::string(kMoveFailed) + "\r" + ErrnoText(error));
     } catch (...) {
         std::filesystem::remove(work, ec);
         throw;

@@ -7,6 +7,7 @@
 #include "platform/uiservice.h"
 
 #include <QFile>
+#include <QStandardPaths>
 #include <QString>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fnmatch.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -72,12 +74,15 @@ std::vector<fs::path> expand(const std::string& path, std::error_code& ec) {
     return out;
 }
 
+const char kCopyMark[] = ".~";
+const char kCopyEnd[] = ".tmp";
+
 fs::path tempSibling(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     for (;;) {
-        fs::path t = dir / (".~" + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                            std::to_string(counter++) + ".tmp");
+        fs::path t = dir / (kCopyMark + target.filename().string() + "." + std::to_string(::getpid()) + "." +
+                            std::to_string(counter++) + kCopyEnd);
         std::error_code ec;
         if (!fs::exists(fs::symlink_status(t, ec))) return t;
     }
@@ -152,14 +157,58 @@ bool copyTo(const fs::path& source, const fs::path& target, std::error_code& ec)
     return copyFileAtomic(source, target, ec);
 }
 
-bool removeEntry(const fs::path& p, bool recycle, std::error_code& ec) {
-    if (recycle) {
-        if (!QFile::moveToTrash(QString::fromStdString(p.string()))) {
-            ec = std::make_error_code(std::errc::operation_not_permitted);
-            return false;
-        }
+// Whether `trash` is a trash folder of the freedesktop.org rules: the home trash, or the trash of
+// a mounted file system at its top ("<top>/.Trash-<uid>", "<top>/.Trash/<uid>").
+bool isTrashFolder(const fs::path& trash) {
+    std::error_code ec;
+    const std::string xdg = paths::normalize(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                                 .toStdString());
+    const fs::path real = fs::weakly_canonical(trash, ec);
+    if (ec)
+        return false;
+    if (!xdg.empty() && real == fs::weakly_canonical(fs::path(xdg) / "Trash", ec) && !ec)
         return true;
+    const std::string uid = std::to_string(::getuid());
+    fs::path top;
+    if (real.filename() == ".Trash-" + uid)
+        top = real.parent_path();
+    else if (real.filename() == uid && real.parent_path().filename() == ".Trash")
+        top = real.parent_path().parent_path();
+    else
+        return false;
+    struct stat here {};
+    struct stat above {};
+    return ::stat(top.c_str(), &here) == 0 && ::stat((top / "..").c_str(), &above) == 0 &&
+           (here.st_dev != above.st_dev || here.st_ino == above.st_ino);
+}
+
+// To the trash; false (the entry where it was) when no trash of the rules took it. A trash that
+// cannot be made can make the move land in the working folder ("files/", "info/"): it is taken back.
+bool moveToTrash(const fs::path& p, std::error_code& ec) {
+    QString landed;
+    if (!QFile::moveToTrash(QString::fromStdString(p.string()), &landed)) {
+        ec = std::make_error_code(std::errc::operation_not_permitted);
+        return false;
     }
+    const fs::path at = fs::absolute(landed.toStdString(), ec);
+    if (!ec && at.parent_path().filename() == "files" && isTrashFolder(at.parent_path().parent_path()))
+        return true;
+    const fs::path info = at.parent_path().parent_path() / "info" / (at.filename().string() + ".trashinfo");
+    std::error_code ignore;
+    fs::rename(at, p, ec);
+    const bool back = !ec;
+    if (!back)
+        fs::remove_all(at, ignore);   // it can stay neither there nor half-moved: the delete goes on
+    fs::remove(info, ignore);
+    fs::remove(info.parent_path(), ignore);   // the stray folders, when they hold nothing else
+    fs::remove(at.parent_path(), ignore);
+    ec = back ? std::make_error_code(std::errc::operation_not_permitted) : std::error_code();
+    return !back;
+}
+
+bool removeEntry(const fs::path& p, bool recycle, std::error_code& ec) {
+    if (recycle)
+        return moveToTrash(p, ec);
     fs::remove_all(p, ec);
     return !ec;
 }
@@ -177,10 +226,26 @@ bool IsOperableFolder(const std::string& Path) {
     return !isMountPoint(p) && !isMountPoint(real) && real != paths::resolvedPath(GetSystemDir());
 }
 
+namespace {
+
+// A pattern is judged by its folder and by every entry it expands to: "<parent>/*" must not reach the
+// data root through its parent, nor "<link>/*" a protected folder through a link. False refuses the
+// whole operation before anything is touched.
+bool operableWithEntries(const std::string& Path) {
+    if (!IsOperableFolder(guardedPart(Path))) return false;
+    if (!hasPattern(fs::path(Path).filename().string())) return true;
+    std::error_code ec;
+    for (const auto& e : expand(Path, ec))
+        if (!IsOperableFolder(e.string())) return false;
+    return true;
+}
+
+} // namespace
+
 bool SafeFileOperation(const std::string& Path, std::int32_t Kind, std::uint8_t Recycle,
                        std::int32_t ShowErrors, const std::string& NewName) {
     if (Kind != FO_DELETE && Kind != FO_RENAME) return false;
-    if (!IsOperableFolder(guardedPart(Path))) {
+    if (!operableWithEntries(Path)) {
         ShowMessageLines(format1(Kind == FO_DELETE ? "ルート・システムディレクトリは、削除できません。<%s> "
                                                    : "ルート・システムディレクトリは、変更できません。<%s> ",
                                  Path),
@@ -218,7 +283,7 @@ bool SafeFileOperation(const std::string& Path, std::int32_t Kind, std::uint8_t 
 
 bool SafeFolderCopyMove(const std::string& Source, const std::string& Target, std::int32_t Kind) {
     if (Kind != FO_COPY && Kind != FO_MOVE) return false;
-    if (!IsOperableFolder(guardedPart(Source)) || !IsOperableFolder(Target)) {
+    if (!operableWithEntries(Source) || !IsOperableFolder(Target)) {
         ShowMessageLines("指定ディレクトリ[" + Source + "->" + Target + "]の複写・移動はできません。 ", MsgDlgType::Error);
         return false;
     }
@@ -273,6 +338,31 @@ bool CopyFileOverwrite(const std::string& Source, const std::string& Target) {
     if (!fs::is_regular_file(Source, ec) || fs::is_directory(Target, ec)) return false;
     if (paths::normalize(Source) == paths::normalize(Target)) return true;
     return copyFileAtomic(Source, Target, ec);
+}
+
+void RemoveDeadCopyLeftovers(const std::string& Folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(Folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(kCopyMark, 0) != 0 || name.size() <= sizeof kCopyEnd ||
+            name.compare(name.size() - (sizeof kCopyEnd - 1), sizeof kCopyEnd - 1, kCopyEnd) != 0)
+            continue;
+        // ".~<name>.<pid>.<n>.tmp": the process id is the last number but one.
+        const std::string stem = name.substr(0, name.size() - (sizeof kCopyEnd - 1));
+        const auto counterDot = stem.rfind('.');
+        const auto pidDot = counterDot == std::string::npos || counterDot == 0 ? std::string::npos
+                                                                                 : stem.rfind('.', counterDot - 1);
+        if (pidDot == std::string::npos)
+            continue;
+        const std::string pid = stem.substr(pidDot + 1, counterDot - pidDot - 1);
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid.size() > 9)
+            continue;
+        const long owner = std::stol(pid);
+        if (owner == ::getpid() || paths::processRuns(owner))
+            continue;
+        std::error_code ignore;
+        fs::remove_all(it->path(), ignore);
+    }
 }
 
 } // namespace zr::uAccFunction

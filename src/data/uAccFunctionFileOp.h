@@ -39,4 +39,8 @@ bool SafeFolderCopyMove(const std::string& Source, const std::string& Target, st
 // Copies a file over an existing target (through a temporary file beside it).
 bool CopyFileOverwrite(const std::string& Source, const std::string& Target);
 
+// Removes from Folder the temporary files of copies whose process is gone (".~<name>.<pid>.<n>.tmp",
+// left by a copy that was cut off). The caller owns the folder's data set.
+void RemoveDeadCopyLeftovers(const std::string& Folder);
+
 } // namespace zr::uAccFunction

@@ -11,7 +11,10 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,13 +56,19 @@ std::string lookup(const char* variable, QStandardPaths::StandardLocation locati
 struct PrivateFolder {
     std::string path;
     pid_t owner = 0;
+    int lock = -1;   // the owner lock on kOwnerFile, held for the life of the process
     ~PrivateFolder() {
         if (!path.empty() && owner == getpid()) {
             std::error_code ec;
             std::filesystem::remove_all(path, ec);
         }
+        if (lock >= 0)
+            ::close(lock);
     }
 };
+
+const char kWorkPrefix[] = "zarumi-rendo-";
+const char kOwnerFile[] = ".owner";
 
 } // namespace
 
@@ -108,13 +117,47 @@ std::string privateWorkDir() {
     const std::string temp = tempDir();
     std::lock_guard lock(g_mutex);
     if (folder.path.empty() || folder.owner != getpid() || !std::filesystem::is_directory(folder.path)) {
-        std::string pattern = temp + "/zarumi-rendo-XXXXXX";
+        std::string pattern = temp + "/" + kWorkPrefix + std::to_string(getpid()) + "-XXXXXX";
         if (!mkdtemp(pattern.data())) // mkdtemp makes the folder with mode 0700
             throw std::runtime_error("cannot create a work folder in " + temp);
+        if (folder.lock >= 0)
+            ::close(folder.lock);
+        folder.lock = ::open((pattern + "/" + kOwnerFile).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (folder.lock < 0 || ::flock(folder.lock, LOCK_EX) != 0)
+            throw std::runtime_error("cannot lock the work folder " + pattern);
         folder.path = pattern;
         folder.owner = getpid();
     }
     return folder.path;
+}
+
+bool processRuns(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+
+void removeDeadWorkDirs() {
+    const std::string temp = tempDir();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(kWorkPrefix, 0) != 0)
+            continue;
+        const std::string path = it->path().string();
+        struct stat st{};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+            continue;
+        // "<prefix><pid>-XXXXXX"; folders of other names are not ours to judge.
+        char* endOfPid = nullptr;
+        const long pid = std::strtol(name.c_str() + sizeof kWorkPrefix - 1, &endOfPid, 10);
+        if (pid <= 0 || !endOfPid || *endOfPid != '-' || pid == getpid())
+            continue;
+        const int fd = ::open((path + "/" + kOwnerFile).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const bool dead = fd >= 0 ? ::flock(fd, LOCK_EX | LOCK_NB) == 0 : !processRuns(pid);
+        if (dead) {
+            std::error_code ignore;
+            std::filesystem::remove_all(path, ignore);
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
 }
 
 std::string homeDir() {

@@ -27,8 +27,15 @@ std::string appDataDir();
 // Each falls back to the program folder when the system has no such folder.
 
 // A folder of this process alone (mode 0700) below the temporary folder: made on first use, removed
-// with its contents when the process ends normally.
+// with its contents when the process ends normally. Its name carries the process id, and the process
+// holds a lock on a file in it for its whole life.
 std::string privateWorkDir();
+// Removes the private work folders that processes which are gone left behind (killed, crashed): their
+// lock is free, or, without a lock file, their process id no longer runs. They may hold unencrypted
+// copies of the books. Folders of living processes and of other users stay.
+void removeDeadWorkDirs();
+// Whether the process `pid` runs (a process of another user counts).
+bool processRuns(long pid);
 
 // Absolute form of a path: relative paths are taken from the current folder, repeated "/" collapse,
 // "." and ".." are resolved lexically (no links followed), no trailing "/" except for "/" itself.

@@ -1,5 +1,5 @@
 // Server-side file operations as a Firebird UDR module ("zarumi_fileops"): the procedures
-// FILEOPERATION (FEXIST, FCOPY, FDEL, FRENAME), DIRECTORYTEST and LONGTOSHORTFILENAME of the system
+// FILEOPERATION (FEXIST, FCOPY, FDEL, FRENAME, and FLOCK/FUNLOCK for data-set owners), DIRECTORYTEST and LONGTOSHORTFILENAME of the system
 // database and the functions SP_FILETOBLOB and SP_BLOBTOFILE of the file-manager database (declared
 // in schema/).
 //
@@ -19,12 +19,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -403,6 +406,86 @@ struct CallContext {
     ITransaction* tra;
 };
 
+// ---- owner locks of data sets ---------------------------------------------------------------------
+// The owner lock of a database on this server, as the program takes it beside a database of its own
+// computer: a flock on "<database>.lck", here held by the server process for the attachment that took
+// it ("FLOCK"), until that attachment lets go ("FUNLOCK") or is gone. Attachments that are gone are
+// looked up whenever a lock is asked for, so a workstation that died never keeps a data set.
+
+struct OwnerLock {
+    ISC_INT64 attachment;
+    std::string path;   // the lock file, as judged
+    zr::udr::Fd folder;
+    std::string name;
+    zr::udr::Fd file;
+};
+
+std::mutex ownerMutex;
+std::vector<OwnerLock> ownerLocks;   // under ownerMutex
+
+std::vector<ISC_INT64> attachmentIds(ThrowStatusWrapper* status, IExternalContext* context, IAttachment* att,
+                                     ITransaction* tra, const char* sql)
+{
+    FB_MESSAGE(Id, ThrowStatusWrapper, (FB_BIGINT, id));
+    Id row(status, context->getMaster());
+    IResultSet* rs = att->openCursor(status, tra, 0, sql, 3, nullptr, nullptr, row.getMetadata(), nullptr, 0);
+    std::vector<ISC_INT64> ids;
+    while (rs->fetchNext(status, row.getData()) == IStatus::RESULT_OK)
+        ids.push_back(row->id);
+    rs->close(status);
+    return ids;
+}
+
+void release(OwnerLock& lock)
+{
+    ::unlinkat(lock.folder.get(), lock.name.c_str(), 0);   // still locked: a waiter finds a new file
+    lock.file = zr::udr::Fd();
+}
+
+int ownerLock(ThrowStatusWrapper* status, IExternalContext* context, IAttachment* att, ITransaction* tra,
+              const std::string& mode, const std::string& database)
+{
+    // Where no lock file can be made, no other owner can have made one either.
+    zr::udr::Place place = guarded(database + ".lck", Access::Write);
+    if (!place.parent)
+        return 1;
+    const ISC_INT64 self = attachmentIds(status, context, att, tra, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE").at(0);
+    const std::vector<ISC_INT64> living =
+        attachmentIds(status, context, att, tra, "SELECT MON$ATTACHMENT_ID FROM MON$ATTACHMENTS");
+    std::lock_guard guard(ownerMutex);
+    for (auto it = ownerLocks.begin(); it != ownerLocks.end();) {
+        const bool gone = std::find(living.begin(), living.end(), it->attachment) == living.end();
+        const bool letGo = mode == "FUNLOCK" && it->attachment == self && it->path == place.path;
+        if (gone || letGo) {
+            release(*it);
+            it = ownerLocks.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (mode == "FUNLOCK")
+        return 1;
+    for (const OwnerLock& lock : ownerLocks)
+        if (lock.path == place.path)
+            return lock.attachment == self ? 1 : 0;
+    for (;;) {
+        zr::udr::Fd file(::openat(place.parent.get(), place.name.c_str(),
+                                  O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0640));
+        if (!file)
+            return 1;
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+            return 0;   // held by a program on this computer
+        struct stat opened;
+        struct stat named;
+        if (::fstat(file.get(), &opened) == 0 && ::fstatat(place.parent.get(), place.name.c_str(), &named,
+                                                           AT_SYMLINK_NOFOLLOW) == 0 &&
+            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+            ownerLocks.push_back(OwnerLock{self, place.path, std::move(place.parent), place.name, std::move(file)});
+            return 1;
+        }
+    }
+}
+
 } // namespace
 
 // SELECT WBOOL FROM FILEOPERATION(:MODE, :FILEPATH1, :FILEPATH2); the mode in capitals, as the data
@@ -420,8 +503,14 @@ FB_UDR_BEGIN_PROCEDURE(fileoperation)
     FB_UDR_EXECUTE_PROCEDURE
     {
         reportingErrors(status, [&] {
-            out->wbool = fileOperation(text(in->mode, in->modeNull), text(in->filepath1, in->filepath1Null),
-                                       text(in->filepath2, in->filepath2Null));
+            const std::string mode = text(in->mode, in->modeNull);
+            if (mode == "FLOCK" || mode == "FUNLOCK") {
+                CallContext call(status, context);
+                out->wbool = ownerLock(status, context, call.att, call.tra, mode, text(in->filepath1, in->filepath1Null));
+            } else {
+                out->wbool = fileOperation(mode, text(in->filepath1, in->filepath1Null),
+                                           text(in->filepath2, in->filepath2Null));
+            }
             out->wboolNull = FB_FALSE;
         });
     }

@@ -12,12 +12,11 @@
 
 namespace zr::test {
 
-// Copies the root of `kinds` to `base`/root and returns that folder; the engine is this build's.
-inline std::string UseDemoRoot(const std::string& kinds, const std::string& base) {
+// The demo operator's system values on the data root `root` (made by UseDemoRoot); the engine is this
+// build's.
+inline void AdoptDemoRoot(const std::string& root) {
     if (!std::getenv("FIREBIRD"))
         fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
-    const std::string root = base + "/root";
-    std::filesystem::copy(BuiltDataRoot(kinds), root, std::filesystem::copy_options::recursive);
     SysDef = TSystemDef{};
     SysDef.DataRoot = root;
     SysDef.SysDir = root + "/data";
@@ -34,6 +33,15 @@ inline std::string UseDemoRoot(const std::string& kinds, const std::string& base
     AccInf = TACCINF{};
     ConnectMode = 0;
     IBErrorEnding = 0;
+}
+
+// Copies the root of `kinds` to `base`/root and returns that folder, adopted.
+inline std::string UseDemoRoot(const std::string& kinds, const std::string& base) {
+    if (!std::getenv("FIREBIRD"))
+        fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
+    const std::string root = base + "/root";
+    std::filesystem::copy(BuiltDataRoot(kinds), root, std::filesystem::copy_options::recursive);
+    AdoptDemoRoot(root);
     return root;
 }
 

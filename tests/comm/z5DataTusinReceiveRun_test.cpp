@@ -46,6 +46,7 @@ public:
 
 class RecordingHost : public IReceiveHost {
 public:
+    bool OwnDataSet() override { return Own; }
     bool KeepDataSet() override { return Keep; }
     TCombinedValues SavedCombined() override { return Saved; }
     std::string ReceivedCombinedKind() override { return Saved.Kind; }
@@ -64,7 +65,7 @@ public:
     void Completed() override { Done = true; }
     void Settle(bool failed) override { Settled = failed ? "put back" : "dropped"; }
 
-    bool Keep = true, RestoreOk = true, CloudTimeOk = true, WriteTaken = true, Done = false;
+    bool Own = true, Keep = true, RestoreOk = true, CloudTimeOk = true, WriteTaken = true, Done = false;
     TCombinedValues Saved, Written;
     std::string BackupPath, RestoredBackup, Settled;
     int TimeArea = 0;
@@ -177,6 +178,8 @@ TEST_F(ReceiveRunTest, EveryFailureShowsItsBoxPutsTheDataSetBackAndLeavesNothing
     };
     const std::string fw = "　\r\n", end = "\r\n ";
     const std::vector<Case> cases = {
+        {F::InUse, 21, [&] { host.Own = false; }, MsgDlgType::Warning, "このデータは他のオペレータが使用中です。 ", mbOK,
+         false},
         {F::KeepFailed, 21, [&] { host.Keep = false; }, MsgDlgType::Error,
          "ワーク領域にファイルをコピー出来なかったため、復元処理は失敗しました。", mbYes, false},
         {F::WorkFolder, 21, [&] { std::ofstream(base + "/file") << "x"; comR = base + "/file/ComR"; },

@@ -4,6 +4,8 @@
 #include "platform/uiservice_double.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,6 +22,10 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // A working folder of its own: nothing a test writes by a relative name lands in the checkout.
+    QTemporaryDir work;
+    if (!work.isValid() || !QDir::setCurrent(work.path()))
+        return 1;
     zr::ScriptedUiService::setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
     zr::ScriptedUiService unscripted;
     zr::ScopedService<zr::UiService> boxes(unscripted);

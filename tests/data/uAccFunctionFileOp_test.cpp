@@ -141,6 +141,50 @@ TEST_F(FileOpTest, GuardSeesThroughSymbolicLinksAndRefusesWhatCannotBeResolved) 
     EXPECT_TRUE(fs::exists(dataRoot / "data"));
 }
 
+// A pattern is judged by its folder and by every entry it expands to: one protected entry among its
+// matches, reached by name or through a link, refuses the whole delete, move or copy before anything
+// is touched; the contents of an ordinary folder go.
+TEST_F(FileOpTest, PatternsAreJudgedByEveryEntryTheyName) {
+    writeAll(base / "other" / "keep.txt", "other");
+    writeAll(base / "mixed" / "a.txt", "a");
+    writeAll(base / "mixed" / "b.txt", "b");
+    fs::create_directory_symlink(dataRoot, base / "mixed" / "r");
+    fs::create_directories(base / "links");
+    fs::create_directory_symlink(base, base / "links" / "parent");
+    fs::create_directory_symlink(dataRoot, base / "links" / "root");
+    const std::map<std::string, std::string> before = tree(base);
+    struct Case {
+        const char* name;
+        std::string pattern;
+    } refused[] = {
+        {"<parent>/*: the data root among the matches", (base / "*").string()},
+        {"<alias>/*: the parent reached through a link", (base / "links" / "parent" / "*").string()},
+        {"<root>/*: the data root's contents", (dataRoot / "*").string()},
+        {"a pattern through a link to a protected folder", (base / "links" / "root" / "*").string()},
+        {"one match a link to a protected folder", (base / "mixed" / "*").string()},
+        {"a name pattern that matches the data root", (base / "zarumi-*").string()},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        for (const int kind : {FO_DELETE, FO_MOVE, FO_COPY}) {
+            boxes.clear();
+            boxes.answer(mrOk);
+            const bool done = kind == FO_DELETE ? SafeFileOperation(c.pattern, kind, 0, 1)
+                                                : SafeFolderCopyMove(c.pattern, (base / "target").string(), kind);
+            EXPECT_FALSE(done) << kind;
+            ASSERT_TRUE(IsOneBox(boxes, {.type = MsgDlgType::Error})) << kind;
+            EXPECT_EQ(tree(base), before) << kind;
+        }
+    }
+
+    EXPECT_TRUE(SafeFileOperation((base / "other" / "*").string(), FO_DELETE, 0, 1));
+    EXPECT_TRUE(fs::is_empty(base / "other"));
+    fs::remove(base / "mixed" / "r");
+    EXPECT_TRUE(SafeFileOperation((base / "mixed" / "*").string(), FO_DELETE, 0, 1));
+    EXPECT_TRUE(fs::is_empty(base / "mixed"));
+    EXPECT_EQ(readAll(dataRoot / "data" / "0001" / "rarev.uvu"), "database");
+}
+
 TEST_F(FileOpTest, RefusalShowsACommaPathOnSeveralLines) {
     boxes.answer(mrOk);
     EXPECT_FALSE(SafeFileOperation("/usr/../", FO_DELETE, 0, 1));
@@ -199,6 +243,27 @@ TEST_F(FileOpTest, DeleteWithRecycleMovesToTheTrash) {
     EXPECT_TRUE(SafeFileOperation((base / "gone").string(), FO_DELETE, 1, 1));
     EXPECT_FALSE(fs::exists(base / "gone"));
     EXPECT_EQ(readAll(base / "xdg" / "Trash" / "files" / "gone" / "rarev.uvu"), "db");
+}
+
+// A trash that cannot be made (its folder would have to be where a file is) takes nothing: the entry
+// stays where it was and the delete fails, and nothing of it lands in the working folder, where the
+// move to a trash without a place would put it ("files/", "info/").
+TEST_F(FileOpTest, DeleteWithRecycleAndNoUsableTrashLeavesTheEntryWhereItWas) {
+    const fs::path work = base / "work";
+    fs::create_directories(work);
+    const fs::path was = fs::current_path();
+    fs::current_path(work);
+    writeAll(base / "xdg", "a file");
+    fs::create_directories(base / "home");
+    test::ScopedEnv home("HOME", (base / "home").string());   // the home trash is the one to take it
+    test::ScopedEnv xdg("XDG_DATA_HOME", (base / "xdg").string());
+    writeAll(base / "kept" / "rarev.uvu", "db");
+    const bool deleted = SafeFileOperation((base / "kept").string(), FO_DELETE, 1, 0);
+    fs::current_path(was);
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(readAll(base / "kept" / "rarev.uvu"), "db");
+    EXPECT_TRUE(fs::is_empty(work)) << "something landed in the working folder";
+    EXPECT_TRUE(boxes.boxes().empty());
 }
 
 TEST_F(FileOpTest, RenameTakesANewName) {

@@ -267,6 +267,11 @@ TEST_F(ServerAreaDeleteTest, AreaThatNoTrashTakesIsDeletedForGood) {
     EXPECT_FALSE(fs::exists(area("sv0004")));
     EXPECT_FALSE(hasRow("sv0004"));
     EXPECT_TRUE(hasRow("sv0001"));
+    // Deleted for good: no copy of the area anywhere, the working folder included (where a move to a
+    // trash that cannot be made would put it).
+    for (const std::string& folder : {root, fs::current_path().string()})
+        for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
+            EXPECT_EQ(it->path().filename().string().find("sv0004"), std::string::npos) << it->path();
 }
 
 TEST_F(ServerAreaDeleteTest, TheGuardsRefusalIsAFailedDeleteAndTheListIsRebuilt) {
