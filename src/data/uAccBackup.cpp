@@ -292,7 +292,8 @@ TValidateResult TDM::ValidateFDB(std::int32_t Protocol, const std::string& Serve
 }
 
 bool TDM::BackupFDB(std::int32_t Protocol, const std::string& ServerName, const std::string& DatabaseFile,
-                    const std::string& BackupFile, bool Direct) {
+                    const std::string& BackupFile, bool Direct,
+                    const std::function<bool(const std::string& file)>& Complete) {
     std::string target = Direct ? BackupFile : joinPath(folderOf(DatabaseFile), temporaryBackupName());
     // File names differ by case here: a backup named like the temporary file but for case is a file of
     // its own and is moved into place like any other.
@@ -319,8 +320,13 @@ bool TDM::BackupFDB(std::int32_t Protocol, const std::string& ServerName, const 
         if (moveAfterwards) {
             // The previous backup goes only when the new one has taken its name.
             bool moved = false;
-            if (ConnectMode == cmStandAlone)
+            if (ConnectMode == cmStandAlone) {
+                if (Complete && !Complete(target)) {
+                    FDel(target, ConnectMode, false);
+                    return false;
+                }
                 moved = replaceLocalFile(target, BackupFile, DatabaseFile);
+            }
             else
                 moved = FCopy(target, BackupFile, ConnectMode) && (FDel(target, ConnectMode, false), true);
             if (!moved)
