@@ -399,6 +399,28 @@ TEST_F(BackupThreadTest, FailedRestoreKeepsTheDatabaseItWasToReplace) {
     }
 }
 
+// Runs the child test of this program with the database and backup named, waits until it stands at the
+// backup's rename and kills it there; renamed, when given, goes to the child as ZR_BACKUP_CHILD_RENAMED.
+void killBackupChildAtItsRename(const char* childTest, const std::string& db, const std::string& fbk,
+                                const char* renamed = nullptr) {
+    QProcess child;
+    QTemporaryDir locks;   // the child is killed: its engine's lock files stay out of everyone's way
+    auto env = killableChildEnvironment(locks.path().toStdString());
+    env.insert("ZR_BACKUP_CHILD_DB", QString::fromStdString(db));
+    env.insert("ZR_BACKUP_CHILD_FBK", QString::fromStdString(fbk));
+    if (renamed)
+        env.insert("ZR_BACKUP_CHILD_RENAMED", renamed);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QString("--gtest_filter=BackupThreadTest.") + childTest});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    QByteArray out;
+    while (!out.contains("READY-TO-RENAME") && child.state() == QProcess::Running && child.waitForReadyRead(60000))
+        out += child.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("READY-TO-RENAME")) << out.toStdString();
+    child.kill();
+    child.waitForFinished(30000);
+}
+
 // Run only as the child of the next test: a backup stopped just before its rename, until killed.
 TEST_F(BackupThreadTest, ChildBackupStoppedBeforeItsRename) {
     const char* db = std::getenv("ZR_BACKUP_CHILD_DB");
@@ -423,21 +445,7 @@ TEST_F(BackupThreadTest, KilledBackupLeavesTheOlderBackupIntact) {
     ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
     const std::string older = readBytes(fbk);
 
-    QProcess child;
-    QTemporaryDir locks;   // the child is killed: its engine's lock files stay out of everyone's way
-    auto env = killableChildEnvironment(locks.path().toStdString());
-    env.insert("ZR_BACKUP_CHILD_DB", QString::fromStdString(db));
-    env.insert("ZR_BACKUP_CHILD_FBK", QString::fromStdString(fbk));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=BackupThreadTest.ChildBackupStoppedBeforeItsRename"});
-    ASSERT_TRUE(child.waitForStarted(30000));
-    QByteArray out;
-    while (!out.contains("READY-TO-RENAME") && child.state() == QProcess::Running && child.waitForReadyRead(60000))
-        out += child.readAllStandardOutput();
-    ASSERT_TRUE(out.contains("READY-TO-RENAME")) << out.toStdString();
-    child.kill();
-    child.waitForFinished(30000);
+    killBackupChildAtItsRename("ChildBackupStoppedBeforeItsRename", db, fbk);
 
     EXPECT_EQ(readBytes(fbk), older);
     const std::string restored = sysDir + "/00002/rarev.uvu";
@@ -460,7 +468,7 @@ TEST_F(BackupThreadTest, ChildThreadBackupStoppedAtItsRename) {
         std::make_unique<test::ScriptedRename>([renameFirst](const char* from, const char* to) -> int {
             if (renameFirst && std::rename(from, to) != 0)
                 return -1;
-            std::fputs("STOPPED-AT-RENAME\n", stdout);
+            std::fputs("READY-TO-RENAME\n", stdout);
             std::fflush(stdout);
             for (;;)
                 ::pause();
@@ -484,23 +492,7 @@ TEST_F(BackupThreadTest, KilledThreadBackupLeavesAWholeBackupWithItsTrailer) {
         ASSERT_TRUE(older.ResultOK) << older.ErrInfo.Message;
         const std::string olderBytes = readBytes(fbk);
 
-        QProcess child;
-        QTemporaryDir locks;   // the child is killed: its engine's lock files stay out of everyone's way
-        auto env = killableChildEnvironment(locks.path().toStdString());
-        env.insert("ZR_BACKUP_CHILD_DB", QString::fromStdString(db));
-        env.insert("ZR_BACKUP_CHILD_FBK", QString::fromStdString(fbk));
-        env.insert("ZR_BACKUP_CHILD_RENAMED", renamed ? "1" : "0");
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=BackupThreadTest.ChildThreadBackupStoppedAtItsRename"});
-        ASSERT_TRUE(child.waitForStarted(30000));
-        QByteArray out;
-        while (!out.contains("STOPPED-AT-RENAME") && child.state() == QProcess::Running &&
-               child.waitForReadyRead(60000))
-            out += child.readAllStandardOutput();
-        ASSERT_TRUE(out.contains("STOPPED-AT-RENAME")) << out.toStdString();
-        child.kill();
-        child.waitForFinished(30000);
+        killBackupChildAtItsRename("ChildThreadBackupStoppedAtItsRename", db, fbk, renamed ? "1" : "0");
 
         if (!renamed) {
             EXPECT_EQ(readBytes(fbk), olderBytes);
