@@ -58,14 +58,6 @@ std::string boundedLiteral(bool isNull, const std::string& text, double serial, 
     return "'" + text + "'";
 }
 
-// The text of a column as this program shows values: a TIMESTAMP keeps its time part at midnight too.
-std::string columnText(const fb::Field& f, bool timestamp) {
-    std::string s = f.asString();
-    if (timestamp && s.size() == 10)
-        s += " 00:00:00";
-    return s;
-}
-
 std::string intText(const fb::Field& f) {
     const std::string s = f.asString();
     std::int64_t v = 0;
@@ -96,37 +88,56 @@ std::string dateLiteral(TDate serial) {
 
 // ---- the file ----------------------------------------------------------------------------------
 
-// Buffered writing of the dump file; every failure of the file system is an error with its reason.
+// Buffered writing of the dump file: the text gathers in memory (rows are built in place there) and
+// goes to the file in pieces of 256 KiB; every failure of the file system is an error with its reason.
 class TWebDbSqlDump::Writer {
 public:
-    explicit Writer(std::FILE* f) : f_(f) { std::setvbuf(f_, nullptr, _IOFBF, 1 << 16); }
+    explicit Writer(std::FILE* f) : f_(f) {
+        std::setvbuf(f_, nullptr, _IONBF, 0);
+        text_.reserve(kPiece + (1 << 16));
+    }
     ~Writer() {
         if (f_)
             std::fclose(f_);
     }
+    // The text not yet written; a row is appended to it in place, then flushIfFull.
+    std::string& text() { return text_; }
+    void flushIfFull() {
+        if (text_.size() >= kPiece)
+            flush();
+    }
     void put(std::string_view s) {
-        if (!s.empty() && std::fwrite(s.data(), 1, s.size(), f_) != s.size())
-            fail();
+        text_.append(s);
+        flushIfFull();
     }
     void line(std::string_view s = {}) {
-        put(s);
-        put(kCrLf);
+        text_.append(s);
+        text_.append(kCrLf);
+        flushIfFull();
     }
     void close() {
         std::FILE* f = f_;
-        f_ = nullptr;
-        if (std::fflush(f) != 0) {
-            const int e = errno;
+        try {
+            flush();
+        } catch (...) {
+            f_ = nullptr;
             std::fclose(f);
-            throw std::system_error(e, std::generic_category(), "SQLDump write");
+            throw;
         }
+        f_ = nullptr;
         if (std::fclose(f) != 0)
             throw std::system_error(errno, std::generic_category(), "SQLDump write");
     }
 
 private:
-    [[noreturn]] void fail() { throw std::system_error(errno, std::generic_category(), "SQLDump write"); }
+    static constexpr std::size_t kPiece = 1 << 18;
+    void flush() {
+        if (!text_.empty() && std::fwrite(text_.data(), 1, text_.size(), f_) != text_.size())
+            throw std::system_error(errno, std::generic_category(), "SQLDump write");
+        text_.clear();
+    }
     std::FILE* f_;
+    std::string text_;
 };
 
 TWebDbSqlDump::TWebDbSqlDump() {
@@ -305,12 +316,36 @@ struct BoundValue {
     bool timestamp = false;
 };
 
+// The text of a column as this program shows values, appended: a TIMESTAMP keeps its time part at
+// midnight too.
+void appendColumnText(std::string& row, const fb::Field& f, bool timestamp) {
+    const std::size_t at = row.size();
+    f.appendString(row);
+    if (timestamp && row.size() - at == 10)
+        row += " 00:00:00";
+}
+
+// The column's text escaped between apostrophes.
+void appendQuoted(std::string& row, const fb::Field& f, bool timestamp) {
+    row += '\'';
+    const std::size_t at = row.size();
+    appendColumnText(row, f, timestamp);
+    if (row.find_first_of(std::string_view("\\'\0\n\r\x1A", 6), at) != std::string::npos) {
+        const std::string text = row.substr(at);
+        row.resize(at);
+        row += TWebDbSqlDump::EscapeSqlQuote(text);
+    }
+    row += '\'';
+}
+
 void appendValue(std::string& row, const BoundValue& b, const fb::Statement& q, long rowNumber) {
     const TDumpValue& v = *b.value;
     switch (v.form) {
-    case TDumpForm::RowNumber:
-        row += std::to_string(rowNumber);
+    case TDumpForm::RowNumber: {
+        char digits[24];
+        row.append(digits, std::to_chars(digits, digits + sizeof digits, rowNumber).ptr);
         return;
+    }
     case TDumpForm::Fixed:
         row += v.text;
         return;
@@ -322,18 +357,35 @@ void appendValue(std::string& row, const BoundValue& b, const fb::Statement& q, 
     switch (v.form) {
     case TDumpForm::Plain:
     case TDumpForm::Number:
-        row += isNull ? "null" : columnText(f, b.timestamp);
+        if (isNull)
+            row += "null";
+        else
+            appendColumnText(row, f, b.timestamp);
         break;
     case TDumpForm::Quoted:
-        row += isNull ? "''" : sqlQuoted(columnText(f, b.timestamp));
+        if (isNull)
+            row += "''";
+        else
+            appendQuoted(row, f, b.timestamp);
         break;
     case TDumpForm::Str:
-        row += isNull ? "null" : sqlQuoted(columnText(f, b.timestamp));
+        if (isNull)
+            row += "null";
+        else
+            appendQuoted(row, f, b.timestamp);
         break;
-    case TDumpForm::DateTime:
-        row += boundedLiteral(isNull, isNull ? std::string() : columnText(f, b.timestamp),
-                              isNull ? 0.0 : f.asDateTime(), true);
+    case TDumpForm::DateTime: {
+        // boundedLiteral with the text only where it is written.
+        const double serial = isNull ? 0.0 : f.asDateTime();
+        if (isNull || serial <= kLowBound || serial >= kHighBound) {
+            row += boundedLiteral(isNull, std::string(), serial, true);
+        } else {
+            row += '\'';
+            appendColumnText(row, f, b.timestamp);
+            row += '\'';
+        }
         break;
+    }
     case TDumpForm::IntText:
         row += intText(f);
         break;
@@ -461,19 +513,27 @@ long TWebDbSqlDump::writeRows(Writer& out, fb::Statement& q, const TDumpSection&
             out.line(h);
     };
     head();
-    std::string row;
+    // Each row is built straight into the writer's text (EncodeDumpLine leaves text as it is); a row
+    // that fails half-way is taken back out, so the file ends at the last whole row.
+    std::string& text = out.text();
     long written = 0;
     for (;;) {
         ++rowNumber;
         ++written;
-        row.assign("(");
-        for (std::size_t i = 0; i < bound.size(); ++i) {
-            if (i)
-                row += ',';
-            appendValue(row, bound[i], q, rowNumber);
+        const std::size_t rowStart = text.size();
+        try {
+            text += '(';
+            for (std::size_t i = 0; i < bound.size(); ++i) {
+                if (i)
+                    text += ',';
+                appendValue(text, bound[i], q, rowNumber);
+            }
+            text += ')';
+        } catch (...) {
+            text.resize(rowStart);
+            throw;
         }
-        row += ')';
-        out.put(EncodeDumpLine(row));
+        out.flushIfFull();
         if (limit > 0 && written >= limit)
             break;
         if (!q.next())

@@ -353,7 +353,8 @@ TValidateResult TDM::ValidateFDB(std::int32_t Protocol, const std::string& Serve
 }
 
 bool TDM::BackupFDB(std::int32_t Protocol, const std::string& ServerName, const std::string& DatabaseFile,
-                    const std::string& BackupFile, bool Direct) {
+                    const std::string& BackupFile, bool Direct,
+                    const std::function<bool(const std::string& file)>& Complete) {
     std::string target = Direct ? BackupFile : joinPath(folderOf(DatabaseFile), temporaryBackupName());
     // File names differ by case here: a backup named like the temporary file but for case is a file of
     // its own and is moved into place like any other.
@@ -386,6 +387,10 @@ bool TDM::BackupFDB(std::int32_t Protocol, const std::string& ServerName, const 
         if (moveAfterwards) {
             // The previous backup goes only when the new one has taken its name.
             if (ConnectMode == cmStandAlone) {
+                if (Complete && !Complete(target)) {
+                    FDel(target, ConnectMode, false);
+                    return false;
+                }
                 if (const int error = replaceLocalFile(target, BackupFile, DatabaseFile))
                     throw std::runtime_error(std::string(kMoveFailed) + "\r" + ErrnoText(error));
             } else if (!FCopy(target, BackupFile, ConnectMode)) {

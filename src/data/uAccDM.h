@@ -115,9 +115,12 @@ public:
                                 const std::string& DatabaseFile);
     // Backup through the services. Direct False writes "vqacc.fb_" in the database's folder first and
     // renames it over BackupFile only when it is complete, so the previous backup stays until then.
-    // Failures are reported; the result is then False.
+    // Failures are reported; the result is then False. Complete, when given, runs on the new local file
+    // before it is flushed and renamed (what it appends is flushed with the backup); it answers False
+    // for a failure it reports itself: the backup is then not put in place and False is answered.
     bool BackupFDB(std::int32_t Protocol, const std::string& ServerName, const std::string& DatabaseFile,
-                   const std::string& BackupFile, bool Direct);
+                   const std::string& BackupFile, bool Direct,
+                   const std::function<bool(const std::string& file)>& Complete = {});
     // Restore through the services, replacing DatabaseFile; a restored data set gets an empty OPINF.
     // Failures are reported; the data-set connection is closed afterwards in every case.
     bool RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const std::string& DatabaseFile,

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -226,7 +227,9 @@ void TBackupRestoreThread::ClearBackupInfo() {
     USEMYNUMBER = 0;
 }
 
-void TBackupRestoreThread::WriteBackupInfo(const std::string& File) {
+void TBackupRestoreThread::WriteBackupInfo(const std::string& File) { appendBackupInfo(File, true); }
+
+void TBackupRestoreThread::appendBackupInfo(const std::string& File, bool Sync) {
     if (SHOUGOU.empty())
         return;
     const std::string text = std::string(kMarker) + "\r\n" + "SHOUGOU=" + SHOUGOU + "\r\n" + "KISHU=" + KISHU +
@@ -255,7 +258,7 @@ void TBackupRestoreThread::WriteBackupInfo(const std::string& File) {
             left -= static_cast<std::size_t>(n);
         }
     }
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && (!Sync || ::fsync(fd) == 0);
     ::close(fd);
     if (!ok)
         throw std::runtime_error("バックアップ情報を書き込めません。<" + File + ">");
@@ -429,11 +432,29 @@ void TBackupRestoreThread::BackupDatabase() {
         }
     }
 
+    // The trailer goes into a local backup before it takes the backup's name: the one flush before the
+    // rename covers both, and a run cut off at any moment leaves the earlier backup whole.
+    bool trailerWritten = false;
+    std::exception_ptr trailerFailure;
+    const auto appendTrailer = [&](const std::string& file) {
+        trailerWritten = true;
+        try {
+            appendBackupInfo(file, false);
+            return true;
+        } catch (const std::exception&) {
+            trailerFailure = std::current_exception();
+            return false;
+        }
+    };
     if (RemoteMode == 0) {
         if (isRemoteHost(HostName))
             ResultOK = DM->BackupFDB(ProtocolTCP, HostName, DatabaseFile, BackupFile, true);
+        else if (AddBackupInfo == 1)
+            ResultOK = DM->BackupFDB(ProtocolLocal, "", DatabaseFile, BackupFile, false, appendTrailer);
         else
             ResultOK = DM->BackupFDB(ProtocolLocal, "", DatabaseFile, BackupFile, false);
+        if (trailerFailure)
+            std::rethrow_exception(trailerFailure);
     } else {
         ScopeExit disconnect{[] { DM->IBFileMan.disconnect(); }};
         if (DM->fnFileManConnected(SysDef.HostName)) {
@@ -480,7 +501,7 @@ void TBackupRestoreThread::BackupDatabase() {
         }
     }
 
-    if (ResultOK && AddBackupInfo == 1)
+    if (ResultOK && AddBackupInfo == 1 && !trailerWritten)
         WriteBackupInfo(BackupFile);
     else if (!ResultOK && ErrInfo.Code.empty())
         setError(ErrInfo, "BackupDatabase", "100", "データベースの保存に失敗しました。", kBackupStopped);

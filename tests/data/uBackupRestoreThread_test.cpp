@@ -399,6 +399,28 @@ TEST_F(BackupThreadTest, FailedRestoreKeepsTheDatabaseItWasToReplace) {
     }
 }
 
+// Runs the child test of this program with the database and backup named, waits until it stands at the
+// backup's rename and kills it there; renamed, when given, goes to the child as ZR_BACKUP_CHILD_RENAMED.
+void killBackupChildAtItsRename(const char* childTest, const std::string& db, const std::string& fbk,
+                                const char* renamed = nullptr) {
+    QProcess child;
+    QTemporaryDir locks;   // the child is killed: its engine's lock files stay out of everyone's way
+    auto env = killableChildEnvironment(locks.path().toStdString());
+    env.insert("ZR_BACKUP_CHILD_DB", QString::fromStdString(db));
+    env.insert("ZR_BACKUP_CHILD_FBK", QString::fromStdString(fbk));
+    if (renamed)
+        env.insert("ZR_BACKUP_CHILD_RENAMED", renamed);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QString("--gtest_filter=BackupThreadTest.") + childTest});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    QByteArray out;
+    while (!out.contains("READY-TO-RENAME") && child.state() == QProcess::Running && child.waitForReadyRead(60000))
+        out += child.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("READY-TO-RENAME")) << out.toStdString();
+    child.kill();
+    child.waitForFinished(30000);
+}
+
 // Run only as the child of the next test: a backup stopped just before its rename, until killed.
 TEST_F(BackupThreadTest, ChildBackupStoppedBeforeItsRename) {
     const char* db = std::getenv("ZR_BACKUP_CHILD_DB");
@@ -423,27 +445,67 @@ TEST_F(BackupThreadTest, KilledBackupLeavesTheOlderBackupIntact) {
     ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
     const std::string older = readBytes(fbk);
 
-    QProcess child;
-    QTemporaryDir locks;   // the child is killed: its engine's lock files stay out of everyone's way
-    auto env = killableChildEnvironment(locks.path().toStdString());
-    env.insert("ZR_BACKUP_CHILD_DB", QString::fromStdString(db));
-    env.insert("ZR_BACKUP_CHILD_FBK", QString::fromStdString(fbk));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=BackupThreadTest.ChildBackupStoppedBeforeItsRename"});
-    ASSERT_TRUE(child.waitForStarted(30000));
-    QByteArray out;
-    while (!out.contains("READY-TO-RENAME") && child.state() == QProcess::Running && child.waitForReadyRead(60000))
-        out += child.readAllStandardOutput();
-    ASSERT_TRUE(out.contains("READY-TO-RENAME")) << out.toStdString();
-    child.kill();
-    child.waitForFinished(30000);
+    killBackupChildAtItsRename("ChildBackupStoppedBeforeItsRename", db, fbk);
 
     EXPECT_EQ(readBytes(fbk), older);
     const std::string restored = sysDir + "/00002/rarev.uvu";
     std::filesystem::create_directories(sysDir + "/00002");
     ASSERT_TRUE(dm->RestoreFDB(ProtocolLocal, "", restored, fbk, true));
     EXPECT_EQ(rowCounts(restored), rowCounts(db));
+}
+
+// Run only as the child of the next test: a backup with its trailer through the thread, stopped at
+// the rename that puts it in place (before it, or just after it when ZR_BACKUP_CHILD_RENAMED is 1),
+// until killed.
+TEST_F(BackupThreadTest, ChildThreadBackupStoppedAtItsRename) {
+    const char* db = std::getenv("ZR_BACKUP_CHILD_DB");
+    const char* fbk = std::getenv("ZR_BACKUP_CHILD_FBK");
+    const char* renamed = std::getenv("ZR_BACKUP_CHILD_RENAMED");
+    if (!db || !fbk || !renamed)
+        GTEST_SKIP() << "runs only as the child of KilledThreadBackupLeavesAWholeBackupWithItsTrailer";
+    const bool renameFirst = std::string(renamed) == "1";
+    ScopedService<uAccBackup::IBackupRename> rename(
+        std::make_unique<test::ScriptedRename>([renameFirst](const char* from, const char* to) -> int {
+            if (renameFirst && std::rename(from, to) != 0)
+                return -1;
+            std::fputs("READY-TO-RENAME\n", stdout);
+            std::fflush(stdout);
+            for (;;)
+                ::pause();
+        }));
+    TBackupRestoreThread backup(true);
+    runBackup(backup, "", db, fbk);
+    FAIL() << "the backup went on past its rename";
+}
+
+// Whenever the thread's backup is cut off, the file under the backup's name is a whole backup with
+// its trailer: the older one before the new one is renamed into place, the new one, trailer and all,
+// right after.
+TEST_F(BackupThreadTest, KilledThreadBackupLeavesAWholeBackupWithItsTrailer) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = folder + "/vqacc.fbk";
+    for (const bool renamed : {false, true}) {
+        SCOPED_TRACE(renamed ? "killed after the rename" : "killed before the rename");
+        TBackupRestoreThread older(true);
+        runBackup(older, "", db, fbk);
+        ASSERT_TRUE(older.ResultOK) << older.ErrInfo.Message;
+        const std::string olderBytes = readBytes(fbk);
+
+        killBackupChildAtItsRename("ChildThreadBackupStoppedAtItsRename", db, fbk, renamed ? "1" : "0");
+
+        if (!renamed) {
+            EXPECT_EQ(readBytes(fbk), olderBytes);
+        }
+        TBackupRestoreThread restore(true);
+        ASSERT_TRUE(restore.ReadBackupInfo(fbk, true));
+        EXPECT_EQ(restore.SHOUGOU, "株式会社テスト");
+        const std::string restored = sysDir + "/00002/rarev.uvu";
+        std::filesystem::create_directories(sysDir + "/00002");
+        ASSERT_TRUE(dm->RestoreFDB(ProtocolLocal, "", restored, fbk, true));
+        EXPECT_EQ(rowCounts(restored), rowCounts(db));
+        std::filesystem::remove(folder + "/vqacc.fb_");
+    }
 }
 
 TEST_F(BackupThreadTest, FilesThatAreNotDataSetsAreRefused) {

@@ -5,7 +5,6 @@
 
 #include "common/one_box.h"
 #include "data/uAccBackup.h"
-#include "data/rename_double.h"
 #include "data/uBackupRestoreThread.h"
 #include "data/z5ComMyNumber.h"
 #include "platform/cp932.h"
@@ -325,31 +324,28 @@ TEST_F(MyNumberTest, BackupWithoutPersonalNumbersKeepsTheLiveSettings) {
     struct Case {
         const char* name;
         std::string backupFile;
-        bool vanish;   // the finished backup is gone before its trailer is written: an error escapes
+        const char* company;   // set: a name the trailer's code page cannot hold, so an error escapes
         bool ok;
     } cases[] = {
-        {"backup failed", root + "/no-such-folder/vqacc.fbk", false, false},
-        {"trailer not written", root + "/vanishing.fbk", true, false},
-        {"backup made", folder + "/vqacc.fbk", false, true},
+        {"backup failed", root + "/no-such-folder/vqacc.fbk", nullptr, false},
+        {"trailer not written", root + "/untrailed.fbk", "한국상사", false},
+        {"backup made", folder + "/vqacc.fbk", nullptr, true},
     };
     for (const auto& c : cases) {
         ui->clear();
         ui->answer(mrNo);
         if (!c.ok)
             ui->answer(mrOk);   // the failure report
-        ScopedService<uAccBackup::IBackupRename> rename(
-            std::make_unique<test::ScriptedRename>([&c](const char* from, const char* to) {
-                const int rc = std::rename(from, to);
-                if (rc == 0 && c.vanish) {
-                    std::filesystem::remove(to);
-                    std::filesystem::create_directory(to);
-                }
-                return rc;
-            }));
         TBackupRestoreThread t(true);
         askingBackup(t, db, c.backupFile, 1);
+        if (c.company)
+            t.SHOUGOU = c.company;
         run(t);
         EXPECT_EQ(static_cast<bool>(t.ResultOK), c.ok) << c.name;
+        if (c.company) {
+            // A backup whose trailer could not be written is not put in place.
+            EXPECT_FALSE(std::filesystem::exists(c.backupFile)) << c.name;
+        }
         if (!c.ok) {
             // The caller shows the run's outcome whatever way the step failed.
             EXPECT_EQ(t.ErrInfo.IsError, 1) << c.name;

@@ -66,36 +66,82 @@ Column describe(Firebird::IMessageMetadata* meta, unsigned i)
     return describe(meta, i, st);
 }
 
-std::string formatDate(ISC_DATE d)
+// value in decimal, at least width digits with leading zeros (printf's "%0<width>u").
+void appendDigits(std::string& out, uint64_t value, int width)
+{
+    char buf[24];
+    int n = 0;
+    do {
+        buf[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n < width)
+        buf[n++] = '0';
+    while (n > 0)
+        out += buf[--n];
+}
+
+void appendDate(std::string& out, ISC_DATE d)
 {
     unsigned y = 0, m = 0, day = 0;
     detail::util()->decodeDate(d, &y, &m, &day);
+    appendDigits(out, y, 4);
+    out += '/';
+    appendDigits(out, m, 2);
+    out += '/';
+    appendDigits(out, day, 2);
+}
+
+// "hh:mm:ss" of a time of day in 1/10000 s.
+void appendTime(std::string& out, ISC_TIME t)
+{
+    const unsigned secs = t / 10000;
+    appendDigits(out, secs / 3600, 2);
+    out += ':';
+    appendDigits(out, secs / 60 % 60, 2);
+    out += ':';
+    appendDigits(out, secs % 60, 2);
+}
+
+template <typename T>
+void appendNumber(std::string& out, T v)
+{
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04u/%02u/%02u", y, m, day);
-    return buf;
-}
-
-std::string formatDouble(double v)
-{
-    char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
+    out.append(buf, r.ptr);
 }
 
-std::string formatScaled(int64_t v, int scale)
+void appendScaled(std::string& out, int64_t v, int scale)
 {
-    if (scale >= 0)
-        return std::to_string(v * pow10(scale));
-    int64_t d = pow10(-scale);
-    uint64_t a = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    std::string frac = std::to_string(a % static_cast<uint64_t>(d));
-    frac.insert(0, static_cast<std::size_t>(-scale) - frac.size(), '0');
-    while (!frac.empty() && frac.back() == '0')
-        frac.pop_back();
-    std::string s = (v < 0 ? "-" : "") + std::to_string(a / static_cast<uint64_t>(d));
-    return frac.empty() ? s : s + "." + frac;
+    if (scale >= 0) {
+        appendNumber(out, v * pow10(scale));
+        return;
+    }
+    const auto d = static_cast<uint64_t>(pow10(-scale));
+    const uint64_t a = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    if (v < 0)
+        out += '-';
+    appendNumber(out, a / d);
+    uint64_t frac = a % d;
+    if (frac == 0)
+        return;
+    int digits = -scale;
+    while (frac % 10 == 0)
+        frac /= 10, --digits;
+    out += '.';
+    appendDigits(out, frac, digits);
 }
 
+// CP932 bytes of the wire as UTF-8, appended; text in ASCII, the most of it, is taken as it stands.
+void appendFromWire(std::string& out, std::string_view bytes)
+{
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            out += detail::fromWire(bytes);
+            return;
+        }
+    out.append(bytes);
+}
 
 // Decimal text -> fixed point with 4 decimals; false when it is not a number.
 bool parseMoney(std::string_view text, int64_t& out)
@@ -856,8 +902,15 @@ std::string Field::asBytes() const
 
 std::string Field::asString() const
 {
+    std::string s;
+    appendString(s);
+    return s;
+}
+
+void Field::appendString(std::string& out) const
+{
     if (isNull())
-        return {};
+        return;
     const Column& c = s_->columns_[index_];
     const unsigned char* p = s_->outBuf_.data() + c.offset;
     int64_t v;
@@ -868,40 +921,40 @@ std::string Field::asString() const
         // CHAR is padded to its length in bytes (characters x 2 for SJIS_0208); the blanks are not text.
         std::string_view b(reinterpret_cast<const char*>(p), c.length);
         const std::size_t end = b.find_last_not_of(' ');
-        return detail::fromWire(b.substr(0, end == std::string_view::npos ? 0 : end + 1));
+        appendFromWire(out, b.substr(0, end == std::string_view::npos ? 0 : end + 1));
+        return;
     }
     case SQL_VARYING:
-        return detail::fromWire(std::string_view(reinterpret_cast<const char*>(p) + 2, load<uint16_t>(p)));
+        appendFromWire(out, std::string_view(reinterpret_cast<const char*>(p) + 2, load<uint16_t>(p)));
+        return;
     case SQL_BLOB:
-        return detail::fromWire(asBytes());
+        out += detail::fromWire(asBytes());
+        return;
     case SQL_TYPE_DATE:
-        return formatDate(load<ISC_DATE>(p));
+        appendDate(out, load<ISC_DATE>(p));
+        return;
     case SQL_TIMESTAMP: {
         auto ts = load<ISC_TIMESTAMP>(p);
-        std::string s = formatDate(ts.timestamp_date);
-        if (ts.timestamp_time == 0)
-            return s;
-        unsigned secs = ts.timestamp_time / 10000;
-        char buf[16];
-        std::snprintf(buf, sizeof buf, " %02u:%02u:%02u", secs / 3600, secs / 60 % 60, secs % 60);
-        return s + buf;
+        appendDate(out, ts.timestamp_date);
+        if (ts.timestamp_time != 0) {
+            out += ' ';
+            appendTime(out, ts.timestamp_time);
+        }
+        return;
     }
-    case SQL_TYPE_TIME: {
-        unsigned secs = load<ISC_TIME>(p) / 10000;
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%02u:%02u:%02u", secs / 3600, secs / 60 % 60, secs % 60);
-        return buf;
-    }
+    case SQL_TYPE_TIME:
+        appendTime(out, load<ISC_TIME>(p));
+        return;
     case SQL_BOOLEAN:
-        return *p ? "True" : "False";
+        out += *p ? "True" : "False";
+        return;
     default:
         break;
     }
     if (exactValue(c, p, v, scale))
-        return formatScaled(v, scale);
-    if (floatValue(c, p, d))
-        return formatDouble(d);
-    return {};
+        appendScaled(out, v, scale);
+    else if (floatValue(c, p, d))
+        appendNumber(out, d);
 }
 
 } // namespace zr::fb

@@ -58,6 +58,8 @@ public:
     int64_t asMoney() const;          // 1/10000
     double asDouble() const;
     std::string asString() const;     // UTF-8
+    // asString's text appended to out: a reader of many rows builds its lines without a string per value.
+    void appendString(std::string& out) const;
     int asDate() const;               // serial days, 0 = none
     double asDateTime() const;        // serial days with the time as fraction, 0 = none
     std::string asBytes() const;      // raw bytes (BLOB contents, CP932 text)
