@@ -129,8 +129,9 @@ protected:
     // brief hold), never a restore whose files were taken away.
     void expectOutcome(const std::string& result, const QByteArray& out) {
         ASSERT_TRUE(result == "1" || result == "0") << "the restore did not end";
-        if (result == "0")
+        if (result == "0") {
             EXPECT_TRUE(out.contains(kInUse)) << "the restore failed: " << out.toStdString();
+        }
         EXPECT_EQ(markerCount(db), result == "1" ? "0" : "1") << (result == "1" ? "restored, but the old rows stand"
                                                                               : "failed, and the data set changed");
         EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCDEF1"), "1");
