@@ -102,10 +102,11 @@ TEST_F(WizardKeysTest, KeyTable) {
         EXPECT_EQ(selectionOpened, c.selections);
         EXPECT_EQ(ui->boxes().size() - boxesBefore, std::size_t(c.boxes));
         QWidget* now = QApplication::focusWidget();
-        if (c.focusAfter && *c.focusAfter)
+        if (c.focusAfter && *c.focusAfter) {
             EXPECT_EQ(now, widget(c.focusAfter)) << (now ? now->objectName().toStdString() : "nothing");
-        else if (c.focusAfter)
+        } else if (c.focusAfter) {
             EXPECT_TRUE(now && now != w && !w->isAncestorOf(now)) << (now ? now->objectName().toStdString() : "nothing");
+        }
     }
 }
 

@@ -217,12 +217,14 @@ protected:
     // brief hold), never a receive whose files were taken away.
     void expectOutcome(const std::string& result, const QByteArray& out) {
         ASSERT_TRUE(result == "1" || result == "0") << "the receive did not end";
-        if (result == "0")
+        if (result == "0") {
             EXPECT_TRUE(out.contains(kInUse)) << "the receive failed: " << out.toStdString();
-        if (result == "1")
+        }
+        if (result == "1") {
             EXPECT_EQ(company(1), received) << "received, but the old rows stand";
-        else
+        } else {
             EXPECT_EQ(sha256(database(1)), before) << "failed, and the data set changed";
+        }
         for (const char* left : {".rcv_", ".rs_", ".sv_", ".lck"})
             EXPECT_FALSE(fs::exists(database(1) + left)) << left << " left beside the data set";
     }

@@ -234,7 +234,7 @@ TEST_F(ReceiveRunTest, EveryFailureShowsItsBoxPutsTheDataSetBackAndLeavesNothing
         EXPECT_EQ(box.Text, c.text);
         EXPECT_EQ(box.Type, c.type);
         EXPECT_EQ(box.Buttons, c.buttons);
-        const TFailureBox table = ReceiveFailureBox(c.failure, {TRequestFailure::Code, "101"});
+        const TFailureBox table = ReceiveFailureBox(c.failure, {TRequestFailure::Code, "101", {}, {}, {}});
         EXPECT_EQ(table.Text, c.text);
         EXPECT_EQ(host.Settled, "put back");
         EXPECT_EQ(std::count(net.service.codes.begin(), net.service.codes.end(), "1730"), c.released ? 1 : 0);
@@ -292,8 +292,9 @@ TEST(RestoreFailureBoxes, EachFailureHasItsBox) {
         SCOPED_TRACE(static_cast<int>(r.failure));
         const TFailureBox box = RestoreFailureBox(r.failure, "vuzaz.fbk");
         EXPECT_EQ(box.Text, r.text);
-        if (!r.text.empty())
+        if (!r.text.empty()) {
             EXPECT_EQ(box.Type, r.type);
+        }
     }
     EXPECT_EQ(RestoreFailureBox(F::InUse, "").Buttons, mbOK);
     EXPECT_EQ(RestoreFailureBox(F::NoReceivedFile, "").Buttons, mbYes);

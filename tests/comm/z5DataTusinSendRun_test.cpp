@@ -186,8 +186,9 @@ TEST_F(SendRunTest, EveryFailureShowsItsBoxAndLeavesTheAreaAsItWas) {
         EXPECT_FALSE(host.Done);
         // A registered send keeps its file (a failed time or analysis upload comes after the
         // registration); every other end leaves the area as it was.
-        if (c.failure != F::Analysis && c.failure != F::SendTime)
+        if (c.failure != F::Analysis && c.failure != F::SendTime) {
             EXPECT_EQ(area().at(c.cloud ? "vuzaz.wen" : "vqacc.wen"), "previous");
+        }
         EXPECT_EQ(area().count("vuzaz.wenbak") + area().count("vqacc.wenbak"), 0u);
         EXPECT_TRUE(workFilesGone());
         fs::remove(base + "/file");
