@@ -11,6 +11,7 @@
 #include "comm/z5DataTusin.h"
 #include "comm/z5DataTusinReceiveRules.h"
 #include "comm/demo_root.h"
+#include "common/race_child.h"
 #include "common/test_database.h"
 #include "data/ending_double.h"
 #include "data/rename_double.h"
@@ -144,10 +145,7 @@ TEST_F(ReceiveRaceTest, ChildReceive) {
     fs::remove_all(tusin::ReceiveWorkFolder());
 }
 
-struct Child {
-    QProcess process;
-    QByteArray out;
-
+struct Child : zr::test::RaceChild {
     // lockFolder: engine lock files of the child's own, for a child that is killed (its lock files stay
     // as they were at that moment, and no other process may meet them); none: shared with this process.
     bool start(const std::string& root, const std::string& fbk, const std::string& gate = {},
@@ -161,30 +159,7 @@ struct Child {
         env.insert("ZR_RACE_FBK", QString::fromStdString(fbk));
         if (!gate.empty())
             env.insert("ZR_RACE_GATE", QString::fromStdString(gate));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.setChildProcessModifier([] { KeepOpenFilesFromChild(); });
-        process.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ReceiveRaceTest.ChildReceive"});
-        if (!process.waitForStarted(30000))
-            return false;
-        while (!out.contains("RECEIVING") && process.state() == QProcess::Running && process.waitForReadyRead(60000))
-            out += process.readAll();
-        return out.contains("RECEIVING");
-    }
-    // Until the child has said `word`; false when it ended first.
-    bool waitFor(const char* word) {
-        while (!out.contains(word) && process.state() == QProcess::Running && process.waitForReadyRead(60000))
-            out += process.readAll();
-        return out.contains(word);
-    }
-    // "1" received, "0" failed, "" did not end.
-    std::string finish() {
-        if (!process.waitForFinished(120000))
-            process.kill();
-        process.waitForFinished(30000);
-        out += process.readAll();
-        const auto at = out.indexOf("RESULT ");
-        return at < 0 ? std::string() : out.mid(at + 7, 1).toStdString();
+        return RaceChild::start(env, "ReceiveRaceTest.ChildReceive", "RECEIVING");
     }
 };
 

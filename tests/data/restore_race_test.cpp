@@ -9,6 +9,7 @@
 // the recovery race and 2n/5 of the second start for a longer hunt (50: 50 and 20 rounds).
 #include "uAccDM_fixture.h"
 
+#include "common/race_child.h"
 #include "common/test_database.h"
 #include "data/uDataSetOwner.h"
 #include "platform/fb/transaction.h"
@@ -74,40 +75,14 @@ TEST_F(RestoreRaceTest, ChildRestore) {
     ui->clear();
 }
 
-struct Child {
-    QProcess process;
-    QByteArray out;
-
+struct Child : zr::test::RaceChild {
     bool start(const std::string& db, const std::string& fbk, const std::string& gate) {
         auto env = QProcessEnvironment::systemEnvironment();   // the same engine lock files: a shared database
         env.insert("ZR_RACE_DB", QString::fromStdString(db));
         env.insert("ZR_RACE_FBK", QString::fromStdString(fbk));
         if (!gate.empty())
             env.insert("ZR_RACE_GATE", QString::fromStdString(gate));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.setChildProcessModifier([] { KeepOpenFilesFromChild(); });
-        process.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RestoreRaceTest.ChildRestore"});
-        if (!process.waitForStarted(30000))
-            return false;
-        while (!out.contains("RESTORING") && process.state() == QProcess::Running && process.waitForReadyRead(60000))
-            out += process.readAll();
-        return out.contains("RESTORING");
-    }
-    // Until the child has said `word`; false when it ended first.
-    bool waitFor(const char* word) {
-        while (!out.contains(word) && process.state() == QProcess::Running && process.waitForReadyRead(60000))
-            out += process.readAll();
-        return out.contains(word);
-    }
-    // "1" restored, "0" failed, "" did not end.
-    std::string finish() {
-        if (!process.waitForFinished(120000))
-            process.kill();
-        process.waitForFinished(30000);
-        out += process.readAll();
-        const auto at = out.indexOf("RESULT ");
-        return at < 0 ? std::string() : out.mid(at + 7, 1).toStdString();
+        return RaceChild::start(env, "RestoreRaceTest.ChildRestore", "RESTORING");
     }
 };
 

@@ -1,0 +1,35 @@
+#include "common/race_child.h"
+
+#include "platform/child_process.h"
+
+#include <QCoreApplication>
+
+namespace zr::test {
+
+bool RaceChild::start(const QProcessEnvironment& env, const char* filter, const char* ready) {
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    // The engine opens its lock files and databases without close-on-exec.
+    process.setChildProcessModifier([] { KeepOpenFilesFromChild(); });
+    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    if (!process.waitForStarted(30000))
+        return false;
+    return waitFor(ready);
+}
+
+bool RaceChild::waitFor(const char* word) {
+    while (!out.contains(word) && process.state() == QProcess::Running && process.waitForReadyRead(60000))
+        out += process.readAll();
+    return out.contains(word);
+}
+
+std::string RaceChild::finish() {
+    if (!process.waitForFinished(120000))
+        process.kill();
+    process.waitForFinished(30000);
+    out += process.readAll();
+    const auto at = out.indexOf("RESULT ");
+    return at < 0 ? std::string() : out.mid(at + 7, 1).toStdString();
+}
+
+} // namespace zr::test

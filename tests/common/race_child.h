@@ -1,0 +1,24 @@
+#pragma once
+// A child run of this test binary for the race and kill tests: one test of the binary started with an
+// environment of the caller's, read until it says a word, and the "RESULT n" it prints at its end.
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <string>
+
+namespace zr::test {
+
+struct RaceChild {
+    QProcess process;
+    QByteArray out;
+
+    // Starts the test `filter` and waits until it says `ready`; false when it ended first.
+    bool start(const QProcessEnvironment& env, const char* filter, const char* ready);
+    // Until the child has said `word`; false when it ended first.
+    bool waitFor(const char* word);
+    // "1" or "0" as the child's RESULT line said, "" when it did not end.
+    std::string finish();
+};
+
+} // namespace zr::test
