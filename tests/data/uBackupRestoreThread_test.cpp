@@ -324,8 +324,10 @@ TEST_F(BackupThreadTest, OlderBackupIsReplacedAndKeptWhenTheMoveFails) {
     ui->answer(mrOk);
     EXPECT_FALSE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
     EXPECT_EQ(readBytes(fbk), good);
+    // The cause of the failed rename reaches the box.
     ASSERT_TRUE(IsOneBox(*ui, {.text = "データベースのバックアップに失敗しました。\r\r[詳細情報]\r"
-                                       "データベースバックアップファイルのMoveに失敗しました。"}));
+                                       "データベースバックアップファイルのMoveに失敗しました。\r"
+                                       "ディスクの空き容量が不足しています。"}));
 
     // The next backup does not trip over what the failed one left.
     rename.reset();
