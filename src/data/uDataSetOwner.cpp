@@ -4,6 +4,7 @@
 #include "data/uAccModes.h"
 #include "platform/fb/transaction.h"
 #include "platform/log.h"
+#include "platform/named_mutex.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -52,14 +53,6 @@ std::map<std::string, Held>& held() {
     return table;
 }
 
-int lockNoIntr(int fd, int operation) {
-    int r;
-    do {
-        r = ::flock(fd, operation);
-    } while (r != 0 && errno == EINTR);
-    return r;
-}
-
 enum class Outcome { Taken, Busy, NoFile };
 
 // Locks the file at path exclusively without waiting. A holder removes the file when it lets go; a
@@ -70,7 +63,7 @@ Outcome lockFile(const std::string& path, int& fd) {
         fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0)
             return Outcome::NoFile;
-        if (lockNoIntr(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (FlockRetrying(fd, LOCK_EX | LOCK_NB) != 0) {
             const int e = errno;
             ::close(fd);
             fd = -1;

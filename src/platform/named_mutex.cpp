@@ -35,15 +35,15 @@ std::string fileNameOf(const std::string& name) {
     return out + ".lock";
 }
 
-int lockNoIntr(int fd, int operation) {
+} // namespace
+
+int FlockRetrying(int fd, int operation) {
     int r;
     do {
         r = ::flock(fd, operation);
     } while (r != 0 && errno == EINTR);
     return r;
 }
-
-} // namespace
 
 std::string NamedMutex::lockFolder() {
     if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
@@ -71,7 +71,7 @@ NamedMutex::NamedMutex(const std::string& name) : name_(name) {
     if (fd_ < 0)
         fail("cannot create the lock " + path, errno);
     // Shared: any number of processes may hold the same mutex, as with a mutex opened without owning it.
-    if (lockNoIntr(fd_, LOCK_SH) != 0) {
+    if (FlockRetrying(fd_, LOCK_SH) != 0) {
         const int e = errno;
         ::close(fd_);
         fail("cannot lock " + path, e);
@@ -90,7 +90,7 @@ bool NamedMutex::exists(const std::string& name) {
     if (fd < 0)
         return errno != ENOENT; // a lock we may not even read belongs to somebody: count it
     // Only a file without any holder can be locked exclusively.
-    const bool free = lockNoIntr(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool free = FlockRetrying(fd, LOCK_EX | LOCK_NB) == 0;
     ::close(fd);
     return !free;
 }

@@ -30,4 +30,7 @@ private:
     int fd_ = -1;
 };
 
+// flock(2) taken again when a signal cut it short; 0 or -1 with errno as flock sets it.
+int FlockRetrying(int fd, int operation);
+
 } // namespace zr
