@@ -1,5 +1,6 @@
 #include "common/built_data_root.h"
 #include "common/build_dirs.h"
+#include "common/cache_lock.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -35,8 +36,10 @@ std::string BuiltDataRoot(const std::string& sets, bool shared) {
     const auto complete = [&] { return fs::exists(path / "data" / "vqaccdef.fdb"); };
     if (complete())
         return path.string();
+    const CacheBuildLock lock(cache, path.filename().string());
+    if (complete())
+        return path.string();
 
-    fs::create_directories(cache);
     QTemporaryDir work(QString::fromStdString((cache / "building-XXXXXX").string()));
     if (!work.isValid())
         throw std::runtime_error("no work folder for the data-root builder in " + cache.string());

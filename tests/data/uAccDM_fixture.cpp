@@ -1,5 +1,6 @@
 #include "uAccDM_fixture.h"
 #include "common/build_dirs.h"
+#include "common/cache_lock.h"
 #include "common/test_database.h"
 
 #include "platform/cp932.h"
@@ -76,7 +77,9 @@ std::string cachedTemplate(const std::string& file, const std::string& script) {
     const std::string path = cache + "/" + std::to_string(std::hash<std::string>{}(text)) + "-" + file;
     if (std::filesystem::exists(path))
         return path;
-    std::filesystem::create_directories(cache);
+    const test::CacheBuildLock lock(cache, std::filesystem::path(path).filename().string());
+    if (std::filesystem::exists(path))
+        return path;
     QTemporaryDir work(QString::fromStdString(cache + "/build-XXXXXX"));
     const std::string built = buildFromScript(work.path().toStdString(), file, script);
     std::error_code ec;

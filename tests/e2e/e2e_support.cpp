@@ -1,5 +1,6 @@
 #include "e2e/e2e_support.h"
 #include "common/build_dirs.h"
+#include "common/cache_lock.h"
 
 #include <xcb/xcb.h>
 
@@ -237,7 +238,9 @@ std::string cachedRoot(const QStringList& builderArgs) {
     const fs::path path = cache / ("e2e-root-" + std::to_string(std::hash<std::string>{}(key)));
     if (fs::exists(path / "built-at"))
         return path.string();
-    fs::create_directories(cache);
+    const test::CacheBuildLock lock(cache, path.filename().string());
+    if (fs::exists(path / "built-at"))
+        return path.string();
     QTemporaryDir work(QString::fromStdString((cache / "building-XXXXXX").string()));
     const std::string base = work.path().toStdString() + "/base";
     if (!work.isValid() || !buildDataRoot(base, builderArgs))
