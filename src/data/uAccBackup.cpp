@@ -173,15 +173,6 @@ int replaceLocalFile(const std::string& source, const std::string& target, const
     return 0;
 }
 
-// The operating system's error under an engine failure (the errno of a file it could not write).
-int osErrorOf(const fb::FbError& e) {
-    const ISC_STATUS* v = e.vector();
-    for (std::size_t i = 0; v && v[i] != isc_arg_end; i += v[i] == isc_arg_cstring ? 3 : 2)
-        if (v[i] == isc_arg_unix)
-            return static_cast<int>(v[i + 1]);
-    return 0;
-}
-
 constexpr int kBackupSpaceExhausted = 336331022;   // the backup's "free disk space exhausted"
 
 // The product's words for a backup that stopped at a full disk, before the engine's or the tool's own.
@@ -380,7 +371,7 @@ bool TDM::BackupFDB(std::int32_t Protocol, const std::string& ServerName, const 
         try {
             svc.backup(DatabaseFile, target, quietBackup(), {}, processEvents);
         } catch (const fb::FbError& e) {
-            if (osErrorOf(e) == ENOSPC || e.has(kBackupSpaceExhausted))
+            if (e.osError() == ENOSPC || e.has(kBackupSpaceExhausted))
                 throw diskFull(e.message());
             throw;
         }

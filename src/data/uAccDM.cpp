@@ -12,6 +12,7 @@
 #include "platform/text.h"
 
 #include <QMetaObject>
+#include <QWidget>
 
 #include <filesystem>
 

@@ -10,7 +10,8 @@
 
 #include <QPointer>
 #include <QTimer>
-#include <QWidget>
+
+class QWidget;
 
 #include <cstdint>
 #include <functional>

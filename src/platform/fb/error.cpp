@@ -3,6 +3,7 @@
 #include "platform/fb/detail.h"
 
 #include <deque>
+#include <type_traits>
 
 namespace zr::fb {
 
@@ -66,6 +67,8 @@ FbError::FbError(std::shared_ptr<const Data> data, int statusCode, int sqlCode, 
 {
 }
 
+static_assert(std::is_same_v<FbError::Status, ISC_STATUS>, "the status word of the client library changed");
+
 FbError::FbError(const ISC_STATUS* vector, std::string message)
     : FbError(copyVector(vector), 0, 0, std::move(message))
 {
@@ -93,6 +96,14 @@ FbError FbError::withCode(int statusCode, std::string detail)
 }
 
 const ISC_STATUS* FbError::vector() const { return data_->vector.data(); }
+
+int FbError::osError() const {
+    const ISC_STATUS* v = vector();
+    for (std::size_t i = 0; v && v[i] != isc_arg_end; i += v[i] == isc_arg_cstring ? 3 : 2)
+        if (v[i] == isc_arg_unix)
+            return static_cast<int>(v[i + 1]);
+    return 0;
+}
 
 std::vector<int> FbError::codes() const
 {

@@ -1,8 +1,7 @@
 #pragma once
 // The one error type of the Firebird layer: every failure the client library reports, and the few the
 // layer finds itself (unknown parameter or field, a value that cannot be read as asked), arrive as FbError.
-#include <ibase.h>
-
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -41,8 +40,12 @@ inline constexpr int validationErrors = 335740952;   // validation found damage 
 
 class FbError : public std::runtime_error {
 public:
+    // The client library's status word; spelled out so that this widely included header does not
+    // pull in the library's interface (error.cpp checks that they are the same type).
+    using Status = std::intptr_t;
+
     // From a status vector of the client library (copied, strings included).
-    FbError(const ISC_STATUS* vector, std::string message);
+    FbError(const Status* vector, std::string message);
     // A failure found by this layer itself: status code 0, SQL code 0, no vector.
     static FbError client(std::string message);
     // A failure reported under an engine status code by this layer (e.g. text CP932 cannot hold).
@@ -53,9 +56,10 @@ public:
     int statusCode() const { return statusCode_; }
     int sqlCode() const { return sqlCode_; }
     const std::string& message() const { return message_; }   // UTF-8, may hold line breaks
-    const ISC_STATUS* vector() const;                 // raw status vector, ends with isc_arg_end
+    const Status* vector() const;                     // raw status vector, ends with isc_arg_end
     std::vector<int> codes() const;                   // every status code of the vector, in order
     bool has(int statusCode) const;                   // the code occurs anywhere in the vector
+    int osError() const;                              // the system's errno under it (a file it could not write), or 0
 
     struct Data;   // the copied vector and its strings
 
