@@ -446,6 +446,24 @@ TEST_F(FileOperationBoxTest, BrowseByKind) {
     }
 }
 
+// As the operator saves: the place list has the focus, Down to the second place, F12.
+TEST_F(FileOperationBoxTest, DownAndF12ChooseTheNextPlace) {
+    seed("[DataBackFolder]\r\nHIST1=/backup/A\r\nHIST2=/backup/B\r\n");
+    TFileOperationBox box;
+    saveFields(box);
+    box.Setup(1);
+    const int r = execWith<TFileOperationBox>(box, [](TFileOperationBox& d) {
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ASSERT_EQ(d.focusWidget(), combo(d));
+        QTest::keyClick(combo(d), Qt::Key_Down);
+        pressKey(d, "F12");
+    });
+    EXPECT_EQ(r, mrOk);
+    EXPECT_EQ(box.ResultPath, "/backup/B");
+    EXPECT_EQ(history(), "[DataBackFolder]\r\nHIST1=/backup/B\r\nHIST2=/backup/A\r\n");
+}
+
 TEST_F(FileOperationBoxTest, F12AcceptsAndEscCancels) {
     for (const char* key : {"F12", "Esc"}) {
         SCOPED_TRACE(key);
