@@ -18,6 +18,7 @@
 #include "platform/service.h"
 #include "ui/FKeyBar.h"
 #include "ui/SDI.h"
+#include "ui/xPlButton.h"
 #include "ui/xKikanPanel.h"
 
 #include <QApplication>
@@ -42,6 +43,12 @@ public:
         setObjectName("ControlHost");
         setWindowTitle(QString::fromUtf8("コントロールの確認"));
         resize(560, 240);
+        // First in the tab order, so that the walk tabs into the first panel.
+        auto* f12 = new zr::TxPlButton(this);
+        f12->setObjectName("F12");
+        f12->CaptionA.SetCaption("F12:表示");
+        f12->setGeometry(440, 200, 110, 30);
+        f12->OnClick = [this](QObject*) { printPanels(); };
         auto* p16 = new zr::TxKikanPanel16(this);
         place(p16, "KikanPanel16", 10);
         auto* p12 = new zr::TxKikanPanel12(this);
@@ -53,7 +60,8 @@ public:
         place(p2, "KikanPanel2", 100);
         panels_ = {p16, p12, p4, p2};
 
-        Keys().On(zr::FKeyBar::F12, [this] { printPanels(); });
+        // The button takes the focus first, so that the control being left reports its change.
+        Keys().Press(zr::FKeyBar::F12, "F12", true);
         Keys().On(zr::FKeyBar::Esc, [this] { close(); });
         SetupKikanControls();
         InitOK = true;
