@@ -93,19 +93,9 @@ void TxKikanPanelBase::SetPanelColour(TColor Colour) {
     setPalette(pal);
 }
 
-void TxKikanPanelBase::SetBackColor(TColor Value) {
-    if (Value == back_)
-        return;
-    back_ = Value;
-    PaintCells();
-}
+void TxKikanPanelBase::SetBackColor(TColor Value) { SetPainted(back_, Value); }
 
-void TxKikanPanelBase::SetFontColor(TColor Value) {
-    if (Value == font_)
-        return;
-    font_ = Value;
-    PaintCells();
-}
+void TxKikanPanelBase::SetFontColor(TColor Value) { SetPainted(font_, Value); }
 
 void TxKikanPanelBase::SetKikanMove(bool Value) {
     if (Value == kikanMove_)
@@ -131,22 +121,22 @@ TPaintState TxKikanPanelBase::PaintState(int From, int To) const {
     return s;
 }
 
-void TxKikanPanelBase::PaintCells() {
-    const TPaintState s = PaintState(stno_, edno_);
+void TxKikanPanelBase::colourCells(const TPaintState& S) {
     for (int i = 0; i < ActiveCount(); ++i) {
-        const TColourPair c = CellColours(s, i);
+        const TColourPair c = CellColours(S, i);
         cells_[i]->SetColours(c.Back, c.Font);
     }
+}
+
+void TxKikanPanelBase::PaintCells() {
+    colourCells(PaintState(stno_, edno_));
     PaintDone();
 }
 
 void TxKikanPanelBase::RecolourRange() {
     TPaintState s = PaintState(std::min(anchor_, moving_), std::max(anchor_, moving_));
     s.PanelEnabled = true;
-    for (int i = 0; i < ActiveCount(); ++i) {
-        const TColourPair c = CellColours(s, i);
-        cells_[i]->SetColours(c.Back, c.Font);
-    }
+    colourCells(s);
     repaint();
 }
 
@@ -323,33 +313,13 @@ void TxKikanPanelBase::resizeEvent(QResizeEvent* event) {
 }
 
 // ---- closed months -----------------------------------------------------------------------------------
-void TxKikanPanelKakutei::SetKakuteiMode(bool Value) {
-    if (Value == kakuteiMode_)
-        return;
-    kakuteiMode_ = Value;
-    PaintCells();
-}
+void TxKikanPanelKakutei::SetKakuteiMode(bool Value) { SetPainted(kakuteiMode_, Value); }
 
-void TxKikanPanelKakutei::SetKakuteiMNo(int Value) {
-    if (Value == kakuteiMNo_)
-        return;
-    kakuteiMNo_ = Value;
-    PaintCells();
-}
+void TxKikanPanelKakutei::SetKakuteiMNo(int Value) { SetPainted(kakuteiMNo_, Value); }
 
-void TxKikanPanelKakutei::SetKakuteiBackColor(TColor Value) {
-    if (Value == kakuteiBack_)
-        return;
-    kakuteiBack_ = Value;
-    PaintCells();
-}
+void TxKikanPanelKakutei::SetKakuteiBackColor(TColor Value) { SetPainted(kakuteiBack_, Value); }
 
-void TxKikanPanelKakutei::SetKakuteiFontColor(TColor Value) {
-    if (Value == kakuteiFont_)
-        return;
-    kakuteiFont_ = Value;
-    PaintCells();
-}
+void TxKikanPanelKakutei::SetKakuteiFontColor(TColor Value) { SetPainted(kakuteiFont_, Value); }
 
 int TxKikanPanelKakutei::CellCode(int Index) const {
     return Index >= 0 && Index < static_cast<int>(codes_.size()) ? codes_[static_cast<std::size_t>(Index)] : -1;
@@ -386,12 +356,7 @@ void TxKikanPanel16::SetKikan(int ClosingDay, TDate Kisyu, TDate Kimatu, TDate K
     Apply(st);
 }
 
-void TxKikanPanel16::SetStno(int Value) {
-    if (Value == stno_)
-        return;
-    stno_ = Value;
-    PaintCells();
-}
+void TxKikanPanel16::SetStno(int Value) { SetPainted(stno_, Value); }
 
 void TxKikanPanel16::SetEdno(int Value) {
     if (Value == edno_)
@@ -400,12 +365,7 @@ void TxKikanPanel16::SetEdno(int Value) {
     PaintCells();
 }
 
-void TxKikanPanel16::SetDisabelColor(TColor Value) {
-    if (Value == disabled_)
-        return;
-    disabled_ = Value;
-    PaintCells();
-}
+void TxKikanPanel16::SetDisabelColor(TColor Value) { SetPainted(disabled_, Value); }
 
 void TxKikanPanel16::SetKESSAN(bool Value) {
     if (Value == kessan_)

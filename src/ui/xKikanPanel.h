@@ -116,6 +116,14 @@ protected:
     // The cells coloured from the anchor and the moving end while a selection is being made.
     void RecolourRange();
     void SetPanelColour(TColor Colour);
+    // A property whose change repaints the cells.
+    template <class T>
+    void SetPainted(T& Field, T Value) {
+        if (Field == Value)
+            return;
+        Field = Value;
+        PaintCells();
+    }
 
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -147,6 +155,7 @@ protected:
 
 private:
     void applySelection(const kikan::TSelection& S);
+    void colourCells(const kikan::TPaintState& S);
     bool entered_ = false;
 };
 
