@@ -93,16 +93,16 @@ void TxKikanPanelBase::SetPanelColour(TColor Colour) {
     setPalette(pal);
 }
 
-void TxKikanPanelBase::SetBackColor(TColor Value) { SetPainted(back_, Value); }
+void TxKikanPanelBase::setBackColor(TColor Value) { SetPainted(back_, Value); }
 
-void TxKikanPanelBase::SetFontColor(TColor Value) { SetPainted(font_, Value); }
+void TxKikanPanelBase::setFontColor(TColor Value) { SetPainted(font_, Value); }
 
-void TxKikanPanelBase::SetKikanMove(bool Value) {
+void TxKikanPanelBase::setKikanMove(bool Value) {
     if (Value == kikanMove_)
         return;
     kikanMove_ = Value;
     if (!Value)
-        SetEdno(stno_);
+        setEdno(stno_);
     PaintCells();
 }
 
@@ -313,13 +313,13 @@ void TxKikanPanelBase::resizeEvent(QResizeEvent* event) {
 }
 
 // ---- closed months -----------------------------------------------------------------------------------
-void TxKikanPanelKakutei::SetKakuteiMode(bool Value) { SetPainted(kakuteiMode_, Value); }
+void TxKikanPanelKakutei::setKakuteiMode(bool Value) { SetPainted(kakuteiMode_, Value); }
 
-void TxKikanPanelKakutei::SetKakuteiMNo(int Value) { SetPainted(kakuteiMNo_, Value); }
+void TxKikanPanelKakutei::setKakuteiMNo(int Value) { SetPainted(kakuteiMNo_, Value); }
 
-void TxKikanPanelKakutei::SetKakuteiBackColor(TColor Value) { SetPainted(kakuteiBack_, Value); }
+void TxKikanPanelKakutei::setKakuteiBackColor(TColor Value) { SetPainted(kakuteiBack_, Value); }
 
-void TxKikanPanelKakutei::SetKakuteiFontColor(TColor Value) { SetPainted(kakuteiFont_, Value); }
+void TxKikanPanelKakutei::setKakuteiFontColor(TColor Value) { SetPainted(kakuteiFont_, Value); }
 
 int TxKikanPanelKakutei::CellCode(int Index) const {
     return Index >= 0 && Index < static_cast<int>(codes_.size()) ? codes_[static_cast<std::size_t>(Index)] : -1;
@@ -356,18 +356,18 @@ void TxKikanPanel16::SetKikan(int ClosingDay, TDate Kisyu, TDate Kimatu, TDate K
     Apply(st);
 }
 
-void TxKikanPanel16::SetStno(int Value) { SetPainted(stno_, Value); }
+void TxKikanPanel16::setStno(int Value) { SetPainted(stno_, Value); }
 
-void TxKikanPanel16::SetEdno(int Value) {
+void TxKikanPanel16::setEdno(int Value) {
     if (Value == edno_)
         return;
     edno_ = std::min(Value, lastNo_);
     PaintCells();
 }
 
-void TxKikanPanel16::SetDisabelColor(TColor Value) { SetPainted(disabled_, Value); }
+void TxKikanPanel16::setDisabelColor(TColor Value) { SetPainted(disabled_, Value); }
 
-void TxKikanPanel16::SetKESSAN(bool Value) {
+void TxKikanPanel16::setKESSAN(bool Value) {
     if (Value == kessan_)
         return;
     kessan_ = Value;
@@ -415,14 +415,14 @@ void TxKikanPanel12::normalise() {
     PaintCells();
 }
 
-void TxKikanPanel12::SetStno(int Value) {
+void TxKikanPanel12::setStno(int Value) {
     if (Value == stno_)
         return;
     stno_ = Value;
     normalise();
 }
 
-void TxKikanPanel12::SetEdno(int Value) {
+void TxKikanPanel12::setEdno(int Value) {
     if (Value == edno_)
         return;
     edno_ = Value;
@@ -458,17 +458,17 @@ TPaintState TxKikanPanel4::PaintState(int From, int To) const {
     return s;
 }
 
-void TxKikanPanel4::SetStno(int Value) {
+void TxKikanPanel4::setStno(int Value) {
     stno_ = Value;
     PaintCells();
 }
 
-void TxKikanPanel4::SetEdno(int Value) {
+void TxKikanPanel4::setEdno(int Value) {
     edno_ = Value;
     PaintCells();
 }
 
-void TxKikanPanel4::SetBtnCnt(int Value) {
+void TxKikanPanel4::setBtnCnt(int Value) {
     if (Value == btnCnt_ || (Value != 2 && Value != 4))
         return;
     const std::vector<TCellState> buttons = Buttons4(Value);
