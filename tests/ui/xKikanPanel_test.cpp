@@ -544,7 +544,11 @@ TEST(KikanSetup, SetsTheNamedPanelsFromTheOpenDataSet) {
 
 TEST(KikanSetup, PassesOverMissingPanelsAndOtherClasses) {
     TBSDI empty;
-    SetupKikanPanels(empty, kFourth);  // nothing to find, nothing changes
+    auto* edit = new QLineEdit("x", &empty);
+    const qsizetype children = empty.findChildren<QObject*>().size();
+    SetupKikanPanels(empty, kFourth);
+    EXPECT_EQ(empty.findChildren<QObject*>().size(), children) << "nothing to find, nothing made";
+    EXPECT_EQ(edit->text(), "x");
 
     TBSDI form;
     auto* label = new QLabel("x", &form);
