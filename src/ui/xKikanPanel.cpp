@@ -336,17 +336,21 @@ int TxKikanPanelKakutei::MonthNoOf(int Index) const {
     return Index >= 0 && Index < static_cast<int>(codes_.size()) ? codes_[static_cast<std::size_t>(Index)] : Index;
 }
 
-// ---- 16 cells ----------------------------------------------------------------------------------------
-TxKikanPanel16::TxKikanPanel16(QWidget* parent) : TxKikanPanelKakutei(kCells16, parent) {
+void TxKikanPanelKakutei::StartWithThisYear(int Edno, int Last) {
     resize(242, 22);
     stno_ = 1;
-    edno_ = 16;
-    lastNo_ = 16;
+    edno_ = Edno;
+    lastNo_ = Last;
     first_ = 0;
-    last_ = 16;
-    codes_.assign(kCells16, -1);
+    last_ = Last;
+    codes_.assign(cells_.size(), -1);
     const TPeriod year = CalendarYear(date::yearOf(date::today()));
     SetKikan(year.ClosingDay, year.Start, year.End, year.Entry);
+}
+
+// ---- 16 cells ----------------------------------------------------------------------------------------
+TxKikanPanel16::TxKikanPanel16(QWidget* parent) : TxKikanPanelKakutei(kCells16, parent) {
+    StartWithThisYear(16, 16);
 }
 
 void TxKikanPanel16::SetKikan(int ClosingDay, TDate Kisyu, TDate Kimatu, TDate Kaisi) {
@@ -390,14 +394,7 @@ void TxKikanPanel16::setKESSAN(bool Value) {
 
 // ---- 12 cells ----------------------------------------------------------------------------------------
 TxKikanPanel12::TxKikanPanel12(QWidget* parent) : TxKikanPanelKakutei(kCells12, parent) {
-    resize(242, 22);
-    stno_ = 1;
-    edno_ = 11;
-    first_ = 0;
-    last_ = 11;
-    codes_.assign(kCells12, -1);
-    const TPeriod year = CalendarYear(date::yearOf(date::today()));
-    SetKikan(year.ClosingDay, year.Start, year.End, year.Entry);
+    StartWithThisYear(11, 11);
 }
 
 void TxKikanPanel12::SetKikan(int ClosingDay, TDate Kisyu, TDate Kimatu, TDate Kaisi) {

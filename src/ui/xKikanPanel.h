@@ -180,6 +180,8 @@ public:
 
 protected:
     using TxKikanPanelBase::TxKikanPanelBase;
+    // The constructor's values, then the current calendar year with month-end closing.
+    void StartWithThisYear(int Edno, int Last);
     void ApplyCodes(const kikan::TKikanState& State);
     // The cell code of Index when it is a cell, else Index itself.
     int MonthNoOf(int Index) const;
