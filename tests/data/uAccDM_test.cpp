@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QProcess>
+#include <QWidget>
 #include <QTimer>
 
 #include <regex>
