@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGuiApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -139,7 +138,11 @@ TEST(TInputDlgBox, EachKindShowsItsInputAndReturnsItsValue) {
          [](const TInputDlgBox& b) { EXPECT_EQ(b.ValueText, "-125"); }},
         {"date pair",
          [](TInputDlgBox& b) { b.InputKind = 4; b.Date1 = 45383; b.Date2 = 45747; },
-         [](TInputDlgBox& b) { b.txtHizuke2()->setDate(QDate(2025, 3, 30)); },
+         [](TInputDlgBox& b) {
+             QLineEdit* day = b.txtHizuke2()->Field(2);
+             day->selectAll();
+             QTest::keyClicks(day, "30");
+         },
          [](const TInputDlgBox& b) {
              EXPECT_EQ(b.Date1, 45383); // 2024/04/01
              EXPECT_EQ(b.Date2, 45746);
