@@ -19,6 +19,7 @@
 #include "platform/uiservice_journal.h"
 #include "print/QuillmarPrint.h"
 #include "ui/FormsUiService.h"
+#include "ui/KikanSetup.h"
 #include "ui/SDIDatabase.h"
 #include "ui/z5HtmlHelp.h"
 
@@ -54,10 +55,11 @@ void InstallServices() {
     // The one data communication factory of the wizard and the selection dialogs.
     InstallDataTusin();
 
-    // Framework forms: the information re-read on first show and the browser. The period panels have no
-    // provider in this program (IKikanSetup stays empty), and the forms keep their sizes and history
-    // through the data module's connections (no TBSDIDatabase of another store).
+    // Framework forms: the information re-read on first show, the period panels set up from the open
+    // data set, and the browser. The forms keep their sizes and history through the data module's
+    // connections (no TBSDIDatabase of another store).
     Service<IAccInfoReader>::install(std::make_unique<DataModuleAccInfoReader>());
+    Service<IKikanSetup>::install(std::make_unique<TKikanSetup>());
     Service<IHyperlinkNavigator>::install(std::make_unique<TDesktopNavigator>());
 
     // The selection dialog's companions: the real update check, data-set information and data places

@@ -1,0 +1,528 @@
+#include "ui/xKikanPanel.h"
+
+#include "platform/system_colors.h"
+#include "ui/xKeyStyle.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace zr {
+
+using namespace kikan;
+
+// ---- cell ------------------------------------------------------------------------------------------
+TKikanCell::TKikanCell(TxKikanPanelBase* panel, int index) : QWidget(panel), Tag(index), panel_(panel) {
+    setObjectName(QStringLiteral("No%1").arg(index + 1));
+    setProperty("Tag", index);
+    // A press on a disabled cell stays with it, as on a disabled window.
+    setAttribute(Qt::WA_NoMousePropagation);
+    setGeometry(4 + 18 * index, 4, 18, 18);
+}
+
+void TKikanCell::SetCaption(const std::string& caption) {
+    if (caption == caption_)
+        return;
+    caption_ = caption;
+    update();
+}
+
+void TKikanCell::SetColours(TColor back, TColor font) {
+    if (back == back_ && font == font_)
+        return;
+    back_ = back;
+    font_ = font;
+    update();
+}
+
+void TKikanCell::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), ColorToQColor(back_, palette()));
+    p.setPen(ColorToQColor(font_, palette()));
+    p.drawText(rect(), Qt::AlignCenter, QString::fromStdString(caption_));
+}
+
+void TKikanCell::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    panel_->CellMouseDown(this, event->button(), event->modifiers(), at.x(), at.y());
+}
+
+void TKikanCell::mouseMoveEvent(QMouseEvent* event) {
+    if (!MoveAttached)
+        return;
+    const QPoint at = event->position().toPoint();
+    panel_->CellMouseMove(this, event->modifiers(), at.x(), at.y());
+}
+
+void TKikanCell::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    panel_->CellMouseUp(this, event->button(), event->modifiers(), at.x(), at.y());
+}
+
+void TKikanCell::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click is a press as well.
+    mousePressEvent(event);
+    panel_->CellDblClick(this);
+}
+
+// ---- the common panel --------------------------------------------------------------------------------
+TxKikanPanelBase::TxKikanPanelBase(int Cells, QWidget* parent) : QFrame(parent) {
+    // Both bevels lowered.
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(2);
+    setFocusPolicy(Qt::TabFocus);
+    setAutoFillBackground(true);
+    SetPanelColour(clBtnFace);
+    for (int i = 0; i < Cells; ++i)
+        cells_.push_back(new TKikanCell(this, i));
+}
+
+TxKikanPanelBase::~TxKikanPanelBase() = default;
+
+TKikanCell* TxKikanPanelBase::Cell(int Index) const {
+    return Index >= 0 && Index < CellCount() ? cells_[static_cast<std::size_t>(Index)] : nullptr;
+}
+
+void TxKikanPanelBase::SetPanelColour(TColor Colour) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ColorToQColor(Colour, QApplication::palette()));
+    setPalette(pal);
+}
+
+void TxKikanPanelBase::SetBackColor(TColor Value) {
+    if (Value == back_)
+        return;
+    back_ = Value;
+    PaintCells();
+}
+
+void TxKikanPanelBase::SetFontColor(TColor Value) {
+    if (Value == font_)
+        return;
+    font_ = Value;
+    PaintCells();
+}
+
+void TxKikanPanelBase::SetKikanMove(bool Value) {
+    if (Value == kikanMove_)
+        return;
+    kikanMove_ = Value;
+    if (!Value)
+        SetEdno(stno_);
+    PaintCells();
+}
+
+TPaintState TxKikanPanelBase::PaintState(int From, int To) const {
+    TPaintState s;
+    s.PanelEnabled = isEnabled();
+    s.From = From;
+    s.To = To;
+    s.KakuteiMode = kakuteiMode_;
+    s.KakuteiMNo = kakuteiMNo_;
+    s.Back = back_;
+    s.Font = font_;
+    s.Disabled = disabled_;
+    s.KakuteiBack = kakuteiBack_;
+    s.KakuteiFont = kakuteiFont_;
+    return s;
+}
+
+void TxKikanPanelBase::PaintCells() {
+    const TPaintState s = PaintState(stno_, edno_);
+    for (int i = 0; i < ActiveCount(); ++i) {
+        const TColourPair c = CellColours(s, i);
+        cells_[i]->SetColours(c.Back, c.Font);
+    }
+    PaintDone();
+}
+
+void TxKikanPanelBase::RecolourRange() {
+    TPaintState s = PaintState(std::min(anchor_, moving_), std::max(anchor_, moving_));
+    s.PanelEnabled = true;
+    for (int i = 0; i < ActiveCount(); ++i) {
+        const TColourPair c = CellColours(s, i);
+        cells_[i]->SetColours(c.Back, c.Font);
+    }
+    repaint();
+}
+
+void TxKikanPanelBase::ArrangeCells() {
+    boxes_ = kikan::ArrangeCells(ActiveCount(), width(), height());
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        const TCellBox& b = boxes_[i];
+        cells_[i]->setGeometry(b.X, b.Y, b.Width, b.Height);
+    }
+    if (!boxes_.empty()) {
+        cellWidth_ = boxes_.back().Width;
+        cellHeight_ = boxes_.back().Height;
+    }
+    PaintCells();
+}
+
+void TxKikanPanelBase::Apply(const TKikanState& State) {
+    for (int i = 0; i < State.Beeps; ++i)
+        QApplication::beep();
+    for (std::size_t i = 0; i < State.Cells.size() && i < cells_.size(); ++i) {
+        const TCellState& c = State.Cells[i];
+        TKikanCell* cell = cells_[i];
+        cell->SetCaption(c.Caption);
+        cell->SetColours(c.Back, c.Font);
+        cell->setEnabled(c.Enabled);
+        cell->setVisible(c.Visible);
+    }
+    first_ = State.FirstSelectable;
+    last_ = State.LastSelectable;
+    stno_ = State.Stno;
+    edno_ = State.Edno;
+    anchor_ = stno_;
+    moving_ = edno_;
+    ArrangeCells();
+    // The colours show at once; no input is handled here.
+    repaint();
+}
+
+void TxKikanPanelBase::applySelection(const TSelection& S) {
+    anchor_ = S.Anchor;
+    moving_ = S.Moving;
+    if (S.Recolour)
+        RecolourRange();
+    stno_ = S.Stno;
+    edno_ = S.Edno;
+}
+
+// ---- mouse -----------------------------------------------------------------------------------------
+void TxKikanPanelBase::CellDblClick(QWidget*) { emit dblClick(); }
+
+void TxKikanPanelBase::CellMouseDown(QWidget* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                                     int Y) {
+    auto* cell = qobject_cast<TKikanCell*>(Sender);
+    if (Button == Qt::LeftButton && cell) {
+        setFocus(Qt::MouseFocusReason);
+        if (cell->Tag > last_) {
+            anchor_ = stno_;
+            moving_ = edno_;
+        } else {
+            anchor_ = moving_ = cell->Tag;
+            selecting_ = true;
+            RecolourRange();
+        }
+    }
+    emit mouseDown(Button, Shift, X, Y);
+}
+
+void TxKikanPanelBase::CellMouseMove(QWidget*, Qt::KeyboardModifiers, int X, int Y) {
+    if (!kikanMove_ || !selecting_)
+        return;
+    const int at = HitCell(boxes_, anchor_, X, Y);
+    if (at >= 0 && at < ActiveCount() && cells_[at]->isEnabled())
+        moving_ = at;
+    RecolourRange();
+}
+
+void TxKikanPanelBase::CellMouseUp(QWidget*, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
+    if (Button != Qt::LeftButton)
+        return;
+    selecting_ = false;
+    stno_ = std::min(anchor_, moving_);
+    edno_ = std::max(anchor_, moving_);
+    PaintCells();
+    emit mouseUp(Button, Shift, X, Y);
+}
+
+// ---- keys and focus ----------------------------------------------------------------------------------
+void TxKikanPanelBase::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        // The arrows stay with the strip instead of moving the dialog's focus.
+        KBDMOUSE = true;
+        const TSelection now{anchor_, moving_, stno_, edno_, false};
+        applySelection(ArrowKey(now, event->key() == Qt::Key_Right, mods == Qt::ShiftModifier, kikanMove_, KeyBounds()));
+        event->accept();
+        return;
+    }
+    case Qt::Key_Up:
+        event->accept();
+        MoveFocus(this, false);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        KBDMOUSE = false;
+        event->accept();
+        emit mouseUp(Qt::LeftButton, Qt::NoModifier, 0, 0);
+        MoveFocus(this, true);
+        return;
+    default: QFrame::keyPressEvent(event);
+    }
+}
+
+void TxKikanPanelBase::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Shift && !event->isAutoRepeat()) {
+        const TSelection s = Settle({anchor_, moving_, stno_, edno_, false});
+        stno_ = s.Stno;
+        edno_ = s.Edno;
+        PaintCells();
+    }
+    QFrame::keyReleaseEvent(event);
+}
+
+void TxKikanPanelBase::focusInEvent(QFocusEvent* event) {
+    QFrame::focusInEvent(event);
+    // The window coming back to the front gives the focus back; that is no entering.
+    if (entered_)
+        return;
+    entered_ = true;
+    KBDMOUSE = false;
+    SetPanelColour(clGray);
+    for (TKikanCell* cell : cells_)
+        cell->MoveAttached = cell->isEnabled();
+}
+
+void TxKikanPanelBase::focusOutEvent(QFocusEvent* event) {
+    QFrame::focusOutEvent(event);
+    // Another window taking the keyboard leaves this one's focus where it is.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    entered_ = false;
+    SetPanelColour(clBtnFace);
+    for (TKikanCell* cell : cells_)
+        cell->MoveAttached = false;
+    if (KBDMOUSE) {
+        emit mouseUp(Qt::LeftButton, Qt::NoModifier, 0, 0);
+        KBDMOUSE = false;
+    }
+}
+
+void TxKikanPanelBase::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange) {
+        PaintCells();
+        update();
+    } else if (event->type() == QEvent::FontChange) {
+        for (TKikanCell* cell : cells_)
+            cell->setFont(font());
+        PaintCells();
+    }
+    QFrame::changeEvent(event);
+}
+
+void TxKikanPanelBase::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    const int snapped = SnapWidth(ActiveCount(), width());
+    if (snapped != width() && snapped > 0) {
+        // The snapped size comes back as a size change of its own and is laid out there.
+        resize(snapped, height());
+        if (isVisible())
+            return;
+    }
+    ArrangeCells();
+}
+
+// ---- closed months -----------------------------------------------------------------------------------
+void TxKikanPanelKakutei::SetKakuteiMode(bool Value) {
+    if (Value == kakuteiMode_)
+        return;
+    kakuteiMode_ = Value;
+    PaintCells();
+}
+
+void TxKikanPanelKakutei::SetKakuteiMNo(int Value) {
+    if (Value == kakuteiMNo_)
+        return;
+    kakuteiMNo_ = Value;
+    PaintCells();
+}
+
+void TxKikanPanelKakutei::SetKakuteiBackColor(TColor Value) {
+    if (Value == kakuteiBack_)
+        return;
+    kakuteiBack_ = Value;
+    PaintCells();
+}
+
+void TxKikanPanelKakutei::SetKakuteiFontColor(TColor Value) {
+    if (Value == kakuteiFont_)
+        return;
+    kakuteiFont_ = Value;
+    PaintCells();
+}
+
+int TxKikanPanelKakutei::CellCode(int Index) const {
+    return Index >= 0 && Index < static_cast<int>(codes_.size()) ? codes_[static_cast<std::size_t>(Index)] : -1;
+}
+
+void TxKikanPanelKakutei::ApplyCodes(const TKikanState& State) {
+    codes_.clear();
+    for (const TCellState& c : State.Cells)
+        codes_.push_back(c.Code);
+    lastNo_ = State.LastNo;
+}
+
+int TxKikanPanelKakutei::MonthNoOf(int Index) const {
+    return Index >= 0 && Index < static_cast<int>(codes_.size()) ? codes_[static_cast<std::size_t>(Index)] : Index;
+}
+
+// ---- 16 cells ----------------------------------------------------------------------------------------
+TxKikanPanel16::TxKikanPanel16(QWidget* parent) : TxKikanPanelKakutei(kCells16, parent) {
+    resize(242, 22);
+    stno_ = 1;
+    edno_ = 16;
+    lastNo_ = 16;
+    first_ = 0;
+    last_ = 16;
+    codes_.assign(kCells16, -1);
+    const TPeriod year = CalendarYear(date::yearOf(date::today()));
+    SetKikan(year.ClosingDay, year.Start, year.End, year.Entry);
+}
+
+void TxKikanPanel16::SetKikan(int ClosingDay, TDate Kisyu, TDate Kimatu, TDate Kaisi) {
+    period_ = {ClosingDay, Kisyu, Kimatu, Kaisi};
+    const TKikanState st = SetKikan16(period_, kikanMove_, kessan_, {back_, font_});
+    ApplyCodes(st);
+    Apply(st);
+}
+
+void TxKikanPanel16::SetStno(int Value) {
+    if (Value == stno_)
+        return;
+    stno_ = Value;
+    PaintCells();
+}
+
+void TxKikanPanel16::SetEdno(int Value) {
+    if (Value == edno_)
+        return;
+    edno_ = std::min(Value, lastNo_);
+    PaintCells();
+}
+
+void TxKikanPanel16::SetDisabelColor(TColor Value) {
+    if (Value == disabled_)
+        return;
+    disabled_ = Value;
+    PaintCells();
+}
+
+void TxKikanPanel16::SetKESSAN(bool Value) {
+    if (Value == kessan_)
+        return;
+    kessan_ = Value;
+    if (!Value) {
+        if (TKikanCell* cell = Cell(last_)) {
+            cell->setEnabled(false);
+            cell->SetCaption("");
+            cell->SetColours(clBtnFace, clWindowText);
+        }
+        --last_;
+    } else {
+        // The settlement cell is the last cell of the strip at most.
+        last_ = std::min(last_ + 1, kSettlementCell);
+        if (TKikanCell* cell = Cell(last_)) {
+            cell->setEnabled(true);
+            cell->SetCaption("決");
+        }
+    }
+}
+
+// ---- 12 cells ----------------------------------------------------------------------------------------
+TxKikanPanel12::TxKikanPanel12(QWidget* parent) : TxKikanPanelKakutei(kCells12, parent) {
+    resize(242, 22);
+    stno_ = 1;
+    edno_ = 11;
+    first_ = 0;
+    last_ = 11;
+    codes_.assign(kCells12, -1);
+    const TPeriod year = CalendarYear(date::yearOf(date::today()));
+    SetKikan(year.ClosingDay, year.Start, year.End, year.Entry);
+}
+
+void TxKikanPanel12::SetKikan(int ClosingDay, TDate Kisyu, TDate Kimatu, TDate Kaisi) {
+    period_ = {ClosingDay, Kisyu, Kimatu, Kaisi};
+    const TKikanState st = SetKikan12(period_, kikanMove_, {back_, font_});
+    ApplyCodes(st);
+    Apply(st);
+}
+
+void TxKikanPanel12::normalise() {
+    const int a = std::clamp(stno_, 0, std::max(last_, 0));
+    const int b = std::clamp(edno_, 0, std::max(last_, 0));
+    stno_ = anchor_ = std::min(a, b);
+    edno_ = moving_ = std::max(a, b);
+    PaintCells();
+}
+
+void TxKikanPanel12::SetStno(int Value) {
+    if (Value == stno_)
+        return;
+    stno_ = Value;
+    normalise();
+}
+
+void TxKikanPanel12::SetEdno(int Value) {
+    if (Value == edno_)
+        return;
+    edno_ = Value;
+    normalise();
+}
+
+// ---- 4 buttons ---------------------------------------------------------------------------------------
+TxKikanPanel4::TxKikanPanel4(QWidget* parent) : TxKikanPanelBase(kCells4, parent) {
+    resize(80, 22);
+    stno_ = 0;
+    edno_ = 3;
+    first_ = 0;
+    last_ = 3;
+    anchor_ = 0;
+    moving_ = 3;
+    const std::vector<TCellState> captions = Buttons4(4);
+    for (int i = 0; i < kCells4; ++i)
+        cells_[i]->SetCaption(captions[i].Caption);
+}
+
+void TxKikanPanel4::SetKikan(int ClosingDay, TDate Kisyu, TDate Kimatu, TDate Kaisi) {
+    period_ = {ClosingDay, Kisyu, Kimatu, Kaisi};
+    std::vector<TCellState> now;
+    for (TKikanCell* cell : cells_)
+        now.push_back({cell->Caption(), -1, cell->isEnabled(), cell->isVisibleTo(this), cell->BackColor(),
+                       cell->FontColor()});
+    Apply(SetKikan4(period_, btnCnt_, kikanMove_, std::move(now), {back_, font_}));
+}
+
+TPaintState TxKikanPanel4::PaintState(int From, int To) const {
+    TPaintState s = TxKikanPanelBase::PaintState(From, To);
+    s.KakuteiMode = false;
+    return s;
+}
+
+void TxKikanPanel4::SetStno(int Value) {
+    stno_ = Value;
+    PaintCells();
+}
+
+void TxKikanPanel4::SetEdno(int Value) {
+    edno_ = Value;
+    PaintCells();
+}
+
+void TxKikanPanel4::SetBtnCnt(int Value) {
+    if (Value == btnCnt_ || (Value != 2 && Value != 4))
+        return;
+    const std::vector<TCellState> buttons = Buttons4(Value);
+    for (int i = 0; i < kCells4; ++i) {
+        cells_[i]->SetCaption(buttons[i].Caption);
+        cells_[i]->setVisible(buttons[i].Visible);
+    }
+    stno_ = 0;
+    edno_ = Value - 1;
+    last_ = Value - 1;
+    // The keys stop at the first button, not the last.
+    first_ = 0;
+    btnCnt_ = Value;
+    ArrangeCells();
+}
+
+} // namespace zr

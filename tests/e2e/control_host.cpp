@@ -1,0 +1,150 @@
+// zarumi_test_control_host: a test-only host for the framework's controls in a real window. It runs the
+// program's own start-up and login, opens the data set whose folder is its one argument, and shows one
+// framework form that holds the controls under test, set up by the form's own creation. Keys only:
+//   F12  prints one line per period panel, "<name> Stno=<s> Edno=<e> LastNo=<l>"
+//   Esc  closes the form and ends the host
+// Each mouseUp of a panel prints "<name> mouseUp". Users never get this program.
+#include "app/AppEntry.h"
+#include "app/AppMain.h"
+#include "app/AppStartup.h"
+#include "app/CompositionRoot.h"
+#include "app/ExportWizardForm.h"
+#include "app/WizardServices.h"
+#include "data/uAccDM.h"
+#include "data/uAccRecord.h"
+#include "platform/desktop_setup.h"
+#include "platform/fb/environment.h"
+#include "platform/paths.h"
+#include "platform/service.h"
+#include "ui/FKeyBar.h"
+#include "ui/SDI.h"
+#include "ui/xPlButton.h"
+#include "ui/xKikanPanel.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+void say(const std::string& line) {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// One framework form with the controls under test, in tab order.
+class TControlHostForm : public zr::TBSDI {
+public:
+    TControlHostForm() : TBSDI(nullptr, zr::bsDialog) {
+        setObjectName("ControlHost");
+        setWindowTitle(QString::fromUtf8("コントロールの確認"));
+        resize(560, 240);
+        // First in the tab order, so that the walk tabs into the first panel.
+        auto* f12 = new zr::TxPlButton(this);
+        f12->setObjectName("F12");
+        f12->CaptionA.SetCaption("F12:表示");
+        f12->setGeometry(440, 200, 110, 30);
+        f12->OnClick = [this](QObject*) { printPanels(); };
+        auto* p16 = new zr::TxKikanPanel16(this);
+        place(p16, "KikanPanel16", 10);
+        auto* p12 = new zr::TxKikanPanel12(this);
+        place(p12, "KikanPanel12", 40);
+        auto* p4 = new zr::TxKikanPanel4(this);
+        place(p4, "KikanPanel4", 70);
+        auto* p2 = new zr::TxKikanPanel4(this);
+        p2->SetBtnCnt(2);
+        place(p2, "KikanPanel2", 100);
+        panels_ = {p16, p12, p4, p2};
+
+        // The button takes the focus first, so that the control being left reports its change.
+        Keys().Press(zr::FKeyBar::F12, "F12", true);
+        Keys().On(zr::FKeyBar::Esc, [this] { close(); });
+        SetupKikanControls();
+        InitOK = true;
+    }
+
+    // Strip positions the walk reads the screen at.
+    static constexpr int kLeft = 10;
+
+private:
+    void place(zr::TxKikanPanelBase* panel, const char* name, int top) {
+        panel->setObjectName(name);
+        panel->move(kLeft, top);
+        connect(panel, &zr::TxKikanPanelBase::mouseUp, this, [name] { say(std::string(name) + " mouseUp"); });
+    }
+
+    void printPanels() {
+        for (zr::TxKikanPanelBase* p : panels_) {
+            int lastNo = p->LastSelectable();
+            if (auto* p16 = qobject_cast<zr::TxKikanPanel16*>(p))
+                lastNo = p16->LastNo();
+            else if (auto* p12 = qobject_cast<zr::TxKikanPanel12*>(p))
+                lastNo = p12->LastNo();
+            say(p->objectName().toStdString() + " Stno=" + std::to_string(p->Stno()) +
+                " Edno=" + std::to_string(p->Edno()) + " LastNo=" + std::to_string(lastNo));
+        }
+    }
+
+    std::vector<zr::TxKikanPanelBase*> panels_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("使い方: zarumi_test_control_host <データフォルダ>\n", stderr);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    zr::app::EnsureRuntimeFolder();
+    QApplication app(argc, argv);
+    zr::fb::configureEnvironment(zr::app::FirebirdRootFor(QCoreApplication::applicationDirPath().toStdString()));
+
+    zr::app::InstallServices();
+    zr::app::RegisterPluginForms();
+    zr::InstallFontSubstitutions();
+    zr::LoadQtTranslations();
+
+    // The program's start-up: its main form (never shown here) and the initialisation step.
+    const std::string exeFile = zr::paths::programDir() + "/zarumi_rendo";
+    std::unique_ptr<zr::TForm1> main;
+    try {
+        main = std::make_unique<zr::TForm1>(std::vector<std::string>{}, exeFile);
+    } catch (const zr::app::TStartupHalt& halt) {
+        return halt.ExitCode;
+    }
+    if (!main->InitApplication())
+        return 2;
+
+    // The login of the main form's first show.
+    int rc = 0;
+    zr::DM->RecoverRestores();
+    if (!zr::Service<zr::ILogonDialog>::get().Run() || !zr::DM->fnGetSysDef()) {
+        rc = 1;
+    } else {
+        zr::DM->LoadGengoArray();
+        if (!zr::DM->fnAccDatConnected(zr::SysDef.HostName, folder, 1) || !zr::DM->fnGetAccInfo()) {
+            say("data set not opened: " + folder);
+            rc = 2;
+        } else {
+            {
+                auto* form = new TControlHostForm;
+                form->ManualFree = true;
+                form->show();
+                QObject::connect(form, &QDialog::finished, &app, &QCoreApplication::quit);
+                QApplication::exec();
+                delete form;
+            }
+            zr::DM->AccDatDisconnect(folder, 1, 0);
+        }
+        zr::DM->DeleteLogonInfo();
+    }
+    delete zr::DM;
+    zr::DM = nullptr;
+    main.reset();
+    return rc;
+}
