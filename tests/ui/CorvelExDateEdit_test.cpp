@@ -1,10 +1,15 @@
 #include "ui/CorvelExDateEdit.h"
 
 #include "common/one_box.h"
+#include "data/uAccDateCmp.h"
+#include "data/uAccRecord.h"
 #include "platform/service.h"
 #include "platform/system_colors.h"
 #include "platform/uiservice_double.h"
+#include "ui/KikanSetup.h"
+#include "ui/SDI.h"
 #include "ui/SilentAbort.h"
+#include "ui/xPlButton.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -12,6 +17,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <limits>
@@ -378,4 +384,54 @@ TEST(SetupExDateEdits, EveryEraDateEditOfAFormTakesTheEraSettingAndTheTable) {
             EXPECT_EQ(e->EraBox()->isHidden(), !wareki);
         }
     }
+}
+
+TEST(SetupExDateEdits, TheFormsSetUpGivesEveryEraDateEditTheOperatorsEraDisplayAndTheSystemsTable) {
+    // A system era table of its own, so that the edits show it was this one they loaded.
+    const TSystemDef savedSysDef = SysDef;
+    const TGengoArray savedTable = uAccDateCmp::GengoArray;
+    uAccDateCmp::GengoArray = ExPlatformEras();
+    uAccDateCmp::GengoArray.insert(uAccDateCmp::GengoArray.begin(), {"新元", "N", date::encode(2030, 1, 1), 2030});
+    {
+        ScopedService<IKikanSetup> setup(std::make_unique<TKikanSetup>());
+        for (int wareki : {1, 0}) {
+            SCOPED_TRACE(wareki);
+            SysDef.WarekiDisp = wareki;
+            TBSDI form(nullptr, bsDialog);
+            auto* a = new TCorvelExDateEdit(&form);
+            auto* b = new TCorvelExDateEdit(new QWidget(&form));
+            form.SetupKikanControls();
+            for (TCorvelExDateEdit* e : {a, b}) {
+                EXPECT_EQ(e->EditGengo(), wareki == 1);
+                EXPECT_EQ(e->Gengo(), wareki ? rsWareki : rsSeireki);
+                EXPECT_EQ(e->ShownEras().size(), 6u);
+                EXPECT_EQ(e->EraBox()->itemText(wareki ? 0 : 1), QStringLiteral("新元"));
+            }
+        }
+    }
+    uAccDateCmp::GengoArray = savedTable;
+    SysDef = savedSysDef;
+}
+
+TEST(SilentAbort, AButtonWhoseHandlerAbortsLeavesTheDialogOpenWithoutAResult) {
+    TBSDI form(nullptr, bsDialog);
+    auto* ok = new TxPlButton(&form);
+    ok->ModalResult = mrOk;
+    int runs = 0;
+    ok->OnClick = [&runs](QObject*) {
+        ++runs;
+        throw ESilentAbort();
+    };
+    form.F12Button = ok;
+    form.InitOK = true;
+    QTimer::singleShot(0, &form, [&] {
+        ok->Click();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.ModalResult, mrNone);
+        QTest::keyClick(&form, Qt::Key_F12);
+        EXPECT_TRUE(form.isVisible());
+        form.done(mrCancel);
+    });
+    EXPECT_EQ(form.exec(), mrCancel);
+    EXPECT_EQ(runs, 2);
 }
