@@ -1,14 +1,8 @@
 // The era date edits in a real window, driven by keys only: the control host logs in with the era
 // display on, and its form's creation gives both of its era date edits the era entry and the system's
 // era table.
-#include "common/build_dirs.h"
+#include "e2e/control_host_run.h"
 #include "e2e/e2e_screen.h"
-#include "e2e/e2e_support.h"
-#include "platform/test_support.h"
-
-#include <gtest/gtest.h>
-
-#include <QProcess>
 
 #include <algorithm>
 #include <chrono>
@@ -18,34 +12,16 @@
 namespace zr::e2e {
 namespace {
 
-class EraDateE2E : public ::testing::Test {
+class EraDateE2E : public ControlHostTest {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(display().empty());
-        const std::string& base = builtRootOnce("eradate", {"--sets", "corp12"});
-        ASSERT_FALSE(base.empty());
         // The demo operator's settings with the era display on (bit 10 of RESERVE4).
-        const std::string system = base + "/quenda/zuvudizizav/data/vqaccdef.fdb";
-        isql(system, "MERGE INTO SYSDEF s USING (SELECT GROUPID * 10000 + OPCODE AS C FROM OPERATOR WHERE OPCODE = 10) o "
-                     "ON s.OPCODE = o.C WHEN MATCHED THEN UPDATE SET RESERVE4 = 512 "
-                     "WHEN NOT MATCHED THEN INSERT (OPCODE, RESERVE4) VALUES (o.C, 512); COMMIT;");
-        process.setProcessEnvironment(programEnvironment(tmp.path(), base));
-        process.setWorkingDirectory(QString::fromStdString(tmp.path()));
-        process.start(QString::fromStdString(ZR_BINARY_DIR + "/tests/zarumi_test_control_host"),
-                      {QString::fromStdString(base + "/quenda/zuvudizizav/data/0001")});
-        ASSERT_TRUE(process.waitForStarted());
-        const auto login = waitForWindow("^ログイン$");
-        ASSERT_TRUE(login) << "no login";
-        logIn(*login);
-        const auto form = waitForWindow("^コントロールの確認$");
-        ASSERT_TRUE(form) << "the host's form did not open: " << process.readAllStandardOutput().toStdString();
-        window = *form;
-    }
-    void TearDown() override {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
+        ASSERT_NO_FATAL_FAILURE(StartHost("eradate", [](const std::string& base) {
+            isql(base + "/quenda/zuvudizizav/data/vqaccdef.fdb",
+                 "MERGE INTO SYSDEF s USING (SELECT GROUPID * 10000 + OPCODE AS C FROM OPERATOR WHERE OPCODE = 10) o "
+                 "ON s.OPCODE = o.C WHEN MATCHED THEN UPDATE SET RESERVE4 = 512 "
+                 "WHEN NOT MATCHED THEN INSERT (OPCODE, RESERVE4) VALUES (o.C, 512); COMMIT;");
+        }));
     }
 
     // Ends the host by Esc and answers what it printed.
@@ -55,10 +31,6 @@ protected:
         EXPECT_EQ(process.exitCode(), 0);
         return lines(process.readAllStandardOutput());
     }
-
-    test::TempFolder tmp;
-    QProcess process;
-    std::string window;
 };
 
 bool has(const std::vector<std::string>& out, const std::string& line) {
