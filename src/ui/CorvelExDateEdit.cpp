@@ -27,8 +27,6 @@ const char* const kFieldNames[6] = {"Year", "Month", "Day", "Hour", "Minute", "S
 const char* const kCaptions[6] = {"年", "月", "日", "時", "分", "秒"};
 enum { fYear = 0, fMonth, fDay, fHour, fMinute, fSecond };
 
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
 void setPaletteColors(QWidget* w, const QColor& background, const QColor& text) {
     QPalette p = w->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -247,7 +245,7 @@ void TCorvelExDateEdit::FillEraBox() {
     const QSignalBlocker block(eraBox_);
     eraBox_->clear();
     for (const std::string& item : FillEraItems(gengo_, useWarekiTable_, shown_))
-        eraBox_->addItem(q(item));
+        eraBox_->addItem(qs(item));
     eraBox_->setCurrentIndex(-1);
 }
 
@@ -263,11 +261,11 @@ TExDateInput TCorvelExDateEdit::Input() const {
     in.MaxDate = maxDate_;
     in.UseWarekiTable = useWarekiTable_;
     in.Shown = shown_;
-    in.EraText = eraBox_->currentIndex() >= 0 ? eraBox_->currentText().toStdString() : std::string();
+    in.EraText = eraBox_->currentIndex() >= 0 ? ss(eraBox_->currentText()) : std::string();
     in.AmPmIndex = ampmBox_->currentIndex();
     std::string* texts[6] = {&in.YearText, &in.MonthText, &in.DayText, &in.HourText, &in.MinuteText, &in.SecondText};
     for (int i = 0; i < 6; ++i)
-        *texts[i] = fields_[i]->text().toStdString();
+        *texts[i] = ss(fields_[i]->text());
     in.Today = ExToday();
     return in;
 }
@@ -335,17 +333,17 @@ void TCorvelExDateEdit::ShowValue() {
     if (v.dateShown) {
         empty_ = false;
         eraBox_->setCurrentIndex(v.eraIndex < eraBox_->count() ? v.eraIndex : -1);
-        fields_[fYear]->setText(q(v.Year));
-        fields_[fMonth]->setText(q(v.Month));
-        fields_[fDay]->setText(q(v.Day));
+        fields_[fYear]->setText(qs(v.Year));
+        fields_[fMonth]->setText(qs(v.Month));
+        fields_[fDay]->setText(qs(v.Day));
     }
     if (v.timeShown) {
         empty_ = false;
         if (parts.ampm)
             ampmBox_->setCurrentIndex(v.ampmIndex);
-        fields_[fHour]->setText(q(v.Hour));
-        fields_[fMinute]->setText(q(v.Minute));
-        fields_[fSecond]->setText(q(v.Second));
+        fields_[fHour]->setText(qs(v.Hour));
+        fields_[fMinute]->setText(qs(v.Minute));
+        fields_[fSecond]->setText(qs(v.Second));
     }
 }
 
@@ -413,10 +411,10 @@ void TCorvelExDateEdit::SetLabelColor(TColor Value) {
         l->SetColor(Value);
 }
 
-std::string TCorvelExDateEdit::LabelCaption(int Index) const { return labels_[Index]->Caption().toStdString(); }
+std::string TCorvelExDateEdit::LabelCaption(int Index) const { return ss(labels_[Index]->Caption()); }
 
 void TCorvelExDateEdit::SetLabelCaption(int Index, const std::string& Caption) {
-    labels_[Index]->SetCaption(q(Caption));
+    labels_[Index]->SetCaption(qs(Caption));
     ArrangeFields(false);
 }
 
