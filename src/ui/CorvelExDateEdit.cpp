@@ -607,10 +607,12 @@ void TCorvelExDateEdit::FieldEnter(QWidget* Sender) {
     }
 }
 
-void TCorvelExDateEdit::FocusLeft(QWidget*) {
+void TCorvelExDateEdit::FocusLeft(QWidget* Now) {
     // The remembered tab stop goes back to the parts.
     SetTabStop(savedTabStop_);
-    if (ExitCheck && isEnabled()) {
+    // Only a move to another control of the form leaves the edit: a box opened above it (its own
+    // error box among them) does not.
+    if (ExitCheck && isEnabled() && Now && Now->window() == window()) {
         // Checked once the focus has settled; an error puts it back on the part to mend.
         QMetaObject::invokeMethod(this, [this] { CheckInput(); }, Qt::QueuedConnection);
     }

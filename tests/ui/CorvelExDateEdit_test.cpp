@@ -357,6 +357,17 @@ TEST_F(ExDateEditTest, ExitCheckChecksWhenTheFocusLeavesTheEdit) {
     field("YearField")->setFocus(); // within the edit: no check
     QCoreApplication::processEvents();
     EXPECT_EQ(scripted->boxes().size(), 0u);
+    {
+        // A window opened above the form (a box, say) takes the focus without leaving the edit.
+        QDialog above;
+        above.show();
+        above.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&above));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(scripted->boxes().size(), 0u);
+    }
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     after->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field("YearField")));
     EXPECT_TRUE(IsOneBox(*scripted, {.text = "日付が正しくありません（変換できません）．　　"}));
