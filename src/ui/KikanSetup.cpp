@@ -20,13 +20,13 @@ TKikanContext KikanContextOfOpenData() {
 void SetupKikanPanels(QWidget& Form, const TKikanContext& C) {
     if (auto* p = panelNamed<TxKikanPanel16>(Form, "KikanPanel16")) {
         p->SetKikan(C.SIME, C.KISHU, C.KIMATU, C.KAISI);
-        p->SetStno(TBSDI::KaisiNoToCell(C.KAISINO));
-        p->SetEdno(p->KikanMove() ? kikan::kSettlementCell : p->Stno());
+        p->setStno(TBSDI::KaisiNoToCell(C.KAISINO));
+        p->setEdno(p->KikanMove() ? kikan::kSettlementCell : p->Stno());
     }
     if (auto* p = panelNamed<TxKikanPanel12>(Form, "KikanPanel12")) {
         p->SetKikan(C.SIME, C.KISHU, C.KIMATU, C.KAISI);
-        p->SetStno(C.KAISINO - 1);
-        p->SetEdno(p->KikanMove() ? 11 : C.KAISINO - 1);
+        p->setStno(C.KAISINO - 1);
+        p->setEdno(p->KikanMove() ? 11 : C.KAISINO - 1);
     }
     for (const char* name : {"KikanPanel4", "KikanPanel2"})
         if (auto* p = panelNamed<TxKikanPanel4>(Form, name))

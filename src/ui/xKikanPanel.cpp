@@ -93,26 +93,16 @@ void TxKikanPanelBase::SetPanelColour(TColor Colour) {
     setPalette(pal);
 }
 
-void TxKikanPanelBase::SetBackColor(TColor Value) {
-    if (Value == back_)
-        return;
-    back_ = Value;
-    PaintCells();
-}
+void TxKikanPanelBase::setBackColor(TColor Value) { SetPainted(back_, Value); }
 
-void TxKikanPanelBase::SetFontColor(TColor Value) {
-    if (Value == font_)
-        return;
-    font_ = Value;
-    PaintCells();
-}
+void TxKikanPanelBase::setFontColor(TColor Value) { SetPainted(font_, Value); }
 
-void TxKikanPanelBase::SetKikanMove(bool Value) {
+void TxKikanPanelBase::setKikanMove(bool Value) {
     if (Value == kikanMove_)
         return;
     kikanMove_ = Value;
     if (!Value)
-        SetEdno(stno_);
+        setEdno(stno_);
     PaintCells();
 }
 
@@ -131,22 +121,22 @@ TPaintState TxKikanPanelBase::PaintState(int From, int To) const {
     return s;
 }
 
-void TxKikanPanelBase::PaintCells() {
-    const TPaintState s = PaintState(stno_, edno_);
+void TxKikanPanelBase::colourCells(const TPaintState& S) {
     for (int i = 0; i < ActiveCount(); ++i) {
-        const TColourPair c = CellColours(s, i);
+        const TColourPair c = CellColours(S, i);
         cells_[i]->SetColours(c.Back, c.Font);
     }
+}
+
+void TxKikanPanelBase::PaintCells() {
+    colourCells(PaintState(stno_, edno_));
     PaintDone();
 }
 
 void TxKikanPanelBase::RecolourRange() {
     TPaintState s = PaintState(std::min(anchor_, moving_), std::max(anchor_, moving_));
     s.PanelEnabled = true;
-    for (int i = 0; i < ActiveCount(); ++i) {
-        const TColourPair c = CellColours(s, i);
-        cells_[i]->SetColours(c.Back, c.Font);
-    }
+    colourCells(s);
     repaint();
 }
 
@@ -323,33 +313,13 @@ void TxKikanPanelBase::resizeEvent(QResizeEvent* event) {
 }
 
 // ---- closed months -----------------------------------------------------------------------------------
-void TxKikanPanelKakutei::SetKakuteiMode(bool Value) {
-    if (Value == kakuteiMode_)
-        return;
-    kakuteiMode_ = Value;
-    PaintCells();
-}
+void TxKikanPanelKakutei::setKakuteiMode(bool Value) { SetPainted(kakuteiMode_, Value); }
 
-void TxKikanPanelKakutei::SetKakuteiMNo(int Value) {
-    if (Value == kakuteiMNo_)
-        return;
-    kakuteiMNo_ = Value;
-    PaintCells();
-}
+void TxKikanPanelKakutei::setKakuteiMNo(int Value) { SetPainted(kakuteiMNo_, Value); }
 
-void TxKikanPanelKakutei::SetKakuteiBackColor(TColor Value) {
-    if (Value == kakuteiBack_)
-        return;
-    kakuteiBack_ = Value;
-    PaintCells();
-}
+void TxKikanPanelKakutei::setKakuteiBackColor(TColor Value) { SetPainted(kakuteiBack_, Value); }
 
-void TxKikanPanelKakutei::SetKakuteiFontColor(TColor Value) {
-    if (Value == kakuteiFont_)
-        return;
-    kakuteiFont_ = Value;
-    PaintCells();
-}
+void TxKikanPanelKakutei::setKakuteiFontColor(TColor Value) { SetPainted(kakuteiFont_, Value); }
 
 int TxKikanPanelKakutei::CellCode(int Index) const {
     return Index >= 0 && Index < static_cast<int>(codes_.size()) ? codes_[static_cast<std::size_t>(Index)] : -1;
@@ -366,17 +336,21 @@ int TxKikanPanelKakutei::MonthNoOf(int Index) const {
     return Index >= 0 && Index < static_cast<int>(codes_.size()) ? codes_[static_cast<std::size_t>(Index)] : Index;
 }
 
-// ---- 16 cells ----------------------------------------------------------------------------------------
-TxKikanPanel16::TxKikanPanel16(QWidget* parent) : TxKikanPanelKakutei(kCells16, parent) {
+void TxKikanPanelKakutei::StartWithThisYear(int Edno, int Last) {
     resize(242, 22);
     stno_ = 1;
-    edno_ = 16;
-    lastNo_ = 16;
+    edno_ = Edno;
+    lastNo_ = Last;
     first_ = 0;
-    last_ = 16;
-    codes_.assign(kCells16, -1);
+    last_ = Last;
+    codes_.assign(cells_.size(), -1);
     const TPeriod year = CalendarYear(date::yearOf(date::today()));
     SetKikan(year.ClosingDay, year.Start, year.End, year.Entry);
+}
+
+// ---- 16 cells ----------------------------------------------------------------------------------------
+TxKikanPanel16::TxKikanPanel16(QWidget* parent) : TxKikanPanelKakutei(kCells16, parent) {
+    StartWithThisYear(16, 16);
 }
 
 void TxKikanPanel16::SetKikan(int ClosingDay, TDate Kisyu, TDate Kimatu, TDate Kaisi) {
@@ -386,28 +360,18 @@ void TxKikanPanel16::SetKikan(int ClosingDay, TDate Kisyu, TDate Kimatu, TDate K
     Apply(st);
 }
 
-void TxKikanPanel16::SetStno(int Value) {
-    if (Value == stno_)
-        return;
-    stno_ = Value;
-    PaintCells();
-}
+void TxKikanPanel16::setStno(int Value) { SetPainted(stno_, Value); }
 
-void TxKikanPanel16::SetEdno(int Value) {
+void TxKikanPanel16::setEdno(int Value) {
     if (Value == edno_)
         return;
     edno_ = std::min(Value, lastNo_);
     PaintCells();
 }
 
-void TxKikanPanel16::SetDisabelColor(TColor Value) {
-    if (Value == disabled_)
-        return;
-    disabled_ = Value;
-    PaintCells();
-}
+void TxKikanPanel16::setDisabelColor(TColor Value) { SetPainted(disabled_, Value); }
 
-void TxKikanPanel16::SetKESSAN(bool Value) {
+void TxKikanPanel16::setKESSAN(bool Value) {
     if (Value == kessan_)
         return;
     kessan_ = Value;
@@ -430,14 +394,7 @@ void TxKikanPanel16::SetKESSAN(bool Value) {
 
 // ---- 12 cells ----------------------------------------------------------------------------------------
 TxKikanPanel12::TxKikanPanel12(QWidget* parent) : TxKikanPanelKakutei(kCells12, parent) {
-    resize(242, 22);
-    stno_ = 1;
-    edno_ = 11;
-    first_ = 0;
-    last_ = 11;
-    codes_.assign(kCells12, -1);
-    const TPeriod year = CalendarYear(date::yearOf(date::today()));
-    SetKikan(year.ClosingDay, year.Start, year.End, year.Entry);
+    StartWithThisYear(11, 11);
 }
 
 void TxKikanPanel12::SetKikan(int ClosingDay, TDate Kisyu, TDate Kimatu, TDate Kaisi) {
@@ -455,14 +412,14 @@ void TxKikanPanel12::normalise() {
     PaintCells();
 }
 
-void TxKikanPanel12::SetStno(int Value) {
+void TxKikanPanel12::setStno(int Value) {
     if (Value == stno_)
         return;
     stno_ = Value;
     normalise();
 }
 
-void TxKikanPanel12::SetEdno(int Value) {
+void TxKikanPanel12::setEdno(int Value) {
     if (Value == edno_)
         return;
     edno_ = Value;
@@ -498,17 +455,17 @@ TPaintState TxKikanPanel4::PaintState(int From, int To) const {
     return s;
 }
 
-void TxKikanPanel4::SetStno(int Value) {
+void TxKikanPanel4::setStno(int Value) {
     stno_ = Value;
     PaintCells();
 }
 
-void TxKikanPanel4::SetEdno(int Value) {
+void TxKikanPanel4::setEdno(int Value) {
     edno_ = Value;
     PaintCells();
 }
 
-void TxKikanPanel4::SetBtnCnt(int Value) {
+void TxKikanPanel4::setBtnCnt(int Value) {
     if (Value == btnCnt_ || (Value != 2 && Value != 4))
         return;
     const std::vector<TCellState> buttons = Buttons4(Value);

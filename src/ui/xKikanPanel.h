@@ -52,11 +52,11 @@ private:
 // What the three panels share: cells, selection, layout, painting, keys, focus and the owner's signals.
 class TxKikanPanelBase : public QFrame {
     Q_OBJECT
-    Q_PROPERTY(int Stno READ Stno WRITE SetStno)
-    Q_PROPERTY(int Edno READ Edno WRITE SetEdno)
-    Q_PROPERTY(uint BackColor READ BackColor WRITE SetBackColor)
-    Q_PROPERTY(uint FontColor READ FontColor WRITE SetFontColor)
-    Q_PROPERTY(bool KikanMove READ KikanMove WRITE SetKikanMove)
+    Q_PROPERTY(int Stno READ Stno WRITE setStno)
+    Q_PROPERTY(int Edno READ Edno WRITE setEdno)
+    Q_PROPERTY(uint BackColor READ BackColor WRITE setBackColor)
+    Q_PROPERTY(uint FontColor READ FontColor WRITE setFontColor)
+    Q_PROPERTY(bool KikanMove READ KikanMove WRITE setKikanMove)
 public:
     ~TxKikanPanelBase() override;
 
@@ -71,15 +71,15 @@ public:
     virtual void SetKikan(int ClosingDay, TDate Kisyu, TDate Kimatu, TDate Kaisi) = 0;
 
     int Stno() const { return stno_; }
-    virtual void SetStno(int Value) = 0;
+    virtual void setStno(int Value) = 0;
     int Edno() const { return edno_; }
-    virtual void SetEdno(int Value) = 0;
+    virtual void setEdno(int Value) = 0;
     TColor BackColor() const { return back_; }
-    void SetBackColor(TColor Value);
+    void setBackColor(TColor Value);
     TColor FontColor() const { return font_; }
-    void SetFontColor(TColor Value);
+    void setFontColor(TColor Value);
     bool KikanMove() const { return kikanMove_; }
-    void SetKikanMove(bool Value);
+    void setKikanMove(bool Value);
     // The selection was changed with the keys and the owner has not yet been told.
     bool KBDMOUSE = false;
 
@@ -116,6 +116,14 @@ protected:
     // The cells coloured from the anchor and the moving end while a selection is being made.
     void RecolourRange();
     void SetPanelColour(TColor Colour);
+    // A property whose change repaints the cells.
+    template <class T>
+    void SetPainted(T& Field, T Value) {
+        if (Field == Value)
+            return;
+        Field = Value;
+        PaintCells();
+    }
 
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -147,30 +155,33 @@ protected:
 
 private:
     void applySelection(const kikan::TSelection& S);
+    void colourCells(const kikan::TPaintState& S);
     bool entered_ = false;
 };
 
 // Closed months shown in their own colours (the 16- and 12-cell panels).
 class TxKikanPanelKakutei : public TxKikanPanelBase {
     Q_OBJECT
-    Q_PROPERTY(bool KakuteiMode READ KakuteiMode WRITE SetKakuteiMode)
-    Q_PROPERTY(int KakuteiMNo READ KakuteiMNo WRITE SetKakuteiMNo)
-    Q_PROPERTY(uint KakuteiBackColor READ KakuteiBackColor WRITE SetKakuteiBackColor)
-    Q_PROPERTY(uint KakuteiFontColor READ KakuteiFontColor WRITE SetKakuteiFontColor)
+    Q_PROPERTY(bool KakuteiMode READ KakuteiMode WRITE setKakuteiMode)
+    Q_PROPERTY(int KakuteiMNo READ KakuteiMNo WRITE setKakuteiMNo)
+    Q_PROPERTY(uint KakuteiBackColor READ KakuteiBackColor WRITE setKakuteiBackColor)
+    Q_PROPERTY(uint KakuteiFontColor READ KakuteiFontColor WRITE setKakuteiFontColor)
 public:
     bool KakuteiMode() const { return kakuteiMode_; }
-    void SetKakuteiMode(bool Value);
+    void setKakuteiMode(bool Value);
     int KakuteiMNo() const { return kakuteiMNo_; }
-    void SetKakuteiMNo(int Value);
+    void setKakuteiMNo(int Value);
     TColor KakuteiBackColor() const { return kakuteiBack_; }
-    void SetKakuteiBackColor(TColor Value);
+    void setKakuteiBackColor(TColor Value);
     TColor KakuteiFontColor() const { return kakuteiFont_; }
-    void SetKakuteiFontColor(TColor Value);
+    void setKakuteiFontColor(TColor Value);
     // The code of a cell: its place in the sixteen-cell year, -1 past the period.
     int CellCode(int Index) const;
 
 protected:
     using TxKikanPanelBase::TxKikanPanelBase;
+    // The constructor's values, then the current calendar year with month-end closing.
+    void StartWithThisYear(int Edno, int Last);
     void ApplyCodes(const kikan::TKikanState& State);
     // The cell code of Index when it is a cell, else Index itself.
     int MonthNoOf(int Index) const;
@@ -181,8 +192,8 @@ protected:
 
 class TxKikanPanel16 : public TxKikanPanelKakutei {
     Q_OBJECT
-    Q_PROPERTY(uint DisabelColor READ DisabelColor WRITE SetDisabelColor)
-    Q_PROPERTY(bool KESSAN READ KESSAN WRITE SetKESSAN)
+    Q_PROPERTY(uint DisabelColor READ DisabelColor WRITE setDisabelColor)
+    Q_PROPERTY(bool KESSAN READ KESSAN WRITE setKESSAN)
     Q_PROPERTY(int StMonthNo READ StMonthNo)
     Q_PROPERTY(int EdMonthNo READ EdMonthNo)
     Q_PROPERTY(int LastNo READ LastNo)
@@ -191,14 +202,14 @@ public:
 
     void SetKikan(int ClosingDay, TDate Kisyu, TDate Kimatu, TDate Kaisi) override;
     // Stored as given.
-    void SetStno(int Value) override;
+    void setStno(int Value) override;
     // Limited to LastNo.
-    void SetEdno(int Value) override;
+    void setEdno(int Value) override;
     TColor DisabelColor() const { return disabled_; }
-    void SetDisabelColor(TColor Value);
+    void setDisabelColor(TColor Value);
     bool KESSAN() const { return kessan_; }
     // Takes the settlement cell out of the period or puts it back; LastNo and the codes stay.
-    void SetKESSAN(bool Value);
+    void setKESSAN(bool Value);
     int StMonthNo() const { return MonthNoOf(stno_); }
     int EdMonthNo() const { return MonthNoOf(edno_); }
     int LastNo() const { return lastNo_; }
@@ -217,8 +228,8 @@ public:
 
     void SetKikan(int ClosingDay, TDate Kisyu, TDate Kimatu, TDate Kaisi) override;
     // Both setters keep the pair within the selectable cells and in order.
-    void SetStno(int Value) override;
-    void SetEdno(int Value) override;
+    void setStno(int Value) override;
+    void setEdno(int Value) override;
     int StMonNo() const { return MonthNoOf(stno_); }
     int EdMonNo() const { return MonthNoOf(edno_); }
     int LastNo() const { return lastNo_; }
@@ -232,17 +243,17 @@ private:
 
 class TxKikanPanel4 : public TxKikanPanelBase {
     Q_OBJECT
-    Q_PROPERTY(int BtnCnt READ BtnCnt WRITE SetBtnCnt)
+    Q_PROPERTY(int BtnCnt READ BtnCnt WRITE setBtnCnt)
 public:
     explicit TxKikanPanel4(QWidget* parent = nullptr);
 
     void SetKikan(int ClosingDay, TDate Kisyu, TDate Kimatu, TDate Kaisi) override;
     // Stored as given.
-    void SetStno(int Value) override;
-    void SetEdno(int Value) override;
+    void setStno(int Value) override;
+    void setEdno(int Value) override;
     int BtnCnt() const { return btnCnt_; }
     // 2 (half-years) or 4 (quarters); any other value is ignored.
-    void SetBtnCnt(int Value);
+    void setBtnCnt(int Value);
 
 protected:
     int ActiveCount() const override { return btnCnt_; }

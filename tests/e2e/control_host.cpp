@@ -60,7 +60,7 @@ public:
         auto* p4 = new zr::TxKikanPanel4(this);
         place(p4, "KikanPanel4", 70);
         auto* p2 = new zr::TxKikanPanel4(this);
-        p2->SetBtnCnt(2);
+        p2->setBtnCnt(2);
         place(p2, "KikanPanel2", 100);
         panels_ = {p16, p12, p4, p2};
         // After the panels in the tab order: two era date edits and the button that asks for a date pair.

@@ -3,6 +3,7 @@
 #include "ui/KikanSetup.h"
 #include "ui/SDI.h"
 #include "ui/xKikanPanel.h"
+#include "ui_kikan_panels_form.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -143,19 +144,19 @@ TEST(TxKikanPanel16, SetKikanAppliesTheYearAndItsSelection) {
     }
 
     // Without it, cell 7 is blank and the last selectable cell is 6, yet Edno 7 is taken (up to LastNo).
-    p.SetKESSAN(false);
+    p.setKESSAN(false);
     EXPECT_EQ(cell(&p, 7)->Caption(), "");
     EXPECT_FALSE(cell(&p, 7)->isEnabled());
     EXPECT_EQ(p.LastSelectable(), 6);
     EXPECT_EQ(p.LastNo(), 7);
-    p.SetEdno(7);
+    p.setEdno(7);
     EXPECT_EQ(p.Edno(), 7);
-    p.SetEdno(12);
+    p.setEdno(12);
     EXPECT_EQ(p.Edno(), 7) << "Edno stops at LastNo";
-    p.SetStno(12);
+    p.setStno(12);
     EXPECT_EQ(p.Stno(), 12) << "Stno is stored as given";
 
-    p.SetKESSAN(true);
+    p.setKESSAN(true);
     EXPECT_EQ(cell(&p, 7)->Caption(), "決");
     EXPECT_TRUE(cell(&p, 7)->isEnabled());
     EXPECT_EQ(p.LastSelectable(), 7);
@@ -164,8 +165,8 @@ TEST(TxKikanPanel16, SetKikanAppliesTheYearAndItsSelection) {
     p.SetKikan(99, d(2024, 4, 1), d(2025, 6, 30), d(2024, 4, 1));
     EXPECT_EQ(p.LastSelectable(), 15);
     EXPECT_EQ(p.LastNo(), 16);
-    p.SetKESSAN(false);
-    p.SetKESSAN(true);
+    p.setKESSAN(false);
+    p.setKESSAN(true);
     EXPECT_EQ(p.LastSelectable(), 15);
 }
 
@@ -233,7 +234,7 @@ TEST(TxKikanPanel16, KeysMoveTheSelectionAndTellTheOwner) {
         SCOPED_TRACE(c.name);
         Strip<TxKikanPanel16> s;
         TxKikanPanel16& p = *s.panel;
-        p.SetKikanMove(c.kikanMove);
+        p.setKikanMove(c.kikanMove);
         setAprilMarch(p, c.entry);
         QSignalSpy ups(&p, &TxKikanPanelBase::mouseUp);
         for (const auto& [k, mods] : c.keys)
@@ -325,9 +326,9 @@ TEST(TxKikanPanel16, MouseSelectsARangeOfCells) {
 
     // A press past the last selectable cell keeps the range and starts no selection.
     p.SetKikan(99, d(2024, 4, 1), d(2024, 9, 30), d(2024, 4, 1));
-    p.SetKESSAN(false);
-    p.SetStno(1);
-    p.SetEdno(3);
+    p.setKESSAN(false);
+    p.setStno(1);
+    p.setEdno(3);
     p.CellMouseDown(cell(&p, 7), Qt::LeftButton, {}, 3, 3);
     EXPECT_FALSE(p.Selecting());
     EXPECT_EQ(p.Anchor(), 1);
@@ -349,7 +350,7 @@ TEST(TxKikanPanel16, MouseSelectsARangeOfCells) {
 TEST(TxKikanPanel16, DragWithoutRangesKeepsOneCell) {
     Strip<TxKikanPanel16> s;
     TxKikanPanel16& p = *s.panel;
-    p.SetKikanMove(false);
+    p.setKikanMove(false);
     setAprilMarch(p);
     TKikanCell* pressed = cell(&p, 2);
     QTest::mousePress(pressed, Qt::LeftButton, {}, QPoint(5, 8));
@@ -364,10 +365,10 @@ TEST(TxKikanPanel16, DragWithoutRangesKeepsOneCell) {
 TEST(TxKikanPanel16, ClosedMonthsAndADisabledPanelHaveTheirOwnColours) {
     TxKikanPanel16 p;
     setAprilMarch(p);
-    p.SetStno(2);
-    p.SetEdno(5);
-    p.SetKakuteiMode(true);
-    p.SetKakuteiMNo(4);
+    p.setStno(2);
+    p.setEdno(5);
+    p.setKakuteiMode(true);
+    p.setKakuteiMNo(4);
     p.show();
     QImage strip = grabOf(&p);
     const QColor want[] = {kOrange, kOrange, kNavy, kNavy, kNavy, kNavy, buttonFace()};
@@ -395,7 +396,7 @@ TEST(TxKikanPanel12, SetKikanAndItsNormalisingSetters) {
     const char* april[] = {"4", "5", "6", "7", "8", "9", "10", "11", "12", "1", "2", "3"};
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(cell(&p, i)->Caption(), april[i]) << i;
-    p.SetStno(3);
+    p.setStno(3);
     EXPECT_EQ(p.StMonNo(), 4);
     EXPECT_EQ(p.EdMonNo(), 14);
 
@@ -405,15 +406,15 @@ TEST(TxKikanPanel12, SetKikanAndItsNormalisingSetters) {
         EXPECT_EQ(cell(&p, i)->Caption(), "") << i;
     }
     EXPECT_EQ(p.LastNo(), 5);
-    p.SetEdno(9);
+    p.setEdno(9);
     EXPECT_EQ(p.Edno(), 5);
-    p.SetEdno(2);
-    p.SetStno(4);
+    p.setEdno(2);
+    p.setStno(4);
     EXPECT_EQ(p.Stno(), 2);
     EXPECT_EQ(p.Edno(), 4);
     EXPECT_EQ(p.Anchor(), 2);
     EXPECT_EQ(p.MovingEnd(), 4);
-    p.SetStno(-3);
+    p.setStno(-3);
     EXPECT_EQ(p.Stno(), 0);
 
     p.show();
@@ -438,13 +439,13 @@ TEST(TxKikanPanel4, QuartersAndHalvesOfTheEntry) {
     EXPECT_EQ(p.Stno(), 1);
     EXPECT_EQ(p.Edno(), 3);
 
-    p.SetKikanMove(false);
+    p.setKikanMove(false);
     p.SetKikan(99, d(2024, 1, 1), d(2024, 12, 31), d(2024, 5, 1));
     EXPECT_EQ(p.Stno(), 1);
     EXPECT_EQ(p.Edno(), 1);
 
     TxKikanPanel4 halves;
-    halves.SetBtnCnt(2);
+    halves.setBtnCnt(2);
     EXPECT_EQ(cell(&halves, 0)->Caption(), "上");
     EXPECT_EQ(cell(&halves, 1)->Caption(), "下");
     EXPECT_FALSE(cell(&halves, 2)->isVisibleTo(&halves));
@@ -461,7 +462,7 @@ TEST(TxKikanPanel4, QuartersAndHalvesOfTheEntry) {
     EXPECT_EQ(cell(&halves, 1)->width(), 36);
 
     // 3 is no button count.
-    halves.SetBtnCnt(3);
+    halves.setBtnCnt(3);
     EXPECT_EQ(halves.BtnCnt(), 2);
     EXPECT_EQ(cell(&halves, 0)->Caption(), "上");
     EXPECT_EQ(halves.Stno(), 1);
@@ -504,9 +505,9 @@ struct PanelForm : TBSDI {
         p4->setObjectName("KikanPanel4");
         p2 = new TxKikanPanel4(this);
         p2->setObjectName("KikanPanel2");
-        p2->SetBtnCnt(2);
+        p2->setBtnCnt(2);
         for (TxKikanPanelBase* p : {static_cast<TxKikanPanelBase*>(p16), static_cast<TxKikanPanelBase*>(p12)})
-            p->SetKikanMove(kikanMove);
+            p->setKikanMove(kikanMove);
     }
     TxKikanPanel16* p16;
     TxKikanPanel12* p12;
@@ -543,7 +544,11 @@ TEST(KikanSetup, SetsTheNamedPanelsFromTheOpenDataSet) {
 
 TEST(KikanSetup, PassesOverMissingPanelsAndOtherClasses) {
     TBSDI empty;
-    SetupKikanPanels(empty, kFourth);  // nothing to find, nothing changes
+    auto* edit = new QLineEdit("x", &empty);
+    const qsizetype children = empty.findChildren<QObject*>().size();
+    SetupKikanPanels(empty, kFourth);
+    EXPECT_EQ(empty.findChildren<QObject*>().size(), children) << "nothing to find, nothing made";
+    EXPECT_EQ(edit->text(), "x");
 
     TBSDI form;
     auto* label = new QLabel("x", &form);
@@ -571,4 +576,26 @@ TEST(KikanSetup, PassesOverMissingPanelsAndOtherClasses) {
         EXPECT_EQ(withService.p12->Stno(), 1);
     }
     AccInf = saved;
+}
+
+TEST(KikanSetup, PanelsPromotedInAFormFileTakeTheirProperties) {
+    QDialog form;
+    Ui::KikanPanelsForm ui;
+    ui.setupUi(&form);
+    EXPECT_FALSE(ui.KikanPanel16->KikanMove());
+    EXPECT_FALSE(ui.KikanPanel16->KESSAN());
+    EXPECT_EQ(ui.KikanPanel16->LastSelectable(), 14) << "the settlement cell taken out of the default year";
+    EXPECT_EQ(ui.KikanPanel16->BackColor(), 0x0000FFu);
+    EXPECT_TRUE(ui.KikanPanel12->KakuteiMode());
+    EXPECT_EQ(ui.KikanPanel2->BtnCnt(), 2);
+
+    SetupKikanPanels(form, kFourth);
+    EXPECT_EQ(ui.KikanPanel16->Stno(), 4);
+    EXPECT_EQ(ui.KikanPanel16->Edno(), 4);
+    EXPECT_EQ(cell(ui.KikanPanel16, 15)->Caption(), "") << "without the settlement";
+    EXPECT_EQ(ui.KikanPanel12->Stno(), 3);
+    EXPECT_EQ(ui.KikanPanel2->Stno(), 0);
+    form.show();
+    const QImage strip = grabOf(ui.KikanPanel16);
+    EXPECT_EQ(shown(strip, ui.KikanPanel16, 4), QColor(255, 0, 0)) << "the form's own selection colour";
 }
