@@ -1,6 +1,7 @@
 #include "ui/KikanSetup.h"
 
 #include "data/uAccRecord.h"
+#include "ui/CorvelExDateEdit.h"
 #include "ui/xKikanPanel.h"
 
 namespace zr {
@@ -32,6 +33,9 @@ void SetupKikanPanels(QWidget& Form, const TKikanContext& C) {
             p->SetKikan(C.SIME, C.KISHU, C.KIMATU, C.KAISI);
 }
 
-void TKikanSetup::SetupKikanControls(TBSDI& Form) { SetupKikanPanels(Form, KikanContextOfOpenData()); }
+void TKikanSetup::SetupKikanControls(TBSDI& Form) {
+    SetupKikanPanels(Form, KikanContextOfOpenData());
+    SetupExDateEdits(Form);
+}
 
 } // namespace zr

@@ -23,7 +23,8 @@ TKikanContext KikanContextOfOpenData();
 // Sets up the named period panels on Form.
 void SetupKikanPanels(QWidget& Form, const TKikanContext& Context);
 
-// The IKikanSetup service of the program: the period panels from the open data set.
+// The IKikanSetup service of the program: the period panels from the open data set, and the era date
+// edits from the operator's era display and the system's era table.
 class TKikanSetup : public IKikanSetup {
 public:
     void SetupKikanControls(TBSDI& Form) override;

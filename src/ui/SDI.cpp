@@ -8,6 +8,7 @@
 #include "ui/FKeyBar.h"
 #include "ui/SDIDatabase.h"
 #include "ui/SDILayout.h"
+#include "ui/SilentAbort.h"
 #include "ui/xPlButton.h"
 #include "ui/z5PlainForm.h"
 
@@ -382,7 +383,7 @@ void TBSDI::FormKeyUp(QKeyEvent* event) {
             if (F12SetFocus)
                 F12Button->setFocus(Qt::OtherFocusReason);
             event->accept();
-            F12Button->OnClick(F12Button);
+            RunAbortable([this] { F12Button->OnClick(F12Button); });
         }
         break;
     default: break;

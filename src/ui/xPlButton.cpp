@@ -1,6 +1,7 @@
 #include "ui/xPlButton.h"
 
 #include "ui/SDI.h"
+#include "ui/SilentAbort.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -248,9 +249,14 @@ void TxPlButton::Click() {
     auto* sdi = qobject_cast<TBSDI*>(form);
     if (sdi)
         sdi->ModalResult = ModalResult;
-    if (OnClick)
-        OnClick(this);
+    // A handler that ends in the silent abort has told the operator already: the form stays as it is.
+    const bool aborted = OnClick && !RunAbortable([this] { OnClick(this); });
     update();
+    if (aborted) {
+        if (sdi)
+            sdi->ModalResult = mrNone;
+        return;
+    }
     // Like a modal loop that looks at the form's result after each message: a handler may have taken
     // the result back (0) to keep the dialog open.
     const int result = sdi ? sdi->ModalResult : ModalResult;

@@ -1,6 +1,7 @@
 #include "ui/z5InputDlg.h"
 
 #include "data/uAccFunction.h"
+#include "ui/SilentAbort.h"
 #include "ui_z5InputDlg.h"
 
 #include <QApplication>
@@ -33,9 +34,6 @@ void setHint(QWidget* w, const QString& hint) {
 }
 
 bool isBlank(const QString& text) { return uAccFunction::TrimZenkaku(ss(text)).empty(); }
-
-QDate fromSerial(double serial) { return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(serial))); }
-double toSerial(const QDate& d) { return static_cast<double>(QDate(1899, 12, 30).daysTo(d)); }
 
 // The character a key press types, as the framework's key filter sees it; 0 for keys that type none.
 char32_t typedChar(const QKeyEvent* e) {
@@ -86,6 +84,15 @@ TInputDlgBox::TInputDlgBox(QWidget* parent) : TPlainForm(parent), ui_(std::make_
     amount->KeyStyles = TKeyStyles{ksEnter, ksUp};
     amount->SetImeMode(imDisable);
     amount->SetZero3Key(zkDot);
+    // The dates: year-month-day with era entry and four-digit Western years, either may be empty; the
+    // era set-up the base dialog gives every era date edit.
+    for (TCorvelExDateEdit* edit : {ui_->txtHizuke1, ui_->txtHizuke2}) {
+        edit->SetEditStyle(desYearMonthDay);
+        edit->SetYeardigit(yddigit4);
+        edit->CanEmpty = true;
+        edit->DialogCaption = "日付時刻入力";
+    }
+    SetupExDateEdits(*this);
     limitBytes(ui_->txtInput);
     limitBytes(ui_->cmbInput->lineEdit());
     ui_->cmbInput->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -103,8 +110,8 @@ QLineEdit* TInputDlgBox::txtInput() const { return ui_->txtInput; }
 QCheckBox* TInputDlgBox::btnFuseji() const { return ui_->btnFuseji; }
 QComboBox* TInputDlgBox::cmbInput() const { return ui_->cmbInput; }
 TCorvelEdit* TInputDlgBox::txtKingaku() const { return ui_->txtKingaku; }
-QDateEdit* TInputDlgBox::txtHizuke1() const { return ui_->txtHizuke1; }
-QDateEdit* TInputDlgBox::txtHizuke2() const { return ui_->txtHizuke2; }
+TCorvelExDateEdit* TInputDlgBox::txtHizuke1() const { return ui_->txtHizuke1; }
+TCorvelExDateEdit* TInputDlgBox::txtHizuke2() const { return ui_->txtHizuke2; }
 QPlainTextEdit* TInputDlgBox::HintArea() const { return ui_->HintArea; }
 QPushButton* TInputDlgBox::btnOK() const { return ui_->btnOK; }
 QPushButton* TInputDlgBox::btnCancel() const { return ui_->btnCancel; }
@@ -171,11 +178,19 @@ void TInputDlgBox::Setup() {
         ui_->txtKingaku->SetMaxLength(MaxLen > 0 ? std::min(MaxLen, kMaxAmountDigits) : kAmountDigits);
         break;
     case 4: {
-        auto setDate = [&](QDateEdit* edit, double date, double min, double max) {
-            edit->setMinimumDate(min > 0 ? fromSerial(min) : QDate(100, 1, 1));
-            edit->setMaximumDate(max > 0 ? fromSerial(max) : QDate(9999, 12, 31));
-            edit->setDate(date > 0 ? fromSerial(date) : QDate::currentDate());
+        auto setDate = [&](TCorvelExDateEdit* edit, double date, double min, double max) {
+            edit->SetEditGengo(true);
+            edit->SetGengo(rsWareki);
+            // A value that is no date leaves the edit empty (its box has been shown).
+            RunAbortable([&] {
+                edit->SetMinDate(min);
+                edit->SetMaxDate(max);
+                edit->SetDateTime(date);
+            });
             setHint(edit, hint);
+            // The parts show it from their first focus on (the hint line reads the focused part).
+            for (QWidget* part : edit->findChildren<QWidget*>())
+                setHint(part, hint);
         };
         setDate(ui_->txtHizuke1, Date1, MinDate1, MaxDate1);
         setDate(ui_->txtHizuke2, Date2, MinDate2, MaxDate2);
@@ -229,10 +244,18 @@ void TInputDlgBox::btnOKClick() {
         ValueText = isBlank(text) ? std::string("0") : ss(text);
         break;
     }
-    case 4:
-        Date1 = toSerial(ui_->txtHizuke1->date());
-        Date2 = toSerial(ui_->txtHizuke2->date());
+    case 4: {
+        // A wrong date has shown its box and holds the focus: the dialog stays open.
+        double date1 = 0, date2 = 0;
+        if (!RunAbortable([&] {
+                date1 = ui_->txtHizuke1->DateTime();
+                date2 = ui_->txtHizuke2->DateTime();
+            }))
+            return;
+        Date1 = date1;
+        Date2 = date2;
         break;
+    }
     default:
         if (refused(ui_->txtInput, ui_->txtInput->text(), kEmptyText))
             return;

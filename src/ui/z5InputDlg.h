@@ -5,10 +5,11 @@
 // through the UI service.
 //
 // MaxLen of the text, list and amount inputs counts CP932 bytes: 40 holds 40 half-width or 20
-// full-width characters. The amount is the framework's numeric edit; the date pair still uses a plain
-// year-month-day edit for each date until the framework's era date edit exists.
+// full-width characters. The amount is the framework's numeric edit, the date pair two era date edits
+// (an empty edit reads as 0; a wrong date shows its box and keeps the dialog open).
 #include "platform/uiservice.h"
 #include "ui/CorvelEdit.h"
+#include "ui/CorvelExDateEdit.h"
 #include "ui/z5PlainForm.h"
 
 #include <memory>
@@ -18,7 +19,6 @@
 namespace Ui { class TInputDlgBox; }
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -63,8 +63,8 @@ public:
     QCheckBox* btnFuseji() const;
     QComboBox* cmbInput() const;
     TCorvelEdit* txtKingaku() const;
-    QDateEdit* txtHizuke1() const;
-    QDateEdit* txtHizuke2() const;
+    TCorvelExDateEdit* txtHizuke1() const;
+    TCorvelExDateEdit* txtHizuke2() const;
     QPlainTextEdit* HintArea() const;
     QPushButton* btnOK() const;
     QPushButton* btnCancel() const;

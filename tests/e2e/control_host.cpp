@@ -1,7 +1,9 @@
 // zarumi_test_control_host: a test-only host for the framework's controls in a real window. It runs the
 // program's own start-up and login, opens the data set whose folder is its one argument, and shows one
 // framework form that holds the controls under test, set up by the form's own creation. Keys only:
-//   F12  prints one line per period panel, "<name> Stno=<s> Edno=<e> LastNo=<l>"
+//   F12  prints one line per period panel, "<name> Stno=<s> Edno=<e> LastNo=<l>", then the two era
+//        date edits, "DateEdit<n>=yyyy/mm/dd" (empty for an empty edit; a wrong input shows its box)
+//   F5   asks for a date pair in the input dialog and prints "DatePair=<result> <date1> <date2>"
 //   Esc  closes the form and ends the host
 // Each mouseUp of a panel prints "<name> mouseUp". Users never get this program.
 #include "app/AppEntry.h"
@@ -16,6 +18,8 @@
 #include "platform/fb/environment.h"
 #include "platform/paths.h"
 #include "platform/service.h"
+#include "platform/uiservice.h"
+#include "ui/CorvelExDateEdit.h"
 #include "ui/FKeyBar.h"
 #include "ui/SDI.h"
 #include "ui/xPlButton.h"
@@ -48,7 +52,7 @@ public:
         f12->setObjectName("F12");
         f12->CaptionA.SetCaption("F12:表示");
         f12->setGeometry(440, 200, 110, 30);
-        f12->OnClick = [this](QObject*) { printPanels(); };
+        f12->OnClick = [this](QObject*) { printPanels(); printDates(); };
         auto* p16 = new zr::TxKikanPanel16(this);
         place(p16, "KikanPanel16", 10);
         auto* p12 = new zr::TxKikanPanel12(this);
@@ -59,6 +63,18 @@ public:
         p2->setBtnCnt(2);
         place(p2, "KikanPanel2", 100);
         panels_ = {p16, p12, p4, p2};
+        // After the panels in the tab order: two era date edits and the button that asks for a date pair.
+        for (int i = 0; i < 2; ++i) {
+            dateEdits_[i] = new zr::TCorvelExDateEdit(this);
+            dateEdits_[i]->setObjectName(QString("DateEdit%1").arg(i + 1));
+            dateEdits_[i]->move(kLeft, 135 + 30 * i);
+        }
+        auto* f5 = new zr::TxPlButton(this);
+        f5->setObjectName("F5");
+        f5->CaptionA.SetCaption("F5:期間入力");
+        f5->setGeometry(320, 200, 110, 30);
+        f5->OnClick = [](QObject*) { askDatePair(); };
+        Keys().Press(zr::FKeyBar::F5, "F5", true);
 
         // The button takes the focus first, so that the control being left reports its change.
         Keys().Press(zr::FKeyBar::F12, "F12", true);
@@ -89,7 +105,27 @@ private:
         }
     }
 
+    static std::string dateText(double value) { return value > 0 ? zr::date::format("yyyy/mm/dd", value) : ""; }
+
+    // Both read first: a wrong one has shown its box and leaves by the silent abort.
+    void printDates() {
+        const double first = dateEdits_[0]->DateTime();
+        const double second = dateEdits_[1]->DateTime();
+        say("DateEdit1=" + dateText(first));
+        say("DateEdit2=" + dateText(second));
+    }
+
+    static void askDatePair() {
+        zr::InputDlgRequest r;
+        r.InputKind = 4;
+        r.CaptionText = "期間入力";
+        r.MessageText = "期間を入力して下さい。";
+        const zr::InputDlgAnswer a = zr::ui().inputDialog(r);
+        say("DatePair=" + std::to_string(a.result) + " " + dateText(a.Date1) + " " + dateText(a.Date2));
+    }
+
     std::vector<zr::TxKikanPanelBase*> panels_;
+    zr::TCorvelExDateEdit* dateEdits_[2] = {};
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // The framework's controls in a real window, driven by keys only: the control host logs in, opens a
 // data set and shows its form, whose period panels the form's creation set from that data set.
 #include "common/build_dirs.h"
+#include "e2e/control_host_run.h"
 #include "e2e/e2e_screen.h"
 #include "e2e/e2e_support.h"
 #include "platform/test_support.h"
@@ -34,34 +35,9 @@ Pixel cellColour(const std::string& strip, int cell) {
     return {byte(at + 2), byte(at + 1), byte(at)};
 }
 
-class ControlHostE2E : public ::testing::Test {
+class ControlHostE2E : public ControlHostTest {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(display().empty());
-        const std::string& base = builtRootOnce("kikan", {"--sets", "corp12"});
-        ASSERT_FALSE(base.empty());
-        process.setProcessEnvironment(programEnvironment(tmp.path(), base));
-        process.setWorkingDirectory(QString::fromStdString(tmp.path()));
-        process.start(QString::fromStdString(ZR_BINARY_DIR + "/tests/zarumi_test_control_host"),
-                      {QString::fromStdString(base + "/quenda/zuvudizizav/data/0001")});
-        ASSERT_TRUE(process.waitForStarted());
-        const auto login = waitForWindow("^ログイン$");
-        ASSERT_TRUE(login) << "no login";
-        logIn(*login);
-        const auto form = waitForWindow("^コントロールの確認$");
-        ASSERT_TRUE(form) << "the host's form did not open: " << process.readAllStandardOutput().toStdString();
-        window = *form;
-    }
-    void TearDown() override {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-
-    test::TempFolder tmp;
-    QProcess process;
-    std::string window;
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartHost("kikan")); }
 };
 
 TEST_F(ControlHostE2E, KeysSelectARangeOnThePeriodPanel) {

@@ -1,13 +1,13 @@
 #include "ui/z5InputDlg.h"
 
 #include "common/one_box.h"
+#include "data/uAccDateCmp.h"
 #include "platform/uiservice_double.h"
 #include "ui/FormsUiService.h"
 #include "forms_test_support.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGuiApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -139,7 +139,11 @@ TEST(TInputDlgBox, EachKindShowsItsInputAndReturnsItsValue) {
          [](const TInputDlgBox& b) { EXPECT_EQ(b.ValueText, "-125"); }},
         {"date pair",
          [](TInputDlgBox& b) { b.InputKind = 4; b.Date1 = 45383; b.Date2 = 45747; },
-         [](TInputDlgBox& b) { b.txtHizuke2()->setDate(QDate(2025, 3, 30)); },
+         [](TInputDlgBox& b) {
+             QLineEdit* day = b.txtHizuke2()->Field(2);
+             day->selectAll();
+             QTest::keyClicks(day, "30");
+         },
          [](const TInputDlgBox& b) {
              EXPECT_EQ(b.Date1, 45383); // 2024/04/01
              EXPECT_EQ(b.Date2, 45746);
@@ -372,4 +376,76 @@ TEST(TInputDlgBox, TextLengthCountsCp932Bytes) {
     QTest::keyClick(box.txtInput(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(box.txtInput()->text(), QStringLiteral("abcあいdef"));
     EXPECT_EQ(box.txtInput()->cursorPosition(), 5);
+}
+
+TEST(TInputDlgBox, TheDatePairIsTwoEraDateEditsThatKeepTheDialogOpenOnAWrongDate) {
+    // The system's era table, as the login loads it.
+    const TGengoArray saved = uAccDateCmp::GengoArray;
+    struct Restore {
+        const TGengoArray& saved;
+        ~Restore() { uAccDateCmp::GengoArray = saved; }
+    } restore{saved};
+    uAccDateCmp::SetDefaultGengo();
+    const double apr1 = date::encode(2024, 4, 1);
+    TInputDlgBox box;
+    box.InputKind = 4;
+    box.CaptionText = "期間入力";
+    box.HintText = "期間を入力します。|開始日と終了日を入力します。";
+    box.Date1 = apr1;
+    box.MinDate1 = date::encode(2024, 1, 1);
+    box.MaxDate1 = date::encode(2024, 12, 31);
+    box.Setup();
+    for (TCorvelExDateEdit* e : {box.txtHizuke1(), box.txtHizuke2()}) {
+        EXPECT_EQ(e->EditStyle(), desYearMonthDay);
+        EXPECT_TRUE(e->EditGengo());
+        EXPECT_EQ(e->Gengo(), rsWareki);
+        EXPECT_EQ(e->Yeardigit(), yddigit4);
+        EXPECT_TRUE(e->CanEmpty);
+        EXPECT_EQ(e->DialogCaption, "日付時刻入力");
+    }
+    TCorvelExDateEdit* from = box.txtHizuke1();
+    EXPECT_EQ(from->MinDate(), box.MinDate1);
+    EXPECT_EQ(from->MaxDate(), box.MaxDate1);
+    EXPECT_EQ(from->EraBox()->count(), 1); // only 令和 lies between the limits
+    EXPECT_EQ(from->EraBox()->currentText(), QStringLiteral("令和"));
+    EXPECT_EQ(from->Field(0)->text(), QStringLiteral("6"));
+    EXPECT_EQ(from->Field(1)->text(), QStringLiteral("4"));
+    EXPECT_EQ(from->Field(2)->text(), QStringLiteral("1"));
+    EXPECT_EQ(box.txtHizuke2()->Field(0)->text(), QString());
+
+    ScopedScriptedUi scripted;
+    scripted->answer(mrOk);
+    const int result = execWith<TInputDlgBox>(box, [](TInputDlgBox& b) {
+        b.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&b));
+        EXPECT_EQ(QApplication::focusWidget(), b.txtHizuke1()->EraBox());
+        EXPECT_EQ(b.HintArea()->toPlainText(), QStringLiteral("開始日と終了日を入力します。"));
+        TCorvelExDateEdit* to = b.txtHizuke2();
+        to->EraBox()->setCurrentIndex(0);
+        QTest::keyClicks(to->Field(0), "7");
+        QTest::keyClicks(to->Field(1), "13");
+        QTest::keyClicks(to->Field(2), "31");
+        QTest::mouseClick(b.btnOK(), Qt::LeftButton);
+        EXPECT_TRUE(b.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), to->Field(0));
+        to->Field(1)->setText(QStringLiteral("3"));
+        QTest::keyClick(to->Field(1), Qt::Key_F12);
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(box.Date1, apr1);
+    EXPECT_EQ(box.Date2, date::encode(2025, 3, 31));
+    ASSERT_TRUE(IsOneBox(*scripted, {.type = MsgDlgType::Information, .caption = "日付時刻入力",
+                                     .text = "日付が正しくありません（変換できません）．　　"}));
+
+    // Both empty: 0 and 0.
+    TInputDlgBox empty;
+    empty.InputKind = 4;
+    empty.Date1 = empty.Date2 = 123; // what a previous use left
+    empty.Setup();
+    empty.txtHizuke1()->SetDateTime(0);
+    empty.txtHizuke2()->SetDateTime(0);
+    EXPECT_EQ(execWith<TInputDlgBox>(empty, [](TInputDlgBox& b) { QTest::mouseClick(b.btnOK(), Qt::LeftButton); }),
+              mrOk);
+    EXPECT_EQ(empty.Date1, 0);
+    EXPECT_EQ(empty.Date2, 0);
 }
