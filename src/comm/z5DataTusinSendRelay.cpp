@@ -84,6 +84,12 @@ void TRelayUpload::undo() {
         qCWarning(lcComm(), "relay server not reached: the next send puts it back");
         return;
     }
+    // A copy kept aside by this upload takes the name again, also when the new file took it before
+    // the failure was seen.
+    if (keptCopy_ && exists(keptName())) {
+        call([&](net::FtpSession& s) { return s.remove(RemoteName); }, true);
+        call([&](net::FtpSession& s) { return s.rename(keptName(), RemoteName); });
+    }
     settle();
     keptCopy_ = false;
     close();
