@@ -649,6 +649,24 @@ void TDM::RecoverRestores() {
     }
 }
 
+namespace {
+
+// Whether the services of a server answer a new connection: a service whose connection broke while
+// they do was ended early by the server (a restore of a backup that was cut short), which is that
+// operation's failure, not a lost server.
+bool servicesAnswer(const std::string& host) {
+    try {
+        fb::Services(host, SysDef.DbUser, SysDef.DbPassword).attachedDatabases();
+        return true;
+    } catch (const fb::FbError& e) {
+        return !uAccFunction::IsLostConnectionCode(e.statusCode());   // a refusal is an answer too
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
 bool TDM::RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const std::string& DatabaseFile,
                      const std::string& BackupFile, bool ActiveIndexes) {
     const std::string folder = folderOf(DatabaseFile);
@@ -673,6 +691,12 @@ bool TDM::RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const
                 connectHost = "127.0.0.1";
             result = openRestored(*this, connectHost, folder);
         }
+    } catch (const fb::FbError& e) {
+        result = false;
+        if (!host.empty() && uAccFunction::IsLostConnectionCode(e.statusCode()) && servicesAnswer(host))
+            uAccFunction::ReportError(std::runtime_error(e.message()), "TDM.RestoreFDB", kRestoreFailed, true);
+        else
+            uAccFunction::ReportError(e, "TDM.RestoreFDB", kRestoreFailed, true);
     } catch (const std::exception& e) {
         result = false;
         uAccFunction::ReportError(e, "TDM.RestoreFDB", kRestoreFailed, true);
