@@ -49,6 +49,23 @@ std::vector<std::string> folderEntries(const std::string& folder) {
     return names;
 }
 
+// An AES-256-GCM context keyed as the format keys it: PBKDF2 over the CP932 pass phrase with the
+// header's salt and count, the header's nonce, the whole header as associated data.
+EVP_CIPHER_CTX* formatContext(int encrypt, const unsigned char* header, std::size_t headerSize,
+                              const std::string& cp932Phrase) {
+    const unsigned iterations = header[5] << 24 | header[6] << 16 | header[7] << 8 | header[8];
+    unsigned char key[32];
+    PKCS5_PBKDF2_HMAC(cp932Phrase.data(), static_cast<int>(cp932Phrase.size()), header + 9, 16,
+                      static_cast<int>(iterations), EVP_sha256(), 32, key);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_CipherInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr, encrypt);
+    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, 12, nullptr);
+    EVP_CipherInit_ex(ctx, nullptr, nullptr, key, header + 25, encrypt);
+    int len = 0;
+    EVP_CipherUpdate(ctx, nullptr, &len, header, static_cast<int>(headerSize));
+    return ctx;
+}
+
 // Decrypts a file of this format with OpenSSL directly, so the layout itself is pinned: header fields,
 // key from the CP932 bytes of the pass phrase, the header as associated data, the tag at the end.
 // Version 2 carries the data's length after the nonce; version 1 has none.
@@ -68,16 +85,8 @@ std::optional<std::string> independentDecrypt(const std::string& file, const std
         if (length != n)
             return std::nullopt;
     }
-    const unsigned iterations = u[5] << 24 | u[6] << 16 | u[7] << 8 | u[8];
-    unsigned char key[32];
-    PKCS5_PBKDF2_HMAC(cp932Phrase.data(), static_cast<int>(cp932Phrase.size()), u + 9, 16,
-                      static_cast<int>(iterations), EVP_sha256(), 32, key);
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr);
-    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, 12, nullptr);
-    EVP_DecryptInit_ex(ctx, nullptr, nullptr, key, u + 25);
+    EVP_CIPHER_CTX* ctx = formatContext(0, u, headerSize, cp932Phrase);
     int len = 0;
-    EVP_DecryptUpdate(ctx, nullptr, &len, u, static_cast<int>(headerSize));
     std::string plain(n + 16, '\0');
     EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(plain.data()), &len, u + headerSize, static_cast<int>(n));
     EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16, const_cast<unsigned char*>(u + headerSize + n));
@@ -98,15 +107,8 @@ std::string sealVersion1(const std::string& plain, const std::string& cp932Phras
         header[5 + i] = static_cast<unsigned char>(iterations >> (24 - 8 * i));
     for (int i = 9; i < 37; ++i)
         header[i] = static_cast<unsigned char>(i * 7);
-    unsigned char key[32];
-    PKCS5_PBKDF2_HMAC(cp932Phrase.data(), static_cast<int>(cp932Phrase.size()), header + 9, 16,
-                      static_cast<int>(iterations), EVP_sha256(), 32, key);
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr);
-    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, 12, nullptr);
-    EVP_EncryptInit_ex(ctx, nullptr, nullptr, key, header + 25);
+    EVP_CIPHER_CTX* ctx = formatContext(1, header, sizeof header, cp932Phrase);
     int len = 0;
-    EVP_EncryptUpdate(ctx, nullptr, &len, header, 37);
     std::string sealed(plain.size() + 16, '\0');
     EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(sealed.data()), &len,
                       reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size()));
