@@ -44,7 +44,7 @@ import urllib.parse
 import warnings
 
 from pyftpdlib.authorizers import AuthenticationFailed, DummyAuthorizer
-from pyftpdlib.handlers import FileProducer, FTPHandler
+from pyftpdlib.handlers import DTPHandler, FileProducer, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 HOST = "127.0.0.1"
@@ -543,7 +543,7 @@ def velmora_done(request):
 # ---------------------------------------------------------------------------------------------------
 # FTP
 
-FAULTS = {"login", "cwd", "stor", "truncate", "no_size", "silent", "retr_half"}
+FAULTS = {"login", "cwd", "stor", "stor_cut", "truncate", "no_size", "silent", "retr_half"}
 
 
 class StateAuthorizer(DummyAuthorizer):
@@ -573,8 +573,23 @@ class StateAuthorizer(DummyAuthorizer):
         handler.zr_faults = faults
 
 
+class CuttingDTPHandler(DTPHandler):
+    # "stor_cut": the server drops the connection in the middle of an upload, as a server that stopped
+    # would; what had arrived stays under the name stored to.
+    def handle_read(self):
+        super().handle_read()
+        if self.receive and "stor_cut" in self.cmd_channel.zr_faults and self.tot_bytes_received > 0 \
+                and self.file_obj is not None and not self.file_obj.closed:
+            self.file_obj.flush()
+            self._resp = None
+            self.cmd_channel.close()
+
+    handle_read_event = handle_read   # the loop calls this name, bound to the base's method there
+
+
 class FaultyHandler(FTPHandler):
     zr_faults = frozenset()
+    dtp_handler = CuttingDTPHandler
     log_path = None
     timeout = 120
     auth_failed_timeout = 0   # answer a refused login at once

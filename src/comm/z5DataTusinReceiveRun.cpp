@@ -56,6 +56,7 @@ TFailureBox ReceiveFailureBox(TReceiveFailure failure, const TRequestReply& repl
     case F::TransferMissing: return fileError(Framed("受信ファイルが見つかりません。"));
     case F::OldArchive: return fileError("旧圧縮ファイルが削除出来ません。");
     case F::Decrypt: return fileError(Framed("暗号解読失敗"));
+    case F::NotWhole: return fileError(Framed("受信したデータが完全ではありません。送信元で送信をやり直してください。"));
     case F::ArchiveMissing: return fileError(Framed("解読ファイルが見つかりません。"));
     case F::OldBackup: return fileError("旧復元ファイルが削除出来ません。");
     case F::Extract: return fileError(Framed("解凍失敗"));
@@ -194,17 +195,20 @@ TReceiveFailure TReceiveRun::unpack() {
     if (!deleteIfPresent(archiveFile_))
         return TReceiveFailure::OldArchive;
     const std::string passPhrase = std::string(kTransferPassPrefix) + Job.Password;
-    bool decrypted = false;
+    TReceiveFailure decrypted = TReceiveFailure::None;
     run_([&] {
         try {
             file_cipher::DecryptFile(transferFile_, archiveFile_, passPhrase);
-            decrypted = true;
+        } catch (const file_cipher::IncompleteFileError& e) {
+            // A copy cut short on the server is no question of the pass phrase: the operator hears so.
+            qCWarning(lcComm(), "received file not whole: %s", e.what());
+            decrypted = TReceiveFailure::NotWhole;
         } catch (const std::exception&) {
-            decrypted = false;
+            decrypted = TReceiveFailure::Decrypt;
         }
     });
-    if (!decrypted)
-        return TReceiveFailure::Decrypt;
+    if (decrypted != TReceiveFailure::None)
+        return decrypted;
 
     progress_.step(1, TStepState::Done);
     progress_.step(2, TStepState::Running);

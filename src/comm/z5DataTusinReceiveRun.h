@@ -37,6 +37,7 @@ enum class TReceiveFailure {
     TransferMissing,   // the downloaded file is gone
     OldArchive,        // an old archive stays
     Decrypt,           // the file does not decrypt under the pass phrase
+    NotWhole,          // the server's file ends before its data does (a send that was cut off)
     ArchiveMissing,    // the decrypted archive is gone
     OldBackup,         // an old backup stays
     Extract,           // the archive does not hold the backup

@@ -40,18 +40,18 @@ net::FtpResult TRelayUpload::call(const std::function<net::FtpResult(net::FtpSes
     return result;
 }
 
-bool TRelayUpload::open() {
+TRelayStep TRelayUpload::open() {
     close();
     session_ = transports_.ftpSession(options_);
     if (!call([&](net::FtpSession& s) { return s.connect(Login); }).ok()) {
         session_.reset();
-        return false;
+        return TRelayStep::ConnectFailed;
     }
     if (!call([&](net::FtpSession& s) { return s.changeFolder(Folder); }).ok()) {
         close();
-        return false;
+        return TRelayStep::FolderMissing;
     }
-    return true;
+    return TRelayStep::Ok;
 }
 
 void TRelayUpload::close() {
@@ -63,56 +63,72 @@ void TRelayUpload::close() {
     session_.reset();
 }
 
-void TRelayUpload::undo(bool putDone) {
-    // Without a kept copy a refused put may have left the server's current copy under the name: it stays.
-    if (putDone || keptCopy_)
-        call([&](net::FtpSession& s) { return s.remove(RemoteName); });
-    if (keptCopy_ && call([&](net::FtpSession& s) { return s.rename(keptName(), RemoteName); }).ok())
-        keptCopy_ = false;
+bool TRelayUpload::exists(const std::string& name) {
+    std::int64_t bytes = -1;
+    return call([&](net::FtpSession& s) { return s.size(name, bytes); }, true).ok() && bytes >= 0;
+}
+
+void TRelayUpload::settle() {
+    // A copy put aside by a run that did not get to put the new one (or the old one) in its place
+    // takes its name again; a new file that never took its name goes.
+    if (!exists(RemoteName) && exists(keptName()))
+        call([&](net::FtpSession& s) { return s.rename(keptName(), RemoteName); });
+    // Asked without a size first: a server that gives none still loses the file.
+    call([&](net::FtpSession& s) { return s.remove(stagedName()); }, true);
+}
+
+void TRelayUpload::undo() {
+    // The session the failure came from may be dead: the server is put back through a new one, and
+    // when it cannot be reached, by the next upload.
+    if (open() != TRelayStep::Ok) {
+        qCWarning(lcComm(), "relay server not reached: the next send puts it back");
+        return;
+    }
+    // A copy kept aside by this upload takes the name again, also when the new file took it before
+    // the failure was seen.
+    if (keptCopy_ && exists(keptName())) {
+        call([&](net::FtpSession& s) { return s.remove(RemoteName); }, true);
+        call([&](net::FtpSession& s) { return s.rename(keptName(), RemoteName); });
+    }
+    settle();
+    keptCopy_ = false;
+    close();
 }
 
 TRelayStep TRelayUpload::Upload(const std::string& localFile, std::int64_t localSize) {
     keptCopy_ = false;
     uploaded_ = false;
-    session_ = transports_.ftpSession(options_);
-    if (!call([&](net::FtpSession& s) { return s.connect(Login); }).ok()) {
-        session_.reset();
-        return TRelayStep::ConnectFailed;
-    }
-    if (!call([&](net::FtpSession& s) { return s.changeFolder(Folder); }).ok()) {
+    if (const TRelayStep opened = open(); opened != TRelayStep::Ok)
+        return opened;
+    settle();
+    // The new file goes under a name of its own and takes the relay name only when it is whole: the
+    // relay name always holds a whole copy, the old one or the new one.
+    const auto failed = [&](TRelayStep step) {
         close();
-        return TRelayStep::FolderMissing;
-    }
-    // The current copy is kept whenever the server lets it be renamed; a copy of an earlier send that
-    // is in the way goes first, but only when there is a current copy to take its place.
-    // An area without a current copy (its first send) refuses both asks: that is no failure to log.
-    keptCopy_ = call([&](net::FtpSession& s) { return s.rename(RemoteName, keptName()); }, true).ok();
-    if (!keptCopy_) {
-        std::int64_t current = -1;
-        if (call([&](net::FtpSession& s) { return s.size(RemoteName, current); }, true).ok() && current >= 0) {
-            call([&](net::FtpSession& s) { return s.remove(keptName()); });
-            keptCopy_ = call([&](net::FtpSession& s) { return s.rename(RemoteName, keptName()); }).ok();
-        }
-    }
-    if (!call([&](net::FtpSession& s) { return s.put(localFile, RemoteName); }).ok()) {
-        undo(false);
-        close();
-        return TRelayStep::PutFailed;
-    }
+        undo();
+        return step;
+    };
+    if (!call([&](net::FtpSession& s) { return s.put(localFile, stagedName()); }).ok())
+        return failed(TRelayStep::PutFailed);
     if (pause_)
         pause_(SizeCheckPauseMs);
     std::int64_t remote = -1;
-    const net::FtpResult sized = call([&](net::FtpSession& s) { return s.size(RemoteName, remote); });
-    if (!sized.ok() && sized.cause != net::Cause::Refused) {
-        undo(true);
-        close();
-        return TRelayStep::PutFailed;
+    const net::FtpResult sized = call([&](net::FtpSession& s) { return s.size(stagedName(), remote); });
+    if (!sized.ok() && sized.cause != net::Cause::Refused)
+        return failed(TRelayStep::PutFailed);
+    if (remote != localSize)
+        return failed(TRelayStep::SizeMismatch);
+    // The current copy is kept until the caller knows the send was registered; a copy of an earlier
+    // send that is in the way goes first.
+    if (exists(RemoteName)) {
+        if (exists(keptName()))
+            call([&](net::FtpSession& s) { return s.remove(keptName()); });
+        if (!call([&](net::FtpSession& s) { return s.rename(RemoteName, keptName()); }).ok())
+            return failed(TRelayStep::PutFailed);
+        keptCopy_ = true;
     }
-    if (remote != localSize) {
-        undo(true);
-        close();
-        return TRelayStep::SizeMismatch;
-    }
+    if (!call([&](net::FtpSession& s) { return s.rename(stagedName(), RemoteName); }).ok())
+        return failed(TRelayStep::PutFailed);
     close();
     uploaded_ = true;
     return TRelayStep::Ok;
@@ -122,11 +138,13 @@ void TRelayUpload::RollBack() {
     if (!uploaded_)
         return;
     uploaded_ = false;
-    if (!open()) {
+    if (open() != TRelayStep::Ok) {
         qCWarning(lcComm(), "relay server not reached: the unregistered file stays");
         return;
     }
-    undo(true);
+    call([&](net::FtpSession& s) { return s.remove(RemoteName); });
+    if (keptCopy_ && call([&](net::FtpSession& s) { return s.rename(keptName(), RemoteName); }).ok())
+        keptCopy_ = false;
     close();
 }
 
@@ -134,7 +152,7 @@ void TRelayUpload::DropKeptCopy() {
     uploaded_ = false;
     if (!keptCopy_)
         return;
-    if (!open())
+    if (open() != TRelayStep::Ok)
         return;   // the kept copy stays; the next send replaces it
     if (call([&](net::FtpSession& s) { return s.remove(keptName()); }).ok())
         keptCopy_ = false;

@@ -1,9 +1,12 @@
 #pragma once
 // The relay-server upload of a send's transfer file, without a window: log in, change to the area
-// folder, keep the server's current copy as "<name>bak", put the new file and check its size once,
-// after a pause. The kept copy stays until the caller knows the send was registered: then
-// `DropKeptCopy` removes it; a send that fails after the upload calls `RollBack`, which deletes the new
-// file and gives the kept copy its name again, so the server holds what it held before.
+// folder, put the new file under "<name>.part" and check its size once, after a pause; only a whole
+// file takes the relay name, and the server's current copy is kept as "<name>bak" meanwhile. The kept
+// copy stays until the caller knows the send was registered: then `DropKeptCopy` removes it; a send
+// that fails after the upload calls `RollBack`, which deletes the new file and gives the kept copy its
+// name again, so the server holds what it held before. A failed upload is undone on a new session; what
+// an upload that could not be undone left (a ".part", a kept copy without the file it was kept for) the
+// next upload settles first.
 //
 // Every call to the server goes through the caller's run function (the form's RunBlocking); the pause
 // before the size check and after a failed log-out through its pause function (the form's clock).
@@ -61,10 +64,17 @@ public:
 private:
     // A failed step is logged unless `quiet`.
     net::FtpResult call(const std::function<net::FtpResult(net::FtpSession&)>& step, bool quiet = false);
-    bool open();
+    TRelayStep open();
     void close();
-    void undo(bool putDone);
+    // Whether the server gives a size for the name in the area folder.
+    bool exists(const std::string& name);
+    // Puts back what an upload that was cut off left: its ".part" goes, a kept copy without the file
+    // it was kept for takes its name again.
+    void settle();
+    // After a failed upload, on a new session.
+    void undo();
     std::string keptName() const { return RemoteName + "bak"; }
+    std::string stagedName() const { return RemoteName + ".part"; }
 
     net::Transports& transports_;
     net::NetOptions options_;

@@ -211,6 +211,7 @@ const char kAsideSuffix[] = ".sv_";   // the old database as earlier versions ke
 const char kAsideKept[] = "前回の復元処理で退避したデータベースが残っています。\r";
 const char kRestoredUnusable[] = "復元したデータベースを開くことが出来ませんでした。";
 const char kInUse[] = "このデータは、他のオペレータが使用中のため復元処理を行うことが出来ません。";
+const char kSaveInUse[] = "このデータは他のオペレータが使用中です。";
 const char kSwapFailed[] = "復元したデータベースを置き換えることが出来ませんでした。";
 
 std::string readReport(const std::string& path, bool& exists) {
@@ -346,6 +347,14 @@ TValidateResult TDM::ValidateFDB(std::int32_t Protocol, const std::string& Serve
 bool TDM::BackupFDB(std::int32_t Protocol, const std::string& ServerName, const std::string& DatabaseFile,
                     const std::string& BackupFile, bool Direct,
                     const std::function<bool(const std::string& file)>& Complete) {
+    // A data set that another process restores, receives or saves is not saved meanwhile; the work
+    // files beside it are that process's own.
+    const byte location = Protocol == ProtocolLocal ? static_cast<byte>(cmStandAlone) : static_cast<byte>(ConnectMode);
+    const auto owner = TDataSetOwner::Take(location, DatabaseFile);
+    if (!owner) {
+        uAccFunction::ReportError(std::runtime_error(kSaveInUse), "TDM.BackupFDB", kBackupFailed, true);
+        return false;
+    }
     std::string target = Direct ? BackupFile : joinPath(folderOf(DatabaseFile), temporaryBackupName());
     // File names differ by case here: a backup named like the temporary file but for case is a file of
     // its own and is moved into place like any other.
@@ -631,6 +640,24 @@ void TDM::RecoverRestores() {
     }
 }
 
+namespace {
+
+// Whether the services of a server answer a new connection: a service whose connection broke while
+// they do was ended early by the server (a restore of a backup that was cut short), which is that
+// operation's failure, not a lost server.
+bool servicesAnswer(const std::string& host) {
+    try {
+        fb::Services(host, SysDef.DbUser, SysDef.DbPassword).attachedDatabases();
+        return true;
+    } catch (const fb::FbError& e) {
+        return !uAccFunction::IsLostConnectionCode(e.statusCode());   // a refusal is an answer too
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
 bool TDM::RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const std::string& DatabaseFile,
                      const std::string& BackupFile, bool ActiveIndexes) {
     const std::string folder = folderOf(DatabaseFile);
@@ -655,6 +682,12 @@ bool TDM::RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const
                 connectHost = "127.0.0.1";
             result = openRestored(*this, connectHost, folder);
         }
+    } catch (const fb::FbError& e) {
+        result = false;
+        if (!host.empty() && uAccFunction::IsLostConnectionCode(e.statusCode()) && servicesAnswer(host))
+            uAccFunction::ReportError(std::runtime_error(e.message()), "TDM.RestoreFDB", kRestoreFailed, true);
+        else
+            uAccFunction::ReportError(e, "TDM.RestoreFDB", kRestoreFailed, true);
     } catch (const std::exception& e) {
         result = false;
         uAccFunction::ReportError(e, "TDM.RestoreFDB", kRestoreFailed, true);
@@ -667,6 +700,10 @@ bool TDM::BackupFDBByGbak(std::int32_t, const std::string& ServerName, const std
                           const std::string& BackupFile, bool Direct) {
     if (ServerName == "127.0.0.1")
         return BackupFDB(ProtocolLocal, "", DatabaseFile, BackupFile, Direct);
+    const byte location = ServerName.empty() ? static_cast<byte>(cmStandAlone) : static_cast<byte>(ConnectMode);
+    const auto owner = TDataSetOwner::Take(location, DatabaseFile);
+    if (!owner)
+        throw std::runtime_error(kSaveInUse);
     const std::string report = gbakReportFile();
     std::error_code ec;
     std::filesystem::remove(report, ec);

@@ -1,5 +1,7 @@
 #include "platform/paths.h"
 
+#include "platform/named_mutex.h"
+
 #include <QStandardPaths>
 #include <QString>
 
@@ -122,8 +124,12 @@ std::string privateWorkDir() {
             throw std::runtime_error("cannot create a work folder in " + temp);
         if (folder.lock >= 0)
             ::close(folder.lock);
-        folder.lock = ::open((pattern + "/" + kOwnerFile).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
-        if (folder.lock < 0 || ::flock(folder.lock, LOCK_EX) != 0)
+        // The lock file takes its name only once it is locked: a start-up that finds the name unlocked
+        // may remove the folder, and one that finds no lock file asks whether the process id runs.
+        const std::string staged = pattern + "/" + kOwnerFile + ".new";
+        folder.lock = ::open(staged.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (folder.lock < 0 || FlockRetrying(folder.lock, LOCK_EX) != 0 ||
+            ::rename(staged.c_str(), (pattern + "/" + kOwnerFile).c_str()) != 0)
             throw std::runtime_error("cannot lock the work folder " + pattern);
         folder.path = pattern;
         folder.owner = getpid();

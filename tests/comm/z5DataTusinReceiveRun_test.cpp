@@ -202,6 +202,12 @@ TEST_F(ReceiveRunTest, EveryFailureShowsItsBoxPutsTheDataSetBackAndLeavesNothing
          "旧圧縮ファイルが削除出来ません。", mbYes, true},
         {F::Decrypt, 21, [&] { putTransferFile("vuzaz.fbk", "other1"); }, MsgDlgType::Error,
          fw + "暗号解読失敗" + end, mbYes, true},
+        {F::NotWhole, 21,
+         [&] {
+             std::string& copy = net.ftp.folders["/03"]["vuzaz.wen"];
+             copy.resize(copy.size() - 20);   // a send cut off at its end
+         },
+         MsgDlgType::Error, fw + "受信したデータが完全ではありません。送信元で送信をやり直してください。" + end, mbYes, true},
         {F::ArchiveMissing, 21, [&] { removeAt(2, "vuzaz.lzh"); }, MsgDlgType::Error,
          fw + "解読ファイルが見つかりません。" + end, mbYes, true},
         {F::OldBackup, 21, [&] { blockWith(comR + "/vuzaz.fbk"); }, MsgDlgType::Error,

@@ -418,9 +418,12 @@ TEST_F(DataTusinSendTest, CloudSendPutsTheTransferFileAndRegistersItsTime) {
     const std::vector<std::string> ftp = ftpCommands();
     const auto has = [&](const std::string& c) { return std::find(ftp.begin(), ftp.end(), c) != ftp.end(); };
     EXPECT_TRUE(has("CWD /03")) << ::testing::PrintToString(ftp);
-    EXPECT_TRUE(has("STOR vuzaz.wen")) << ::testing::PrintToString(ftp);
-    EXPECT_TRUE(has("SIZE vuzaz.wen")) << ::testing::PrintToString(ftp);
+    // Put beside the relay name, checked there, and renamed into place.
+    EXPECT_TRUE(has("STOR vuzaz.wen.part")) << ::testing::PrintToString(ftp);
+    EXPECT_TRUE(has("SIZE vuzaz.wen.part")) << ::testing::PrintToString(ftp);
+    EXPECT_TRUE(has("RNTO vuzaz.wen")) << ::testing::PrintToString(ftp);
     EXPECT_FALSE(fs::exists(remote("vuzaz.wenbak")));
+    EXPECT_FALSE(fs::exists(remote("vuzaz.wen.part")));
 
     // The receiver's way back: decrypt with the prefix and the password, one member, the trailer.
     const std::string work = base + "/open";
@@ -544,9 +547,10 @@ TEST_P(DataTusinSendFailureTest, CloudSendFailureLeavesTheServerAsItWas) {
     }
     EXPECT_EQ(readFile(remote("vuzaz.wen")), kEarlierCopy);
     EXPECT_FALSE(fs::exists(remote("vuzaz.wenbak")));
+    EXPECT_FALSE(fs::exists(remote("vuzaz.wen.part")));
     if (row.uploadBegun) {
         const std::vector<std::string> ftp = ftpCommands();
-        EXPECT_NE(std::find(ftp.begin(), ftp.end(), "STOR vuzaz.wen"), ftp.end()) << ::testing::PrintToString(ftp);
+        EXPECT_NE(std::find(ftp.begin(), ftp.end(), "STOR vuzaz.wen.part"), ftp.end()) << ::testing::PrintToString(ftp);
     }
     EXPECT_TRUE(emptyFolder(TfmDataTusin::SendWorkFolder()));
     EXPECT_TRUE(form->isEnabled());

@@ -5,9 +5,11 @@
 
 #include "backup_test_support.h"
 #include "common/one_box.h"
+#include "common/race_child.h"
 #include "data/uAccBackup.h"
 #include "data/rename_double.h"
 #include "data/uBackupRestoreThread.h"
+#include "data/uDataSetOwner.h"
 #include "data/z5AppInfo.h"
 #include "platform/cp932.h"
 #include "platform/paths.h"
@@ -337,6 +339,76 @@ TEST_F(BackupThreadTest, OlderBackupIsReplacedAndKeptWhenTheMoveFails) {
     std::filesystem::create_directories(sysDir + "/00002");
     ASSERT_TRUE(dm->RestoreFDB(ProtocolLocal, "", restored, fbk, true));
     EXPECT_EQ(querySql(restored, "SELECT COUNT(*) FROM ACCREG WHERE ACODE='追加'"), "1");
+}
+
+// Run only as the child of the test below: holds the owner lock of ZR_HOLD_DB, as a restore, receive
+// or save of another program does, until its input is closed.
+TEST(BackupOwnerChild, HoldsTheDataSet) {
+    const char* db = std::getenv("ZR_HOLD_DB");
+    if (!db)
+        GTEST_SKIP() << "runs only as the child of the save's in-use test";
+    const auto owner = TDataSetOwner::Take(cmStandAlone, db);
+    std::printf("%s\n", owner ? "HOLDING" : "RESULT 0");
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    std::printf("RESULT 1\n");
+    std::fflush(stdout);
+}
+
+// A data set that another process holds (its restore, receive or save running) is not saved: every way
+// of saving refuses with the in-use message before it writes anything, and the earlier backup stays
+// whole. Once the other process has let go the save goes through.
+TEST_F(BackupThreadTest, SaveOfADataSetAnotherProcessHoldsIsRefused) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = folder + "/vqacc.fbk";
+    writeBytes(fbk, "an earlier backup");
+    test::RaceChild holder;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZR_HOLD_DB", QString::fromStdString(db));
+    ASSERT_TRUE(holder.start(env, "BackupOwnerChild.HoldsTheDataSet", "HOLDING")) << holder.out.toStdString();
+
+    const std::string inUse = "このデータは他のオペレータが使用中です。";
+    struct Case {
+        const char* name;
+        std::function<bool()> save;
+    } cases[] = {
+        {"services, through a work file", [&] { return dm->BackupFDB(ProtocolLocal, "", db, fbk, false); }},
+        {"services, straight into the backup", [&] { return dm->BackupFDB(ProtocolLocal, "", db, fbk, true); }},
+        {"tool", [&] {
+             try {
+                 return dm->BackupFDBByGbak(0, "", db, fbk, false);
+             } catch (const std::exception& e) {
+                 zr::ui().messageBox(MsgDlgType::Error, e.what(), mbOK);   // as the thread shows it
+                 return false;
+             }
+         }},
+        {"thread", [&] {
+             TBackupRestoreThread t(true);
+             runBackup(t, "", db, fbk);
+             expectError(t, "BackupDatabase", "100", "データベースの保存に失敗しました。",
+                         "データベースの保存処理を中止しました。");
+             return t.ResultOK == 1;
+         }},
+    };
+    for (const auto& c : cases) {
+        ui->clear();
+        ui->answer(mrOk);
+        EXPECT_FALSE(c.save()) << c.name;
+        ASSERT_TRUE(IsOneBox(*ui, {})) << c.name;
+        EXPECT_NE(ui->boxes()[0].text.find(inUse), std::string::npos) << c.name << ": " << ui->boxes()[0].text;
+        EXPECT_EQ(readBytes(fbk), "an earlier backup") << c.name;
+        for (const char* work : {"/vqacc.fb_", "/vqacc.fbk.fb_"})
+            EXPECT_FALSE(std::filesystem::exists(folder + work)) << c.name << ": " << work;
+    }
+
+    holder.process.closeWriteChannel();
+    EXPECT_EQ(holder.finish(), "1") << holder.out.toStdString();
+    ui->clear();
+    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
+    EXPECT_NE(readBytes(fbk), "an earlier backup");
+    EXPECT_TRUE(ui->boxes().empty());
 }
 
 // A backup cut off half-way: a restore over the database fails, and the database is still there,

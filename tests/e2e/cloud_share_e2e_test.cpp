@@ -419,7 +419,8 @@ TEST_F(CloudShareE2E, TheWizardExchangesTheDataSetWithItsArea) {
     putAccount([](QJsonObject& mine, QJsonObject&) { mine["now"] = "2026/12/13 09:05:30"; });
     ASSERT_EQ(areaOnTheService().value("send_time").toString().toStdString(), "2024/05/01 10:00:00");
 
-    const std::vector<std::string> upload{"1724", "1833", "1724", "STOR /03/vuzaz.wen", "SIZE /03/vuzaz.wen", "1823"};
+    const std::vector<std::string> upload{"1724", "1833", "1724", "STOR /03/vuzaz.wen.part", "SIZE /03/vuzaz.wen.part",
+                                          "1823"};
     std::vector<std::string> atChoice;
     std::string listed;
     walkToFinish(first, listed, [&] { atChoice = whats(exchanges()); });

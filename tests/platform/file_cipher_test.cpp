@@ -49,27 +49,47 @@ std::vector<std::string> folderEntries(const std::string& folder) {
     return names;
 }
 
-// Decrypts a file of this format with OpenSSL directly, so the layout itself is pinned: header fields,
-// key from the CP932 bytes of the pass phrase, the header as associated data, the tag at the end.
-std::optional<std::string> independentDecrypt(const std::string& file, const std::string& cp932Phrase) {
-    const std::string f = readFile(file);
-    if (f.size() < 37 + 16 || f.compare(0, 4, "ZRFC") != 0 || f[4] != 1)
-        return std::nullopt;
-    const auto* u = reinterpret_cast<const unsigned char*>(f.data());
-    const unsigned iterations = u[5] << 24 | u[6] << 16 | u[7] << 8 | u[8];
+// An AES-256-GCM context keyed as the format keys it: PBKDF2 over the CP932 pass phrase with the
+// header's salt and count, the header's nonce, the whole header as associated data.
+EVP_CIPHER_CTX* formatContext(int encrypt, const unsigned char* header, std::size_t headerSize,
+                              const std::string& cp932Phrase) {
+    const unsigned iterations = header[5] << 24 | header[6] << 16 | header[7] << 8 | header[8];
     unsigned char key[32];
-    PKCS5_PBKDF2_HMAC(cp932Phrase.data(), static_cast<int>(cp932Phrase.size()), u + 9, 16,
+    PKCS5_PBKDF2_HMAC(cp932Phrase.data(), static_cast<int>(cp932Phrase.size()), header + 9, 16,
                       static_cast<int>(iterations), EVP_sha256(), 32, key);
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr);
+    EVP_CipherInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr, encrypt);
     EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, 12, nullptr);
-    EVP_DecryptInit_ex(ctx, nullptr, nullptr, key, u + 25);
+    EVP_CipherInit_ex(ctx, nullptr, nullptr, key, header + 25, encrypt);
     int len = 0;
-    EVP_DecryptUpdate(ctx, nullptr, &len, u, 37);
-    const std::size_t n = f.size() - 37 - 16;
+    EVP_CipherUpdate(ctx, nullptr, &len, header, static_cast<int>(headerSize));
+    return ctx;
+}
+
+// Decrypts a file of this format with OpenSSL directly, so the layout itself is pinned: header fields,
+// key from the CP932 bytes of the pass phrase, the header as associated data, the tag at the end.
+// Version 2 carries the data's length after the nonce; version 1 has none.
+std::optional<std::string> independentDecrypt(const std::string& file, const std::string& cp932Phrase) {
+    const std::string f = readFile(file);
+    if (f.size() < 5 || f.compare(0, 4, "ZRFC") != 0 || (f[4] != 1 && f[4] != 2))
+        return std::nullopt;
+    const std::size_t headerSize = f[4] == 1 ? 37 : 45;
+    if (f.size() < headerSize + 16)
+        return std::nullopt;
+    const auto* u = reinterpret_cast<const unsigned char*>(f.data());
+    const std::size_t n = f.size() - headerSize - 16;
+    if (f[4] == 2) {
+        std::uint64_t length = 0;
+        for (int i = 0; i < 8; ++i)
+            length = length << 8 | u[37 + i];
+        if (length != n)
+            return std::nullopt;
+    }
+    EVP_CIPHER_CTX* ctx = formatContext(0, u, headerSize, cp932Phrase);
+    int len = 0;
     std::string plain(n + 16, '\0');
-    EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(plain.data()), &len, u + 37, static_cast<int>(n));
-    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16, const_cast<unsigned char*>(u + 37 + n));
+    EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(plain.data()), &len, u + headerSize, static_cast<int>(n));
+    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16, const_cast<unsigned char*>(u + headerSize + n));
     int tail = 0;
     const bool ok = EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(plain.data()) + len, &tail) == 1;
     EVP_CIPHER_CTX_free(ctx);
@@ -77,6 +97,28 @@ std::optional<std::string> independentDecrypt(const std::string& file, const std
         return std::nullopt;
     plain.resize(static_cast<std::size_t>(len + tail));
     return plain;
+}
+
+// A file of the first version (no length in its header), sealed with OpenSSL directly: what senders
+// wrote before the length was added.
+std::string sealVersion1(const std::string& plain, const std::string& cp932Phrase, unsigned iterations) {
+    unsigned char header[37] = {'Z', 'R', 'F', 'C', 1};
+    for (int i = 0; i < 4; ++i)
+        header[5 + i] = static_cast<unsigned char>(iterations >> (24 - 8 * i));
+    for (int i = 9; i < 37; ++i)
+        header[i] = static_cast<unsigned char>(i * 7);
+    EVP_CIPHER_CTX* ctx = formatContext(1, header, sizeof header, cp932Phrase);
+    int len = 0;
+    std::string sealed(plain.size() + 16, '\0');
+    EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(sealed.data()), &len,
+                      reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size()));
+    int tail = 0;
+    EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(sealed.data()) + len, &tail);
+    unsigned char tag[16];
+    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, 16, tag);
+    EVP_CIPHER_CTX_free(ctx);
+    sealed.resize(static_cast<std::size_t>(len + tail));
+    return std::string(reinterpret_cast<const char*>(header), 37) + sealed + std::string(reinterpret_cast<const char*>(tag), 16);
 }
 
 } // namespace
@@ -100,8 +142,9 @@ TEST(FileCipher, RoundTripsAndWritesTheDocumentedLayout) {
         else
             EncryptFile(dir / "plain", dir / "sealed", c.phrase, c.iterations);
         const std::string sealed = readFile(dir / "sealed");
-        ASSERT_EQ(sealed.size(), 37 + c.plain.size() + 16);
+        ASSERT_EQ(sealed.size(), 45 + c.plain.size() + 16);
         const auto* u = reinterpret_cast<const unsigned char*>(sealed.data());
+        EXPECT_EQ(u[4], 2);
         EXPECT_EQ(static_cast<unsigned>(u[5] << 24 | u[6] << 16 | u[7] << 8 | u[8]), c.iterations);
         if (c.plain.size() >= 16) { // shorter ones may turn up in random bytes by chance
             EXPECT_EQ(sealed.find(c.plain.substr(0, 16)), std::string::npos);
@@ -111,6 +154,12 @@ TEST(FileCipher, RoundTripsAndWritesTheDocumentedLayout) {
         DecryptFile(dir / "sealed", dir / "back", c.phrase);
         EXPECT_EQ(readFile(dir / "back"), c.plain);
         EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"back", "plain", "sealed"}));
+
+        // What a sender of the first version sealed is still read.
+        writeFile(dir / "older", sealVersion1(c.plain, cp932::fromUtf8(c.phrase), c.iterations));
+        EXPECT_EQ(independentDecrypt(dir / "older", cp932::fromUtf8(c.phrase)), c.plain);
+        DecryptFile(dir / "older", dir / "back", c.phrase);
+        EXPECT_EQ(readFile(dir / "back"), c.plain);
     }
 }
 
@@ -124,7 +173,7 @@ TEST(FileCipher, TwoEncryptionsOfOneFileDiffer) {
     ASSERT_EQ(a.size(), b.size());
     EXPECT_NE(a.substr(9, 16), b.substr(9, 16));   // salt
     EXPECT_NE(a.substr(25, 12), b.substr(25, 12)); // nonce
-    EXPECT_NE(a.substr(37, 64), b.substr(37, 64)); // ciphertext
+    EXPECT_NE(a.substr(45, 64), b.substr(45, 64)); // ciphertext
 }
 
 TEST(FileCipher, RefusesWrongPhraseAndChangedFilesWithoutWritingTheDestination) {
@@ -146,8 +195,9 @@ TEST(FileCipher, RefusesWrongPhraseAndChangedFilesWithoutWritingTheDestination) 
         {"iteration count, low byte", flipped(8), "AB1234pw"},
         {"salt", flipped(12), "AB1234pw"},
         {"nonce", flipped(30), "AB1234pw"},
-        {"first data byte", flipped(37), "AB1234pw"},
-        {"data in a later chunk", flipped(37 + 140000), "AB1234pw"},
+        {"length", flipped(44), "AB1234pw"},
+        {"first data byte", flipped(45), "AB1234pw"},
+        {"data in a later chunk", flipped(45 + 140000), "AB1234pw"},
         {"last data byte", flipped(tagAt - 1), "AB1234pw"},
         {"tag", flipped(tagAt + 7), "AB1234pw"},
         {"cut by one byte", sealed.substr(0, sealed.size() - 1), "AB1234pw"},
@@ -171,6 +221,40 @@ TEST(FileCipher, RefusesWrongPhraseAndChangedFilesWithoutWritingTheDestination) 
                 EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"in"}));
             }
         }
+    }
+}
+
+// A file cut short says so: it is not taken for one sealed under another pass phrase or changed, and
+// one of those is not taken for a file cut short.
+TEST(FileCipher, AFileCutShortIsToldFromAChangedOne) {
+    test::TempFolder dir;
+    writeFile(dir / "plain", randomBytes(150000, 6));
+    EncryptFile(dir / "plain", dir / "sealed", "AB1234pw", kFast);
+    const std::string sealed = readFile(dir / "sealed");
+    struct Case { const char* name; std::string file; std::string phrase; bool cut; };
+    const Case cases[] = {
+        {"cut by one byte", sealed.substr(0, sealed.size() - 1), "AB1234pw", true},
+        {"cut inside the data", sealed.substr(0, 70000), "AB1234pw", true},
+        {"cut inside the header", sealed.substr(0, 20), "AB1234pw", true},
+        {"empty file", "", "AB1234pw", true},
+        {"cut, and another pass phrase", sealed.substr(0, 70000), "AB1234pX", true},
+        {"whole, another pass phrase", sealed, "AB1234pX", false},
+        {"whole, a byte changed", sealed.substr(0, 100) + char(sealed[100] ^ 1) + sealed.substr(101), "AB1234pw", false},
+        {"longer than it says", sealed + "x", "AB1234pw", false},
+        {"not an encrypted file", "PK\x03\x04 an archive", "AB1234pw", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir / "in", c.file);
+        bool cut = false;
+        EXPECT_THROW(
+            try { DecryptFile(dir / "in", dir / "out", c.phrase); } catch (const IncompleteFileError&) {
+                cut = true;
+                throw;
+            },
+            CipherError);
+        EXPECT_EQ(cut, c.cut);
+        EXPECT_FALSE(fs::exists(dir / "out"));
     }
 }
 
@@ -234,7 +318,7 @@ TEST(FileCipher, AGigabyteFileStreamsInLittleMemory) {
 #endif
     std::printf("peak resident memory of the child: %ld KiB before, %ld KiB after\n", beforeKb, afterKb);
 
-    EXPECT_EQ(fs::file_size(file + ".sealed"), std::uintmax_t(kSize) + 37 + 16);
+    EXPECT_EQ(fs::file_size(file + ".sealed"), std::uintmax_t(kSize) + 45 + 16);
     ASSERT_EQ(fs::file_size(file + ".back"), std::uintmax_t(kSize));
     // Compare the decrypted file with the source block by block.
     std::ifstream a(file, std::ios::binary), b(file + ".back", std::ios::binary);

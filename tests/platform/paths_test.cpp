@@ -138,6 +138,42 @@ TEST(PathsHelper, PrintWorkDir) {
     std::fflush(stdout);
 }
 
+// Helper mode: makes its private work folder again and again (removing the last one each time) and
+// prints how many of them were gone by the time the making had ended.
+TEST(PathsHelper, MakeWorkDirsInALoop) {
+    if (!zr::test::helperMode("workdirloop"))
+        GTEST_SKIP();
+    std::printf("MAKING\n");
+    std::fflush(stdout);
+    int lost = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string dir = paths::privateWorkDir();
+        if (!std::filesystem::is_directory(dir))
+            ++lost;
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::printf("LOST=%d\n", lost);
+    std::fflush(stdout);
+}
+
+// A start-up that tidies the folders of dead processes while another process makes its folder never
+// takes that folder away from it.
+TEST(Paths, RemovalOfDeadWorkFoldersSparesOneBeingMade) {
+    zr::test::TempFolder temp;
+    ScopedEnv env("ZARUMI_TEMP", temp.path());
+    QProcess child;
+    zr::test::startHelper(child, "PathsHelper.MakeWorkDirsInALoop", "workdirloop");
+    ASSERT_TRUE(zr::test::readHelperLine(child, "MAKING"));
+    while (!child.waitForFinished(0))
+        paths::removeDeadWorkDirs();
+    const auto lost = zr::test::readHelperLine(child, "LOST=");
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(*lost, "0");
+    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+}
+
 TEST(Paths, PrivateWorkFolderIsRemovedWhenTheProcessEnds) {
     zr::test::TempFolder temp;
     ScopedEnv env("ZARUMI_TEMP", temp.path());

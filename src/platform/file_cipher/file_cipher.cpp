@@ -21,11 +21,16 @@ namespace zr::file_cipher {
 namespace {
 
 constexpr char kMagic[4] = {'Z', 'R', 'F', 'C'};
-constexpr unsigned char kVersion = 1;
+// Version 2 carries the length of the data, so that a file that was cut short tells itself from one
+// that was changed or sealed under another pass phrase; version 1 files are still read.
+constexpr unsigned char kVersion = 2;
 constexpr std::size_t kSaltSize = 16;
 constexpr std::size_t kNonceSize = 12;
 constexpr std::size_t kTagSize = 16;
-constexpr std::size_t kHeaderSize = sizeof kMagic + 1 + 4 + kSaltSize + kNonceSize;
+constexpr std::size_t kLengthSize = 8;
+constexpr std::size_t kHeaderSizeV1 = sizeof kMagic + 1 + 4 + kSaltSize + kNonceSize;
+constexpr std::size_t kHeaderSize = kHeaderSizeV1 + kLengthSize;
+constexpr std::size_t kSaltAt = sizeof kMagic + 1 + 4;   // both versions: the salt, then the nonce
 constexpr std::size_t kChunk = 64 * 1024;
 // A header whose count lies outside these bounds is damaged; the upper bound also keeps a changed
 // byte from making the key derivation run for minutes.
@@ -70,13 +75,14 @@ void deriveKey(const std::string& passPhrase, const unsigned char* salt, unsigne
         throw CipherError("key derivation failed");
 }
 
-Ctx newContext(bool encrypt, const Key& key, const unsigned char* nonce, const unsigned char* header) {
+Ctx newContext(bool encrypt, const Key& key, const unsigned char* nonce, const unsigned char* header,
+               std::size_t headerSize) {
     Ctx ctx(EVP_CIPHER_CTX_new());
     int len = 0;
     if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr, encrypt) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1 ||
         EVP_CipherInit_ex(ctx.get(), nullptr, nullptr, key.bytes, nonce, encrypt) != 1 ||
-        EVP_CipherUpdate(ctx.get(), nullptr, &len, header, kHeaderSize) != 1)
+        EVP_CipherUpdate(ctx.get(), nullptr, &len, header, static_cast<int>(headerSize)) != 1)
         throw CipherError("cipher set-up failed");
     return ctx;
 }
@@ -100,6 +106,10 @@ void EncryptFile(const std::string& source, const std::string& destination, cons
     if (iterations < kMinIterations || iterations > kMaxIterations)
         throw CipherError("iteration count out of range");
     Fd in(source);
+    struct stat st{};
+    if (::fstat(in.get(), &st) != 0)
+        throw CipherError("cannot read \"" + source + "\"");
+    std::uint64_t left = static_cast<std::uint64_t>(st.st_size);
     try {
         StagedFile out(destination);
         unsigned char header[kHeaderSize];
@@ -107,25 +117,30 @@ void EncryptFile(const std::string& source, const std::string& destination, cons
         header[4] = kVersion;
         for (int i = 0; i < 4; ++i)
             header[5 + i] = static_cast<unsigned char>(iterations >> (24 - 8 * i));
-        unsigned char* salt = header + 9;
+        unsigned char* salt = header + kSaltAt;
         unsigned char* nonce = salt + kSaltSize;
+        for (std::size_t i = 0; i < kLengthSize; ++i)
+            header[kHeaderSizeV1 + i] = static_cast<unsigned char>(left >> (56 - 8 * i));
         if (RAND_bytes(salt, kSaltSize + kNonceSize) != 1)
             throw CipherError("no random bytes");
         Key key;
         deriveKey(passPhrase, salt, iterations, key);
-        Ctx ctx = newContext(true, key, nonce, header);
+        Ctx ctx = newContext(true, key, nonce, header, kHeaderSize);
         out.write(header, sizeof header);
 
         std::vector<unsigned char> plain(kChunk), sealed(kChunk + 16);
         for (;;) {
-            const std::size_t n = readChunk(in.get(), plain.data(), plain.size());
+            const std::size_t n = readChunk(in.get(), plain.data(), left < kChunk ? static_cast<std::size_t>(left) : kChunk);
             if (n == 0)
                 break;
+            left -= n;
             int len = 0;
             if (EVP_EncryptUpdate(ctx.get(), sealed.data(), &len, plain.data(), static_cast<int>(n)) != 1)
                 throw CipherError("encryption failed");
             out.write(sealed.data(), static_cast<std::size_t>(len));
         }
+        if (left != 0)
+            throw CipherError("\"" + source + "\" changed while being read");
         int len = 0;
         unsigned char tag[kTagSize];
         if (EVP_EncryptFinal_ex(ctx.get(), sealed.data(), &len) != 1 ||
@@ -144,23 +159,45 @@ void DecryptFile(const std::string& source, const std::string& destination, cons
     struct stat st{};
     if (::fstat(in.get(), &st) != 0)
         throw CipherError("cannot read \"" + source + "\"");
-    if (static_cast<std::uint64_t>(st.st_size) < kHeaderSize + kTagSize)
-        throw CipherError("\"" + source + "\" is too short for an encrypted file");
-    std::uint64_t left = static_cast<std::uint64_t>(st.st_size) - kHeaderSize - kTagSize;
-
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
     unsigned char header[kHeaderSize];
-    if (readChunk(in.get(), header, sizeof header) != sizeof header)
-        throw CipherError("\"" + source + "\" is too short for an encrypted file");
-    if (std::memcmp(header, kMagic, sizeof kMagic) != 0 || header[4] != kVersion)
+    const std::size_t got = readChunk(in.get(), header, size < kHeaderSize ? static_cast<std::size_t>(size) : kHeaderSize);
+    // The beginning of a file of this format that ends before its header does is a file cut short.
+    const bool ours = got >= sizeof kMagic ? std::memcmp(header, kMagic, sizeof kMagic) == 0
+                                           : std::memcmp(header, kMagic, got) == 0;
+    if (!ours)
+        throw CipherError("\"" + source + "\" is not an encrypted file");
+    if (got < sizeof kMagic + 1)
+        throw IncompleteFileError("\"" + source + "\" ends inside its header");
+    if (header[4] != 1 && header[4] != kVersion)
         throw CipherError("\"" + source + "\" is not an encrypted file of a known version");
+    const std::size_t headerSize = header[4] == 1 ? kHeaderSizeV1 : kHeaderSize;
+    if (got < headerSize || size < headerSize + kTagSize) {
+        if (header[4] == 1)
+            throw CipherError("\"" + source + "\" is too short for an encrypted file");
+        throw IncompleteFileError("\"" + source + "\" ends before its data does");
+    }
+    std::uint64_t left = size - headerSize - kTagSize;
+    if (header[4] != 1) {
+        std::uint64_t length = 0;
+        for (std::size_t i = 0; i < kLengthSize; ++i)
+            length = length << 8 | header[kHeaderSizeV1 + i];
+        if (left < length)
+            throw IncompleteFileError("\"" + source + "\" holds " + std::to_string(left) + " of its " +
+                                      std::to_string(length) + " bytes of data");
+        if (left != length)
+            throw CipherError("\"" + source + "\" has bytes after its end");
+    }
+    if (::lseek(in.get(), static_cast<off_t>(headerSize), SEEK_SET) < 0)
+        throw CipherError("cannot read \"" + source + "\"");
     unsigned iterations = 0;
     for (int i = 0; i < 4; ++i)
         iterations = iterations << 8 | header[5 + i];
     if (iterations < kMinIterations || iterations > kMaxIterations)
         throw CipherError("\"" + source + "\" has a damaged header");
     Key key;
-    deriveKey(passPhrase, header + 9, iterations, key);
-    Ctx ctx = newContext(false, key, header + 9 + kSaltSize, header);
+    deriveKey(passPhrase, header + kSaltAt, iterations, key);
+    Ctx ctx = newContext(false, key, header + kSaltAt + kSaltSize, header, headerSize);
 
     try {
         StagedFile out(destination);
