@@ -509,10 +509,7 @@ bool TForm1::SelectData(std::int32_t SyoriType, bool OpenDialog) {
         DataOpened = true;
         startProgress("接続中", "会計データに接続中です…");
         {
-            struct ProgressGuard {
-                TForm1* form;
-                ~ProgressGuard() { form->closeProgress(); }
-            } progress{this};
+            ProgressGuard progress{this};
             DataConnected = DM->fnAccDatConnected(SysDef.HostName, S, 1);
             if (!DataConnected) {
                 if (!askQuestion({kConnectFailed, kChooseAnother})) {
@@ -741,6 +738,10 @@ std::int32_t TForm1::CloudShareExchange(bool Send) {
             result = -1;
         return result;
     }
+    // The upload takes seconds, also while the wizard closes: its progress window stays up until the
+    // upload has ended, under the send's own wait window while that shows.
+    startProgress("クラウドシェア送信中", "クラウドシェアへ送信中…");
+    ProgressGuard progress{this};
     if (!DataTusin || failed(DataTusin->CloudShareSend(S, "", 1)))
         result = -1;
     if (!SetCloudDataLock(false) && result == 1)

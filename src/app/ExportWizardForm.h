@@ -157,6 +157,11 @@ private:
     void showInfoBox(const std::vector<std::string>& Lines);
     void startProgress(const std::string& Caption, const std::string& Info);
     void closeProgress();
+    // Closes the progress window when the scope ends, however it ends.
+    struct ProgressGuard {
+        TForm1* form;
+        ~ProgressGuard() { form->closeProgress(); }
+    };
     // The catalogue control and the data-set information object, made on first use and set to the
     // connection mode; nullptr when the program has none.
     IDataSentakuListCtl* listCtl();

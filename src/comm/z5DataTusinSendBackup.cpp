@@ -8,10 +8,12 @@
 #include "data/uAccDataInfomation.h"
 #include "data/uAccRecord.h"
 #include "data/uBackupRestoreThread.h"
+#include "platform/fb/transaction.h"
 #include "platform/paths.h"
 #include "platform/uiservice.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace zr {
 
@@ -32,6 +34,18 @@ std::string TfmDataTusin::SendWorkFolder() { return paths::joinPath(paths::priva
 
 bool TfmDataTusin::BackupForSend(bool ShowError) {
     FDataInfo->SetDataPlaceKbn(ConnectMode);
+    // The form's own transaction on the data set in use, first as the send has always begun. It is not
+    // the data module's: the journal counts below start and end that one themselves and so report their
+    // own errors. It reads and writes nothing and ends with the backup.
+    std::optional<fb::Transaction> formTransaction;
+    if (DM && DM->IBDatabaseDAT.connected()) {
+        formTransaction.emplace(DM->IBDatabaseDAT);
+        try {
+            formTransaction->start();
+        } catch (const std::exception&) {
+            formTransaction.reset();   // a connection that is gone: the counts meet it and report it
+        }
+    }
     const std::string folder = OperationFolder();
     PutDataStatus(folder, 4);
 
@@ -76,6 +90,8 @@ bool TfmDataTusin::BackupForSend(bool ShowError) {
             WaitBackupRestore(thread, kThreadPollMs);
     }
     FBackupThread.reset();
+    if (formTransaction && formTransaction->active())
+        fb::commitQuietly(*formTransaction);
 
     PutDataStatus(folder, 1);
     if (FSyoriType == tusin::skDataSend && isVisible()) {

@@ -168,9 +168,11 @@ void TDataSentakuBox::buildControls() {
     connect(cmbDataMan, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbDataManChange(); });
     connect(cboxKyoyuDataAuto, &QCheckBox::clicked, this, [this] { cboxKyoyuDataAutoClick(); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        // The place box's exit: the focus moves from it to another control of this dialog.
+        // The place box's exit: the focus moves from it to another control of this dialog. Only a place
+        // chosen there (the list waits, locked) is loaded; passing through the box changes nothing, so
+        // that Tab goes on to the buttons after it instead of back to the list.
         if (old == cmbDataMan && now && now != cmbDataMan && now->window() == this && InitOK &&
-            (ConnectMode == 1 || ConnectMode == 2))
+            (ConnectMode == 1 || ConnectMode == 2) && !PerfectGrid1->isEnabled())
             cmbDataManExit();
         focusChanged(now);
     });

@@ -27,6 +27,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QTreeView>
+#include <QWindow>
 
 #include <algorithm>
 #include <ctime>
@@ -246,6 +247,7 @@ void TBSDI::showEvent(QShowEvent* event) {
         return; // the window system showing it again (after minimising) is no new show
     ModalResult = mrNone;
     FormShow();
+    HoldDialogSize(true);
     CMShowingChanged();
     if (!InitOK) {
         // After the form is up, as the dialogs' own showing handlers do.
@@ -258,6 +260,23 @@ void TBSDI::showEvent(QShowEvent* event) {
             },
             Qt::QueuedConnection);
     }
+}
+
+// A dialog border cannot be resized: while shown its window asks the window manager for its one size, so
+// that none offers to maximise or minimise it. The widget keeps no minimum of its own, and the program
+// may still size it while hidden.
+void TBSDI::HoldDialogSize(bool shown) {
+    QWindow* w = windowHandle();
+    if (!IsDialogStyle() || !w)
+        return;
+    w->setMinimumSize(shown ? size() : QSize(0, 0));
+    w->setMaximumSize(shown ? size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
+void TBSDI::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (!event->spontaneous())
+        HoldDialogSize(false);
 }
 
 void TBSDI::FormShow() {

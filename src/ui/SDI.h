@@ -156,6 +156,7 @@ protected:
     void FormKeyUp(QKeyEvent* event);
 
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -168,6 +169,7 @@ public:
 
 private:
     void CMShowingChanged();
+    void HoldDialogSize(bool shown);
     void CMFocusChanged(QWidget* now);
     QRect AvailableArea() const;
 

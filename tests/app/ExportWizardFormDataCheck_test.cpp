@@ -9,6 +9,10 @@
 #include "data/uAccServices.h"
 #include "platform/ini_file.h"
 
+#include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
 #include <fstream>
 
 namespace zr {
@@ -98,7 +102,16 @@ struct TusinLog {
     std::vector<std::string> calls;
     std::int32_t receiveAnswer = 0;
     std::int32_t sendAnswer = 0;
+    std::vector<std::string> windowsDuringSend;   // titles of the windows on screen while the upload runs
 };
+
+std::vector<std::string> visibleWindowTitles() {
+    std::vector<std::string> titles;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            titles.push_back(w->windowTitle().toStdString());
+    return titles;
+}
 
 class RecordingTusin : public IDataTusin {
 public:
@@ -109,6 +122,7 @@ public:
     }
     std::int32_t CloudShareSend(const std::string& Folder, const std::string& Extra, std::int32_t Mode) override {
         log_.calls.push_back("send " + Folder + " [" + Extra + "] " + std::to_string(Mode));
+        log_.windowsDuringSend = visibleWindowTitles();
         return log_.sendAnswer;
     }
     std::int32_t CloudShareReceiveKyoyu(const std::string& Folder, std::int32_t Auto) override {
@@ -159,6 +173,12 @@ TEST_F(CloudShareTest, CloudDataSetIsReceivedOnChoiceAndSentOnClose) {
     chooseAndClose(1);
     EXPECT_EQ(tusin.calls, (std::vector<std::string>{"receive " + folder(1) + " 1 0", "send " + folder(1) + " [] 1"}));
     EXPECT_EQ(statusOf(1), "1");
+    // The closing wizard's progress window stays on screen while the upload runs, and goes with it.
+    const std::string progress = "クラウドシェア送信中";
+    EXPECT_NE(std::find(tusin.windowsDuringSend.begin(), tusin.windowsDuringSend.end(), progress),
+              tusin.windowsDuringSend.end());
+    const auto after = visibleWindowTitles();
+    EXPECT_EQ(std::find(after.begin(), after.end(), progress), after.end());
 }
 
 // An upload that fails at the close still gives the data set back and logs the operator off.

@@ -393,6 +393,49 @@ TEST_F(DataTusinSendTest, AFailedBackupShowsTheThreadsWarningAndEndsFree) {
     EXPECT_FALSE(fs::exists(TfmDataTusin::SendWorkFolder() + "/vuzaz.fbk"));
 }
 
+// The backup begins with a transaction of the form's own on the data set in use and ends it; the
+// journal counts run in the data module's transaction and still report their own errors.
+TEST_F(DataTusinSendTest, BackupHoldsTheFormsTransactionWhileTheCountsReportTheirOwnErrors) {
+    form->FSyoriType = 20;
+    form->FTargetFolder = folder;
+    form->FBackupFileName = "vuzaz.fbk";
+    form->FDataVersion = {12, 0, 0};
+    fs::create_directories(TfmDataTusin::SendWorkFolder());
+    // Transactions of the data module's connection other than the one asking.
+    auto othersOnTheConnection = [this] {
+        fb::Transaction t(dm->IBDatabaseDAT);
+        fb::Statement q(dm->IBDatabaseDAT, t);
+        t.start();
+        q.setSql("SELECT COUNT(*) AS N FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+        q.open();
+        const int n = q.field("N").asInteger() - 1;
+        q.close();
+        t.commit();
+        return n;
+    };
+    ASSERT_FALSE(dm->IBTransactionDAT.active());
+    int during = -1;
+    QTimer::singleShot(0, [&] { during = othersOnTheConnection(); });
+    EXPECT_TRUE(form->BackupForSend(true));
+    EXPECT_EQ(during, 1) << "the form's transaction while the backup runs";
+    EXPECT_EQ(othersOnTheConnection(), 0) << "ended with the backup";
+    EXPECT_FALSE(dm->IBTransactionDAT.active());
+    EXPECT_TRUE(ui->boxes().empty());
+
+    // A count that cannot be read is reported under its own name, and no backup is made.
+    fs::remove(TfmDataTusin::SendWorkFolder() + "/vuzaz.fbk");
+    test::ExecOnDatabase(folder + "/rarev.uvu", "ALTER TABLE SISETUMST DROP SIWAKECOUNT");
+    (*ui).answer(mrYes);
+    EXPECT_FALSE(form->BackupForSend(true));
+    std::ifstream log(root + "/log/ErrFbAccess.log", std::ios::binary);
+    std::stringstream logText;
+    logText << log.rdbuf();
+    EXPECT_NE(logText.str().find("TDM.GetYukouSiwakeCount"), std::string::npos);
+    EXPECT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Error, .text = "データの保存に失敗しました。\r保存処理を中止しました。"}));
+    EXPECT_FALSE(fs::exists(TfmDataTusin::SendWorkFolder() + "/vuzaz.fbk"));
+    EXPECT_EQ(status(), 1);
+}
+
 // ---- the cloud-share send --------------------------------------------------------------------------
 
 TEST_F(DataTusinSendTest, CloudSendPutsTheTransferFileAndRegistersItsTime) {

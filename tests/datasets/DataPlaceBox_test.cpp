@@ -537,6 +537,17 @@ protected:
         QCoreApplication::processEvents();
         return *sentaku;
     }
+    // Place 3, "東京事務所", added in the places dialog; the operator's place is the standard one again.
+    void addTokyoPlace() {
+        {
+            SysDef.DataPlace = 3;
+            TDataPlaceBox b;
+            b.Setup(1);
+            ui->answerInput("東京事務所");
+            b.F2Click();
+        }
+        SysDef.DataPlace = 0;
+    }
     std::vector<std::string> comboItems() {
         std::vector<std::string> out;
         for (int i = 0; i < sentaku->cmbDataMan->count(); ++i)
@@ -574,14 +585,7 @@ protected:
 TEST_F(SentakuPlacesTest, ChoosingAPlaceLocksTheListUntilTheBoxIsLeftAndTheDialogRefillsIt) {
     seeded();
     exec("UPDATE DATAPLACEMAN SET NAME='札幌', ORDERKBN=0 WHERE REC=2");   // shown first
-    {
-        SysDef.DataPlace = 3;
-        TDataPlaceBox b;
-        b.Setup(1);
-        ui->answerInput("東京事務所");
-        b.F2Click();
-    }
-    SysDef.DataPlace = 0;
+    addTokyoPlace();
     const std::string standard = dataplace::StandardPlaceName(dataPath);
     openSentaku();
     EXPECT_EQ(comboItems(), (std::vector<std::string>{"札幌", standard, "東京事務所"}));
@@ -658,6 +662,53 @@ TEST_F(SentakuPlacesTest, ChoosingAPlaceLocksTheListUntilTheBoxIsLeftAndTheDialo
     sentaku->btnDataMan->click();
     EXPECT_EQ(sentaku->PerfectGrid1->CurRow(), 3);
     EXPECT_EQ(ScriptedPlaceBox::shown, 3);
+}
+
+// The keyboard alone in the server's selection: Tab reaches the place box and the upper buttons; the
+// places button is a stop only while a place chosen with the arrow keys waits to be loaded, and Tab out
+// of the box loads it.
+TEST_F(SentakuPlacesTest, TheKeyboardReachesThePlaceBoxAndLoadsAChosenPlace) {
+    seeded();
+    addTokyoPlace();
+    openSentaku();
+    ASSERT_EQ(sentaku->cmbDataMan->count(), 2);
+    auto tabStops = [this] {
+        std::vector<std::string> names;
+        for (int i = 0; i < 16; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            QWidget* now = QApplication::focusWidget();
+            names.push_back(now ? now->objectName().toStdString() : std::string("(none)"));
+        }
+        return names;
+    };
+    auto has = [](const std::vector<std::string>& stops, const std::string& name) {
+        return std::find(stops.begin(), stops.end(), name) != stops.end();
+    };
+    const auto stops = tabStops();
+    for (const char* name : {"cmbDataMan", "btnDataInfo", "btnListUpdate", "btnSearch", "PerfectGrid1"})
+        EXPECT_TRUE(has(stops, name)) << name;
+    EXPECT_FALSE(has(stops, "btnDataMan")) << "no stop while the chosen place is loaded";
+
+    // To the box by Tab, the other place with an arrow key: the list waits, 設定 is the next stop.
+    sentaku->PerfectGrid1->setFocus();
+    for (int i = 0; i < 16 && QApplication::focusWidget() != sentaku->cmbDataMan; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), sentaku->cmbDataMan);
+    const int other = 1 - sentaku->cmbDataMan->currentIndex();
+    QTest::keyClick(sentaku->cmbDataMan, other == 1 ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(sentaku->cmbDataMan->currentIndex(), other);
+    ASSERT_EQ(sentaku->cmbDataMan->currentText().toStdString(), "東京事務所");
+    EXPECT_FALSE(sentaku->PerfectGrid1->isEnabled());
+    EXPECT_EQ(sentaku->btnDataMan->focusPolicy(), Qt::StrongFocus);
+
+    // Tab leaves the box: the place is loaded and the grid has the focus again.
+    QTest::keyClick(sentaku->cmbDataMan, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sentaku->DataPlaceNo, 3);
+    EXPECT_TRUE(sentaku->PerfectGrid1->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), sentaku->PerfectGrid1);
+    EXPECT_EQ(sentaku->btnDataMan->focusPolicy(), Qt::ClickFocus);
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace zr;
@@ -493,12 +495,26 @@ TEST(TBSDI, ADialogBorderHasOnlyTheCloseBox) {
     dialog.show();
     EXPECT_EQ(dialog.windowFlags() & wanted, wanted);
     EXPECT_FALSE(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    // Its window asks for one size while shown; the form itself keeps no minimum, and hidden it may be
+    // sized anew for its next showing.
+    const QSize shown = dialog.size();
+    ASSERT_NE(dialog.windowHandle(), nullptr);
+    EXPECT_EQ(dialog.windowHandle()->minimumSize(), shown);
+    EXPECT_EQ(dialog.windowHandle()->maximumSize(), shown);
+    EXPECT_EQ(dialog.minimumSize(), QSize(0, 0));
+    dialog.hide();
+    EXPECT_EQ(dialog.windowHandle()->minimumSize(), QSize(0, 0));
+    dialog.resize(shown + QSize(40, 30));
+    dialog.show();
+    EXPECT_EQ(dialog.size(), shown + QSize(40, 30));
+    EXPECT_EQ(dialog.windowHandle()->maximumSize(), shown + QSize(40, 30));
     dialog.hide();
 
     SampleForm window(bsSizeable);
     window.resize(320, 200);
     window.show();
     EXPECT_TRUE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_NE(window.windowHandle()->minimumSize(), window.windowHandle()->maximumSize());
     window.hide();
 
     TPlainForm plain;

@@ -42,7 +42,8 @@ const std::string& systemDb() { return built("vqaccdef.sql", "vqaccdef.fdb"); }
 const std::string& datasetDb() { return built("rarev.sql", "rarev.uvu"); }
 const std::string& filemanDb() { return built("vqfileman.sql", "vqfileman.fdb"); }
 
-// One line per column: name, type, domain ("=NAME"), NOT NULL, default as written (upper-cased).
+// One line per column: name, type, domain ("=NAME"), NOT NULL, default as written (upper-cased), and
+// for a computed column its expression.
 std::vector<std::string> describe(const std::string& db, const std::string& table) {
     return queryLines(db,
         "SELECT TRIM(RF.RDB$FIELD_NAME) || ' ' ||\n"
@@ -57,6 +58,7 @@ std::vector<std::string> describe(const std::string& db, const std::string& tabl
         " || IIF(RF.RDB$FIELD_SOURCE STARTING WITH 'RDB$', '', ' =' || TRIM(RF.RDB$FIELD_SOURCE))\n"
         " || IIF(COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) = 1, CAST(' NOT NULL' AS VARCHAR(9)), CAST('' AS VARCHAR(9)))\n"
         " || COALESCE(' ' || UPPER(CAST(COALESCE(RF.RDB$DEFAULT_SOURCE, F.RDB$DEFAULT_SOURCE) AS VARCHAR(200))), '')\n"
+        " || COALESCE(' COMPUTED BY ' || CAST(F.RDB$COMPUTED_SOURCE AS VARCHAR(200)), '')\n"
         "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE\n"
         "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID\n"
         "WHERE RF.RDB$RELATION_NAME = '" + table + "' ORDER BY RF.RDB$FIELD_POSITION;");
@@ -412,6 +414,176 @@ TEST(SchemaScripts, TablesWithGivenDefinitionsMatchThemExactly) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(describe(c.system ? systemDb() : datasetDb(), c.table), c.columns) << c.table;
+}
+
+namespace {
+
+// Column shorthands for the data-set tables below: texts are SJIS_0208 unless ASCII, amounts the
+// CURRENCY domain.
+std::string sjis(const std::string& name, int length) {
+    return name + " VARCHAR(" + std::to_string(length) + ") SJIS_0208";
+}
+std::string ascii(const std::string& name, int length) {
+    return name + " VARCHAR(" + std::to_string(length) + ") ASCII";
+}
+std::string amount(const std::string& name) { return name + " NUMERIC(16,4) =CURRENCY"; }
+std::string zero(const std::string& name) { return name + " INTEGER DEFAULT 0"; }
+std::string key(const std::string& name) { return name + " INTEGER NOT NULL"; }
+
+std::vector<std::string> cat(std::vector<std::string> head, const std::vector<std::string>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+// The breakdown statements' two column prefixes: lines linked to an account, and plain numbered lines.
+std::vector<std::string> linked(const std::vector<std::string>& rest) {
+    return cat({key("REC"), zero("KGROUP"), zero("MEISAIKUBUN"), zero("NUMBER"), ascii("KCODE", 6), ascii("HCODE", 6)},
+               rest);
+}
+std::vector<std::string> plain(const std::vector<std::string>& rest) { return cat({key("REC"), zero("NUMBER")}, rest); }
+std::vector<std::string> ymd(const std::string& stem) {
+    return {ascii(stem + "_YY", 2), ascii(stem + "_MM", 2), ascii(stem + "_DD", 2)};
+}
+
+} // namespace
+
+// The data-set tables that the update steps create whole, as the steps leave them at version 12.0.0.
+TEST(SchemaScripts, DataSetTablesWithGivenDefinitionsMatchThemExactly) {
+    const std::vector<DdlCase> cases{
+        {"KANSA_ITEM", false, {
+            key("REC"), zero("JUNJO"), sjis("TEXT", 15), sjis("NOTE", 64), "PRINT INTEGER DEFAULT 1", zero("CHECKMARK"),
+            zero("CHOUBO"), zero("KENSAKU"), "SWK_KENSAKU INTEGER DEFAULT NULL", "MOT_KENSAKU INTEGER DEFAULT NULL",
+            ascii("MOT_KCODE", 6) + " DEFAULT NULL", ascii("MOT_HCODE", 6) + " DEFAULT NULL",
+            ascii("MOT_BCODE", 6) + " DEFAULT NULL", ascii("TOZ_KCODE", 6) + " DEFAULT NULL",
+            ascii("TOZ_HCODE", 6) + " DEFAULT NULL", ascii("TOZ_BCODE", 6) + " DEFAULT NULL"}},
+        {"AO_SINKOKU", false, {
+            key("REC"), sjis("ZEIRISI_ADD1", 20), sjis("ZEIRISI_ADD2", 20), sjis("ZEIRISI_SIMEI1", 20),
+            sjis("ZEIRISI_SIMEI2", 20), ascii("ZEIRISI_TEL", 15), zero("GYOUSHUKUBUN"), amount("KURIIRE1"),
+            amount("KURIIRE2"), amount("KURIIRE3"), amount("KURIIRE4"), amount("KURIIRE5"), zero("HASUU"),
+            zero("KOUJOKUBUN"), amount("KOUJO6"), amount("KOUJO7"), amount("KOUJO8"), amount("KOUJO9"),
+            amount("FUSAIRISI"), "HIZUKE DATE", "KISHU DATE", "KIMATU DATE", zero("YOUSI"), "COLOR INTEGER DEFAULT 1",
+            "WAKU INTEGER DEFAULT 1", zero("TEGAKI")}},
+        {"AO_URIAGE", false, {key("REC"), amount("URIAGE"), amount("SIIRE")}},
+        {"AO_KYUUYO", false, {
+            key("REC"), zero("NUMBER"), zero("SENJYU"), sjis("SIMEI", 8), sjis("TUZUKIGARA", 5), zero("NENREI"),
+            zero("TUKISUU"), amount("KYUUYO"), amount("SHOUYO"), "GOUKEI BIGINT COMPUTED BY (KYUUYO + SHOUYO)",
+            amount("GENSEN")}},
+        {"AO_TIDAI", false, {
+            key("REC"), sjis("SIHARAISAKI1", 20), sjis("SIHARAISAKI2", 20), sjis("BUKKEN1", 7), sjis("BUKKEN2", 7),
+            amount("KENRI"), amount("KOUSIN"), amount("TINRYOU"), amount("KEIHI")}},
+        // re-created with the year-end column KIMATU when the blue-return tables were revised
+        {"AO_RISI", false, {
+            key("REC"), sjis("SIHARAISAKI1", 20), sjis("SIHARAISAKI2", 20), amount("KIMATU"), amount("RISI"),
+            amount("KEIHI")}},
+        {"AO_HOUSHU", false, {
+            key("REC"), sjis("SIHARAISAKI1", 20), sjis("SIHARAISAKI2", 20), amount("HOUSHU"), amount("KEIHI"),
+            amount("GENSEN")}},
+        {"AO_NOTE", false, {key("REC"), sjis("MEMO", 300)}},
+        {"AO_FUDOUSAN", false, {
+            key("REC"), zero("NUMBER"), sjis("KUBUN", 6), sjis("YOUTO", 6), sjis("SHOZAITI", 30),
+            sjis("TINSYAKU", 30), zero("KAISI_YY"), zero("KAISI_MM"), zero("SHUURYOU_YY"), zero("SHUURYOU_MM"),
+            amount("MENSEKI"), amount("GETUGAKU"), amount("NENGAKU"), amount("REIKIN"), amount("KENRIKIN"),
+            amount("KOUSINRYOU"), amount("MEIGIRYOU"), amount("SIKIKIN")}},
+        // MB_JIGYOU (the medical corporation's business split) came with a later step
+        {"ACCTOTALNAME", false, {
+            key("REC"), "VERSION INTEGER DEFAULT 1", ascii("KGROUP", 6) + " NOT NULL", zero("KESKUBUN"),
+            zero("ARRAYNUM"), sjis("KOUMOKU", 14), sjis("PLUSNAME", 28) + " =AC_NAME",
+            sjis("MINUSNAME", 28) + " =AC_NAME", zero("MODIFY"), sjis("LAYOUT_TEXT", 28) + " =AC_NAME",
+            "LAYOUT_MAX INTEGER", "LAYOUT_USE INTEGER DEFAULT 1", sjis("KESSAN_TEXT", 28) + " =AC_NAME",
+            "KESSAN_USE INTEGER DEFAULT 1", zero("MB_JIGYOU")}},
+        {"UTIWAKE03", false, linked({sjis("KAMOKU", 14), sjis("SIMEI", 10), sjis("JYUSYO", 20), amount("KIMATUZAN"),
+                                     sjis("TEKIYOU", 10)})},
+        {"UTIWAKE04A", false, linked({sjis("KAMOKU", 14), sjis("SIMEI", 10), sjis("JYUSYO", 20), sjis("KANKEI", 4),
+                                      amount("KINGAKU"), sjis("TEKIYOU", 10)})},
+        {"UTIWAKE04B", false, linked({sjis("KAMOKU", 14), sjis("KASITUKE", 10), sjis("KANKEI", 4),
+                                      sjis("JYUSYO", 20), amount("KINGAKU"), amount("RISOKU"), amount("RIRITU"),
+                                      sjis("RIYUU", 6), sjis("TANPO", 12)})},
+        {"UTIWAKE05_INI", false, {key("REC"), zero("TANAOROSI"), ascii("YY", 2), ascii("MM", 2), ascii("DD", 2)}},
+        {"UTIWAKE05", false, plain({sjis("KAMOKU", 14), sjis("HINMOKU", 10), amount("SURYOU"), amount("TANKA"),
+                                    amount("KIMATUZAN"), sjis("TEKIYOU", 10)})},
+        {"UTIWAKE06", false, plain(cat({sjis("KUBUN", 5), sjis("SYURUI", 5), sjis("MEIGARA", 5),
+                                        amount("KIMATUSURYO"), amount("KIMATUZAN1"), amount("KIMATUZAN2")},
+                                       cat(ymd("IDOU"), {sjis("JIYUU", 5), amount("SURYO"), amount("KINGAKU"),
+                                                         sjis("SIMEI", 10), sjis("JYUSYO", 20),
+                                                         sjis("TEKIYOU", 10)})))},
+        {"UTIWAKE07", false, plain(cat({sjis("SYURUI", 5), sjis("YOUTO", 5), amount("MENSEKI"), sjis("SYOZAITI", 20),
+                                        amount("KIMATUZAN")},
+                                       cat(ymd("IDOU"), {sjis("JIYU", 5), amount("SYUTOKU"), amount("TYOUBO"),
+                                                         sjis("SIMEI", 10), sjis("JYUSYO", 20), sjis("GENGO", 3),
+                                                         ascii("SYUTOKU_YY", 2), ascii("SYUTOKU_MM", 2)})))},
+        {"UTIWAKE08", false, plain(cat(cat({sjis("SIHARAI", 10)}, ymd("FURIDASI")),
+                                       cat(ymd("KIJITU"), {sjis("GINKOU", 10), sjis("SITEN", 10), amount("KINGAKU"),
+                                                           sjis("TEKIYOU", 10)})))},
+        {"UTIWAKE09", false, linked({sjis("KAMOKU", 14), sjis("SIMEI", 10), sjis("JYUSYO", 20), amount("KIMATUZAN"),
+                                     sjis("TEKIYOU", 10)})},
+        {"UTIWAKE09B", false, cat(cat({key("REC")}, ymd("SIHARAI")), {amount("KIMATUZAN")})},
+        {"UTIWAKE10A", false, linked({sjis("KAMOKU", 14), sjis("SIMEI", 10), sjis("JYUSYO", 20), sjis("KANKEI", 4),
+                                      amount("KINGAKU"), sjis("TEKIYOU", 10)})},
+        {"UTIWAKE11", false, linked({sjis("KAMOKU", 14), sjis("KARIIRE", 10), sjis("KANKEI", 4), sjis("JYUSYO", 20),
+                                     amount("KINGAKU"), amount("RISOKU"), amount("RIRITU"), sjis("RIYUU", 6),
+                                     sjis("TANPO", 12)})},
+        {"UTIWAKE12", false, plain({sjis("KUBUN", 5), sjis("SYOZAITI", 20), sjis("TIMOKU", 10),
+                                    amount("SOUMENSEKI"), sjis("URIAGE_GG", 3), ascii("URIAGE_YY", 2),
+                                    ascii("URIAGE_MM", 3), sjis("SIMEI", 10), sjis("JYUSYO", 20), amount("MENSEKI"),
+                                    amount("URIAGE"), amount("TESURYO"), "GOUKEI BIGINT COMPUTED BY (URIAGE + TESURYO)",
+                                    sjis("SYUTOKU_GG", 3), ascii("SYUTOKU_YY", 2)})},
+        {"UTIWAKE13", false, plain({sjis("MEISYOU", 10), sjis("SYOZAI", 20), sjis("SIMEI", 14), sjis("KANKEI", 7),
+                                    sjis("NAIYOU", 10), amount("URIAGE"), amount("KIMATUZAN"), zero("NINZU"),
+                                    amount("MENSEKI"), sjis("ZEIMUSYO", 10), sjis("TEKIYOU", 10)})},
+        {"UTIWAKE14", false, plain({sjis("YAKUSYOKU", 6), sjis("GYOUMU", 6), sjis("SIMEI", 10), sjis("KANKEI", 4),
+                                    sjis("JYUSYO", 20), zero("KINMU"), amount("SIYOUNIN"), amount("TEIKIDOUGAKU"),
+                                    amount("JIZENTODOKE"), amount("RIEKIRENDOU"), amount("SONOTA"),
+                                    amount("TAISYOKU"),
+                                    "GOUKEI BIGINT COMPUTED BY (SIYOUNIN + TEIKIDOUGAKU + JIZENTODOKE + RIEKIRENDOU "
+                                    "+ SONOTA)"})},
+        {"UTIWAKE14B", false, {
+            key("REC"), zero("TEGAKI"), amount("SOUGAKU1"), amount("SOUGAKU2"), amount("SOUGAKU3"),
+            "SOUGAKU_KEI BIGINT COMPUTED BY (SOUGAKU1 + SOUGAKU2 + SOUGAKU3)", amount("KAZOKU1"), amount("KAZOKU2"),
+            amount("KAZOKU3"), "KAZOKU_KEI BIGINT COMPUTED BY (KAZOKU1 + KAZOKU2 + KAZOKU3)"}},
+        {"UTIWAKE15A", false, plain(cat(cat({sjis("KUBUN", 3), sjis("YOUTO", 10), sjis("SYOZAITI", 20),
+                                             sjis("SIMEI", 10), sjis("JYUSYO", 20)}, ymd("KAISI")),
+                                        cat(ymd("SYURYO"), {amount("KINGAKU"), sjis("TEKIYO", 10)})))},
+        {"UTIWAKE15B", false, plain(cat(cat({sjis("SIMEI", 10), sjis("JYUSYO", 20)}, ymd("SIHARAI")),
+                                        {amount("KINGAKU"), sjis("NAIYO", 10), sjis("TEKIYO", 10)}))},
+        {"UTIWAKE15C", false, plain({sjis("MEISYO", 10), sjis("SIMEI", 10), sjis("JYUSYO", 20),
+                                     ascii("KEIYAKU_SYY", 2), ascii("KEIYAKU_SMM", 2), ascii("KEIYAKU_EYY", 2),
+                                     ascii("KEIYAKU_EMM", 2), ascii("SIHARAI_SYY", 2), ascii("SIHARAI_SMM", 2),
+                                     ascii("SIHARAI_EYY", 2), ascii("SIHARAI_EMM", 2), amount("KINGAKU"),
+                                     sjis("TEKIYO", 10)})},
+        {"UTIWAKE16A", false, plain({sjis("KAMOKU", 14), sjis("NAIYOU", 10), sjis("AITESAKI", 10),
+                                     sjis("SYOZAI", 20), amount("KINGAKU")})},
+        {"UTIWAKE16B", false, plain({sjis("KAMOKU", 14), sjis("NAIYOU", 10), sjis("AITESAKI", 10),
+                                     sjis("SYOZAI", 20), amount("KINGAKU")})},
+        {"UTIWAKE17_TITLE", false, {key("REC"), sjis("TITLE1", 20), sjis("TITLE2", 20), sjis("TITLE3", 20),
+                                    sjis("TITLE4", 20), sjis("TITLE5", 20)}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(describe(datasetDb(), c.table), c.columns) << c.table;
+}
+
+// Columns that the update steps add to tables of the base schema, each as its step adds it. The step
+// fills the rows present at that moment; a row written later gets no value it was not given: an
+// account without thresholds has null rates, not rates of 0.
+TEST(SchemaScripts, ColumnsAddedByTheStepsMatchTheirDefinitions) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
+        {"KESSAN", {zero("CHUKI_TITLEPRINT")}},
+        {"EXTERKS", {amount("AO_KISHUZAN"), amount("AO_KIMATUZAN")}},
+        {"ACCDEF1", {ascii("WEB_HOLDER", 30)}},
+        {"KAMOKUMST", {amount("VELMORA_BADRATE"), zero("VELMORA_BADKIND"), amount("VELMORA_GOODRATE"),
+                       zero("VELMORA_GOODKIND"), amount("VELMORA_YOJITU_RATE1"), zero("VELMORA_YOJITU_KIND1"),
+                       amount("VELMORA_YOJITU_RATE2"), zero("VELMORA_YOJITU_KIND2")}},
+        // kept at 0 for rows written later: see docs/schema.md
+        {"KAMOKU_MS", {amount("RYOSAN") + " DEFAULT 0"}},
+    };
+    for (const auto& [table, added] : cases) {
+        const auto have = describe(datasetDb(), table);
+        for (const auto& column : added) {
+            const auto name = column.substr(0, column.find(' '));
+            const auto it = std::find_if(have.begin(), have.end(),
+                                         [&](const std::string& l) { return l.rfind(name + " ", 0) == 0; });
+            ASSERT_NE(it, have.end()) << table << "." << name;
+            EXPECT_EQ(*it, column) << table;
+        }
+    }
 }
 
 // Account group codes are codes: compared as texts ("4000" to "8000" are the profit-and-loss groups).
