@@ -5,8 +5,8 @@
 // file and its status file, under <root>/mnt/z/zuvudizizav as drive Z (a mount table of its own says
 // it is mounted), rebuilds the share's catalogue copy once, then times
 //   - the floor: reading the status files once with the project's ini reader,
-//   - LoadList from the catalogue copy plus ShowList(-1) (best of five), the dialog's every showing,
-//   - RebuildList (once), the list update,
+//   - a showing read from the catalogue copy (best of five), the dialog's every showing,
+//   - the first showing, which rebuilds the list and its catalogue copy from the folders,
 // and prints each with its ratio to the floor. Target: the showing at most 3 times the floor.
 #include "comm/z5DataTusinCloudShare.h"
 #include "data/uAccDM.h"
@@ -22,6 +22,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -112,15 +113,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the dialog was not created\n");
         return 1;
     }
+    const TPerfectGrid& grid = *box.findChild<TPerfectGrid*>("PerfectGrid1");
     box.KyoyuDrive = "Z";
+    auto t = Clock::now();
     box.Setup(1);   // an empty catalogue copy: rebuilt from the folders here
-    if (static_cast<int>(box.Entries.size()) != areas) {
-        std::fprintf(stderr, "the list holds %zu areas, not %d\n", box.Entries.size(), areas);
+    const double rebuild = msSince(t);
+    if (grid.Rows() != areas) {
+        std::fprintf(stderr, "the list holds %d rows, not %d areas\n", grid.Rows(), areas);
         return 1;
     }
 
     // The floor: every status file read once.
-    auto t = Clock::now();
+    t = Clock::now();
     std::size_t names = 0;
     for (int i = 1; i <= areas; ++i) {
         const IniFile ini(share + "/" + areaName(i) + "/vqacc.ini");
@@ -129,32 +133,17 @@ int main(int argc, char** argv) {
     }
     const double floor = msSince(t);
 
-    double show = 1e300, load = 1e300;
+    double show = 1e300;
     for (int k = 0; k < 5; ++k) {
         t = Clock::now();
-        box.LoadList(false);
-        const double loaded = msSince(t);
-        box.ShowList(-1);
-        const double all = msSince(t);
-        if (all < show) {
-            show = all;
-            load = loaded;
-        }
+        box.Setup(1);   // the catalogue copy is read: the automatic update is off
+        show = std::min(show, msSince(t));
     }
-    t = Clock::now();
-    for (int i = 1; i <= areas; ++i)
-        names += box.GetShareStatus(share + "/" + areaName(i)) == 2;
-    const double shares = msSince(t);
-    std::printf("  share states of all areas        %9.1f ms\n", shares);
-    t = Clock::now();
-    box.RebuildList();
-    const double rebuild = msSince(t);
 
-    std::printf("areas %d, rows %d (%zu names read)\n", areas, box.PerfectGrid1->Rows(), names);
+    std::printf("areas %d, rows %d (%zu names read)\n", areas, grid.Rows(), names);
     std::printf("floor: status files read once   %9.1f ms\n", floor);
-    std::printf("LoadList + ShowList(-1), best of 5 %9.1f ms  %5.2f x floor (target <= 3)\n", show, show / floor);
-    std::printf("  of which LoadList                %9.1f ms\n", load);
-    std::printf("RebuildList                      %9.1f ms  %5.2f x floor\n", rebuild, rebuild / floor);
+    std::printf("a showing, best of 5              %9.1f ms  %5.2f x floor (target <= 3)\n", show, show / floor);
+    std::printf("the first showing, rebuilt       %9.1f ms  %5.2f x floor\n", rebuild, rebuild / floor);
     DM = nullptr;
     return 0;
 }

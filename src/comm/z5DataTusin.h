@@ -68,26 +68,13 @@ public:
     bool FAutoMode = false;
     std::int32_t FCloudKind = 0;
     std::string FTitleWord;
-    bool FRefreshOnActivate = false;
     bool FCloseDisconnect = false;
     bool FReceiveDone = false;
     std::int32_t FWaitCount = 0;
     TDateTime FWaitUntil = 0;
-    TDateTime FWaitNow = 0;
-    std::int32_t FCashRow = 0;
-    bool FMasterReceive = false;
-    bool FLoaderFailed = false;
-    bool FAreaSelected = false;
-    std::int32_t FSelectedArea = 0;
-    std::string FSelectedAreaName;
-    std::string FSelectedAreaState;
     std::string FReceiveFolder;
     std::array<std::int32_t, 3> FDataVersion{};   // major, minor1, minor2
     TDataSentakuRecArray FDataRows;
-    std::unique_ptr<TBackupRestoreThread> FBackupThread;
-    std::unique_ptr<TDataInfomation> FDataInfo;
-    TMessageInfoRec FMessageInfo;                  // the framework message box of the comparison
-    std::vector<std::string> FDetailLines;
     // The archiver is linked in: it is always there.
     bool FArchiverLoaded = true;
     std::string FHelpFile;                         // manual page of the current kind (F1)
@@ -99,12 +86,9 @@ public:
     // The membership service's client: the area table, the relay values and the server's last time
     // (FAreaTable, FRelayHost, FRelayPassword, FSendTimeFull, FAreaUseTime) live in it.
     tusin::TTusinRequestClient& Client() { return *client_; }
-    TxPzConv PzConv1;
 
     // The form's own connection to the operation's data set.
     fb::Database IBDatabaseDAT;
-    fb::Transaction IBTransaction1{IBDatabaseDAT};
-    fb::Statement IBSQL3{IBDatabaseDAT, IBTransaction1};
 
     // Every pause between and inside the steps; tests put a recording clock in its place.
     std::unique_ptr<tusin::TStepClock> Clock;
@@ -168,13 +152,6 @@ public:
     // beside it under a work name, its catalogue row remembered) until the receive ends: put back when a
     // step fails, removed when the receive succeeds.
     std::string FKeptDatabase;
-    std::string FKeptStatusFile;
-    std::optional<TDataSentakuRec> FKeptRow;
-    // Set once the restore began to replace the kept data set.
-    bool FKeptReplaced = false;
-    // The receive owns the data set from before it is kept until it ends (data/uDataSetOwner.h);
-    // false when another process owns it.
-    std::unique_ptr<TDataSetOwner> FDataSetOwner;
     bool OwnDataSet(const std::string& Folder);
     bool KeepDataSet(const std::string& Folder);
     void DropKeptDatabase();
@@ -213,6 +190,33 @@ protected:
     void FormClose(TCloseAction& Action) override;
 
 private:
+    // ---- the form's own state ----
+    bool FRefreshOnActivate = false;
+    TDateTime FWaitNow = 0;
+    std::int32_t FCashRow = 0;
+    bool FMasterReceive = false;
+    bool FLoaderFailed = false;
+    bool FAreaSelected = false;
+    std::int32_t FSelectedArea = 0;
+    std::string FSelectedAreaName;
+    std::string FSelectedAreaState;
+    std::unique_ptr<TBackupRestoreThread> FBackupThread;
+    std::unique_ptr<TDataInfomation> FDataInfo;
+    TMessageInfoRec FMessageInfo;                  // the framework message box of the comparison
+    std::vector<std::string> FDetailLines;
+    TxPzConv PzConv1;
+    // The rest of the form's own connection to the operation's data set (IBDatabaseDAT above).
+    fb::Transaction IBTransaction1{IBDatabaseDAT};
+    fb::Statement IBSQL3{IBDatabaseDAT, IBTransaction1};
+    // The kept data set of a receive (FKeptDatabase above).
+    std::string FKeptStatusFile;
+    std::optional<TDataSentakuRec> FKeptRow;
+    // Set once the restore began to replace the kept data set.
+    bool FKeptReplaced = false;
+    // The receive owns the data set from before it is kept until it ends (data/uDataSetOwner.h);
+    // false when another process owns it.
+    std::unique_ptr<TDataSetOwner> FDataSetOwner;
+
     void PrepareGrid();
     // Opens the own connection to the operation's data set; false after the error was reported.
     bool ConnectOwnDatabase();

@@ -39,7 +39,7 @@ namespace {
 // without data set answers "go on" through Proceed.
 enum class TTargetRead { Refused, Proceed, Read };
 
-TTargetRead readTarget(TfmDataTusin& form, const std::string& Word, const std::string& TargetFolder,
+TTargetRead readTarget(TDataInfomation& Info, const std::string& Word, const std::string& TargetFolder,
                        TDataInfomationRec& Target) {
     if (TargetFolder.empty()) {
         ui().messageBox(MsgDlgType::Warning, Word + "処理先のデータパスが不正です。", mbOK);
@@ -51,8 +51,8 @@ TTargetRead readTarget(TfmDataTusin& form, const std::string& Word, const std::s
     }
     if (!DM->FExist(TargetFolder + "/" + DataDbFileName, ConnectMode))
         return TTargetRead::Proceed;
-    form.FDataInfo->UpdateIniFile(TargetFolder, "");
-    form.FDataInfo->ReadDataInfo(TargetFolder, Target);
+    Info.UpdateIniFile(TargetFolder, "");
+    Info.ReadDataInfo(TargetFolder, Target);
     if (DM->IBDatabaseDAT.connected())
         DM->AccDatDisconnect(TargetFolder, 0, 0);
     return TTargetRead::Read;
@@ -68,7 +68,7 @@ bool TfmDataTusin::CompareRestoredData(const std::string& Word, const std::strin
     }
     TDataInfomationRec target;
     TDataInfomation::ClearDataInfoRec(target);
-    switch (readTarget(*this, Word, TargetFolder, target)) {
+    switch (readTarget(*FDataInfo, Word, TargetFolder, target)) {
     case TTargetRead::Refused: return false;
     case TTargetRead::Proceed: return true;
     case TTargetRead::Read: break;
@@ -85,7 +85,7 @@ bool TfmDataTusin::CompareDataInfo(const std::string& Word, const TDataInfomatio
                                    const std::string& TargetFolder) {
     TDataInfomationRec target;
     TDataInfomation::ClearDataInfoRec(target);
-    switch (readTarget(*this, Word, TargetFolder, target)) {
+    switch (readTarget(*FDataInfo, Word, TargetFolder, target)) {
     case TTargetRead::Refused: return false;
     case TTargetRead::Proceed: return true;
     case TTargetRead::Read: break;

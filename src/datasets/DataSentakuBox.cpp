@@ -122,15 +122,13 @@ void RegisterDataSentakuBox() { RegisterPluginForm<TDataSentakuBox>(kDataSentaku
 
 TDataSentakuBox::TDataSentakuBox(QWidget* parent) : TSentakuListBox(parent), ui_(new Ui::TDataSentakuBox) {
     setObjectName("DataSentakuBox");
-    ui_->setupUi(this);
-    buildControls();
-    try {
-        FormCreate();
-    } catch (const std::exception& e) {
-        // The creation stays incomplete: Execute and the first show say so.
-        InitOK = false;
-        qCWarning(lcDatasets(), "TDataSentakuBox: %s", e.what());
-    }
+    createListBox(
+        "TDataSentakuBox",
+        [this] {
+            ui_->setupUi(this);
+            buildControls();
+        },
+        [this] { FormCreate(); });
 }
 
 TDataSentakuBox::~TDataSentakuBox() {
@@ -434,15 +432,8 @@ void TDataSentakuBox::InitDataList() {
     }
     KensakuBox->SelectRecord(JyokenUser);
     JyokenList = JyokenUser;
-    if (JyokenList.JYOKENUSE == 0) {
-        JyokenList.DATATYPE = 0;
-        JyokenList.CODETYPE = 0;
-        JyokenList.DATACODE.clear();
-        JyokenList.DATANAME.clear();
-        JyokenList.TANTO = 0;
-        JyokenList.DATAVER.clear();
-        JyokenList.SEIHINNAME.clear();
-    }
+    if (JyokenList.JYOKENUSE == 0)
+        ClearKensakuFilter(JyokenList);
     if (JyokenParam.JYOKENUSE == 1) {
         JyokenParam.SORTCOL = JyokenUser.SORTCOL;
         JyokenParam.SORTTYPE = JyokenUser.SORTTYPE;
@@ -997,13 +988,7 @@ void TDataSentakuBox::NumberChildRows(std::int32_t Row) {
 void TDataSentakuBox::btnSearchClick(QToolButton* Sender) {
     if (Sender == btnSearchCancel) {
         JyokenList.JYOKENUSE = 0;
-        JyokenList.DATATYPE = 0;
-        JyokenList.CODETYPE = 0;
-        JyokenList.DATACODE.clear();
-        JyokenList.DATANAME.clear();
-        JyokenList.TANTO = 0;
-        JyokenList.DATAVER.clear();
-        JyokenList.SEIHINNAME.clear();
+        ClearKensakuFilter(JyokenList);
         LoadDataList();
         FillGrid(-1);
         btnSearchCancel->setEnabled(false);

@@ -45,6 +45,18 @@ struct TDataKensakuRec {
     std::string SPARE_TEXT2;
 };
 
+// Clears what the conditions filter by (kind, code, name, person in charge, version, product); whose
+// they are, whether they are in use and the sort stay.
+inline void ClearKensakuFilter(TDataKensakuRec& Rec) {
+    Rec.DATATYPE = 0;
+    Rec.CODETYPE = 0;
+    Rec.DATACODE.clear();
+    Rec.DATANAME.clear();
+    Rec.TANTO = 0;
+    Rec.DATAVER.clear();
+    Rec.SEIHINNAME.clear();
+}
+
 // GASSAN 0, 1, 2 are main rows (a set of 0..15, so any other value is not); 1 and 2 have members.
 inline bool IsMainRowKind(byte Gassan) { return Gassan <= gkCombinedBranch; }
 inline bool IsParentKind(byte Gassan) { return Gassan == gkCombined || Gassan == gkCombinedBranch; }

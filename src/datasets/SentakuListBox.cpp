@@ -1,6 +1,7 @@
 #include "datasets/SentakuListBox.h"
 #include "datasets/SentakuPictures.h"
 
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "ui/PerfectGrid.h"
 #include "ui/xAnimeProgressDialog.h"
@@ -42,6 +43,17 @@ QPixmap Cloud() {
 } // namespace sentakupics
 
 TSentakuListBox::TSentakuListBox(QWidget* parent) : TBSDI(parent, bsDialog) {}
+
+void TSentakuListBox::createListBox(const char* Name, const std::function<void()>& Build,
+                                    const std::function<void()>& Create) {
+    Build();
+    try {
+        Create();
+    } catch (const std::exception& e) {
+        InitOK = false;
+        qCWarning(lcDatasets(), "%s: %s", Name, e.what());
+    }
+}
 
 void TSentakuListBox::releaseSkeleton() {
     if (PerfectGrid1)

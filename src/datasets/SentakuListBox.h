@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QPlainTextEdit;
@@ -71,6 +72,10 @@ public:
 
 protected:
     explicit TSentakuListBox(QWidget* parent);
+    // The descendant's constructor after its own members: Build sets its resource up and builds its
+    // controls, then Create runs its creation. A creation that throws leaves InitOK false, so that
+    // Execute and the first showing say so, and is logged under the dialog's class name Name.
+    void createListBox(const char* Name, const std::function<void()>& Build, const std::function<void()>& Create);
     // Finds the skeleton's controls in the form (after setupUi), puts a grid of Columns columns into
     // "pnlGrid" and wires keys, grid, timer and upper buttons. Captions: the key bar's first captions.
     void buildSkeleton(int Columns, const FKeyBar::Captions& Captions);

@@ -104,14 +104,13 @@ void TServerSentakuWorkers::PrintList(TServerSentakuBox& Box) { Box.PrintList();
 
 TServerSentakuBox::TServerSentakuBox(QWidget* parent) : TSentakuListBox(parent), ui_(new Ui::TServerSentakuBox) {
     setObjectName("ServerSentakuBox");
-    ui_->setupUi(this);
-    buildControls();
-    try {
-        FormCreate();
-    } catch (const std::exception& e) {
-        InitOK = false;
-        qCWarning(lcDatasets(), "TServerSentakuBox: %s", e.what());
-    }
+    createListBox(
+        "TServerSentakuBox",
+        [this] {
+            ui_->setupUi(this);
+            buildControls();
+        },
+        [this] { FormCreate(); });
 }
 
 TServerSentakuBox::~TServerSentakuBox() { releaseSkeleton(); }
@@ -302,15 +301,8 @@ void TServerSentakuBox::PrepareList() {
     KensakuBox->ListType = 1;
     KensakuBox->SelectRecord(JyokenUser);
     JyokenList = JyokenUser;
-    if (JyokenList.JYOKENUSE == 0) {
-        JyokenList.DATATYPE = 0;
-        JyokenList.CODETYPE = 0;
-        JyokenList.DATACODE.clear();
-        JyokenList.DATANAME.clear();
-        JyokenList.TANTO = 0;
-        JyokenList.DATAVER.clear();
-        JyokenList.SEIHINNAME.clear();
-    }
+    if (JyokenList.JYOKENUSE == 0)
+        ClearKensakuFilter(JyokenList);
     btnSearchCancel->setEnabled(JyokenList.JYOKENUSE == 1);
     // 4. Sort order.
     if (SortColumn >= 0) {
@@ -555,13 +547,7 @@ void TServerSentakuBox::F12Click() {
 void TServerSentakuBox::btnSearchClick(QToolButton* Sender) {
     if (Sender == btnSearchCancel) {
         JyokenList.JYOKENUSE = 0;
-        JyokenList.DATATYPE = 0;
-        JyokenList.CODETYPE = 0;
-        JyokenList.DATACODE.clear();
-        JyokenList.DATANAME.clear();
-        JyokenList.TANTO = 0;
-        JyokenList.DATAVER.clear();
-        JyokenList.SEIHINNAME.clear();
+        ClearKensakuFilter(JyokenList);
         LoadList(false);
         ShowList(-1);
         btnSearchCancel->setEnabled(false);
@@ -641,13 +627,7 @@ void TServerSentakuBox::btnListUpdateClick() {
     try {
         if (JyokenList.JYOKENUSE == 1) {
             JyokenList.JYOKENUSE = 0;
-            JyokenList.DATATYPE = 0;
-            JyokenList.CODETYPE = 0;
-            JyokenList.DATACODE.clear();
-            JyokenList.DATANAME.clear();
-            JyokenList.TANTO = 0;
-            JyokenList.DATAVER.clear();
-            JyokenList.SEIHINNAME.clear();
+            ClearKensakuFilter(JyokenList);
             btnSearchCancel->setEnabled(false);
         }
         RebuildList();

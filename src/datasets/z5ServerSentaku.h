@@ -95,6 +95,24 @@ public:
     void WriteBackRow(const TDataListRec& Row) override;
     bool ChangeShareStatus(const std::string& Folder, std::int32_t Status) override;
 
+    // ---- the area operations the workers run (z5ServerSentakuCopy.cpp, z5ServerSentakuEdit.cpp) ----
+    // F2: starts copy mode in key state 1, pastes in key state 2; 1 when a paste copied the data set.
+    std::int32_t CopyPaste();
+    // F4: adds an area under the shared root.
+    void AddArea();
+    // F5: deletes the current row's data set; ShowFailure 0 keeps a failure silent after its own box.
+    void DeleteData(std::int32_t ShowFailure);
+    // F8: prints the list.
+    void PrintList();
+
+    // The dialog's own reader of the cloud-share line (apart from the selection dialog's).
+    TCloudShareIO* CloudShareReader() const { return CloudShareIO.get(); }
+
+protected:
+    void FormClose(TCloseAction& Action) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
     // ---- dialog state ----
     std::string KyoyuRootPath;
     byte CopyMode = 0;
@@ -183,8 +201,6 @@ public:
 
     // ---- area maintenance: copy and paste (z5ServerSentakuCopy.cpp) ----
     std::unique_ptr<TCloudShareIO> CloudShareIO;
-    // F2: starts copy mode in key state 1, pastes in key state 2; 1 when a paste copied the data set.
-    std::int32_t CopyPaste();
     void StartCopyMode();
     std::int32_t Paste();
     // 1 to go on, 0 to stop.
@@ -196,19 +212,11 @@ public:
     bool replaceTarget(std::int32_t Row, const std::string& Folder, const std::string& Temp, std::string& Failure);
 
     // ---- area maintenance: adding an area, deleting a data set, printing the list
-    // (z5ServerSentakuEdit.cpp) ----
-    void AddArea();
-    void DeleteData(std::int32_t ShowFailure);
-    void PrintList();
+    // (z5ServerSentakuEdit.cpp): the operations above ----
     std::unique_ptr<InputDlgRequest> AreaInputDlg;   // the add-area input, made on first use
 
     bool GridHasFocus() const;
 
-protected:
-    void FormClose(TCloseAction& Action) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
     void FormCreate();
     void buildControls();
     void layoutGrid();

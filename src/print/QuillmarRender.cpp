@@ -627,6 +627,17 @@ private:
 
     // ---- records ----
     void drawRecord(const Record& r);
+    void setMargin(const Record& r);
+    void setBasePoint(const BasePointFields& b);
+    void drawLineTo(const LineToFields& l);
+    // `exact`: the pen width in tenths of the unit (ELINE).
+    void drawLine(const LineFields& l, bool exact);
+    // `box`: a rectangle; else an ellipse.
+    void drawShape(const ShapeFields& b, bool box);
+    void drawSLine(const SLineFields& l);
+    void drawRRect(const RRectFields& b);
+    void drawMarumoji(const MarumojiFields& m);
+    void drawChart(const ChartFields& c);
     void drawTextRecord(const Record& r);
     void drawVariable(const VariableFields& v);
     void drawMemo(const MemoFields& m);
@@ -949,20 +960,9 @@ void PageRenderer::drawForm(const FormFields& f) {
 void PageRenderer::drawRecord(const Record& r) {
     switch (r.kind) {
     case RecordKind::End:
-    case RecordKind::Orientation:
-        return;
+    case RecordKind::Orientation: return;
     case RecordKind::LeftMargin:
-    case RecordKind::TopMargin: {
-        const int offset = std::get<MarginFields>(r.fields).offset;
-        if (offset == 0)
-            return;
-        if (r.kind == RecordKind::LeftMargin)
-            left_ = s_.DrawLeftMargin + offset;
-        else
-            top_ = s_.DrawTopMargin + offset;
-        computeOffsets();
-        return;
-    }
+    case RecordKind::TopMargin: setMargin(r); return;
     case RecordKind::Message:
         if (canvas_.printer)
             s_.PrintMessage = std::get<MessageFields>(r.fields).text;
@@ -974,128 +974,138 @@ void PageRenderer::drawRecord(const Record& r) {
     case RecordKind::VText: drawTextRecord(r); return;
     case RecordKind::Variable: drawVariable(std::get<VariableFields>(r.fields)); return;
     case RecordKind::Memo: drawMemo(std::get<MemoFields>(r.fields)); return;
-    case RecordKind::BasePoint: {
-        const auto& b = std::get<BasePointFields>(r.fields);
-        bpX_ = originX_ + hlen(b.x);
-        bpY_ = originY_ + vlen(b.y);
-        basePen_ = pen(hlen(b.penWidth), b.penStyle, colour(b.penColour));
-        current_ = QPoint(rx(bpX_), ry(bpY_));
-        return;
-    }
-    case RecordKind::LineTo: {
-        const auto& l = std::get<LineToFields>(r.fields);
-        const QPoint to(rx(hlen(l.x) + bpX_), ry(vlen(l.y) + bpY_));
-        shapeMode(false);
-        p_.setPen(basePen_);
-        p_.drawLine(current_, to);
-        current_ = to;
-        return;
-    }
+    case RecordKind::BasePoint: setBasePoint(std::get<BasePointFields>(r.fields)); return;
+    case RecordKind::LineTo: drawLineTo(std::get<LineToFields>(r.fields)); return;
     case RecordKind::Line:
-    case RecordKind::ELine: {
-        const auto& l = std::get<LineFields>(r.fields);
-        const int width = r.kind == RecordKind::ELine ? irnd(l.penWidth * hf_ / 10.0) : hlen(l.penWidth);
-        shapeMode(false);
-        p_.setPen(pen(width, l.penStyle, colour(l.colour)));
-        p_.drawLine(QPoint(cx(l.x1), cy(l.y1)), QPoint(cx(l.x2), cy(l.y2)));
-        return;
-    }
+    case RecordKind::ELine: drawLine(std::get<LineFields>(r.fields), r.kind == RecordKind::ELine); return;
     case RecordKind::Box:
-    case RecordKind::Circle: {
-        const auto& b = std::get<ShapeFields>(r.fields);
-        const bool box = r.kind == RecordKind::Box;
-        shapeMode(box);
-        const QPen framePen = pen(hlen(b.penWidth), b.penStyle, colour(b.penColour));
-        p_.setPen(framePen);
-        p_.setBrush(QBrush(qcolor(colour(b.brushColour, box ? ColourUse::Normal : ColourUse::KeepOnPaleForm)),
-                           qtBrush(b.brushStyle)));
-        const QRectF rect = insideFrame(corners(cx(b.x1), cy(b.y1), cx(b.x2), cy(b.y2)), framePen, b.penStyle);
-        if (box)
-            p_.drawRect(rect);
-        else
-            p_.drawEllipse(rect);
-        return;
-    }
-    case RecordKind::SLine: {
-        const auto& l = std::get<SLineFields>(r.fields);
-        const QFontMetrics fm(font(l.fontName, l.fontSize, FontStyle{}));
-        const int digits = fm.horizontalAdvance(QStringLiteral("000"));
-        shapeMode(false);
-        p_.setPen(pen(hlen(l.penWidth), l.penStyle, colour(l.colour)));
-        const int x = cx(l.x), y1 = cy(l.y1), y2 = cy(l.y2);
-        // Lines that would stand left of the canvas are not drawn.
-        const int leftmost = -std::max(p_.device()->width(), p_.device()->height());
-        for (int k = 1; k <= l.count; ++k) {
-            const std::int64_t at = x - (static_cast<std::int64_t>(k) * digits + 1);
-            if (at < leftmost)
-                break;
-            p_.drawLine(QPoint(static_cast<int>(at), y1), QPoint(static_cast<int>(at), y2));
-        }
-        return;
-    }
-    case RecordKind::RRect: {
-        const auto& b = std::get<RRectFields>(r.fields);
-        shapeMode(false);
-        const QPen framePen = pen(hlen(b.penWidth), b.penStyle, colour(b.penColour));
-        p_.setPen(framePen);
-        p_.setBrush(QBrush(qcolor(colour(b.brushColour, ColourUse::KeepOnPaleForm)), qtBrush(b.brushStyle)));
-        // Without the base point: only the page offset.
-        auto x = [&](int v) { return rx(hlen(v) + offX_); };
-        auto y = [&](int v) { return ry(vlen(v) + offY_); };
-        const QRectF rect = insideFrame(corners(x(b.x1), y(b.y1), x(b.x2), y(b.y2)), framePen, b.penStyle);
-        const double cornerW = hlen(b.cornerWidth) + 1, cornerH = vlen(b.cornerHeight) + 1;
-        p_.drawRoundedRect(rect, cornerW / 2.0, cornerH / 2.0, Qt::AbsoluteSize);
-        return;
-    }
+    case RecordKind::Circle: drawShape(std::get<ShapeFields>(r.fields), r.kind == RecordKind::Box); return;
+    case RecordKind::SLine: drawSLine(std::get<SLineFields>(r.fields)); return;
+    case RecordKind::RRect: drawRRect(std::get<RRectFields>(r.fields)); return;
     case RecordKind::FRect: {
         const auto& f = std::get<FRectFields>(r.fields);
         if (f.mode != 1 && !(f.mode == 2 && !deviceHasAnd()))
             fillRect(f);
         return;
     }
-    case RecordKind::Marumoji: {
-        const auto& m = std::get<MarumojiFields>(r.fields);
-        if (m.text.empty())
-            return;
-        const FontStyle style = fontStyle(m.style, true);
-        const Colour c = colour(m.colour);
-        const int x = cx(m.x), y = cy(m.y);
-        const QFont f = font(m.fontName, m.fontSize, style);
-        const QFontMetrics fm(f);
-        TextSpec t;
-        t.x = x;
-        t.y = y - fm.height() / 2;
-        t.text = QString::fromStdString(m.text);
-        t.font = f;
-        t.colour = c;
-        t.alignment = TextAlignment::Centre;
-        drawText(std::move(t));
-        shapeMode(false);
-        const int d = hlen(m.diameter);
-        p_.setPen(pen(hlen(style.bold ? 2 : 1), 0, c));
-        p_.setBrush(Qt::NoBrush);
-        p_.drawEllipse(QRectF(x - d / 2.0, y - d / 2.0, d, d));
-        return;
-    }
+    case RecordKind::Marumoji: drawMarumoji(std::get<MarumojiFields>(r.fields)); return;
     case RecordKind::Image: {
         const auto& f = std::get<ImageFields>(r.fields);
         if (f.mode == 0 || deviceHasAnd())
             drawImage(f);
         return;
     }
-    case RecordKind::Chart: {
-        const auto& c = std::get<ChartFields>(r.fields);
-        // The chart's rectangle in device pixels, outside the zoom mapping.
-        const double k = zoom_ / 10.0;
-        const QRect rect(QPoint(irnd(c.x1 * hf_ * k), irnd(c.y1 * vf_ * k)),
-                         QPoint(irnd(c.x2 * hf_ * k), irnd(c.y2 * vf_ * k)));
-        p_.save();
-        p_.resetTransform();
-        DrawChartPanel(p_, rect, c.number);
-        p_.restore();
+    case RecordKind::Chart: drawChart(std::get<ChartFields>(r.fields)); return;
+    }
+}
+
+void PageRenderer::setMargin(const Record& r) {
+    const int offset = std::get<MarginFields>(r.fields).offset;
+    if (offset == 0)
         return;
+    if (r.kind == RecordKind::LeftMargin)
+        left_ = s_.DrawLeftMargin + offset;
+    else
+        top_ = s_.DrawTopMargin + offset;
+    computeOffsets();
+}
+
+void PageRenderer::setBasePoint(const BasePointFields& b) {
+    bpX_ = originX_ + hlen(b.x);
+    bpY_ = originY_ + vlen(b.y);
+    basePen_ = pen(hlen(b.penWidth), b.penStyle, colour(b.penColour));
+    current_ = QPoint(rx(bpX_), ry(bpY_));
+}
+
+void PageRenderer::drawLineTo(const LineToFields& l) {
+    const QPoint to(rx(hlen(l.x) + bpX_), ry(vlen(l.y) + bpY_));
+    shapeMode(false);
+    p_.setPen(basePen_);
+    p_.drawLine(current_, to);
+    current_ = to;
+}
+
+void PageRenderer::drawLine(const LineFields& l, bool exact) {
+    const int width = exact ? irnd(l.penWidth * hf_ / 10.0) : hlen(l.penWidth);
+    shapeMode(false);
+    p_.setPen(pen(width, l.penStyle, colour(l.colour)));
+    p_.drawLine(QPoint(cx(l.x1), cy(l.y1)), QPoint(cx(l.x2), cy(l.y2)));
+}
+
+void PageRenderer::drawShape(const ShapeFields& b, bool box) {
+    shapeMode(box);
+    const QPen framePen = pen(hlen(b.penWidth), b.penStyle, colour(b.penColour));
+    p_.setPen(framePen);
+    p_.setBrush(QBrush(qcolor(colour(b.brushColour, box ? ColourUse::Normal : ColourUse::KeepOnPaleForm)),
+                       qtBrush(b.brushStyle)));
+    const QRectF rect = insideFrame(corners(cx(b.x1), cy(b.y1), cx(b.x2), cy(b.y2)), framePen, b.penStyle);
+    if (box)
+        p_.drawRect(rect);
+    else
+        p_.drawEllipse(rect);
+}
+
+void PageRenderer::drawSLine(const SLineFields& l) {
+    const QFontMetrics fm(font(l.fontName, l.fontSize, FontStyle{}));
+    const int digits = fm.horizontalAdvance(QStringLiteral("000"));
+    shapeMode(false);
+    p_.setPen(pen(hlen(l.penWidth), l.penStyle, colour(l.colour)));
+    const int x = cx(l.x), y1 = cy(l.y1), y2 = cy(l.y2);
+    // Lines that would stand left of the canvas are not drawn.
+    const int leftmost = -std::max(p_.device()->width(), p_.device()->height());
+    for (int k = 1; k <= l.count; ++k) {
+        const std::int64_t at = x - (static_cast<std::int64_t>(k) * digits + 1);
+        if (at < leftmost)
+            break;
+        p_.drawLine(QPoint(static_cast<int>(at), y1), QPoint(static_cast<int>(at), y2));
     }
-    }
+}
+
+void PageRenderer::drawRRect(const RRectFields& b) {
+    shapeMode(false);
+    const QPen framePen = pen(hlen(b.penWidth), b.penStyle, colour(b.penColour));
+    p_.setPen(framePen);
+    p_.setBrush(QBrush(qcolor(colour(b.brushColour, ColourUse::KeepOnPaleForm)), qtBrush(b.brushStyle)));
+    // Without the base point: only the page offset.
+    auto x = [&](int v) { return rx(hlen(v) + offX_); };
+    auto y = [&](int v) { return ry(vlen(v) + offY_); };
+    const QRectF rect = insideFrame(corners(x(b.x1), y(b.y1), x(b.x2), y(b.y2)), framePen, b.penStyle);
+    const double cornerW = hlen(b.cornerWidth) + 1, cornerH = vlen(b.cornerHeight) + 1;
+    p_.drawRoundedRect(rect, cornerW / 2.0, cornerH / 2.0, Qt::AbsoluteSize);
+}
+
+void PageRenderer::drawMarumoji(const MarumojiFields& m) {
+    if (m.text.empty())
+        return;
+    const FontStyle style = fontStyle(m.style, true);
+    const Colour c = colour(m.colour);
+    const int x = cx(m.x), y = cy(m.y);
+    const QFont f = font(m.fontName, m.fontSize, style);
+    const QFontMetrics fm(f);
+    TextSpec t;
+    t.x = x;
+    t.y = y - fm.height() / 2;
+    t.text = QString::fromStdString(m.text);
+    t.font = f;
+    t.colour = c;
+    t.alignment = TextAlignment::Centre;
+    drawText(std::move(t));
+    shapeMode(false);
+    const int d = hlen(m.diameter);
+    p_.setPen(pen(hlen(style.bold ? 2 : 1), 0, c));
+    p_.setBrush(Qt::NoBrush);
+    p_.drawEllipse(QRectF(x - d / 2.0, y - d / 2.0, d, d));
+}
+
+void PageRenderer::drawChart(const ChartFields& c) {
+    // The chart's rectangle in device pixels, outside the zoom mapping.
+    const double k = zoom_ / 10.0;
+    const QRect rect(QPoint(irnd(c.x1 * hf_ * k), irnd(c.y1 * vf_ * k)),
+                     QPoint(irnd(c.x2 * hf_ * k), irnd(c.y2 * vf_ * k)));
+    p_.save();
+    p_.resetTransform();
+    DrawChartPanel(p_, rect, c.number);
+    p_.restore();
 }
 
 bool PageRenderer::draw(TPrintTextFile& file) {

@@ -1,5 +1,6 @@
 #include "common/press_key.h"
 
+#include <QHeaderView>
 #include <QTest>
 
 #include <stdexcept>
@@ -32,6 +33,12 @@ void pressKey(QWidget& form, const std::string& name, Qt::KeyboardModifiers modi
     if (!target || target->window() != form.window())
         target = &form;
     QTest::keyClick(target, keyNamed(name), modifiers);
+}
+
+void clickSection(QHeaderView& header, int section) {
+    QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                      QPoint(header.sectionViewportPosition(section) + header.sectionSize(section) / 2,
+                             header.height() / 2));
 }
 
 } // namespace zr::test

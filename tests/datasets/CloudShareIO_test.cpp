@@ -183,8 +183,8 @@ TEST_F(CloudShareIOTest, TheSelectionDialogHoldsAReaderOfItsOwn) {
         EXPECT_FALSE(box.CloudShareIO->Transaction.active());
         auto* shared = dynamic_cast<TServerSentakuBox*>(box.ServerSentakuBox.get());
         ASSERT_NE(shared, nullptr);
-        ASSERT_TRUE(shared->CloudShareIO);
-        EXPECT_NE(shared->CloudShareIO.get(), box.CloudShareIO.get());
+        ASSERT_TRUE(shared->CloudShareReader());
+        EXPECT_NE(shared->CloudShareReader(), box.CloudShareIO.get());
 
         EXPECT_EQ(box.CloudShareIO->GetCloudLine("", corp), 5);
         EXPECT_TRUE(box.CloudShareIO->ClearSetting("", corp));

@@ -4,6 +4,8 @@
 // of the area the test names is made current and its choose key pressed (or it is cancelled).
 #include "catalog_fixture.h"
 
+#include "common/press_key.h"
+
 #include "common/one_box.h"
 #include "data/uAccDataInfomation.h"
 #include "datasets/DataSentakuBox.h"
@@ -46,11 +48,12 @@ public:
             return mrCancel;
         show();
         ModalResult = mrNone;
-        for (int r = 0; r < PerfectGrid1->Rows(); ++r)
-            if (PerfectGrid1->CellText(r, servercol::Folder) == script_->area)
-                PerfectGrid1->SetCurCell(r, 0);
-        SetFunctionKeys();
-        F12Click();
+        auto& grid = test::widget<TPerfectGrid>(*this, "PerfectGrid1");
+        grid.setFocus();
+        for (int r = 0; r < grid.Rows(); ++r)
+            if (grid.CellText(r, servercol::Folder) == script_->area)
+                grid.SetCurCell(r, 0);
+        test::pressKey(*this, "F12");
         hide();
         return ModalResult == mrOk ? mrOk : mrCancel;
     }

@@ -62,12 +62,11 @@ protected:
         box->Setup(1);
         box->show();
         box->activateWindow();
-        box->PerfectGrid1->setFocus();
+        grid().setFocus();
         QCoreApplication::processEvents();
-        box->SetFunctionKeys();
         return *box;
     }
-    TPerfectGrid& grid() { return *box->PerfectGrid1; }
+    TPerfectGrid& grid() { return test::widget<TPerfectGrid>(*box, "PerfectGrid1"); }
     std::string cell(int r, int c) { return grid().CellText(r, c); }
     int rowOf(const std::string& Name) {
         for (int r = 0; r < grid().Rows(); ++r)
@@ -91,8 +90,8 @@ protected:
     }
     // The key pressed on the dialog as the operator does (released: the keys act on key-up).
     void press(const char* Key, int Row) {
+        grid().setFocus();
         grid().SetCurCell(Row, servercol::Name);
-        box->SetFunctionKeys();
         test::pressKey(*box, Key);
     }
 

@@ -7,6 +7,7 @@
 #include "catalog_fixture.h"
 
 #include "common/one_box.h"
+#include "common/press_key.h"
 #include "common/test_database.h"
 #include "datasets/DataSentakuWorkers.h"
 #include "datasets/z5ServerSentaku.h"
@@ -17,7 +18,9 @@
 #include "ui/xPlButton.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QToolButton>
 
 #include <sys/stat.h>
 
@@ -148,11 +151,10 @@ protected:
         box->Setup(1);
         box->show();
         box->activateWindow();
-        box->PerfectGrid1->setFocus();
+        grid().setFocus();
         QCoreApplication::processEvents();
-        box->SetFunctionKeys();
     }
-    TPerfectGrid& grid() { return *box->PerfectGrid1; }
+    TPerfectGrid& grid() { return test::widget<TPerfectGrid>(*box, "PerfectGrid1"); }
     int rowOf(const std::string& Name) {
         for (int r = 0; r < grid().Rows(); ++r)
             if (grid().CellText(r, col::Folder) == area(Name))
@@ -160,13 +162,32 @@ protected:
         ADD_FAILURE() << "no row for " << Name;
         return 0;
     }
-    std::string key(int n) { return box->FKey(n)->CaptionA.Caption(); }
+    std::string key(int n) { return test::widget<TxPlButton>(*box, ("F" + std::to_string(n)).c_str()).CaptionA.Caption(); }
+    std::string hint() { return test::widget<QPlainTextEdit>(*box, "HintArea").toPlainText().toStdString(); }
+    // Copy mode shows on the list: the paste hint is the grid's.
+    bool copyMode() { return hint().find("貼り付け先を選択して［F2］を押します。") != std::string::npos; }
     // F2 on the row of area Name.
     void f2(const std::string& Name) {
+        grid().setFocus();
         grid().SetCurCell(rowOf(Name), 0);
-        box->PerfectGrid1->setFocus();
-        box->SetFunctionKeys();
-        box->F2Click();
+        test::pressKey(*box, "F2");
+    }
+    // The list marks a cloud-share row.
+    bool cloudMarked(const std::string& Name) { return grid().CellValue(rowOf(Name), col::CloudFlag) == 1; }
+    // The F2 worker called as the key calls it, bare key or not.
+    // The list's current row is then entered again, as after the key, so that keys and hint follow.
+    void f2Worker() {
+        TServerSentakuWorkers().DataCopyPaste(*box);
+        grid().setFocus();
+        const int row = grid().CurRow();
+        grid().SetCurCell(row == 0 ? 1 : 0, 0);
+        grid().SetCurCell(row, 0);
+    }
+    // The list rebuilt from the folders by its update button.
+    void updateList() {
+        ui->answer(mrYes);
+        test::widget<QToolButton>(*box, "btnListUpdate").click();
+        ui->clear();
     }
     std::string ini(const std::string& Folder, const std::string& Section, const std::string& Key) {
         return IniFile(Folder + "/vqacc.ini").readString(Section, Key, "-");
@@ -199,19 +220,13 @@ private:
 TEST_F(ServerCopyTest, CopyModeMarksTheSourceAndEveryEndWithoutAPasteFreesIt) {
     open();
     f2("sv0001");
-    EXPECT_EQ(box->CopyMode, 1);
+    EXPECT_TRUE(copyMode());
     EXPECT_EQ(status("sv0001"), "6");
     EXPECT_EQ(key(2), "F2:貼り付け");
-    EXPECT_EQ(box->KeyState, 2);
-    EXPECT_NE(box->HintArea->toPlainText().toStdString().find("貼り付け先を選択して［F2］を押します。"), std::string::npos);
-    EXPECT_EQ(box->CopySourcePath, area("sv0001") + "/");
-    EXPECT_EQ(box->CopySourceRec.ENTTEXT, "共有商事～コピー");
-    EXPECT_EQ(box->CopySourceRec.DISPNAME, "共有商事～コピー");
-    EXPECT_EQ(box->Entries[static_cast<std::size_t>(box->CopySourceIndex)].PASNAME, area("sv0001"));
 
     // Esc ends copy mode only.
-    box->ESCClick();
-    EXPECT_EQ(box->CopyMode, 0);
+    test::pressKey(*box, "Esc");
+    EXPECT_FALSE(copyMode());
     EXPECT_EQ(status("sv0001"), "1");
     EXPECT_EQ(key(2), "F2:コピー");
     EXPECT_TRUE(box->isVisible());
@@ -220,16 +235,24 @@ TEST_F(ServerCopyTest, CopyModeMarksTheSourceAndEveryEndWithoutAPasteFreesIt) {
     f2("sv0001");
     ASSERT_EQ(status("sv0001"), "6");
     f2("sv0001");
-    EXPECT_EQ(box->CopyMode, 0);
+    EXPECT_FALSE(copyMode());
     EXPECT_EQ(status("sv0001"), "1");
 
     // Closing the dialog in copy mode.
     f2("sv0001");
     ASSERT_EQ(status("sv0001"), "6");
     box->close();
-    EXPECT_EQ(box->CopyMode, 0);
     EXPECT_EQ(status("sv0001"), "1");
     EXPECT_TRUE(ui->boxes().empty());
+    // Shown again, the dialog is out of copy mode.
+    box->KyoyuDrive = "Z";
+    box->Setup(1);
+    box->show();
+    grid().setFocus();
+    grid().SetCurCell(rowOf("sv0001"), 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(copyMode());
+    EXPECT_EQ(key(2), "F2:コピー");
 }
 
 TEST_F(ServerCopyTest, ABusySourceOrOneWithoutADataSetStartsNoCopyMode) {
@@ -246,21 +269,19 @@ TEST_F(ServerCopyTest, ABusySourceOrOneWithoutADataSetStartsNoCopyMode) {
     EXPECT_EQ(info.Kind, 1);
     EXPECT_EQ(info.Details, (std::vector<std::string>{"【データフォルダ】", "　" + area("sv0001"), "", "【オペレータ】",
                                                       "　12", "", "【オペレータ名】", "　経理担当"}));
-    EXPECT_EQ(box->CopyMode, 0);
+    EXPECT_FALSE(copyMode());
     EXPECT_EQ(status("sv0001"), "2");
     EXPECT_EQ(key(2), "F2:コピー");
     ui->clear();
 
     // A free area's key is bare; called anyway, it warns and starts nothing.
     grid().SetCurCell(rowOf("sv0003"), 0);
-    box->SetFunctionKeys();
     EXPECT_EQ(key(2), "F2:");
-    box->KeyState = 1;
     ui->answer(mrYes);
-    box->CopyPaste();
+    f2Worker();
     EXPECT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Warning, .text = "このフォルダには財務データがありません。\r",
                                .buttons = std::vector<int>{mrYes}}));
-    EXPECT_EQ(box->CopyMode, 0);
+    EXPECT_FALSE(copyMode());
     EXPECT_FALSE(fs::exists(area("sv0003/vqacc.ini")));
 }
 
@@ -291,7 +312,7 @@ TEST_F(ServerCopyTest, APasteIntoAnEmptyAreaCopiesTheDataSetUnderTheCopysName) {
     EXPECT_EQ(grid().CurRow(), row);
     EXPECT_EQ(grid().CurCol(), col::Name);
     EXPECT_EQ(grid().CellText(row, col::Name), "共有商事～コピー");
-    EXPECT_EQ(box->CopyMode, 0);
+    EXPECT_FALSE(copyMode());
     EXPECT_EQ(key(2), "F2:コピー");
     EXPECT_TRUE(hiddenFolders().empty());
 }
@@ -324,7 +345,7 @@ TEST_F(ServerCopyTest, ADifferentTargetNeedsTheAgreementAndADamagedOneTheConfirm
     EXPECT_EQ(tree(area("sv0005")), before);
     EXPECT_EQ(status("sv0005"), "1");
     EXPECT_EQ(status("sv0001"), "1");
-    EXPECT_EQ(box->CopyMode, 0);
+    EXPECT_FALSE(copyMode());
     ui->clear();
 
     // Agreed: copied.
@@ -339,7 +360,7 @@ TEST_F(ServerCopyTest, ADifferentTargetNeedsTheAgreementAndADamagedOneTheConfirm
 
     // A damaged target: the confirmation instead of the collation; declined, it stays damaged.
     dataArea(area("sv0005"), "0002", {{"DATASTS", "STATUS", "10"}});
-    box->RebuildList();
+    updateList();
     const auto damaged = tree(area("sv0005"));
     f2("sv0001");
     ui->answer(mrCancel);
@@ -385,7 +406,7 @@ TEST_F(ServerCopyTest, ACombinedDataSetBringsItsMembersAndAnOrdinaryOneLeavesNon
     EXPECT_EQ(value("SELECT COUNT(*) FROM CHILD_SERVERDATALIST WHERE REC=" + targetRec), "2");
     const int row = rowOf("sv0005");
     EXPECT_EQ(grid().CurRow(), row);
-    EXPECT_EQ(box->GetRowRec(row + 2).PASNAME, area("sv0005/002"));
+    EXPECT_EQ(grid().CellText(row + 2, col::Folder), area("sv0005/002"));
     EXPECT_EQ(status("sv0002"), "1");
 
     // An ordinary data set onto the combined area: its members go and none come.
@@ -396,8 +417,10 @@ TEST_F(ServerCopyTest, ACombinedDataSetBringsItsMembersAndAnOrdinaryOneLeavesNon
     EXPECT_FALSE(fs::exists(area("sv0005/001")));
     EXPECT_EQ(ini(area("sv0005"), "DATAINFO", "GASSANKBN"), "0");
     EXPECT_EQ(value("SELECT COUNT(*) FROM CHILD_SERVERDATALIST WHERE REC=" + targetRec), "0");
-    EXPECT_TRUE(box->Entries[static_cast<std::size_t>(box->RowRefs[static_cast<std::size_t>(rowOf("sv0005"))].Entry)]
-                    .CHILDLIST.empty());
+    const int entry = rowOf("sv0005");
+    EXPECT_TRUE(entry + 1 == grid().Rows() ||
+                fs::path(grid().CellText(entry + 1, col::Folder)).parent_path() != area("sv0005"))
+        << "no member row under the area";
     EXPECT_TRUE(hiddenFolders().empty());
 }
 
@@ -408,10 +431,9 @@ TEST_F(ServerCopyTest, ATargetInsideTheSourceIsRefusedAndNothingIsCopied) {
     f2("sv0002");
     // The member row's key is bare: the worker is called as F2 would call it.
     grid().SetCurCell(rowOf("sv0002") + 1, 0);
-    box->SetFunctionKeys();
-    ASSERT_EQ(box->KeyState, 2);
+    ASSERT_TRUE(copyMode());
     ui->answer(mrYes);
-    box->CopyPaste();
+    f2Worker();
     EXPECT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Error, .text = serverrules::kTargetInsideSource,
                                .buttons = std::vector<int>{mrYes}}));
     EXPECT_EQ(tree(area("sv0002")), before);
@@ -420,7 +442,7 @@ TEST_F(ServerCopyTest, ATargetInsideTheSourceIsRefusedAndNothingIsCopied) {
     EXPECT_EQ(catalogue(), catalogueBefore);
     EXPECT_EQ(members(), membersBefore);
     EXPECT_TRUE(hiddenFolders().empty());
-    EXPECT_EQ(box->CopyMode, 0);
+    EXPECT_FALSE(copyMode());
 }
 
 TEST_F(ServerCopyTest, ACopyThatFailsPartWayLeavesTheTargetAsItWas) {
@@ -455,12 +477,12 @@ TEST_F(ServerCopyTest, ACopyThatFailsPartWayLeavesTheTargetAsItWas) {
         EXPECT_TRUE(hiddenFolders().empty());
         EXPECT_EQ(value("SELECT COUNT(*) FROM SERVERDATALIST WHERE ENTTEXT LIKE '%～コピー%'"), "0");
         EXPECT_EQ(ini(area("sv0005"), "DATAINFO", "DATALISTNAME"), "別合算");
-        EXPECT_EQ(box->CopyMode, 0);
+        EXPECT_FALSE(copyMode());
     }
 
     // A hidden folder left behind by a paste that was cut off is no area.
     dataArea(area(".sv0005.paste-1-0"), "0001");
-    box->RebuildList();
+    updateList();
     for (int r = 0; r < grid().Rows(); ++r)
         EXPECT_EQ(grid().CellText(r, col::Folder).find("/."), std::string::npos);
     EXPECT_EQ(value("SELECT COUNT(*) FROM SERVERDATALIST WHERE PASNAME CONTAINING '/.'"), "0");
@@ -472,7 +494,7 @@ TEST_F(ServerCopyTest, ACloudShareSourceIsFetchedFirstAndItsCopyHasNoLineAndAClo
     IniFile(area("sv0001/vqacc.ini")).writeInteger("DATAINFO", "CLOUD_SHARE", 1);
     dataArea(area("sv0005"), "0002", {{"DATAINFO", "CLOUD_SHARE", "1"}});
     open();
-    ASSERT_EQ(box->GetRowRec(rowOf("sv0001")).CLOUD, 1);
+    ASSERT_TRUE(cloudMarked("sv0001"));
 
     // The receive answers 1: no copy mode, nothing released.
     tusin->receiveResult = 1;
@@ -481,7 +503,7 @@ TEST_F(ServerCopyTest, ACloudShareSourceIsFetchedFirstAndItsCopyHasNoLineAndAClo
     const std::string local = tusin->calls[0].substr(8, tusin->calls[0].size() - 10);
     EXPECT_EQ(local.rfind(sysDir + "/", 0), 0u) << local;
     EXPECT_EQ(tusin->calls[0], "receive " + local + " 0");
-    EXPECT_EQ(box->CopyMode, 0);
+    EXPECT_FALSE(copyMode());
     EXPECT_EQ(status("sv0001"), "1");
 
     // Received and released: copy mode on the shared area.
@@ -489,7 +511,7 @@ TEST_F(ServerCopyTest, ACloudShareSourceIsFetchedFirstAndItsCopyHasNoLineAndAClo
     tusin->receiveResult = 0;
     f2("sv0001");
     EXPECT_EQ(tusin->calls, (std::vector<std::string>{"receive " + local + " 0", "release " + local}));
-    EXPECT_EQ(box->CopyMode, 1);
+    EXPECT_TRUE(copyMode());
     EXPECT_EQ(status("sv0001"), "6");
 
     // A cloud-share target is refused.
@@ -500,7 +522,7 @@ TEST_F(ServerCopyTest, ACloudShareSourceIsFetchedFirstAndItsCopyHasNoLineAndAClo
                                .buttons = std::vector<int>{mrYes}}));
     ui->clear();
     EXPECT_EQ(tree(area("sv0005")), before);
-    EXPECT_EQ(box->CopyMode, 0);
+    EXPECT_FALSE(copyMode());
     EXPECT_EQ(status("sv0001"), "1");
 
     // The paste copies what was received, without its cloud-share line.
@@ -514,7 +536,7 @@ TEST_F(ServerCopyTest, ACloudShareSourceIsFetchedFirstAndItsCopyHasNoLineAndAClo
     EXPECT_EQ(ini(area("sv0003"), "DATAINFO", "DATALISTNAME"), "共有商事～コピー");
     EXPECT_EQ(status("sv0003"), "1");
     EXPECT_EQ(status("sv0001"), "1");
-    EXPECT_EQ(box->GetRowRec(rowOf("sv0003")).CLOUD, 0);
+    EXPECT_FALSE(cloudMarked("sv0003"));
     EXPECT_FALSE(DM->IBDatabaseDAT.connected());
 }
 

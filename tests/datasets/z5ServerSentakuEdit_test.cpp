@@ -73,7 +73,9 @@ TEST(ServerAreaRules, DeleteAsksOnlyForAnEntryRowNotHeldByTheCloud) {
                                         "【データフォルダ】", "　/m/z/sv0001"}));
 }
 
-std::string key(TServerSentakuBox& Box, int n) { return Box.FKey(n)->CaptionA.Caption(); }
+std::string key(TServerSentakuBox& Box, int n) {
+    return test::widget<TxPlButton>(Box, ("F" + std::to_string(n)).c_str()).CaptionA.Caption();
+}
 
 // ---- F4 ------------------------------------------------------------------------------------------------
 
@@ -105,16 +107,18 @@ TEST_F(ServerAreaEditTest, F4ProposesTheNextFolderAndMakesTheAreaInLowerCase) {
     EXPECT_EQ(grid().CurCol(), col::Name);
     EXPECT_EQ(cell(made, col::Name), "新しい領域");
     EXPECT_EQ(cell(made, col::Kikan), "～");
-    EXPECT_TRUE(box->GridHasFocus());
+    EXPECT_TRUE(grid().hasFocus());
 
-    // The next proposal follows the highest area, and the input dialog is the one made first.
+    // The next proposal follows the highest area, in the input made the first time.
     ui->clear();
-    const InputDlgRequest* first = box->AreaInputDlg.get();
     ui->cancel();
     press("F4", made);
     ASSERT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(ui->boxes().front().inputDialog.ValueText, "sv0100");
-    EXPECT_EQ(box->AreaInputDlg.get(), first);
+    const InputDlgRequest& second = ui->boxes().front().inputDialog;
+    EXPECT_EQ(second.ValueText, "sv0100");
+    EXPECT_EQ(second.MaxLen, request.MaxLen);
+    EXPECT_EQ(second.InputImeMode, request.InputImeMode);
+    EXPECT_EQ(second.HintText, request.HintText);
 }
 
 TEST_F(ServerAreaEditTest, TheInputTakesTenBytesAsTyped) {
@@ -191,7 +195,7 @@ TEST_F(ServerAreaEditTest, The2000thAreaIsRefusedWithoutAsking) {
                          "    VALUES (10000, 'Z', :I, '空き領域', '', '" + shareRoot + "/sv' || LPAD(:I, 4, '0'), 0, 0, 0,\n"
                          "        '1899-12-30', '1899-12-30', 0, 0, 0, 0, '');\n    I = I + 1;\n  END\nEND");
     open();
-    ASSERT_EQ(box->Entries.size(), 2000u);
+    ASSERT_EQ(grid().Rows(), 2000);
     ui->answer(mrYes);
     press("F4", 0);
     EXPECT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox, .type = MsgDlgType::Warning,
@@ -221,6 +225,19 @@ protected:
         xdgEnv.reset();
         homeEnv.reset();
     }
+    // The shared catalogue's row of area Name made to point at the mount point, read into the list by
+    // showing the dialog again; its grid row.
+    int rowAtMount(const std::string& Name) {
+        exec("UPDATE SERVERDATALIST SET PASNAME='" + mount + "' WHERE PASNAME='" + area(Name) + "'");
+        box->hide();
+        open();
+        for (int r = 0; r < grid().Rows(); ++r)
+            if (cell(r, col::Folder) == mount)
+                return r;
+        ADD_FAILURE() << "no row at the mount point";
+        return 0;
+    }
+
     std::string xdg;
     std::optional<test::ScopedEnv> homeEnv, xdgEnv;
 };
@@ -278,9 +295,7 @@ TEST_F(ServerAreaDeleteTest, TheGuardsRefusalIsAFailedDeleteAndTheListIsRebuilt)
     standardAreas();
     open();
     // The row is made to point at the mount point.
-    const int row = rowOf("sv0003");
-    box->RowRecord(row)->PASNAME = mount;
-    grid().SetCellText(row, col::Folder, mount);
+    const int row = rowAtMount("sv0003");
     ui->answer(mrOk).answer(mrOk).answer(mrYes);
     press("F5", row);
     ASSERT_EQ(ui->boxes().size(), 3u);
@@ -297,8 +312,7 @@ TEST_F(ServerAreaDeleteTest, TheGuardsRefusalIsAFailedDeleteAndTheListIsRebuilt)
 
     // Without ShowFailure the failure stays silent after the guard's own box.
     ui->clear();
-    box->RowRecord(rowOf("sv0003"))->PASNAME = mount;
-    grid().SetCurCell(rowOf("sv0003"), col::Name);
+    grid().SetCurCell(rowAtMount("sv0003"), col::Name);
     ui->answer(mrOk).answer(mrOk);
     box->DeleteData(0);
     EXPECT_EQ(ui->boxes().size(), 2u);

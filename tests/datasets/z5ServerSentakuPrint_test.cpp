@@ -91,7 +91,7 @@ TEST_F(ServerListPrintTest, TheListPrintsAsShownNumberedInItsOrder) {
     open();
     // Sorted by folder, descending: the print follows the grid.
     grid().SetCurCell(0, 0);
-    box->PerfectGrid1CellClick(TPerfectGrid::HeaderRow, col::Folder);
+    test::clickSection(*grid().horizontalHeader(), col::Folder + 1);   // column -1 is the first section
     ASSERT_EQ(cell(0, col::Folder), area("sv0003"));
     struct Case {
         const char* name;
@@ -112,7 +112,7 @@ TEST_F(ServerListPrintTest, TheListPrintsAsShownNumberedInItsOrder) {
         EXPECT_TRUE(seen);
         EXPECT_EQ(runs.prints.size(), c.prints);
         EXPECT_EQ(runs.previews.size(), c.previews);
-        EXPECT_TRUE(box->GridHasFocus());
+        EXPECT_EQ(box->focusWidget(), &grid());
     }
     EXPECT_TRUE(ui->boxes().empty());
     for (const std::string& printed : {runs.prints.at(0), runs.previews.at(0)}) {

@@ -7,6 +7,7 @@
 
 #include "common/press_key.h"
 #include "common/one_box.h"
+#include "data/DateSerial.h"
 #include "datasets/DataSentakuWorkers.h"
 #include "datasets/z5ServerSentaku.h"
 #include "datasets/z5ServerSentakuRules.h"
@@ -18,7 +19,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QTest>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QToolButton>
@@ -100,14 +104,22 @@ protected:
         box->Setup(1);
         box->show();
         box->activateWindow();
-        box->PerfectGrid1->setFocus();
+        grid().setFocus();
         QCoreApplication::processEvents();
-        box->SetFunctionKeys();
         return *box;
     }
-    TPerfectGrid& grid() { return *box->PerfectGrid1; }
+    template <class W>
+    W& control(const char* Name) {
+        return test::widget<W>(*box, Name);
+    }
+    TPerfectGrid& grid() { return control<TPerfectGrid>("PerfectGrid1"); }
     std::string cell(int r, int c) { return grid().CellText(r, c); }
-    std::string key(int n) { return box->FKey(n)->CaptionA.Caption(); }
+    QComboBox& drives() { return control<QComboBox>("cmbDrive"); }
+    std::string hint() { return control<QPlainTextEdit>("HintArea").toPlainText().toStdString(); }
+    TxPlButton& keyButton(int n) { return control<TxPlButton>(n == 0 ? "ESC" : ("F" + std::to_string(n)).c_str()); }
+    std::string key(int n) { return keyButton(n).CaptionA.Caption(); }
+    // A click on the header of grid column Col (the grid's column -1 is the first section).
+    void clickHeader(int Col) { test::clickSection(*grid().horizontalHeader(), Col + 1); }
     int rowOf(const std::string& Name) {
         for (int r = 0; r < grid().Rows(); ++r)
             if (cell(r, col::Folder) == area(Name))
@@ -126,10 +138,10 @@ protected:
     }
     void choose(int Row) {
         box->show();
+        grid().setFocus();
         grid().SetCurCell(Row, 0);
-        box->SetFunctionKeys();
         box->ModalResult = mrNone;
-        box->F12Click();
+        test::pressKey(*box, "F12");
     }
 
     std::shared_ptr<SyosaiLog> syosai = std::make_shared<SyosaiLog>();
@@ -145,14 +157,13 @@ TEST_F(ServerSentakuTest, OnlyAMountedShareIsOfferedAndAStoredLetterFallsBackToI
     standardAreas();
     fs::create_directories(root + "/mnt/y/zuvudizizav/sv0001");   // Y is configured but not mounted
     open("Y");
-    ASSERT_EQ(box->cmbDrive->count(), 1);
-    EXPECT_EQ(box->cmbDrive->itemText(0).toStdString(), "Z: " + mount);
+    ASSERT_EQ(drives().count(), 1);
+    EXPECT_EQ(drives().itemText(0).toStdString(), "Z: " + mount);
     // The dropped list shows the drive whole, however long its mount point.
-    EXPECT_GT(box->cmbDrive->view()->minimumWidth(),
-              box->cmbDrive->fontMetrics().horizontalAdvance(box->cmbDrive->itemText(0)));
+    EXPECT_GT(drives().view()->minimumWidth(), drives().fontMetrics().horizontalAdvance(drives().itemText(0)));
     EXPECT_EQ(box->KyoyuDrive, "Z");
-    EXPECT_EQ(box->KyoyuRootPath, shareRoot);
-    EXPECT_GT(grid().Rows(), 0);
+    ASSERT_GT(grid().Rows(), 0);
+    EXPECT_EQ(fs::path(cell(0, col::Folder)).parent_path().string(), shareRoot) << "the list is the share's";
     EXPECT_TRUE(ui->boxes().empty());
 }
 
@@ -160,19 +171,17 @@ TEST_F(ServerSentakuTest, WithoutAMountedShareTheListIsEmptyAndAsksForAMapping) 
     standardAreas();
     writeMounts(false);
     open("Z");
-    ASSERT_EQ(box->cmbDrive->count(), 1);
-    EXPECT_EQ(box->cmbDrive->itemText(0).toStdString(), "[zuvudizizav]が見つかりません");
+    ASSERT_EQ(drives().count(), 1);
+    EXPECT_EQ(drives().itemText(0).toStdString(), "[zuvudizizav]が見つかりません");
     EXPECT_EQ(box->KyoyuDrive, "");
-    EXPECT_EQ(box->KyoyuRootPath, "");
     EXPECT_EQ(grid().Rows(), 0);
-    EXPECT_EQ(key(4), "F4:");
-    EXPECT_EQ(box->HintArea->toPlainText().toStdString(),
-              "[共有割当]ボタンよりネットワーク上の共有フォルダをドライブに割り当てて下さい。");
+    EXPECT_EQ(key(4), "F4:") << "no shared root to add an area to";
+    EXPECT_EQ(hint(), "[共有割当]ボタンよりネットワーク上の共有フォルダをドライブに割り当てて下さい。");
     // Nothing was read from or written to the unmounted share's catalogue copy.
     EXPECT_EQ(value("SELECT COUNT(*) FROM SERVERDATALIST"), "0");
 
     ui->answer(mrOk);
-    box->btnMount->click();
+    control<QToolButton>("btnMount").click();
     EXPECT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Information,
                                .text = "ネットワークドライブの割り当てAPIの呼び出しに失敗しました。\r"
                                        "OSの機能からネットワークドライブの割り当てを行って下さい。",
@@ -183,7 +192,7 @@ TEST_F(ServerSentakuTest, ARootWithoutAreasOffersToCreateOne) {
     open("Z");
     EXPECT_EQ(grid().Rows(), 0);
     EXPECT_EQ(key(4), "F4:領域追加");
-    EXPECT_EQ(box->HintArea->toPlainText().toStdString(), "［F4］でﾃﾞｰﾀ領域を作成してください。");
+    EXPECT_EQ(hint(), "［F4］でﾃﾞｰﾀ領域を作成してください。");
 }
 
 // ---- loading -------------------------------------------------------------------------------------------
@@ -213,12 +222,14 @@ TEST_F(ServerSentakuTest, AnEmptyCatalogueIsRebuiltFromTheFoldersAndLaterShowing
     EXPECT_EQ(value("SELECT COUNT(*) FROM SERVERDATALIST WHERE DRIVELETTER='Z' AND GROUPID=10000"), "4");
     EXPECT_EQ(value("SELECT COUNT(*) FROM SERVERDATALIST WHERE DRIVELETTER<>'Z'"), "0");
     EXPECT_EQ(value("SELECT COUNT(*) FROM CHILD_SERVERDATALIST WHERE DRIVELETTER='Z'"), "2");
-    EXPECT_EQ(box->GetRowRec(combined + 2).PASNAME, area("sv0002/002"));
-    EXPECT_EQ(box->GetParentRow(combined + 2), combined);
+    // The members follow their entry's row.
+    EXPECT_EQ(cell(combined + 2, col::Folder), area("sv0002/002"));
+    EXPECT_EQ(fs::path(cell(combined + 2, col::Folder)).parent_path().string(), cell(combined, col::Folder));
     // The grid's four hint lines are all in view, the last one too.
-    EXPECT_EQ(box->HintArea->toPlainText().count(QLatin1Char('\n')), 3);
-    EXPECT_TRUE(box->HintArea->toPlainText().endsWith(QStringLiteral("［ﾃﾞｰﾀ選択］で行います。")));
-    EXPECT_EQ(box->HintArea->verticalScrollBar()->maximum(), 0) << "a hint line is cut";
+    const QPlainTextEdit& hintArea = control<QPlainTextEdit>("HintArea");
+    EXPECT_EQ(hintArea.toPlainText().count(QLatin1Char('\n')), 3);
+    EXPECT_TRUE(hintArea.toPlainText().endsWith(QStringLiteral("［ﾃﾞｰﾀ選択］で行います。")));
+    EXPECT_EQ(hintArea.verticalScrollBar()->maximum(), 0) << "a hint line is cut";
 
     // The second showing, automatic update off: the catalogue is read, no folder is touched.
     const auto stamp = fs::last_write_time(area("sv0001/vqacc.ini"));
@@ -237,8 +248,8 @@ TEST_F(ServerSentakuTest, TheFiscalYearHeaderSortsDescendingWithEmptyAreasLastAn
     standardAreas();
     open("Z");
     grid().SetCurCell(0, 0);
-    box->PerfectGrid1CellClick(TPerfectGrid::HeaderRow, col::Nendo);
-    box->PerfectGrid1CellClick(TPerfectGrid::HeaderRow, col::Nendo);
+    clickHeader(col::Nendo);
+    clickHeader(col::Nendo);
     EXPECT_EQ(grid().HeaderText(col::Nendo), "会計年度▼");
     EXPECT_EQ(folderColumn(),
               (std::vector<std::string>{"sv0002", "sv0002/001", "sv0002/002", "sv0004", "sv0001", "sv0003"}));
@@ -261,14 +272,13 @@ TEST_F(ServerSentakuTest, TheChoiceRefusesWhatCannotBeFetchedAndTakesTheRest) {
     open("Z");
     // A damaged data set cannot be chosen: its key is bare.
     grid().SetCurCell(rowOf("sv0004"), 0);
-    box->SetFunctionKeys();
-    EXPECT_EQ(box->F12->CaptionA.Caption(), "F12:");
+    EXPECT_EQ(key(12), "F12:");
 
     // A member row does nothing.
     choose(rowOf("sv0002") + 1);
     EXPECT_EQ(box->ModalResult, mrNone);
     EXPECT_TRUE(ui->boxes().empty());
-    EXPECT_FALSE(box->F12->isEnabled());
+    EXPECT_FALSE(keyButton(12).isEnabled());
 
     // A combined data set with a damaged member.
     ui->answer(mrOk);
@@ -318,22 +328,24 @@ TEST_F(ServerSentakuTest, TypedCodeFindsTheNextRowInEitherCaseAndWraps) {
     open("Z");
     ASSERT_EQ(grid().Rows(), 3);
     grid().SetCurCell(0, 0);
-    box->PerfectGrid1->setFocus();
+    grid().setFocus();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(box->GridHasFocus());
+    ASSERT_TRUE(grid().hasFocus());
+    const TxEdit& typed = control<TxEdit>("txtIncSerch");
+    QTimer& timer = control<QTimer>("IncSerchTimer");
     for (int expected : {2, 0, 2}) {
-        int k = Qt::Key_A;
-        box->PerfectGrid1KeyDown(k, Qt::NoModifier);
-        EXPECT_EQ(k, 0);
-        k = Qt::Key_1;
-        box->PerfectGrid1KeyDown(k, Qt::NoModifier);
-        EXPECT_EQ(box->txtIncSerch->text().toStdString(), "A1");
-        EXPECT_TRUE(box->txtIncSerch->isVisibleTo(box.get()));
-        EXPECT_EQ(box->IncSerchTimer->interval(), 1000);
-        box->IncSerchTimerTimer();
+        const int before = grid().CurRow();
+        QTest::keyClick(&grid(), Qt::Key_A);
+        // The search takes the key: the grid's own search does not move the row.
+        EXPECT_EQ(grid().CurRow(), before);
+        QTest::keyClick(&grid(), Qt::Key_1);
+        EXPECT_EQ(typed.text().toStdString(), "A1");
+        EXPECT_TRUE(typed.isVisibleTo(box.get()));
+        EXPECT_EQ(timer.interval(), 1000);
+        QMetaObject::invokeMethod(&timer, "timeout");   // the pause after the last key has passed
         EXPECT_EQ(grid().CurRow(), expected);
-        EXPECT_FALSE(box->txtIncSerch->isVisibleTo(box.get()));
-        EXPECT_EQ(box->IncSerchTimer->interval(), 0);
+        EXPECT_FALSE(typed.isVisibleTo(box.get()));
+        EXPECT_EQ(timer.interval(), 0);
     }
 }
 
@@ -344,15 +356,15 @@ TEST_F(ServerSentakuTest, TheListUpdateAsksCancelsTheSearchAndRebuilds) {
     exec("INSERT INTO KENSAKUJYOKEN (OPCODE, LISTTYPE, JYOKENUSE, DATATYPE, CODETYPE, DATACODE, DATANAME, TANTO, "
          "DATAVER, SORTCOL, SORTTYPE) VALUES (100000010, 1, 1, 0, 0, 'S00', '', 0, '', 0, 0)");
     open("Z");
-    EXPECT_TRUE(box->btnSearchCancel->isEnabled());
+    EXPECT_TRUE(control<QToolButton>("btnSearchCancel").isEnabled());
     EXPECT_EQ(folderColumn(), (std::vector<std::string>{"sv0001", "sv0002", "sv0002/001", "sv0002/002", "sv0004"}));
     fs::remove(area("sv0001/rarev.uvu"));
     ui->answer(mrYes);
-    box->btnListUpdate->click();
+    control<QToolButton>("btnListUpdate").click();
     EXPECT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Confirmation,
                                .text = "データリストの更新を行います。検索実行中のため検索は解除されます。\rよろしいですか？"}));
-    EXPECT_FALSE(box->btnSearchCancel->isEnabled());
-    EXPECT_EQ(box->JyokenList.JYOKENUSE, 0);
+    EXPECT_FALSE(control<QToolButton>("btnSearchCancel").isEnabled());
+    EXPECT_EQ(folderColumn().size(), 6u) << "the search is no longer in use";
     EXPECT_EQ(cell(rowOf("sv0001"), col::Name), "空き領域");
     EXPECT_EQ(cell(rowOf("sv0001"), col::Kikan), "～");
     EXPECT_EQ(cell(rowOf("sv0003"), col::Name), "空き領域");
@@ -366,7 +378,7 @@ TEST_F(ServerSentakuTest, DetailsClearAHangingStateAndARebuildClearsTheDamage) {
     open("Z");
     syosai->clear = true;
     grid().SetCurCell(rowOf("sv0001"), 0);
-    box->btnDataInfo->click();
+    control<QToolButton>("btnDataInfo").click();
     EXPECT_EQ(syosai->shown, 1);
     EXPECT_EQ(syosai->ShareMode, 1);
     EXPECT_FALSE(syosai->NameEditable);
@@ -379,7 +391,7 @@ TEST_F(ServerSentakuTest, DetailsClearAHangingStateAndARebuildClearsTheDamage) {
     syosai->rebuilt = true;
     ASSERT_EQ(grid().RowBackColor(rowOf("sv0004")), kServerDamagedColor);
     grid().SetCurCell(rowOf("sv0004"), 0);
-    box->btnDataInfo->click();
+    control<QToolButton>("btnDataInfo").click();
     EXPECT_EQ(status(area("sv0004"), "STATUS"), "1");
     EXPECT_EQ(value("SELECT DATA_STATUS FROM SERVERDATALIST WHERE PASNAME='" + area("sv0004") + "'"), "0");
     EXPECT_NE(grid().RowBackColor(rowOf("sv0004")), kServerDamagedColor);
@@ -392,7 +404,6 @@ TEST_F(ServerSentakuTest, ABareAreaKeyReachesNothing) {
     standardAreas();
     open("Z");
     grid().SetCurCell(rowOf("sv0002") + 1, 0);
-    box->SetFunctionKeys();
     ASSERT_EQ(key(5), "F5:");
     test::pressKey(*box, "F5");
     EXPECT_TRUE(ui->boxes().empty());
@@ -403,7 +414,16 @@ TEST_F(ServerSentakuTest, ABareAreaKeyReachesNothing) {
 TEST_F(ServerSentakuTest, ARowWrittenBackReachesTheCatalogueCopyAndTheStatusFile) {
     standardAreas();
     open("Z");
-    TDataListRec row = box->GetRowRec(rowOf("sv0001"));
+    // The selection dialog's copy of the shared row, renamed and locked there.
+    TDataListRec row;
+    row.GROUPID = SysDef.GroupId;
+    row.PASNAME = area("sv0001");
+    row.NETDRIVE = 1;
+    row.DATACODE = "S001";
+    row.SHOUGOU = value("SELECT SHOUGOU FROM SERVERDATALIST WHERE PASNAME='" + area("sv0001") + "'");
+    row.NENDO = 1;
+    row.KISHU = date::encode(2024, 4, 1);
+    row.KIMATU = date::encode(2025, 3, 31);
     row.ENTTEXT = "新しい名前";
     row.UPDATE_LOCK = 1;
     row.READ_ONLY = 1;
