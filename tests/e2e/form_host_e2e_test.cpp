@@ -1,6 +1,8 @@
 // The form host (tests/e2e/form_host.cpp) as the acceptance runs use it: the program's own start-up and
 // login by keys, a form opened by its ID with the given parameter lines, and the one line it prints.
 #include "e2e/e2e_support.h"
+#include "platform/cp932.h"
+#include "platform/ini_file.h"
 #include "platform/test_support.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +91,48 @@ TEST_F(FormHostE2E, FakeNewDataWizardLogsItsParametersAndAnswersAsTold) {
         EXPECT_EQ(readText(log), "DataPath=" + target + "\nDataListRec=7\nPHandle=99\nFormStyle=2\n");
         EXPECT_EQ(fs::exists(target + "/rarev.uvu"), c.copied);
     }
+}
+
+// The save of a data set as a new user makes it, by keys: F6 on corp11, the second place of the history
+// in the save location dialog, F12; the backup lands there under the progress window, and that place
+// is the history's first afterwards.
+TEST_F(FormHostE2E, SaveByKeysIntoAPlaceOfTheHistory) {
+    const std::string base = builtRootOnce("save", {"--sets", "corp12,corp11"});
+    env = programEnvironment(tmp.path(), base);
+    const std::string root = base + "/quenda/zuvudizizav";
+    const std::string a = tmp / "docs/placeA";
+    const std::string b = tmp / "docs/placeB";
+    fs::create_directories(a);
+    fs::create_directories(b);
+    fs::create_directories(root + "/ini");
+    const std::string history = root + "/ini/history.ini";
+    std::ofstream(history, std::ios::binary) << cp932::fromUtf8("[DataBackFolder]\r\nHIST1=" + a + "\r\nHIST2=" + b + "\r\n");
+
+    start({"XqDataSenkaku", "SyoriType=0"});
+    const auto dialog = waitForWindow("^データ選択");
+    ASSERT_TRUE(dialog);
+    keys(*dialog, {"Down", "F6"});
+    const auto place = waitForWindow("^データの保存$");
+    ASSERT_TRUE(place) << "the save location dialog";
+    keys(*place, {"Down", "F12"});
+    EXPECT_TRUE(waitForWindow("^保存中$", 20s)) << "the progress window";
+    EXPECT_TRUE(waitForWindowGone("^保存中$", 60s));
+    keys(*dialog, {"Escape"});
+    int exitCode = -1;
+    const std::vector<std::string> out = printed(exitCode);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].substr(0, out[0].find(' ')), "result=2");
+    EXPECT_EQ(exitCode, 0);
+
+    const std::string fbk = readText(b + "/vqacc.fbk");
+    const auto at = fbk.rfind("## TorveliZone");
+    ASSERT_NE(at, std::string::npos) << "no backup with its trailer in the chosen place";
+    EXPECT_NE(cp932::toUtf8(fbk.substr(at)).find("\r\nSHOUGOU=旧版商事株式会社\r\n"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(a));
+    const IniFile ini(history);
+    EXPECT_EQ(ini.readString("DataBackFolder", "HIST1", ""), b);
+    EXPECT_EQ(ini.readString("DataBackFolder", "HIST2", ""), a);
+    EXPECT_EQ(ini.readString("DataBackFolder", "HIST3", ""), "");
 }
 
 } // namespace
