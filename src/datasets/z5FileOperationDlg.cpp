@@ -7,6 +7,7 @@
 #include "datasets/z5FileOperationRules.h"
 #include "platform/ini_file.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 #include "platform/system_colors.h"
 #include "platform/text.h"
 #include "ui/FKeyBar.h"
@@ -30,19 +31,6 @@ constexpr const char* kDeleteQuestion = "履歴を削除します。よろしい
 constexpr int kDropDownWidth = 500;
 
 std::string comboText(const QComboBox* Combo) { return Combo->currentText().toStdString(); }
-
-// The folder part of a file name ("/" for a file in the root) and its name.
-std::string folderOf(const std::string& File) {
-    const auto slash = File.find_last_of('/');
-    if (slash == std::string::npos)
-        return {};
-    return slash == 0 ? "/" : File.substr(0, slash);
-}
-
-std::string nameOf(const std::string& File) {
-    const auto slash = File.find_last_of('/');
-    return slash == std::string::npos ? File : File.substr(slash + 1);
-}
 
 } // namespace
 
@@ -112,7 +100,7 @@ void TFileOperationBox::SetHints() {
 std::string TFileOperationBox::HistoryFile() const {
     if (HistoryFolder.empty() || HistoryFileName.empty() || HistorySection.empty())
         return {};
-    return uAccFunction2::ExcludeLastDelimiter(HistoryFolder) + "/" + HistoryFileName;
+    return paths::joinPath(HistoryFolder, HistoryFileName);
 }
 
 void TFileOperationBox::LoadHistory(QComboBox* Combo, std::vector<std::string>& List) {
@@ -190,8 +178,8 @@ void TFileOperationBox::btnSansyoClick() {
     }
     if (OperationKind != okOpenFile && OperationKind != okSaveFile)
         return;
-    const std::string path = uAccFunction2::ExcludeLastDelimiter(place) + "/" +
-                             uAccFunction::TrimZenkaku(ui_->txtFileName->text().toStdString());
+    const std::string path =
+        paths::joinPath(place.empty() ? "/" : place, uAccFunction::TrimZenkaku(ui_->txtFileName->text().toStdString()));
     std::string filter;
     if (!FilterName.empty() && !DefaultExt.empty())
         filter = FilterName + " (*." + text::lowerAscii(DefaultExt) + ")|*." + text::upperAscii(DefaultExt) + "|";
@@ -224,8 +212,9 @@ void TFileOperationBox::btnSansyoClick() {
         if (!uAccFunction2::ExecuteFileDialog(SaveDialog1, chosen))
             return;
     }
-    ChoosePlace(combo, folderOf(chosen));
-    ui_->txtFileName->setText(qs(nameOf(chosen)));
+    const std::filesystem::path file(chosen);
+    ChoosePlace(combo, file.parent_path().string());
+    ui_->txtFileName->setText(qs(file.filename().string()));
 }
 
 bool TFileOperationBox::CheckFolder(std::string& Folder) { return uAccFunction2::CheckSaveFolder(Folder); }

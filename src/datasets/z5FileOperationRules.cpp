@@ -2,6 +2,7 @@
 
 #include "data/uAccFunction.h"
 #include "data/uAccFunction2Folder.h"
+#include "platform/paths.h"
 
 #include <algorithm>
 
@@ -82,7 +83,7 @@ TAcceptResult AcceptPlace(const TAcceptInput& In, const TFolderCheck& Check) {
     }
     r.UsedPlace = uAccFunction2::ExcludeLastDelimiter(folder);
     if (fileKind)
-        r.ResultPath = (r.UsedPlace == "/" ? std::string() : r.UsedPlace) + "/" + fileName;
+        r.ResultPath = paths::joinPath(r.UsedPlace, fileName);
     else
         r.ResultPath = r.UsedPlace;
     return r;
