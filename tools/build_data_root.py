@@ -714,6 +714,41 @@ def place_shared(stage, share, combined):
     os.makedirs(os.path.join(stage(share), "sv0003"))
 
 
+def gassan_reg(kind, count):
+    return ("INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '合算データ区分', '整数', '%d');\n"
+            "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '合算データ数', '整数', '%d');\n"
+            % (kind, count))
+
+
+def combined_sets(data_dir, rec):
+    """A stand-alone combined data set (kind 1) in the local data folder with the distributed members
+    001 and 002 (kind 10, each a database of its own with its catalogue row) and a sub-folder "abc"
+    without data file, which is no member. Answers the combined set and its members."""
+    combined = DataSet("gassan", rec, "合算商事", "合算商事株式会社", 1, 1, "2024-04-01", "2025-03-31",
+                       (12, 0, 0), "G001")
+    combined.assets = corporation_assets()[:2]
+    combined.folder = os.path.join(data_dir, "%04d" % rec)
+    combined.gassan = 1
+    members = []
+    combined.system_rows = []
+    for row, name in enumerate(["001", "002"], 1):
+        member = DataSet("member%s" % name, rec, "合算商事%s" % name, combined.shougou, 1, 1, combined.kishu,
+                         combined.kimatu, (12, 0, 0), combined.code)
+        member.assets = corporation_assets()[:1]
+        member.folder = os.path.join(combined.folder, name)
+        member.gassan = 10
+        member.extra_sql = gassan_reg(10, 0)
+        members.append(member)
+        combined.system_rows.append(
+            "INSERT INTO CHILD_DATALIST (REC, ROWNO, GROUPID, ENTTEXT, SHOUGOU, PASNAME, NETDRIVE, DATATYPE, "
+            "CODETYPE, NENDO, KISHU, KIMATU, KYOYULOCK, VER_MAJOR, VER_MINOR1, VER_MINOR2, VER_TEXT, GASSAN, "
+            "DATACODE) VALUES (%d, %d, %d, %s, %s, %s, 0, 1, 1, 1, %s, %s, 0, 12, 0, 0, %s, 10, %s);"
+            % (rec, row, GROUP, q(member.name), q(member.shougou[:20]), q(member.folder), q(member.kishu),
+               q(member.kimatu), q(version_name(12, 0)), q(member.code)))
+    combined.extra_sql = gassan_reg(1, len(members))
+    return combined, members
+
+
 def mountinfo(root, with_share):
     """A mount table in the form of /proc/self/mountinfo: the root file system, and the share mounted
     on the folder standing for drive Z."""
@@ -724,7 +759,7 @@ def mountinfo(root, with_share):
     return ("\n".join(lines) + "\n").encode("utf-8")
 
 
-def build(root, names, bench, program_dir, registry_file, journals=1000, shared=False):
+def build(root, names, bench, program_dir, registry_file, journals=1000, shared=False, combined=False):
     root = os.path.abspath(root)
     data_dir = os.path.join(root, "data")
     parent = os.path.dirname(root)
@@ -733,8 +768,12 @@ def build(root, names, bench, program_dir, registry_file, journals=1000, shared=
     try:
         sets = make_sets(names, bench, data_dir, journals)
         share = None
+        members = []
+        if combined:
+            gassan, members = combined_sets(data_dir, max([ds.rec for ds in sets], default=0) + 1)
+            sets.append(gassan)
         if shared:
-            more, share = shared_sets(root, data_dir, len(sets) + 1)
+            more, share = shared_sets(root, data_dir, max([ds.rec for ds in sets], default=0) + 1)
             sets += more
         stage = lambda p: os.path.join(work, os.path.relpath(p, root))
         for sub in ("data", "ini", "log", "temp", "scripts"):
@@ -743,11 +782,13 @@ def build(root, names, bench, program_dir, registry_file, journals=1000, shared=
         jobs = [(create_db(stage(os.path.join(data_dir, "vqaccdef.fdb")), "vqaccdef.sql",
                            system_sql(sets, data_dir)), "vqaccdef.sql"),
                 (create_db(stage(os.path.join(data_dir, "vqfileman.fdb")), "vqfileman.sql"), "vqfileman.sql")]
-        for ds in sets:
+        for ds in sets + members:
             os.makedirs(stage(ds.folder))
             jobs.append((create_db(stage(os.path.join(ds.folder, "rarev.uvu")), "rarev.sql", dataset_sql(ds)),
-                         "dataset-%04d.sql" % ds.rec))
+                         "dataset-%s.sql" % os.path.relpath(ds.folder, root).replace(os.sep, "-")))
             write_ini(os.path.join(stage(ds.folder), "vqacc.ini"), status_ini(ds))
+        if combined:
+            os.makedirs(os.path.join(stage(sets[[ds.key for ds in sets].index("gassan")].folder), "abc"))
         with ThreadPoolExecutor(max_workers=4) as pool:
             for f in [pool.submit(run_isql, text, os.path.join(work, "scripts", name), env) for text, name in jobs]:
                 f.result()
@@ -800,6 +841,9 @@ def main(argv=None):
                              "data set taken out into its local working folder) and sv0003 (empty); "
                              "<root>/mountinfo lists the share as cifs %s, <root>/mountinfo.unmounted does not "
                              "(point ZARUMI_MOUNTINFO at either)" % (SHARE_DIR, SHARE_SOURCE))
+    parser.add_argument("--combined", action="store_true",
+                        help="add a stand-alone combined data set (kind 1) after the sets, with the "
+                             "distributed members 001 and 002 (kind 10) and a sub-folder abc without data file")
     parser.add_argument("--program-dir", help="where AppInfo.ini goes (default: <root>/program)")
     parser.add_argument("--registry-file", help="registry stand-in (default: <root>/registry.ini)")
     parser.add_argument("--fileops-conf", metavar="FILE",
@@ -815,7 +859,8 @@ def main(argv=None):
         return 0
     names = [n for n in args.sets.split(",") if n]
     try:
-        sets = build(root, names, args.bench, args.program_dir, args.registry_file, args.journals, args.shared)
+        sets = build(root, names, args.bench, args.program_dir, args.registry_file, args.journals, args.shared,
+                     args.combined)
     except BuildError as e:
         print("build_data_root: %s" % e, file=sys.stderr)
         return 1

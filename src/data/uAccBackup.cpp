@@ -463,8 +463,11 @@ bool TDM::RecoverRestore(byte Location, const std::string& Host, const std::stri
         qCDebug(lcData(), "restore of %s still running elsewhere: its files stay", DatabaseFile.c_str());
         return false;
     }
-    if (Location == cmStandAlone)
+    if (Location == cmStandAlone) {
         uAccFunction::RemoveDeadCopyLeftovers(folderOf(DatabaseFile));
+        // The work file of a backup that was cut off is no backup.
+        ::unlink(joinPath(folderOf(DatabaseFile), temporaryBackupName()).c_str());
+    }
     auto remove = [&](const std::string& path) {
         if (Location == cmStandAlone)
             return ::unlink(path.c_str()) == 0 || errno == ENOENT;
@@ -697,9 +700,10 @@ bool TDM::RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const
 }
 
 bool TDM::BackupFDBByGbak(std::int32_t, const std::string& ServerName, const std::string& DatabaseFile,
-                          const std::string& BackupFile, bool Direct) {
+                          const std::string& BackupFile, bool Direct,
+                          const std::function<bool(const std::string& file)>& Complete) {
     if (ServerName == "127.0.0.1")
-        return BackupFDB(ProtocolLocal, "", DatabaseFile, BackupFile, Direct);
+        return BackupFDB(ProtocolLocal, "", DatabaseFile, BackupFile, Direct, Complete);
     const byte location = ServerName.empty() ? static_cast<byte>(cmStandAlone) : static_cast<byte>(ConnectMode);
     const auto owner = TDataSetOwner::Take(location, DatabaseFile);
     if (!owner)
@@ -716,6 +720,10 @@ bool TDM::BackupFDBByGbak(std::int32_t, const std::string& ServerName, const std
                  QString::fromStdString(work)},
                 report, "バックアップツール(gbak.exe)が起動出来ませんでした。\r処理を終了します。",
                 "バックアップ中にエラーが発生しました。\r");
+        if (Complete && !Complete(work)) {
+            std::filesystem::remove(work, ec);
+            return false;
+        }
         if (const int error = replaceLocalFile(work, BackupFile, DatabaseFile))
             throw std::runtime_error(std::string(kMoveFailed) + "\r" + ErrnoText(error));
     } catch (...) {

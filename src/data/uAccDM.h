@@ -128,9 +128,10 @@ public:
                     const std::string& BackupFile, bool ActiveIndexes);
     // The command-line tool (gbak) for a database of the server ServerName; "127.0.0.1" means the
     // services of this computer. The backup raises its failures (std::runtime_error with the text the
-    // operator sees); the restore reports them and answers False.
+    // operator sees); the restore reports them and answers False. Complete as for BackupFDB.
     bool BackupFDBByGbak(std::int32_t Extra, const std::string& ServerName, const std::string& DatabaseFile,
-                         const std::string& BackupFile, bool Direct);
+                         const std::string& BackupFile, bool Direct,
+                         const std::function<bool(const std::string& file)>& Complete = {});
     bool RestoreFDBByGbak(std::int32_t Extra, const std::string& ServerName, const std::string& DatabaseFile,
                           const std::string& BackupFile, bool ActiveIndexes);
     // Every restore writes the new database beside the old one (DatabaseFile + ".rs_") and puts it in

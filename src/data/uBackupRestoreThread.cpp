@@ -147,9 +147,10 @@ std::string TBackupRestoreThread::TransferWorkFile() {
     return SysDef.BackupWorkFolder + "/" + name + "." + std::to_string(SysDef.OpCode) + "." + workstationTag();
 }
 
-bool TBackupRestoreThread::backupByTool(const std::string& Database, const std::string& Backup) {
+bool TBackupRestoreThread::backupByTool(const std::string& Database, const std::string& Backup,
+                                        const std::function<bool(const std::string&)>& Complete) {
     try {
-        return DM->BackupFDBByGbak(0, HostName, Database, Backup, false);
+        return DM->BackupFDBByGbak(0, HostName, Database, Backup, false, Complete);
     } catch (const std::exception& e) {
         // The tool's own failure text, then the run's outcome as for any failed backup.
         ui().messageBox(MsgDlgType::Error, e.what(), mbOK);
@@ -229,22 +230,27 @@ void TBackupRestoreThread::ClearBackupInfo() {
 
 void TBackupRestoreThread::WriteBackupInfo(const std::string& File) { appendBackupInfo(File, true); }
 
-void TBackupRestoreThread::appendBackupInfo(const std::string& File, bool Sync) {
+std::string TBackupRestoreThread::trailerBlock(std::int64_t Size) const {
     if (SHOUGOU.empty())
-        return;
+        return {};
     const std::string text = std::string(kMarker) + "\r\n" + "SHOUGOU=" + SHOUGOU + "\r\n" + "KISHU=" + KISHU +
                              "\r\n" + "KIMATU=" + KIMATU + "\r\n" + "SIWAKE=" + std::to_string(SIWAKE) + "\r\n" +
                              "TOTALSIWAKE=" + std::to_string(TOTALSIWAKE) + "\r\n" + "DATAVARSION=" + DATAVARSION +
                              "\r\n" + "GASSAN=" + std::to_string(GASSAN) + "\r\n" +
                              "USEMYNUMBER=" + std::to_string(USEMYNUMBER) + "\r\n";
-    const std::string bytes = cp932::fromUtf8(text);
+    // Zero bytes up to the next boundary (a backup ends in a zero-filled block; the restore ignores them).
+    std::string block(static_cast<std::size_t>((kTrailerAlign - Size % kTrailerAlign) % kTrailerAlign), '\0');
+    return block + cp932::fromUtf8(text);
+}
+
+void TBackupRestoreThread::appendBackupInfo(const std::string& File, bool Sync) {
+    if (SHOUGOU.empty())
+        return;
     const int fd = ::open(File.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0)
         throw std::runtime_error("バックアップ情報を書き込めません。<" + File + ">");
-    // Zero bytes up to the next boundary (a backup ends in a zero-filled block; the restore ignores them).
     const off_t size = ::lseek(fd, 0, SEEK_END);
-    std::string block(static_cast<std::size_t>((kTrailerAlign - size % kTrailerAlign) % kTrailerAlign), '\0');
-    block += bytes;
+    const std::string block = trailerBlock(size);
     const char* p = block.data();
     std::size_t left = block.size();
     bool ok = size >= 0;
@@ -479,8 +485,13 @@ void TBackupRestoreThread::BackupDatabase() {
                     q.setString("CONTENT_ID", key);
                     q.open();
                     while (!q.eof()) {
-                        const std::string bytes = q.field("CONTENT").asBytes();
+                        std::string bytes = q.field("CONTENT").asBytes();
                         ResultOK = !bytes.empty();
+                        if (ResultOK && AddBackupInfo == 1) {
+                            // The trailer goes in with the backup: the file takes its name whole or not at all.
+                            bytes += trailerBlock(static_cast<std::int64_t>(bytes.size()));
+                            trailerWritten = true;
+                        }
                         if (ResultOK)
                             writeFileAtomically(BackupFile, bytes);
                         q.next();
@@ -497,7 +508,10 @@ void TBackupRestoreThread::BackupDatabase() {
                 }
             }
         } else {
-            ResultOK = backupByTool(DatabaseFile, BackupFile);
+            ResultOK = AddBackupInfo == 1 ? backupByTool(DatabaseFile, BackupFile, appendTrailer)
+                                          : backupByTool(DatabaseFile, BackupFile);
+            if (trailerFailure)
+                std::rethrow_exception(trailerFailure);
         }
     }
 

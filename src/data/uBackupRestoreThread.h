@@ -72,10 +72,14 @@ protected:
 private:
     // Runs a step on the main thread and waits for it; an escaped error is shown and fails the run.
     void Synchronize(const std::function<void()>& Step);
+    // The trailer's bytes behind a backup of Size bytes (zero bytes up to its boundary first); empty
+    // without a company name.
+    std::string trailerBlock(std::int64_t Size) const;
     // The trailer appended to File; flushed to disk when Sync is set.
     void appendBackupInfo(const std::string& File, bool Sync);
     // The command-line backup; its failure is shown and answers False.
-    bool backupByTool(const std::string& Database, const std::string& Backup);
+    bool backupByTool(const std::string& Database, const std::string& Backup,
+                      const std::function<bool(const std::string&)>& Complete = {});
     // Appends the trailer that ReadBackupInfo cut off the restore's backup file, when the file is still
     // as the cut left it.
     void putBackCutTrailer();

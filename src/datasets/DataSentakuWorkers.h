@@ -8,6 +8,8 @@
 #include "data/uAccServices.h"
 #include "data/uDataInfomationIntf.h"
 
+#include <QPointer>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +20,8 @@ namespace zr {
 class TDataSentakuBox;
 class TDataInfomation;
 class TDbUpdateBox;
+class TBackupRestoreThread;
+class TFileOperationBox;
 
 // The information box a stand-in shows instead of the function it stands for.
 void ShowNotAvailableYet(const std::string& What);
@@ -182,8 +186,12 @@ public:
     bool AreaEmpty() const override { return false; }
 };
 
-class TDataSentakuWorkersStandIn : public IDataSentakuWorkers {
+// The workers of the selection dialog. The save (F6) and the list print (F8) are built; the others
+// still say that they are not available yet.
+class TDataSentakuWorkers : public IDataSentakuWorkers {
 public:
+    TDataSentakuWorkers();
+    ~TDataSentakuWorkers() override;
     void DataCopyPaste(TDataSentakuBox&) override;
     void DataCreate(TDataSentakuBox&) override;
     void BunsanDataAdd(TDataSentakuBox&) override;
@@ -191,9 +199,36 @@ public:
     void KyoyuDataUnassign(TDataSentakuBox&) override;
     void DataAreaAdd(TDataSentakuBox&) override;
     void DataDelete(TDataSentakuBox&) override;
-    std::int32_t DataHozon(TDataSentakuBox&, const std::string&) override;
+    // Saves the current row's data set as "vqacc.fbk" into Folder, or into the place the save location
+    // dialog is given when Folder is empty: 1 saved, -1 the backup failed (after its box), 0 nothing
+    // done (no row, a refusal, a cancel, a failed check).
+    std::int32_t DataHozon(TDataSentakuBox& Box, const std::string& Folder) override;
     std::int32_t DataFukugen(TDataSentakuBox&, const std::string&) override;
     void DataListPrint(TDataSentakuBox& Box) override;
+
+    // The save location dialog, made on first use with the selection dialog as owner and kept.
+    TFileOperationBox* HozonBox() const;
+
+protected:
+    // Runs the started backup thread until it has ended; a test may act on the data set first.
+    virtual void RunBackup(TBackupRestoreThread& Thread);
+
+private:
+    // Steps 3 (cloud-share fetch) and 7 (the place) of the save; false ends the save.
+    bool fetchCloudShare(TDataSentakuBox& Box, int Row, const std::string& Folder);
+    bool askTargetFolder(TDataSentakuBox& Box, std::string& Target);
+
+    QPointer<TFileOperationBox> hozonBox_;
 };
+
+// The save's decisions and texts.
+namespace hozon {
+// True when Folder is the data root's "temp" folder, the program's own work place, which takes no
+// backup (trailing delimiters, "." and ".." components and letter case aside).
+bool IsTempFolder(const std::string& Folder, const std::string& TempFolder);
+inline constexpr const char* kTempRefusedText = "このフォルダは選択出来ません。他の場所を選んで下さい。";
+inline constexpr const char* kMakeDirFailedText = "バックアップフォルダの作成に失敗しました。";
+inline constexpr const char* kInUseQuestion = "このデータは他のオペレータが使用中です。保存しますか？";
+} // namespace hozon
 
 } // namespace zr

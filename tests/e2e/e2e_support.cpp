@@ -332,6 +332,7 @@ QProcessEnvironment programEnvironment(const std::string& runDir, const std::str
 
 std::string programPath() { return binaryDir() + "/src/zarumi_rendo"; }
 std::string callerPath() { return binaryDir() + "/tools/zarumi_test_caller"; }
+std::string formHostPath() { return binaryDir() + "/tests/zarumi_test_form_host"; }
 
 std::string xdotool(const QStringList& args, int* exitCode) {
     return run("xdotool", args, displayEnvironment(), exitCode);

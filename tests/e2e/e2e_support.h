@@ -56,6 +56,7 @@ QProcessEnvironment programEnvironment(const std::string& runDir, const std::str
 
 std::string programPath();   // build/src/zarumi_rendo
 std::string callerPath();    // build/tools/zarumi_test_caller
+std::string formHostPath();  // build/tests/zarumi_test_form_host
 
 // Runs xdotool with the arguments; its standard output.
 std::string xdotool(const QStringList& args, int* exitCode = nullptr);

@@ -1,0 +1,151 @@
+// zarumi_test_form_host: opens one plug-in form by its ID the way its own host would, for the whole-
+// program runs of forms that the wizard never opens (the selection dialog's modes other than 3, forms
+// under IDs of their own). It runs the program's own start-up (services, plug-in forms, the
+// initialisation step, the recovery of cut-off restores, the login), then
+//   zarumi_test_form_host <FormID> [<Name=Value> ...]
+// opens FormID modally with the parameter lines joined by "\r" and prints one line
+//   result=<r> datadir=<selected data folder> pasname=<selected catalogue folder> text=<selection result text>
+// (a line break inside a value is written as the two characters "\r") before it exits 0. It exits 2
+// when the start-up or the login did not complete.
+//
+// Only here a form stands under "XqKihonWiz", the new-data-set wizard that this program does not have:
+// it writes the parameter lines it got, one a line, to the file ZARUMI_FAKE_KIHONWIZ_LOG (when set) and
+// answers ZARUMI_FAKE_KIHONWIZ_RESULT (1, 2 or -1; 2 when unset); with 1 it first copies the files of the
+// folder ZARUMI_FAKE_KIHONWIZ_TEMPLATE (when set) into the folder of its "DataPath=" line.
+#include "app/AppEntry.h"
+#include "app/AppMain.h"
+#include "app/AppStartup.h"
+#include "app/CompositionRoot.h"
+#include "app/ExportWizardForm.h"
+#include "app/SignalEnding.h"
+#include "app/WizardServices.h"
+#include "data/uAccDM.h"
+#include "data/uAccRecord.h"
+#include "data/z5AppInfo.h"
+#include "platform/desktop_setup.h"
+#include "platform/fb/environment.h"
+#include "platform/paths.h"
+#include "platform/service.h"
+#include "ui/PluginFormHost.h"
+#include "ui/uAccInterface.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TFakeKihonWiz : public QWidget, public zr::IPluginForm {
+public:
+    void SetParams(const std::vector<std::string>& Params) override { params_ = Params; }
+    std::int32_t Execute(bool) override {
+        deleteLater();
+        if (const char* log = std::getenv("ZARUMI_FAKE_KIHONWIZ_LOG"); log && *log) {
+            std::ofstream out(log, std::ios::binary | std::ios::app);
+            for (const std::string& line : params_)
+                out << line << '\n';
+        }
+        const char* answer = std::getenv("ZARUMI_FAKE_KIHONWIZ_RESULT");
+        const std::int32_t result = answer && *answer ? std::atoi(answer) : 2;
+        const char* templ = std::getenv("ZARUMI_FAKE_KIHONWIZ_TEMPLATE");
+        if (result == 1 && templ && *templ) {
+            const std::string target = zr::PluginParamValue(params_, "DataPath");
+            std::error_code ec;
+            fs::create_directories(target, ec);
+            fs::copy(templ, target, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+            if (ec)
+                return -1;
+        }
+        return result;
+    }
+
+private:
+    std::vector<std::string> params_;
+};
+
+std::string oneLine(std::string text) {
+    for (std::size_t at; (at = text.find('\r')) != std::string::npos;)
+        text.replace(at, 1, "\\r");
+    for (std::size_t at; (at = text.find('\n')) != std::string::npos;)
+        text.replace(at, 1, "\\n");
+    return text;
+}
+
+// The main form's first show without its window: recovery, login, the operator's settings, the eras.
+bool logIn() {
+    using namespace zr;
+    SysDef.AppTitle = app::AppNameForMessages;
+    DM->RecoverRestores();
+    ILogonDialog* dialog = Service<ILogonDialog>::find();
+    if (!dialog || !dialog->Run()) {
+        DM->IBDatabaseDEF.disconnect();
+        return false;
+    }
+    if (!DM->fnGetSysDef()) {
+        DM->DeleteLogonInfo();
+        return false;
+    }
+    DM->LoadGengoArray();
+    return true;
+}
+
+void logOff() {
+    using namespace zr;
+    if (!DM->IBDatabaseDEF.connected())
+        DM->fnAccDefConnected(SysDef.HostName, 1);
+    DM->DeleteLogonInfo();
+    DM->IBDatabaseDEF.disconnect();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: zarumi_test_form_host FormID [Name=Value ...]\n");
+        return 2;
+    }
+    zr::app::EnsureRuntimeFolder();
+    zr::app::TApplication application(argc, argv);
+    zr::fb::configureEnvironment(zr::app::FirebirdRootFor(QCoreApplication::applicationDirPath().toStdString()));
+
+    std::string params;
+    for (int i = 2; i < argc; ++i)
+        params += (params.empty() ? "" : "\r") + std::string(argv[i]);
+
+    zr::app::InstallServices();
+    zr::app::RegisterPluginForms();
+    zr::RegisterPluginForm<TFakeKihonWiz>("XqKihonWiz");
+    zr::InstallFontSubstitutions();
+    zr::LoadQtTranslations();
+    zr::app::InstallFrameworkHooks(zr::DoDataHasonCheck);
+
+    const std::string exeFile = zr::paths::programDir() + "/zarumi_rendo";
+    if (zr::z5AppInfo::ReadAppInfo(exeFile, zr::z5AppInfo::AppInfo) != 1)
+        return 2;
+    zr::z5AppInfo::ApplyAppInfo(zr::z5AppInfo::AppInfo);
+    std::string initError;
+    if (!zr::app::InitApplication(nullptr, [] { return std::string(zr::app::StartingTitle); }, initError))
+        return 2;
+
+    int exitCode = 2;
+    if (logIn()) {
+        const std::int32_t result = zr::OpenPluginForm(argv[1], 1, params);
+        std::printf("result=%d datadir=%s pasname=%s text=%s\n", result, oneLine(zr::SysDef.DataDir).c_str(),
+                    oneLine(zr::SysDef.SharedDataPath).c_str(), oneLine(zr::SysDef.SelectResultText).c_str());
+        std::fflush(stdout);
+        logOff();
+        exitCode = 0;
+    }
+    delete zr::DM;
+    zr::DM = nullptr;
+    zr::app::ClearFrameworkHooks();
+    return exitCode;
+}

@@ -1,0 +1,139 @@
+// The form host (tests/e2e/form_host.cpp) as the acceptance runs use it: the program's own start-up and
+// login by keys, a form opened by its ID with the given parameter lines, and the one line it prints.
+#include "e2e/e2e_support.h"
+#include "platform/cp932.h"
+#include "platform/ini_file.h"
+#include "platform/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zr::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class FormHostE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(display().empty());
+        ASSERT_TRUE(fs::exists(demoDataRoot() + "/data/vqaccdef.fdb"));
+        env = programEnvironment(tmp.path());
+    }
+    void start(const QStringList& args) {
+        host.setProcessEnvironment(env);
+        host.start(QString::fromStdString(formHostPath()), args);
+        ASSERT_TRUE(host.waitForStarted());
+        const auto login = waitForWindow("^ログイン$", 60s);
+        ASSERT_TRUE(login) << "the host's login";
+        logIn(*login);
+        ASSERT_TRUE(waitForWindowGone("^ログイン$"));
+    }
+    // The host's printed lines once it has ended, with its exit status.
+    std::vector<std::string> printed(int& exitCode) {
+        EXPECT_TRUE(host.waitForFinished(60000));
+        exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
+        return lines(host.readAllStandardOutput());
+    }
+
+    test::TempFolder tmp;
+    QProcessEnvironment env;
+    QProcess host;
+};
+
+// The selection dialog in the mode of another host, closed unchosen: the dialog's own result, nothing
+// selected.
+TEST_F(FormHostE2E, SelectionDialogOpensInTheGivenModeAndEscReportsTwo) {
+    start({"XqDataSenkaku", "SyoriType=0"});
+    const auto dialog = waitForWindow("^データ選択");
+    ASSERT_TRUE(dialog);
+    keys(*dialog, {"Escape"});
+    int exitCode = -1;
+    EXPECT_EQ(printed(exitCode), (std::vector<std::string>{"result=2 datadir= pasname= text="}));
+    EXPECT_EQ(exitCode, 0);
+}
+
+// The stand-in new-data-set wizard of the host: the parameter lines it got, in order, with the host's
+// "FormStyle=2"; answer 1 after copying the template into the data path, or the answer it was given.
+TEST_F(FormHostE2E, FakeNewDataWizardLogsItsParametersAndAnswersAsTold) {
+    const std::string templ = tmp / "template";
+    fs::create_directories(templ);
+    std::ofstream(templ + "/rarev.uvu") << "database";
+    struct Case {
+        const char* answer;
+        const char* line;
+        bool copied;
+    };
+    for (const Case& c : {Case{"1", "result=1", true}, Case{"-1", "result=-1", false}, Case{"", "result=2", false}}) {
+        SCOPED_TRACE(c.answer);
+        const std::string target = tmp / ("new" + std::string(c.answer));
+        const std::string log = tmp / ("log" + std::string(c.answer));
+        env.insert("ZARUMI_FAKE_KIHONWIZ_LOG", QString::fromStdString(log));
+        env.insert("ZARUMI_FAKE_KIHONWIZ_RESULT", c.answer);
+        env.insert("ZARUMI_FAKE_KIHONWIZ_TEMPLATE", QString::fromStdString(templ));
+        start({"XqKihonWiz", QString::fromStdString("DataPath=" + target), "DataListRec=7", "PHandle=99"});
+        int exitCode = -1;
+        const std::vector<std::string> out = printed(exitCode);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].substr(0, out[0].find(' ')), c.line);
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(readText(log), "DataPath=" + target + "\nDataListRec=7\nPHandle=99\nFormStyle=2\n");
+        EXPECT_EQ(fs::exists(target + "/rarev.uvu"), c.copied);
+    }
+}
+
+// The save of a data set as a new user makes it, by keys: F6 on corp11, the second place of the history
+// in the save location dialog, F12; the backup lands there under the progress window, and that place
+// is the history's first afterwards.
+TEST_F(FormHostE2E, SaveByKeysIntoAPlaceOfTheHistory) {
+    const std::string base = builtRootOnce("save", {"--sets", "corp12,corp11"});
+    env = programEnvironment(tmp.path(), base);
+    const std::string root = base + "/quenda/zuvudizizav";
+    const std::string a = tmp / "docs/placeA";
+    const std::string b = tmp / "docs/placeB";
+    fs::create_directories(a);
+    fs::create_directories(b);
+    fs::create_directories(root + "/ini");
+    const std::string history = root + "/ini/history.ini";
+    std::ofstream(history, std::ios::binary) << cp932::fromUtf8("[DataBackFolder]\r\nHIST1=" + a + "\r\nHIST2=" + b + "\r\n");
+
+    start({"XqDataSenkaku", "SyoriType=0"});
+    const auto dialog = waitForWindow("^データ選択");
+    ASSERT_TRUE(dialog);
+    keys(*dialog, {"Down", "F6"});
+    const auto place = waitForWindow("^データの保存$");
+    ASSERT_TRUE(place) << "the save location dialog";
+    keys(*place, {"Down", "F12"});
+    EXPECT_TRUE(waitForWindow("^保存中$", 20s)) << "the progress window";
+    EXPECT_TRUE(waitForWindowGone("^保存中$", 60s));
+    keys(*dialog, {"Escape"});
+    int exitCode = -1;
+    const std::vector<std::string> out = printed(exitCode);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].substr(0, out[0].find(' ')), "result=2");
+    EXPECT_EQ(exitCode, 0);
+
+    const std::string fbk = readText(b + "/vqacc.fbk");
+    const auto at = fbk.rfind("## TorveliZone");
+    ASSERT_NE(at, std::string::npos) << "no backup with its trailer in the chosen place";
+    EXPECT_NE(cp932::toUtf8(fbk.substr(at)).find("\r\nSHOUGOU=旧版商事株式会社\r\n"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(a));
+    const IniFile ini(history);
+    EXPECT_EQ(ini.readString("DataBackFolder", "HIST1", ""), b);
+    EXPECT_EQ(ini.readString("DataBackFolder", "HIST2", ""), a);
+    EXPECT_EQ(ini.readString("DataBackFolder", "HIST3", ""), "");
+}
+
+} // namespace
+} // namespace zr::e2e
