@@ -30,6 +30,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace zr::testcat {
 namespace {
 
@@ -108,7 +110,7 @@ protected:
                 workers = w;
                 return w;
             }));
-        ASSERT_TRUE(connect(0));
+        ASSERT_TRUE(connect(mode));
     }
     void TearDown() override {
         box.reset();
@@ -170,6 +172,7 @@ protected:
         return count;
     }
 
+    byte mode = 0;   // set before SetUp: the connect mode
     std::string corp12, corp11, places;
     std::unique_ptr<TDataSentakuBox> box;
     SeamWorkers* workers = nullptr;
@@ -313,6 +316,82 @@ TEST_F(DataHozonTest, CallerGivenFolderReplacesAnOlderBackupWithoutAsking) {
     EXPECT_EQ(box->DataHozon(SysDef.TempFolder), 0);
     EXPECT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox2, .text = "このフォルダは選択出来ません。他の場所を選んで下さい。"}));
     EXPECT_FALSE(fs::exists(SysDef.TempFolder + "/vqacc.fbk"));
+}
+
+// ---- client/server ----------------------------------------------------------------------------------
+
+// A client of the test server: the data root lies in the server's data area, the transfer's work files
+// in its work area; the places saved to are this computer's.
+class DataHozonServerTest : public DataHozonTest {
+protected:
+    void SetUp() override {
+        const std::string area = serverValue("ZR_FB_SERVER_DATA");
+        const std::string workArea = serverValue("ZR_FB_SERVER_WORK");
+        ASSERT_FALSE(area.empty() || workArea.empty()) << "no Firebird test server: run the tests through tools/test.sh";
+        const std::string name = "/hozon-" + std::to_string(::getpid()) + "-" +
+                                 std::to_string(reinterpret_cast<std::uintptr_t>(this));
+        rootParent = area + name;
+        workFolder = workArea + name;
+        mode = 1;
+        DataHozonTest::SetUp();
+        SysDef.BackupWorkFolder = workFolder;
+    }
+    void TearDown() override {
+        DataHozonTest::TearDown();
+        std::error_code ec;
+        for (const std::string& made : {rootParent, workFolder})
+            if (!made.empty())
+                fs::remove_all(made, ec);
+    }
+    std::string workFolder;
+};
+
+// A data set another operator has open is saved only after the question, and then through the
+// file-manager transfer into a folder of this computer, with the data set's trailer.
+TEST_F(DataHozonServerTest, ADataSetInAnotherOperatorsUseIsSavedAfterTheQuestion) {
+    fb::Database other;   // the other operator's session
+    other.setName(SysDef.HostName + ":" + corp12 + "/rarev.uvu");
+    other.addParam("user_name=CORVEL");
+    other.addParam("password=tamrox");
+    ASSERT_NO_THROW(other.connect());
+    const std::string statusBefore = status(corp12);
+    struct Case {
+        const char* name;
+        int answer;      // to the question
+        int result;
+        bool saved;
+    };
+    for (const Case& c : {Case{"ok", mrOk, 1, true}, Case{"cancel", mrCancel, 0, false}}) {
+        SCOPED_TRACE(c.name);
+        ui->clear();
+        const std::string target = places + "/" + c.name;
+        seedHistory({target});
+        open(corp12);
+        int remote = -1;
+        workers->beforeRun = [&](TBackupRestoreThread& t) { remote = t.RemoteMode; };
+        ui->answer(c.answer);
+        if (c.saved)
+            onLocationDialog(pressOk);
+        EXPECT_EQ(box->DataHozon(""), c.result);
+        ASSERT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox2, .text = "このデータは他のオペレータが使用中です。保存しますか？"}));
+        EXPECT_EQ(ui->boxes()[0].buttons, (std::vector<int>{mrOk, mrCancel}));
+        EXPECT_EQ(status(corp12), statusBefore);
+        EXPECT_TRUE(other.connected());
+        const std::string fbk = target + "/vqacc.fbk";
+        EXPECT_EQ(fs::exists(fbk), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(remote, 1);
+            // The server wrote the backup into its own work area; the client took it from the transfer.
+            EXPECT_TRUE(fs::exists(TBackupRestoreThread::TransferWorkFile()));
+            EXPECT_EQ(trailer(fbk), "## TorveliZone\r\nSHOUGOU=デモ株式会社\r\nKISHU=2024/04/01\r\nKIMATU=2025/03/31\r\n"
+                                    "SIWAKE=0\r\nTOTALSIWAKE=0\r\nDATAVARSION=12.0.0\r\nGASSAN=0\r\nUSEMYNUMBER=0\r\n");
+            EXPECT_EQ(restoredAssets(fbk), "15");
+        } else {
+            EXPECT_EQ(remote, -1) << "no backup ran";
+            EXPECT_FALSE(fs::exists(target));
+        }
+        box.reset();
+    }
 }
 
 TEST(DataHozonRules, TheTempFolderIsKnownWhateverItsSpelling) {

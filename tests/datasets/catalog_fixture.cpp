@@ -37,14 +37,16 @@ void withDb(const std::string& path, const std::function<void(fb::Database&, fb:
 
 } // namespace
 
-std::string serverHost() {
+std::string serverValue(const std::string& key) {
     std::ifstream in(ZR_BINARY_DIR + "/fbserver.env");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("ZR_FB_SERVER=", 0) == 0)
-            return line.substr(13);
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
     return {};
 }
+
+std::string serverHost() { return serverValue("ZR_FB_SERVER"); }
 
 void CatalogTest::SetUp() {
     if (!std::getenv("FIREBIRD"))
@@ -52,7 +54,8 @@ void CatalogTest::SetUp() {
     ASSERT_TRUE(tmp.isValid());
     std::string cached;
     ASSERT_NO_THROW(cached = test::BuiltDataRoot("", sharedLayout));
-    root = tmp.path().toStdString() + "/root";
+    root = (rootParent.empty() ? tmp.path().toStdString() : rootParent) + "/root";
+    fs::create_directories(fs::path(root).parent_path());
     fs::copy(cached, root, fs::copy_options::recursive);
     sysDir = root + "/data";
 

@@ -23,6 +23,8 @@ namespace zr::testcat {
 
 // "localhost/<port>" of the test server started by the test command, or "".
 std::string serverHost();
+// A value of the test server's settings ("ZR_FB_SERVER_DATA", its data area, ...), or "".
+std::string serverValue(const std::string& key);
 
 class CatalogTest : public ::testing::Test {
 protected:
@@ -41,6 +43,7 @@ protected:
 
     bool sharedLayout = false;   // set before SetUp: the data root with the builder's shared drive
     std::string builtRoot;       // the root the builder wrote into its folders and tables
+    std::string rootParent;      // set before SetUp: where the root is copied to (else the test's own folder)
 
     test::SavedGlobals globals;  // put back after every member below is gone
     QTemporaryDir tmp;
