@@ -35,9 +35,11 @@ function(zr_test name folder)
   add_dependencies(zr_test_binaries ${name})
   set(_env "QT_QPA_PLATFORM=offscreen;FIREBIRD=${ZR_FIREBIRD_ROOT};FIREBIRD_LOCK=${ZR_FIREBIRD_ROOT}/lock")
   if(ZR_SANITIZE)
-    # A sanitized process starts slowly: run each binary once instead of once per test.
+    # A sanitized process starts slowly: run each binary once instead of once per test. A whole
+    # binary runs for minutes, so it gets a limit of its own rather than the per-test default.
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}" LABELS "${folder};${ZR_TEST_LABELS}")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}" LABELS "${folder};${ZR_TEST_LABELS}"
+                                            TIMEOUT 1800)
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
     # Environment and labels are set on the discovered tests afterwards: passed through PROPERTIES,
