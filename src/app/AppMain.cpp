@@ -76,11 +76,13 @@ int RunProgram(const std::vector<std::string>& Args, const std::string& ExeFile)
     }
     if (ending)
         ending->setMainForm(form.get(), [f = form.get()] { f->ResultCode = 1; });
-    // What start-up left in the queue is handled by the main loop, with the form on the screen.
     if (form->InitApplication()) {
+        QCoreApplication::processEvents();
         QGuiApplication::restoreOverrideCursor();
         form->show();
         QApplication::exec();
+    } else {
+        QCoreApplication::processEvents();
     }
     // The data module goes before the main form, whose destruction must not need the database.
     delete DM;

@@ -18,8 +18,8 @@
 #include "platform/service.h"
 #include "platform/log.h"
 #include "platform/paths.h"
-#include "platform/worker.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 
@@ -43,6 +43,12 @@ namespace {
 // The services of this computer are the in-process engine's; any other protocol names the server.
 std::string serviceHost(std::int32_t Protocol, const std::string& ServerName) {
     return Protocol == ProtocolLocal ? std::string() : ServerName;
+}
+
+// The services run on the main thread: the window keeps painting between their replies.
+void processEvents() {
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 // Failures that say the check could not run at all, not that the database is damaged: the file is
@@ -254,10 +260,12 @@ private:
 
 const char kNextVolumePrompt[] = "Press return to reopen that file";
 
-// runGbak's body, on the thread that runs it: the tool is started, waited for and read there (its
-// death signal follows that thread, which outlives the tool).
-void runGbakHere(const QStringList& arguments, const std::string& report, const std::string& startFailure,
-                 const std::string& failure) {
+// Runs gbak hidden with the credentials in its environment, keeps the window alive while it runs,
+// and raises startFailure when it cannot start, failure and its report when it did not finish
+// cleanly: "ERROR" in the report, a missing report, a crash or a non-zero exit status. The tool's own
+// last output lines follow the report, so that the cause reaches the operator.
+void runGbak(const QStringList& arguments, const std::string& report, const std::string& startFailure,
+             const std::string& failure) {
     QProcess tool;
     tool.setProcessEnvironment(fb::toolEnvironment(SysDef.DbUser, SysDef.DbPassword));
     tool.setProcessChannelMode(QProcess::MergedChannels);
@@ -274,8 +282,9 @@ void runGbakHere(const QStringList& arguments, const std::string& report, const 
         throw std::runtime_error(startFailure);
     ToolOutput output;
     while (tool.state() != QProcess::NotRunning) {
-        tool.waitForFinished(250);
-        output.add(tool.readAll());   // taken as it comes, so that only the last lines are held
+        processEvents();
+        tool.waitForFinished(20);
+        output.add(tool.readAll());   // read as it comes, so that the pipe never fills
     }
     output.add(tool.readAll());
     bool reportExists = false;
@@ -292,16 +301,6 @@ void runGbakHere(const QStringList& arguments, const std::string& report, const 
         throw std::runtime_error(failure + text + "gbak: exit code " + std::to_string(tool.exitCode()) + said);
     if (!reportExists)
         throw std::runtime_error(failure + "gbak.log: " + report + said);
-}
-
-// Runs gbak hidden with the credentials in its environment, on a worker so that the window keeps
-// painting and takes no input while it runs, and raises startFailure when it cannot start, failure and
-// its report when it did not finish cleanly: "ERROR" in the report, a missing report, a crash or a
-// non-zero exit status. The tool's own last output lines follow the report, so that the cause reaches
-// the operator.
-void runGbak(const QStringList& arguments, const std::string& report, const std::string& startFailure,
-             const std::string& failure) {
-    RunOnWorker([&] { runGbakHere(arguments, report, startFailure, failure); });
 }
 
 } // namespace
@@ -322,13 +321,11 @@ TValidateResult TDM::ValidateFDB(std::int32_t Protocol, const std::string& Serve
         fb::ValidateOptions options;
         options.full = true;
         options.ignoreChecksum = true;
-        // On a worker: the window keeps painting and takes no input while the check runs.
-        RunOnWorker([&] {
-            svc.validate(DatabaseFile, options, [&](const std::string& line) {
-                // A sound database gives no output; any report line is a finding.
-                if (line.find_first_not_of(" \t\r\n") != std::string::npos)
-                    result = TValidateResult::Damaged;
-            });
+        svc.validate(DatabaseFile, options, [&](const std::string& line) {
+            // A sound database gives no output; any report line is a finding.
+            if (line.find_first_not_of(" \t\r\n") != std::string::npos)
+                result = TValidateResult::Damaged;
+            processEvents();
         });
     } catch (const fb::FbError& e) {
         result = validationCouldNotRun(e) ? TValidateResult::Unknown : TValidateResult::Damaged;
@@ -381,8 +378,7 @@ bool TDM::BackupFDB(std::int32_t Protocol, const std::string& ServerName, const 
         }
         fb::Services svc(serviceHost(Protocol, ServerName), SysDef.DbUser, SysDef.DbPassword);
         try {
-            // Called on the window thread, the service's wait goes to a worker: the window keeps painting.
-            RunOnWorker([&] { svc.backup(DatabaseFile, target, quietBackup()); });
+            svc.backup(DatabaseFile, target, quietBackup(), {}, processEvents);
         } catch (const fb::FbError& e) {
             if (e.osError() == ENOSPC || e.has(kBackupSpaceExhausted))
                 throw diskFull(e.message());
@@ -679,7 +675,7 @@ bool TDM::RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const
         options.deactivateIndexes = !ActiveIndexes;
         options.verbose = false;
         restoreBeside(location, host, DatabaseFile, [&](const std::string& fresh) {
-            RunOnWorker([&] { svc.restore(BackupFile, fresh, options); });
+            svc.restore(BackupFile, fresh, options, {}, processEvents);
         });
         result = true;
         if (DatabaseFile.find(DataDbFileName) != std::string::npos) {

@@ -12,6 +12,7 @@
 #include "platform/worker.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMetaObject>
 
@@ -130,9 +131,9 @@ struct ScopeExit {
 TBackupRestoreThread::TBackupRestoreThread(bool) : ProcName(productTitle()) { ClearBackupInfo(); }
 
 TBackupRestoreThread::~TBackupRestoreThread() {
-    // A step may still be waiting for the main thread: the worker's wait serves it until the body has
-    // ended, and keeps input away from the forms meanwhile.
-    RunOnWorker([this] { wait(); });
+    // A step may still be waiting for the main thread: keep serving it until the body has ended.
+    while (!wait(QDeadlineTimer(10)))
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 std::string TBackupRestoreThread::TransferKey() {
