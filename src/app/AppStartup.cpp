@@ -20,6 +20,7 @@
 #include "platform/uiservice.h"
 #include "ui/PluginFormHost.h"
 #include "ui/SDIDatabase.h"
+#include "ui/WebMenuL.h"
 #include "ui/uAccInterface.h"
 
 #include <QApplication>
@@ -317,6 +318,7 @@ void RegisterPluginForms() {
     done = true;
     RegisterDataSentakuBox();
     RegisterDataTusin();
+    RegisterWebMenuL();
 }
 
 void NotifyCaller(std::int32_t CallerWnd, std::int32_t CallerMsg, std::int32_t CallerParam, std::int32_t Result) {

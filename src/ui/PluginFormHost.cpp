@@ -1,6 +1,8 @@
 #include "ui/PluginFormHost.h"
 
+#include "data/uAccRecord.h"
 #include "platform/uiservice.h"
+#include "ui/SilentAbort.h"
 #include "ui/uAccInterface.h"
 #include "ui/z5PlainForm.h"
 
@@ -54,7 +56,20 @@ std::int32_t OpenPluginForm(const std::string& FormID, std::int32_t Mode, const 
         return -1;
     SetScreenCursorHourglass();
     DefaultCursorAtEnd guard;
-    QWidget* instance = CreatePluginForm(FormID);
+    QWidget* instance = nullptr;
+    try {
+        instance = CreatePluginForm(FormID);
+    } catch (const ESilentAbort&) {
+        // The form told the operator why it could not start.
+        return -1;
+    } catch (const std::exception& e) {
+        // A form that could not be made: the operator is told why, unless the program is ending after
+        // a lost connection, which has been told already.
+        SetScreenCursorDefault();
+        if (!IBErrorEnding)
+            ui().messageBox(MsgDlgType::Error, e.what(), mbOK);
+        return -1;
+    }
     auto* form = dynamic_cast<IPluginForm*>(instance);
     if (!form) {
         ui().messageBox(MsgDlgType::Error, kNoInterface, mbOK);

@@ -14,7 +14,8 @@ QWidget* CreatePluginForm(const std::string& FormID);
 // Opens the form registered under FormID: Mode 1 runs it modally. Params are "Name=Value" lines
 // separated by line breaks; "FormStyle=2" (modal) or "FormStyle=0" is added. Answers the form's
 // Execute result, or -1 when nothing was opened: an empty ID, another start still under way (the
-// hourglass shows), or an ID without a form that offers IPluginForm (after telling the operator).
+// hourglass shows), an ID without a form that offers IPluginForm (after telling the operator), or a
+// form whose creation failed (its error told by the form or, for any other error, here).
 std::int32_t OpenPluginForm(const std::string& FormID, std::int32_t Mode, const std::string& Params);
 
 } // namespace zr

@@ -7,6 +7,7 @@
 #include "data/uAccUserList.h"
 #include "data/uSeihinVersionList.h"
 #include "datasets/DataListKensakuBox.h"
+#include "ui/xCheckedComboBox.h"
 #include "ui/forms_test_support.h"
 
 #include <QCheckBox>
@@ -170,6 +171,11 @@ TEST_F(KensakuTest, ControlsFromTheConditionsAndBackByOK) {
     EXPECT_EQ(versions[0], "選択なし");
     EXPECT_EQ(box.txtCode()->maxLength(), 8);
     EXPECT_EQ(box.txtListName()->maxLength(), 40);
+    // The multiple-choice operator filter stands ready, hidden and unused.
+    const auto* tanto2 = box.findChild<TxCheckedComboBox*>("cmbTanto2");
+    ASSERT_NE(tanto2, nullptr);
+    EXPECT_TRUE(tanto2->isHidden());
+    EXPECT_EQ(tanto2->CheckedCount(), 0);
 
     const TDataVersionRec& newest = box.VersionList->Versions[1];
     box.InitKensakuRec(box.Conditions);

@@ -1,4 +1,5 @@
 #include "ui/PluginFormHost.h"
+#include "ui/SilentAbort.h"
 #include "ui/uAccInterface.h"
 #include "ui/z5HtmlHelp.h"
 #include "ui/z5PlainForm.h"
@@ -131,6 +132,33 @@ TEST_F(PluginTest, ParametersTheFormRefusesAreReportedAndOpenNothing) {
     EXPECT_EQ(OpenPluginForm("XqRefusing", 1, "SyoriType=9"), -1);
     ASSERT_TRUE(IsOneBox(*scripted, {.type = MsgDlgType::Error, .text = "範囲外です。"}));
     EXPECT_TRUE(g_refusing.isNull()) << "the refused instance was not freed";
+    EXPECT_FALSE(ScreenCursorIsHourglass());
+}
+
+// Forms whose creation fails: with an error of its own, and after telling the operator itself.
+class FailingForm : public QWidget, public IPluginForm {
+public:
+    FailingForm() { throw std::runtime_error("作成できません。"); }
+    std::int32_t Execute(bool) override { return 1; }
+    void SetParams(const std::vector<std::string>&) override {}
+};
+class SilentFailingForm : public QWidget, public IPluginForm {
+public:
+    SilentFailingForm() { throw ESilentAbort(); }
+    std::int32_t Execute(bool) override { return 1; }
+    void SetParams(const std::vector<std::string>&) override {}
+};
+
+TEST_F(PluginTest, AFormWhoseCreationFailsOpensNothingAndTheHostAnswersMinusOne) {
+    RegisterPluginForm<FailingForm>("XqFailing");
+    RegisterPluginForm<SilentFailingForm>("XqSilentFailing");
+    ScopedScriptedUi scripted;
+    scripted->answer(mrOk);
+    EXPECT_EQ(OpenPluginForm("XqFailing", 1, ""), -1);
+    ASSERT_TRUE(IsOneBox(*scripted, {.type = MsgDlgType::Error, .text = "作成できません。"}));
+    EXPECT_FALSE(ScreenCursorIsHourglass());
+    EXPECT_EQ(OpenPluginForm("XqSilentFailing", 1, ""), -1);
+    EXPECT_EQ(scripted->boxes().size(), 1u) << "a form that told the operator gets no second box";
     EXPECT_FALSE(ScreenCursorIsHourglass());
 }
 
