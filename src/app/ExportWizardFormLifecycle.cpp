@@ -116,7 +116,7 @@ void TForm1::FormCreate() {
     ExportEnv.AppRegKey = z5AppInfo::AppInfo.RegKey;
     ExportEnv.ZaimuRegKey = z5AppInfo::AppInfo.ZaimuRegKey;
     try {
-        Export = std::make_unique<THojinZeiGenkaDataExport>(ExportEnv, CallerFile, CallerParam, !HasCaller);
+        Export = Service<IExportFactory>::get().Make(ExportEnv, CallerFile, CallerParam, !HasCaller);
     } catch (const ERegistryUnreadable& e) {
         haltAtOnce(app::DamagedSettingsFileMessage(e.FileName));
         return;
