@@ -210,6 +210,10 @@ void TForm1::Wizard1NextClicking(QObject*, bool, bool& AllowChange) {
 void TForm1::Wizard1PageChanged(QObject*) {
     if (Wizard1->ActivePage() == QStringLiteral("page2") && DataInfoEmpty())
         btnDataSentaku->setFocus();
+    // The calculation page is there to choose the period: the arrow keys go to its panel.
+    if (Wizard1->ActivePage() == QStringLiteral("page3"))
+        if (QWidget* panel = Wizard1->findChild<QWidget*>(QStringLiteral("xKikanPanel3a")))
+            panel->setFocus();
     // The file page is there to type a name: the keys go into the edit, its text ready to be replaced.
     if (Wizard1->ActivePage() == QStringLiteral("page4") && Edit4a) {
         Edit4a->setFocus();
