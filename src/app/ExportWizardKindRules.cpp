@@ -33,7 +33,8 @@ THalfOrYear HalfOrFullYear(TCellRange Selected, int KaisiCell, int KaisiNo) {
             out.Range.Edno = kFirstHalfEndCell;
         else if (Selected.Edno <= kYearEndCell)
             out.Range.Edno = kYearEndCell;
-    } else if (KaisiNo > 1 && !(Selected.Stno == KaisiCell && Selected.Edno == kYearEndCell)) {
+    } else if (KaisiNo > 1 && Selected.Edno != kYearEndCell) {
+        // The start has already moved to the entry cell: only an end short of the year is news.
         out.Range.Edno = kYearEndCell;
         out.Informed = true;
     }

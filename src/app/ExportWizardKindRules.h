@@ -33,8 +33,8 @@ struct TCellRange {
 
 // The range of the corporation kinds ("HJ", "RC"): from the entry start cell either the first half or
 // the full year. With entry from month 1 the end decides; a data set whose entry starts later always
-// takes the full year, and Informed says that the operator must be told (the range was not already
-// the full year).
+// takes the full year, and Informed says that the operator must be told (the range, its start moved
+// to the entry cell, did not already end with the year).
 struct THalfOrYear {
     TCellRange Range;
     bool Informed = false;

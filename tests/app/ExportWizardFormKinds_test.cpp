@@ -272,7 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HalfYearCase{"corp12LaterStartEndingInMonth2", 1, 1, 1, 0, 7, false},
                       HalfYearCase{"corp07OneMonth", 2, 5, 5, 4, 15, true},
                       HalfYearCase{"corp07FirstHalf", 2, 4, 7, 4, 15, true},
-                      HalfYearCase{"corp07AlreadyTheFullYear", 2, 4, 15, 4, 15, false}),
+                      HalfYearCase{"corp07AlreadyTheFullYear", 2, 4, 15, 4, 15, false},
+                      HalfYearCase{"corp07LaterStartToTheYearEnd", 2, 6, 15, 4, 15, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KindDataTest, ConsumptionTaxStartsOffQuarterCells) {

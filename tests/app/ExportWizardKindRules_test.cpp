@@ -65,7 +65,7 @@ TEST(KindPeriodCells, CorporationKindsTakeTheFirstHalfOrTheFullYear) {
         {"entry from month 1, the settlement", {12, 15}, 0, 1, {0, 15}, false},
         {"entry from month 4, one month", {4, 4}, 4, 4, {4, 15}, true},
         {"entry from month 4, a first half", {4, 7}, 4, 4, {4, 15}, true},
-        {"entry from month 4, a later start to the year end", {6, 15}, 4, 4, {4, 15}, true},
+        {"entry from month 4, a later start to the year end", {6, 15}, 4, 4, {4, 15}, false},
         {"entry from month 4, already the full year", {4, 15}, 4, 4, {4, 15}, false},
         {"no entry month: only the start moves", {2, 9}, 0, 0, {0, 9}, false},
     };
