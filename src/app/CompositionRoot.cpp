@@ -73,9 +73,10 @@ void InstallServices() {
     Service<Maker<ITusinSettei>>::install(makerOf<ITusinSettei, TTusinSetteiStandIn>());
     Service<Maker<IDataSentakuWorkers>>::install(makerOf<IDataSentakuWorkers, TDataSentakuWorkers>());
 
-    // The wizard's main form: the halt of its start-up and the login of its first show.
+    // The wizard's main form: the halt of its start-up, the login of its first show and its export object.
     Service<IStartupHalt>::install(std::make_unique<TThrowStartupHalt>());
     Service<ILogonDialog>::install(std::make_unique<TLogonBoxDialog>());
+    Service<IExportFactory>::install(std::make_unique<TExportFactory>());
 }
 
 } // namespace zr::app

@@ -5,6 +5,7 @@
 #include "platform/log.h"
 
 #include "app/AppStartup.h"
+#include "app/ExportWizardKindRules.h"
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
 #include "data/uAccFunction2.h"
@@ -101,6 +102,7 @@ void TForm1::setupControls() {
     Memo5a = ui_->Memo5a;
     Memo5b = ui_->Memo5b;
     xAnimeProgressDialog1 = new TxAnimeProgressDialog(this);
+    bindKindControls();
 
     setFixedSize(677, 439);
     // A single border with the system menu only: no minimise or maximise button.
@@ -154,9 +156,23 @@ void TForm1::Wizard1NextClicking(QObject*, bool, bool& AllowChange) {
     AllowChange = false;
     const std::string page = Wizard1->ActivePage().toStdString();
     if (page == "page2") {
-        if (!CheckSelectedData())
+        if (!CheckSelectedData() || !DataPageNextByKind())
             return;
-        // With a caller the file page is gone: the summary is due now.
+        // With a caller the file page is gone: the summary is due now unless a calculation page follows.
+        if (HasCaller && app::kinds::IsWholePeriodKind(Export->DataKind))
+            MakeSummary();
+        AllowChange = true;
+        return;
+    }
+    if (page == "page3") {
+        if (!PeriodPageNext())
+            return;
+        if (HasCaller)
+            MakeSummary();
+        AllowChange = true;
+        return;
+    }
+    if (page == "page7") {
         if (HasCaller)
             MakeSummary();
         AllowChange = true;
@@ -194,6 +210,10 @@ void TForm1::Wizard1NextClicking(QObject*, bool, bool& AllowChange) {
 void TForm1::Wizard1PageChanged(QObject*) {
     if (Wizard1->ActivePage() == QStringLiteral("page2") && DataInfoEmpty())
         btnDataSentaku->setFocus();
+    // The calculation page is there to choose the period: the arrow keys go to its panel.
+    if (Wizard1->ActivePage() == QStringLiteral("page3"))
+        if (QWidget* panel = Wizard1->findChild<QWidget*>(QStringLiteral("xKikanPanel3a")))
+            panel->setFocus();
     // The file page is there to type a name: the keys go into the edit, its text ready to be replaced.
     if (Wizard1->ActivePage() == QStringLiteral("page4") && Edit4a) {
         Edit4a->setFocus();
@@ -246,6 +266,7 @@ bool TForm1::CheckSelectedData() {
         btnDataSentaku->setFocus();
         return false;
     }
+    SetUpPeriodPage();
     TComDataExport& ex = *Export;
     ex.SelectedDataPath = SysDef.DataDir;
     ex.KomonsakiName = AccInf.SHOUGOU;
@@ -282,11 +303,13 @@ void TForm1::MakeSummary() {
     add(" 会計年度      : " + (ex.FiscalYearNo > 0 ? std::to_string(ex.FiscalYearNo) : std::string("-")) + " 期");
     add(" 会計期間      : " + uAccFunction2::FormatWarekiKanji("yyyy年m月d日", 1, ex.PeriodFrom) + " ～ " +
         uAccFunction2::FormatWarekiKanji("yyyy年m月d日", 1, ex.PeriodTo));
-    if (ex.DataKind == "HJ_G" || ex.DataKind == "ST_G" || ex.DataKind == "RC_G") {
+    if (app::kinds::IsWholePeriodKind(ex.DataKind)) {
         ex.StartIndex = AccInf.KaisiCell;
         ex.EndIndex = AccInf.KimatuCell;
         ex.LastIndex = AccInf.KimatuCell;
     }
+    for (const std::string& line : KindSummaryBeforeFile())
+        add(line);
     if (!HasCaller && Edit4a) {
         std::string file = Edit4a->text().toStdString();
         if (folderPart(file).empty())
@@ -299,12 +322,10 @@ void TForm1::MakeSummary() {
         add("【中間ﾌｧｲﾙ】");
         add(" " + file);
     }
+    for (const std::string& line : KindSummaryAfterFile())
+        add(line);
     Memo5b->setPlainText(lines.join(QLatin1Char('\n')));
 }
-
-// This program's data kind keeps no linkage settings of its own.
-void TForm1::LoadRendoSettings() {}
-void TForm1::SaveRendoSettings() {}
 
 std::vector<std::string> TForm1::DataInfoLines() const {
     std::vector<std::string> out;

@@ -7,6 +7,7 @@
 #include "export/hj19.h"
 #include "platform/uiservice.h"
 
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -17,14 +18,17 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QCloseEvent;
 class QFileDialog;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class QShowEvent;
 class QTableWidget;
 
@@ -38,6 +42,7 @@ class IDataInfomation;
 class IDataSentakuListCtl;
 class IDataTusin;
 class TxAnimeProgressDialog;
+class TxKikanPanel16;
 class TxPlButton;
 
 class TForm1 : public QWidget {
@@ -112,6 +117,25 @@ public:
     void MakeSummary();
     void LoadRendoSettings();
     void SaveRendoSettings();
+
+    // ---- branches of the other data kinds (ExportWizardFormKinds.cpp) ----
+    // The kind's set-up of the pages kept, after the page removal of the creation handler.
+    void SetUpKind();
+    // The calculation page from the open data set: its period panel and tax buttons.
+    void SetUpPeriodPage();
+    // The kind's part of Next on the data page (after the data check) and on the calculation page;
+    // false: the page stays.
+    bool DataPageNextByKind();
+    bool PeriodPageNext();
+    // The closing date of the start ("START") or end ("END") month of the calculation period; 0 else.
+    TDate GetCalcPeriodDate(const std::string& Which) const;
+    void xKikanPanel3aMouseUp();
+    bool SetIryouPanel();
+    void SakuseiCheck9Click();
+    // The summary lines of the other kinds before and after the file block; they also copy the page's
+    // choices into the export object.
+    std::vector<std::string> KindSummaryBeforeFile();
+    std::vector<std::string> KindSummaryAfterFile() const;
     // The data information list: its rows as "name=value", and whether it holds only its empty row.
     std::vector<std::string> DataInfoLines() const;
     bool DataInfoEmpty() const;
@@ -172,6 +196,24 @@ private:
     // size is known only once a window manager has framed the window, so the placement is repeated when
     // the frame's size changes after the show.
     void placeCentred();
+
+    // The controls of the pages only other kinds keep; null once their page is removed.
+    struct KindControls {
+        QPointer<QLabel> Label3a, Label3b, lblKikanComment;
+        QPointer<QGroupBox> GroupBox3a, GroupBox3b, GroupBox3c, GroupSyotokuRendo;
+        QPointer<TxKikanPanel16> xKikanPanel3a;
+        QPointer<QRadioButton> RadioButton3a, RadioButton3b, RadioButton3c, RadioButton3d;
+        QPointer<QCheckBox> checkSinkokuUtiwake, SakuseiCheck9;
+        QPointer<QLabel> Label1, Label2, Label3;
+        QPointer<QPlainTextEdit> Memo1;
+        QPointer<QListWidget> KamokuList9a, KamokuList9b;
+        QPointer<QFrame> pnlHojinIryou;
+    } kc_;
+    void bindKindControls();
+    bool hasPeriodPage() const;
+    // Shows the period information box of the corporation kinds.
+    void informFullYear(const char* Text);
+    std::string rendoFile() const;
 
     std::unique_ptr<Ui::TForm1> ui_;
     bool showHandled_ = false;

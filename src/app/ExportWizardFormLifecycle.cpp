@@ -116,7 +116,7 @@ void TForm1::FormCreate() {
     ExportEnv.AppRegKey = z5AppInfo::AppInfo.RegKey;
     ExportEnv.ZaimuRegKey = z5AppInfo::AppInfo.ZaimuRegKey;
     try {
-        Export = std::make_unique<THojinZeiGenkaDataExport>(ExportEnv, CallerFile, CallerParam, !HasCaller);
+        Export = Service<IExportFactory>::get().Make(ExportEnv, CallerFile, CallerParam, !HasCaller);
     } catch (const ERegistryUnreadable& e) {
         haltAtOnce(app::DamagedSettingsFileMessage(e.FileName));
         return;
@@ -147,7 +147,7 @@ void TForm1::FormCreate() {
     if (!HasCaller)
         Label4a->setText(qs(format("連動先となる『%s』で使用する中間ファイルを指定します。", T)));
 
-    // This export's kind ("RC_G") uses pages 1, 2, 4 and 5.
+    // This export's kind ("RC_G") uses pages 1, 2, 4 and 5; the other kinds keep pages of their own.
     const std::string& kind = Export->DataKind;
     for (const char* page : {"page6", "page7", "page8"})
         Wizard1->DeletePage(QString::fromLatin1(page));
@@ -158,6 +158,7 @@ void TForm1::FormCreate() {
     if (kind != "UG_G")
         Wizard1->DeletePage(QStringLiteral("page10"));
     Wizard1->setActivePage(QStringLiteral("page1"));
+    SetUpKind();
 
     if (Edit4a)
         Edit4a->setText(qs(Export->ExportFile));

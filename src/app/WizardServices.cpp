@@ -2,6 +2,7 @@
 
 #include "app/AppStartup.h"
 #include "datasets/Logon.h"
+#include "export/hj19.h"
 #include "platform/uiservice.h"
 
 namespace zr {
@@ -13,6 +14,12 @@ bool TLogonBoxDialog::Run() {
     if (!box.Initialized)
         return false;
     return box.exec() == mrOk;
+}
+
+std::unique_ptr<THojinZeiGenkaDataExport> TExportFactory::Make(const TExportEnvironment& Env,
+                                                               const std::string& ExportFile, int FunctionParam,
+                                                               bool StandAlone) {
+    return std::make_unique<THojinZeiGenkaDataExport>(Env, ExportFile, FunctionParam, StandAlone);
 }
 
 } // namespace zr

@@ -2,7 +2,13 @@
 // Services of the wizard's main form that tests replace: how the process ends "at once" from the
 // creation handler, and the login dialog's run on the first show. The composition root installs the
 // real ones (platform/service.h).
+#include <memory>
+#include <string>
+
 namespace zr {
+
+class THojinZeiGenkaDataExport;
+struct TExportEnvironment;
 
 class IStartupHalt {
 public:
@@ -28,6 +34,23 @@ public:
 class TLogonBoxDialog : public ILogonDialog {
 public:
     bool Run() override;
+};
+
+// Makes the wizard's export object at creation. The program's own makes the depreciation export of
+// its one data kind; nothing else is installed by the program.
+class IExportFactory {
+public:
+    virtual ~IExportFactory() = default;
+    // The arguments of the export object's constructor (ExportFile: the caller's file; StandAlone: no
+    // caller's parameter was given). May throw what the constructor throws.
+    virtual std::unique_ptr<THojinZeiGenkaDataExport> Make(const TExportEnvironment& Env, const std::string& ExportFile,
+                                                           int FunctionParam, bool StandAlone) = 0;
+};
+
+class TExportFactory : public IExportFactory {
+public:
+    std::unique_ptr<THojinZeiGenkaDataExport> Make(const TExportEnvironment& Env, const std::string& ExportFile,
+                                                   int FunctionParam, bool StandAlone) override;
 };
 
 } // namespace zr

@@ -219,6 +219,25 @@ protected:
             << "the data page lists no data set after the choice; shown:" << shown(main);
     }
 
+    // From the page before the file page: Next, the file name typed, the summary, Finish, the success
+    // box answered, and the program ended.
+    void writeTheFile(const std::string& main, const std::string& file) {
+        next(main, "the file page");
+        if (HasFatalFailure())
+            return;
+        // The file name edit has the focus on its page; whatever the last run left there is replaced.
+        keys(main, {"ctrl+a"});
+        typeText(main, file);
+        next(main, "the summary");
+        if (HasFatalFailure())
+            return;
+        keys(main, {"alt+f"});
+        const auto done = waitForWindow("^情報", 60s);
+        ASSERT_TRUE(done) << "no box after Finish; shown:" << shown(main);
+        keys(*done, {"Return"});
+        ASSERT_TRUE(process.waitForFinished(30000)) << "the wizard stayed open after the export";
+    }
+
     test::TempFolder tmp;
     QProcessEnvironment env;
     QProcess process;
@@ -313,20 +332,9 @@ TEST_F(WizardWalkE2E, StandAloneWalkByKeysWritesTheDemoCorporationsFile) {
     chooseTheCorporation(main);
     if (HasFatalFailure())
         return;
-    next(main, "the file page");
+    writeTheFile(main, file);
     if (HasFatalFailure())
         return;
-    // The file name edit has the focus on its page; whatever the last run left there is replaced.
-    keys(main, {"ctrl+a"});
-    typeText(main, file);
-    next(main, "the summary");
-    if (HasFatalFailure())
-        return;
-    keys(main, {"alt+f"});
-    const auto done = waitForWindow("^情報", 60s);
-    ASSERT_TRUE(done) << "no box after Finish; shown:" << shown(main);
-    keys(*done, {"Return"});
-    ASSERT_TRUE(process.waitForFinished(30000)) << "the wizard stayed open after the export";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
 
@@ -643,6 +651,71 @@ TEST_F(WizardWalkE2E, AClientMakesADataPlaceAndChoosesIt) {
 // selection lists only rows of the kind and version it asks for. The shared catalogue copy gets the row
 // of the empty area sv0003 that a list update would write. Each test works on a copy of the builder's
 // root whose folders, settings, mount table and catalogue rows name the copy's place.
+
+// The corporation kind of another linkage, by keys: a data set whose entry starts in its fourth month
+// takes the full year with a box, the equity statement page follows, and the settings that the
+// kind's export adds to its linkage file are stored in the data set after the run.
+TEST_F(WizardWalkE2E, CorporationKindTakesTheFullYearAndStoresItsLinkageSettings) {
+    const std::string base = tmp / "kinds";
+    ASSERT_TRUE(copyBuiltRoot(base, {"--sets", "corp12,corp07"}));
+    const std::string file = tmp / "hj.xml";
+    const std::string journal = tmp / "boxes.txt";
+    env = programEnvironment(tmp.path(), base);
+    env.insert("ZARUMI_BOX_JOURNAL", QString::fromStdString(journal));
+    process.setProcessEnvironment(env);
+    process.start(QString::fromStdString(ZR_BINARY_DIR + "/tests/zarumi_test_wizard_kind"), {"HJ"});
+    ASSERT_TRUE(process.waitForStarted());
+    const std::string main = logInToTheWizard();
+    ASSERT_FALSE(main.empty());
+
+    next(main, "the data page");
+    if (HasFatalFailure())
+        return;
+    const std::string emptyList = picture(main, kDataInfoList);
+    keys(main, {"Return"});
+    const auto dialog = waitForWindow("^データ選択");
+    ASSERT_TRUE(dialog) << "Enter on the data page did not open the selection; shown:" << shown(main);
+    ASSERT_TRUE(waitForStillPicture(*dialog));
+    // The second row is the data set whose entry starts in its fourth month.
+    keys(*dialog, {"Down"});
+    ASSERT_TRUE(waitForStillPicture(*dialog));
+    keys(*dialog, {"F12"});
+    ASSERT_TRUE(waitForWindowGone("^データ選択")) << "F12 did not choose the data set; shown:" << shown(main);
+    ASSERT_TRUE(waitForNewPicture(main, emptyList, kDataInfoList)) << "no data set listed; shown:" << shown(main);
+
+    next(main, "the calculation page");
+    if (HasFatalFailure())
+        return;
+    // The period panel has the focus: one month to the right, then Next.
+    const std::string before = picture(main);
+    keys(main, {"Right"});
+    ASSERT_TRUE(waitForNewPicture(main, before)) << "Right did not move the period";
+    keys(main, {"alt+n"});
+    const auto box = waitForWindow("^情報", 30s);
+    ASSERT_TRUE(box) << "no box for the mid-year start; shown:" << shown(main);
+    ASSERT_TRUE(waitForStillPicture(*box));
+    keys(*box, {"Return"});
+    ASSERT_TRUE(waitForWindowGone("^情報")) << "the box stayed";
+    ASSERT_TRUE(waitForPicture(main, kWholeWindow, true, [&](const std::string& now) { return now != before; }))
+        << "the equity statement page did not show";
+    writeTheFile(main, file);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(fs::exists(file));
+    std::vector<std::string> boxes;
+    std::istringstream in(readBytes(journal));
+    for (std::string line; std::getline(in, line);)
+        boxes.push_back(line);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"MessageBox\t情報\t期中開始のため、計算対象期間は通期に設定します。\\r",
+                                               "MessageBox\t情報\t中間ファイルが作成されました。\\r" + file}));
+
+    const std::string dataDb = base + "/quenda/zuvudizizav/data/0002/rarev.uvu";
+    const std::string stored = isql(dataDb, "SELECT CAST(CAST(FVALUE AS VARCHAR(200) CHARACTER SET OCTETS) AS "
+                                            "VARCHAR(200) CHARACTER SET SJIS_0208) FROM ACCREG_BLOB_BINARY "
+                                            "WHERE FKEY=_UTF8 '設定情報';");
+    EXPECT_EQ(lines(QByteArray::fromStdString(stored)), (std::vector<std::string>{"HostRun=1"})) << stored;
+}
 
 class SharedDataWalkE2E : public WizardWalkE2E {
 protected:
