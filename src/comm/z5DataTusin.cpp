@@ -76,7 +76,14 @@ TfmDataTusin::TfmDataTusin(QWidget* parent)
     bar.On(FKeyBar::Esc, [this] { ESCClick(ESC()); }, true);
     for (const FKeyBar::Key k : {FKeyBar::F1, FKeyBar::F2, FKeyBar::F3, FKeyBar::F4, FKeyBar::F5, FKeyBar::F6,
                                  FKeyBar::F7, FKeyBar::F8, FKeyBar::F12})
-        bar.On(k, [this, button = bar.Button(k)] { F1Click(button); }, true);
+        bar.On(
+            k,
+            [this, button = bar.Button(k)] {
+                // A key whose button is disabled or hidden does nothing, as its button would.
+                if (button->isEnabled() && button->isVisible())
+                    F1Click(button);
+            },
+            true);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && now->window() == this)
             CMFocusChanged();

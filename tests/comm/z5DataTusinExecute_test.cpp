@@ -769,5 +769,197 @@ TEST_F(CloudAreaListTest, ReleaseOfTheAreaInUse) {
     }
 }
 
+// ---- deletions -------------------------------------------------------------------------------------------
+
+// Commands the FTP fake logged for a user.
+int ftpCommands(const std::string& user) {
+    int n = 0;
+    for (const QJsonObject& record : testenv::readLog(testenv::fake("ZR_NET_FTP_LOG")))
+        n += record.value("user").toString().toStdString() == user;
+    return n;
+}
+
+struct DeleteCase {
+    const char* name;
+    int row;
+    std::vector<int> answers;       // to the boxes, in order
+    QJsonObject overrides;          // of the service
+    std::string confirmPassword;    // typed into the password dialog; "" no dialog expected
+    std::vector<std::string> boxes;
+    const char* request;            // the deletion's request, "" none
+    bool emptied;
+};
+
+TEST_F(DataTusinExecuteTest, RelayDeletionFromTheList) {
+    const std::string ask = "　\r\n選択した中継サーバーのデータを削除します。実行しますか？\r\n ";
+    const std::string done = "　\r\n中継サーバーのデータを削除しました。\r\n ";
+    const DeleteCase cases[] = {
+        {"empty row", 0, {mrYes}, {}, "", {"　\r\n選択したフォルダには、データは存在しません。\r\n "}, "", false},
+        {"declined", 2, {mrNo}, {}, "", {ask}, "", false},
+        {"server error", 2, {mrYes, mrOk}, QJsonObject{{"1750", QJsonObject{{"result", "555"}}}}, "",
+         {ask, "　\r\nサーバーエラー(555)\r\n "}, "", false},
+        {"no answer", 2, {mrYes, mrOk}, QJsonObject{{"1750", QJsonObject{{"silent", true}}}}, "", {ask, kNoConnection}, "",
+         false},
+        {"deleted", 2, {mrYes, mrYes}, {}, "", {ask, done}, "fSname=03", true},
+    };
+    open(relay);
+    const std::string home = testenv::fake("ZR_NET_FTP_HOMES") + "/" + holder + "/03";
+    for (const DeleteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        (*ui).clear();
+        putAccount(QJsonObject{{"3", zarumiArea()}}, c.overrides);
+        std::filesystem::create_directories(home);
+        QFile file(QString::fromStdString(home + "/vqacc.wen"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        for (int a : c.answers)
+            (*ui).answer(a);
+        const auto before = requests(holder).size();
+        std::vector<std::string> cells;
+        whenListReady([&](TfmDataTusin& f) {
+            for (int n = 0; n < c.row; ++n)
+                QTest::keyClick(&grid(), Qt::Key_Down);
+            test::pressKey(f, "F5");
+            cells = row(c.row, 7);
+            test::pressKey(f, "Esc");
+        });
+        EXPECT_EQ(make(1).Execute(true), 0);
+        std::vector<std::string> texts;
+        for (const RecordedBox& b : (*ui).boxes())
+            texts.push_back(b.text);
+        EXPECT_EQ(texts, c.boxes);
+        auto asked = requests(holder);
+        asked.erase(asked.begin(), asked.begin() + static_cast<long>(before));
+        const std::string deletion = *c.request ? "&sFName=" + holder + "&" + c.request : "";
+        const bool requested = std::any_of(asked.begin(), asked.end(), [](const std::string& r) {
+            return r.rfind("Scode=1750", 0) == 0;
+        });
+        EXPECT_EQ(requested, c.row == 2 && c.answers.front() == mrYes);
+        if (*c.request) {
+            EXPECT_NE(std::find_if(asked.begin(), asked.end(),
+                                   [&](const std::string& r) {
+                                       return r.rfind("Scode=1750", 0) == 0 && r.find(deletion) != std::string::npos;
+                                   }),
+                      asked.end());
+        }
+        if (c.row == 2) {
+            EXPECT_EQ(cells[1], c.emptied ? "" : "ザルミ商事");
+        }
+        EXPECT_EQ(cells[6], c.emptied || c.row == 0 ? "" : "8.12");
+        EXPECT_EQ(areas().contains("3"), !c.emptied);
+        // The service cleans the area's folder; the program sends no FTP command.
+        EXPECT_EQ(std::filesystem::exists(home + "/vqacc.wen"), !c.emptied);
+        EXPECT_EQ(ftpCommands(holder), 0);
+    }
+}
+
+TEST_F(CloudAreaListTest, CloudDeletionAsksForThePasswordOfAFreeArea) {
+    const std::string done = "　\r\nクラウドシェアのデータを削除しました。\r\n ";
+    // Area 3 in use, area 5 free with the password "other9".
+    std::vector<std::string> boxes;
+    std::vector<std::string> cells;
+    bool f5 = true;
+    choose(25, [&](TfmDataTusin& f) {
+        goToRow(f, 2);
+        (*ui).answer(mrOk);
+        // F5 is disabled on a row in use; its click on such a row is refused.
+        test::pressKey(f, "F5");
+        key("F5").setEnabled(true);
+        key("F5").Click();
+        goToRow(f, 4);
+        test::onNextModal([](QWidget* w) {
+            auto& dialog = *qobject_cast<TfmTusinSettiPas*>(w);
+            dialog.CheckBox1()->setChecked(true);
+            dialog.txtConPasswd()->setText(QStringLiteral("other9"));
+            dialog.btnOK()->Click();
+        });
+        (*ui).answer(mrYes);
+        test::pressKey(f, "F5");
+        cells = row(4);
+        f5 = key("F5").isEnabled();
+        test::pressKey(f, "Esc");
+    });
+    for (const RecordedBox& b : (*ui).boxes())
+        boxes.push_back(b.text);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"現在使用中のため削除できません。 ", done}));
+    EXPECT_EQ(cells, (std::vector<std::string>{"5", "", "", "", "", "", "", ""}));
+    EXPECT_FALSE(f5);
+    EXPECT_FALSE(areas().contains("5"));
+    EXPECT_TRUE(areas().contains("3"));
+    const auto asked = requests(holder);
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
+                            [](const std::string& r) { return r.rfind("Scode=1753", 0) == 0; }),
+              1);
+    EXPECT_EQ(ftpCommands(holder), 0);
+    EXPECT_EQ(form->SelectedAreaName(), "ザルミ商事");
+
+    // The set's own area, once free: deleting it forgets the chosen area's name.
+    (*ui).clear();
+    QJsonObject own = zarumiArea("1");
+    own["password"] = "abc123";
+    putAccount(QJsonObject{{"3", own}});
+    choose(25, [&](TfmDataTusin& f) {
+        test::onNextModal([](QWidget* w) {
+            auto& dialog = *qobject_cast<TfmTusinSettiPas*>(w);
+            dialog.CheckBox1()->setChecked(true);
+            dialog.txtConPasswd()->setText(QStringLiteral("abc123"));
+            dialog.btnOK()->Click();
+        });
+        (*ui).answer(mrYes);
+        test::pressKey(f, "F5");
+        test::pressKey(f, "Esc");
+    });
+    EXPECT_TRUE(IsOneBox(*ui, {.text = done}));
+    EXPECT_EQ(form->SelectedAreaName(), "");
+}
+
+// The server check's F5 deletes a cash-book folder under the cash-book ID.
+TEST_F(DataTusinExecuteTest, CashBookDeletionFromTheServerCheck) {
+    open(cloud);
+    putAccount();
+    changeIds([&](QJsonObject& all) {
+        QJsonObject account = all.value(QString::fromStdString(cashHolder)).toObject();
+        account["areas"] = QJsonObject{{"2", zarumiArea()}};
+        all[QString::fromStdString(cashHolder)] = account;
+    });
+    (*ui).answer(mrYes);
+    std::string name;
+    whenListReady([&](TfmDataTusin& f) {
+        QTest::keyClick(&grid(), Qt::Key_Down);
+        test::pressKey(f, "F5");
+        name = grid().CellText(1, 1);
+        test::pressKey(f, "Esc");
+    });
+    EXPECT_EQ(make(8).Execute(true), -1);
+    EXPECT_TRUE(IsOneBox(*ui, {.text = "　\r\n中継サーバーのデータを削除しました。\r\n "}));
+    EXPECT_EQ(name, "");
+    const auto asked = requests(cashHolder);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].rfind("Scode=1750", 0), 0u) << asked[1];
+    EXPECT_NE(asked[1].find("&sFName=" + cashHolder + "&fSname=02"), std::string::npos) << asked[1];
+}
+
+// Called from code (the cash-book flows): only the request, and on failure only the error box.
+TEST_F(DataTusinExecuteTest, CashBookDeletionFromCodeShowsOnlyAFailure) {
+    open(cloud);
+    putAccount();
+    TfmDataTusin& f = make(3);
+    f.DeleteCashBookData(1);
+    EXPECT_TRUE((*ui).boxes().empty());
+    auto asked = requests(cashHolder);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind("Scode=1750", 0), 0u) << asked[0];
+    EXPECT_NE(asked[0].find("&sFName=" + cashHolder + "&fSname=02"), std::string::npos) << asked[0];
+
+    changeIds([&](QJsonObject& all) {
+        QJsonObject account = all.value(QString::fromStdString(cashHolder)).toObject();
+        account["overrides"] = QJsonObject{{"1750", QJsonObject{{"result", "555"}}}};
+        all[QString::fromStdString(cashHolder)] = account;
+    });
+    (*ui).answer(mrOk);
+    f.DeleteCashBookData(0);
+    EXPECT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Error, .text = "　\r\nサーバーエラー(555)\r\n "}));
+}
+
 } // namespace
 } // namespace zr
