@@ -771,6 +771,16 @@ TEST_F(CloudAreaListTest, ReleaseOfTheAreaInUse) {
 
 // ---- deletions -------------------------------------------------------------------------------------------
 
+// The password dialog that opens next is confirmed with this password.
+void confirmNextPassword(const char* password) {
+    test::onNextModal([password](QWidget* w) {
+        auto& dialog = *qobject_cast<TfmTusinSettiPas*>(w);
+        dialog.CheckBox1()->setChecked(true);
+        dialog.txtConPasswd()->setText(QString::fromLatin1(password));
+        dialog.btnOK()->Click();
+    });
+}
+
 // Commands the FTP fake logged for a user.
 int ftpCommands(const std::string& user) {
     int n = 0;
@@ -867,12 +877,7 @@ TEST_F(CloudAreaListTest, CloudDeletionAsksForThePasswordOfAFreeArea) {
         key("F5").setEnabled(true);
         key("F5").Click();
         goToRow(f, 4);
-        test::onNextModal([](QWidget* w) {
-            auto& dialog = *qobject_cast<TfmTusinSettiPas*>(w);
-            dialog.CheckBox1()->setChecked(true);
-            dialog.txtConPasswd()->setText(QStringLiteral("other9"));
-            dialog.btnOK()->Click();
-        });
+        confirmNextPassword("other9");
         (*ui).answer(mrYes);
         test::pressKey(f, "F5");
         cells = row(4);
@@ -899,12 +904,7 @@ TEST_F(CloudAreaListTest, CloudDeletionAsksForThePasswordOfAFreeArea) {
     own["password"] = "abc123";
     putAccount(QJsonObject{{"3", own}});
     choose(25, [&](TfmDataTusin& f) {
-        test::onNextModal([](QWidget* w) {
-            auto& dialog = *qobject_cast<TfmTusinSettiPas*>(w);
-            dialog.CheckBox1()->setChecked(true);
-            dialog.txtConPasswd()->setText(QStringLiteral("abc123"));
-            dialog.btnOK()->Click();
-        });
+        confirmNextPassword("abc123");
         (*ui).answer(mrYes);
         test::pressKey(f, "F5");
         test::pressKey(f, "Esc");
