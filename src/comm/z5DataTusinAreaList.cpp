@@ -4,6 +4,7 @@
 // area) do in it.
 #include "comm/z5DataTusin.h"
 
+#include "comm/z5DataTusinCloudShare.h"
 #include "comm/z5DataTusinRules.h"
 #include "comm/z5TusinSetteiPas.h"
 #include "comm/z5WaitMess.h"
@@ -268,9 +269,9 @@ void TfmDataTusin::ReleaseArea() {
                 FKey(5)->setEnabled(true);
                 ui().messageBox(MsgDlgType::Information, "使用中を解除しました。", mbYes);
             }
-        } catch (const std::exception& e) {
+        } catch (...) {
             // The request could not be made: said here, the row stays as it was.
-            qCWarning(lcComm(), "area release: %s", e.what());
+            qCWarning(lcComm(), "area release: %s", tusin::ErrorText(std::current_exception()).c_str());
             ui().messageBox(MsgDlgType::Error, "　\r\nサーバーに接続出来ません。\r\n ", mbOK);
         }
     }

@@ -3,6 +3,7 @@
 // its relay server itself.
 #include "comm/z5DataTusin.h"
 
+#include "comm/z5DataTusinCloudShare.h"
 #include "comm/z5DataTusinRules.h"
 #include "comm/z5TusinSetteiPas.h"
 #include "data/uAccFunction.h"
@@ -45,8 +46,8 @@ bool TfmDataTusin::RunDeletion(const std::function<TRequestReply()>& Request) {
     TRequestReply reply;
     try {
         reply = Request();
-    } catch (const std::exception& e) {
-        qCWarning(lcComm(), "deletion: %s", e.what());
+    } catch (...) {
+        qCWarning(lcComm(), "deletion: %s", ErrorText(std::current_exception()).c_str());
         reply.failure = TRequestFailure::Connection;
     }
     xAnimeProgressDialog1->Close();
