@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -568,6 +569,59 @@ TEST_F(DataTusinExecuteTest, TransferFromTheListClosesOnlyWhenItSucceeded) {
         test::pressKey(shown, "Esc");
     });
     EXPECT_EQ(f.Execute(true), 0);
+}
+
+// The real send from the list: done, it closes the list; refused by the relay server, the list stays.
+TEST_F(DataTusinExecuteTest, RealSendClosesTheListOnlyWhenTheFileArrived) {
+    SysDef.BaseFolder = tmp.path().toStdString();
+    z5AppInfo::AppInfo.TusinFtpPort = testenv::fakePort("ZR_NET_FTP_PORT");
+    z5AppInfo::AppInfo.NetReadTimeout = 10;
+    open(relay);
+    const std::string ask = "　\r\n中継サーバーの No.3 フォルダに、現在利用中のデータを送信します。実行しますか？\r\n ";
+    const std::string home = testenv::fake("ZR_NET_FTP_HOMES") + "/" + holder + "/03/vqacc.wen";
+    struct Case {
+        const char* name;
+        bool storRefused;
+        std::string lastBox;
+        bool closes;
+    } cases[] = {{"stor refused", true, "　\r\nデータの送信に失敗しました。\r\n ", false},
+                 {"sent", false, "　\r\nデータ送信処理が終了しました。\r\n ", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (*ui).clear();
+        putAccount();
+        testenv::updateState(testenv::fake("ZR_NET_FTP_STATE"), [&](QJsonObject& state) {
+            QJsonObject users = state.value("users").toObject();
+            if (c.storRefused)
+                users[QString::fromStdString(holder)] =
+                    QJsonObject{{"passwords", QJsonArray{"relay-pw"}}, {"faults", QJsonArray{"stor"}}};
+            else
+                users.remove(QString::fromStdString(holder));
+            state["users"] = users;
+        });
+        (*ui).answer(mrYes).answer(c.closes ? mrYes : mrOk);
+        bool openAfter = false;
+        whenListReady([&](TfmDataTusin& f) {
+            QTest::keyClick(&grid(), Qt::Key_Down);
+            QTest::keyClick(&grid(), Qt::Key_Down);
+            test::pressKey(f, "F12");
+            openAfter = f.isVisible();
+            if (openAfter)
+                test::pressKey(f, "Esc");
+        });
+        EXPECT_EQ(make(1).Execute(true), 0);
+        std::vector<std::string> texts;
+        for (const RecordedBox& b : (*ui).boxes())
+            texts.push_back(b.text);
+        EXPECT_EQ(texts, (std::vector<std::string>{ask, c.lastBox}));
+        EXPECT_EQ(openAfter, !c.closes);
+        EXPECT_EQ(std::filesystem::exists(home), c.closes);
+    }
+    testenv::updateState(testenv::fake("ZR_NET_FTP_STATE"), [&](QJsonObject& state) {
+        QJsonObject users = state.value("users").toObject();
+        users.remove(QString::fromStdString(holder));
+        state["users"] = users;
+    });
 }
 
 // ---- the cloud-share list --------------------------------------------------------------------------------
