@@ -130,11 +130,7 @@ protected:
         DM = nullptr;
         dm.reset();
         z5AppInfo::AppInfo = savedAppInfo;
-        if (!testenv::fake("ZR_NET_MEMBER_STATE").empty())
-            changeIds([&](QJsonObject& all) {
-                all.remove(QString::fromStdString(holder));
-                all.remove(QString::fromStdString(cashHolder));
-            });
+        testenv::forgetMemberIds({holder, cashHolder});
     }
 
     static std::string db(const std::string& folder) { return folder + "/rarev.uvu"; }
@@ -153,13 +149,7 @@ protected:
         DM->GetTusinID(1, 1);
     }
 
-    void changeIds(const std::function<void(QJsonObject&)>& change) {
-        testenv::updateState(testenv::fake("ZR_NET_MEMBER_STATE"), [&](QJsonObject& state) {
-            QJsonObject all = state.value("ids").toObject();
-            change(all);
-            state["ids"] = all;
-        });
-    }
+    static void changeIds(const std::function<void(QJsonObject&)>& change) { testenv::changeMemberIds(change); }
     // The service knows both IDs; the data set's areas hold what is given.
     void putAccount(const QJsonObject& areas = {}, const QJsonObject& overrides = {}) {
         changeIds([&](QJsonObject& all) {

@@ -166,12 +166,8 @@ protected:
             process.kill();
             process.waitForFinished(10000);
         }
-        if (!id.empty() && !testenv::fake("ZR_NET_MEMBER_STATE").empty())
-            testenv::updateState(testenv::fake("ZR_NET_MEMBER_STATE"), [&](QJsonObject& state) {
-                QJsonObject all = state.value("ids").toObject();
-                all.remove(QString::fromStdString(id));
-                state["ids"] = all;
-            });
+        if (!id.empty())
+            testenv::forgetMemberIds({id});
         std::error_code ec;
         if (!ftpHome.empty())
             fs::remove_all(ftpHome, ec);

@@ -61,10 +61,8 @@ protected:
         // An ID of this test's own, known to the service with ten empty areas as the builder's is.
         id = "E2" + testenv::uniqueToken();
         isql(folder + "/rarev.uvu", "UPDATE ACCDEF1 SET WEB_HOLDER='" + id + "' WHERE REC=1; COMMIT;");
-        testenv::updateState(testenv::fake("ZR_NET_MEMBER_STATE"), [&](QJsonObject& state) {
-            QJsonObject all = state.value("ids").toObject();
+        testenv::changeMemberIds([&](QJsonObject& all) {
             all[QString::fromStdString(id)] = QJsonObject{{"relay_password", "relay-pw"}, {"areas", QJsonObject{}}};
-            state["ids"] = all;
         });
         ftpHome = testenv::fake("ZR_NET_FTP_HOMES") + "/" + id;
         IniFile appInfo(base + "/program/AppInfo.ini");
@@ -80,12 +78,8 @@ protected:
             host.kill();
             host.waitForFinished(10000);
         }
-        if (!id.empty() && !testenv::fake("ZR_NET_MEMBER_STATE").empty())
-            testenv::updateState(testenv::fake("ZR_NET_MEMBER_STATE"), [&](QJsonObject& state) {
-                QJsonObject all = state.value("ids").toObject();
-                all.remove(QString::fromStdString(id));
-                state["ids"] = all;
-            });
+        if (!id.empty())
+            testenv::forgetMemberIds({id});
         std::error_code ec;
         if (!ftpHome.empty())
             fs::remove_all(ftpHome, ec);
