@@ -4,7 +4,6 @@
 #include "e2e/e2e_screen.h"
 #include "e2e/e2e_support.h"
 #include "common/net_test_env.h"
-#include "platform/ini_file.h"
 #include "platform/test_support.h"
 
 #include <gtest/gtest.h>
@@ -65,10 +64,7 @@ protected:
             all[QString::fromStdString(id)] = QJsonObject{{"relay_password", "relay-pw"}, {"areas", QJsonObject{}}};
         });
         ftpHome = testenv::fake("ZR_NET_FTP_HOMES") + "/" + id;
-        IniFile appInfo(base + "/program/AppInfo.ini");
-        appInfo.writeString("Application", "TusinServer", "127.0.0.1:" + testenv::fake("ZR_NET_HTTPS_PORT"));
-        appInfo.writeString("Application", "TlsCAFile", testenv::fake("ZR_NET_CA_FILE"));
-        appInfo.writeString("Application", "TusinFtpPort", testenv::fake("ZR_NET_FTP_PORT"));
+        pointAtNetworkFakes(base);
         env = programEnvironment(tmp / "run", base);
         journal = tmp / "boxes.txt";
         env.insert("ZARUMI_BOX_JOURNAL", QString::fromStdString(journal));
