@@ -29,7 +29,7 @@ GROUP = 10000
 DEMO_LOGIN = (GROUP, 10, "zarumi")
 
 ALL_SETS = ["corp12", "corp11", "medical", "individual", "noopt", "stale", "corp07", "edges", "cloud", "dump",
-            "dump801"]
+            "dump801", "relay"]
 DEFAULT_SETS = ["corp12", "corp11", "medical", "individual"]
 
 
@@ -265,6 +265,8 @@ def edge_assets():
 CLOUD_HOLDER, CLOUD_PASSWORD, CLOUD_LINE, CLOUD_TIME = "ABCD12345678", "abc123", 3, "2024-05-01 10:00:00"
 CASHBOOK_HOLDER, CASHBOOK_PASSWORD = "EFGH56781234", "xyz789"
 RELAY_PASSWORD = "relay-pw"
+# The relay set's communication values: a data set that sends and receives through the relay areas.
+RELAY_HOLDER, RELAY_SET_PASSWORD = "RELA12345678", "rel123"
 MEMBER_STATE = "member_state.json"
 NO_TIME = "0000/00/00 00:00:00"
 
@@ -278,17 +280,29 @@ def cloud_sql():
     ]) + "\n"
 
 
-def member_state(ds):
+def relay_sql():
+    return ("UPDATE ACCDEF1 SET WEB_HOLDER=%s, PASWORD=%s, CLOUD_LINE=0 WHERE REC=1;\n"
+            % (q(RELAY_HOLDER), q(RELAY_SET_PASSWORD)))
+
+
+def member_state(sets):
     """The state file of the membership fake (tools/netfakes.py, ZR_NET_MEMBER_STATE) that matches the
-    cloud-shared data set: its area holds what the set's own cloud-share send (1823) at CLOUD_TIME left
-    there, so the listed send time equals the set's CLOUD_TIME to the second; the cash-book ID is known
-    with empty areas. Both IDs log in to the relay FTP with RELAY_PASSWORD."""
+    cloud-shared and the relay data sets. The cloud set's area holds what the set's own cloud-share send
+    (1823) at CLOUD_TIME left there, so the listed send time equals the set's CLOUD_TIME to the second;
+    the cash-book ID is known with empty areas. The relay set's ID has its ten areas empty. Every ID
+    logs in to the relay FTP with RELAY_PASSWORD."""
     slash = lambda day: day.replace("-", "/")
-    area = {"name": ds.name, "term": str(ds.nendo), "start": slash(ds.kishu), "end": slash(ds.kimatu),
-            "send_time": slash(CLOUD_TIME), "receive_time": NO_TIME, "password": CLOUD_PASSWORD,
-            "version": "%02d%02d" % ds.version[:2], "share": "1"}
-    return {"ids": {CLOUD_HOLDER: {"relay_password": RELAY_PASSWORD, "areas": {str(CLOUD_LINE): area}},
-                    CASHBOOK_HOLDER: {"relay_password": RELAY_PASSWORD, "areas": {}}}}
+    ids = {}
+    for ds in sets:
+        if ds.key == "cloud":
+            area = {"name": ds.name, "term": str(ds.nendo), "start": slash(ds.kishu), "end": slash(ds.kimatu),
+                    "send_time": slash(CLOUD_TIME), "receive_time": NO_TIME, "password": CLOUD_PASSWORD,
+                    "version": "%02d%02d" % ds.version[:2], "share": "1"}
+            ids[CLOUD_HOLDER] = {"relay_password": RELAY_PASSWORD, "areas": {str(CLOUD_LINE): area}}
+            ids[CASHBOOK_HOLDER] = {"relay_password": RELAY_PASSWORD, "areas": {}}
+        elif ds.key == "relay":
+            ids[RELAY_HOLDER] = {"relay_password": RELAY_PASSWORD, "areas": {}}
+    return {"ids": ids}
 
 
 # Texts the analysis dump must carry over unchanged: an apostrophe and a backslash (escaped by the
@@ -490,6 +504,12 @@ def make_sets(names, bench, data_dir, journals=1000):
             ds.extra_sql = cloud_sql()
             ds.catalogue_extra = {"CLOUD": 1}
             ds.status_extra = [("CLOUD_SHARE", 1)]
+            ds.assets = corporation_assets()[:2]
+        elif name == "relay":
+            # A data set that sends and receives through the relay areas: its ID and password, no cloud area.
+            ds = add(DataSet(name, rec, "リレー商事", "リレー商事株式会社", 1, 1, "2024-04-01", "2025-03-31",
+                             (12, 0, 0), "D012"))
+            ds.extra_sql = relay_sql()
             ds.assets = corporation_assets()[:2]
         elif name in ("dump", "dump801"):
             # Every table of the analysis dump with the values it must carry over; the older one lacks
@@ -806,10 +826,9 @@ def build(root, names, bench, program_dir, registry_file, journals=1000, shared=
             ("SERVER", [("HOSTNAME", ""), ("SYSDIR", ""), ("GOGLOBAL", "NO"), ("GROUP", "NO"),
                         ("USER", DB_USER), ("PASSWORD", DB_PASSWORD)]),
         ])
-        for ds in sets:
-            if ds.key == "cloud":
-                write_file(os.path.join(work, MEMBER_STATE),
-                           json.dumps(member_state(ds), ensure_ascii=False, indent=1).encode("utf-8") + b"\n")
+        if any(ds.key in ("cloud", "relay") for ds in sets):
+            write_file(os.path.join(work, MEMBER_STATE),
+                       json.dumps(member_state(sets), ensure_ascii=False, indent=1).encode("utf-8") + b"\n")
         program_files(program_dir or os.path.join(work, "program"), registry_file or os.path.join(work, "registry.ini"),
                       root, netdrive)
         os.rename(work, root)
@@ -827,9 +846,10 @@ def main(argv=None):
     parser.add_argument("--root", required=True, help="data root to create (left alone when it exists)")
     parser.add_argument("--sets", default=",".join(DEFAULT_SETS),
                         help="data sets, in catalogue order, from: %s (default: %%(default)s); "
-                             "empty for none. With cloud, <root>/%s is the membership service's state for it "
-                             "(area %d, send time = its CLOUD_TIME; start tools/netfakes.py with "
-                             "--member-state on it)" % (", ".join(ALL_SETS), MEMBER_STATE, CLOUD_LINE))
+                             "empty for none. With cloud or relay, <root>/%s is the membership service's state "
+                             "for them (cloud: area %d, send time = its CLOUD_TIME; relay: ID %s with empty areas; "
+                             "start tools/netfakes.py with --member-state on it)"
+                             % (", ".join(ALL_SETS), MEMBER_STATE, CLOUD_LINE, RELAY_HOLDER))
     parser.add_argument("--bench", type=int, default=0, metavar="N",
                         help="add a data set with N generated assets")
     parser.add_argument("--journals", type=int, default=1000, metavar="N",

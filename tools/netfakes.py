@@ -319,12 +319,16 @@ class SilentHandler(socketserver.BaseRequestHandler):
 #     "now" and clear the receive time; 1823 also sets the share state "1"; the reply's time is "now",
 #     so an area lists as send time exactly the time its last registration answered, to the second;
 #   * 1830 sets the receive time to "now"; 1833 sets the share state "2" and answers "now";
-#   * 1730 sets the share state to fShare; 1750 and 1753 empty the area.
+#   * 1730 sets the share state to fShare; 1750 and 1753 empty the area and also remove the files of
+#     the area's folder in the ID's FTP home (the service cleans its relay server itself; the client
+#     sends only the request).
 # Replies: "HTTP/1.0 200 OK", exactly two header lines, an empty line; then line 5 on. The result line
 # is 10 characters and the code; 1810/1820/1823/1830/1833 have a time on line 5 (7 characters, then
 # "YYYY/MM/DD hh:mm:ss" for 1833, "YYYYMMDDhhmmss" for the others) and the result on line 6.
 
 MEMBER_STATE = None
+FTP_STATE = None
+FTP_HOMES = None
 RELAY_HOST = HOST
 NO_TIME = "0000/00/00 00:00:00"
 _member_lock = threading.Lock()
@@ -461,11 +465,26 @@ def serve_member(request):
             areas.setdefault(key, {})["share"] = query.get("fShare", "")
         elif code in ("1750", "1753"):
             areas.pop(key, None)
+            clear_area_folder(query.get("sFName", ""), int(key))
         else:
             return member_reply(code, "900", before, override=override)
         if not fails:
             st.save()
         return member_reply(code, "000", before, after, override)
+
+
+def clear_area_folder(username, number):
+    """Removes the files of an ID's area folder on the FTP fake, as the service's deletion does."""
+    if not FTP_HOMES:
+        return
+    user = read_json(FTP_STATE, {}).get("users", {}).get(username, {}) if FTP_STATE else {}
+    folder = os.path.join(user.get("home") or os.path.join(FTP_HOMES, username), "%02d" % number)
+    if not os.path.isdir(folder):
+        return
+    for name in os.listdir(folder):
+        path = os.path.join(folder, name)
+        if os.path.isfile(path) or os.path.islink(path):
+            os.remove(path)
 
 
 @handler("/request.php", lambda query: "Scode" in query)
@@ -708,8 +727,9 @@ def main():
     homes = os.path.join(folder, "ftp")
     os.makedirs(homes, exist_ok=True)
     member_state_path = os.path.join(folder, "member_state.json")
-    global MEMBER_STATE, VELMORA_STATE
+    global MEMBER_STATE, VELMORA_STATE, FTP_STATE, FTP_HOMES
     MEMBER_STATE = member_state_path
+    FTP_STATE, FTP_HOMES = ftp_state, homes
     VELMORA_STATE = https_state
     member_initial = {"ids": {}}
     if args.member_state:

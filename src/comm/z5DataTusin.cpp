@@ -2,6 +2,7 @@
 
 #include "comm/z5DataTusinCloudShare.h"
 #include "comm/z5DataTusinRules.h"
+#include "comm/z5WaitMess.h"
 #include "data/uAccDM.h"
 #include "data/uAccDataInfomation.h"
 #include "data/uAccFunction2Win.h"
@@ -65,6 +66,8 @@ TfmDataTusin::TfmDataTusin(QWidget* parent)
     grid->setObjectName(QStringLiteral("PerfectGrid1"));
     grid->setGeometry(16, 24, 956, 257);
     PrepareGrid();
+    grid->OnCellGotFocus = [this](int row, int col) { PerfectGrid1CellGotFocus(row, col); };
+    grid->OnCellLostFocus = [this](int row, int col) { PerfectGrid1CellLostFocus(row, col); };
 
     // Every key and every click of the bar goes to the two handlers; other key-ups end at the form.
     FKeyBar& bar = Keys();
@@ -73,7 +76,14 @@ TfmDataTusin::TfmDataTusin(QWidget* parent)
     bar.On(FKeyBar::Esc, [this] { ESCClick(ESC()); }, true);
     for (const FKeyBar::Key k : {FKeyBar::F1, FKeyBar::F2, FKeyBar::F3, FKeyBar::F4, FKeyBar::F5, FKeyBar::F6,
                                  FKeyBar::F7, FKeyBar::F8, FKeyBar::F12})
-        bar.On(k, [this, button = bar.Button(k)] { F1Click(button); }, true);
+        bar.On(
+            k,
+            [this, button = bar.Button(k)] {
+                // A key whose button is disabled or hidden does nothing, as its button would.
+                if (button->isEnabled() && button->isVisible())
+                    F1Click(button);
+            },
+            true);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && now->window() == this)
             CMFocusChanged();
@@ -150,10 +160,6 @@ void TfmDataTusin::SetParams(const std::vector<std::string>& Params) {
     FormStyle = PluginFormStyle(FParams);
 }
 
-std::int32_t TfmDataTusin::Execute(bool /*Modal*/) {
-    ui().messageBox(MsgDlgType::Information, "［データ通信］この機能はまだ利用できません。", mbOK);
-    return -1;
-}
 
 // ---- show, activate, close -----------------------------------------------------------------------
 void TfmDataTusin::FormShow() {
@@ -166,6 +172,19 @@ void TfmDataTusin::FormActivate() {
     TPerfectGrid* grid = PerfectGrid1();
     if (isVisible() && grid->isEnabled())
         grid->setFocus(Qt::OtherFocusReason);
+    const int kind = FSyoriType;
+    if (FRefreshOnActivate &&
+        (kind == tusin::skDataSend || kind == tusin::skDataReceive || kind == tusin::skCloudAreaSelect)) {
+        RefreshServerInfo();
+        if (grid->Rows() == 0) {
+            FKey(12)->setEnabled(false);
+            FKey(5)->setEnabled(false);
+            SetScreenCursorDefault();
+            return;
+        }
+        const int row = grid->CurRow();
+        grid->SetCurCell(row >= 0 && row < grid->Rows() ? row : 0, 1);
+    }
     SetScreenCursorDefault();
 }
 
@@ -237,14 +256,29 @@ void TfmDataTusin::F1Click(QObject* Sender) {
         SetKeyCaptions();
         return;
     }
+    const int kind = FSyoriType;
     if (Sender == FKey(4)) {
-        if (FSyoriType < tusin::skCloudFirst)
-            SetKeyCaptions();
+        if (kind >= tusin::skCloudFirst)
+            ReleaseArea();
+        SetKeyCaptions();
         return;
     }
-    // F5 and F12 act on the list; every other key only sets the captions again.
-    if (Sender == FKey(5) || Sender == FKey(12))
+    if (Sender == FKey(5)) {
+        if (kind == tusin::skDataSend || kind == tusin::skDataReceive || kind == tusin::skCloudAreaSelect ||
+            kind == tusin::skCloudAreaSelectNextYear)
+            DeleteServerData();
+        else
+            DeleteCashBookData(PerfectGrid1()->CurRow());
+        SetKeyCaptions();
         return;
+    }
+    if (Sender == FKey(12)) {
+        if (kind == tusin::skCloudAreaSelect || kind == tusin::skCloudAreaSelectNextYear)
+            ChooseArea();
+        else if (kind >= tusin::skDataSend && kind < tusin::skCloudAreaSelect && kind != tusin::skServerCheck)
+            TransferFromList();
+        return;
+    }
     SetKeyCaptions();
 }
 
@@ -266,6 +300,9 @@ void TfmDataTusin::SetupMode(std::int32_t Value) {
         MenuRegister = false;
         SysDef.SelectResultText.clear();
     }
+    if (FSyoriType != tusin::skDataSend && FSyoriType != tusin::skDataReceive &&
+        FSyoriType != tusin::skCloudAreaSelect)
+        FillAreaGrid();
     // A form already inside the work area keeps its place.
     if (QScreen* s = screen(); s && s->availableGeometry().contains(frameGeometry()))
         FirstSetup = false;

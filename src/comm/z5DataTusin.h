@@ -39,6 +39,7 @@ namespace zr {
 
 class TBackupRestoreThread;
 class TDataInfomation;
+class TfmWaitMess;
 class TPerfectGrid;
 class TxAnimeProgressDialog;
 class TxPlButton;
@@ -103,6 +104,25 @@ public:
     TxPlButton* FKey(int N) const;   // F1 .. F8, F12
     TxAnimeProgressDialog* xAnimeProgressDialog1 = nullptr;
 
+    // ---- the area list (z5DataTusinAreaList.cpp) ----
+    // Loads the server information with the wait window and fills the list (kinds 1, 2, 25, 26).
+    void RefreshServerInfo();
+    // Lays out and fills the list from the area table.
+    void FillAreaGrid();
+    void PerfectGrid1CellGotFocus(int Row, int Col);
+    void PerfectGrid1CellLostFocus(int Row, int Col);
+    // The choice of the cloud-share list, for the caller once the list has closed.
+    bool AreaSelected() const { return FAreaSelected; }
+    std::int32_t SelectedArea() const { return FSelectedArea; }
+    const std::string& SelectedAreaName() const { return FSelectedAreaName; }
+    const std::string& SelectedAreaState() const { return FSelectedAreaState; }
+
+    // ---- deletion of server data (z5DataTusinDelete.cpp) ----
+    // The selected row's area of the relay or cloud-share list.
+    void DeleteServerData();
+    // Cash-book folder "01", "02" or "03" of row 0, 1 or 2.
+    void DeleteCashBookData(int Row);
+
     // ---- handlers ----
     void FormCloseQuery(bool& CanClose);
     void ESCClick(QObject* Sender);
@@ -163,6 +183,9 @@ public:
     std::int32_t CloudShareReceive(const std::string& Folder, bool Auto, bool Quiet);
     std::int32_t CloudShareReceiveKyoyu(const std::string& Folder, bool Auto);
     std::int32_t CloudShareRelease(const std::string& Folder);
+    // The cloud-share area list (kinds 25 and 26): 0 once the list was shown, 1 when it was not.
+    std::int32_t CloudShareAreaSelect(const std::string& Folder);
+    std::int32_t CloudShareAreaSelectNextYear(const std::string& Folder);
     // The transfers these operations run (true: failed or refused); tests put other steps in their place.
     std::function<bool()> SendStep = [this] { return SendData(); };
     std::function<bool()> ReceiveStep = [this] { return ReceiveData(); };
@@ -218,6 +241,24 @@ private:
     std::unique_ptr<TDataSetOwner> FDataSetOwner;
 
     void PrepareGrid();
+    // Execute (z5DataTusinExecute.cpp): the checks and steps of the automatic kinds, the modal list of
+    // kinds 1, 2 and 8, the end of a call, and F12 of kinds 1 and 2.
+    std::int32_t ExecuteSteps(bool Modal, bool& Ended);
+    std::int32_t ExecuteModal(bool Modal);
+    void ExecuteEnd();
+    void NarrowForServerCheck();
+    void TransferFromList();
+    // The wait window of the checks before the server information (step boxes 2 and 3).
+    void OpenCheckWindow(const char* Box3);
+    void CheckWindowAsksServer(const char* Box3);
+    std::unique_ptr<TfmWaitMess> FWaitMess;
+    // The list's keys (z5DataTusinAreaList.cpp): F4 release, F12 choice of a cloud-share area.
+    void ReleaseArea();
+    void ChooseArea();
+    std::int32_t ShowAreaList(int Kind, const std::string& Folder);
+    // The deletion's request with the progress dialog; the code, or nothing when it did not reach the
+    // service (after the message in both failures).
+    bool RunDeletion(const std::function<tusin::TRequestReply()>& Request);
     // Opens the own connection to the operation's data set; false after the error was reported.
     bool ConnectOwnDatabase();
     // The steps of RestoreReceived (z5DataTusinRestore.cpp): the checks and the copy the restore works

@@ -437,6 +437,33 @@ std::int32_t TfmDataTusin::CloudShareRelease(const std::string& Folder) {
     return result;
 }
 
+std::int32_t TfmDataTusin::CloudShareAreaSelect(const std::string& Folder) {
+    return ShowAreaList(tusin::skCloudAreaSelect, Folder);
+}
+
+std::int32_t TfmDataTusin::CloudShareAreaSelectNextYear(const std::string& Folder) {
+    return ShowAreaList(tusin::skCloudAreaSelectNextYear, Folder);
+}
+
+// The cloud-share area list shown modally; closing it only hides the form, so the caller reads the
+// choice afterwards.
+std::int32_t TfmDataTusin::ShowAreaList(int Kind, const std::string& Folder) {
+    FSyoriType = Kind;
+    FTargetFolder = Folder;
+    FAutoMode = false;
+    FBackupFileName = kBackupName;
+    if (Kind == tusin::skCloudAreaSelect ? !CheckCloudShareID() : !GetServerInfo())
+        return 1;
+    try {
+        RefreshServerInfo();
+        exec();
+    } catch (...) {
+        ui().messageBox(MsgDlgType::Error, kOperationFailed + tusin::ErrorText(std::current_exception()), mbOK);
+    }
+    SetScreenCursorDefault();
+    return 0;
+}
+
 // ---- the interface ----------------------------------------------------------------------------------
 TDataTusinService::TDataTusinService() = default;
 

@@ -42,29 +42,6 @@ constexpr int kWaitWidth = 435;
 constexpr int kWaitHeight = 194;
 constexpr int kWaitHeightWithAnalysis = 206;
 
-void stepRunning(TfmWaitMess& w, int box, const char* caption) {
-    QCheckBox* b = w.CheckBox(box);
-    b->setText(QString::fromUtf8(caption));
-    b->setChecked(true);
-    TWaitWindow::SetFontColor(b, TWaitWindow::StepRunning);
-    b->setFocus(Qt::OtherFocusReason);
-    w.repaint();
-}
-
-void stepFinished(TfmWaitMess& w, int box, const char* caption) {
-    QCheckBox* b = w.CheckBox(box);
-    b->setText(QString::fromUtf8(caption));
-    TWaitWindow::SetFontColor(b, TWaitWindow::StepDone);
-    w.repaint();
-}
-
-void stepWaiting(TfmWaitMess& w, int box, const char* caption) {
-    QCheckBox* b = w.CheckBox(box);
-    b->setText(QString::fromUtf8(caption));
-    b->setChecked(false);
-    TWaitWindow::SetFontColor(b, 0x000000);
-}
-
 // The send's wait window, made when the first step starts, over the disabled form.
 class TSendWaitWindow : public tusin::TProgressSink {
 public:
@@ -75,9 +52,9 @@ public:
         if (!wait_)
             open();
         if (state == tusin::TStepState::Running)
-            stepRunning(*wait_, index + 1, index == 0 ? boxes_[0]->initial : boxes_[index]->running);
+            wait_->MarkRunning(index + 1, index == 0 ? boxes_[0]->initial : boxes_[index]->running);
         else
-            stepFinished(*wait_, index + 1, boxes_[index]->finished);
+            wait_->MarkFinished(index + 1, boxes_[index]->finished);
     }
     void close() override { wait_.reset(); }
 
@@ -90,7 +67,7 @@ private:
         if (cloud_ && !form_.FWaitCaption.empty())
             wait_->setWindowTitle(QString::fromStdString(form_.FWaitCaption));
         for (int box = 2; box <= 5; ++box)
-            stepWaiting(*wait_, box, boxes_[box - 1]->initial);
+            wait_->MarkWaiting(box, boxes_[box - 1]->initial);
         wait_->CheckBox(5)->setVisible(analysis_);
         wait_->show();
         form_.setEnabled(false);

@@ -95,4 +95,27 @@ QCheckBox* TfmWaitMess::CheckBox(int Index) const {
     }
 }
 
+void TfmWaitMess::MarkRunning(int Box, const char* Caption) {
+    QCheckBox* b = CheckBox(Box);
+    b->setText(QString::fromUtf8(Caption));
+    b->setChecked(true);
+    SetFontColor(b, TWaitWindow::StepRunning);
+    b->setFocus(Qt::OtherFocusReason);
+    repaint();
+}
+
+void TfmWaitMess::MarkFinished(int Box, const char* Caption) {
+    QCheckBox* b = CheckBox(Box);
+    b->setText(QString::fromUtf8(Caption));
+    SetFontColor(b, TWaitWindow::StepDone);
+    repaint();
+}
+
+void TfmWaitMess::MarkWaiting(int Box, const char* Caption) {
+    QCheckBox* b = CheckBox(Box);
+    b->setText(QString::fromUtf8(Caption));
+    b->setChecked(false);
+    SetFontColor(b, 0x000000);
+}
+
 } // namespace zr

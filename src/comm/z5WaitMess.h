@@ -64,6 +64,12 @@ public:
     // CheckBox1 .. CheckBox5.
     QCheckBox* CheckBox(int Index) const;
 
+    // A step box as a step starts (caption, checked, blue, focused; repainted), ends (caption, grey;
+    // repainted) or waits for its turn (caption, unchecked, black).
+    void MarkRunning(int Box, const char* Caption);
+    void MarkFinished(int Box, const char* Caption);
+    void MarkWaiting(int Box, const char* Caption);
+
 private:
     std::unique_ptr<Ui::TfmWaitMess> ui_;
 };

@@ -106,6 +106,44 @@ struct X11CallerLink::Impl {
         return CallerGeometry{origin->dst_x - border, origin->dst_y - border, size->width + 2 * border,
                               size->height + 2 * border};
     }
+
+    std::string property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
+        const auto r = reply<xcb_get_property_reply_t>(
+            xcb_get_property_reply, xcb_get_property(conn, 0, window, name, type, 0, 1024));
+        if (!r || r->format != 8)
+            return {};
+        return std::string(static_cast<const char*>(xcb_get_property_value(r.get())),
+                           static_cast<std::size_t>(xcb_get_property_value_length(r.get())));
+    }
+
+    bool titled(xcb_window_t window, const std::string& title, xcb_atom_t netName, xcb_atom_t utf8) {
+        return (netName != XCB_ATOM_NONE && property(window, netName, utf8) == title) ||
+               property(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING) == title;
+    }
+
+    bool topLevelWindowExists(const std::string& title) {
+        if (!connect() || root == 0)
+            return false;
+        const xcb_atom_t netName = atom("_NET_WM_NAME");
+        const xcb_atom_t utf8 = atom("UTF8_STRING");
+        const auto tree = reply<xcb_query_tree_reply_t>(xcb_query_tree_reply, xcb_query_tree(conn, root));
+        if (!tree)
+            return false;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            if (titled(children[i], title, netName, utf8))
+                return true;
+            // Under a window manager the named client sits inside its frame.
+            const auto inner = reply<xcb_query_tree_reply_t>(xcb_query_tree_reply, xcb_query_tree(conn, children[i]));
+            if (!inner)
+                continue;
+            const xcb_window_t* clients = xcb_query_tree_children(inner.get());
+            for (int j = 0; j < xcb_query_tree_children_length(inner.get()); ++j)
+                if (titled(clients[j], title, netName, utf8))
+                    return true;
+        }
+        return false;
+    }
 };
 
 X11CallerLink::X11CallerLink() : impl_(std::make_unique<Impl>()) {}
@@ -129,11 +167,21 @@ void X11CallerLink::postResult(CallerWindow window, std::int32_t message, std::i
 
 std::optional<CallerGeometry> X11CallerLink::geometry(CallerWindow window) { return impl_->geometry(window); }
 
-CallerLink& callerLink() {
-    if (CallerLink* link = Service<CallerLink>::find())
-        return *link;
+bool X11CallerLink::topLevelWindowExists(const std::string& title) { return impl_->topLevelWindowExists(title); }
+
+namespace {
+X11CallerLink& processLink() {
     static X11CallerLink x11;
     return x11;
 }
+} // namespace
+
+CallerLink& callerLink() {
+    if (CallerLink* link = Service<CallerLink>::find())
+        return *link;
+    return processLink();
+}
+
+bool TopLevelWindowExists(const std::string& Title) { return processLink().topLevelWindowExists(Title); }
 
 } // namespace zr

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace zr {
 
@@ -47,6 +48,9 @@ public:
     void activate(CallerWindow window) override;
     void postResult(CallerWindow window, std::int32_t message, std::int32_t param, std::int32_t result) override;
     std::optional<CallerGeometry> geometry(CallerWindow window) override;
+    // Whether a top-level window (a child of the root, or the client inside a window manager's frame)
+    // carries exactly this name in _NET_WM_NAME (UTF-8) or WM_NAME.
+    bool topLevelWindowExists(const std::string& title);
 
 private:
     struct Impl;
@@ -56,5 +60,9 @@ private:
 // The link in force through Service<CallerLink> (platform/service.h), else one X11CallerLink of the
 // process.
 CallerLink& callerLink();
+
+// Whether the X display holds a top-level window of exactly this title, asked over the process's X11
+// link; without a display (offscreen) there is none.
+bool TopLevelWindowExists(const std::string& Title);
 
 } // namespace zr

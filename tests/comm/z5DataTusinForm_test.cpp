@@ -143,10 +143,19 @@ TEST_F(DataTusinFormTest, ParametersAndRegistration) {
     EXPECT_EQ(PluginFormIDOf(typeid(TfmDataTusin)), "XqDataTusin");
 }
 
-TEST_F(DataTusinFormTest, ExecuteSaysTheOperationIsNotThereYet) {
-    (*ui).answer(mrOk);
-    EXPECT_EQ(form->Execute(true), -1);
-    EXPECT_TRUE(IsOneBox(*ui, {.text = "［データ通信］この機能はまだ利用できません。", .buttons = std::vector<int>{mrOk}}));
+// A host that does not wait gets the form shown and 0, with no check after the ID and password.
+TEST_F(DataTusinFormTest, ExecuteWithoutWaitingShowsTheListAndAnswersZero) {
+    for (const char* kind : {"SyoriType=1", "SyoriType=2"}) {
+        SCOPED_TRACE(kind);
+        AccInf.WEB_HOLDER = "RELA12345678";
+        AccInf.PASWORD = "rel123";
+        OnMenuCallback = [](std::int32_t, const std::string&) { return 1; };
+        form->SetParams({kind, "FormStyle=0"});
+        EXPECT_EQ(form->Execute(false), 0);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE((*ui).boxes().empty());
+        form->hide();
+    }
 }
 
 TEST(DataTusinRules, KeyCaptionsByKind) {

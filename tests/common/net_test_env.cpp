@@ -32,6 +32,26 @@ void updateState(const std::string& path, const std::function<void(QJsonObject&)
     ASSERT_TRUE(written) << path;
 }
 
+void changeMemberIds(const std::function<void(QJsonObject& ids)>& change)
+{
+    const std::string path = fake("ZR_NET_MEMBER_STATE");
+    if (path.empty())
+        return;
+    updateState(path, [&](QJsonObject& state) {
+        QJsonObject ids = state.value("ids").toObject();
+        change(ids);
+        state["ids"] = ids;
+    });
+}
+
+void forgetMemberIds(const std::vector<std::string>& ids)
+{
+    changeMemberIds([&](QJsonObject& all) {
+        for (const std::string& id : ids)
+            all.remove(QString::fromStdString(id));
+    });
+}
+
 std::string uniqueToken()
 {
     // Process ids wrap within one long test run while the fakes' logs keep growing, so the process's

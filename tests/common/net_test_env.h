@@ -74,6 +74,11 @@ inline NetOptions fakeOptions(std::chrono::seconds readTimeout = std::chrono::se
 // under a lock (the fakes read it at every login or request; the replacement is atomic).
 void updateState(const std::string& path, const std::function<void(QJsonObject&)>& change);
 
+// The membership fake's accounts by communication ID, changed by `change`; forgetMemberIds removes a
+// case's accounts when it ends. Nothing happens without the fakes.
+void changeMemberIds(const std::function<void(QJsonObject& ids)>& change);
+void forgetMemberIds(const std::vector<std::string>& ids);
+
 // A text no other test process uses at the same time, to keep users, routes and log lines apart.
 std::string uniqueToken();
 

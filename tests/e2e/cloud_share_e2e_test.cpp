@@ -140,10 +140,7 @@ protected:
         ASSERT_FALSE(account.isEmpty());
         ftpHome = testenv::fake("ZR_NET_FTP_HOMES") + "/" + id;
 
-        IniFile appInfo(base + "/program/AppInfo.ini");
-        appInfo.writeString("Application", "TusinServer", "127.0.0.1:" + testenv::fake("ZR_NET_HTTPS_PORT"));
-        appInfo.writeString("Application", "TlsCAFile", testenv::fake("ZR_NET_CA_FILE"));
-        appInfo.writeString("Application", "TusinFtpPort", testenv::fake("ZR_NET_FTP_PORT"));
+        pointAtNetworkFakes(base);
         env = programEnvironment(tmp / "run", base);
         journal = tmp / "boxes.txt";
         env.insert("ZARUMI_BOX_JOURNAL", QString::fromStdString(journal));
@@ -166,12 +163,8 @@ protected:
             process.kill();
             process.waitForFinished(10000);
         }
-        if (!id.empty() && !testenv::fake("ZR_NET_MEMBER_STATE").empty())
-            testenv::updateState(testenv::fake("ZR_NET_MEMBER_STATE"), [&](QJsonObject& state) {
-                QJsonObject all = state.value("ids").toObject();
-                all.remove(QString::fromStdString(id));
-                state["ids"] = all;
-            });
+        if (!id.empty())
+            testenv::forgetMemberIds({id});
         std::error_code ec;
         if (!ftpHome.empty())
             fs::remove_all(ftpHome, ec);

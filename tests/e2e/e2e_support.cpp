@@ -1,6 +1,8 @@
 #include "e2e/e2e_support.h"
 #include "common/build_dirs.h"
 #include "common/cache_lock.h"
+#include "common/net_test_env.h"
+#include "platform/ini_file.h"
 
 #include <xcb/xcb.h>
 
@@ -491,6 +493,13 @@ std::vector<std::string> lines(const QByteArray& output) {
         if (!l.trimmed().isEmpty())
             out.push_back(l.trimmed().toStdString());
     return out;
+}
+
+void pointAtNetworkFakes(const std::string& base) {
+    IniFile appInfo(base + "/program/AppInfo.ini");
+    appInfo.writeString("Application", "TusinServer", "127.0.0.1:" + net::testenv::fake("ZR_NET_HTTPS_PORT"));
+    appInfo.writeString("Application", "TlsCAFile", net::testenv::fake("ZR_NET_CA_FILE"));
+    appInfo.writeString("Application", "TusinFtpPort", net::testenv::fake("ZR_NET_FTP_PORT"));
 }
 
 } // namespace zr::e2e

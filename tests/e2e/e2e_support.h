@@ -54,6 +54,10 @@ const std::string& builtRootOnce(const std::string& name, const QStringList& bui
 // a lock folder and Documents of the test's own.
 QProcessEnvironment programEnvironment(const std::string& runDir, const std::string& base = demoBase());
 
+// The program of the data root made under `base` talks to the test command's network fakes: the
+// membership service's address, its CA and the relay FTP port in base/program/AppInfo.ini.
+void pointAtNetworkFakes(const std::string& base);
+
 std::string programPath();   // build/src/zarumi_rendo
 std::string callerPath();    // build/tools/zarumi_test_caller
 std::string formHostPath();  // build/tests/zarumi_test_form_host

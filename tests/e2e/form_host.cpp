@@ -2,11 +2,15 @@
 // program runs of forms that the wizard never opens (the selection dialog's modes other than 3, forms
 // under IDs of their own). It runs the program's own start-up (services, plug-in forms, the
 // initialisation step, the recovery of cut-off restores, the login), then
-//   zarumi_test_form_host <FormID> [<Name=Value> ...]
+//   zarumi_test_form_host [--data <folder>] [--other-windows N] <FormID> [<Name=Value> ...]
 // opens FormID modally with the parameter lines joined by "\r" and prints one line
 //   result=<r> datadir=<selected data folder> pasname=<selected catalogue folder> text=<selection result text>
 // (a line break inside a value is written as the two characters "\r") before it exits 0. It exits 2
 // when the start-up or the login did not complete.
+//
+// --data connects that data set after the login, as a menu program does before it starts a form (the
+// selected data folder, the connection, its information and its cash-book IDs); --other-windows makes
+// the menu program's count of other open work windows (callback 10) N instead of 0.
 //
 // Only here a form stands under "XqKihonWiz", the new-data-set wizard that this program does not have:
 // it writes the parameter lines it got, one a line, to the file ZARUMI_FAKE_KIHONWIZ_LOG (when set) and
@@ -97,6 +101,46 @@ bool logIn() {
     return true;
 }
 
+// The data communication's options: the data set a menu program would have open, and the count of
+// other work windows it reports.
+struct TMenuState {
+    std::string dataFolder;
+    int otherWindows = 0;
+};
+
+// Takes one of the options at the front of `args`; false when the front is none of them.
+bool takeMenuStateOption(std::vector<std::string>& args, TMenuState& state) {
+    if (args.size() < 2 || (args[0] != "--data" && args[0] != "--other-windows"))
+        return false;
+    if (args[0] == "--data")
+        state.dataFolder = args[1];
+    else
+        state.otherWindows = std::atoi(args[1].c_str());
+    args.erase(args.begin(), args.begin() + 2);
+    return true;
+}
+
+bool applyMenuState(const TMenuState& state) {
+    using namespace zr;
+    const int others = state.otherWindows;
+    OnMenuCallback = [others, previous = OnMenuCallback](std::int32_t code, const std::string& text) {
+        return code == 10 ? others : previous ? previous(code, text) : 0;
+    };
+    if (state.dataFolder.empty())
+        return true;
+    SysDef.DataDir = state.dataFolder;
+    if (!DM->fnAccDatConnected(SysDef.HostName, state.dataFolder, 1) || !DM->fnGetAccInfo())
+        return false;
+    DM->GetTusinID(1, 1);
+    return true;
+}
+
+void releaseMenuState(const TMenuState& state) {
+    using namespace zr;
+    if (!state.dataFolder.empty() && DM->IBDatabaseDAT.connected())
+        DM->AccDatDisconnect(SysDef.DataDir.empty() ? state.dataFolder : SysDef.DataDir, 1, 0);
+}
+
 void logOff() {
     using namespace zr;
     if (!DM->IBDatabaseDEF.connected())
@@ -108,17 +152,27 @@ void logOff() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: zarumi_test_form_host FormID [Name=Value ...]\n");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    TMenuState menuState;
+    while (!args.empty() && args[0].rfind("--", 0) == 0) {
+        if (!takeMenuStateOption(args, menuState)) {
+            std::fprintf(stderr, "zarumi_test_form_host: unknown option %s\n", args[0].c_str());
+            return 2;
+        }
+    }
+    if (args.empty()) {
+        std::fprintf(stderr, "usage: zarumi_test_form_host [--data <folder>] [--other-windows N] FormID "
+                             "[Name=Value ...]\n");
         return 2;
     }
+    const std::string formId = args[0];
     zr::app::EnsureRuntimeFolder();
     zr::app::TApplication application(argc, argv);
     zr::fb::configureEnvironment(zr::app::FirebirdRootFor(QCoreApplication::applicationDirPath().toStdString()));
 
     std::string params;
-    for (int i = 2; i < argc; ++i)
-        params += (params.empty() ? "" : "\r") + std::string(argv[i]);
+    for (std::size_t i = 1; i < args.size(); ++i)
+        params += (params.empty() ? "" : "\r") + args[i];
 
     zr::app::InstallServices();
     zr::app::RegisterPluginForms();
@@ -137,12 +191,15 @@ int main(int argc, char** argv) {
 
     int exitCode = 2;
     if (logIn()) {
-        const std::int32_t result = zr::OpenPluginForm(argv[1], 1, params);
-        std::printf("result=%d datadir=%s pasname=%s text=%s\n", result, oneLine(zr::SysDef.DataDir).c_str(),
-                    oneLine(zr::SysDef.SharedDataPath).c_str(), oneLine(zr::SysDef.SelectResultText).c_str());
-        std::fflush(stdout);
+        if (applyMenuState(menuState)) {
+            const std::int32_t result = zr::OpenPluginForm(formId, 1, params);
+            std::printf("result=%d datadir=%s pasname=%s text=%s\n", result, oneLine(zr::SysDef.DataDir).c_str(),
+                        oneLine(zr::SysDef.SharedDataPath).c_str(), oneLine(zr::SysDef.SelectResultText).c_str());
+            std::fflush(stdout);
+            exitCode = 0;
+        }
+        releaseMenuState(menuState);
         logOff();
-        exitCode = 0;
     }
     delete zr::DM;
     zr::DM = nullptr;
