@@ -5,14 +5,17 @@
 #include "data/uAccDM.h"
 #include "data/uAccFunction2Win.h"
 #include "data/uAccIBError.h"
+#include "data/uBackupRestoreThread.h"
 #include "data/uMojiBunkatu.h"
 #include "dbupdate/dataset/DatasetSteps.h"
 #include "dbupdate/system/SystemSteps.h"
 #include "platform/fb/database.h"
 #include "platform/fb/statement.h"
+#include "ui/xAnimeProgressDialog.h"
 #include "ui/xCheckBox.h"
 #include "ui/xPlButton.h"
 
+#include <QHeaderView>
 #include <QPalette>
 #include <QPixmap>
 
@@ -59,18 +62,32 @@ std::string VersionText(const TDbUpdateListRec& Rec) {
 
 TDbUpdateBox::TDbUpdateBox(QWidget* parent) : QDialog(parent), ui_(new Ui::TDbUpdateBox) {
     ui_->setupUi(this);
+    QFont Font(QStringLiteral("ＭＳ Ｐゴシック"));
+    Font.setPixelSize(12);
+    setFont(Font);
+    progress_ = std::make_unique<TxAnimeProgressDialog>();
+    // The columns keep the widths they are given; the last one is not stretched to the list's width.
+    ui_->ListView1->header()->setStretchLastSection(false);
     ui_->ImageRed->setPixmap(Mark(Qt::red));
     ui_->ImageGrn->setPixmap(Mark(Qt::darkGreen));
     ui_->btnOk->CaptionA.SetCaption("OK");
-    ui_->btnOk->ModalResult = 1;
+    // OK gives 1 and Cancel 2 through their handlers, which decide whether the dialog ends.
+    ui_->btnOk->ModalResult = mrNone;
+    ui_->btnOk->OnClick = [this](QObject*) { btnOkClick(); };
     ui_->btnCancel->CaptionA.SetCaption("キャンセル");
-    ui_->btnCancel->ModalResult = 2;
+    ui_->btnCancel->ModalResult = mrNone;
+    ui_->btnCancel->OnClick = [this](QObject*) { btnCancelClick(); };
     connect(ui_->ListView1, &QTreeWidget::itemSelectionChanged, this, &TDbUpdateBox::ListView1SelectItem);
     connect(ui_->cboxAgree, &QCheckBox::clicked, this, &TDbUpdateBox::cboxAgreeClick);
     FormCreate();
 }
 
-TDbUpdateBox::~TDbUpdateBox() = default;
+TDbUpdateBox::~TDbUpdateBox() {
+    // A thread still held (a run cut short by an exception) ends before the form goes.
+    if (BackupThread && BackupThread->isRunning())
+        BackupThread->wait();
+    BackupThread.reset();
+}
 
 void TDbUpdateBox::FormCreate() {
     UpdateNeeded = false;
@@ -250,5 +267,6 @@ TxCheckBox* TDbUpdateBox::cboxAgree() const { return ui_->cboxAgree; }
 TxPlButton* TDbUpdateBox::btnOk() const { return ui_->btnOk; }
 TxPlButton* TDbUpdateBox::btnCancel() const { return ui_->btnCancel; }
 QWidget* TDbUpdateBox::pnlProgress() const { return ui_->pnlProgress; }
+QProgressBar* TDbUpdateBox::ProgressBar1() const { return ui_->ProgressBar1; }
 
 } // namespace zr
