@@ -29,6 +29,7 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -350,6 +351,83 @@ TEST_F(DbUpdateRunTest, OthersOnTheDatabaseRefuseTheRun) {
         EXPECT_EQ(CatalogueVersion(), "12.0.0");
         EXPECT_TRUE(DM->IBDatabaseDAT.connected());
     }
+}
+
+} // namespace
+} // namespace zr::dbupdate
+
+namespace zr::dbupdate {
+namespace {
+
+// A run cut off after some steps leaves marker and backup behind (copied aside by a step and put back
+// after the run, as a killed run would leave them): the start-up recovery, and the next run before its
+// backup, bring the database back to what the backup holds.
+TEST_F(DbUpdateRunTest, MarkedDatabaseIsRestoredAtStartUpAndBeforeTheNextRun) {
+    const std::string Before = Rows();
+    for (const char* Where : {"start-up", "next run"}) {
+        SCOPED_TRACE(Where);
+        const std::string Aside = tmp_.path().toStdString() + "/aside";
+        fs::remove_all(Aside);
+        fs::create_directories(Aside);
+        gSteps[1] = [&] {
+            fs::copy_file(DbUpdateMarkerPath(), Aside + "/dataup.run");
+            fs::copy_file(DbUpdateBackupPath(), Aside + "/dataup.fbk");
+            return VersionOnly(2);
+        };
+        Prepare();
+        box_->btnOkClick();
+        ASSERT_EQ(box_->result(), 1);
+        ASSERT_NE(Rows(), Before);
+        DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
+        fs::copy_file(Aside + "/dataup.run", DbUpdateMarkerPath());
+        fs::copy_file(Aside + "/dataup.fbk", DbUpdateBackupPath());
+        if (std::string(Where) == "start-up") {
+            DM->IBDatabaseDEF.disconnect();
+            DM->RecoverRestores();
+            ASSERT_TRUE(DM->fnAccDefConnected("", 1));
+        } else {
+            // The data set is back at 12.0.0 when the run starts its own backup: its marker went first.
+            gSteps = {[] { return DBUP_OK; }, [] { return DBUP_OK; }, [] { return DBUP_SCRIPT_ERROR; }};
+            box_->CheckDbUpdate(1, "12.0.2");
+            box_->cboxAgree()->click();
+            ui_->answer(mrOk);
+            box_->btnOkClick();
+            EXPECT_EQ(Column(2), (std::vector<std::string>{"失敗"}));
+        }
+        EXPECT_EQ(Rows(), Before);
+        ExpectNoLeftovers();
+        ASSERT_TRUE(DM->fnAccDatConnected("", SysDef.DataDir, 0));
+        gSteps = {[] { return VersionOnly(1); }, [] { return VersionOnly(2); }, [] { return VersionOnly(3); }};
+        box_->cboxAgree()->click();
+        ui_->clear();
+    }
+}
+
+// A backup that cannot be read back: the restore fails, and backup and marker stay for the next try,
+// named in the failure message.
+TEST_F(DbUpdateRunTest, FailedRestoreKeepsTheBackupAndNamesIt) {
+    gSteps[1] = [] {
+        std::ofstream(DbUpdateBackupPath(), std::ios::binary | std::ios::trunc) << "not a backup";
+        return DBUP_SCRIPT_ERROR;
+    };
+    Prepare();
+    // The restore's own report, then the run's failure message.
+    ui_->answer(mrOk).answer(mrOk);
+    box_->btnOkClick();
+    EXPECT_EQ(box_->result(), 4);
+    EXPECT_TRUE(fs::exists(DbUpdateBackupPath()));
+    EXPECT_TRUE(fs::exists(DbUpdateMarkerPath()));
+    ASSERT_FALSE(ui_->boxes().empty());
+    const RecordedBox& Last = ui_->boxes().back();
+    EXPECT_EQ(Last.kind, BoxKind::MessageBox2);
+    EXPECT_NE(Last.text.find("[エラー内容]"), std::string::npos);
+    EXPECT_NE(Last.text.find(DbUpdateBackupPath()), std::string::npos);
+    TDbUpdateRunMarker Marker;
+    ASSERT_TRUE(ReadDbUpdateMarker(Marker));
+    EXPECT_EQ(Marker.Mode, 1);
+    EXPECT_EQ(Marker.DatabaseFile, DataDb());
+    EXPECT_EQ(Marker.BackupFile, DbUpdateBackupPath());
+    EXPECT_EQ(Marker.StartVersion, "12.0.0");
 }
 
 } // namespace
