@@ -7,6 +7,11 @@
 //   result=<r> datadir=<selected data folder> pasname=<selected catalogue folder> text=<selection result text>
 // (a line break inside a value is written as the two characters "\r") before it exits 0. It exits 2
 // when the start-up or the login did not complete.
+//   zarumi_test_form_host --dbupdate <0|1> [--folder <data folder>] [--to <a.b.c>]
+// checks the system database (0) or the data set of the folder (1, connected and read as the selected
+// one) for pending update steps, with the step list cut after the step --to names (so that a band of
+// steps can run before the later ones exist), shows the update dialog modally when a step is pending
+// and prints "result=<r> version=<major.minor1.minor2>" (result 0 when nothing was pending).
 //
 // Only here a form stands under "XqKihonWiz", the new-data-set wizard that this program does not have:
 // it writes the parameter lines it got, one a line, to the file ZARUMI_FAKE_KIHONWIZ_LOG (when set) and
@@ -22,6 +27,7 @@
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
 #include "data/z5AppInfo.h"
+#include "dbupdate/DbUpdateBox.h"
 #include "platform/desktop_setup.h"
 #include "platform/fb/environment.h"
 #include "platform/paths.h"
@@ -97,6 +103,45 @@ bool logIn() {
     return true;
 }
 
+// The update check and dialog of --dbupdate; the exit code.
+int runDbUpdate(int argc, char** argv) {
+    using namespace zr;
+    int mode = -1;
+    std::string folder, to;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--dbupdate")
+            mode = std::atoi(argv[i + 1]);
+        else if (option == "--folder")
+            folder = argv[i + 1];
+        else if (option == "--to")
+            to = argv[i + 1];
+    }
+    if (mode != 0 && mode != 1)
+        return 2;
+    if (mode == 1) {
+        SysDef.DataDir = folder;
+        if (!DM->fnAccDatConnected(SysDef.HostName, folder, 0) || !DM->fnGetAccInfo())
+            return 2;
+    }
+    TDbUpdateBox box;
+    TArrayDbUpdateListRec& list = mode == 0 ? box.SysList : box.UserList;
+    if (!to.empty()) {
+        std::size_t kept = 0;
+        while (kept < list.size() && std::to_string(list[kept].Major) + "." + std::to_string(list[kept].Minor1) + "." +
+                                             std::to_string(list[kept].Minor2) != to)
+            ++kept;
+        if (kept == list.size())
+            return 2;
+        list.resize(kept + 1);
+    }
+    box.CheckDbUpdate(static_cast<std::uint8_t>(mode), "");
+    const int result = box.UpdateNeeded ? box.exec() : 0;
+    std::printf("result=%d version=%d.%d.%d\n", result, box.DbMajor, box.DbMinor1, box.DbMinor2);
+    std::fflush(stdout);
+    return 0;
+}
+
 void logOff() {
     using namespace zr;
     if (!DM->IBDatabaseDEF.connected())
@@ -137,12 +182,16 @@ int main(int argc, char** argv) {
 
     int exitCode = 2;
     if (logIn()) {
-        const std::int32_t result = zr::OpenPluginForm(argv[1], 1, params);
-        std::printf("result=%d datadir=%s pasname=%s text=%s\n", result, oneLine(zr::SysDef.DataDir).c_str(),
-                    oneLine(zr::SysDef.SharedDataPath).c_str(), oneLine(zr::SysDef.SelectResultText).c_str());
-        std::fflush(stdout);
+        if (std::string(argv[1]) == "--dbupdate") {
+            exitCode = runDbUpdate(argc, argv);
+        } else {
+            const std::int32_t result = zr::OpenPluginForm(argv[1], 1, params);
+            std::printf("result=%d datadir=%s pasname=%s text=%s\n", result, oneLine(zr::SysDef.DataDir).c_str(),
+                        oneLine(zr::SysDef.SharedDataPath).c_str(), oneLine(zr::SysDef.SelectResultText).c_str());
+            std::fflush(stdout);
+            exitCode = 0;
+        }
         logOff();
-        exitCode = 0;
     }
     delete zr::DM;
     zr::DM = nullptr;
