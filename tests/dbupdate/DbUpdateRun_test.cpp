@@ -18,6 +18,7 @@
 #include "dbupdate/DbUpdateIsql.h"
 #include "platform/fb/environment.h"
 #include "platform/uiservice_double.h"
+#include "ui/xAnimeProgressDialog.h"
 #include "ui/xCheckBox.h"
 #include "ui/xPlButton.h"
 
@@ -191,8 +192,15 @@ protected:
 };
 
 TEST_F(DbUpdateRunTest, AllStepsDoneLeaveTheNewVersionEverywhere) {
+    // A copy the operator kept from an earlier version goes with the backup.
+    const std::string Kept = SysDef.DocumentsFolder + "/更新前データ";
+    fs::create_directories(Kept + "/0001");
     Prepare();
     box_->btnOkClick();
+    EXPECT_EQ(box_->xAnimeProgressDialog1()->Caption().toStdString(), "データ更新の準備中");
+    EXPECT_EQ(box_->xAnimeProgressDialog1()->InfoLabel().toStdString(), "準備中、しばらくお待ちください…");
+    EXPECT_FALSE(box_->xAnimeProgressDialog1()->Showing());
+    EXPECT_FALSE(fs::exists(Kept));
     EXPECT_EQ(box_->result(), 1);
     EXPECT_TRUE(box_->UpdateDone);
     EXPECT_EQ(Column(2), (std::vector<std::string>{"完了", "完了", "完了"}));
@@ -241,6 +249,8 @@ TEST_F(DbUpdateRunTest, FailedStepIsUndoneFromTheBackup) {
         EXPECT_EQ(box_->result(), 4);
         EXPECT_FALSE(box_->UpdateDone);
         EXPECT_EQ(ThirdRan, 0);
+        EXPECT_EQ(box_->xAnimeProgressDialog1()->Caption().toStdString(), "更新前データの復元中");
+        EXPECT_EQ(box_->xAnimeProgressDialog1()->InfoLabel().toStdString(), "復元中、しばらくお待ちください…");
         EXPECT_EQ(Column(2), (std::vector<std::string>{"完了", C.Mark, ""}));
         EXPECT_EQ(Marks(), (std::vector<int>{0, 1, -1}));
         EXPECT_TRUE(IsOneBox(*ui_, {.kind = BoxKind::MessageBox2, .caption = "エラー", .text = C.Text}));
