@@ -6,6 +6,7 @@
 #include "common/built_data_root.h"
 #include "common/one_box.h"
 #include "common/press_key.h"
+#include "common/slow_suites.h"
 #include "common/test_database.h"
 #include "data/ending_double.h"
 #include "data/saved_globals.h"
@@ -16,6 +17,7 @@
 #include "data/uDbUpdateRun.h"
 #include "dbupdate/DbUpdateBox.h"
 #include "dbupdate/DbUpdateIsql.h"
+#include "platform/child_process.h"
 #include "platform/fb/environment.h"
 #include "platform/uiservice_double.h"
 #include "ui/xAnimeProgressDialog.h"
@@ -24,6 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -33,9 +38,13 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace zr::dbupdate {
 namespace {
@@ -84,10 +93,15 @@ protected:
         if (!std::getenv("FIREBIRD"))
             fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
         ASSERT_TRUE(tmp_.isValid());
-        std::string Cached;
-        ASSERT_NO_THROW(Cached = test::BuiltDataRoot("corp12"));
-        root_ = tmp_.path().toStdString() + "/root";
-        fs::copy(Cached, root_, fs::copy_options::recursive);
+        // A child of the kill test works on its parent's copy.
+        if (const char* Given = std::getenv("ZR_DBUP_KILL_ROOT"); Given && *Given) {
+            root_ = Given;
+        } else {
+            std::string Cached;
+            ASSERT_NO_THROW(Cached = test::BuiltDataRoot(sets_));
+            root_ = tmp_.path().toStdString() + "/root";
+            fs::copy(Cached, root_, fs::copy_options::recursive);
+        }
         SysDef = TSystemDef{};
         SysDef.DataRoot = root_;
         SysDef.SysDir = root_ + "/data";
@@ -109,8 +123,9 @@ protected:
         DM = dm_.get();
         const std::string First = SysValue("SELECT PASNAME FROM DATALIST WHERE REC=1");
         const std::string Built = First.substr(0, First.rfind("/data/") + 5);
-        test::ExecOnDatabase(SysDb(), "UPDATE DATALIST SET PASNAME=REPLACE(PASNAME, '" + Built + "', '" +
-                                          SysDef.SysDir + "')");
+        if (Built != SysDef.SysDir)
+            test::ExecOnDatabase(SysDb(), "UPDATE DATALIST SET PASNAME=REPLACE(PASNAME, '" + Built + "', '" +
+                                              SysDef.SysDir + "')");
         SysDef.DataDir = SysValue("SELECT PASNAME FROM DATALIST WHERE REC=1");
         ASSERT_TRUE(DM->fnAccDefConnected("", 1));
         ASSERT_TRUE(DM->fnAccDatConnected("", SysDef.DataDir, 0));
@@ -179,6 +194,7 @@ protected:
         EXPECT_FALSE(fs::exists(DataDb() + ".sv_"));
     }
 
+    std::string sets_ = "corp12";   // the builder's data sets; the first is the one updated
     test::SavedGlobals globals_;
     ScopedService<uAccFunction::IIBErrorEnding> ending_{std::make_unique<test::RecordingEnding>()};
     ScopedService<TScriptClock> clock_{std::make_unique<FixedClock>()};
@@ -438,6 +454,123 @@ TEST_F(DbUpdateRunTest, FailedRestoreKeepsTheBackupAndNamesIt) {
     EXPECT_EQ(Marker.DatabaseFile, DataDb());
     EXPECT_EQ(Marker.BackupFile, DbUpdateBackupPath());
     EXPECT_EQ(Marker.StartVersion, "12.0.0");
+}
+
+} // namespace
+} // namespace zr::dbupdate
+
+namespace zr::dbupdate {
+namespace {
+
+// The update of a data set with a thousand journals killed at any moment, the whole process group with
+// isql: after the start-up recovery the data set opens at its old version with its old rows, or at the
+// new one; neither marker nor backup nor a copy aside remains. "fail" runs a last step that fails, so
+// that the restore is killed as well (and the old rows are then the only right outcome).
+class DbUpdateKillTest : public DbUpdateRunTest {
+protected:
+    DbUpdateKillTest() { sets_ = "dump"; }
+};
+
+// Run only as the child of the kill test: one update run as the environment says.
+TEST_F(DbUpdateKillTest, ChildRun) {
+    const char* Kind = std::getenv("ZR_DBUP_KILL_KIND");
+    if (!Kind || !std::getenv("ZR_DBUP_KILL_ROOT"))
+        GTEST_SKIP() << "runs only as the child of the update kill test";
+    const bool Fail = std::string(Kind) == "fail";
+    gSteps = {[] {
+                  TEmbeddedStep Step;
+                  Step.Major = 12;
+                  Step.Minor2 = 1;
+                  Step.Statements = {"DELETE FROM SIWAKE;", "UPDATE KAMOKUMST SET KNAME='x';"};
+                  return RunEmbeddedStep(Step);
+              },
+              [] { return VersionOnly(2); },
+              [Fail] { return Fail ? RunEmbeddedStep([] {
+                                         TEmbeddedStep Step;
+                                         Step.Major = 12;
+                                         Step.Minor2 = 3;
+                                         Step.Statements = {"DROP TRIGGER NO_SUCH_TRIGGER;"};
+                                         return Step;
+                                     }())
+                                   : VersionOnly(3); }};
+    ui_->answer(mrOk).answer(mrOk).answer(mrOk);
+    Prepare();
+    std::fputs("RUNNING\n", stdout);
+    std::fflush(stdout);
+    box_->btnOkClick();
+    std::printf("RESULT %d\n", box_->result());
+    std::fflush(stdout);
+}
+
+TEST_F(DbUpdateKillTest, KilledAnywhereLeavesTheOldOrTheNewVersion) {
+    const std::string Old = Rows();
+    const std::string Pristine = tmp_.path().toStdString() + "/pristine.uvu";
+    DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
+    DM->IBDatabaseDEF.disconnect();
+    fs::copy_file(DataDb(), Pristine);
+    QTemporaryDir Locks;
+    int Started = 0;
+    // Each child its own lock folder: one killed inside the engine leaves its lock files to nobody.
+    auto Start = [&](QProcess& Child, const char* Kind) {
+        fs::copy_file(Pristine, DataDb(), fs::copy_options::overwrite_existing);
+        const std::string Lock = Locks.path().toStdString() + "/child-" + std::to_string(++Started);
+        fs::create_directories(Lock);
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert("FIREBIRD_LOCK", QString::fromStdString(Lock));
+        Env.insert("ZR_DBUP_KILL_ROOT", QString::fromStdString(root_));
+        Env.insert("ZR_DBUP_KILL_KIND", Kind);
+        Child.setProcessEnvironment(Env);
+        Child.setProcessChannelMode(QProcess::MergedChannels);
+        Child.setChildProcessModifier([] {
+            ::setpgid(0, 0);
+            KeepOpenFilesFromChild();
+        });
+        Child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DbUpdateKillTest.ChildRun"});
+        if (!Child.waitForStarted(30000))
+            return false;
+        QByteArray Out;
+        while (!Out.contains("RUNNING") && Child.state() == QProcess::Running && Child.waitForReadyRead(120000))
+            Out += Child.readAll();
+        return Out.contains("RUNNING");
+    };
+    for (const char* Kind : {"pass", "fail"}) {
+        SCOPED_TRACE(Kind);
+        const bool Fail = std::string(Kind) == "fail";
+        // One whole run gives the length over which the kill points are spread.
+        QProcess Whole;
+        ASSERT_TRUE(Start(Whole, Kind));
+        QElapsedTimer Clock;
+        Clock.start();
+        ASSERT_TRUE(Whole.waitForFinished(300000));
+        const qint64 Length = std::max<qint64>(Clock.elapsed(), 50);
+        ASSERT_TRUE(Whole.readAll().contains(Fail ? "RESULT 4" : "RESULT 1")) << "the uninterrupted run";
+        const int Runs = test::CaseCount("ZR_KILL_RUNS", 3);
+        std::mt19937 Pick(20261214);
+        std::uniform_real_distribution<double> Within(0.0, 1.0);
+        for (int Run = 0; Run < Runs; ++Run) {
+            SCOPED_TRACE("run " + std::to_string(Run));
+            QProcess Child;
+            ASSERT_TRUE(Start(Child, Kind));
+            const auto At = static_cast<int>(Length * 1.2 * (Run + Within(Pick)) / Runs);
+            if (!Child.waitForFinished(At)) {
+                ::kill(-static_cast<pid_t>(Child.processId()), SIGKILL);
+                Child.waitForFinished(30000);
+            }
+            // The next start of the program.
+            DM->RecoverRestores();
+            std::string Now;
+            ASSERT_NO_THROW(Now = Rows()) << "the data set does not open";
+            const std::string Version = Now.substr(0, Now.find('|'));
+            if (Fail || Version == "12.0.0")
+                EXPECT_EQ(Now, Old);
+            else
+                EXPECT_EQ(Version, "12.0.3");
+            ExpectNoLeftovers();
+            DM->IBDatabaseDEF.disconnect();
+            if (HasFailure())
+                return;
+        }
+    }
 }
 
 } // namespace
