@@ -69,7 +69,9 @@ void SetUpDbUpdateThread(TBackupRestoreThread& Thread, bool Restore, std::int32_
     Thread.ReplaceMode = 1;
 }
 
-bool RecoverDbUpdateRun(TErrInfomation* ErrInfo) {
+bool RecoverDbUpdateRun(TErrInfomation* ErrInfo, bool* Restored) {
+    if (Restored)
+        *Restored = false;
     TDbUpdateRunMarker Marker;
     if (!ReadDbUpdateMarker(Marker)) {
         // A marker that is no marker (cut short while it was written is impossible: it is written
@@ -98,6 +100,8 @@ bool RecoverDbUpdateRun(TErrInfomation* ErrInfo) {
     }
     RemoveDbUpdateMarker();
     RemoveQuietly(Marker.BackupFile);
+    if (Restored)
+        *Restored = true;
     return true;
 }
 

@@ -39,7 +39,8 @@ void SetUpDbUpdateThread(TBackupRestoreThread& Thread, bool Restore, std::int32_
 
 // When a marker exists: restores the marked database from its backup (waiting for the worker), then
 // removes marker and backup. True when nothing is marked any more; false when the restore failed (marker
-// and backup stay; ErrInfo, when given, says why).
-bool RecoverDbUpdateRun(TErrInfomation* ErrInfo = nullptr);
+// and backup stay; ErrInfo, when given, says why). Restored, when given, tells whether a database was
+// put back.
+bool RecoverDbUpdateRun(TErrInfomation* ErrInfo = nullptr, bool* Restored = nullptr);
 
 } // namespace zr

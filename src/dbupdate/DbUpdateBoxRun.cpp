@@ -205,9 +205,17 @@ std::int32_t TDbUpdateBox::ExecDbUpdate() {
         return -1;
 
     // A run cut off earlier left its database marked: it goes back to its backup before this run
-    // makes a new one over that backup.
-    if (!RecoverDbUpdateRun(&ErrInfo)) {
+    // makes a new one over that backup. The pending steps were read from the database as the cut-off
+    // run left it, so this run stops there; the next check sees the version the backup holds.
+    bool Recovered = false;
+    if (!RecoverDbUpdateRun(&ErrInfo, &Recovered)) {
         ErrInfo.Detail += (ErrInfo.Detail.empty() ? "" : "\r") + BackupFile;
+        FirstIndex = LastIndex = -1;
+        return -1;
+    }
+    if (Recovered) {
+        ErrInfo.IsError = 1;
+        ErrInfo.Message = "中断された更新の前のデータに復元しました。\r再度、データベースの更新を行って下さい。";
         FirstIndex = LastIndex = -1;
         return -1;
     }

@@ -412,13 +412,21 @@ TEST_F(DbUpdateRunTest, MarkedDatabaseIsRestoredAtStartUpAndBeforeTheNextRun) {
             DM->RecoverRestores();
             ASSERT_TRUE(DM->fnAccDefConnected("", 1));
         } else {
-            // The data set is back at 12.0.0 when the run starts its own backup: its marker went first.
-            gSteps = {[] { return DBUP_OK; }, [] { return DBUP_OK; }, [] { return DBUP_SCRIPT_ERROR; }};
+            // The run puts the data set back before its own backup, and stops there: what it found pending
+            // was read from the database as the cut-off run had left it.
+            int Ran = 0;
+            gSteps = {[&Ran] { return ++Ran; }, [&Ran] { return ++Ran; }, [&Ran] { return ++Ran; }};
             box_->CheckDbUpdate(1, "12.0.2");
             box_->cboxAgree()->click();
             ui_->answer(mrOk);
             box_->btnOkClick();
-            EXPECT_EQ(Column(2), (std::vector<std::string>{"失敗"}));
+            EXPECT_EQ(Ran, 0);
+            EXPECT_EQ(box_->result(), 4);
+            EXPECT_TRUE(IsOneBox(*ui_, {.kind = BoxKind::MessageBox2,
+                                        .text = "会計データの更新に失敗しました。\r[エラー内容]\r"
+                                                "中断された更新の前のデータに復元しました。\r"
+                                                "再度、データベースの更新を行って下さい。"}));
+            EXPECT_EQ(CatalogueVersion(), "12.0.0");
         }
         EXPECT_EQ(Rows(), Before);
         ExpectNoLeftovers();
