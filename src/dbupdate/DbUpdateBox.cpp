@@ -158,25 +158,13 @@ void TDbUpdateBox::CheckDbUpdate(std::uint8_t NewMode, const std::string& Versio
         SetDbVersion();
 
     const TArrayDbUpdateListRec& Steps = *CurList;
-    for (std::size_t i = 0; i < Steps.size(); ++i) {
-        const TDbUpdateListRec& Rec = Steps[i];
-        bool Above;
-        if (Rec.Major != DbMajor)
-            Above = Rec.Major > DbMajor;
-        else if (Rec.Minor1 != DbMinor1)
-            Above = Rec.Minor1 > DbMinor1;
-        else
-            Above = Rec.Minor2 > DbMinor2;
-        if (Above) {
-            UpdateNeeded = true;
-            FirstIndex = static_cast<std::int32_t>(i);
-            break;
-        }
-    }
+    const dbupdate::TPendingSteps Pending = dbupdate::PendingSteps(Steps, DbMajor, DbMinor1, DbMinor2);
+    UpdateNeeded = Pending.Needed();
     if (!UpdateNeeded)
         return;
-
-    LastIndex = static_cast<std::int32_t>(Steps.size()) - 1;
+    FirstIndex = Pending.FirstIndex;
+    LastIndex = Pending.LastIndex;
+    BackupCount = Pending.BackupCount;
     List->clear();
     for (std::int32_t i = FirstIndex; i <= LastIndex; ++i) {
         const TDbUpdateListRec& Rec = Steps[static_cast<std::size_t>(i)];
@@ -184,7 +172,6 @@ void TDbUpdateBox::CheckDbUpdate(std::uint8_t NewMode, const std::string& Versio
         Item->setText(0, QString::fromStdString(VersionText(Rec)));
         Item->setText(1, QString::fromStdString(Rec.Title));
         Item->setText(2, QString());
-        BackupCount += Rec.Backup;
     }
     List->setCurrentItem(List->topLevelItem(0));
     ListView1SelectItem();
