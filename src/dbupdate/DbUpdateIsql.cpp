@@ -91,6 +91,16 @@ std::string VersionTextOf(std::int32_t Major, std::int32_t Minor1, std::int32_t 
     return Buffer;
 }
 
+// The version record as the script's last statement, its COMMIT and EXIT; saved and run.
+template <class Step>
+std::int32_t FinishAndRun(TUpdateScript& Script, const Step& S) {
+    Script.AddVersionRecord(S.Major, S.Minor1, S.Minor2, S.Memo, S.TwoLineVersion);
+    Script.Add("COMMIT;");
+    Script.Add("EXIT;");
+    Script.Save();
+    return ExecIsqlScript(VersionTextOf(S.Major, S.Minor1, S.Minor2));
+}
+
 } // namespace
 
 bool LogShowsFailure(const std::vector<std::string>& LogLines, const std::vector<std::string>& ScriptLines) {
@@ -155,11 +165,7 @@ std::int32_t RunEmbeddedStep(const TEmbeddedStep& Step) {
     TUpdateScript Script(Step.Kind, Step.SetNames);
     for (const std::string& Statement : Step.Statements)
         Script.Add(Statement);
-    Script.AddVersionRecord(Step.Major, Step.Minor1, Step.Minor2, Step.Memo, Step.TwoLineVersion);
-    Script.Add("COMMIT;");
-    Script.Add("EXIT;");
-    Script.Save();
-    return ExecIsqlScript(VersionTextOf(Step.Major, Step.Minor1, Step.Minor2));
+    return FinishAndRun(Script, Step);
 }
 
 std::int32_t RunVersionOnlyStep(TDbKind Kind, std::int32_t Major, std::int32_t Minor1, std::int32_t Minor2) {
@@ -189,11 +195,7 @@ std::int32_t RunFileStep(const TFileStep& Step) {
     }
     for (const std::string& Statement : Step.After)
         Script.Add(Statement);
-    Script.AddVersionRecord(Step.Major, Step.Minor1, Step.Minor2, Step.Memo, Step.TwoLineVersion);
-    Script.Add("COMMIT;");
-    Script.Add("EXIT;");
-    Script.Save();
-    return ExecIsqlScript(VersionTextOf(Step.Major, Step.Minor1, Step.Minor2));
+    return FinishAndRun(Script, Step);
 }
 
 std::int32_t RunPostProcessing(std::int32_t Result, const std::function<void(fb::Statement&)>& Work) {

@@ -5,6 +5,7 @@
 #include "data/saved_globals.h"
 #include "data/uAccModes.h"
 #include "dbupdate/DbUpdateIsql.h"
+#include "dbupdate/fixed_script_clock.h"
 #include "dbupdate/dataset/DatasetSteps.h"
 #include "platform/fb/environment.h"
 #include "platform/uiservice_double.h"
@@ -27,11 +28,6 @@ namespace zr::dbupdate {
 namespace {
 
 namespace fs = std::filesystem;
-
-class FixedClock : public TScriptClock {
-public:
-    TDateTime Now() override { return date::encode(2025, 1, 2) + date::encodeTime(3, 4, 5); }
-};
 
 TEmbeddedStep Embedded(std::int32_t Major, std::int32_t Minor1, std::int32_t Minor2,
                        std::vector<std::string> Statements = {}, TMemoForm Memo = TMemoForm::DateTime) {
@@ -125,7 +121,7 @@ protected:
     }
 
     test::SavedGlobals globals_;
-    ScopedService<TScriptClock> clock_{std::make_unique<FixedClock>()};
+    ScopedService<TScriptClock> clock_{std::make_unique<FixedScriptClock>()};
     QTemporaryDir dir_;
     std::string savedIsql_;
     bool hadIsql_ = false;

@@ -17,6 +17,7 @@
 #include "data/uDbUpdateRun.h"
 #include "dbupdate/DbUpdateBox.h"
 #include "dbupdate/DbUpdateIsql.h"
+#include "dbupdate/fixed_script_clock.h"
 #include "platform/child_process.h"
 #include "platform/fb/environment.h"
 #include "platform/uiservice_double.h"
@@ -51,11 +52,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FixedClock : public TScriptClock {
-public:
-    TDateTime Now() override { return date::encode(2025, 1, 2) + date::encodeTime(3, 4, 5); }
-};
-
 // What the three test steps do; each slot's function calls its entry.
 std::array<std::function<std::int32_t()>, 3> gSteps;
 template <int N>
@@ -86,6 +82,16 @@ public:
 };
 
 std::int32_t VersionOnly(std::int32_t Minor2) { return RunVersionOnlyStep(TDbKind::DataSet, 12, 0, Minor2); }
+
+// Step 12.0.1 of the test catalogue that changes rows a restore has to bring back: the journals go,
+// every account gets one name.
+std::int32_t ChangeRows() {
+    TEmbeddedStep Step;
+    Step.Major = 12;
+    Step.Minor2 = 1;
+    Step.Statements = {"DELETE FROM SIWAKE;", "UPDATE KAMOKUMST SET KNAME='x';"};
+    return RunEmbeddedStep(Step);
+}
 
 class DbUpdateRunTest : public ::testing::Test {
 protected:
@@ -197,7 +203,7 @@ protected:
     std::string sets_ = "corp12";   // the builder's data sets; the first is the one updated
     test::SavedGlobals globals_;
     ScopedService<uAccFunction::IIBErrorEnding> ending_{std::make_unique<test::RecordingEnding>()};
-    ScopedService<TScriptClock> clock_{std::make_unique<FixedClock>()};
+    ScopedService<TScriptClock> clock_{std::make_unique<FixedScriptClock>()};
     ScopedService<Maker<IDataInfomation>> info_{makerOf<IDataInfomation, TDataInfomation>()};
     ScopedService<Maker<IDataSentakuListCtl>> list_{makerOf<IDataSentakuListCtl, RecordingListCtl>()};
     QTemporaryDir tmp_;
@@ -251,13 +257,7 @@ TEST_F(DbUpdateRunTest, FailedStepIsUndoneFromTheBackup) {
         ui_->clear();
         ThirdRan = 0;
         // The first step changes rows and the version, the second fails, the third must not run.
-        gSteps = {[] {
-                      TEmbeddedStep Step;
-                      Step.Major = 12;
-                      Step.Minor2 = 1;
-                      Step.Statements = {"DELETE FROM SIWAKE;", "UPDATE KAMOKUMST SET KNAME='x';"};
-                      return RunEmbeddedStep(Step);
-                  },
+        gSteps = {ChangeRows,
                   C.Second, [&ThirdRan] { ++ThirdRan; return DBUP_OK; }};
         Prepare();
         ui_->answer(mrOk);
@@ -485,13 +485,7 @@ TEST_F(DbUpdateKillTest, ChildRun) {
     if (!Kind || !std::getenv("ZR_DBUP_KILL_ROOT"))
         GTEST_SKIP() << "runs only as the child of the update kill test";
     const bool Fail = std::string(Kind) == "fail";
-    gSteps = {[] {
-                  TEmbeddedStep Step;
-                  Step.Major = 12;
-                  Step.Minor2 = 1;
-                  Step.Statements = {"DELETE FROM SIWAKE;", "UPDATE KAMOKUMST SET KNAME='x';"};
-                  return RunEmbeddedStep(Step);
-              },
+    gSteps = {ChangeRows,
               [] { return VersionOnly(2); },
               [Fail] { return Fail ? RunEmbeddedStep([] {
                                          TEmbeddedStep Step;

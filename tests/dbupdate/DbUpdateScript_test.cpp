@@ -3,6 +3,7 @@
 #include "data/saved_globals.h"
 #include "data/uAccModes.h"
 #include "dbupdate/DbUpdateScript.h"
+#include "dbupdate/fixed_script_clock.h"
 #include "platform/cp932.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,6 @@
 
 namespace zr::dbupdate {
 namespace {
-
-class FixedClock : public TScriptClock {
-public:
-    TDateTime Now() override { return date::encode(2025, 1, 2) + date::encodeTime(3, 4, 5); }
-};
 
 class DbUpdateScriptTest : public ::testing::Test {
 protected:
@@ -39,7 +35,7 @@ protected:
     }
 
     test::SavedGlobals globals_;
-    ScopedService<TScriptClock> clock_{std::make_unique<FixedClock>()};
+    ScopedService<TScriptClock> clock_{std::make_unique<FixedScriptClock>()};
     QTemporaryDir dir_;
 };
 
