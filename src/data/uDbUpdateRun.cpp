@@ -72,6 +72,9 @@ void SetUpDbUpdateThread(TBackupRestoreThread& Thread, bool Restore, std::int32_
 bool RecoverDbUpdateRun(TErrInfomation* ErrInfo, bool* Restored) {
     if (Restored)
         *Restored = false;
+    // Without the data root's temporary folder there is no place a marker could be.
+    if (SysDef.TempFolder.empty())
+        return true;
     TDbUpdateRunMarker Marker;
     if (!ReadDbUpdateMarker(Marker)) {
         // A marker that is no marker (cut short while it was written is impossible: it is written
