@@ -91,14 +91,15 @@ std::string VersionTextOf(std::int32_t Major, std::int32_t Minor1, std::int32_t 
     return Buffer;
 }
 
-// The version record as the script's last statement, its COMMIT and EXIT; saved and run.
-template <class Step>
-std::int32_t FinishAndRun(TUpdateScript& Script, const Step& S) {
+// The version record as the script's last statement, its COMMIT and EXIT; saved and run, then the
+// step's post-processing.
+std::int32_t FinishAndRun(TUpdateScript& Script, const TStepFrame& S) {
     Script.AddVersionRecord(S.Major, S.Minor1, S.Minor2, S.Memo, S.TwoLineVersion);
     Script.Add("COMMIT;");
     Script.Add("EXIT;");
     Script.Save();
-    return ExecIsqlScript(VersionTextOf(S.Major, S.Minor1, S.Minor2));
+    const std::int32_t Result = ExecIsqlScript(VersionTextOf(S.Major, S.Minor1, S.Minor2));
+    return S.Post ? RunPostProcessing(Result, S.Post) : Result;
 }
 
 } // namespace
@@ -162,6 +163,8 @@ std::int32_t ExecIsqlScript(const std::string& VersionText) {
 }
 
 std::int32_t RunEmbeddedStep(const TEmbeddedStep& Step) {
+    if (Step.Pre)
+        Step.Pre();
     TUpdateScript Script(Step.Kind, Step.SetNames);
     for (const std::string& Statement : Step.Statements)
         Script.Add(Statement);
@@ -178,6 +181,8 @@ std::int32_t RunVersionOnlyStep(TDbKind Kind, std::int32_t Major, std::int32_t M
 }
 
 std::int32_t RunFileStep(const TFileStep& Step) {
+    if (Step.Pre)
+        Step.Pre();
     const std::string Folder = ScriptFileFolder(Step.Major, Step.Minor1, Step.Minor2);
     TUpdateScript Script(Step.Kind, Step.SetNames);
     for (const std::string& File : Step.Files) {

@@ -29,14 +29,22 @@ std::int32_t ExecIsqlScript(const std::string& VersionText);
 // Appends the lines, each with CR LF, to "ErrDataup.log" in the log folder (made when missing).
 void AppendErrDataupLog(const std::vector<std::string>& Lines);
 
-// The script of a step that writes every statement itself: the frame, the statements in order, the
-// version record, "COMMIT;" and "EXIT;". Saved and run; what ExecIsqlScript returns.
-struct TEmbeddedStep {
+// What every step's script has: the database, the version, "SET NAMES", the MEMO form and the version
+// record's shape; and, where a step has them, work before its script (Pre) and post-processing after
+// a successful script (Post, in the frame of RunPostProcessing).
+struct TStepFrame {
     TDbKind Kind = TDbKind::DataSet;
     std::int32_t Major = 0, Minor1 = 0, Minor2 = 0;
     bool SetNames = false;
     TMemoForm Memo = TMemoForm::DateTime;
     bool TwoLineVersion = false;
+    std::function<void()> Pre;
+    std::function<void(fb::Statement&)> Post;
+};
+
+// The script of a step that writes every statement itself: the frame, the statements in order, the
+// version record, "COMMIT;" and "EXIT;". Saved and run; what ExecIsqlScript returns (or Post makes of it).
+struct TEmbeddedStep : TStepFrame {
     std::vector<std::string> Statements;
 };
 std::int32_t RunEmbeddedStep(const TEmbeddedStep& Step);
@@ -47,12 +55,7 @@ std::int32_t RunVersionOnlyStep(TDbKind Kind, std::int32_t Major, std::int32_t M
 // (MissingStops) ends the step with DBUP_FILE_MISSING before anything is written or run. Wanted, when
 // given, leaves out a file of the table for this data set (tested after the missing-file rule). The
 // version record is the script's last statement, so a run cut off half-way never claims the version.
-struct TFileStep {
-    TDbKind Kind = TDbKind::DataSet;
-    std::int32_t Major = 0, Minor1 = 0, Minor2 = 0;
-    bool SetNames = false;
-    TMemoForm Memo = TMemoForm::DateTime;
-    bool TwoLineVersion = false;
+struct TFileStep : TStepFrame {
     bool MissingStops = false;
     std::vector<std::string> Files;
     std::function<bool(const std::string& File)> Wanted;

@@ -577,3 +577,54 @@ TEST_F(DbUpdateKillTest, KilledAnywhereLeavesTheOldOrTheNewVersion) {
 
 } // namespace
 } // namespace zr::dbupdate
+
+namespace zr::dbupdate {
+namespace {
+
+// The post-processing after a step's script: its work on the system database is committed after a
+// clean script, undone and turned into 19 (without a box) when it raises, and not run after a failed
+// script.
+TEST_F(DbUpdateRunTest, PostProcessingFollowsOnlyACleanScript) {
+    DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Statements;
+        bool Raise;
+        std::int32_t Result;
+        std::string Entry;   // the catalogue row's text afterwards
+    };
+    const std::string Before = SysValue("SELECT ENTTEXT FROM DATALIST WHERE REC=1");
+    const std::vector<Case> Cases = {
+        {"clean", {}, false, DBUP_OK, "post"},
+        {"raises", {}, true, DBUP_POST_ERROR, Before},
+        {"script failed", {"DROP TRIGGER NO_SUCH_TRIGGER;"}, false, DBUP_SCRIPT_ERROR, Before},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        test::ExecOnDatabase(SysDb(), "UPDATE DATALIST SET ENTTEXT='" + Before + "' WHERE REC=1");
+        ui_->clear();
+        if (C.Result == DBUP_SCRIPT_ERROR)
+            ui_->answer(mrOk);
+        int Ran = 0;
+        TEmbeddedStep Step;
+        Step.Major = 12;
+        Step.Minor2 = 1;
+        Step.Statements = C.Statements;
+        Step.Pre = [&Ran] { ++Ran; };
+        Step.Post = [&](fb::Statement& Sql) {
+            ++Ran;
+            Sql.setSql("UPDATE DATALIST SET ENTTEXT='post' WHERE REC=1");
+            Sql.execute();
+            if (C.Raise)
+                throw std::runtime_error("conversion failed");
+        };
+        EXPECT_EQ(RunEmbeddedStep(Step), C.Result);
+        EXPECT_EQ(Ran, C.Result == DBUP_SCRIPT_ERROR ? 1 : 2);
+        EXPECT_EQ(SysValue("SELECT ENTTEXT FROM DATALIST WHERE REC=1"), C.Entry);
+        EXPECT_EQ(ui_->boxes().size(), C.Result == DBUP_SCRIPT_ERROR ? 1u : 0u);
+        EXPECT_FALSE(DM->IBDatabaseDEF.connected());
+    }
+}
+
+} // namespace
+} // namespace zr::dbupdate
