@@ -8,6 +8,7 @@
 #include "data/uAccIBError.h"
 #include "data/uAccRecord.h"
 #include "data/uDataSetOwner.h"
+#include "data/uDbUpdateRun.h"
 #include "platform/atomic_file.h"
 #include "platform/child_process.h"
 #include "platform/errno_text.h"
@@ -638,6 +639,7 @@ void TDM::RecoverRestores() {
             RecoverRestore(location, host, joinPath(folder, DataDbFileName));
             RecoverReceive(location, host, folder);
         }
+        RecoverDbUpdateRun();   // an update run cut off: its database back as it was before the run
     } catch (const std::exception& e) {
         logPassedOver(lcData(), "restore recovery at start-up", e);
     }

@@ -5,14 +5,17 @@
 #include "data/uAccDM.h"
 #include "data/uAccFunction2Win.h"
 #include "data/uAccIBError.h"
+#include "data/uBackupRestoreThread.h"
 #include "data/uMojiBunkatu.h"
 #include "dbupdate/dataset/DatasetSteps.h"
 #include "dbupdate/system/SystemSteps.h"
 #include "platform/fb/database.h"
 #include "platform/fb/statement.h"
+#include "ui/xAnimeProgressDialog.h"
 #include "ui/xCheckBox.h"
 #include "ui/xPlButton.h"
 
+#include <QHeaderView>
 #include <QPalette>
 #include <QPixmap>
 
@@ -59,18 +62,32 @@ std::string VersionText(const TDbUpdateListRec& Rec) {
 
 TDbUpdateBox::TDbUpdateBox(QWidget* parent) : QDialog(parent), ui_(new Ui::TDbUpdateBox) {
     ui_->setupUi(this);
+    QFont Font(QStringLiteral("ＭＳ Ｐゴシック"));
+    Font.setPixelSize(12);
+    setFont(Font);
+    progress_ = std::make_unique<TxAnimeProgressDialog>();
+    // The columns keep the widths they are given; the last one is not stretched to the list's width.
+    ui_->ListView1->header()->setStretchLastSection(false);
     ui_->ImageRed->setPixmap(Mark(Qt::red));
     ui_->ImageGrn->setPixmap(Mark(Qt::darkGreen));
     ui_->btnOk->CaptionA.SetCaption("OK");
-    ui_->btnOk->ModalResult = 1;
+    // OK gives 1 and Cancel 2 through their handlers, which decide whether the dialog ends.
+    ui_->btnOk->ModalResult = mrNone;
+    ui_->btnOk->OnClick = [this](QObject*) { btnOkClick(); };
     ui_->btnCancel->CaptionA.SetCaption("キャンセル");
-    ui_->btnCancel->ModalResult = 2;
+    ui_->btnCancel->ModalResult = mrNone;
+    ui_->btnCancel->OnClick = [this](QObject*) { btnCancelClick(); };
     connect(ui_->ListView1, &QTreeWidget::itemSelectionChanged, this, &TDbUpdateBox::ListView1SelectItem);
     connect(ui_->cboxAgree, &QCheckBox::clicked, this, &TDbUpdateBox::cboxAgreeClick);
     FormCreate();
 }
 
-TDbUpdateBox::~TDbUpdateBox() = default;
+TDbUpdateBox::~TDbUpdateBox() {
+    // A thread still held (a run cut short by an exception) ends before the form goes.
+    if (BackupThread && BackupThread->isRunning())
+        BackupThread->wait();
+    BackupThread.reset();
+}
 
 void TDbUpdateBox::FormCreate() {
     UpdateNeeded = false;
@@ -141,25 +158,13 @@ void TDbUpdateBox::CheckDbUpdate(std::uint8_t NewMode, const std::string& Versio
         SetDbVersion();
 
     const TArrayDbUpdateListRec& Steps = *CurList;
-    for (std::size_t i = 0; i < Steps.size(); ++i) {
-        const TDbUpdateListRec& Rec = Steps[i];
-        bool Above;
-        if (Rec.Major != DbMajor)
-            Above = Rec.Major > DbMajor;
-        else if (Rec.Minor1 != DbMinor1)
-            Above = Rec.Minor1 > DbMinor1;
-        else
-            Above = Rec.Minor2 > DbMinor2;
-        if (Above) {
-            UpdateNeeded = true;
-            FirstIndex = static_cast<std::int32_t>(i);
-            break;
-        }
-    }
+    const dbupdate::TPendingSteps Pending = dbupdate::PendingSteps(Steps, DbMajor, DbMinor1, DbMinor2);
+    UpdateNeeded = Pending.Needed();
     if (!UpdateNeeded)
         return;
-
-    LastIndex = static_cast<std::int32_t>(Steps.size()) - 1;
+    FirstIndex = Pending.FirstIndex;
+    LastIndex = Pending.LastIndex;
+    BackupCount = Pending.BackupCount;
     List->clear();
     for (std::int32_t i = FirstIndex; i <= LastIndex; ++i) {
         const TDbUpdateListRec& Rec = Steps[static_cast<std::size_t>(i)];
@@ -167,7 +172,6 @@ void TDbUpdateBox::CheckDbUpdate(std::uint8_t NewMode, const std::string& Versio
         Item->setText(0, QString::fromStdString(VersionText(Rec)));
         Item->setText(1, QString::fromStdString(Rec.Title));
         Item->setText(2, QString());
-        BackupCount += Rec.Backup;
     }
     List->setCurrentItem(List->topLevelItem(0));
     ListView1SelectItem();
@@ -250,5 +254,6 @@ TxCheckBox* TDbUpdateBox::cboxAgree() const { return ui_->cboxAgree; }
 TxPlButton* TDbUpdateBox::btnOk() const { return ui_->btnOk; }
 TxPlButton* TDbUpdateBox::btnCancel() const { return ui_->btnCancel; }
 QWidget* TDbUpdateBox::pnlProgress() const { return ui_->pnlProgress; }
+QProgressBar* TDbUpdateBox::ProgressBar1() const { return ui_->ProgressBar1; }
 
 } // namespace zr

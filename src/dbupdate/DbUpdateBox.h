@@ -1,8 +1,13 @@
 #pragma once
 // The database update dialog. It holds the catalogue of update steps of the system database and of a
 // data-set database, and answers whether a database is older than the last step (CheckDbUpdate).
-// Callers that only ask never show it.
+// Callers that only ask never show it. Shown, its OK (or F12) runs the pending steps: refused while
+// others use the database, with a backup before the first step and its restore after a failed one.
+// A marker beside the backup ("dataup.run") says the database is being updated, so that a run cut off
+// anywhere is undone from the backup before anything else touches that database.
+#include "data/uAccRecord.h"
 #include "dbupdate/DbUpdateList.h"
+#include "platform/uiservice.h"
 
 #include <QDialog>
 
@@ -11,7 +16,10 @@
 #include <string>
 
 namespace Ui { class TDbUpdateBox; }
+class QKeyEvent;
 class QLabel;
+class QProgressBar;
+class QShowEvent;
 class QTextEdit;
 class QTreeWidget;
 class QWidget;
@@ -24,6 +32,8 @@ class Statement;
 class Transaction;
 } // namespace fb
 
+class TBackupRestoreThread;
+class TxAnimeProgressDialog;
 class TxCheckBox;
 class TxPlButton;
 
@@ -45,7 +55,10 @@ public:
     std::int32_t FirstIndex = -1;
     std::int32_t LastIndex = -1;
     std::int32_t BackupCount = 0;
+    std::unique_ptr<TBackupRestoreThread> BackupThread;
     std::string BackupFile;
+    TErrInfomation ErrInfo;
+    TMessage2InfoRec FailMsgInfo;
 
     // Mode 0 or 1; an empty VersionText reads the version from the database of that mode.
     void CheckDbUpdate(std::uint8_t Mode, const std::string& VersionText);
@@ -54,6 +67,16 @@ public:
 
     void ListView1SelectItem();
     void cboxAgreeClick();
+    // The run: refusal checks, ExecDbUpdate, the failure message, reconnection; the dialog's result.
+    void btnOkClick();
+    void btnCancelClick();
+    // 1 all pending steps done, 0 a step failed and the database is as before, -1 nothing ran or the
+    // restore failed.
+    std::int32_t ExecDbUpdate();
+    // Mode 0: the other operators logged on, "[ %.4d ]:  %s" each with a CR; mode 1: empty.
+    std::string GetLoginUserText();
+    // The OK button's tag: 1 while a run is in progress.
+    std::int32_t OkTag() const { return okTag_; }
 
     QTreeWidget* ListView1() const;
     QTextEdit* RichEdit1() const;
@@ -66,16 +89,34 @@ public:
     TxPlButton* btnOk() const;
     TxPlButton* btnCancel() const;
     QWidget* pnlProgress() const;
+    QProgressBar* ProgressBar1() const;
+    // The progress window of the backup and the restore.
+    TxAnimeProgressDialog* xAnimeProgressDialog1() const { return progress_.get(); }
     // The version read's own transactions; none before the first read of that mode.
     fb::Transaction* IBTransactionDEF() const { return transactionDEF_.get(); }
     fb::Transaction* IBTransactionDAT() const { return transactionDAT_.get(); }
 
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+    void keyReleaseEvent(QKeyEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+
 private:
     void FormCreate();
+    void FormKeyUp(QKeyEvent* Event);
+    // The dialog's result; a modal dialog that is showing ends with it.
+    void SetModalResult(int Result);
+    // Backup (Restore false) or restore of the run's database through the worker thread, with the
+    // progress window; true when the thread succeeded. ErrInfo takes the thread's error information.
+    bool RunBackupThread(bool Restore, const std::string& DatabaseFile);
+    std::string DatabaseFileOfMode() const;
+    void MarkRow(std::int32_t Row, std::int32_t StepResult);
     // The transaction of the current mode, made anew when the data module's connection is another one.
     fb::Transaction& ModeTransaction(fb::Database& Db);
 
     std::unique_ptr<Ui::TDbUpdateBox> ui_;
+    std::unique_ptr<TxAnimeProgressDialog> progress_;
+    std::int32_t okTag_ = 0;
     std::unique_ptr<fb::Transaction> transactionDEF_;
     std::unique_ptr<fb::Transaction> transactionDAT_;
     fb::Database* databaseDEF_ = nullptr;

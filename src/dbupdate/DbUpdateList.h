@@ -25,6 +25,18 @@ using TArrayDbUpdateListRec = std::vector<TDbUpdateListRec>;
 
 namespace dbupdate {
 
+// The steps a database of a version still needs: from the first slot above that version (compared by
+// major, minor and revision in turn) to the last slot, and how many of them ask for a backup. None
+// needed: both indices -1 and no backup.
+struct TPendingSteps {
+    std::int32_t FirstIndex = -1;
+    std::int32_t LastIndex = -1;
+    std::int32_t BackupCount = 0;
+    bool Needed() const { return FirstIndex >= 0; }
+};
+TPendingSteps PendingSteps(const TArrayDbUpdateListRec& List, std::int32_t Major, std::int32_t Minor1,
+                           std::int32_t Minor2);
+
 // What every descriptor does with its literals; the step function comes with the step's run.
 void SetDbUpdateListRec(TDbUpdateListRec& Rec, std::int32_t Major, std::int32_t Minor1, std::int32_t Minor2,
                         std::int32_t Backup, std::string Title, std::string Description);

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -257,7 +258,9 @@ protected:
         return std::make_unique<TDbUpdateBox>();
     }
 
-    static void ExpectList(const TArrayDbUpdateListRec& List, const std::vector<ExpectedSlot>& Expected) {
+    // Runs: the data-set steps that so far have one; every other slot is still without.
+    static void ExpectList(const TArrayDbUpdateListRec& List, const std::vector<ExpectedSlot>& Expected,
+                           const std::set<std::string>& Runs = {}) {
         ASSERT_EQ(List.size(), Expected.size());
         for (std::size_t i = 0; i < Expected.size(); ++i) {
             SCOPED_TRACE("slot " + std::to_string(i) + " " + Expected[i].Version);
@@ -265,7 +268,7 @@ protected:
             EXPECT_EQ(List[i].Backup, Expected[i].Backup);
             EXPECT_EQ(List[i].Title, Expected[i].Title);
             EXPECT_EQ(List[i].Description, Expected[i].Description);
-            EXPECT_EQ(List[i].Proc, nullptr);
+            EXPECT_EQ(List[i].Proc != nullptr, Runs.count(Expected[i].Version) == 1);
         }
     }
 
@@ -281,7 +284,7 @@ TEST_F(DbUpdateListTest, OrdinaryInstallationFillsBothListsSlotBySlot) {
     }
     {
         SCOPED_TRACE("data-set list");
-        ExpectList(Box->UserList, kDatasetSlots);
+        ExpectList(Box->UserList, kDatasetSlots, {"0.2.0", "0.3.0", "0.3.2", "0.4.0"});
     }
 }
 

@@ -173,3 +173,36 @@ TEST_F(DbUpdateVersionTest, FailedReadIsReportedAndCountsAsOldest) {
 
 } // namespace
 } // namespace zr
+
+namespace zr::dbupdate {
+namespace {
+
+// Which slots a database of a version still needs, on a small list whose backup flags differ.
+TEST(PendingStepsTest, FirstSlotAboveTheVersionToTheLast) {
+    TArrayDbUpdateListRec List(4);
+    SetDbUpdateListRec(List[0], 0, 2, 0, 0, "a", "");
+    SetDbUpdateListRec(List[1], 0, 10, 0, 1, "b", "");
+    SetDbUpdateListRec(List[2], 2, 0, 4, 1, "c", "");
+    SetDbUpdateListRec(List[3], 10, 0, 1, 0, "d", "");
+    struct Case {
+        std::int32_t Major, Minor1, Minor2;
+        std::int32_t First, Last, Backups;
+    };
+    const std::vector<Case> Cases = {
+        {0, 1, 5, 0, 3, 2},   {0, 2, 0, 1, 3, 2},  {0, 9, 99, 1, 3, 2}, {0, 10, 0, 2, 3, 1},
+        {2, 0, 3, 2, 3, 1},   {2, 0, 4, 3, 3, 0},  {9, 9, 9, 3, 3, 0},  {10, 0, 1, -1, -1, 0},
+        {11, 0, 0, -1, -1, 0}, {-1, 0, 0, 0, 3, 2},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Major) + "." + std::to_string(C.Minor1) + "." + std::to_string(C.Minor2));
+        const TPendingSteps P = PendingSteps(List, C.Major, C.Minor1, C.Minor2);
+        EXPECT_EQ(P.FirstIndex, C.First);
+        EXPECT_EQ(P.LastIndex, C.Last);
+        EXPECT_EQ(P.BackupCount, C.Backups);
+        EXPECT_EQ(P.Needed(), C.First >= 0);
+    }
+    EXPECT_FALSE(PendingSteps({}, 0, 0, 0).Needed());
+}
+
+} // namespace
+} // namespace zr::dbupdate

@@ -7,6 +7,11 @@
 //   result=<r> datadir=<selected data folder> pasname=<selected catalogue folder> text=<selection result text>
 // (a line break inside a value is written as the two characters "\r") before it exits 0. It exits 2
 // when the start-up or the login did not complete.
+//   zarumi_test_form_host --dbupdate <0|1> [--folder <data folder>] [--to <a.b.c>]
+// checks the system database (0) or the data set of the folder (1, connected and read as the selected
+// one) for pending update steps, with the step list cut after the step --to names (so that a band of
+// steps can run before the later ones exist), shows the update dialog modally when a step is pending
+// and prints "result=<r> version=<major.minor1.minor2>" (result 0 when nothing was pending).
 //
 // --data connects that data set after the login, as a menu program does before it starts a form (the
 // selected data folder, the connection, its information and its cash-book IDs); --other-windows makes
@@ -26,6 +31,7 @@
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
 #include "data/z5AppInfo.h"
+#include "dbupdate/DbUpdateBox.h"
 #include "platform/desktop_setup.h"
 #include "platform/fb/environment.h"
 #include "platform/paths.h"
@@ -141,6 +147,57 @@ void releaseMenuState(const TMenuState& state) {
         DM->AccDatDisconnect(SysDef.DataDir.empty() ? state.dataFolder : SysDef.DataDir, 1, 0);
 }
 
+// The update run's options: --dbupdate <0|1> [--folder <data folder>] [--to <a.b.c>].
+struct TUpdateRun {
+    int mode = -1;
+    std::string folder, to;
+};
+
+// Takes one of the update run's options at the front of `args`; false when the front is none of them.
+bool takeUpdateRunOption(std::vector<std::string>& args, TUpdateRun& run) {
+    if (args.size() < 2 || (args[0] != "--dbupdate" && args[0] != "--folder" && args[0] != "--to"))
+        return false;
+    if (args[0] == "--dbupdate")
+        run.mode = std::atoi(args[1].c_str());
+    else if (args[0] == "--folder")
+        run.folder = args[1];
+    else
+        run.to = args[1];
+    args.erase(args.begin(), args.begin() + 2);
+    return true;
+}
+
+// The update check and dialog of --dbupdate; the exit code.
+int runDbUpdate(const TUpdateRun& run) {
+    using namespace zr;
+    const int mode = run.mode;
+    const std::string& folder = run.folder;
+    const std::string& to = run.to;
+    if (mode != 0 && mode != 1)
+        return 2;
+    if (mode == 1) {
+        SysDef.DataDir = folder;
+        if (!DM->fnAccDatConnected(SysDef.HostName, folder, 0) || !DM->fnGetAccInfo())
+            return 2;
+    }
+    TDbUpdateBox box;
+    TArrayDbUpdateListRec& list = mode == 0 ? box.SysList : box.UserList;
+    if (!to.empty()) {
+        std::size_t kept = 0;
+        while (kept < list.size() && std::to_string(list[kept].Major) + "." + std::to_string(list[kept].Minor1) + "." +
+                                             std::to_string(list[kept].Minor2) != to)
+            ++kept;
+        if (kept == list.size())
+            return 2;
+        list.resize(kept + 1);
+    }
+    box.CheckDbUpdate(static_cast<std::uint8_t>(mode), "");
+    const int result = box.UpdateNeeded ? box.exec() : 0;
+    std::printf("result=%d version=%d.%d.%d\n", result, box.DbMajor, box.DbMinor1, box.DbMinor2);
+    std::fflush(stdout);
+    return 0;
+}
+
 void logOff() {
     using namespace zr;
     if (!DM->IBDatabaseDEF.connected())
@@ -154,18 +211,20 @@ void logOff() {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     TMenuState menuState;
+    TUpdateRun updateRun;
     while (!args.empty() && args[0].rfind("--", 0) == 0) {
-        if (!takeMenuStateOption(args, menuState)) {
+        if (!takeMenuStateOption(args, menuState) && !takeUpdateRunOption(args, updateRun)) {
             std::fprintf(stderr, "zarumi_test_form_host: unknown option %s\n", args[0].c_str());
             return 2;
         }
     }
-    if (args.empty()) {
+    if (args.empty() && updateRun.mode < 0) {
         std::fprintf(stderr, "usage: zarumi_test_form_host [--data <folder>] [--other-windows N] FormID "
-                             "[Name=Value ...]\n");
+                             "[Name=Value ...]\n"
+                             "       zarumi_test_form_host --dbupdate <0|1> [--folder <folder>] [--to <a.b.c>]\n");
         return 2;
     }
-    const std::string formId = args[0];
+    const std::string formId = args.empty() ? std::string() : args[0];
     zr::app::EnsureRuntimeFolder();
     zr::app::TApplication application(argc, argv);
     zr::fb::configureEnvironment(zr::app::FirebirdRootFor(QCoreApplication::applicationDirPath().toStdString()));
@@ -191,7 +250,9 @@ int main(int argc, char** argv) {
 
     int exitCode = 2;
     if (logIn()) {
-        if (applyMenuState(menuState)) {
+        if (updateRun.mode >= 0) {
+            exitCode = runDbUpdate(updateRun);
+        } else if (applyMenuState(menuState)) {
             const std::int32_t result = zr::OpenPluginForm(formId, 1, params);
             std::printf("result=%d datadir=%s pasname=%s text=%s\n", result, oneLine(zr::SysDef.DataDir).c_str(),
                         oneLine(zr::SysDef.SharedDataPath).c_str(), oneLine(zr::SysDef.SelectResultText).c_str());

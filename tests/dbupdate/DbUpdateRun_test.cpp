@@ -1,0 +1,630 @@
+// The update run on a copy of a real data set: refusals while others use the database, the backup, the
+// steps with their row marks, the restore after a failed step, the failure message, the reconnection
+// with the catalogue row, and the keys of the dialog. The steps are a test catalogue of three slots
+// after the data set's version, whose step functions the cases choose.
+#include "common/build_dirs.h"
+#include "common/built_data_root.h"
+#include "common/one_box.h"
+#include "common/press_key.h"
+#include "common/slow_suites.h"
+#include "common/test_database.h"
+#include "data/ending_double.h"
+#include "data/saved_globals.h"
+#include "data/uAccDM.h"
+#include "data/uAccDataInfomation.h"
+#include "data/uAccIBError.h"
+#include "data/uAccServices.h"
+#include "data/uDbUpdateRun.h"
+#include "dbupdate/DbUpdateBox.h"
+#include "dbupdate/DbUpdateIsql.h"
+#include "dbupdate/fixed_script_clock.h"
+#include "platform/child_process.h"
+#include "platform/fb/environment.h"
+#include "platform/uiservice_double.h"
+#include "ui/xAnimeProgressDialog.h"
+#include "ui/xCheckBox.h"
+#include "ui/xPlButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace zr::dbupdate {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the three test steps do; each slot's function calls its entry.
+std::array<std::function<std::int32_t()>, 3> gSteps;
+template <int N>
+std::int32_t TestStep() {
+    return gSteps[N]();
+}
+
+// The catalogue rows the data module writes back when it lets the data set go (the catalogue control
+// itself belongs to a higher layer).
+class RecordingListCtl : public IDataSentakuListCtl {
+public:
+    static inline std::vector<std::string> Versions;
+    void SetConnectMode(byte) override {}
+    void SetDataPlaceRec(std::int32_t) override {}
+    void InitDataListRec(TDataSentakuRec& Row, const std::string& Folder) override { Row.PASNAME = Folder; }
+    void GetDataListRecord(byte, TDataSentakuRec&, std::int32_t) override {}
+    bool UpdateDataListRecord(const TDataSentakuRec& Row, std::int32_t, byte) override {
+        Versions.push_back(std::to_string(Row.VER_MAJOR) + "." + std::to_string(Row.VER_MINOR1) + "." +
+                           std::to_string(Row.VER_MINOR2));
+        return true;
+    }
+    bool ConvLocalPathToSharePath(const std::string&, std::string&, std::int32_t&, std::int32_t&) override {
+        return false;
+    }
+    std::int32_t GetKyoyuDataListRecord(const std::string&, TDataSentakuRec&) override { return 0; }
+    std::int32_t KyoyuDataDown(const TDataSentakuRec&, std::int32_t) override { return 0; }
+    std::int32_t KyoyuDataUp(const TDataSentakuRec&, std::int32_t) override { return 0; }
+};
+
+std::int32_t VersionOnly(std::int32_t Minor2) { return RunVersionOnlyStep(TDbKind::DataSet, 12, 0, Minor2); }
+
+// Step 12.0.1 of the test catalogue that changes rows a restore has to bring back: the journals go,
+// every account gets one name.
+std::int32_t ChangeRows() {
+    TEmbeddedStep Step;
+    Step.Major = 12;
+    Step.Minor2 = 1;
+    Step.Statements = {"DELETE FROM SIWAKE;", "UPDATE KAMOKUMST SET KNAME='x';"};
+    return RunEmbeddedStep(Step);
+}
+
+class DbUpdateRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("FIREBIRD"))
+            fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
+        ASSERT_TRUE(tmp_.isValid());
+        // A child of the kill test works on its parent's copy.
+        if (const char* Given = std::getenv("ZR_DBUP_KILL_ROOT"); Given && *Given) {
+            root_ = Given;
+        } else {
+            std::string Cached;
+            ASSERT_NO_THROW(Cached = test::BuiltDataRoot(sets_));
+            root_ = tmp_.path().toStdString() + "/root";
+            fs::copy(Cached, root_, fs::copy_options::recursive);
+        }
+        SysDef = TSystemDef{};
+        SysDef.DataRoot = root_;
+        SysDef.SysDir = root_ + "/data";
+        SysDef.LogFolder = root_ + "/log";
+        SysDef.TempFolder = root_ + "/temp";
+        SysDef.DocumentsFolder = root_ + "/docs";
+        SysDef.SqlFolder = root_ + "/sql";
+        SysDef.DbUser = "CORVEL";
+        SysDef.DbPassword = "tamrox";
+        SysDef.PcName = "WS01";
+        SysDef.GroupId = 10000;
+        SysDef.OpCode = 100000010;
+        SysDef.LoginCode = 10;
+        SysDef.OpName = "デモ管理者";
+        ConnectMode = 0;
+        IBErrorEnding = 0;
+        fs::create_directories(SysDef.TempFolder);
+        dm_ = std::make_unique<TDM>();
+        DM = dm_.get();
+        const std::string First = SysValue("SELECT PASNAME FROM DATALIST WHERE REC=1");
+        const std::string Built = First.substr(0, First.rfind("/data/") + 5);
+        if (Built != SysDef.SysDir)
+            test::ExecOnDatabase(SysDb(), "UPDATE DATALIST SET PASNAME=REPLACE(PASNAME, '" + Built + "', '" +
+                                              SysDef.SysDir + "')");
+        SysDef.DataDir = SysValue("SELECT PASNAME FROM DATALIST WHERE REC=1");
+        ASSERT_TRUE(DM->fnAccDefConnected("", 1));
+        ASSERT_TRUE(DM->fnAccDatConnected("", SysDef.DataDir, 0));
+        ASSERT_TRUE(DM->fnGetAccInfo());
+        box_ = std::make_unique<TDbUpdateBox>();
+        box_->UserList.resize(box_->UserList.size() + 3);
+        const TDbUpdateProc Procs[] = {&TestStep<0>, &TestStep<1>, &TestStep<2>};
+        for (int i = 0; i < 3; ++i) {
+            TDbUpdateListRec& Rec = box_->UserList[box_->UserList.size() - 3 + i];
+            SetDbUpdateListRec(Rec, 12, 0, i + 1, 1, "test " + std::to_string(i + 1), "");
+            Rec.Proc = Procs[i];
+        }
+        gSteps = {[] { return VersionOnly(1); }, [] { return VersionOnly(2); }, [] { return VersionOnly(3); }};
+    }
+    void TearDown() override {
+        box_.reset();
+        DM = nullptr;
+        dm_.reset();
+        gSteps = {};
+        RecordingListCtl::Versions.clear();
+    }
+
+    std::string SysDb() const { return SysDef.SysDir + "/vqaccdef.fdb"; }
+    std::string DataDb() const { return SysDef.DataDir + "/rarev.uvu"; }
+    static std::string SysValue(const std::string& Sql) {
+        return test::QueryOnDatabase(SysDef.SysDir + "/vqaccdef.fdb", Sql);
+    }
+    std::string DataValue(const std::string& Sql) const { return test::QueryOnDatabase(DataDb(), Sql); }
+    // What a restore must bring back: the version row and the rows of the tables the steps touch.
+    std::string Rows() const {
+        return DataValue("SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 || '|' || COALESCE(MEMO, '') FROM ACCVERSION") +
+               "|" + DataValue("SELECT COUNT(*) || '|' || COALESCE(SUM(CHAR_LENGTH(KNAME)), 0) FROM KAMOKUMST") + "|" +
+               DataValue("SELECT COUNT(*) || '|' || COALESCE(SUM(KINGAKU), 0) FROM SIWAKE");
+    }
+    // The version the run last wrote back to the catalogue row, "" when it wrote none.
+    static std::string CatalogueVersion() {
+        return RecordingListCtl::Versions.empty() ? std::string() : RecordingListCtl::Versions.back();
+    }
+    std::vector<std::string> Column(int Index) const {
+        std::vector<std::string> Out;
+        for (int i = 0; i < box_->ListView1()->topLevelItemCount(); ++i)
+            Out.push_back(box_->ListView1()->topLevelItem(i)->text(Index).toStdString());
+        return Out;
+    }
+    std::vector<int> Marks() const {
+        std::vector<int> Out;
+        for (int i = 0; i < box_->ListView1()->topLevelItemCount(); ++i) {
+            const QVariant Mark = box_->ListView1()->topLevelItem(i)->data(0, Qt::UserRole);
+            Out.push_back(Mark.isValid() ? Mark.toInt() : -1);
+        }
+        return Out;
+    }
+    // The data set checked, the three test steps pending, the agreement ticked.
+    void Prepare() {
+        box_->CheckDbUpdate(1, "");
+        ASSERT_TRUE(box_->UpdateNeeded);
+        ASSERT_EQ(box_->ListView1()->topLevelItemCount(), 3);
+        ASSERT_EQ(box_->BackupCount, 3);
+        box_->cboxAgree()->click();
+        ASSERT_TRUE(box_->btnOk()->isEnabled());
+    }
+    void ExpectNoLeftovers() {
+        EXPECT_FALSE(fs::exists(DbUpdateBackupPath()));
+        EXPECT_FALSE(fs::exists(DbUpdateMarkerPath()));
+        EXPECT_FALSE(fs::exists(DataDb() + ".rs_"));
+        EXPECT_FALSE(fs::exists(DataDb() + ".sv_"));
+    }
+
+    std::string sets_ = "corp12";   // the builder's data sets; the first is the one updated
+    test::SavedGlobals globals_;
+    ScopedService<uAccFunction::IIBErrorEnding> ending_{std::make_unique<test::RecordingEnding>()};
+    ScopedService<TScriptClock> clock_{std::make_unique<FixedScriptClock>()};
+    ScopedService<Maker<IDataInfomation>> info_{makerOf<IDataInfomation, TDataInfomation>()};
+    ScopedService<Maker<IDataSentakuListCtl>> list_{makerOf<IDataSentakuListCtl, RecordingListCtl>()};
+    QTemporaryDir tmp_;
+    std::string root_;
+    ScopedScriptedUi ui_;
+    std::unique_ptr<TDM> dm_;
+    std::unique_ptr<TDbUpdateBox> box_;
+};
+
+TEST_F(DbUpdateRunTest, AllStepsDoneLeaveTheNewVersionEverywhere) {
+    // A copy the operator kept from an earlier version goes with the backup.
+    const std::string Kept = SysDef.DocumentsFolder + "/更新前データ";
+    fs::create_directories(Kept + "/0001");
+    Prepare();
+    box_->btnOkClick();
+    EXPECT_EQ(box_->xAnimeProgressDialog1()->Caption().toStdString(), "データ更新の準備中");
+    EXPECT_EQ(box_->xAnimeProgressDialog1()->InfoLabel().toStdString(), "準備中、しばらくお待ちください…");
+    EXPECT_FALSE(box_->xAnimeProgressDialog1()->Showing());
+    EXPECT_FALSE(fs::exists(Kept));
+    EXPECT_EQ(box_->result(), 1);
+    EXPECT_TRUE(box_->UpdateDone);
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"完了", "完了", "完了"}));
+    EXPECT_EQ(Marks(), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(box_->ProgressBar1()->value(), 3);
+    EXPECT_TRUE(ui_->boxes().empty());
+    ExpectNoLeftovers();
+    EXPECT_EQ(DataValue("SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 || ' ' || MEMO FROM ACCVERSION"),
+              "12.0.3 2025/01/02 03:04:05");
+    EXPECT_EQ(CatalogueVersion(), "12.0.3");
+    EXPECT_TRUE(DM->IBDatabaseDAT.connected());
+    box_->CheckDbUpdate(1, "");
+    EXPECT_FALSE(box_->UpdateNeeded);
+}
+
+TEST_F(DbUpdateRunTest, FailedStepIsUndoneFromTheBackup) {
+    struct Case {
+        const char* Name;
+        std::function<std::int32_t()> Second;
+        std::string Mark;
+        std::string Text;
+    };
+    const std::vector<Case> Cases = {
+        {"script file missing", [] { return DBUP_FILE_MISSING; }, "ﾌｧｲﾙ不足", "会計データの更新に失敗しました。"},
+        {"step raises", []() -> std::int32_t { throw std::runtime_error("更新ファイルが読めません。"); }, "失敗",
+         "会計データの更新に失敗しました。\r[エラー内容]\r更新ファイルが読めません。"},
+    };
+    const std::string Before = Rows();
+    int ThirdRan = 0;
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ui_->clear();
+        ThirdRan = 0;
+        // The first step changes rows and the version, the second fails, the third must not run.
+        gSteps = {ChangeRows,
+                  C.Second, [&ThirdRan] { ++ThirdRan; return DBUP_OK; }};
+        Prepare();
+        ui_->answer(mrOk);
+        box_->btnOkClick();
+        EXPECT_EQ(box_->result(), 4);
+        EXPECT_FALSE(box_->UpdateDone);
+        EXPECT_EQ(ThirdRan, 0);
+        EXPECT_EQ(box_->xAnimeProgressDialog1()->Caption().toStdString(), "更新前データの復元中");
+        EXPECT_EQ(box_->xAnimeProgressDialog1()->InfoLabel().toStdString(), "復元中、しばらくお待ちください…");
+        EXPECT_EQ(Column(2), (std::vector<std::string>{"完了", C.Mark, ""}));
+        EXPECT_EQ(Marks(), (std::vector<int>{0, 1, -1}));
+        EXPECT_TRUE(IsOneBox(*ui_, {.kind = BoxKind::MessageBox2, .caption = "エラー", .text = C.Text}));
+        EXPECT_EQ(Rows(), Before);
+        EXPECT_EQ(CatalogueVersion(), "12.0.0");
+        ExpectNoLeftovers();
+        EXPECT_TRUE(DM->IBDatabaseDAT.connected());
+        box_->cboxAgree()->click();
+    }
+}
+
+TEST_F(DbUpdateRunTest, FailedBackupRunsNoStep) {
+    // Something that is no file where the backup goes: the backup cannot be written.
+    fs::create_directories(DbUpdateBackupPath() + "/in-the-way");
+    int Ran = 0;
+    gSteps = {[&Ran] { ++Ran; return DBUP_OK; }, [&Ran] { ++Ran; return DBUP_OK; }, [&Ran] { ++Ran; return DBUP_OK; }};
+    Prepare();
+    const std::string Before = Rows();
+    // The backup's own report of its failure.
+    ui_->answer(mrOk);
+    EXPECT_EQ(box_->ExecDbUpdate(), -1);
+    EXPECT_EQ(Ran, 0);
+    EXPECT_EQ(box_->FirstIndex, -1);
+    EXPECT_NE(box_->ErrInfo.Message, "");
+    EXPECT_EQ(ui_->boxes().size(), 1u);
+    EXPECT_EQ(Rows(), Before);
+    EXPECT_FALSE(fs::exists(DbUpdateMarkerPath()));
+}
+
+TEST_F(DbUpdateRunTest, KeysAndASecondOkDuringTheRun) {
+    box_->CheckDbUpdate(1, "");
+    ASSERT_FALSE(box_->btnOk()->isEnabled());
+    test::pressKey(*box_, "F12");
+    EXPECT_EQ(box_->OkTag(), 0);
+    EXPECT_EQ(CatalogueVersion(), "");
+    EXPECT_TRUE(ui_->boxes().empty());
+
+    // During the run OK, Cancel and Esc change nothing.
+    int Reentered = 0;
+    gSteps[1] = [&] {
+        EXPECT_EQ(box_->OkTag(), 1);
+        box_->btnOkClick();
+        box_->btnCancelClick();
+        test::pressKey(*box_, "Esc");
+        ++Reentered;
+        return VersionOnly(2);
+    };
+    box_->cboxAgree()->click();
+    test::pressKey(*box_, "F12");
+    EXPECT_EQ(Reentered, 1);
+    EXPECT_EQ(box_->result(), 1);
+    EXPECT_EQ(CatalogueVersion(), "12.0.3");
+    EXPECT_EQ(box_->OkTag(), 0);
+
+    for (std::uint8_t Mode : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(Mode));
+        box_->CheckDbUpdate(Mode, "0.1.0");
+        box_->setResult(0);
+        test::pressKey(*box_, "Esc");
+        EXPECT_EQ(box_->result(), 2);
+    }
+}
+
+TEST_F(DbUpdateRunTest, OthersOnTheDatabaseRefuseTheRun) {
+    test::ExecOnDatabase(SysDb(), "INSERT INTO OPERATOR (GROUPID, OPCODE, OPNAME, JOBLEVEL, PASWORD, DATAPAS, "
+                                  "JIMUSHO, OKINIIRI, KANSA, MYNUMBER_ADM, SHONIN) VALUES "
+                                  "(10000, 12, '他端末の担当', 5, '', '', 0, 0, 0, 0, 0)");
+    for (const auto& [Code, Operator, Pc] : {std::tuple{100000012, 12, "WS02"}, std::tuple{100000010, 10, "WS01"}})
+        test::ExecOnDatabase(SysDb(), "INSERT INTO LOGONUSERLIST (OPCODE, GROUPID, OPERATORCODE, PCNAME) VALUES (" +
+                                          std::to_string(Code) + ", 10000, " + std::to_string(Operator) + ", '" + Pc +
+                                          "')");
+    {
+        SCOPED_TRACE("system database");
+        fb::Database Other;
+        test::SetTestDatabase(Other, SysDb());
+        Other.connect();
+        box_->CheckDbUpdate(0, "11.0.0");
+        ui_->answer(mrOk);
+        box_->btnOkClick();
+        EXPECT_EQ(box_->result(), 4);
+        ASSERT_EQ(ui_->boxes().size(), 1u);
+        const RecordedBox& Box = ui_->boxes()[0];
+        EXPECT_EQ(Box.kind, BoxKind::MessageDialog);
+        EXPECT_EQ(Box.messageInfo.Kind, 1);
+        EXPECT_EQ(Box.messageInfo.Caption, "情報");
+        EXPECT_EQ(Box.messageInfo.Message, "現在、他のオペレータがシステムを利用中です。\r"
+                                           "データベースの更新を行うには、システムを終了するようにご連絡して下さい。");
+        EXPECT_EQ(Box.messageInfo.Details, (std::vector<std::string>{"利用中のオペレータ (異常終了時のオペレータ含む)", "",
+                                                                     "[ 0012 ]:  他端末の担当\r"}));
+        EXPECT_TRUE(DM->IBDatabaseDEF.connected());
+        EXPECT_FALSE(fs::exists(DbUpdateBackupPath()));
+    }
+    {
+        SCOPED_TRACE("data set");
+        ui_->clear();
+        fb::Database Other;
+        test::SetTestDatabase(Other, DataDb());
+        Other.connect();
+        Prepare();
+        ui_->answer(mrYes);
+        box_->btnOkClick();
+        EXPECT_EQ(box_->result(), 4);
+        EXPECT_TRUE(IsOneBox(*ui_, {.kind = BoxKind::MessageBox,
+                                    .type = MsgDlgType::Information,
+                                    .text = "現在、他のオペレータが会計データを利用中です。\r"
+                                            "データベースの更新を行うには、会計データの利用を停止するようにご連絡して下さい。",
+                                    .buttons = std::vector<int>{mrYes}}));
+        EXPECT_EQ(CatalogueVersion(), "12.0.0");
+        EXPECT_TRUE(DM->IBDatabaseDAT.connected());
+    }
+}
+
+} // namespace
+} // namespace zr::dbupdate
+
+namespace zr::dbupdate {
+namespace {
+
+// A run cut off after some steps leaves marker and backup behind (copied aside by a step and put back
+// after the run, as a killed run would leave them): the start-up recovery, and the next run before its
+// backup, bring the database back to what the backup holds.
+TEST_F(DbUpdateRunTest, MarkedDatabaseIsRestoredAtStartUpAndBeforeTheNextRun) {
+    const std::string Before = Rows();
+    for (const char* Where : {"start-up", "next run"}) {
+        SCOPED_TRACE(Where);
+        const std::string Aside = tmp_.path().toStdString() + "/aside";
+        fs::remove_all(Aside);
+        fs::create_directories(Aside);
+        gSteps[1] = [&] {
+            fs::copy_file(DbUpdateMarkerPath(), Aside + "/dataup.run");
+            fs::copy_file(DbUpdateBackupPath(), Aside + "/dataup.fbk");
+            return VersionOnly(2);
+        };
+        Prepare();
+        box_->btnOkClick();
+        ASSERT_EQ(box_->result(), 1);
+        ASSERT_NE(Rows(), Before);
+        DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
+        fs::copy_file(Aside + "/dataup.run", DbUpdateMarkerPath());
+        fs::copy_file(Aside + "/dataup.fbk", DbUpdateBackupPath());
+        if (std::string(Where) == "start-up") {
+            DM->IBDatabaseDEF.disconnect();
+            DM->RecoverRestores();
+            ASSERT_TRUE(DM->fnAccDefConnected("", 1));
+        } else {
+            // The run puts the data set back before its own backup, and stops there: what it found pending
+            // was read from the database as the cut-off run had left it.
+            int Ran = 0;
+            gSteps = {[&Ran] { return ++Ran; }, [&Ran] { return ++Ran; }, [&Ran] { return ++Ran; }};
+            box_->CheckDbUpdate(1, "12.0.2");
+            box_->cboxAgree()->click();
+            ui_->answer(mrOk);
+            box_->btnOkClick();
+            EXPECT_EQ(Ran, 0);
+            EXPECT_EQ(box_->result(), 4);
+            EXPECT_TRUE(IsOneBox(*ui_, {.kind = BoxKind::MessageBox2,
+                                        .text = "会計データの更新に失敗しました。\r[エラー内容]\r"
+                                                "中断された更新の前のデータに復元しました。\r"
+                                                "再度、データベースの更新を行って下さい。"}));
+            EXPECT_EQ(CatalogueVersion(), "12.0.0");
+        }
+        EXPECT_EQ(Rows(), Before);
+        ExpectNoLeftovers();
+        ASSERT_TRUE(DM->fnAccDatConnected("", SysDef.DataDir, 0));
+        gSteps = {[] { return VersionOnly(1); }, [] { return VersionOnly(2); }, [] { return VersionOnly(3); }};
+        box_->cboxAgree()->click();
+        ui_->clear();
+    }
+}
+
+// A backup that cannot be read back: the restore fails, and backup and marker stay for the next try,
+// named in the failure message.
+TEST_F(DbUpdateRunTest, FailedRestoreKeepsTheBackupAndNamesIt) {
+    gSteps[1] = [] {
+        std::ofstream(DbUpdateBackupPath(), std::ios::binary | std::ios::trunc) << "not a backup";
+        return DBUP_SCRIPT_ERROR;
+    };
+    Prepare();
+    // The restore's own report, then the run's failure message.
+    ui_->answer(mrOk).answer(mrOk);
+    box_->btnOkClick();
+    EXPECT_EQ(box_->result(), 4);
+    EXPECT_TRUE(fs::exists(DbUpdateBackupPath()));
+    EXPECT_TRUE(fs::exists(DbUpdateMarkerPath()));
+    ASSERT_FALSE(ui_->boxes().empty());
+    const RecordedBox& Last = ui_->boxes().back();
+    EXPECT_EQ(Last.kind, BoxKind::MessageBox2);
+    EXPECT_NE(Last.text.find("[エラー内容]"), std::string::npos);
+    EXPECT_NE(Last.text.find(DbUpdateBackupPath()), std::string::npos);
+    TDbUpdateRunMarker Marker;
+    ASSERT_TRUE(ReadDbUpdateMarker(Marker));
+    EXPECT_EQ(Marker.Mode, 1);
+    EXPECT_EQ(Marker.DatabaseFile, DataDb());
+    EXPECT_EQ(Marker.BackupFile, DbUpdateBackupPath());
+    EXPECT_EQ(Marker.StartVersion, "12.0.0");
+}
+
+} // namespace
+} // namespace zr::dbupdate
+
+namespace zr::dbupdate {
+namespace {
+
+// The update of a data set with a thousand journals killed at any moment, the whole process group with
+// isql: after the start-up recovery the data set opens at its old version with its old rows, or at the
+// new one; neither marker nor backup nor a copy aside remains. "fail" runs a last step that fails, so
+// that the restore is killed as well (and the old rows are then the only right outcome).
+class DbUpdateKillTest : public DbUpdateRunTest {
+protected:
+    DbUpdateKillTest() { sets_ = "dump"; }
+};
+
+// Run only as the child of the kill test: one update run as the environment says.
+TEST_F(DbUpdateKillTest, ChildRun) {
+    const char* Kind = std::getenv("ZR_DBUP_KILL_KIND");
+    if (!Kind || !std::getenv("ZR_DBUP_KILL_ROOT"))
+        GTEST_SKIP() << "runs only as the child of the update kill test";
+    const bool Fail = std::string(Kind) == "fail";
+    gSteps = {ChangeRows,
+              [] { return VersionOnly(2); },
+              [Fail] { return Fail ? RunEmbeddedStep([] {
+                                         TEmbeddedStep Step;
+                                         Step.Major = 12;
+                                         Step.Minor2 = 3;
+                                         Step.Statements = {"DROP TRIGGER NO_SUCH_TRIGGER;"};
+                                         return Step;
+                                     }())
+                                   : VersionOnly(3); }};
+    ui_->answer(mrOk).answer(mrOk).answer(mrOk);
+    Prepare();
+    std::fputs("RUNNING\n", stdout);
+    std::fflush(stdout);
+    box_->btnOkClick();
+    std::printf("RESULT %d\n", box_->result());
+    std::fflush(stdout);
+}
+
+TEST_F(DbUpdateKillTest, KilledAnywhereLeavesTheOldOrTheNewVersion) {
+    const std::string Old = Rows();
+    const std::string Pristine = tmp_.path().toStdString() + "/pristine.uvu";
+    DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
+    DM->IBDatabaseDEF.disconnect();
+    fs::copy_file(DataDb(), Pristine);
+    QTemporaryDir Locks;
+    int Started = 0;
+    // Each child its own lock folder: one killed inside the engine leaves its lock files to nobody.
+    auto Start = [&](QProcess& Child, const char* Kind) {
+        fs::copy_file(Pristine, DataDb(), fs::copy_options::overwrite_existing);
+        const std::string Lock = Locks.path().toStdString() + "/child-" + std::to_string(++Started);
+        fs::create_directories(Lock);
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert("FIREBIRD_LOCK", QString::fromStdString(Lock));
+        Env.insert("ZR_DBUP_KILL_ROOT", QString::fromStdString(root_));
+        Env.insert("ZR_DBUP_KILL_KIND", Kind);
+        Child.setProcessEnvironment(Env);
+        Child.setProcessChannelMode(QProcess::MergedChannels);
+        Child.setChildProcessModifier([] {
+            ::setpgid(0, 0);
+            KeepOpenFilesFromChild();
+        });
+        Child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DbUpdateKillTest.ChildRun"});
+        if (!Child.waitForStarted(30000))
+            return false;
+        QByteArray Out;
+        while (!Out.contains("RUNNING") && Child.state() == QProcess::Running && Child.waitForReadyRead(120000))
+            Out += Child.readAll();
+        return Out.contains("RUNNING");
+    };
+    for (const char* Kind : {"pass", "fail"}) {
+        SCOPED_TRACE(Kind);
+        const bool Fail = std::string(Kind) == "fail";
+        // One whole run gives the length over which the kill points are spread.
+        QProcess Whole;
+        ASSERT_TRUE(Start(Whole, Kind));
+        QElapsedTimer Clock;
+        Clock.start();
+        ASSERT_TRUE(Whole.waitForFinished(300000));
+        const qint64 Length = std::max<qint64>(Clock.elapsed(), 50);
+        ASSERT_TRUE(Whole.readAll().contains(Fail ? "RESULT 4" : "RESULT 1")) << "the uninterrupted run";
+        const int Runs = test::CaseCount("ZR_KILL_RUNS", 3);
+        std::mt19937 Pick(20261214);
+        std::uniform_real_distribution<double> Within(0.0, 1.0);
+        for (int Run = 0; Run < Runs; ++Run) {
+            SCOPED_TRACE("run " + std::to_string(Run));
+            QProcess Child;
+            ASSERT_TRUE(Start(Child, Kind));
+            const auto At = static_cast<int>(Length * 1.2 * (Run + Within(Pick)) / Runs);
+            if (!Child.waitForFinished(At)) {
+                ::kill(-static_cast<pid_t>(Child.processId()), SIGKILL);
+                Child.waitForFinished(30000);
+            }
+            // The next start of the program.
+            DM->RecoverRestores();
+            std::string Now;
+            ASSERT_NO_THROW(Now = Rows()) << "the data set does not open";
+            const std::string Version = Now.substr(0, Now.find('|'));
+            if (Fail || Version == "12.0.0")
+                EXPECT_EQ(Now, Old);
+            else
+                EXPECT_EQ(Version, "12.0.3");
+            ExpectNoLeftovers();
+            DM->IBDatabaseDEF.disconnect();
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+} // namespace
+} // namespace zr::dbupdate
+
+namespace zr::dbupdate {
+namespace {
+
+// The post-processing after a step's script: its work on the system database is committed after a
+// clean script, undone and turned into 19 (without a box) when it raises, and not run after a failed
+// script.
+TEST_F(DbUpdateRunTest, PostProcessingFollowsOnlyACleanScript) {
+    DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Statements;
+        bool Raise;
+        std::int32_t Result;
+        std::string Entry;   // the catalogue row's text afterwards
+    };
+    const std::string Before = SysValue("SELECT ENTTEXT FROM DATALIST WHERE REC=1");
+    const std::vector<Case> Cases = {
+        {"clean", {}, false, DBUP_OK, "post"},
+        {"raises", {}, true, DBUP_POST_ERROR, Before},
+        {"script failed", {"DROP TRIGGER NO_SUCH_TRIGGER;"}, false, DBUP_SCRIPT_ERROR, Before},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        test::ExecOnDatabase(SysDb(), "UPDATE DATALIST SET ENTTEXT='" + Before + "' WHERE REC=1");
+        ui_->clear();
+        if (C.Result == DBUP_SCRIPT_ERROR)
+            ui_->answer(mrOk);
+        int Ran = 0;
+        TEmbeddedStep Step;
+        Step.Major = 12;
+        Step.Minor2 = 1;
+        Step.Statements = C.Statements;
+        Step.Pre = [&Ran] { ++Ran; };
+        Step.Post = [&](fb::Statement& Sql) {
+            ++Ran;
+            Sql.setSql("UPDATE DATALIST SET ENTTEXT='post' WHERE REC=1");
+            Sql.execute();
+            if (C.Raise)
+                throw std::runtime_error("conversion failed");
+        };
+        EXPECT_EQ(RunEmbeddedStep(Step), C.Result);
+        EXPECT_EQ(Ran, C.Result == DBUP_SCRIPT_ERROR ? 1 : 2);
+        EXPECT_EQ(SysValue("SELECT ENTTEXT FROM DATALIST WHERE REC=1"), C.Entry);
+        EXPECT_EQ(ui_->boxes().size(), C.Result == DBUP_SCRIPT_ERROR ? 1u : 0u);
+        EXPECT_FALSE(DM->IBDatabaseDEF.connected());
+    }
+}
+
+} // namespace
+} // namespace zr::dbupdate
