@@ -50,6 +50,9 @@ bool TDataSentakuInfoAdapter::ReadDataInfo(const std::string& Folder, TDataInfom
 void TDataSentakuInfoAdapter::ReadIniFile(const std::string& Host, const std::string& Folder, TDataInfomationRec& Rec) {
     info_->ReadIniFile(Host, Folder, Rec);
 }
+void TDataSentakuInfoAdapter::UpdateIniFile(const std::string& Folder, const std::string& Section) {
+    info_->UpdateIniFile(Folder, Section);
+}
 std::int32_t TDataSentakuInfoAdapter::GetDataInfoRecByPath(const std::string& Folder, TDataInfomationRec& Rec) {
     return info_->GetDataInfoRecByPath(Folder, Rec);
 }

@@ -45,6 +45,8 @@ public:
     virtual void SetDataPlaceKbn(byte Kbn) = 0;
     virtual bool ReadDataInfo(const std::string& Folder, TDataInfomationRec& Rec) = 0;
     virtual void ReadIniFile(const std::string& Host, const std::string& Folder, TDataInfomationRec& Rec) = 0;
+    // Rewrites the folder's status file from the data set (an empty section: the whole file).
+    virtual void UpdateIniFile(const std::string& Folder, const std::string& Section) = 0;
     virtual std::int32_t GetDataInfoRecByPath(const std::string& Folder, TDataInfomationRec& Rec) = 0;
     virtual void ClearDataInfoRec(TDataInfomationRec& Rec) = 0;
     virtual void WriteDataStatus(const std::string& Folder, std::int32_t Status) = 0;
@@ -163,6 +165,7 @@ public:
     void SetDataPlaceKbn(byte Kbn) override;
     bool ReadDataInfo(const std::string& Folder, TDataInfomationRec& Rec) override;
     void ReadIniFile(const std::string& Host, const std::string& Folder, TDataInfomationRec& Rec) override;
+    void UpdateIniFile(const std::string& Folder, const std::string& Section) override;
     std::int32_t GetDataInfoRecByPath(const std::string& Folder, TDataInfomationRec& Rec) override;
     void ClearDataInfoRec(TDataInfomationRec& Rec) override;
     void WriteDataStatus(const std::string& Folder, std::int32_t Status) override;
