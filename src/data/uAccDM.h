@@ -210,6 +210,12 @@ private:
     void restoreBeside(byte Location, const std::string& Host, const std::string& DatabaseFile,
                        const std::function<void(const std::string& fresh)>& restoreInto);
     void connectDatabase(fb::Database& db, const std::string& name);
+    // The company name a data-set database holds; "" when it cannot be read.
+    std::string companyOf(const std::string& Host, const std::string& File);
+    // Start-up settlement of one data-set folder of this computer and its member sub-folders: work
+    // entries of cut-off swaps, the members intent of a cut-off restore, and work states no living
+    // worker holds. Def: the system database (member rows of the catalogue).
+    void settleDataSetFolder(const std::string& Folder, fb::Database& Def);
 };
 
 extern TDM* DM;
