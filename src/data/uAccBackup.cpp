@@ -531,7 +531,8 @@ bool TDM::RecoverReceive(byte Location, const std::string& Host, const std::stri
 }
 
 void TDM::restoreBeside(byte Location, const std::string& Host, const std::string& DatabaseFile,
-                        const std::function<void(const std::string& fresh)>& restoreInto) {
+                        const std::function<void(const std::string& fresh)>& restoreInto,
+                        const TPrepareRestored& Prepare) {
     const std::string fresh = DatabaseFile + kFreshSuffix;
     const std::string aside = DatabaseFile + kAsideSuffix;
     // One restore of a database at a time; this one owns it until it has ended.
@@ -545,6 +546,9 @@ void TDM::restoreBeside(byte Location, const std::string& Host, const std::strin
         restoreInto(fresh);
         if (probeDatabase(Location, Host, fresh) != 1)
             throw std::runtime_error(kRestoredUnusable);
+        // What the caller has to change in the new data set is in it before it is the data set.
+        if (Prepare)
+            Prepare(Host, fresh);
         if (othersAttached(Location, Host, DatabaseFile))
             throw std::runtime_error(kInUse);
         if (Location == cmStandAlone) {
@@ -744,7 +748,7 @@ bool servicesAnswer(const std::string& host) {
 } // namespace
 
 bool TDM::RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const std::string& DatabaseFile,
-                     const std::string& BackupFile, bool ActiveIndexes) {
+                     const std::string& BackupFile, bool ActiveIndexes, const TPrepareRestored& Prepare) {
     const std::string folder = folderOf(DatabaseFile);
     const std::string host = serviceHost(Protocol, ServerName);
     // Files on this computer when the engine is this process's; otherwise where the connection mode
@@ -758,7 +762,7 @@ bool TDM::RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const
         options.verbose = false;
         restoreBeside(location, host, DatabaseFile, [&](const std::string& fresh) {
             svc.restore(BackupFile, fresh, options, {}, processEvents);
-        });
+        }, Prepare);
         result = true;
         if (DatabaseFile.find(DataDbFileName) != std::string::npos) {
             std::string connectHost = ServerName;
@@ -816,9 +820,9 @@ bool TDM::BackupFDBByGbak(std::int32_t, const std::string& ServerName, const std
 }
 
 bool TDM::RestoreFDBByGbak(std::int32_t, const std::string& ServerName, const std::string& DatabaseFile,
-                           const std::string& BackupFile, bool ActiveIndexes) {
+                           const std::string& BackupFile, bool ActiveIndexes, const TPrepareRestored& Prepare) {
     if (ServerName == "127.0.0.1")
-        return RestoreFDB(ProtocolLocal, "", DatabaseFile, BackupFile, ActiveIndexes);
+        return RestoreFDB(ProtocolLocal, "", DatabaseFile, BackupFile, ActiveIndexes, Prepare);
     const std::string folder = folderOf(DatabaseFile);
     const std::string report = gbakReportFile();
     std::error_code ec;
@@ -835,7 +839,7 @@ bool TDM::RestoreFDBByGbak(std::int32_t, const std::string& ServerName, const st
                      QString::fromStdString(BackupFile), QString::fromStdString(target)},
                     report, "リストアツール(gbak.exe)が起動出来ませんでした。\r処理を終了します。",
                     "リストア中にエラーが発生しました。\r");
-        });
+        }, Prepare);
         result = DatabaseFile.find(DataDbFileName) == std::string::npos || openRestored(*this, ServerName, folder);
     } catch (const std::exception& e) {
         result = false;
