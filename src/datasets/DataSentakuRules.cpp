@@ -354,4 +354,19 @@ std::string CollationInputRefusal(const std::string& Operation, const TDataInfom
     return {};
 }
 
+std::optional<GassanSetting> GassanSettingFor(byte ConnectMode, byte Source, byte Target, std::int32_t ChildCount) {
+    const auto parent = [](byte k) { return k == 1 || k == 2; };
+    if (ConnectMode != 0)
+        return GassanSetting{0, 0};
+    if (parent(Source) && parent(Target))
+        return GassanSetting{Target, ChildCount};
+    if (parent(Source) && Target == 10)
+        return GassanSetting{10, 0};
+    if (Source == 10 && Target <= 2)
+        return GassanSetting{0, 0};
+    if (Source == 0 && Target == 10)
+        return GassanSetting{10, 0};
+    return std::nullopt;
+}
+
 } // namespace zr::sentakurules

@@ -140,4 +140,13 @@ std::vector<std::string> CollateDataInfo(const std::string& Operation, const TDa
 std::string CollationInputRefusal(const std::string& Operation, const TDataInfomationRec& Source,
                                   const TDataInfomationRec& Target);
 
+// The combined-data settings a data set takes when a paste or restore brings a source of kind Source
+// into a row of kind Target (ChildCount: the target entry's members); unset when it keeps its own.
+struct GassanSetting {
+    std::int32_t Kind = 0;
+    std::int32_t Count = 0;
+    bool operator==(const GassanSetting&) const = default;
+};
+std::optional<GassanSetting> GassanSettingFor(byte ConnectMode, byte Source, byte Target, std::int32_t ChildCount);
+
 } // namespace zr::sentakurules
