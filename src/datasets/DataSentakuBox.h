@@ -46,6 +46,10 @@ class TxComboBox;
 class TxEdit;
 class TxPlButton;
 
+// The collation box of a paste or restore (both selection dialogs): the difference Lines and the agree
+// box; true when the operator agreed and pressed OK.
+bool AskCollationAgreement(const std::string& Operation, const std::vector<std::string>& Lines);
+
 // Registers the dialog under "XqDataSenkaku"; the program calls it once at start-up.
 void RegisterDataSentakuBox();
 inline constexpr const char* kDataSentakuFormID = "XqDataSenkaku";

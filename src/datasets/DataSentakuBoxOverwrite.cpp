@@ -79,15 +79,19 @@ std::int32_t TDataSentakuBox::DataSyougouCheck(const std::string& Operation, con
     if (MessageLines.empty())
         return 1;
     closeProgress(xAnimeProgressDialog1);
+    return AskCollationAgreement(Operation, MessageLines) ? 1 : 0;
+}
+
+bool AskCollationAgreement(const std::string& Operation, const std::vector<std::string>& Lines) {
     TMessageInfoRec info;
     InitMessageInfoRec(info);
     info.Kind = 2;
     info.Caption = "データ照合チェックの結果";
     info.Message = "以下の項目に違いが検出されました。";
     info.Color = clRed;
-    info.Details = MessageLines;
+    info.Details = Lines;
     info.AgreeText = "データ" + Operation + "処理の続行に同意します。";
-    return ui().messageDialog(info) == mrOk ? 1 : 0;
+    return ui().messageDialog(info) == mrOk;
 }
 
 } // namespace zr

@@ -154,6 +154,17 @@ struct AtScopeEnd {
     }
 };
 
+// The progress window of a long operation: Caption, its information line, no cancel button.
+void showProgress(TDataSentakuBox& Box, TxAnimeProgressDialog& Progress, const std::string& Caption) {
+    if (Progress.Showing())
+        Progress.Close();
+    Progress.setCaption(QString::fromStdString(Caption));
+    Progress.setInfoLabel(QString::fromStdString(Caption + "、しばらくお待ちください…"));
+    Progress.setAviFile(QString::fromStdString(paths::programDir() + "/progress.avi"));
+    Progress.setCancelBtnShow(false);
+    Progress.Execute(&Box);
+}
+
 bool folderExists(const std::string& Folder) {
     std::error_code ec;
     return std::filesystem::is_directory(Folder, ec);
@@ -331,13 +342,7 @@ std::int32_t TDataSentakuWorkers::DataHozon(TDataSentakuBox& Box, const std::str
         Box.show();
     }};
     try {
-        if (progress.Showing())
-            progress.Close();
-        progress.setCaption(QStringLiteral("保存中"));
-        progress.setInfoLabel(QStringLiteral("保存中、しばらくお待ちください…"));
-        progress.setAviFile(QString::fromStdString(paths::programDir() + "/progress.avi"));
-        progress.setCancelBtnShow(false);
-        progress.Execute(&Box);
+        showProgress(Box, progress, "保存中");
         // 12. The row as the data set now is; the backup information comes from it.
         Box.DataListRefresh(cur);
         // 13. The backup thread.
@@ -566,13 +571,7 @@ std::int32_t TDataSentakuWorkers::DataFukugen(TDataSentakuBox& Box, const std::s
         Box.show();
     }};
     try {
-        if (progress.Showing())
-            progress.Close();
-        progress.setCaption(QStringLiteral("復元中"));
-        progress.setInfoLabel(QStringLiteral("復元中、しばらくお待ちください…"));
-        progress.setAviFile(QString::fromStdString(paths::programDir() + "/progress.avi"));
-        progress.setCancelBtnShow(false);
-        progress.Execute(&Box);
+        showProgress(Box, progress, "復元中");
         // 8. The operator holds the row on the server.
         if (clientServer && rec) {
             rec->DATALOCK = sentakurows::codeInGroup(SysDef.OpCode);

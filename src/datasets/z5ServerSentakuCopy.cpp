@@ -19,6 +19,7 @@
 #include "data/uAccFunctionFileOp.h"
 #include "data/uAccRecord.h"
 #include "datasets/CloudShareIO.h"
+#include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuRules.h"
 #include "platform/log.h"
 #include "platform/netdrive.h"
@@ -429,15 +430,7 @@ std::int32_t TServerSentakuBox::DataCompareCheck(const std::string& KindText, co
     // 6. Ask.
     if (MessageLines.empty())
         return 1;
-    TMessageInfoRec info;
-    InitMessageInfoRec(info);
-    info.Kind = 2;
-    info.Caption = "データ照合チェックの結果";
-    info.Message = "以下の項目に違いが検出されました。";
-    info.Color = clRed;
-    info.Details = MessageLines;
-    info.AgreeText = "データ" + KindText + "処理の続行に同意します。";
-    return ui().messageDialog(info) == mrOk ? 1 : 0;
+    return AskCollationAgreement(KindText, MessageLines) ? 1 : 0;
 }
 
 // ---- members of a combined target ----------------------------------------------------------------------
