@@ -3,6 +3,8 @@
 #include "data/uAccDM.h"
 
 #include "data/uAccBackup.h"
+#include "data/uAccDataInfomation.h"
+#include "data/uAccDataSetSwap.h"
 #include "data/uAccFunction.h"
 #include "data/uAccFunctionFileOp.h"
 #include "data/uAccIBError.h"
@@ -16,6 +18,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/services.h"
 #include "platform/fb/transaction.h"
+#include "platform/ini_file.h"
 #include "platform/service.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -529,7 +532,8 @@ bool TDM::RecoverReceive(byte Location, const std::string& Host, const std::stri
 }
 
 void TDM::restoreBeside(byte Location, const std::string& Host, const std::string& DatabaseFile,
-                        const std::function<void(const std::string& fresh)>& restoreInto) {
+                        const std::function<void(const std::string& fresh)>& restoreInto,
+                        const TPrepareRestored& Prepare) {
     const std::string fresh = DatabaseFile + kFreshSuffix;
     const std::string aside = DatabaseFile + kAsideSuffix;
     // One restore of a database at a time; this one owns it until it has ended.
@@ -543,6 +547,9 @@ void TDM::restoreBeside(byte Location, const std::string& Host, const std::strin
         restoreInto(fresh);
         if (probeDatabase(Location, Host, fresh) != 1)
             throw std::runtime_error(kRestoredUnusable);
+        // What the caller has to change in the new data set is in it before it is the data set.
+        if (Prepare)
+            Prepare(Host, fresh);
         if (othersAttached(Location, Host, DatabaseFile))
             throw std::runtime_error(kInUse);
         if (Location == cmStandAlone) {
@@ -634,14 +641,93 @@ void TDM::RecoverRestores() {
         } catch (const std::exception& e) {
             logPassedOver(lcData(), "catalogue read for the restore recovery", e);
         }
-        def.disconnect();
+        if (ConnectMode == cmStandAlone)
+            dataswap::SettleFolder(SysDef.SysDir);
         for (const auto& folder : folders) {
+            if (dataswap::ParseWorkName(std::filesystem::path(folder).filename().string()))
+                continue;   // settled with the data path above
             RecoverRestore(location, host, joinPath(folder, DataDbFileName));
             RecoverReceive(location, host, folder);
+            if (ConnectMode == cmStandAlone)
+                settleDataSetFolder(folder, def);
         }
+        def.disconnect();
         RecoverDbUpdateRun();   // an update run cut off: its database back as it was before the run
     } catch (const std::exception& e) {
         logPassedOver(lcData(), "restore recovery at start-up", e);
+    }
+}
+
+std::string TDM::companyOf(const std::string& Host, const std::string& File) {
+    try {
+        fb::Database db;
+        connectDatabase(db, Host.empty() ? File : Host + ":" + File);
+        fb::Transaction tx(db);
+        fb::Statement st(db, tx);
+        return fb::inTransaction(tx, st, [&] {
+            st.setSql("SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1");
+            st.open();
+            std::string name = st.eof() ? std::string() : st.field(0u).asString();
+            st.close();
+            return name;
+        });
+    } catch (const std::exception& e) {
+        logPassedOver(lcData(), "company name of a data set", e);
+        return {};
+    }
+}
+
+void TDM::settleDataSetFolder(const std::string& Folder, fb::Database& Def) {
+    const std::string database = joinPath(Folder, DataDbFileName);
+    // What a living worker does in the folder is its own.
+    const auto owner = TDataSetOwner::Take(cmStandAlone, database);
+    if (!owner)
+        return;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(Folder, ec))
+        return;
+    std::vector<std::string> members;
+    dataswap::SettleFolder(Folder);
+    for (const auto& e : std::filesystem::directory_iterator(Folder, ec))
+        if (e.is_directory(ec) && e.path().filename().string().rfind('.', 0) != 0)
+            members.push_back(e.path().string());
+    for (const std::string& member : members)
+        dataswap::SettleFolder(member);
+    // A restore that was to remove the members once its database stood: finished when the database there
+    // is the restored one, dropped otherwise (the old data set keeps its members).
+    if (const auto intent = dataswap::ReadMembersIntent(Folder)) {
+        if (probeDatabase(cmStandAlone, "", database) == 1 && companyOf("", database) == intent->Shougou) {
+            qCWarning(lcData(), "members of a restored combined data set removed: %s", Folder.c_str());
+            for (const std::string& member : intent->Members)
+                if (std::filesystem::path(member).parent_path() == std::filesystem::path(Folder))
+                    dataswap::RetireFolder(member);
+            try {
+                fb::Transaction tx(Def);
+                fb::Statement st(Def, tx);
+                fb::inTransaction(tx, st, [&] {
+                    st.setSql("DELETE FROM CHILD_DATALIST WHERE REC=:REC");
+                    st.setInteger("REC", intent->Rec);
+                    st.execute();
+                });
+            } catch (const std::exception& e) {
+                logPassedOver(lcData(), "member rows of a restored combined data set", e);
+            }
+        }
+        dataswap::DropIntent(Folder, dataswap::kMembersIntent);
+    }
+    // Saving, restoring, copying, pasting and deleting are states only a running worker holds; the
+    // program runs once on this computer, so none is running now.
+    TDataInfomation info;
+    for (const std::string& folder : [&] {
+             std::vector<std::string> all{Folder};
+             all.insert(all.end(), members.begin(), members.end());
+             return all;
+         }()) {
+        const std::string status = IniFile(joinPath(folder, StatusIniFileName)).readString("DATASTS", "STATUS", "");
+        if (status == "4" || status == "5" || status == "6" || status == "7" || status == "8") {
+            qCWarning(lcData(), "work state %s of a cut-off worker set back: %s", status.c_str(), folder.c_str());
+            info.WriteDataStatus(folder, 1);
+        }
     }
 }
 
@@ -664,7 +750,7 @@ bool servicesAnswer(const std::string& host) {
 } // namespace
 
 bool TDM::RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const std::string& DatabaseFile,
-                     const std::string& BackupFile, bool ActiveIndexes) {
+                     const std::string& BackupFile, bool ActiveIndexes, const TPrepareRestored& Prepare) {
     const std::string folder = folderOf(DatabaseFile);
     const std::string host = serviceHost(Protocol, ServerName);
     // Files on this computer when the engine is this process's; otherwise where the connection mode
@@ -678,7 +764,7 @@ bool TDM::RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const
         options.verbose = false;
         restoreBeside(location, host, DatabaseFile, [&](const std::string& fresh) {
             svc.restore(BackupFile, fresh, options, {}, processEvents);
-        });
+        }, Prepare);
         result = true;
         if (DatabaseFile.find(DataDbFileName) != std::string::npos) {
             std::string connectHost = ServerName;
@@ -736,9 +822,9 @@ bool TDM::BackupFDBByGbak(std::int32_t, const std::string& ServerName, const std
 }
 
 bool TDM::RestoreFDBByGbak(std::int32_t, const std::string& ServerName, const std::string& DatabaseFile,
-                           const std::string& BackupFile, bool ActiveIndexes) {
+                           const std::string& BackupFile, bool ActiveIndexes, const TPrepareRestored& Prepare) {
     if (ServerName == "127.0.0.1")
-        return RestoreFDB(ProtocolLocal, "", DatabaseFile, BackupFile, ActiveIndexes);
+        return RestoreFDB(ProtocolLocal, "", DatabaseFile, BackupFile, ActiveIndexes, Prepare);
     const std::string folder = folderOf(DatabaseFile);
     const std::string report = gbakReportFile();
     std::error_code ec;
@@ -755,7 +841,7 @@ bool TDM::RestoreFDBByGbak(std::int32_t, const std::string& ServerName, const st
                      QString::fromStdString(BackupFile), QString::fromStdString(target)},
                     report, "リストアツール(gbak.exe)が起動出来ませんでした。\r処理を終了します。",
                     "リストア中にエラーが発生しました。\r");
-        });
+        }, Prepare);
         result = DatabaseFile.find(DataDbFileName) == std::string::npos || openRestored(*this, ServerName, folder);
     } catch (const std::exception& e) {
         result = false;

@@ -122,10 +122,13 @@ public:
     bool BackupFDB(std::int32_t Protocol, const std::string& ServerName, const std::string& DatabaseFile,
                    const std::string& BackupFile, bool Direct,
                    const std::function<bool(const std::string& file)>& Complete = {});
+    // What a caller writes into a restored database (on Host, "" this computer's engine) while it is
+    // still under its work name, before it replaces the old one; an exception fails the restore.
+    using TPrepareRestored = std::function<void(const std::string& Host, const std::string& DatabaseFile)>;
     // Restore through the services, replacing DatabaseFile; a restored data set gets an empty OPINF.
     // Failures are reported; the data-set connection is closed afterwards in every case.
     bool RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const std::string& DatabaseFile,
-                    const std::string& BackupFile, bool ActiveIndexes);
+                    const std::string& BackupFile, bool ActiveIndexes, const TPrepareRestored& Prepare = {});
     // The command-line tool (gbak) for a database of the server ServerName; "127.0.0.1" means the
     // services of this computer. The backup raises its failures (std::runtime_error with the text the
     // operator sees); the restore reports them and answers False. Complete as for BackupFDB.
@@ -133,7 +136,7 @@ public:
                          const std::string& BackupFile, bool Direct,
                          const std::function<bool(const std::string& file)>& Complete = {});
     bool RestoreFDBByGbak(std::int32_t Extra, const std::string& ServerName, const std::string& DatabaseFile,
-                          const std::string& BackupFile, bool ActiveIndexes);
+                          const std::string& BackupFile, bool ActiveIndexes, const TPrepareRestored& Prepare = {});
     // Every restore writes the new database beside the old one (DatabaseFile + ".rs_") and puts it in
     // place only when it is complete and opens: by rename on this computer; on the server the old one
     // is first copied aside (DatabaseFile + ".sv_"), the new one copied over it, then the copy aside
@@ -208,8 +211,15 @@ private:
     // Whether a connection other than this check's own is attached to the database.
     bool othersAttached(byte Location, const std::string& Host, const std::string& File);
     void restoreBeside(byte Location, const std::string& Host, const std::string& DatabaseFile,
-                       const std::function<void(const std::string& fresh)>& restoreInto);
+                       const std::function<void(const std::string& fresh)>& restoreInto,
+                       const TPrepareRestored& Prepare = {});
     void connectDatabase(fb::Database& db, const std::string& name);
+    // The company name a data-set database holds; "" when it cannot be read.
+    std::string companyOf(const std::string& Host, const std::string& File);
+    // Start-up settlement of one data-set folder of this computer and its member sub-folders: work
+    // entries of cut-off swaps, the members intent of a cut-off restore, and work states no living
+    // worker holds. Def: the system database (member rows of the catalogue).
+    void settleDataSetFolder(const std::string& Folder, fb::Database& Def);
 };
 
 extern TDM* DM;

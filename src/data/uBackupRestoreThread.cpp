@@ -541,9 +541,9 @@ void TBackupRestoreThread::RestoreDatabase() {
 
     if (RemoteMode == 0) {
         if (isRemoteHost(HostName))
-            ResultOK = DM->RestoreFDB(ProtocolTCP, HostName, DatabaseFile, BackupFile, ReplaceMode == 1);
+            ResultOK = DM->RestoreFDB(ProtocolTCP, HostName, DatabaseFile, BackupFile, ReplaceMode == 1, PrepareRestored);
         else
-            ResultOK = DM->RestoreFDB(ProtocolLocal, "", DatabaseFile, BackupFile, ReplaceMode == 1);
+            ResultOK = DM->RestoreFDB(ProtocolLocal, "", DatabaseFile, BackupFile, ReplaceMode == 1, PrepareRestored);
     } else {
         ScopeExit disconnect{[] { DM->IBFileMan.disconnect(); }};
         if (DM->fnFileManConnected(SysDef.HostName)) {
@@ -579,9 +579,9 @@ void TBackupRestoreThread::RestoreDatabase() {
                          "バックアップファイルの転送処理（vqfileman.fdb）に失敗しました。", kRestoreStopped);
             }
             if (transferred)
-                ResultOK = DM->RestoreFDB(ProtocolTCP, HostName, DatabaseFile, work, ReplaceMode == 1);
+                ResultOK = DM->RestoreFDB(ProtocolTCP, HostName, DatabaseFile, work, ReplaceMode == 1, PrepareRestored);
         } else {
-            ResultOK = DM->RestoreFDBByGbak(0, HostName, DatabaseFile, BackupFile, ReplaceMode == 1);
+            ResultOK = DM->RestoreFDBByGbak(0, HostName, DatabaseFile, BackupFile, ReplaceMode == 1, PrepareRestored);
         }
     }
 
@@ -606,16 +606,16 @@ bool TBackupRestoreThread::CopyDatabase() {
         if (isRemoteHost(HostName)) {
             ok = DM->BackupFDB(ProtocolTCP, HostName, DatabaseFile, BackupFile, true);
             if (ok)
-                ok = DM->RestoreFDB(ProtocolTCP, HostName, TargetFile, BackupFile, replace);
+                ok = DM->RestoreFDB(ProtocolTCP, HostName, TargetFile, BackupFile, replace, PrepareRestored);
         } else {
             ok = DM->BackupFDB(ProtocolLocal, "", DatabaseFile, BackupFile, false);
             if (ok)
-                ok = DM->RestoreFDB(ProtocolLocal, "", TargetFile, BackupFile, replace);
+                ok = DM->RestoreFDB(ProtocolLocal, "", TargetFile, BackupFile, replace, PrepareRestored);
         }
     } else {
         ok = backupByTool(DatabaseFile, BackupFile);
         if (ok)
-            ok = DM->RestoreFDBByGbak(0, HostName, TargetFile, BackupFile, replace);
+            ok = DM->RestoreFDBByGbak(0, HostName, TargetFile, BackupFile, replace, PrepareRestored);
     }
     ResultOK = ok;
     return ok;

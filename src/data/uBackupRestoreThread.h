@@ -36,6 +36,10 @@ public:
     byte ClearMyNumber = 0;
     std::int32_t Answer = 0;
     std::string ProcName;
+    // Run on the main thread on the new database (its host, "" this computer's engine, and its file)
+    // after a restore (mode 1) or copy (mode 2) has written it under its work name and before it takes
+    // the target's place; an exception fails the run and leaves the old database.
+    std::function<void(const std::string& Host, const std::string& DatabaseFile)> PrepareRestored;
     // Backup information (the trailer behind a backup file).
     std::string SHOUGOU;
     std::string KISHU;

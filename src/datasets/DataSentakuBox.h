@@ -46,6 +46,10 @@ class TxComboBox;
 class TxEdit;
 class TxPlButton;
 
+// The collation box of a paste or restore (both selection dialogs): the difference Lines and the agree
+// box; true when the operator agreed and pressed OK.
+bool AskCollationAgreement(const std::string& Operation, const std::vector<std::string>& Lines);
+
 // Registers the dialog under "XqDataSenkaku"; the program calls it once at start-up.
 void RegisterDataSentakuBox();
 inline constexpr const char* kDataSentakuFormID = "XqDataSenkaku";
@@ -221,6 +225,16 @@ public:
     void EndWithModalResult();
     // The state box of a data folder: caption, message and the holder's lines from DataInfoRec.
     void ShowStateDetail(const std::string& Caption, const std::string& Message, const std::string& Folder);
+
+    // ---- checks before a data set is overwritten (DataSentakuBoxOverwrite.cpp) ----
+    // The combined-kind check, then the collation: 1 when the paste or restore (Operation "貼り付け" or
+    // "復元") may overwrite the data set in TargetFolder, 0 when it may not.
+    std::int32_t CheckGassanKubun(const std::string& Operation, const TDataInfomationRec& Source,
+                                  const std::string& TargetFolder);
+    // The collation box of the differences of Source and Target: 1 nothing differs or the operator
+    // agreed, 0 otherwise.
+    std::int32_t DataSyougouCheck(const std::string& Operation, const TDataInfomationRec& Source,
+                                  const TDataInfomationRec& Target);
 
     // ---- list refresh ----
     bool DataListRefresh(std::int32_t Row);

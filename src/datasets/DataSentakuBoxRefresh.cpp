@@ -439,23 +439,15 @@ void TDataSentakuBox::CopyChildRows(std::int32_t Row) {
 
 void TDataSentakuBox::SetGassanSetting(std::int32_t Row) {
     const auto target = static_cast<byte>(PerfectGrid1->CellValue(Row, col::Gassan));
-    const byte source = CopySourceRec.GASSAN;
-    if (ConnectMode != 0) {
-        WriteGassanSetting(Row, 0, 0);
-        return;
-    }
-    if (IsParentKind(source) && IsParentKind(target)) {
+    std::int32_t children = 0;
+    if (IsParentKind(target)) {
         const std::int32_t parent = GetParentRow(Row);
         const TDataListRec* entry =
             IsMainRowKind(static_cast<byte>(PerfectGrid1->CellValue(parent, col::Gassan))) ? RowRecord(parent) : nullptr;
-        WriteGassanSetting(Row, target, entry ? static_cast<const TDataSentakuRec*>(entry)->CHILDCNT : 0);
-    } else if (IsParentKind(source) && target == 10) {
-        WriteGassanSetting(Row, 10, 0);
-    } else if (source == 10 && target <= 2) {
-        WriteGassanSetting(Row, 0, 0);
-    } else if (source == 0 && target == 10) {
-        WriteGassanSetting(Row, 10, 0);
+        children = entry ? static_cast<const TDataSentakuRec*>(entry)->CHILDCNT : 0;
     }
+    if (const auto setting = sentakurules::GassanSettingFor(ConnectMode, CopySourceRec.GASSAN, target, children))
+        WriteGassanSetting(Row, static_cast<byte>(setting->Kind), setting->Count);
 }
 
 void TDataSentakuBox::WriteGassanSetting(std::int32_t Row, byte Kind, std::int32_t Count) {

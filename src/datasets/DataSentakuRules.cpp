@@ -1,6 +1,7 @@
 #include "datasets/DataSentakuRules.h"
 
 #include "data/uAccFunction.h"
+#include "data/uAccFunction2.h"
 #include "data/uAccFunction2Win.h"
 #include "datasets/DataSentakuListCtlText.h"
 
@@ -275,6 +276,97 @@ std::string ChooseRefusalText(ChooseStep Step) {
     case ChooseStep::RefuseOccupied: return "選択したパスには既にデータが存在します。\r他の場所を選んで下さい。";
     default: return {};
     }
+}
+
+// ---- checks before a data set is overwritten -------------------------------------------------------
+
+const std::array<const char*, 4> kGassanPatternLines = {
+    " ①通常データ       を 合算データ（合算本支店データ） へ",
+    " ②分散データ       を 合算データ（合算本支店データ） へ",
+    " ③合算データ       を 合算本支店データ へ",
+    " ④合算本支店データ を 合算データ へ",
+};
+
+std::optional<std::size_t> GassanPairRefusal(std::int32_t SourceKind, std::int32_t TargetKind) {
+    const bool combinedTarget = TargetKind == 1 || TargetKind == 2;
+    if (SourceKind == 0 && combinedTarget)
+        return 0;
+    if (SourceKind == 10 && combinedTarget)
+        return 1;
+    if (SourceKind == 1 && TargetKind == 2)
+        return 2;
+    if (SourceKind == 2 && TargetKind == 1)
+        return 3;
+    return std::nullopt;
+}
+
+std::string GassanRefusalMessage(const std::string& Operation) {
+    return Operation + "先の合算データ区分が妥当ではありません。\rデータリストの空行を選んで処理を行って下さい。";
+}
+
+namespace {
+
+// A date of an information record ("yyyy/mm/dd") as the collation shows it; the text itself when it is
+// none.
+std::string collatedDate(const std::string& Text) {
+    const TDateTime d = uAccFunction2::StrToDateFixed(Text);
+    return d == 0 ? Text : uAccFunction2::FormatWarekiSlash("yyyy/mm/dd", 2, d);
+}
+
+bool namesNothing(const TDataInfomationRec& Rec) {
+    return Rec.SHOUGOU.empty() && Rec.KISHU.empty() && Rec.KIMATU.empty();
+}
+
+} // namespace
+
+std::vector<std::string> CollateDataInfo(const std::string& Operation, const TDataInfomationRec& Source,
+                                         const TDataInfomationRec& Target, bool StandAlone) {
+    std::vector<std::string> lines;
+    const auto add = [&](const char* Heading, const std::string& S, const std::string& T) {
+        lines.push_back(Heading);
+        lines.push_back("　【" + Operation + "元】：" + S);
+        lines.push_back("　【" + Operation + "先】：" + T);
+        lines.push_back("");
+    };
+    if (Source.SHOUGOU != Target.SHOUGOU) {
+        add("会社名に違いがありました。", Source.SHOUGOU, Target.SHOUGOU);
+        if (StandAlone && Operation == kOpRestore && (Target.GASSANKBN == 1 || Target.GASSANKBN == 2)) {
+            lines.push_back("　注）" + Operation + "を続行した場合は配下の分散データは削除されます。");
+            lines.push_back("");
+        }
+    }
+    if (Source.KISHU != Target.KISHU)
+        add("期首に違いがありました。", collatedDate(Source.KISHU), collatedDate(Target.KISHU));
+    if (Source.KIMATU != Target.KIMATU)
+        add("期末に違いがありました。", collatedDate(Source.KIMATU), collatedDate(Target.KIMATU));
+    if (Source.TOTALSIWAKE < Target.TOTALSIWAKE)
+        add("仕訳件数(修正・削除仕訳含む)が減っています。", uAccFunction2::IntToCommaStr(Source.TOTALSIWAKE) + " 件",
+            uAccFunction2::IntToCommaStr(Target.TOTALSIWAKE) + " 件");
+    return lines;
+}
+
+std::string CollationInputRefusal(const std::string& Operation, const TDataInfomationRec& Source,
+                                  const TDataInfomationRec& Target) {
+    if (namesNothing(Source))
+        return Operation + "処理元のデータ情報が不正です。\r";
+    if (namesNothing(Target))
+        return Operation + "処理先のデータ情報が不正です。\r";
+    return {};
+}
+
+std::optional<GassanSetting> GassanSettingFor(byte ConnectMode, byte Source, byte Target, std::int32_t ChildCount) {
+    const auto parent = [](byte k) { return k == 1 || k == 2; };
+    if (ConnectMode != 0)
+        return GassanSetting{0, 0};
+    if (parent(Source) && parent(Target))
+        return GassanSetting{Target, ChildCount};
+    if (parent(Source) && Target == 10)
+        return GassanSetting{10, 0};
+    if (Source == 10 && Target <= 2)
+        return GassanSetting{0, 0};
+    if (Source == 0 && Target == 10)
+        return GassanSetting{10, 0};
+    return std::nullopt;
 }
 
 } // namespace zr::sentakurules

@@ -3,6 +3,7 @@
 #include "data/uAccDataInfomation.h"
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
+#include "data/uAccFunction2.h"
 #include "data/uAccFunction2Folder.h"
 #include "data/uAccRecord.h"
 #include "data/uBackupRestoreThread.h"
@@ -10,6 +11,13 @@
 #include "datasets/DataSentakuBoxRows.h"
 #include "datasets/z5DataSentakuPrintDlg.h"
 #include "datasets/z5FileOperationDlg.h"
+#include "datasets/z5FileOperationDlgEx1.h"
+#include "datasets/DataSentakuRules.h"
+#include "data/uAccDataSetSwap.h"
+#include "data/uAccSettings.h"
+#include "platform/fb/database.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
 #include "dbupdate/DbUpdateBox.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -49,6 +57,9 @@ bool TDataSentakuInfoAdapter::ReadDataInfo(const std::string& Folder, TDataInfom
 }
 void TDataSentakuInfoAdapter::ReadIniFile(const std::string& Host, const std::string& Folder, TDataInfomationRec& Rec) {
     info_->ReadIniFile(Host, Folder, Rec);
+}
+void TDataSentakuInfoAdapter::UpdateIniFile(const std::string& Folder, const std::string& Section) {
+    info_->UpdateIniFile(Folder, Section);
 }
 std::int32_t TDataSentakuInfoAdapter::GetDataInfoRecByPath(const std::string& Folder, TDataInfomationRec& Rec) {
     return info_->GetDataInfoRecByPath(Folder, Rec);
@@ -95,10 +106,6 @@ void TDataSentakuWorkers::DataTakeOut(TDataSentakuBox&) { ShowNotAvailableYet("�
 void TDataSentakuWorkers::KyoyuDataUnassign(TDataSentakuBox&) { ShowNotAvailableYet("割当解除"); }
 void TDataSentakuWorkers::DataAreaAdd(TDataSentakuBox&) { ShowNotAvailableYet("領域追加"); }
 void TDataSentakuWorkers::DataDelete(TDataSentakuBox&) { ShowNotAvailableYet("ﾃﾞｰﾀ削除"); }
-std::int32_t TDataSentakuWorkers::DataFukugen(TDataSentakuBox&, const std::string&) {
-    ShowNotAvailableYet("復元");
-    return -1;
-}
 
 // The F8 print of the list as shown (the search applies); this worker is no stand-in any more.
 void TDataSentakuWorkers::DataListPrint(TDataSentakuBox& Box) {
@@ -146,6 +153,17 @@ struct AtScopeEnd {
         }
     }
 };
+
+// The progress window of a long operation: Caption, its information line, no cancel button.
+void showProgress(TDataSentakuBox& Box, TxAnimeProgressDialog& Progress, const std::string& Caption) {
+    if (Progress.Showing())
+        Progress.Close();
+    Progress.setCaption(QString::fromStdString(Caption));
+    Progress.setInfoLabel(QString::fromStdString(Caption + "、しばらくお待ちください…"));
+    Progress.setAviFile(QString::fromStdString(paths::programDir() + "/progress.avi"));
+    Progress.setCancelBtnShow(false);
+    Progress.Execute(&Box);
+}
 
 bool folderExists(const std::string& Folder) {
     std::error_code ec;
@@ -324,13 +342,7 @@ std::int32_t TDataSentakuWorkers::DataHozon(TDataSentakuBox& Box, const std::str
         Box.show();
     }};
     try {
-        if (progress.Showing())
-            progress.Close();
-        progress.setCaption(QStringLiteral("保存中"));
-        progress.setInfoLabel(QStringLiteral("保存中、しばらくお待ちください…"));
-        progress.setAviFile(QString::fromStdString(paths::programDir() + "/progress.avi"));
-        progress.setCancelBtnShow(false);
-        progress.Execute(&Box);
+        showProgress(Box, progress, "保存中");
         // 12. The row as the data set now is; the backup information comes from it.
         Box.DataListRefresh(cur);
         // 13. The backup thread.
@@ -371,6 +383,364 @@ std::int32_t TDataSentakuWorkers::DataHozon(TDataSentakuBox& Box, const std::str
         sentakurows::showException(e);
     }
     // 16. The row again.
+    if (cur < g.Rows())
+        g.SetCurCell(cur, 0);
+    return result;
+}
+
+// ---- the restore (F7) ----
+
+namespace {
+
+constexpr const char* kFukugenShortHint =
+    "ﾃﾞｰﾀが保存されている場所を選択します。変更する場合は［参照］を押してください。";
+constexpr const char* kFukugenLongHint =
+    "ﾃﾞｰﾀが保存されている場所を選択します。\r\n"
+    "前回保存又は復元を行った場所を初期値として表示しています。それ以前の場所もリストから選択できます。"
+    "その他の場所を指定する場合は［参照］を押してください。\r\n"
+    "［OK］を押すと処理を実行します。";
+constexpr const char* kInUseRefusal = "このデータは他のオペレータが使用中のため復元処理は行えません。";
+
+void infoBox2(const std::string& Text) {
+    TMessage2InfoRec info;
+    InitMessage2InfoRec(2, info);
+    info.Lines[0].Text = Text;
+    ui().messageBox2(info);
+}
+
+// Writes into a restored database, still under its work name, what the restore changes in it: no
+// cloud-share area (a copy never shares its source's), and the combined-data settings when the rule
+// gives them.
+void prepareRestored(const std::string& Host, const std::string& File, std::optional<sentakurules::GassanSetting> Gassan) {
+    fb::Database db;
+    db.setName(Host.empty() ? File : Host + ":" + File);
+    db.addParam("user_name=" + SysDef.DbUser);
+    db.addParam("password=" + SysDef.DbPassword);
+    db.addParam("lc_ctype=SJIS_0208");
+    db.connect();
+    {
+        fb::Transaction tx(db);
+        fb::TransactionScope scope(tx);
+        fb::Statement q(db, tx);
+        q.setSql("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='ACCDEF1' AND "
+                 "RDB$FIELD_NAME='CLOUD_LINE'");
+        q.open();
+        const bool hasLine = !q.eof() && q.field(0u).asInt64() > 0;
+        q.close();
+        if (hasLine) {
+            q.setSql("UPDATE ACCDEF1 SET CLOUD_LINE=0 WHERE REC=1");
+            q.execute();
+        }
+        if (Gassan) {
+            for (const auto& [setting, value] : {std::pair{accreg::GassanKbn, Gassan->Kind},
+                                                 std::pair{accreg::GassanCount, Gassan->Count}}) {
+                q.setSql("UPDATE OR INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES (:G, :C, :T, :V) "
+                         "MATCHING (AGROUP, ACODE)");
+                q.setString("G", std::string(setting.Group));
+                q.setString("C", std::string(setting.Key));
+                q.setString("T", std::string(setting.TypeWord));
+                q.setString("V", std::to_string(value));
+                q.execute();
+            }
+        }
+        scope.commit();
+    }
+    db.disconnect();
+}
+
+} // namespace
+
+bool TDataSentakuWorkers::askSourceFolder(TDataSentakuBox& Box, const std::string& Folder, std::string& Source,
+                                          byte& Location) {
+    if (!fukugenBox_)
+        fukugenBox_ = new TFileOperationBoxEx1(&Box);
+    TFileOperationBoxEx1& dlg = *fukugenBox_;
+    for (;;) {
+        dlg.OperationKind = TFileOperationBox::okFolder;
+        dlg.ShowHistoryDelete = true;
+        dlg.HistoryFolder = SysDef.IniFolder;
+        dlg.HistoryFileName = "history.ini";
+        dlg.HistorySection = "DataBackFolder";
+        dlg.CaptionText = "データの復元";
+        dlg.MessageText = "指定された保存先の場所にバックアップファイルがある場合は、商号、会計期間および仕訳数をチェックし、"
+                          "条件が満たされれば復元されます。";
+        dlg.MessageColor = clRed;
+        dlg.LocationLabel = "保存先の場所:";
+        dlg.DefaultFolder = SysDef.DocumentsFolder;
+        dlg.DefaultFileName.clear();
+        dlg.LocationHint = std::string(kFukugenShortHint) + "|" + kFukugenLongHint;
+        dlg.Setup(1);
+        dlg.SetSelect1Caption("保存先の場所を選択して復元する");
+        dlg.SetSelect2Caption("プログラムの既定の保存先の場所より復元する");
+        dlg.SetChoice(TFileOperationBoxEx1::scChosenPlace);
+        if (dlg.exec() != mrOk)
+            return false;
+        if (dlg.SourceChoice == TFileOperationBoxEx1::scDefaultPlace) {
+            Location = ConnectMode;
+            Source = Folder;
+            return true;
+        }
+        Location = 0;
+        Source = uAccFunction2::ExcludeLastDelimiter(dlg.ResultPath);
+        if (!hozon::IsTempFolder(Source, SysDef.TempFolder))
+            return true;
+        infoBox2(hozon::kTempRefusedText);
+    }
+}
+
+std::int32_t TDataSentakuWorkers::DataFukugen(TDataSentakuBox& Box, const std::string& SourceFolder) {
+    TPerfectGrid& g = *Box.PerfectGrid1;
+    const bool clientServer = ConnectMode == 1 || ConnectMode == 2;
+    // 1. The row.
+    const int cur = g.CurRow();
+    if (cur == TPerfectGrid::NoCurrentRow || cur < 0 || cur >= g.Rows() || !Box.RowRecord(cur))
+        return 0;
+    const std::string folder = Box.GetRowDataPath(cur);
+    const std::string database = folder + "/" + DataDbFileName;
+    // 2. and 3. A damaged row skips the checks.
+    bool damaged = Box.RowRecord(cur)->DATA_STATUS == 1;
+    if (damaged) {
+        if (DM)
+            DM->AccDatDisconnect(folder, 0, 0);
+    } else {
+        TDataListRec& rec = *Box.RowRecord(cur);
+        if ((rec.KISHU != 0 || rec.KIMATU != 0) && DM && DM->DataHasonCheck(SysDef.HostName, folder, 0, 0) == 0) {
+            rec.DATA_STATUS = 1;
+            Box.WriteDataListRec(rec);
+            Box.DataListRefresh(cur);
+            damaged = true;
+        } else {
+            if (DM && DM->IsCloudShareMode(0) && rec.CLOUD == 1) {
+                infoBox2("クラウドシェアデータのため復元処理は行えません。");
+                return 0;
+            }
+            const std::int32_t status = Box.CheckDataStatus(folder, false, !clientServer);
+            if (status != 1) {
+                if (clientServer && status == 2)
+                    infoBox2(kInUseRefusal);
+                return 0;
+            }
+            if (!Box.DataInfo->IsDataSiyouKengen(folder))
+                return 0;
+        }
+    }
+    // 4. The source.
+    std::string source;
+    byte location = 0;
+    if (!uAccFunction::TrimZenkaku(SourceFolder).empty())
+        source = uAccFunction2::ExcludeLastDelimiter(SourceFolder);
+    else if (!askSourceFolder(Box, folder, source, location))
+        return 0;
+    // 5. The state again: the dialog may have been open a long time.
+    {
+        const std::int32_t status = Box.CheckDataStatus(folder, false, !clientServer);
+        if (status != 1 && status != 10) {
+            if (clientServer && status == 2)
+                infoBox2(kInUseRefusal);
+            return 0;
+        }
+    }
+    // 6. The backup.
+    const std::string sourceBackup = source + "/" + BackupFileName;
+    if (!(DM && DM->FExist(sourceBackup, location))) {
+        infoBox2("この場所には、バックアップファイル(" + std::string(BackupFileName) + ")がありませんでした。");
+        return 0;
+    }
+
+    // 7. From here on every way out releases the data set and closes the progress window.
+    TDataListRec* rec = Box.RowRecord(cur);
+    TxAnimeProgressDialog& progress = *Box.xAnimeProgressDialog1;
+    const std::string temp = SysDef.TempFolder;
+    std::int32_t result = 0;
+    bool intentWritten = false;
+    AtScopeEnd done{[&] {
+        if (clientServer && rec) {
+            rec->DATALOCK = 0;
+            Box.WriteDataListRec(*rec);
+            Box.DataListRefresh(cur);
+        }
+        if (intentWritten)
+            dataswap::DropIntent(folder, dataswap::kMembersIntent);
+        for (const std::string& name : {std::string(BackupFileName), std::string(DataDbFileName), std::string("vqacc.ini")})
+            std::filesystem::remove(temp + "/" + name);
+        Box.raise();
+        Box.activateWindow();
+        progress.Close();
+        if (folderExists(folder))
+            Box.SetDataStatus(folder, 1);
+        Box.show();
+    }};
+    try {
+        showProgress(Box, progress, "復元中");
+        // 8. The operator holds the row on the server.
+        if (clientServer && rec) {
+            rec->DATALOCK = sentakurows::codeInGroup(SysDef.OpCode);
+            Box.WriteDataListRec(*rec);
+        }
+        // 9. Leftovers of earlier runs.
+        for (const std::string& name : {std::string(BackupFileName), std::string(DataDbFileName), std::string("vqacc.ini")})
+            std::filesystem::remove(temp + "/" + name);
+        // 11. The backup to restore: a copy in "temp" with its trailer cut off (the user's file is only
+        // read), or the data set's own backup on the server.
+        std::string backup;
+        bool trailer = false;
+        TBackupRestoreThread info(true);
+        if (location == 0) {
+            backup = temp + "/" + BackupFileName;
+            std::error_code ec;
+            if (!std::filesystem::copy_file(sourceBackup, backup, std::filesystem::copy_options::overwrite_existing, ec)) {
+                progress.Close();
+                infoBox2("ワーク領域にファイルをコピー出来なかったため、復元処理は失敗しました。");
+                return 0;
+            }
+            trailer = info.ReadBackupInfo(backup, true);
+        } else {
+            backup = sourceBackup;
+        }
+        // 12. and 13. The checks of the two data sets.
+        std::string collatedCompany;
+        bool accepted = true;
+        const bool targetHeld = DM->FExist(database, ConnectMode);
+        if (!damaged) {
+            Box.DataListCtl->InitDataListRec(Box.CopySourceRec, "");
+            if (targetHeld) {
+                progress.setInfoLabel(QStringLiteral("照合チェック中、しばらくお待ちください…"));
+                TDataInfomationRec src;
+                Box.DataInfo->ClearDataInfoRec(src);
+                bool read = trailer;
+                if (trailer) {
+                    src.SHOUGOU = info.SHOUGOU;
+                    src.KISHU = info.KISHU;
+                    src.KIMATU = info.KIMATU;
+                    src.SIWAKE = info.SIWAKE;
+                    src.TOTALSIWAKE = info.TOTALSIWAKE;
+                    src.VERSION2 = info.DATAVARSION;
+                    src.GASSANKBN = static_cast<byte>(info.GASSAN);
+                    src.USEMYNUMBER = info.USEMYNUMBER;
+                } else {
+                    // An older backup: restored on trial into the work folder and read there.
+                    TBackupRestoreThread trial(true);
+                    trial.Mode = 1;
+                    trial.RemoteMode = 0;
+                    trial.HostName = location == 0 ? std::string() : SysDef.HostName;
+                    trial.DatabaseFile = temp + "/" + DataDbFileName;
+                    trial.BackupFile = backup;
+                    trial.MyNumberCheck = 0;
+                    RunBackup(trial);
+                    if (trial.ResultOK != 1) {
+                        progress.Close();
+                        ui().messageBox(MsgDlgType::Warning, trial.ErrInfo.Message + "\r" + trial.ErrInfo.Detail, mbYes);
+                        accepted = false;
+                    } else {
+                        Box.DataInfo->GetDataInfoRecByPath(temp, src);
+                        read = true;
+                    }
+                }
+                if (accepted) {
+                    accepted = Box.CheckGassanKubun(sentakurules::kOpRestore, src, folder) == 1;
+                    if (read)
+                        collatedCompany = src.SHOUGOU;
+                }
+            }
+        } else {
+            TMessage2InfoRec q;
+            InitMessage2InfoRec(3, q);
+            q.Buttons = mbOK | mbCancel;
+            q.Lines[0].Text = "このデータは破損データのため、データ間の照合チェックは行わずに復元を行います。";
+            q.Lines[1].Text = "よろしいですか？";
+            progress.Close();
+            accepted = ui().messageBox2(q) == mrOk;
+        }
+        if (!accepted)
+            return result = -1;
+        // 16. The restore.
+        if (!progress.Showing())
+            progress.Execute(&Box);
+        progress.setInfoLabel(QStringLiteral("復元中、しばらくお待ちください…"));
+        if (!DM->DExist(folder, ConnectMode))
+            DM->MkDir(folder, ConnectMode);
+        Box.SetDataStatus(folder, 5);
+        // The members of a combined target whose company changes go only once the new database stands;
+        // the intent lets the start-up finish that after a kill.
+        const TSentakuRowRef* ref = Box.RowRef(cur);
+        TDataSentakuRec* entry = ref && ref->Member < 0 ? &Box.DataList[static_cast<std::size_t>(ref->Entry)] : nullptr;
+        const bool membersGo = ConnectMode == cmStandAlone && entry && (entry->GASSAN == 1 || entry->GASSAN == 2) &&
+                               entry->SHOUGOU != collatedCompany;
+        if (membersGo) {
+            dataswap::TMembersIntent intent{collatedCompany, entry->REC, {}};
+            for (const TDataListRec& m : entry->CHILDLIST)
+                intent.Members.push_back(uAccFunction2::ExcludeLastDelimiter(m.PASNAME));
+            dataswap::WriteMembersIntent(folder, intent);
+            intentWritten = true;
+        }
+        const byte target = static_cast<byte>(g.CellValue(cur, sentakucol::Gassan));
+        const auto gassan = sentakurules::GassanSettingFor(
+            ConnectMode, Box.CopySourceRec.GASSAN, target,
+            membersGo || !entry ? 0 : static_cast<std::int32_t>(entry->CHILDCNT));
+        TBackupRestoreThread t(true);
+        if (trailer) {
+            t.SHOUGOU = info.SHOUGOU;
+            t.KISHU = info.KISHU;
+            t.KIMATU = info.KIMATU;
+            t.SIWAKE = info.SIWAKE;
+            t.TOTALSIWAKE = info.TOTALSIWAKE;
+            t.DATAVARSION = info.DATAVARSION;
+            t.GASSAN = info.GASSAN;
+            t.USEMYNUMBER = info.USEMYNUMBER;
+        }
+        t.ProcName = "データ選択";
+        t.Mode = 1;
+        t.RemoteMode = clientServer && location == 0 ? 1 : 0;
+        t.HostName = SysDef.HostName;
+        t.DatabaseFile = database;
+        t.BackupFile = backup;
+        t.ReplaceMode = 1;
+        t.AskInclude = 1;
+        t.WithMyNumber = 1;
+        t.PrepareRestored = [gassan](const std::string& Host, const std::string& File) {
+            prepareRestored(Host, File, gassan);
+        };
+        RunBackup(t);
+        if (t.ResultOK != 1) {
+            progress.Close();
+            ui().messageBox(MsgDlgType::Warning, t.ErrInfo.Message + "\r" + t.ErrInfo.Detail, mbYes);
+            return result = -1;
+        }
+        result = 1;
+        if (membersGo) {
+            Box.ResetChildRows(cur, 1);
+            dataswap::DropIntent(folder, dataswap::kMembersIntent);
+            intentWritten = false;
+        }
+        // 16.6 to 16.8: the row takes the restored data set's information.
+        TDataInfomationRec restored;
+        Box.DataInfo->GetDataInfoRecByPath(folder, restored);
+        if (!targetHeld) {
+            Box.CopySourceRec.SHOUGOU = restored.SHOUGOU;
+            Box.CopySourceRec.KISHU = uAccFunction2::StrToDateFixed(restored.KISHU);
+            Box.CopySourceRec.KIMATU = uAccFunction2::StrToDateFixed(restored.KIMATU);
+            Box.CopySourceRec.VER_TEXT = restored.VERSION2;
+            Box.CopySourceRec.GASSAN = restored.GASSANKBN;
+        }
+        Box.DataInfo->UpdateDataInfomation(SysDef.HostName, folder, restored);
+        if (ConnectMode == cmStandAlone)
+            Box.DataInfo->WriteIniValue(folder, "DATAINFO", 0, "0", "CLOUD_SHARE");
+        if ((rec = Box.RowRecord(cur))) {
+            rec->DATACODE = restored.CODE;
+            rec->ENTTEXT = restored.DATALISTNAME;
+            rec->DISPNAME = restored.DATALISTNAME;
+            rec->UPDATE_LOCK = restored.UPDATE_LOCK;
+            rec->GASSAN = restored.GASSANKBN;
+            rec->CLOUD = restored.CLOUD_SHARE;
+            rec->READ_ONLY = restored.READ_ONLY;
+            rec->DATA_STATUS = 0;
+            Box.WriteDataListRec(*rec);
+        }
+        Box.DataListRefresh(cur);
+    } catch (const std::exception& e) {
+        result = -1;
+        sentakurows::showException(e);
+    }
     if (cur < g.Rows())
         g.SetCurCell(cur, 0);
     return result;

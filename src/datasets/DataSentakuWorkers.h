@@ -22,6 +22,7 @@ class TDataInfomation;
 class TDbUpdateBox;
 class TBackupRestoreThread;
 class TFileOperationBox;
+class TFileOperationBoxEx1;
 
 // The information box a stand-in shows instead of the function it stands for.
 void ShowNotAvailableYet(const std::string& What);
@@ -45,6 +46,8 @@ public:
     virtual void SetDataPlaceKbn(byte Kbn) = 0;
     virtual bool ReadDataInfo(const std::string& Folder, TDataInfomationRec& Rec) = 0;
     virtual void ReadIniFile(const std::string& Host, const std::string& Folder, TDataInfomationRec& Rec) = 0;
+    // Rewrites the folder's status file from the data set (an empty section: the whole file).
+    virtual void UpdateIniFile(const std::string& Folder, const std::string& Section) = 0;
     virtual std::int32_t GetDataInfoRecByPath(const std::string& Folder, TDataInfomationRec& Rec) = 0;
     virtual void ClearDataInfoRec(TDataInfomationRec& Rec) = 0;
     virtual void WriteDataStatus(const std::string& Folder, std::int32_t Status) = 0;
@@ -163,6 +166,7 @@ public:
     void SetDataPlaceKbn(byte Kbn) override;
     bool ReadDataInfo(const std::string& Folder, TDataInfomationRec& Rec) override;
     void ReadIniFile(const std::string& Host, const std::string& Folder, TDataInfomationRec& Rec) override;
+    void UpdateIniFile(const std::string& Folder, const std::string& Section) override;
     std::int32_t GetDataInfoRecByPath(const std::string& Folder, TDataInfomationRec& Rec) override;
     void ClearDataInfoRec(TDataInfomationRec& Rec) override;
     void WriteDataStatus(const std::string& Folder, std::int32_t Status) override;
@@ -203,7 +207,10 @@ public:
     // dialog is given when Folder is empty: 1 saved, -1 the backup failed (after its box), 0 nothing
     // done (no row, a refusal, a cancel, a failed check).
     std::int32_t DataHozon(TDataSentakuBox& Box, const std::string& Folder) override;
-    std::int32_t DataFukugen(TDataSentakuBox&, const std::string&) override;
+    // Restores "vqacc.fbk" of SourceFolder, or of the place the restore location dialog is given when
+    // SourceFolder is empty, into the current row: 1 restored, -1 refused by a check or the restore
+    // failed, 0 nothing done.
+    std::int32_t DataFukugen(TDataSentakuBox& Box, const std::string& SourceFolder) override;
     void DataListPrint(TDataSentakuBox& Box) override;
 
     // The save location dialog, made on first use with the selection dialog as owner and kept.
@@ -217,8 +224,12 @@ private:
     // Steps 3 (cloud-share fetch) and 7 (the place) of the save; false ends the save.
     bool fetchCloudShare(TDataSentakuBox& Box, int Row, const std::string& Folder);
     bool askTargetFolder(TDataSentakuBox& Box, std::string& Target);
+    // Step 4 of the restore: false ends it; Location 0 a place of this computer, else the connection
+    // mode (the data set's own folder).
+    bool askSourceFolder(TDataSentakuBox& Box, const std::string& Folder, std::string& Source, byte& Location);
 
     QPointer<TFileOperationBox> hozonBox_;
+    QPointer<TFileOperationBoxEx1> fukugenBox_;
 };
 
 // The save's decisions and texts.

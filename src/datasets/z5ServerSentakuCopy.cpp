@@ -19,6 +19,8 @@
 #include "data/uAccFunctionFileOp.h"
 #include "data/uAccRecord.h"
 #include "datasets/CloudShareIO.h"
+#include "datasets/DataSentakuBox.h"
+#include "datasets/DataSentakuRules.h"
 #include "platform/log.h"
 #include "platform/netdrive.h"
 #include "platform/paths.h"
@@ -52,38 +54,11 @@ std::string CopyName(const std::string& Name) {
 
 namespace {
 
-// A date of the status file ("yyyy/mm/dd") as the collation shows it; the text itself when it is none.
-std::string collatedDate(const std::string& Text) {
-    const TDateTime d = uAccFunction2::StrToDateFixed(Text);
-    return d == 0 ? Text : uAccFunction2::FormatWarekiSlash("yyyy/mm/dd", 2, d);
-}
-
 std::string sameFolder(const std::string& Folder) {
     return netdrive::lexicalPath(uAccFunction2::ExcludeLastDelimiter(Folder));
 }
 
 } // namespace
-
-std::vector<std::string> CollateDataInfo(const std::string& KindText, const TDataInfomationRec& Source,
-                                         const TDataInfomationRec& Target) {
-    std::vector<std::string> lines;
-    const auto add = [&](const char* Heading, const std::string& S, const std::string& T) {
-        lines.push_back(Heading);
-        lines.push_back("　【" + KindText + "元】：" + S);
-        lines.push_back("　【" + KindText + "先】：" + T);
-        lines.push_back("");
-    };
-    if (Source.SHOUGOU != Target.SHOUGOU)
-        add("会社名に違いがありました。", Source.SHOUGOU, Target.SHOUGOU);
-    if (Source.KISHU != Target.KISHU)
-        add("期首に違いがありました。", collatedDate(Source.KISHU), collatedDate(Target.KISHU));
-    if (Source.KIMATU != Target.KIMATU)
-        add("期末に違いがありました。", collatedDate(Source.KIMATU), collatedDate(Target.KIMATU));
-    if (Source.TOTALSIWAKE < Target.TOTALSIWAKE)
-        add("仕訳件数(修正・削除仕訳含む)が減っています。", uAccFunction2::IntToCommaStr(Source.TOTALSIWAKE) + " 件",
-            uAccFunction2::IntToCommaStr(Target.TOTALSIWAKE) + " 件");
-    return lines;
-}
 
 PasteTarget DecidePasteTarget(const std::string& SourceFolder, const std::string& TargetFolder, bool CloudRestricted,
                               std::int32_t TargetCloud) {
@@ -451,19 +426,11 @@ std::int32_t TServerSentakuBox::DataCompareCheck(const std::string& KindText, co
     TDataInfomationRec source, target;
     DataInfo->ReadDataInfo(folderOf(SourceFolder), source);
     DataInfo->ReadDataInfo(folderOf(TargetFolder), target);
-    MessageLines = serverrules::CollateDataInfo(KindText, source, target);
+    MessageLines = sentakurules::CollateDataInfo(KindText, source, target, ConnectMode == 0);
     // 6. Ask.
     if (MessageLines.empty())
         return 1;
-    TMessageInfoRec info;
-    InitMessageInfoRec(info);
-    info.Kind = 2;
-    info.Caption = "データ照合チェックの結果";
-    info.Message = "以下の項目に違いが検出されました。";
-    info.Color = clRed;
-    info.Details = MessageLines;
-    info.AgreeText = "データ" + KindText + "処理の続行に同意します。";
-    return ui().messageDialog(info) == mrOk ? 1 : 0;
+    return AskCollationAgreement(KindText, MessageLines) ? 1 : 0;
 }
 
 // ---- members of a combined target ----------------------------------------------------------------------

@@ -1,7 +1,6 @@
 #pragma once
 // The decisions of the shared-data dialog's copy and paste (F2) that depend only on values: the name
-// a copy bears, the collation of the source's and the target's information into the lines of the
-// difference box, and which way a paste goes for a target (nothing, a refusal, the damaged-data
+// a copy bears and which way a paste goes for a target (nothing, a refusal, the damaged-data
 // confirmation or the collation). The steps themselves are methods of TServerSentakuBox in
 // z5ServerSentakuCopy.cpp.
 #include "data/uDataInfomationIntf.h"
@@ -15,13 +14,6 @@ namespace zr::serverrules {
 // The registered name followed by "～コピー", cut or padded to 40 CP932 bytes (a double-byte character
 // cut in half becomes a blank), then trimmed of blanks and full-width blanks at both ends.
 std::string CopyName(const std::string& Name);
-
-// The lines of the difference box for KindText ("貼り付け"): a heading and the source's and the
-// target's value for each difference of company name, period start and end (as "yyyy/mm/dd") and, when
-// the source has fewer, of the journal entry count (as "#,##0 件"), each group followed by an empty
-// line. Empty when nothing differs.
-std::vector<std::string> CollateDataInfo(const std::string& KindText, const TDataInfomationRec& Source,
-                                         const TDataInfomationRec& Target);
 
 // Steps 2 and 3 of the paste: the target before its state is read.
 enum class PasteTarget { Nothing, RefuseCloud, ReadState };

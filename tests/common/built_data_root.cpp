@@ -26,11 +26,11 @@ std::string readText(const std::string& path) {
 
 } // namespace
 
-std::string BuiltDataRoot(const std::string& sets, bool shared) {
+std::string BuiltDataRoot(const std::string& sets, bool shared, bool combined) {
     std::string key = readText(ZR_SOURCE_DIR + "/tools/build_data_root.py");
     for (const char* script : {"vqaccdef.sql", "rarev.sql", "vqfileman.sql"})
         key += readText((ZR_SOURCE_DIR + "/schema/") + script);
-    key += "\n--sets=" + sets + (shared ? "\n--shared" : "");
+    key += "\n--sets=" + sets + (shared ? "\n--shared" : "") + (combined ? "\n--combined" : "");
     const fs::path cache = fs::path(ZR_BINARY_DIR) / "test-db-cache";
     const fs::path path = cache / ("root-" + std::to_string(std::hash<std::string>{}(key)));
     const auto complete = [&] { return fs::exists(path / "data" / "vqaccdef.fdb"); };
@@ -49,6 +49,8 @@ std::string BuiltDataRoot(const std::string& sets, bool shared) {
         args << "--sets" << QString::fromStdString(sets);
     if (shared)
         args << "--shared";
+    if (combined)
+        args << "--combined";
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start("python3", args);

@@ -8,7 +8,7 @@ namespace zr::test {
 // The root with the given data sets (the builder's --sets; empty for its default sets). Built under a
 // private name and renamed into place, so parallel test processes never see half of it. Throws
 // std::runtime_error with the builder's output when it fails. Shared adds the builder's network-drive
-// layout (--shared).
-std::string BuiltDataRoot(const std::string& sets, bool shared = false);
+// layout (--shared), Combined the stand-alone combined data set with its two members (--combined).
+std::string BuiltDataRoot(const std::string& sets, bool shared = false, bool combined = false);
 
 } // namespace zr::test

@@ -1455,5 +1455,61 @@ TEST_F(BackupThreadServerTest, SoundToolRestoreRunsTheToolOnce) {
     }
 }
 
+// What the caller prepares in the new database is in it when it replaces the old one, and a failure
+// there fails the run and keeps the old database, for a restore and a copy alike.
+TEST_F(BackupThreadTest, PreparedRestoreReplacesTheTargetOnlyWhenThePreparationSucceeds) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = folder + "/vqacc.fbk";
+    {
+        TBackupRestoreThread backup(true);
+        backup.Mode = 0;
+        backup.DatabaseFile = db;
+        backup.BackupFile = fbk;
+        backup.ReplaceMode = 1;
+        run(backup);
+        ASSERT_TRUE(backup.ResultOK) << backup.ErrInfo.Message;
+    }
+    struct Case {
+        const char* name;
+        std::int32_t mode;
+        bool fails;
+    };
+    int made = 1;
+    for (const Case& c : {Case{"restore", 1, false}, Case{"restore, preparation fails", 1, true},
+                          Case{"copy", 2, false}, Case{"copy, preparation fails", 2, true}}) {
+        SCOPED_TRACE(c.name);
+        ui->clear();
+        const std::string target = seededDataSet("0000" + std::to_string(++made)) + "/rarev.uvu";
+        execSql(target, "UPDATE ACCDEF1 SET SHOUGOU='上書きされる会社'");
+        if (c.fails)
+            ui->answer(mrOk);   // the restore's failure report
+        TBackupRestoreThread t(true);
+        t.Mode = c.mode;
+        t.DatabaseFile = c.mode == 1 ? target : db;
+        t.TargetFile = target;
+        t.BackupFile = c.mode == 1 ? fbk : folder + "/copy.fbk";
+        t.ReplaceMode = 1;
+        t.AskInclude = 1;
+        std::string preparedFile;
+        bool onMainThread = false;
+        t.PrepareRestored = [&](const std::string& Host, const std::string& File) {
+            preparedFile = File;
+            onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            EXPECT_TRUE(Host.empty());
+            execSql(File, "UPDATE ACCDEF1 SET SHOUGOU='準備済み'");
+            if (c.fails)
+                throw std::runtime_error("preparation failed");
+        };
+        run(t);
+        EXPECT_EQ(static_cast<bool>(t.ResultOK), !c.fails);
+        EXPECT_TRUE(onMainThread);
+        EXPECT_NE(preparedFile, target);
+        EXPECT_EQ(std::filesystem::path(preparedFile).parent_path(), std::filesystem::path(target).parent_path());
+        EXPECT_FALSE(std::filesystem::exists(preparedFile));
+        EXPECT_EQ(querySql(target, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), c.fails ? "上書きされる会社" : "準備済み");
+    }
+}
+
 } // namespace
 } // namespace zr::testdm

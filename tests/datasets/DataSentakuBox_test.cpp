@@ -67,6 +67,7 @@ public:
         if (s_->onIniRead)
             s_->onIniRead(Folder);
     }
+    void UpdateIniFile(const std::string&, const std::string&) override {}
     std::int32_t GetDataInfoRecByPath(const std::string& Folder, TDataInfomationRec& Rec) override {
         if (!s_->recs.count(Folder) || !fs::exists(Folder + "/rarev.uvu"))
             return 0;

@@ -161,6 +161,7 @@ struct StatusReader : IDataSentakuInfo {
         writeMark(Folder, "SHARE_", Status);
     }
     void ReadIniFile(const std::string&, const std::string&, TDataInfomationRec&) override { unexpected(); }
+    void UpdateIniFile(const std::string&, const std::string&) override { unexpected(); }
     std::int32_t GetDataInfoRecByPath(const std::string&, TDataInfomationRec&) override { return unexpected(), 0; }
     void ClearDataInfoRec(TDataInfomationRec& Rec) override { Rec = TDataInfomationRec{}; }
     void WriteDataStatus(const std::string&, std::int32_t) override { unexpected(); }

@@ -1,10 +1,15 @@
 // The selection dialog's decisions as plain functions: the key bar for every kind of current row, the
-// search conditions' filter and the choose key's refusals, each pinned by a table of cases.
+// search conditions' filter, the choose key's refusals and the checks before a data set is
+// overwritten, each pinned by a table of cases.
 #include "datasets/DataSentakuRules.h"
+
+#include "data/uAccDateCmp.h"
+#include "data/uAccRecord.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -465,6 +470,132 @@ TEST(SentakuFilter, DamagedRowsNameTheirState) {
         EXPECT_EQ(DamagedRowStatusText(row), c.expected);
         // Exactly the rows drawn red carry a state.
         EXPECT_EQ(!DamagedRowStatusText(row).empty(), row.DATA_STATUS == 1 || IsDamagedRow(row));
+    }
+}
+
+// ---- checks before a data set is overwritten ------------------------------------------------------------
+
+TEST(OverwriteRulesTest, OnlyTheFourPatternsOfCombinedKindsAreRefused) {
+    // Every pair of the kinds; the refused ones with the pattern line they break.
+    const std::map<std::pair<int, int>, std::size_t> refused = {
+        {{0, 1}, 0}, {{0, 2}, 0}, {{10, 1}, 1}, {{10, 2}, 1}, {{1, 2}, 2}, {{2, 1}, 3}};
+    for (int source : {0, 1, 2, 10})
+        for (int target : {0, 1, 2, 10}) {
+            SCOPED_TRACE(std::to_string(source) + " onto " + std::to_string(target));
+            const auto it = refused.find({source, target});
+            const std::optional<std::size_t> expected =
+                it == refused.end() ? std::nullopt : std::optional<std::size_t>(it->second);
+            EXPECT_EQ(GassanPairRefusal(source, target), expected);
+        }
+    EXPECT_STREQ(kGassanPatternLines[0], " ①通常データ       を 合算データ（合算本支店データ） へ");
+    EXPECT_STREQ(kGassanPatternLines[1], " ②分散データ       を 合算データ（合算本支店データ） へ");
+    EXPECT_STREQ(kGassanPatternLines[2], " ③合算データ       を 合算本支店データ へ");
+    EXPECT_STREQ(kGassanPatternLines[3], " ④合算本支店データ を 合算データ へ");
+    EXPECT_EQ(GassanRefusalMessage("復元"),
+              "復元先の合算データ区分が妥当ではありません。\rデータリストの空行を選んで処理を行って下さい。");
+}
+
+TEST(OverwriteRulesTest, TheCollationListsEachDifferenceAndFewerJournalEntriesOnly) {
+    TDataInfomationRec base;
+    base.SHOUGOU = "共有商事株式会社";
+    base.KISHU = "2024/04/01";
+    base.KIMATU = "2025/03/31";
+    base.TOTALSIWAKE = 1234;
+    struct Case {
+        const char* label;
+        const char* operation;
+        bool standAlone;
+        void (*change)(TDataInfomationRec& target);
+        std::vector<std::string> lines;
+    };
+    const auto otherCompany = [](TDataInfomationRec& t) { t.SHOUGOU = "別会社"; };
+    const auto otherCombined = [](TDataInfomationRec& t) {
+        t.SHOUGOU = "別会社";
+        t.GASSANKBN = 2;
+    };
+    const std::vector<std::string> companyLines = {"会社名に違いがありました。", "　【復元元】：共有商事株式会社",
+                                                   "　【復元先】：別会社", ""};
+    std::vector<std::string> withNote = companyLines;
+    withNote.insert(withNote.end(), {"　注）復元を続行した場合は配下の分散データは削除されます。", ""});
+    const Case cases[] = {
+        {"nothing differs", "復元", true, [](TDataInfomationRec&) {}, {}},
+        {"another company", "復元", true, otherCompany, companyLines},
+        {"another company, paste",
+         "貼り付け",
+         true,
+         otherCompany,
+         {"会社名に違いがありました。", "　【貼り付け元】：共有商事株式会社", "　【貼り付け先】：別会社", ""}},
+        {"another company onto a combined set", "復元", true, otherCombined, withNote},
+        {"another company onto a combined set, client/server", "復元", false, otherCombined, companyLines},
+        {"the same company onto a combined set", "復元", true, [](TDataInfomationRec& t) { t.GASSANKBN = 1; }, {}},
+        {"another period",
+         "復元",
+         true,
+         [](TDataInfomationRec& t) {
+             t.KISHU = "2023/04/01";
+             t.KIMATU = "2024/03/31";
+         },
+         {"期首に違いがありました。", "　【復元元】：2024/04/01", "　【復元先】：2023/04/01", "",
+          "期末に違いがありました。", "　【復元元】：2025/03/31", "　【復元先】：2024/03/31", ""}},
+        {"the target has one entry more",
+         "復元",
+         true,
+         [](TDataInfomationRec& t) { t.TOTALSIWAKE = 1235; },
+         {"仕訳件数(修正・削除仕訳含む)が減っています。", "　【復元元】：1,234 件", "　【復元先】：1,235 件", ""}},
+        {"the target has fewer entries", "復元", true, [](TDataInfomationRec& t) { t.TOTALSIWAKE = 12; }, {}},
+        {"everything at once, in order",
+         "貼り付け",
+         false,
+         [](TDataInfomationRec& t) {
+             t.SHOUGOU = "別";
+             t.KIMATU = "2025/12/31";
+             t.TOTALSIWAKE = 2000;
+         },
+         {"会社名に違いがありました。", "　【貼り付け元】：共有商事株式会社", "　【貼り付け先】：別", "",
+          "期末に違いがありました。", "　【貼り付け元】：2025/03/31", "　【貼り付け先】：2025/12/31", "",
+          "仕訳件数(修正・削除仕訳含む)が減っています。", "　【貼り付け元】：1,234 件", "　【貼り付け先】：2,000 件", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TDataInfomationRec target = base;
+        c.change(target);
+        EXPECT_EQ(CollateDataInfo(c.operation, base, target, c.standAlone), c.lines);
+    }
+}
+
+TEST(OverwriteRulesTest, PeriodsFollowTheEraDisplay) {
+    const std::int32_t saved = SysDef.WarekiDisp;
+    uAccDateCmp::SetDefaultGengo();
+    SysDef.WarekiDisp = 1;
+    TDataInfomationRec source, target;
+    source.SHOUGOU = target.SHOUGOU = "同じ";
+    source.KISHU = "2024/04/01";
+    target.KISHU = "2019/05/01";
+    source.KIMATU = target.KIMATU = "2025/03/31";
+    const std::vector<std::string> lines = CollateDataInfo("復元", source, target, true);
+    SysDef.WarekiDisp = saved;
+    uAccDateCmp::GengoArray.clear();
+    // Reiwa began on 2019/05/01: its sixth year is 2024, its first day the target's period start.
+    EXPECT_EQ(lines, (std::vector<std::string>{"期首に違いがありました。", "　【復元元】：R 06/04/01",
+                                               "　【復元先】：R 01/05/01", ""}));
+}
+
+TEST(OverwriteRulesTest, InformationThatNamesNothingIsRefusedSourceFirst) {
+    TDataInfomationRec named, empty;
+    named.SHOUGOU = "商事";
+    TDataInfomationRec periodOnly;
+    periodOnly.KISHU = "2024/04/01";
+    struct Case {
+        const char* label;
+        TDataInfomationRec source, target;
+        std::string text;
+    };
+    for (const Case& c : {Case{"both named", named, named, ""}, Case{"a period names it", periodOnly, named, ""},
+                          Case{"empty source", empty, named, "復元処理元のデータ情報が不正です。\r"},
+                          Case{"empty target", named, empty, "復元処理先のデータ情報が不正です。\r"},
+                          Case{"both empty", empty, empty, "復元処理元のデータ情報が不正です。\r"}}) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(CollationInputRefusal("復元", c.source, c.target), c.text);
     }
 }
 

@@ -53,7 +53,7 @@ void CatalogTest::SetUp() {
         fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
     ASSERT_TRUE(tmp.isValid());
     std::string cached;
-    ASSERT_NO_THROW(cached = test::BuiltDataRoot("", sharedLayout));
+    ASSERT_NO_THROW(cached = test::BuiltDataRoot("", sharedLayout, combinedLayout));
     root = (rootParent.empty() ? tmp.path().toStdString() : rootParent) + "/root";
     fs::create_directories(fs::path(root).parent_path());
     fs::copy(cached, root, fs::copy_options::recursive);
@@ -84,7 +84,7 @@ void CatalogTest::SetUp() {
     ASSERT_GT(first.size(), 5u);
     const std::string built = first.substr(0, first.size() - 5);
     builtRoot = built.substr(0, built.size() - 5);
-    for (const char* table : {"DATALIST", "DATALIST_EX"})
+    for (const char* table : {"DATALIST", "DATALIST_EX", "CHILD_DATALIST"})
         exec(std::string("UPDATE ") + table + " SET PASNAME=REPLACE(PASNAME, '" + built + "', '" + sysDir + "')");
     exec("UPDATE DATAPLACEMAN SET PATH=REPLACE(PATH, '" + built + "', '" + sysDir + "')");
 }

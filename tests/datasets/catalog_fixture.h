@@ -42,6 +42,7 @@ protected:
     std::string value(const std::string& sql);
 
     bool sharedLayout = false;   // set before SetUp: the data root with the builder's shared drive
+    bool combinedLayout = false; // set before SetUp: with the builder's combined data set and its members
     std::string builtRoot;       // the root the builder wrote into its folders and tables
     std::string rootParent;      // set before SetUp: where the root is copied to (else the test's own folder)
 

@@ -1,5 +1,5 @@
 // The plain decisions of the shared-data dialog's copy and paste: the copy's name cut at 40 CP932
-// bytes, the collation lines of two information records, and which way a paste goes for a target.
+// bytes and which way a paste goes for a target (the collation lines are the selection dialog's rule).
 #include "datasets/z5ServerSentakuCopy.h"
 
 #include <gtest/gtest.h>
@@ -22,51 +22,6 @@ TEST(ServerCopyRulesTest, TheCopysNameIsCutAtFortyBytesWithoutHalfACharacter) {
                           Case{"no name", "", "～コピー"}}) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(CopyName(c.name), c.expected);
-    }
-}
-
-TEST(ServerCopyRulesTest, TheCollationListsEachDifferenceAndFewerJournalEntriesOnly) {
-    TDataInfomationRec base;
-    base.SHOUGOU = "共有商事株式会社";
-    base.KISHU = "2024/04/01";
-    base.KIMATU = "2025/03/31";
-    base.TOTALSIWAKE = 1234;
-    struct Case {
-        const char* label;
-        void (*change)(TDataInfomationRec& target);
-        std::vector<std::string> lines;
-    };
-    const Case cases[] = {
-        {"nothing differs", [](TDataInfomationRec&) {}, {}},
-        {"another company",
-         [](TDataInfomationRec& t) { t.SHOUGOU = "別会社"; },
-         {"会社名に違いがありました。", "　【貼り付け元】：共有商事株式会社", "　【貼り付け先】：別会社", ""}},
-        {"another period",
-         [](TDataInfomationRec& t) {
-             t.KISHU = "2023/04/01";
-             t.KIMATU = "2024/03/31";
-         },
-         {"期首に違いがありました。", "　【貼り付け元】：2024/04/01", "　【貼り付け先】：2023/04/01", "",
-          "期末に違いがありました。", "　【貼り付け元】：2025/03/31", "　【貼り付け先】：2024/03/31", ""}},
-        {"the target has more entries",
-         [](TDataInfomationRec& t) { t.TOTALSIWAKE = 56789; },
-         {"仕訳件数(修正・削除仕訳含む)が減っています。", "　【貼り付け元】：1,234 件", "　【貼り付け先】：56,789 件", ""}},
-        {"the target has fewer entries", [](TDataInfomationRec& t) { t.TOTALSIWAKE = 12; }, {}},
-        {"everything at once, in order",
-         [](TDataInfomationRec& t) {
-             t.SHOUGOU = "別";
-             t.KIMATU = "2025/12/31";
-             t.TOTALSIWAKE = 2000;
-         },
-         {"会社名に違いがありました。", "　【貼り付け元】：共有商事株式会社", "　【貼り付け先】：別", "",
-          "期末に違いがありました。", "　【貼り付け元】：2025/03/31", "　【貼り付け先】：2025/12/31", "",
-          "仕訳件数(修正・削除仕訳含む)が減っています。", "　【貼り付け元】：1,234 件", "　【貼り付け先】：2,000 件", ""}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        TDataInfomationRec target = base;
-        c.change(target);
-        EXPECT_EQ(CollateDataInfo("貼り付け", base, target), c.lines);
     }
 }
 
