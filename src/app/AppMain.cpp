@@ -76,13 +76,12 @@ int RunProgram(const std::vector<std::string>& Args, const std::string& ExeFile)
     }
     if (ending)
         ending->setMainForm(form.get(), [f = form.get()] { f->ResultCode = 1; });
+    // What start-up left queued (a signal's ending, a window's deferred close) is the main loop's
+    // to deliver, with the form on the screen; a failed start needs none of it before the data module goes.
     if (form->InitApplication()) {
-        QCoreApplication::processEvents();
         QGuiApplication::restoreOverrideCursor();
         form->show();
         QApplication::exec();
-    } else {
-        QCoreApplication::processEvents();
     }
     // The data module goes before the main form, whose destruction must not need the database.
     delete DM;

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -241,6 +242,10 @@ public:
     void SetDataListRecFromInfo(TDataListRec& Rec, std::int32_t Empty);
     void WriteDataListRec(const TDataListRec& Rec);
     void btnListUpdateClick() override;
+    // The all-rows refresh from Row on, one row per turn of the event loop until the end or Cancel.
+    void RefreshRowsFrom(std::int32_t Row);
+    // Closes the refresh's progress window; with a failure, shows it.
+    void EndListUpdate(const std::exception* Failure);
 
     // ---- upper buttons ----
     void btnKyoyuDataDownClick();

@@ -20,8 +20,8 @@
 #include "platform/uiservice.h"
 #include "ui/xAnimeProgressDialog.h"
 
-#include <QApplication>
 #include <QCheckBox>
+#include <QTimer>
 
 #include <cstdio>
 #include <stdexcept>
@@ -64,13 +64,7 @@ bool TDataSentakuBox::DataListRefresh(std::int32_t Row) {
                 uAccFunction::ShowErrorDetail(kRefreshFailed, e.what());
             }
         }
-        for (int r = 0; r < g.Rows(); ++r) {
-            if (xAnimeProgressDialog1->Cancelled())
-                break;
-            xAnimeProgressDialog1->setInfoLabel(QString::fromStdString(rowLine(r + 1)));
-            DataListRefresh(r);
-            QCoreApplication::processEvents();
-        }
+        RefreshRowsFrom(0);
         return false;
     }
     if (Row >= g.Rows())
@@ -235,12 +229,34 @@ void TDataSentakuBox::btnListUpdateClick() {
         mrYes)
         return;
     startListUpdateProgress();
-    TxAnimeProgressDialog& progress = *xAnimeProgressDialog1;
     try {
         DataListRefresh(-1);
     } catch (const std::exception& e) {
+        EndListUpdate(&e);
+    }
+}
+
+void TDataSentakuBox::RefreshRowsFrom(std::int32_t Row) {
+    if (Row >= PerfectGrid1->Rows() || xAnimeProgressDialog1->Cancelled()) {
+        EndListUpdate(nullptr);
+        return;
+    }
+    xAnimeProgressDialog1->setInfoLabel(QString::fromStdString(rowLine(Row + 1)));
+    try {
+        DataListRefresh(Row);
+    } catch (const std::exception& e) {
+        EndListUpdate(&e);
+        return;
+    }
+    // The next row on the loop's next turn: the progress window paints and its Cancel is heard between rows.
+    QTimer::singleShot(0, this, [this, Row] { RefreshRowsFrom(Row + 1); });
+}
+
+void TDataSentakuBox::EndListUpdate(const std::exception* Failure) {
+    TxAnimeProgressDialog& progress = *xAnimeProgressDialog1;
+    if (Failure) {
         progress.Close();
-        showException(e);
+        showException(*Failure);
         SetFKeyCaptions();
         return;
     }

@@ -275,6 +275,7 @@ TEST_F(KyoyuCommandsTest, TheListUpdateWritesAHeldSharedRowToTheCatalogueCopy) {
     grid().SetCurCell(rowOf(12), 0);
     ui->answer(mrYes);
     box->btnListUpdate->click();
+    finishProgress(*box->xAnimeProgressDialog1);
     ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Confirmation}));
     EXPECT_EQ(value("SELECT DRIVELETTER || '|' || ENTTEXT FROM SERVERDATALIST WHERE PASNAME='" + shared + "'"),
               "Z|共有商事");

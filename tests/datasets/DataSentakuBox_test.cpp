@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -791,6 +792,7 @@ TEST_F(SentakuBoxTest, UpdateButtonAsksShowsProgressAndCanBeCancelled) {
     };
     ui->answer(mrYes);
     box->btnListUpdate->click();
+    finishProgress(progress);
     EXPECT_EQ(info->iniReads, (std::vector<std::string>{folder(1), folder(2), folder(3)}));
     EXPECT_EQ(lines, (std::vector<std::string>{"データリスト（1行目）の更新中…", "データリスト（2行目）の更新中…",
                                                "データリスト（3行目）の更新中…"}));
@@ -798,11 +800,26 @@ TEST_F(SentakuBoxTest, UpdateButtonAsksShowsProgressAndCanBeCancelled) {
     EXPECT_TRUE(box->isEnabled());
     EXPECT_TRUE(box->isVisible());
 
+    // Cancel pressed as the loop turns between rows, the way the user's click arrives, stops the
+    // pass after the row in hand; the list stays usable.
+    info->iniReads.clear();
+    info->onIniRead = [&](const std::string& f) {
+        if (f == folder(2))
+            QMetaObject::invokeMethod(progress.cancelButton(), &QPushButton::click, Qt::QueuedConnection);
+    };
+    ui->answer(mrYes);
+    box->btnListUpdate->click();
+    EXPECT_TRUE(progress.Showing()) << "the pass ran to its end inside the click";
+    finishProgress(progress);
+    EXPECT_EQ(info->iniReads, (std::vector<std::string>{folder(1), folder(2)}));
+    EXPECT_TRUE(box->isEnabled());
+
     // A whole pass without cancel re-reads every data set.
     info->iniReads.clear();
     info->onIniRead = nullptr;
     ui->answer(mrYes);
     box->btnListUpdate->click();
+    finishProgress(progress);
     EXPECT_EQ(info->iniReads, (std::vector<std::string>{folder(1), folder(2), folder(3), folder(4)}));
 
     // A disabled list refuses.
@@ -854,6 +871,7 @@ TEST_F(SentakuBoxTest, ClientServerRefreshAsksTheServerForTheDataSet) {
     select(3);
     ui->answer(mrYes);
     box->btnListUpdate->click();
+    finishProgress(*box->xAnimeProgressDialog1);
     EXPECT_EQ(value("SELECT ENTTEXT || '|' || DATACODE FROM DATALIST WHERE REC=1"), "サーバー会社|S001");
     EXPECT_EQ(grid().CellText(rowOf(1), col::Name), "サーバー会社");
     EXPECT_EQ(value("SELECT COALESCE(ENTTEXT,'') || '|' || COALESCE(SHOUGOU,'') || '|' || PASNAME FROM DATALIST WHERE REC=2"),

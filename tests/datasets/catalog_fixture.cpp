@@ -12,6 +12,7 @@
 #include "platform/ini_file.h"
 #include "platform/netdrive.h"
 
+#include <QCoreApplication>
 
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,12 @@ void withDb(const std::string& path, const std::function<void(fb::Database&, fb:
 }
 
 } // namespace
+
+void finishProgress(const TxAnimeProgressDialog& progress) {
+    for (int turn = 0; turn < 10000 && progress.Showing(); ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(progress.Showing()) << "the run did not end";
+}
 
 std::string serverValue(const std::string& key) {
     std::ifstream in(ZR_BINARY_DIR + "/fbserver.env");

@@ -8,6 +8,7 @@
 #include "data/uAccRecord.h"
 #include "datasets/DataSentakuListCtl.h"
 #include "platform/uiservice_double.h"
+#include "ui/xAnimeProgressDialog.h"
 #include "data/ending_double.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,9 @@ namespace zr::testcat {
 std::string serverHost();
 // A value of the test server's settings ("ZR_FB_SERVER_DATA", its data area, ...), or "".
 std::string serverValue(const std::string& key);
+// Turns the window thread's event loop until a run it drives a step per turn has closed its progress
+// window (a bounded number of turns; the test fails when the window is still up after them).
+void finishProgress(const TxAnimeProgressDialog& progress);
 
 class CatalogTest : public ::testing::Test {
 protected:
