@@ -8,6 +8,7 @@
 //
 // Rounds per test: a few on every test run, spread over the receive. ZR_RACE_RUNS=n runs n rounds of
 // the recovery race and 2n/5 of the second start for a longer hunt (50: 50 and 20 rounds).
+#include "common/file_digest.h"
 #include "comm/z5DataTusin.h"
 #include "comm/z5DataTusinReceiveRules.h"
 #include "comm/demo_root.h"
@@ -57,12 +58,7 @@ int raceRuns(int usual, int fifths = 5) {
     return n > 0 ? std::max(1, n * fifths / 5) : usual;
 }
 
-std::string sha256(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex().toStdString();
-}
+using test::fileSha256;
 
 class ReceiveRaceTest : public ::testing::Test {
 protected:
@@ -181,7 +177,7 @@ protected:
         ASSERT_NE(company(1), company(2));
         received = company(2);
         original = company(1);
-        before = sha256(database(1));
+        before = fileSha256(database(1));
     }
     // Data set 1 as it was before the first round.
     void putBack() {
@@ -198,7 +194,7 @@ protected:
         if (result == "1") {
             EXPECT_EQ(company(1), received) << "received, but the old rows stand";
         } else {
-            EXPECT_EQ(sha256(database(1)), before) << "failed, and the data set changed";
+            EXPECT_EQ(fileSha256(database(1)), before) << "failed, and the data set changed";
         }
         for (const char* left : {".rcv_", ".rs_", ".sv_", ".lck"})
             EXPECT_FALSE(fs::exists(database(1) + left)) << left << " left beside the data set";

@@ -5,6 +5,7 @@
 // this receive took it), the combined-data settings the received data set keeps, and the wait window's
 // step boxes. The transfer file is made here from a backup of another data set with the backup thread's
 // trailer, the LHA writer and the file cipher under the transfer's pass phrase.
+#include "common/file_digest.h"
 #include "comm/z5DataTusin.h"
 #include "comm/z5DataTusinReceiveRules.h"
 #include "comm/z5DataTusinRules.h"
@@ -55,12 +56,7 @@ namespace testenv = net::testenv;
 const std::string ServiceNow = "2024/06/10 09:15:30";
 const std::string Password = "abc123";
 
-std::string sha256(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex().toStdString();
-}
+using test::fileSha256;
 
 // A step clock that also notes the wait window's step boxes at every pause.
 struct BoxState {
@@ -493,8 +489,8 @@ TEST_F(ReceiveDataTest, AFailedReceiveLeavesTheDataSetAsItWas) {
         ftpFaults(c.ftp);
         fs::remove_all(home);
         putTransferFile(2, c.relay, c.make);
-        const std::string before = sha256(database(1));
-        const std::string status = sha256(folder(1) + "/vqacc.ini");
+        const std::string before = fileSha256(database(1));
+        const std::string status = fileSha256(folder(1) + "/vqacc.ini");
         const std::string row = catalogueRow(1);
         const std::size_t requestsBefore = codes().size();
         if (c.relay)
@@ -511,8 +507,8 @@ TEST_F(ReceiveDataTest, AFailedReceiveLeavesTheDataSetAsItWas) {
         if (c.last.buttons) {
             EXPECT_EQ(last.buttons, *c.last.buttons);
         }
-        EXPECT_EQ(sha256(database(1)), before);
-        EXPECT_EQ(sha256(folder(1) + "/vqacc.ini"), status);
+        EXPECT_EQ(fileSha256(database(1)), before);
+        EXPECT_EQ(fileSha256(folder(1) + "/vqacc.ini"), status);
         EXPECT_EQ(catalogueRow(1), row);
         EXPECT_TRUE(workFolderEmpty());
         EXPECT_FALSE(fs::exists(database(1) + ".rcv_"));

@@ -3,6 +3,7 @@
 // backup without information, a target without database, the shared receive folder, a data set in use
 // elsewhere, and the catalogue row written afterwards. The received file is made here the way a send makes
 // it: a backup of a data set by the engine with the information trailer of the backup thread.
+#include "common/file_digest.h"
 #include "comm/z5DataTusin.h"
 #include "comm/z5DataTusinReceiveRules.h"
 #include "comm/demo_root.h"
@@ -52,12 +53,7 @@ struct Trailer {
     int gassan = 0;
 };
 
-std::string sha256(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex().toStdString();
-}
+using test::fileSha256;
 
 class RestoreReceivedTest : public ::testing::Test {
 protected:
@@ -181,8 +177,8 @@ TEST_F(RestoreReceivedTest, AgreeingRestoresAndWritesTheCatalogueRow) {
 
 TEST_F(RestoreReceivedTest, AFailureAfterTheRestorePutsTheKeptDataSetBack) {
     // As a receive does: the data set is kept before anything attaches to it.
-    const std::string dbHash = sha256(database(1));
-    const std::string iniHash = sha256(folder(1) + "/vqacc.ini");
+    const std::string dbHash = fileSha256(database(1));
+    const std::string iniHash = fileSha256(folder(1) + "/vqacc.ini");
     ASSERT_TRUE(form->KeepDataSet(folder(1)));
     receive(2, Trailer{});
     (*ui).answer(mrOk);
@@ -190,8 +186,8 @@ TEST_F(RestoreReceivedTest, AFailureAfterTheRestorePutsTheKeptDataSetBack) {
     ASSERT_EQ(contents(1), contents(2));
     ASSERT_EQ(catalogue("SELECT ENTTEXT FROM DATALIST WHERE REC=1"), "ザルミ商事");
     EXPECT_TRUE(form->PutBackKeptDatabase());
-    EXPECT_EQ(sha256(database(1)), dbHash);
-    EXPECT_EQ(sha256(folder(1) + "/vqacc.ini"), iniHash);
+    EXPECT_EQ(fileSha256(database(1)), dbHash);
+    EXPECT_EQ(fileSha256(folder(1) + "/vqacc.ini"), iniHash);
     EXPECT_EQ(catalogue("SELECT ENTTEXT FROM DATALIST WHERE REC=1"), "デモ株式会社");
     EXPECT_FALSE(fs::exists(database(1) + ".rcv_"));
     EXPECT_FALSE(fs::exists(folder(1) + "/vqacc.ini.rcv_"));

@@ -1,5 +1,6 @@
 // The restore of a data set (F7) on the builder's catalogue with its combined data set, and the start-up
 // settlement of what a cut-off restore leaves in a data set's folder.
+#include "common/file_digest.h"
 #include "catalog_fixture.h"
 
 #include "data/uAccDataSetSwap.h"
@@ -19,12 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string sha256(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return QCryptographicHash::hash(QByteArray::fromStdString(s.str()), QCryptographicHash::Sha256).toHex().toStdString();
-}
+using test::fileSha256;
 
 class DataFukugenTest : public CatalogTest {
 protected:
@@ -98,7 +94,7 @@ protected:
 TEST_F(DataFukugenTest, ARestoreIntoAnEmptyRowMakesItTheBackupsDataSet) {
     const std::string place = places + "/corp12";
     save(corp12, place);
-    const std::string fbkSha = sha256(place + "/vqacc.fbk");
+    const std::string fbkSha = fileSha256(place + "/vqacc.fbk");
     const std::string code = value("SELECT DATACODE FROM DATALIST WHERE PASNAME='" + corp12 + "'");
     open("");
     const std::string folder = box->GetRowDataPath(box->PerfectGrid1->CurRow());
@@ -109,7 +105,7 @@ TEST_F(DataFukugenTest, ARestoreIntoAnEmptyRowMakesItTheBackupsDataSet) {
     EXPECT_EQ(current("DATACODE"), code);
     EXPECT_EQ(current("DATA_STATUS"), "0");
     EXPECT_EQ(status(folder), "1");
-    EXPECT_EQ(sha256(place + "/vqacc.fbk"), fbkSha);
+    EXPECT_EQ(fileSha256(place + "/vqacc.fbk"), fbkSha);
     for (const char* name : {"vqacc.fbk", "rarev.uvu", "vqacc.ini"})
         EXPECT_FALSE(fs::exists(SysDef.TempFolder + "/" + name)) << name;
 }

@@ -1,6 +1,7 @@
 // The save of a data set (F6) on the builder's catalogue: the location dialog with its history, the
 // backup "vqacc.fbk" with its trailer, the state "保存中" while the backup runs, the refusals that write
 // nothing, a backup that fails, and a folder the caller gives.
+#include "common/file_digest.h"
 #include "catalog_fixture.h"
 
 #include "common/one_box.h"
@@ -44,11 +45,7 @@ std::string readBytes(const std::string& path) {
     return s.str();
 }
 
-std::string sha256(const std::string& path) {
-    return QCryptographicHash::hash(QByteArray::fromStdString(readBytes(path)), QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
-}
+using test::fileSha256;
 
 // The workers of the program, with a look at the data set just before the backup thread runs.
 class SeamWorkers : public TDataSentakuWorkers {
@@ -225,7 +222,7 @@ TEST_F(DataHozonTest, RefusalsWriteNothing) {
     const std::string existing = places + "/existing";
     fs::create_directories(existing);
     std::ofstream(existing + "/vqacc.fbk", std::ios::binary) << "an older backup";
-    const std::string existingSha = sha256(existing + "/vqacc.fbk");
+    const std::string existingSha = fileSha256(existing + "/vqacc.fbk");
     struct Case {
         const char* name;
         std::string folder;                     // the row
@@ -272,7 +269,7 @@ TEST_F(DataHozonTest, RefusalsWriteNothing) {
         EXPECT_TRUE(IsOneBox(*ui, c.expected));
         EXPECT_EQ(status(c.folder), before);
         EXPECT_FALSE(fs::exists(SysDef.TempFolder + "/vqacc.fbk"));
-        EXPECT_EQ(sha256(existing + "/vqacc.fbk"), existingSha);
+        EXPECT_EQ(fileSha256(existing + "/vqacc.fbk"), existingSha);
         box.reset();
     }
 }
