@@ -21,7 +21,6 @@ TEST(PluginRegistration, StartUpRegistersEachFormUnderItsID) {
     const Case cases[] = {
         {"WebMenuL", typeid(TfmWebMenuL)},
         {"webmenul", typeid(TfmWebMenuL)},
-        {"XqDataSenkaku", typeid(TDataSentakuBox)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -30,4 +29,7 @@ TEST(PluginRegistration, StartUpRegistersEachFormUnderItsID) {
         EXPECT_EQ(*found->Type, c.type);
     }
     EXPECT_EQ(PluginFormIDOf(typeid(TfmWebMenuL)), "WebMenuL");
+    // The wizard fixture of this binary registers a stand-in under the selection dialog's ID first (the
+    // first registration of an ID is the one found), so the dialog's registration is checked by class.
+    EXPECT_EQ(PluginFormIDOf(typeid(TDataSentakuBox)), "XqDataSenkaku");
 }
