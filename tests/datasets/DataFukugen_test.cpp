@@ -52,21 +52,11 @@ protected:
     }
     // The dialog with the row of Folder current; an empty Folder: the first row without a data set.
     void open(const std::string& folder) {
-        box = std::make_unique<TDataSentakuBox>();
-        ASSERT_TRUE(box->CreationComplete());
-        box->SetParams({"SyoriType=0"});
-        box->PrepareSyoriType(true);
-        box->show();
-        QCoreApplication::processEvents();
-        TPerfectGrid& g = *box->PerfectGrid1;
-        for (int r = 0; r < g.Rows(); ++r)
-            if (const TDataListRec* rec = box->RowRecord(r);
-                rec && (folder.empty() ? !rec->PASNAME.empty() && !fs::exists(rec->PASNAME + "/rarev.uvu")
-                                       : rec->PASNAME == folder)) {
-                g.SetCurCell(r, 0);
-                return;
-            }
-        FAIL() << "no row for " << folder;
+        box = openSelectionAt([&](const TDataListRec& rec) {
+            return folder.empty() ? !rec.PASNAME.empty() && !fs::exists(rec.PASNAME + "/rarev.uvu")
+                                  : rec.PASNAME == folder;
+        });
+        ASSERT_TRUE(box) << "no row for " << folder;
     }
     // A backup of Folder's data set with its trailer, saved by the dialog into Place.
     void save(const std::string& folder, const std::string& place) {

@@ -116,19 +116,8 @@ protected:
         CatalogTest::TearDown();
     }
     void open(const std::string& folder) {
-        box = std::make_unique<TDataSentakuBox>();
-        ASSERT_TRUE(box->CreationComplete());
-        box->SetParams({"SyoriType=0"});
-        box->PrepareSyoriType(true);
-        box->show();
-        QCoreApplication::processEvents();
-        TPerfectGrid& g = *box->PerfectGrid1;
-        for (int r = 0; r < g.Rows(); ++r)
-            if (const TDataListRec* rec = box->RowRecord(r); rec && rec->PASNAME == folder) {
-                g.SetCurCell(r, 0);
-                return;
-            }
-        FAIL() << "no row for " << folder;
+        box = openSelectionAt([&](const TDataListRec& rec) { return rec.PASNAME == folder; });
+        ASSERT_TRUE(box) << "no row for " << folder;
     }
     // The places of the history file, most recent first.
     void seedHistory(const std::vector<std::string>& list) {

@@ -5,12 +5,14 @@
 #include "common/built_data_root.h"
 #include "data/uAccIBError.h"
 #include "data/uDataInfomationIntf.h"
+#include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuWorkers.h"
 #include "platform/fb/database.h"
 #include "platform/fb/environment.h"
 #include "platform/fb/statement.h"
 #include "platform/ini_file.h"
 #include "platform/netdrive.h"
+#include "ui/PerfectGrid.h"
 
 #include <QCoreApplication>
 
@@ -187,6 +189,26 @@ void SharedDriveTest::dataArea(const std::string& Folder, const std::string& Nam
     ini.writeString("DATAINFO", "CODE", Code);
     for (const auto& [section, key, v] : Keys)
         ini.writeString(section, key, v);
+}
+
+std::unique_ptr<TDataSentakuBox> openSelectionAt(const std::function<bool(const TDataListRec&)>& Wanted) {
+    auto box = std::make_unique<TDataSentakuBox>();
+    if (!box->CreationComplete()) {
+        ADD_FAILURE() << "the selection dialog was not made";
+        return nullptr;
+    }
+    box->SetParams({"SyoriType=0"});
+    box->PrepareSyoriType(true);
+    box->show();
+    QCoreApplication::processEvents();
+    TPerfectGrid& g = *box->PerfectGrid1;
+    for (int r = 0; r < g.Rows(); ++r)
+        if (const TDataListRec* rec = box->RowRecord(r); rec && Wanted(*rec)) {
+            g.SetCurCell(r, 0);
+            return box;
+        }
+    ADD_FAILURE() << "no row of the selection dialog is the one wanted";
+    return nullptr;
 }
 
 } // namespace zr::testcat

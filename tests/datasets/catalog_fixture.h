@@ -15,10 +15,15 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
+
+namespace zr {
+class TDataSentakuBox;
+}
 
 namespace zr::testcat {
 
@@ -29,6 +34,10 @@ std::string serverValue(const std::string& key);
 // Turns the window thread's event loop until a run it drives a step per turn has closed its progress
 // window (a bounded number of turns; the test fails when the window is still up after them).
 void finishProgress(const TxAnimeProgressDialog& progress);
+
+// The selection dialog (SyoriType 0) shown with the first row that Wanted accepts current; null, with
+// the test failed, when it could not be made or no row is accepted.
+std::unique_ptr<TDataSentakuBox> openSelectionAt(const std::function<bool(const TDataListRec&)>& Wanted);
 
 class CatalogTest : public ::testing::Test {
 protected:
