@@ -7,8 +7,7 @@
 #include "data/uAccIBError.h"
 #include "data/uBackupRestoreThread.h"
 #include "data/uMojiBunkatu.h"
-#include "dbupdate/dataset/DatasetSteps.h"
-#include "dbupdate/system/SystemSteps.h"
+#include "dbupdate/DbUpdateSteps.h"
 #include "platform/fb/database.h"
 #include "platform/fb/statement.h"
 #include "ui/xAnimeProgressDialog.h"
@@ -52,12 +51,6 @@ std::int32_t PartToInt(const std::string& Part) {
     }
 }
 
-std::string VersionText(const TDbUpdateListRec& Rec) {
-    char Buffer[48];
-    std::snprintf(Buffer, sizeof Buffer, "%d.%d.%d", Rec.Major, Rec.Minor1, Rec.Minor2);
-    return Buffer;
-}
-
 } // namespace
 
 TDbUpdateBox::TDbUpdateBox(QWidget* parent) : QDialog(parent), ui_(new Ui::TDbUpdateBox) {
@@ -97,12 +90,8 @@ void TDbUpdateBox::FormCreate() {
     BackupCount = 0;
     BackupFile.clear();
     ui_->pnlProgress->hide();
-    SysList.assign(dbupdate::SystemDescriptors.size(), {});
-    for (std::size_t i = 0; i < dbupdate::SystemDescriptors.size(); ++i)
-        dbupdate::SystemDescriptors[i](SysList[i]);
-    UserList.assign(dbupdate::DatasetDescriptors.size(), {});
-    for (std::size_t i = 0; i < dbupdate::DatasetDescriptors.size(); ++i)
-        dbupdate::DatasetDescriptors[i](UserList[i]);
+    SysList = dbupdate::DbUpdateList(dbupdate::TDbKind::System);
+    UserList = dbupdate::DbUpdateList(dbupdate::TDbKind::DataSet);
 }
 
 void TDbUpdateBox::CheckDbUpdate(std::uint8_t NewMode, const std::string& VersionText_) {
@@ -169,7 +158,7 @@ void TDbUpdateBox::CheckDbUpdate(std::uint8_t NewMode, const std::string& Versio
     for (std::int32_t i = FirstIndex; i <= LastIndex; ++i) {
         const TDbUpdateListRec& Rec = Steps[static_cast<std::size_t>(i)];
         auto* Item = new QTreeWidgetItem(List);
-        Item->setText(0, QString::fromStdString(VersionText(Rec)));
+        Item->setText(0, QString::fromStdString(dbupdate::VersionText(Rec.Major, Rec.Minor1, Rec.Minor2)));
         Item->setText(1, QString::fromStdString(Rec.Title));
         Item->setText(2, QString());
     }

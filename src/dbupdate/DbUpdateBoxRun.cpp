@@ -9,6 +9,7 @@
 #include "data/uAccUserList.h"
 #include "data/uBackupRestoreThread.h"
 #include "data/uDbUpdateRun.h"
+#include "dbupdate/DbUpdateScript.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/worker.h"
@@ -32,12 +33,6 @@ namespace {
 
 constexpr std::int32_t kStepDone = 1;
 constexpr std::int32_t kStepFileMissing = 18;
-
-std::string VersionText(std::int32_t Major, std::int32_t Minor1, std::int32_t Minor2) {
-    char Buffer[48];
-    std::snprintf(Buffer, sizeof Buffer, "%d.%d.%d", Major, Minor1, Minor2);
-    return Buffer;
-}
 
 // The two marks of ImageList1: 0 step done, 1 step failed.
 QIcon StepMark(bool Done) {
@@ -230,7 +225,7 @@ std::int32_t TDbUpdateBox::ExecDbUpdate() {
         if (BackupOk) {
             try {
                 WriteDbUpdateMarker({Mode, SysDef.HostName, DatabaseFile, BackupFile,
-                                     VersionText(DbMajor, DbMinor1, DbMinor2)});
+                                     dbupdate::VersionText(DbMajor, DbMinor1, DbMinor2)});
             } catch (const std::exception& E) {
                 ErrInfo.IsError = 1;
                 ErrInfo.Message = E.what();
@@ -254,8 +249,7 @@ std::int32_t TDbUpdateBox::ExecDbUpdate() {
         // A step that raises counts as failed, with its text shown under the failure message.
         try {
             if (!Rec.Proc)
-                throw std::runtime_error("Ver " + VersionText(Rec.Major, Rec.Minor1, Rec.Minor2) +
-                                         "の更新処理がありません。");
+                throw std::runtime_error(dbupdate::NoProcedureText(Rec.Major, Rec.Minor1, Rec.Minor2));
             StepResult = Rec.Proc();
         } catch (const std::exception& E) {
             StepResult = -1;

@@ -85,12 +85,6 @@ bool RunIsql(const std::string& Script, const std::string& Log) {
     });
 }
 
-std::string VersionTextOf(std::int32_t Major, std::int32_t Minor1, std::int32_t Minor2) {
-    char Buffer[48];
-    std::snprintf(Buffer, sizeof Buffer, "%d.%d.%d", Major, Minor1, Minor2);
-    return Buffer;
-}
-
 // The version record as the script's last statement, its COMMIT and EXIT; saved and run, then the
 // step's post-processing.
 std::int32_t FinishAndRun(TUpdateScript& Script, const TStepFrame& S) {
@@ -98,7 +92,7 @@ std::int32_t FinishAndRun(TUpdateScript& Script, const TStepFrame& S) {
     Script.Add("COMMIT;");
     Script.Add("EXIT;");
     Script.Save();
-    const std::int32_t Result = ExecIsqlScript(VersionTextOf(S.Major, S.Minor1, S.Minor2));
+    const std::int32_t Result = ExecIsqlScript(VersionText(S.Major, S.Minor1, S.Minor2));
     return S.Post ? RunPostProcessing(Result, S.Post) : Result;
 }
 

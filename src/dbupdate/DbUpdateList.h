@@ -1,13 +1,14 @@
 #pragma once
-// The catalogue of database update steps: one slot per step, filled by the step's descriptor.
+// The catalogue of database update steps: one slot per step, filled from the kind's step table.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace zr {
 
 // A step function: runs the step and returns its result (1 done).
-using TDbUpdateProc = std::int32_t (*)();
+using TDbUpdateProc = std::function<std::int32_t()>;
 
 struct TDbUpdateListRec {
     std::int32_t Major = 0;
@@ -37,7 +38,7 @@ struct TPendingSteps {
 TPendingSteps PendingSteps(const TArrayDbUpdateListRec& List, std::int32_t Major, std::int32_t Minor1,
                            std::int32_t Minor2);
 
-// What every descriptor does with its literals; the step function comes with the step's run.
+// Fills a slot's version, backup flag and texts; the step function is set apart.
 void SetDbUpdateListRec(TDbUpdateListRec& Rec, std::int32_t Major, std::int32_t Minor1, std::int32_t Minor2,
                         std::int32_t Backup, std::string Title, std::string Description);
 // The product title the texts name (AppTitle of section Zaimu of the application information).

@@ -60,6 +60,16 @@ std::string ConnectLine(TDbKind Kind) {
     return "CONNECT '" + SqlQuoted(Name) + "';";
 }
 
+std::string VersionText(std::int32_t Major, std::int32_t Minor1, std::int32_t Minor2) {
+    char Buffer[48];
+    std::snprintf(Buffer, sizeof Buffer, "%d.%d.%d", Major, Minor1, Minor2);
+    return Buffer;
+}
+
+std::string NoProcedureText(std::int32_t Major, std::int32_t Minor1, std::int32_t Minor2) {
+    return "Ver " + VersionText(Major, Minor1, Minor2) + "の更新処理がありません。";
+}
+
 std::string ScriptFileFolder(std::int32_t Major, std::int32_t Minor1, std::int32_t Minor2) {
     char Buffer[48];
     std::snprintf(Buffer, sizeof Buffer, "%d%d%d", Major, Minor1, Minor2);

@@ -25,6 +25,11 @@ enum : std::int32_t {
     DBUP_POST_ERROR = 19,
 };
 
+// "%d.%d.%d": how messages and folders name a step.
+std::string VersionText(std::int32_t Major, std::int32_t Minor1, std::int32_t Minor2);
+// The failure text of a step that has nothing to run yet.
+std::string NoProcedureText(std::int32_t Major, std::int32_t Minor1, std::int32_t Minor2);
+
 // Which database a step updates.
 enum class TDbKind { System, DataSet };
 

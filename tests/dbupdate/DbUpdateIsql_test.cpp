@@ -6,7 +6,7 @@
 #include "data/uAccModes.h"
 #include "dbupdate/DbUpdateIsql.h"
 #include "dbupdate/fixed_script_clock.h"
-#include "dbupdate/dataset/DatasetSteps.h"
+#include "dbupdate/DbUpdateSteps.h"
 #include "platform/fb/environment.h"
 #include "platform/uiservice_double.h"
 #include "common/test_database.h"
@@ -325,14 +325,16 @@ TEST_F(IsqlRealTest, VersionOnlyStepsRecordTheirVersionWhateverTheNamesSay) {
     SysDef.OpName = "failed";
     SysDef.PcName = "Error";
     ScopedScriptedUi Ui;
-    for (const auto Descriptor : {dataset_0_2_0::GetDbUpdateListRec, dataset_0_3_0::GetDbUpdateListRec,
-                                  dataset_0_3_2::GetDbUpdateListRec, dataset_0_4_0::GetDbUpdateListRec}) {
-        TDbUpdateListRec Rec;
-        Descriptor(Rec);
-        SCOPED_TRACE(std::to_string(Rec.Minor1) + "." + std::to_string(Rec.Minor2));
-        ASSERT_NE(Rec.Proc, nullptr);
+    // The data-set steps that so far have something to run, run in list order as the run would.
+    std::vector<std::string> Ran;
+    for (const TDbUpdateListRec& Rec : DbUpdateList(TDbKind::DataSet)) {
+        if (!Rec.Proc)
+            continue;
+        Ran.push_back(VersionText(Rec.Major, Rec.Minor1, Rec.Minor2));
+        SCOPED_TRACE(Ran.back());
         EXPECT_EQ(Rec.Proc(), DBUP_OK);
     }
+    EXPECT_EQ(Ran, (std::vector<std::string>{"0.2.0", "0.3.0", "0.3.2", "0.4.0"}));
     EXPECT_EQ(Version(), "0.4.0 2025/01/02 03:04:05");
     // The operator's name reaches the script in the long MEMO form.
     EXPECT_EQ(RunEmbeddedStep(Embedded(0, 4, 0, {}, TMemoForm::Long)), DBUP_OK);
