@@ -296,6 +296,54 @@ TEST_F(DbUpdateRunTest, FailedBackupRunsNoStep) {
     EXPECT_FALSE(fs::exists(DbUpdateMarkerPath()));
 }
 
+// A catalogue whose pending slots ask for no backup runs its steps straight on the database: no backup,
+// no marker, and nothing to restore after a failure (what the steps did stays). OK with nothing pending
+// shows the failure message.
+TEST_F(DbUpdateRunTest, WithoutBackupSlotsNothingIsBackedUpOrRestored) {
+    for (std::size_t i = box_->UserList.size() - 3; i < box_->UserList.size(); ++i)
+        box_->UserList[i].Backup = 0;
+    bool SawBackup = false;
+    const auto LookForBackup = [&] {
+        SawBackup = SawBackup || fs::exists(DbUpdateBackupPath()) || fs::exists(DbUpdateMarkerPath());
+    };
+    gSteps = {[&] { LookForBackup(); return ChangeRows(); }, [&] { LookForBackup(); return DBUP_FILE_MISSING; },
+              [] { return DBUP_OK; }};
+    box_->CheckDbUpdate(1, "");
+    ASSERT_TRUE(box_->UpdateNeeded);
+    EXPECT_EQ(box_->BackupCount, 0);
+    box_->cboxAgree()->click();
+    ui_->answer(mrOk);
+    box_->btnOkClick();
+    EXPECT_EQ(box_->result(), 4);
+    EXPECT_FALSE(SawBackup);
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"完了", "ﾌｧｲﾙ不足", ""}));
+    EXPECT_TRUE(IsOneBox(*ui_, {.kind = BoxKind::MessageBox2, .caption = "エラー",
+                                .text = "会計データの更新に失敗しました。"}));
+    EXPECT_EQ(DataValue("SELECT COUNT(*) FROM SIWAKE"), "0");
+    EXPECT_EQ(DataValue("SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 FROM ACCVERSION"), "12.0.1");
+    EXPECT_EQ(box_->xAnimeProgressDialog1()->Caption().toStdString(), "");
+    ExpectNoLeftovers();
+
+    // The rest succeeds; then nothing is pending and OK only reports the failure.
+    gSteps = {[] { return DBUP_OK; }, [] { return VersionOnly(2); }, [] { return VersionOnly(3); }};
+    ui_->clear();
+    box_->CheckDbUpdate(1, "");
+    ASSERT_EQ(box_->ListView1()->topLevelItemCount(), 2);
+    box_->cboxAgree()->click();
+    box_->btnOkClick();
+    EXPECT_EQ(box_->result(), 1);
+    EXPECT_EQ(CatalogueVersion(), "12.0.3");
+    box_->CheckDbUpdate(1, "");
+    EXPECT_FALSE(box_->UpdateNeeded);
+    ui_->clear();
+    ui_->answer(mrOk);
+    box_->btnOkClick();
+    EXPECT_EQ(box_->result(), 4);
+    EXPECT_TRUE(IsOneBox(*ui_, {.kind = BoxKind::MessageBox2, .caption = "エラー",
+                                .text = "会計データの更新に失敗しました。"}));
+    EXPECT_EQ(CatalogueVersion(), "12.0.3");
+}
+
 TEST_F(DbUpdateRunTest, KeysAndASecondOkDuringTheRun) {
     box_->CheckDbUpdate(1, "");
     ASSERT_FALSE(box_->btnOk()->isEnabled());
