@@ -1,0 +1,219 @@
+#!/usr/bin/env python3
+"""Compares the metadata of Firebird databases.
+
+  dbschema.py extract <db>          the database's metadata, normalised, one object after another
+  dbschema.py diff <a> <b>          the objects added, removed and changed from a to b (exit 1 if any)
+
+An argument ending in ".sql" is a UTF-8 script (as the schema folder holds them) that is first built
+into a scratch database. The metadata comes from "isql-fb -x"; normalising drops its header, comments
+and generator values, collapses whitespace outside literals, replaces the names the engine makes up
+(INTEG_n, RDB$PRIMARYn, RDB$FOREIGNn, RDB$INDEX_n) by a placeholder, and sorts the statements by object
+kind and name. A table (or domain) keeps its columns in order and carries the constraints added to
+it, so that a changed key or delete rule names the table; a procedure or function is its last
+definition (isql writes a stub first and the body later).
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import build_data_root as builder  # noqa: E402
+
+KIND_ORDER = ["DOMAIN", "GENERATOR", "EXCEPTION", "FUNCTION", "TABLE", "INDEX", "VIEW", "PROCEDURE",
+              "TRIGGER", "GRANT", "OTHER"]
+ENGINE_NAMES = [(re.compile(r"\bINTEG_\d+\b"), "INTEG_#"),
+                (re.compile(r"\bRDB\$PRIMARY\d+\b"), "RDB$PRIMARY#"),
+                (re.compile(r"\bRDB\$FOREIGN\d+\b"), "RDB$FOREIGN#"),
+                (re.compile(r"\bRDB\$INDEX_\d+\b"), "RDB$INDEX_#")]
+DROPPED = re.compile(r"^(SET SQL DIALECT|SET AUTODDL|SET NAMES|COMMIT|CREATE DATABASE|SET GENERATOR|"
+                     r"ALTER SEQUENCE|ALTER GENERATOR)\b", re.I)
+
+
+class SchemaError(Exception):
+    pass
+
+
+def statements(text):
+    """The script's statements without comments, split at the terminator that SET TERM sets."""
+    out = []
+    term = ";"
+    cur = []
+    i = 0
+    n = len(text)
+    while i < n:
+        c = text[i]
+        if c == "'" or c == '"':
+            j = i + 1
+            while j < n:
+                if text[j] == c:
+                    if j + 1 < n and text[j + 1] == c:
+                        j += 2
+                        continue
+                    break
+                j += 1
+            cur.append(text[i:j + 1])
+            i = j + 1
+            continue
+        if text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            i = n if j < 0 else j + 2
+            cur.append(" ")
+            continue
+        if text.startswith("--", i):
+            j = text.find("\n", i)
+            i = n if j < 0 else j
+            continue
+        if text.startswith(term, i):
+            stmt = "".join(cur).strip()
+            cur = []
+            i += len(term)
+            m = re.match(r"SET\s+TERM\s+(\S+)\s*$", stmt, re.I)
+            if m:
+                term = m.group(1)
+            elif stmt:
+                out.append(stmt)
+            continue
+        cur.append(c)
+        i += 1
+    if "".join(cur).strip():
+        out.append("".join(cur).strip())
+    return out
+
+
+def collapse(stmt):
+    """Whitespace runs outside literals become one blank; engine-made names a placeholder."""
+    parts = re.split(r"('(?:[^']|'')*')", stmt)
+    for k in range(0, len(parts), 2):
+        parts[k] = re.sub(r"\s+", " ", parts[k])
+        for pattern, placeholder in ENGINE_NAMES:
+            parts[k] = pattern.sub(placeholder, parts[k])
+    return "".join(parts).strip()
+
+
+NAME = r'("(?:[^"]|"")+"|[A-Za-z0-9_$]+)'
+
+
+def classify(stmt):
+    """(kind, name, text) of a normalised statement; None for one that is dropped."""
+    if DROPPED.match(stmt):
+        return None
+    rules = [
+        (r"CREATE TABLE " + NAME, "TABLE"),
+        (r"ALTER TABLE " + NAME, "TABLE+"),
+        (r"CREATE (?:UNIQUE )?(?:ASC(?:ENDING)? |DESC(?:ENDING)? )?INDEX " + NAME, "INDEX"),
+        (r"CREATE (?:OR ALTER )?VIEW " + NAME, "VIEW"),
+        (r"CREATE (?:GENERATOR|SEQUENCE) " + NAME, "GENERATOR"),
+        (r"CREATE (?:OR ALTER )?EXCEPTION " + NAME, "EXCEPTION"),
+        (r"CREATE DOMAIN " + NAME, "DOMAIN"),
+        (r"ALTER DOMAIN " + NAME, "DOMAIN+"),
+        (r"(?:CREATE OR ALTER |CREATE |ALTER |RECREATE )PROCEDURE " + NAME, "PROCEDURE"),
+        (r"(?:CREATE OR ALTER |CREATE |ALTER |RECREATE )FUNCTION " + NAME, "FUNCTION"),
+        (r"DECLARE EXTERNAL FUNCTION " + NAME, "FUNCTION"),
+        (r"(?:CREATE OR ALTER |CREATE |RECREATE )TRIGGER " + NAME, "TRIGGER"),
+        (r"GRANT ", "GRANT"),
+    ]
+    for pattern, kind in rules:
+        m = re.match(pattern, stmt, re.I)
+        if not m:
+            continue
+        if kind == "GRANT":
+            return kind, stmt, stmt
+        name = m.group(1).upper() if not m.group(1).startswith('"') else m.group(1)
+        if kind in ("PROCEDURE", "FUNCTION"):
+            # Stub and body differ only in how they start: keep the definition itself.
+            stmt = kind + stmt[m.end(0) - len(m.group(1)) - 1:]
+        return kind, name, stmt
+    return "OTHER", stmt, stmt
+
+
+def normalise(text):
+    """{(kind, name): text} of a script's metadata statements."""
+    objects = {}
+    added_parts = {}
+    for raw in statements(text):
+        got = classify(collapse(raw))
+        if got is None:
+            continue
+        kind, name, stmt = got
+        if kind.endswith("+"):
+            added_parts.setdefault((kind[:-1], name), []).append(stmt)
+            continue
+        objects[(kind, name)] = stmt
+    # What isql adds to a table or domain afterwards (keys, checks) belongs to that object.
+    for key, parts in added_parts.items():
+        objects[key] = "\n".join([objects.get(key, "")] + sorted(parts)).strip()
+    return objects
+
+
+def render(objects):
+    order = {k: i for i, k in enumerate(KIND_ORDER)}
+    lines = []
+    for kind, name in sorted(objects, key=lambda key: (order.get(key[0], len(order)), key[1])):
+        lines.append("-- %s %s" % (kind, name))
+        lines.append(objects[(kind, name)])
+    return "\n".join(lines) + "\n"
+
+
+# ---------------------------------------------------------------- databases
+
+def isql_extract(db, env):
+    p = subprocess.run(["isql-fb", "-x", "-ch", "SJIS_0208", db], env=env, stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE)
+    if p.returncode != 0:
+        raise SchemaError("%s: %s" % (db, p.stderr.decode("cp932", "replace").strip()))
+    return p.stdout.decode("cp932")
+
+
+def build_scratch(script, workdir, env):
+    # Each argument its own database, also when both name the same script.
+    db = os.path.join(workdir, "%d-%s.fdb" % (len(os.listdir(workdir)), os.path.basename(script)))
+    with open(script, encoding="utf-8") as f:
+        body = f.read()
+    text = ("CREATE DATABASE %s DEFAULT CHARACTER SET SJIS_0208;\n" % builder.q(db) + body + "\nCOMMIT;\n")
+    builder.run_isql(text, db + ".sql", env)
+    return db
+
+
+def objects_of(arg, workdir, env):
+    db = build_scratch(arg, workdir, env) if arg.lower().endswith(".sql") else arg
+    return normalise(isql_extract(db, env))
+
+
+def differences(a, b):
+    """Lines "added|removed|changed KIND NAME" from a to b, in the render order."""
+    order = {k: i for i, k in enumerate(KIND_ORDER)}
+    out = []
+    for key in sorted(set(a) | set(b), key=lambda key: (order.get(key[0], len(order)), key[1])):
+        if key not in a:
+            out.append("added %s %s" % key)
+        elif key not in b:
+            out.append("removed %s %s" % key)
+        elif a[key] != b[key]:
+            out.append("changed %s %s" % key)
+    return out
+
+
+def main(argv):
+    if len(argv) < 2 or argv[0] not in ("extract", "diff") or (argv[0] == "diff") != (len(argv) == 3):
+        sys.stderr.write(__doc__)
+        return 2
+    with tempfile.TemporaryDirectory(prefix="dbschema.") as work:
+        try:
+            env = builder.engine_env(work)
+            if argv[0] == "extract":
+                sys.stdout.write(render(objects_of(argv[1], work, env)))
+                return 0
+            lines = differences(objects_of(argv[1], work, env), objects_of(argv[2], work, env))
+        except (SchemaError, builder.BuildError) as e:
+            sys.stderr.write("dbschema: %s\n" % e)
+            return 2
+    for line in lines:
+        print(line)
+    return 1 if lines else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
