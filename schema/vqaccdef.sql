@@ -425,6 +425,20 @@ BEGIN
 END
 ^
 
+/* Catalogue paths brought to the system folder (update steps 1.0.1 and 4.0.2 call it in client/server
+   mode). Folder names keep their case here, so no stored path changes; it answers how many catalogue
+   rows there are. */
+CREATE OR ALTER PROCEDURE SP_DATALIST_UPDATE (
+  SYSFOLDER VARCHAR(254) CHARACTER SET SJIS_0208)
+RETURNS (
+  CNT INTEGER)
+AS
+BEGIN
+  SELECT COUNT(*) FROM DATALIST INTO :CNT;
+  SUSPEND;
+END
+^
+
 /* Login check. NUM: 1 logged in, -1 unknown operator or wrong password, -3 the operator is
    logged in from another workstation. A logon row of the same workstation is replaced, so a
    crashed session does not lock its operator out. */

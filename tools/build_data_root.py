@@ -14,6 +14,7 @@ import argparse
 import datetime
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -619,6 +620,79 @@ def system_sql(sets, data_dir):
     return "\n".join(out) + "\n"
 
 
+# The baselines: the oldest databases the update steps start from, by version.
+SYSTEM_BASELINES = {"0.3.0": "baseline/vqaccdef-0.3.0.sql"}
+
+
+def split_top(text):
+    """The comma-separated items of a list, commas inside literals and parentheses left alone."""
+    items, cur, depth, quoted = [], "", 0, False
+    for c in text:
+        if quoted:
+            cur += c
+            quoted = c != "'"
+            continue
+        if c == "'":
+            quoted = True
+        elif c == "(":
+            depth += 1
+        elif c == ")":
+            depth -= 1
+        elif c == "," and depth == 0:
+            items.append(cur.strip())
+            cur = ""
+            continue
+        cur += c
+    if cur.strip():
+        items.append(cur.strip())
+    return items
+
+
+def baseline_objects(schema_name):
+    """{table: [columns]} and the procedure names of a schema script."""
+    import dbschema  # the metadata tool; it imports this module itself
+    tables, procedures = {}, set()
+    for stmt in dbschema.statements(schema(schema_name)):
+        m = re.match(r"(?:RE)?CREATE\s+TABLE\s+(\w+)\s*\((.*)\)\s*$", stmt, re.S | re.I)
+        if m:
+            tables[m.group(1).upper()] = [item.split()[0].upper() for item in split_top(m.group(2))
+                                          if item.split()[0].upper() not in ("CONSTRAINT", "PRIMARY", "UNIQUE",
+                                                                             "FOREIGN", "CHECK")]
+            continue
+        m = re.match(r"ALTER\s+TABLE\s+(\w+)\s+(ADD\s+\w+\s.*)$", stmt, re.S | re.I)
+        if m and not re.match(r"ADD\s+CONSTRAINT\b", m.group(2), re.I):
+            tables[m.group(1).upper()] += [re.match(r"ADD\s+(\w+)", item, re.I).group(1).upper()
+                                           for item in split_top(m.group(2))]
+            continue
+        m = re.match(r"CREATE\s+(?:OR\s+ALTER\s+)?PROCEDURE\s+(\w+)", stmt, re.I)
+        if m:
+            procedures.add(m.group(1).upper())
+    return tables, procedures
+
+
+def cut_to_schema(sql, schema_name):
+    """The builder's one-line statements as a database of that schema takes them: inserts into tables it
+    lacks and calls of procedures it lacks left out, insert columns it lacks dropped."""
+    tables, procedures = baseline_objects(schema_name)
+    out = []
+    for line in sql.splitlines():
+        m = re.match(r"INSERT INTO (\w+) \((.*?)\) VALUES \((.*)\);$", line)
+        if m:
+            table = m.group(1).upper()
+            if table not in tables:
+                continue
+            cols, values = split_top(m.group(2)), split_top(m.group(3))
+            keep = [i for i, c in enumerate(cols) if c.upper() in tables[table]]
+            out.append("INSERT INTO %s (%s) VALUES (%s);" % (m.group(1), ", ".join(cols[i] for i in keep),
+                                                             ", ".join(values[i] for i in keep)))
+            continue
+        m = re.match(r"SELECT .* FROM (\w+)\(", line)
+        if m and m.group(1).upper() not in procedures:
+            continue
+        out.append(line)
+    return "\n".join(out) + "\n"
+
+
 def status_ini(ds):
     sts = [("STATUS", 1), ("SHARE_STATUS", 1)]
     if ds.status_share:
@@ -779,7 +853,8 @@ def mountinfo(root, with_share):
     return ("\n".join(lines) + "\n").encode("utf-8")
 
 
-def build(root, names, bench, program_dir, registry_file, journals=1000, shared=False, combined=False):
+def build(root, names, bench, program_dir, registry_file, journals=1000, shared=False, combined=False,
+          system_at=None):
     root = os.path.abspath(root)
     data_dir = os.path.join(root, "data")
     parent = os.path.dirname(root)
@@ -799,8 +874,15 @@ def build(root, names, bench, program_dir, registry_file, journals=1000, shared=
         for sub in ("data", "ini", "log", "temp", "scripts"):
             os.makedirs(os.path.join(work, sub), exist_ok=True)
         env = engine_env(work)
-        jobs = [(create_db(stage(os.path.join(data_dir, "vqaccdef.fdb")), "vqaccdef.sql",
-                           system_sql(sets, data_dir)), "vqaccdef.sql"),
+        system_schema, system_rows = "vqaccdef.sql", system_sql(sets, data_dir)
+        if system_at:
+            # The oldest system database: its rows cut to what it has, its version the baseline's.
+            system_schema = SYSTEM_BASELINES[system_at]
+            system_rows = (cut_to_schema(system_rows, system_schema)
+                           + "INSERT INTO VERSION (REC, MAJOR, MINOR1, MINOR2, MEMO) VALUES (1, %s, '');\n"
+                           % ", ".join(system_at.split(".")))
+        jobs = [(create_db(stage(os.path.join(data_dir, "vqaccdef.fdb")), system_schema, system_rows),
+                 "vqaccdef.sql"),
                 (create_db(stage(os.path.join(data_dir, "vqfileman.fdb")), "vqfileman.sql"), "vqfileman.sql")]
         for ds in sets + members:
             os.makedirs(stage(ds.folder))
@@ -864,6 +946,10 @@ def main(argv=None):
     parser.add_argument("--combined", action="store_true",
                         help="add a stand-alone combined data set (kind 1) after the sets, with the "
                              "distributed members 001 and 002 (kind 10) and a sub-folder abc without data file")
+    parser.add_argument("--system-at", choices=sorted(SYSTEM_BASELINES), metavar="VERSION",
+                        help="make the system database the one the update steps start from (%s): the "
+                             "baseline schema with the catalogue rows cut to its columns, VERSION holding it"
+                             % ", ".join(sorted(SYSTEM_BASELINES)))
     parser.add_argument("--program-dir", help="where AppInfo.ini goes (default: <root>/program)")
     parser.add_argument("--registry-file", help="registry stand-in (default: <root>/registry.ini)")
     parser.add_argument("--fileops-conf", metavar="FILE",
@@ -880,7 +966,7 @@ def main(argv=None):
     names = [n for n in args.sets.split(",") if n]
     try:
         sets = build(root, names, args.bench, args.program_dir, args.registry_file, args.journals, args.shared,
-                     args.combined)
+                     args.combined, args.system_at)
     except BuildError as e:
         print("build_data_root: %s" % e, file=sys.stderr)
         return 1

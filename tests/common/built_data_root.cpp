@@ -26,11 +26,13 @@ std::string readText(const std::string& path) {
 
 } // namespace
 
-std::string BuiltDataRoot(const std::string& sets, bool shared, bool combined) {
+std::string BuiltDataRoot(const std::string& sets, bool shared, bool combined, const std::string& systemAt) {
     std::string key = readText(ZR_SOURCE_DIR + "/tools/build_data_root.py");
     for (const char* script : {"vqaccdef.sql", "rarev.sql", "vqfileman.sql"})
         key += readText((ZR_SOURCE_DIR + "/schema/") + script);
     key += "\n--sets=" + sets + (shared ? "\n--shared" : "") + (combined ? "\n--combined" : "");
+    if (!systemAt.empty())
+        key += "\n--system-at=" + systemAt + readText(ZR_SOURCE_DIR + "/schema/baseline/vqaccdef-" + systemAt + ".sql");
     const fs::path cache = fs::path(ZR_BINARY_DIR) / "test-db-cache";
     const fs::path path = cache / ("root-" + std::to_string(std::hash<std::string>{}(key)));
     const auto complete = [&] { return fs::exists(path / "data" / "vqaccdef.fdb"); };
@@ -51,6 +53,8 @@ std::string BuiltDataRoot(const std::string& sets, bool shared, bool combined) {
         args << "--shared";
     if (combined)
         args << "--combined";
+    if (!systemAt.empty())
+        args << "--system-at" << QString::fromStdString(systemAt);
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start("python3", args);

@@ -258,7 +258,7 @@ protected:
         return std::make_unique<TDbUpdateBox>();
     }
 
-    // Runs: the data-set steps that so far have one; every other slot is still without.
+    // Runs: the steps that so far have something to run; every other slot is still without.
     static void ExpectList(const TArrayDbUpdateListRec& List, const std::vector<ExpectedSlot>& Expected,
                            const std::set<std::string>& Runs = {}) {
         ASSERT_EQ(List.size(), Expected.size());
@@ -280,7 +280,8 @@ TEST_F(DbUpdateListTest, OrdinaryInstallationFillsBothListsSlotBySlot) {
     auto Box = MakeBox("コルベル財務", 0);
     {
         SCOPED_TRACE("system list");
-        ExpectList(Box->SysList, kSystemSlots);
+        ExpectList(Box->SysList, kSystemSlots,
+                   {"0.3.1", "0.3.2", "0.3.3", "1.0.1", "3.0.0", "3.0.5", "3.0.7", "4.0.0", "4.0.2", "5.0.0"});
     }
     {
         SCOPED_TRACE("data-set list");

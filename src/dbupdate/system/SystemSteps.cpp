@@ -1,51 +1,157 @@
-// The system database's update steps, in the order of its list.
+// The system database's update steps, in the order of its list, and the hooks of the steps whose
+// statements depend on the installation.
 #include "dbupdate/DbUpdateSteps.h"
 
+#include "data/uAccCodeTaikeiIO.h"
+#include "data/uAccDM.h"
+#include "data/uAccModes.h"
+#include "data/uAccRecord.h"
+#include "platform/cp932.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+#include <array>
+#include <cstdio>
+
 namespace zr::dbupdate {
+
+namespace {
+
+void AddFragment(const std::vector<TStatementFragment>& Fragments, const std::string& Name, TEmbeddedStep& Step) {
+    for (const TStatementFragment& Fragment : Fragments)
+        if (Fragment.Name == Name)
+            Step.Statements.insert(Step.Statements.end(), Fragment.Lines.begin(), Fragment.Lines.end());
+}
+
+// Through a server the catalogue's paths are brought to the system folder, named in upper case.
+void AddDataListUpdate(TEmbeddedStep& Step) {
+    if (ConnectMode != cmClientServer)
+        return;
+    Step.Statements.push_back("SELECT * FROM SP_DATALIST_UPDATE('" + SqlQuoted(text::upperAscii(SysDef.SysDir)) + "');");
+    Step.Statements.push_back("COMMIT;");
+}
+
+void Step_1_0_1(const std::vector<TStatementFragment>&, TEmbeddedStep& Step) { AddDataListUpdate(Step); }
+
+// Distributor installations get no new catalogue columns here.
+void Step_4_0_2(const std::vector<TStatementFragment>& Fragments, TEmbeddedStep& Step) {
+    if (IsDistributor())
+        return;
+    AddDataListUpdate(Step);
+    AddFragment(Fragments, "02_status.sql", Step);
+}
+
+// The code-structure templates that distributor installations start with, by slot; slot 7 has none.
+constexpr std::array<const char*, 10> kTemplates{"販売業.txt", "製造業.txt", "建設業.txt", "運送業.txt", "病院.txt",
+                                                 "その他.txt", nullptr, "個人　一般.txt", "個人　不動産.txt",
+                                                 "個人　医業.txt"};
+
+// Reads the templates into slots 1 to 10 until the reader refuses one; the system database is let go
+// again whatever happens.
+void ReadCodeTemplates() {
+    if (!DM->IBDatabaseDEF.connected() && !DM->fnAccDefConnected(SysDef.HostName, 1))
+        return;
+    try {
+        TCodeTaikeiIO Reader;
+        for (std::size_t i = 0; i < kTemplates.size(); ++i) {
+            if (!kTemplates[i])
+                continue;
+            const std::string File = paths::joinPath(paths::joinPath(SysDef.SqlFolder, "500"), kTemplates[i]);
+            if (!Reader.ReadTaikeiFile(File, static_cast<std::int32_t>(i + 1)))
+                break;
+        }
+    } catch (...) {
+        DM->IBDatabaseDEF.disconnect();
+        throw;
+    }
+    DM->IBDatabaseDEF.disconnect();
+}
+
+void Step_5_0_0(const std::vector<TStatementFragment>& Fragments, TEmbeddedStep& Step) {
+    if (IsDistributor())
+        Step.Pre = ReadCodeTemplates;
+    for (const TStatementFragment& Fragment : Fragments)
+        Step.Statements.insert(Step.Statements.end(), Fragment.Lines.begin(), Fragment.Lines.end());
+    // Data place 0 is the system folder itself, named by its text when that fits the name column.
+    const std::string Folder = SqlQuoted(SysDef.SysDir);
+    const std::string Name = cp932::byteLength(SysDef.SysDir) > 40 ? std::string("標準の場所") : Folder;
+    Step.Statements.push_back("INSERT INTO DATAPLACEMAN(REC,ORDERKBN,NAME,PATH) VALUES(0,1,'" + Name + "','" + Folder +
+                              "');");
+    for (int i = 1; i <= 99; ++i) {
+        char Numbers[32];
+        std::snprintf(Numbers, sizeof Numbers, "%02d,%02d", i, i + 1);
+        char Suffix[8];
+        std::snprintf(Suffix, sizeof Suffix, "%02d", i);
+        Step.Statements.push_back(std::string("INSERT INTO DATAPLACEMAN(REC,ORDERKBN,NAME,PATH) VALUES(") + Numbers +
+                                  ",'','" + Folder + Suffix + "');");
+    }
+    Step.Statements.push_back("COMMIT;");
+    if (IsDistributor()) {
+        Step.Statements.push_back("UPDATE SYSREG SET STEXT='1' WHERE SCODE='試算表集計出力区分';");
+        Step.Statements.push_back("COMMIT;");
+    }
+}
+
+} // namespace
 
 const std::vector<TStepRow>& SystemStepTable() {
     static const std::vector<TStepRow> Table{
         {.Version = {0, 3, 1},
          .Backup = 1,
          .Title = "共有サーバー機能の追加",
-         .Description = "共有サーバー機能を追加します。"},
+         .Description = "共有サーバー機能を追加します。",
+         .Work = TStepWork::Embedded},
         {.Version = {0, 3, 2},
          .Backup = 0,
          .Title = "電子帳簿用ユーザーの追加",
-         .Description = "電子帳簿用ユーザーを追加します。"},
+         .Description = "電子帳簿用ユーザーを追加します。",
+         .Work = TStepWork::Embedded},
         {.Version = {0, 3, 3},
          .Backup = 0,
          .Title = "経営ベルモラユーザーの追加",
-         .Description = "経営ベルモラユーザーを追加します。"},
+         .Description = "経営ベルモラユーザーを追加します。",
+         .Work = TStepWork::Embedded},
         {.Version = {1, 0, 1},
          .Backup = 0,
          .Title = "データリスト上のデータフォルダ名を大文字に統一",
-         .Description = "データリスト上のデータフォルダ名が大文字と小文字の混在表記のため全て大文字に統一します。"},
+         .Description = "データリスト上のデータフォルダ名が大文字と小文字の混在表記のため全て大文字に統一します。",
+         .Work = TStepWork::Embedded,
+         .EmbeddedHook = Step_1_0_1},
         {.Version = {3, 0, 0},
          .Backup = 0,
          .Title = "旧バージョンデータの更新を禁止する機能を追加",
-         .Description = "旧バージョンデータの更新を設定により禁止することが可能になります。"},
+         .Description = "旧バージョンデータの更新を設定により禁止することが可能になります。",
+         .Work = TStepWork::Embedded},
         {.Version = {3, 0, 5},
          .Backup = 0,
          .Title = "データ合算機能の追加",
-         .Description = "データの合算処理が可能になります。"},
+         .Description = "データの合算処理が可能になります。",
+         .Work = TStepWork::Embedded},
         {.Version = {3, 0, 7},
          .Backup = 0,
          .Title = "処理コントロールデータの改修",
-         .Description = "処理レベルによる処理コントロールのデータ関連性を改修します。"},
+         .Description = "処理レベルによる処理コントロールのデータ関連性を改修します。",
+         .Work = TStepWork::Embedded},
         {.Version = {4, 0, 0},
          .Backup = 1,
          .Title = "データ選択に会社コード列を追加 他",
          .Description = "１）データ選択で会社コードをキーとした検索機能が利用可能となります。\r"
-                        "２）コード体系保存件数が20件へ拡張となります。"},
+                        "２）コード体系保存件数が20件へ拡張となります。",
+         .Work = TStepWork::Embedded},
         {.Version = {4, 0, 2},
          .Backup = 1,
          .Title = "データ選択でデータの破損検証",
-         .Description = "１）データ選択でデータの破損を検証する機能が追加されます。"},
+         .Description = "１）データ選択でデータの破損を検証する機能が追加されます。",
+         .Work = TStepWork::Embedded,
+         .SetNames = true,
+         .EmbeddedHook = Step_4_0_2},
         {.Version = {5, 0, 0},
          .Backup = 1,
          .Title = "Ｃ／Ｓ版でフォルダ毎にデータを管理する機能を追加",
-         .Description = "１）Ｃ／Ｓ版でフォルダ毎にデータを管理する機能を追加する。"},
+         .Description = "１）Ｃ／Ｓ版でフォルダ毎にデータを管理する機能を追加する。",
+         .Work = TStepWork::Embedded,
+         .SetNames = true,
+         .EmbeddedHook = Step_5_0_0},
         {.Version = {7, 0, 0},
          .Backup = 0,
          .Title = "{AppTitle}１５のデータ形式に変換",
