@@ -56,5 +56,44 @@ TEST(DbUpdateE2E, VersionStepRunsByKeysAndLeavesTheNewVersionEverywhere) {
     EXPECT_FALSE(fs::exists(root + "/temp/dataup.run"));
 }
 
+// The system database at the oldest version: the first ten system steps run from the dialog by keys,
+// and the next start finds nothing to do.
+TEST(DbUpdateE2E, SystemStepsFromTheOldestSystemDatabase) {
+    ASSERT_FALSE(display().empty());
+    test::TempFolder tmp;
+    const std::string base = tmp / "base";
+    ASSERT_TRUE(copyBuiltRoot(base, {"--sets", "corp12", "--system-at", "0.3.0"}));
+    const std::string sysDb = base + "/quenda/zuvudizizav/data/vqaccdef.fdb";
+    const auto run = [&](bool dialogShown) {
+        QProcess host;
+        host.setProcessEnvironment(programEnvironment(tmp.path(), base));
+        host.start(QString::fromStdString(formHostPath()), {"--dbupdate", "0", "--to", "5.0.0"});
+        EXPECT_TRUE(host.waitForStarted());
+        const auto login = waitForWindow("^ログイン$", 60s);
+        EXPECT_TRUE(login) << "the host's login";
+        if (!login) {
+            host.kill();
+            host.waitForFinished();
+            ADD_FAILURE() << host.readAllStandardOutput().toStdString() << host.readAllStandardError().toStdString();
+            return std::vector<std::string>{};
+        }
+        logIn(*login);
+        if (dialogShown) {
+            const auto dialog = waitForWindow("^データベースの更新$", 60s);
+            EXPECT_TRUE(dialog) << "the update dialog";
+            if (dialog)
+                keys(*dialog, {"F12"});
+        }
+        EXPECT_TRUE(host.waitForFinished(300000));
+        EXPECT_EQ(host.exitCode(), 0);
+        return lines(host.readAllStandardOutput());
+    };
+    EXPECT_EQ(run(true), (std::vector<std::string>{"result=1 version=5.0.0"}));
+    EXPECT_EQ(lines(QByteArray::fromStdString(isql(
+                  sysDb, "SELECT CAST(LIST(MAJOR || '.' || MINOR1 || '.' || MINOR2, ' ') AS VARCHAR(200)) FROM VERSION;"))),
+              (std::vector<std::string>{"0.3.0 0.3.1 0.3.2 0.3.3 1.0.1 3.0.0 3.0.5 3.0.7 4.0.0 4.0.2 5.0.0"}));
+    EXPECT_EQ(run(false), (std::vector<std::string>{"result=0 version=5.0.0"}));
+}
+
 } // namespace
 } // namespace zr::e2e

@@ -276,17 +276,22 @@ bool copyBuiltRoot(const std::string& base, const QStringList& builderArgs) {
             text.replace(at, builtAt.size(), base);
         std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
     }
+    const std::string sysDb = root + "/data/vqaccdef.fdb";
+    // An old system database (the builder's --system-at) lacks some of the tables.
+    const std::vector<std::string> tables = lines(QByteArray::fromStdString(
+        isql(sysDb, "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG=0;")));
     std::string moved, left;
     for (const char* column : {"DATALIST.PASNAME", "CHILD_DATALIST.PASNAME", "SERVERDATALIST.PASNAME",
                                "CHILD_SERVERDATALIST.PASNAME", "DATALIST_EX.PASNAME", "DATAPLACEMAN.PATH",
                                "SYSDEF.DATADIR"}) {
         const std::string c = column;
         const std::string table = c.substr(0, c.find('.')), field = c.substr(c.find('.') + 1);
+        if (std::find(tables.begin(), tables.end(), table) == tables.end())
+            continue;
         moved += "UPDATE " + table + " SET " + field + "=REPLACE(" + field + ", '" + builtAt + "', '" + base + "');\n";
         left += std::string(left.empty() ? "SELECT " : " + ") + "(SELECT COUNT(*) FROM " + table + " WHERE " + field +
                 " CONTAINING '" + builtAt + "')";
     }
-    const std::string sysDb = root + "/data/vqaccdef.fdb";
     isql(sysDb, moved + "COMMIT;");
     return lines(QByteArray::fromStdString(isql(sysDb, left + " FROM RDB$DATABASE;"))) == std::vector<std::string>{"0"};
 }
