@@ -29,22 +29,6 @@ namespace {
 
 constexpr const char* kErrLogBase = "ErrDataup";
 
-std::vector<std::string> SplitLines(const std::string& Bytes) {
-    std::vector<std::string> Lines;
-    std::size_t Start = 0;
-    while (Start < Bytes.size()) {
-        std::size_t End = Bytes.find('\n', Start);
-        if (End == std::string::npos)
-            End = Bytes.size();
-        std::string Line = Bytes.substr(Start, End - Start);
-        if (!Line.empty() && Line.back() == '\r')
-            Line.pop_back();
-        Lines.push_back(std::move(Line));
-        Start = End + 1;
-    }
-    return Lines;
-}
-
 std::string JoinCrLf(const std::vector<std::string>& Lines) {
     std::string Out;
     for (const std::string& Line : Lines)
@@ -144,8 +128,8 @@ std::int32_t ExecIsqlScript(const std::string& VersionText) {
     RemoveFile(Log);
     if (!HaveLog)
         throw std::runtime_error("isql wrote no log: " + Log);
-    const std::vector<std::string> LogLines = SplitLines(LogBytes);
-    if (LogShowsFailure(LogLines, SplitLines(ScriptBytes))) {
+    const std::vector<std::string> LogLines = SplitScriptLines(LogBytes);
+    if (LogShowsFailure(LogLines, SplitScriptLines(ScriptBytes))) {
         Result = DBUP_SCRIPT_ERROR;
         ui().messageBox(MsgDlgType::Error, "Ver " + VersionText + "のデータベース更新に失敗しました。", mbOK);
         std::filesystem::create_directories(SysDef.LogFolder, Ec);

@@ -60,6 +60,22 @@ std::string ConnectLine(TDbKind Kind) {
     return "CONNECT '" + SqlQuoted(Name) + "';";
 }
 
+std::vector<std::string> SplitScriptLines(const std::string& Bytes) {
+    std::vector<std::string> Lines;
+    std::size_t Start = 0;
+    while (Start < Bytes.size()) {
+        std::size_t End = Bytes.find('\n', Start);
+        if (End == std::string::npos)
+            End = Bytes.size();
+        std::string Line = Bytes.substr(Start, End - Start);
+        if (!Line.empty() && Line.back() == '\r')
+            Line.pop_back();
+        Lines.push_back(std::move(Line));
+        Start = End + 1;
+    }
+    return Lines;
+}
+
 std::string VersionText(std::int32_t Major, std::int32_t Minor1, std::int32_t Minor2) {
     char Buffer[48];
     std::snprintf(Buffer, sizeof Buffer, "%d.%d.%d", Major, Minor1, Minor2);
@@ -116,18 +132,9 @@ bool TUpdateScript::AddScriptFile(const std::string& Path) {
     std::string Bytes;
     if (!readWholeFile(Path, Bytes))
         return false;
-    std::size_t Start = 0;
-    while (Start < Bytes.size()) {
-        std::size_t End = Bytes.find('\n', Start);
-        if (End == std::string::npos)
-            End = Bytes.size();
-        std::string_view Line(Bytes.data() + Start, End - Start);
-        if (!Line.empty() && Line.back() == '\r')
-            Line.remove_suffix(1);
+    for (const std::string& Line : SplitScriptLines(Bytes))
         if (!Line.empty())
             lines_.push_back(cp932::toUtf8(Line));
-        Start = End + 1;
-    }
     return true;
 }
 

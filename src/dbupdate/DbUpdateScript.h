@@ -52,6 +52,9 @@ enum class TMemoForm {
 };
 std::string MemoText(TMemoForm Form);
 
+// The lines of a script or log text, without their line ends (LF or CR LF).
+std::vector<std::string> SplitScriptLines(const std::string& Bytes);
+
 // A text inside a SQL string literal: every quote doubled.
 std::string SqlQuoted(std::string_view Text);
 

@@ -27,23 +27,6 @@ void FillFrame(TStepFrame& Step, TDbKind Kind, const TStepRow& Row) {
     Step.TwoLineVersion = Row.TwoLineVersion;
 }
 
-std::vector<std::string> LinesOf(const QByteArray& Bytes) {
-    std::vector<std::string> Lines;
-    const std::string Text = Bytes.toStdString();
-    std::size_t Start = 0;
-    while (Start < Text.size()) {
-        std::size_t End = Text.find('\n', Start);
-        if (End == std::string::npos)
-            End = Text.size();
-        std::string Line = Text.substr(Start, End - Start);
-        if (!Line.empty() && Line.back() == '\r')
-            Line.pop_back();
-        Lines.push_back(std::move(Line));
-        Start = End + 1;
-    }
-    return Lines;
-}
-
 } // namespace
 
 const std::vector<TStepRow>& StepTable(TDbKind Kind) {
@@ -111,7 +94,7 @@ std::vector<TStatementFragment> ReadStatementFragments(const std::string& Folder
         QFile File(Dir.filePath(Name));
         if (!File.open(QIODevice::ReadOnly))
             throw std::runtime_error("cannot read " + File.fileName().toStdString());
-        Fragments.push_back({Name.toStdString(), LinesOf(File.readAll())});
+        Fragments.push_back({Name.toStdString(), SplitScriptLines(File.readAll().toStdString())});
     }
     return Fragments;
 }
