@@ -458,5 +458,168 @@ TEST_F(TusinSetteiTest, LoginPageOnlyWhenOnline) {
     }
 }
 
+// ---- the cloud-share setting of a data folder ------------------------------------------------------------
+
+TEST_F(TusinSetteiTest, CloudShareSetteiRefusalsAndCancel) {
+    const std::string kConnectFailed = "　\r\nデータの接続に失敗したため、データ選択画面を開きます。\r\n ";
+    struct Case {
+        const char* name;
+        std::string folder;
+        std::vector<std::string> boxes;
+        int result;
+        bool shown;
+    } cases[] = {
+        {"no folder", "", {}, 1, false},
+        // The data module reports the failed connection itself first.
+        {"no database", SysDef.SysDir + "/0099",
+         {"ユーザーデータベースの接続処理に失敗しました。", kConnectFailed, "データに接続できません。"}, 9, false},
+        {"close box", cloud, {}, 9, true},
+    };
+    TfrmTusinSettei dialog;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (*ui).clear();
+        for (std::size_t n = 0; n < c.boxes.size(); ++n)
+            (*ui).answer(mrOk);
+        bool shown = false;
+        if (c.shown)
+            test::onNextModal([&](QWidget*) {
+                shown = true;
+                dialog.close();
+            });
+        EXPECT_EQ(dialog.CloudShareSettei(c.folder), c.result);
+        std::vector<std::string> texts;
+        for (std::size_t n = 0; n < (*ui).boxes().size() && n < c.boxes.size(); ++n)
+            texts.push_back((*ui).boxes()[n].text.substr(0, c.boxes[n].size()));
+        EXPECT_EQ((*ui).boxes().size(), c.boxes.size());
+        EXPECT_EQ(texts, c.boxes);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_FALSE(DM->IBDatabaseDAT.connected());
+        if (c.shown) {
+            QTest::qWait(0);
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_EQ(dialog.windowTitle().toStdString(), "クラウドシェア設定");
+        }
+    }
+    // Nothing of the cancelled dialog was stored.
+    EXPECT_EQ(value(cloud, "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1"), "3");
+}
+
+TEST_F(TusinSetteiTest, CloudShareSetteiReleaseAndDroppedArea) {
+    struct Case {
+        const char* name;
+        std::function<void(TfrmTusinSettei&)> act;
+        std::vector<int> answers;
+        int result;
+        std::string line;
+        int area;
+        bool send;
+    } cases[] = {
+        {"release confirmed",
+         [](TfrmTusinSettei& f) {
+             f.RadioButton2()->setChecked(true);
+             test::pressKey(f, "F12");
+         },
+         {mrYes}, 0, "0", 0, true},
+        {"release declined",
+         [](TfrmTusinSettei& f) {
+             f.RadioButton2()->setChecked(true);
+             test::pressKey(f, "F12");
+             EXPECT_TRUE(f.isVisible());
+             EXPECT_EQ(QApplication::focusWidget(), f.RadioButton2());
+             test::pressKey(f, "Esc");
+         },
+         {mrNo}, 9, "3", 3, false},
+        {"kept", [](TfrmTusinSettei& f) { test::pressKey(f, "F12"); }, {}, 0, "3", 3, false},
+        {"id changed",
+         [](TfrmTusinSettei& f) {
+             f.txtConID()->setText("wxyz-9876-5432");
+             test::pressKey(f, "F12");
+         },
+         {}, 0, "0", 0, false},
+    };
+    TfrmTusinSettei dialog;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (*ui).clear();
+        test::ExecOnDatabase(db(cloud), "UPDATE ACCDEF1 SET CLOUD_LINE=3 WHERE REC=1");
+        for (int a : c.answers)
+            (*ui).answer(a);
+        test::onNextModal([&](QWidget*) {
+            QApplication::setActiveWindow(&dialog);
+            EXPECT_TRUE(dialog.RadioButton1()->isChecked());
+            EXPECT_EQ(dialog.Label5()->text().toStdString(), "領域選択：　　 No. 3");
+            c.act(dialog);
+        });
+        EXPECT_EQ(dialog.CloudShareSettei(cloud), c.result);
+        if (!c.answers.empty()) {
+            EXPECT_EQ((*ui).boxes().at(0).text, "クラウドシェアを解除します。よろしいですか？");
+        }
+        EXPECT_EQ(value(cloud, "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1"), c.line);
+        EXPECT_EQ(dialog.FNewCloudLine, c.area);
+        EXPECT_EQ(dialog.FCloudSend, c.send);
+        EXPECT_FALSE(DM->IBDatabaseDAT.connected());
+    }
+}
+
+TEST_F(TusinSetteiTest, AreaSelectionRefusalsKeepTheDialogOpen) {
+    struct Case {
+        const char* name;
+        bool use;
+        QString id, password;
+        std::string box;
+    } cases[] = {
+        {"not used", false, "wxyz-9876-5432", "abc123", "「クラウドシェアを利用する」を選択してください。"},
+        {"incomplete id", true, "wxyz-9876-54", "abc123", kIdRule},
+        {"no password", true, "wxyz-9876-5432", "", "「パスワード」が入力されていません。"},
+    };
+    TfrmTusinSettei dialog;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (*ui).clear();
+        (*ui).answer(mrOk);
+        // Leaving with an incomplete ID asks whether to end all the same.
+        if (!tusin::IdComplete(c.id.toStdString()))
+            (*ui).answer(mrYes);
+        bool open = false;
+        test::onNextModal([&](QWidget*) {
+            (c.use ? dialog.RadioButton1() : dialog.RadioButton2())->setChecked(true);
+            dialog.txtConID()->setText(c.id);
+            dialog.txtConPasswd()->setText(c.password);
+            dialog.btnKyouyuClick();
+            open = dialog.isVisible();
+            dialog.ESCClick();
+        });
+        EXPECT_EQ(dialog.CloudShareSettei(cloud), 9);
+        EXPECT_TRUE(open);
+        EXPECT_FALSE(dialog.FIdSaved);
+        ASSERT_FALSE((*ui).boxes().empty());
+        EXPECT_EQ((*ui).boxes()[0].text, c.box);
+        EXPECT_EQ((*ui).boxes().size(), tusin::IdComplete(c.id.toStdString()) ? 1u : 2u);
+    }
+    EXPECT_EQ(value(cloud, "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1"), "3");
+}
+
+TEST_F(TusinSetteiTest, NextYearModeAsksForAnAreaAndNeverWritesTheLine) {
+    open(cloud, "UPDATE ACCDEF1 SET CLOUD_LINE=0 WHERE REC=1");
+    (*ui).answer(mrNo).answer(mrYes);
+    bool preset = false, openAfterNo = false, focusOnButton = false;
+    run(6, [&](TfrmTusinSettei& f) {
+        QApplication::setActiveWindow(&f);
+        preset = f.RadioButton1()->isChecked();
+        test::pressKey(f, "F12");
+        openAfterNo = f.isVisible();
+        focusOnButton = QApplication::focusWidget() == f.btnKyouyu();
+        test::pressKey(f, "F12");
+    });
+    EXPECT_TRUE(preset);
+    EXPECT_TRUE(openAfterNo);
+    EXPECT_TRUE(focusOnButton);
+    ASSERT_EQ((*ui).boxes().size(), 2u);
+    EXPECT_EQ((*ui).boxes()[0].text, "クラウドシェア領域を選択してください。\r\n選択せずに、画面を閉じますか？");
+    EXPECT_EQ(value(cloud, "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1"), "0");
+}
+
+
 } // namespace
 } // namespace zr
