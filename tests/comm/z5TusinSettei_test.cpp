@@ -19,6 +19,7 @@
 #include "data/z5AppInfo.h"
 #include "platform/service.h"
 #include "platform/uiservice_double.h"
+#include "ui/PerfectGrid.h"
 #include "ui/forms_test_support.h"
 #include "ui/uAccInterface.h"
 #include "ui/xEdit.h"
@@ -618,6 +619,124 @@ TEST_F(TusinSetteiTest, NextYearModeAsksForAnAreaAndNeverWritesTheLine) {
     ASSERT_EQ((*ui).boxes().size(), 2u);
     EXPECT_EQ((*ui).boxes()[0].text, "クラウドシェア領域を選択してください。\r\n選択せずに、画面を閉じますか？");
     EXPECT_EQ(value(cloud, "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1"), "0");
+}
+
+
+// ---- the area choice against the membership fake ------------------------------------------------------
+
+class TusinSetteiAreaTest : public TusinSetteiTest {
+protected:
+    void SetUp() override {
+        ZR_REQUIRE_NETFAKES();
+        TusinSetteiTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        z5AppInfo::AppInfo.TusinServer = "127.0.0.1:" + testenv::fake("ZR_NET_HTTPS_PORT");
+        z5AppInfo::AppInfo.TlsCAFile = testenv::fake("ZR_NET_CA_FILE");
+        z5AppInfo::AppInfo.NetReadTimeout = 10;
+        const std::string token = "000000000000" + testenv::uniqueToken();
+        id = "S" + token.substr(token.size() - 11);
+        // Area 3 holds the data set itself; the other nine are empty.
+        QJsonObject own{{"name", "ザルミ商事"},   {"term", "5"},
+                        {"start", "2024/04/01"}, {"end", "2025/03/31"},
+                        {"send_time", "2024/05/01 10:00:00"}, {"receive_time", "0000/00/00 00:00:00"},
+                        {"password", "abc123"},  {"version", "1200"},
+                        {"share", "1"}};
+        testenv::changeMemberIds([&](QJsonObject& all) {
+            all[QString::fromStdString(id)] =
+                QJsonObject{{"relay_password", "relay-pw"}, {"areas", QJsonObject{{"3", own}}}};
+        });
+    }
+    void TearDown() override {
+        testenv::forgetMemberIds({id});
+        TusinSetteiTest::TearDown();
+    }
+
+    // Runs `act` on the area list once it is shown, activated and loaded (no wait window left).
+    static void whenListReady(TfmDataTusin& list, const std::function<void(TfmDataTusin&)>& act) {
+        list.Clock = std::make_unique<tusin::TRecordingStepClock>();
+        QPointer<TfmDataTusin> form(&list);
+        auto* poll = new QTimer();
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, [form, poll, act] {
+            if (!form || !form->isVisible())
+                return;
+            if (!form->isActiveWindow()) {
+                QApplication::setActiveWindow(form);
+                return;
+            }
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->inherits("zr::TfmWaitMess"))
+                    return;
+            poll->stop();
+            poll->deleteLater();
+            act(*form);
+            test::guardAgainstHanging(form);
+        });
+        poll->start();
+    }
+
+    std::string id;
+};
+
+TEST_F(TusinSetteiAreaTest, ChosenAreaIsStoredAndHandedBack) {
+    struct Case {
+        const char* name;
+        int row;                 // -1: Esc in the list
+        std::vector<int> answers;
+        int result, area;
+        bool send;
+        std::string line;
+    } cases[] = {
+        {"empty area", 5, {mrOk}, 0, 6, true, "6"},
+        {"own area", 2, {}, 0, 3, false, "3"},
+        // Without a choice the flag follows the name the list reports, here that of the own area it opened on.
+        {"escape in the list", -1, {}, 9, 3, false, "3"},
+    };
+    TfrmTusinSettei dialog;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (*ui).clear();
+        test::ExecOnDatabase(db(cloud), "UPDATE ACCDEF1 SET CLOUD_LINE=3, WEB_HOLDER='', PASWORD='' WHERE REC=1");
+        for (int a : c.answers)
+            (*ui).answer(a);
+        dialog.PrepareAreaList = [&](TfmDataTusin& list) {
+            whenListReady(list, [&](TfmDataTusin& l) {
+                auto& grid = test::widget<TPerfectGrid>(l, "PerfectGrid1");
+                if (c.row < 0) {
+                    test::pressKey(l, "Esc");
+                    return;
+                }
+                for (int n = 0; n < 10 && grid.CurRow() < c.row; ++n)
+                    QTest::keyClick(&grid, Qt::Key_Down);
+                for (int n = 0; n < 10 && grid.CurRow() > c.row; ++n)
+                    QTest::keyClick(&grid, Qt::Key_Up);
+                test::pressKey(l, "F12");
+            });
+        };
+        bool openAfterList = false;
+        std::string storedBeforeList;
+        test::onNextModal([&](QWidget*) {
+            dialog.RadioButton1()->setChecked(true);
+            dialog.txtConID()->setText(qs(id.substr(0, 4) + "-" + id.substr(4, 4) + "-" + id.substr(8, 4)));
+            dialog.txtConPasswd()->setText("abc123");
+            dialog.btnKyouyuClick();
+            openAfterList = dialog.isVisible();
+            if (openAfterList)
+                dialog.ESCClick();
+        });
+        EXPECT_EQ(dialog.CloudShareSettei(cloud), c.result);
+        EXPECT_EQ(openAfterList, c.row < 0);
+        EXPECT_EQ(dialog.FNewCloudLine, c.area);
+        EXPECT_EQ(dialog.FCloudSend, c.send);
+        // The ID and password were stored before the list asked the service with them.
+        EXPECT_EQ(value(cloud, "SELECT WEB_HOLDER || '|' || PASWORD FROM ACCDEF1 WHERE REC=1"), id + "|abc123");
+        EXPECT_EQ(value(cloud, "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1"), c.line);
+        if (!c.answers.empty()) {
+            EXPECT_EQ((*ui).boxes().at(0).text, "お手元のデータをアップロードしてクラウドシェアを開始します。");
+        }
+        EXPECT_FALSE(DM->IBDatabaseDAT.connected());
+    }
 }
 
 
