@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
     Service<Maker<IDataSyosaiInfoBox>>::install(makerOf<IDataSyosaiInfoBox, TDataSyosaiInfoBox>());
     Service<Maker<IServerSentakuBox>>::install(makerOf<IServerSentakuBox, TServerSentakuBox>());
     Service<Maker<IDataPlaceBox>>::install(makerOf<IDataPlaceBox, TDataPlaceBox>());
-    Service<Maker<ITusinSettei>>::install(makerOf<ITusinSettei, TTusinSetteiStandIn>());
+    Service<Maker<ITusinSettei>>::install(makerOf<ITusinSettei, TTusinSetteiBox>());
     Service<Maker<IDataSentakuWorkers>>::install(makerOf<IDataSentakuWorkers, TDataSentakuWorkers>());
     TDM dm;
     DM = &dm;

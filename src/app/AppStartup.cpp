@@ -2,6 +2,7 @@
 
 #include "app/AppCommandLine.h"
 #include "comm/z5DataTusin.h"
+#include "comm/z5TusinSettei.h"
 #include "data/uAccDM.h"
 #include "data/uAccDataInfomation.h"
 #include "data/uAccFunction.h"
@@ -318,6 +319,7 @@ void RegisterPluginForms() {
     done = true;
     RegisterDataSentakuBox();
     RegisterDataTusin();
+    RegisterTusinSettei();
     RegisterWebMenuL();
 }
 

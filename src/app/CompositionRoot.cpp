@@ -70,7 +70,7 @@ void InstallServices() {
     Service<Maker<IServerSentakuBox>>::install(makerOf<IServerSentakuBox, TServerSentakuBox>());
     Service<Maker<IServerSentakuWorkers>>::install(makerOf<IServerSentakuWorkers, TServerSentakuWorkers>());
     Service<Maker<IDataPlaceBox>>::install(makerOf<IDataPlaceBox, TDataPlaceBox>());
-    Service<Maker<ITusinSettei>>::install(makerOf<ITusinSettei, TTusinSetteiStandIn>());
+    Service<Maker<ITusinSettei>>::install(makerOf<ITusinSettei, TTusinSetteiBox>());
     Service<Maker<IDataSentakuWorkers>>::install(makerOf<IDataSentakuWorkers, TDataSentakuWorkers>());
 
     // The wizard's main form: the halt of its start-up, the login of its first show and its export object.

@@ -47,6 +47,7 @@ const Key kKeys[] = {
     {"Application", "TlsCAFile", &TAppInfoRec::TlsCAFile, nullptr, "", 0, 0},
     {"Application", "NetConnectTimeout", nullptr, &TAppInfoRec::NetConnectTimeout, nullptr, 15, 15},
     {"Application", "NetReadTimeout", nullptr, &TAppInfoRec::NetReadTimeout, nullptr, 60, 60},
+    {"Application", "VelmoraLoginUrl", &TAppInfoRec::VelmoraLoginUrl, nullptr, "", 0, 0},
     {"Company", "Name", &TAppInfoRec::CompanyName, nullptr, "クエンダ株式会社", 0, 0},
     {"Company", "ZipCode", &TAppInfoRec::CompanyZipCode, nullptr, "000-0000", 0, 0},
     {"Company", "Addr", &TAppInfoRec::CompanyAddr, nullptr, "", 0, 0},

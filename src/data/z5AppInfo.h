@@ -75,6 +75,8 @@ struct TAppInfoRec {
     std::string TlsCAFile;        // PEM file of trusted CAs; empty = the system store
     std::int32_t NetConnectTimeout = 0;   // seconds
     std::int32_t NetReadTimeout = 0;      // seconds
+    // The cloud analysis service's login page; empty: "https://" + the host of WebVelmoraServer + "/".
+    std::string VelmoraLoginUrl;
     // [NetDrive]: the network drives, "Z=/mnt/kaikei" lines in file order
     std::vector<std::pair<std::string, std::string>> NetDrive;
 };

@@ -1,4 +1,5 @@
 #include "datasets/DataSentakuBox.h"
+#include "comm/z5TusinSettei.h"
 #include "platform/log.h"
 #include "ui_DataSentakuBox.h"
 
@@ -1015,7 +1016,130 @@ void TDataSentakuBox::btnSearchClick(QToolButton* Sender) {
 // ---- commands whose workers come with other parts of the program -------------------------------------
 
 void TDataSentakuBox::btnCloudShareClick() {
-    ShowNotAvailableYet("ｸﾗｳﾄﾞ");
+    TPerfectGrid& g = *PerfectGrid1;
+    const int row = g.CurRow();
+    if (row == TPerfectGrid::NoCurrentRow || !RowRecord(row) || !RowRef(row) || !DM || !DM->IsCloudShareMode(0))
+        return;
+    const auto refuse = [this](std::initializer_list<const char*> lines) {
+        TMessage2InfoRec info;
+        InitMessage2InfoRec(2, info);
+        int n = 0;
+        for (const char* line : lines)
+            info.Lines[n++].Text = line;
+        ShowMessageBox2(info);
+        SetFKeyCaptions();
+    };
+    // 1. The row, its entry and its folder.
+    const std::int32_t entry = RowRef(row)->Entry;
+    if (entry < 0 || entry >= static_cast<std::int32_t>(DataList.size()))
+        return;
+    std::string folder = GetRowDataPath(row);
+    // 2. The folder must be usable on the server.
+    if (ConnectMode == cmClientServer || ConnectMode == cmTerminalServer) {
+        std::int32_t state = -1;
+        try {
+            state = CheckDataFolder(folder);
+        } catch (...) {
+            state = -1;
+        }
+        if (state != 1) {
+            DataListRefresh(row);
+            return;
+        }
+    }
+    // 3. - 5. Data sets that cannot be shared.
+    const TDataListRec& rec = *RowRecord(row);
+    const std::string version = std::to_string(rec.VER_MAJOR) + "." + std::to_string(rec.VER_MINOR1) + "." +
+                                std::to_string(rec.VER_MINOR2);
+    if (!uAccFunction2::IsNewerVersion(version, "11.0.0")) {
+        refuse({"データバージョンが \"Ver11.0.1\" に達していないため、クラウドシェアはご利用できません。",
+                "クラウドシェアを利用するには、データを選択しデータ更新をおこなってください。"});
+        return;
+    }
+    if (rec.GASSAN == 1 || rec.GASSAN == 2 || rec.GASSAN == 10) {
+        refuse({"合算・分散データはクラウドシェアの設定はおこなえません。"});
+        return;
+    }
+    if (rec.NETDRIVE == 1 && rec.KYOYULOCK == 0) {
+        refuse({"共有保管データはクラウドシェアの設定はおこなえません。", "[共有取得]ボタンを押してデータを取得してください。",
+                "※[共有データの取得と保管を自動化する]にチェックがある場合は、チェックを外すと[共有取得]ボタンが有効になります。"});
+        return;
+    }
+    // 6. - 8. The shared data, the damage check and the operator's rights.
+    if (!PrepareKyoyuData())
+        return;
+    if (DM->DataHasonCheck(SysDef.HostName, folder, 0, 0) == 0) {
+        DataList[entry].DATA_STATUS = 1;
+        if (TDataListRec* shown = RowRecord(row))
+            shown->DATA_STATUS = 1;
+        DataListRefresh(row);
+        SetFKeyCaptions();
+        return;
+    }
+    if (SyoriType == 0) {
+        if (!DM->SetJobControl(kTusinSetteiFormID, "SyoriType=1")) {
+            refuse({"ログインしたオペレータの処理レベルでは起動が認められていません。",
+                    "一度、データを選択し、「拡張機能」＞「オペレータ登録」より「処理レベル設定」を開き、",
+                    "当該レベルの「通信設定」メニューの起動を許可してください。"});
+            return;
+        }
+        if (!DataInfo->IsDataPasswordAuth(folder) || !DataInfo->IsDataSiyouKengen(folder)) {
+            SetFKeyCaptions();
+            return;
+        }
+    }
+    // 9. The settings, and the upload into an empty area until it succeeds or the operator gives up.
+    if (!TusinSettei) {
+        TusinSettei = make<ITusinSettei>();
+        TusinSettei->SetOwner(this);
+    }
+    QWidget* pnlBottom = findChild<QWidget*>(QStringLiteral("pnlBottom"));
+    const auto enablePanels = [&](bool on) {
+        pnlUpper->setEnabled(on);
+        if (pnlBottom)
+            pnlBottom->setEnabled(on);
+    };
+    bool confirmed = true;
+    for (;;) {
+        folder = GetRowDataPath(row);
+        if (TusinSettei->CloudShareSettei(folder) != 0) {
+            confirmed = false;
+            break;
+        }
+        if (TusinSettei->AreaNo() <= 0 || SyoriType != 0 || !TusinSettei->AreaEmpty())
+            break;
+        enablePanels(false);
+        SetFKeyCaptions();
+        std::int32_t answer = 0;
+        try {
+            answer = DataTusin->CloudShareSend(folder, "", 0);
+        } catch (const std::exception& e) {
+            // The transfer reported nothing itself: said here, and the row's flag is left as it was.
+            enablePanels(true);
+            sentakurows::showException(e);
+            confirmed = false;
+            break;
+        }
+        enablePanels(true);
+        if (answer < 1 || answer > 9)
+            break;
+        ui().messageBox(MsgDlgType::Information, "クラウドシェア送信処理でエラーが発生しました。設定画面を開きます。", mbOK);
+    }
+    if (confirmed) {
+        // 10. The row's cloud flag, in the catalogue and in the folder's status file.
+        TDataSentakuRec& record = DataList[entry];
+        record.CLOUD = TusinSettei->AreaNo() > 0 ? 1 : 0;
+        DataInfo->WriteIniValue(folder, "DATAINFO", 0, std::to_string(record.CLOUD), "CLOUD_SHARE");
+        WriteDataListRec(record);
+        DataListRefresh(row);
+        // 11. Shared data held here are stored back, and held again.
+        if (record.NETDRIVE == 1 && record.KYOYULOCK == 1 && KyoyuDataUpExec(1) > 0)
+            SetKyoyuLock(1, DataList[entry]);
+    }
+    // 12.
+    DataListRefresh(row);
+    g.SetCurCell(row, 0);
+    g.setFocus(Qt::OtherFocusReason);
     SetFKeyCaptions();
 }
 void TDataSentakuBox::cmbDataManChange() {

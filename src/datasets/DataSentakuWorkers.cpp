@@ -1,5 +1,7 @@
 #include "datasets/DataSentakuWorkers.h"
 
+#include "comm/z5TusinSettei.h"
+
 #include "data/uAccDataInfomation.h"
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
@@ -89,11 +91,14 @@ bool TDataSentakuInfoAdapter::IsDataPasswordAuth(const std::string& Folder) {
 }
 bool TDataSentakuInfoAdapter::IsDataSiyouKengen(const std::string& Folder) { return info_->IsDataSiyouKengen(Folder); }
 
-// ---- stand-ins ----
-std::int32_t TTusinSetteiStandIn::CloudShareSettei(const std::string&) {
-    ShowNotAvailableYet("クラウドシェアの設定");
-    return 9;
+// ---- the communication settings dialog ----
+std::int32_t TTusinSetteiBox::CloudShareSettei(const std::string& Folder) {
+    if (!form_)
+        form_ = new TfrmTusinSettei(owner_);
+    return form_->CloudShareSettei(Folder);
 }
+std::int32_t TTusinSetteiBox::AreaNo() const { return form_ ? form_->FNewCloudLine : 0; }
+bool TTusinSetteiBox::AreaEmpty() const { return form_ && form_->FCloudSend; }
 
 // ---- the workers ----
 TDataSentakuWorkers::TDataSentakuWorkers() = default;

@@ -9,6 +9,7 @@
 #include "data/uDataInfomationIntf.h"
 
 #include <QPointer>
+#include <QWidget>
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,7 @@ namespace zr {
 class TDataSentakuBox;
 class TDataInfomation;
 class TDbUpdateBox;
+class TfrmTusinSettei;
 class TBackupRestoreThread;
 class TFileOperationBox;
 class TFileOperationBoxEx1;
@@ -117,6 +119,8 @@ public:
 class ITusinSettei {
 public:
     virtual ~ITusinSettei() = default;
+    // The dialog that owns the settings dialog once it is made.
+    virtual void SetOwner(QWidget* Owner) = 0;
     // 0 confirmed (then AreaNo and AreaEmpty hold the choice), 9 cancelled or refused, 1 empty folder.
     virtual std::int32_t CloudShareSettei(const std::string& Folder) = 0;
     virtual std::int32_t AreaNo() const = 0;
@@ -183,11 +187,18 @@ private:
     std::unique_ptr<TDataInfomation> info_;
 };
 
-class TTusinSetteiStandIn : public ITusinSettei {
+// The real communication settings dialog: one instance, made on first use with the owner as its
+// parent and kept (it only hides between uses) until the owner goes.
+class TTusinSetteiBox : public ITusinSettei {
 public:
-    std::int32_t CloudShareSettei(const std::string&) override;
-    std::int32_t AreaNo() const override { return 0; }
-    bool AreaEmpty() const override { return false; }
+    void SetOwner(QWidget* Owner) override { owner_ = Owner; }
+    std::int32_t CloudShareSettei(const std::string& Folder) override;
+    std::int32_t AreaNo() const override;
+    bool AreaEmpty() const override;
+
+private:
+    QPointer<QWidget> owner_;
+    QPointer<TfrmTusinSettei> form_;
 };
 
 // The workers of the selection dialog. The save (F6) and the list print (F8) are built; the others

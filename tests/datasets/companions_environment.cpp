@@ -24,7 +24,7 @@ public:
         Service<Maker<IServerSentakuWorkers>>::install(makerOf<IServerSentakuWorkers, TServerSentakuWorkers>());
         Service<Maker<IDataPlaceBox>>::install(makerOf<IDataPlaceBox, TDataPlaceBox>());
         InstallDataTusin();
-        Service<Maker<ITusinSettei>>::install(makerOf<ITusinSettei, TTusinSetteiStandIn>());
+        Service<Maker<ITusinSettei>>::install(makerOf<ITusinSettei, TTusinSetteiBox>());
         Service<Maker<IDataSentakuWorkers>>::install(makerOf<IDataSentakuWorkers, TDataSentakuWorkers>());
     }
 };
