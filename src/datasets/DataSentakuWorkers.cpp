@@ -132,6 +132,14 @@ bool IsTempFolder(const std::string& Folder, const std::string& TempFolder) {
 
 } // namespace hozon
 
+namespace fukugen {
+
+std::string ServerWorkFolder() {
+    return uAccFunction2::ExcludeLastDelimiter(SysDef.BackupWorkFolder) + "/" + std::to_string(SysDef.LoginCode);
+}
+
+} // namespace fukugen
+
 namespace {
 
 constexpr const char* kHozonShortHint =
@@ -408,6 +416,14 @@ void infoBox2(const std::string& Text) {
     ui().messageBox2(info);
 }
 
+// The restore's copies in this computer's work folder; what cannot go is left to the next run.
+void removeWorkCopies(const std::string& Temp) {
+    for (const std::string& name : {BackupFileName, DataDbFileName, std::string("vqacc.ini")}) {
+        std::error_code ec;
+        std::filesystem::remove(Temp + "/" + name, ec);
+    }
+}
+
 // Writes into a restored database, still under its work name, what the restore changes in it: no
 // cloud-share area (a copy never shares its source's), and the combined-data settings when the rule
 // gives them.
@@ -551,9 +567,17 @@ std::int32_t TDataSentakuWorkers::DataFukugen(TDataSentakuBox& Box, const std::s
     TDataListRec* rec = Box.RowRecord(cur);
     TxAnimeProgressDialog& progress = *Box.xAnimeProgressDialog1;
     const std::string temp = SysDef.TempFolder;
+    const std::string serverWork = location == 0 ? std::string() : fukugen::ServerWorkFolder();
     std::int32_t result = 0;
     bool intentWritten = false;
+    bool serverWorkMade = false;
+    const auto removeServerWork = [&] {
+        if (serverWorkMade && DM->DExist(serverWork, location))
+            DM->RmDir(serverWork, location, false);
+        serverWorkMade = false;
+    };
     AtScopeEnd done{[&] {
+        removeServerWork();
         if (clientServer && rec) {
             rec->DATALOCK = 0;
             Box.WriteDataListRec(*rec);
@@ -561,8 +585,7 @@ std::int32_t TDataSentakuWorkers::DataFukugen(TDataSentakuBox& Box, const std::s
         }
         if (intentWritten)
             dataswap::DropIntent(folder, dataswap::kMembersIntent);
-        for (const std::string& name : {std::string(BackupFileName), std::string(DataDbFileName), std::string("vqacc.ini")})
-            std::filesystem::remove(temp + "/" + name);
+        removeWorkCopies(temp);
         Box.raise();
         Box.activateWindow();
         progress.Close();
@@ -578,8 +601,7 @@ std::int32_t TDataSentakuWorkers::DataFukugen(TDataSentakuBox& Box, const std::s
             Box.WriteDataListRec(*rec);
         }
         // 9. Leftovers of earlier runs.
-        for (const std::string& name : {std::string(BackupFileName), std::string(DataDbFileName), std::string("vqacc.ini")})
-            std::filesystem::remove(temp + "/" + name);
+        removeWorkCopies(temp);
         // 11. The backup to restore: a copy in "temp" with its trailer cut off (the user's file is only
         // read), or the data set's own backup on the server.
         std::string backup;
@@ -595,6 +617,12 @@ std::int32_t TDataSentakuWorkers::DataFukugen(TDataSentakuBox& Box, const std::s
             }
             trailer = info.ReadBackupInfo(backup, true);
         } else {
+            // The data set's own backup on the server; a trial restore goes into the server work folder.
+            // A leftover of a cut-off run would refuse the trial restore's database: start afresh.
+            if (DM->DExist(serverWork, location))
+                DM->RmDir(serverWork, location, false);
+            DM->MkDir(serverWork, location);
+            serverWorkMade = true;
             backup = sourceBackup;
         }
         // 12. and 13. The checks of the two data sets.
@@ -623,7 +651,8 @@ std::int32_t TDataSentakuWorkers::DataFukugen(TDataSentakuBox& Box, const std::s
                     trial.Mode = 1;
                     trial.RemoteMode = 0;
                     trial.HostName = location == 0 ? std::string() : SysDef.HostName;
-                    trial.DatabaseFile = temp + "/" + DataDbFileName;
+                    const std::string trialFolder = location == 0 ? temp : serverWork;
+                    trial.DatabaseFile = trialFolder + "/" + DataDbFileName;
                     trial.BackupFile = backup;
                     trial.MyNumberCheck = 0;
                     RunBackup(trial);
@@ -632,7 +661,7 @@ std::int32_t TDataSentakuWorkers::DataFukugen(TDataSentakuBox& Box, const std::s
                         ui().messageBox(MsgDlgType::Warning, trial.ErrInfo.Message + "\r" + trial.ErrInfo.Detail, mbYes);
                         accepted = false;
                     } else {
-                        Box.DataInfo->GetDataInfoRecByPath(temp, src);
+                        Box.DataInfo->GetDataInfoRecByPath(trialFolder, src);
                         read = true;
                     }
                 }
@@ -651,6 +680,8 @@ std::int32_t TDataSentakuWorkers::DataFukugen(TDataSentakuBox& Box, const std::s
             progress.Close();
             accepted = ui().messageBox2(q) == mrOk;
         }
+        // 14. The server work folder has served the checks.
+        removeServerWork();
         if (!accepted)
             return result = -1;
         // 16. The restore.

@@ -242,4 +242,10 @@ inline constexpr const char* kMakeDirFailedText = "バックアップフォル�
 inline constexpr const char* kInUseQuestion = "このデータは他のオペレータが使用中です。保存しますか？";
 } // namespace hozon
 
+namespace fukugen {
+// The operator's folder in the server's work area, where a restore from the data set's own place
+// restores on trial.
+std::string ServerWorkFolder();
+} // namespace fukugen
+
 } // namespace zr

@@ -3,6 +3,7 @@
 // nothing, a backup that fails, and a folder the caller gives.
 #include "common/file_digest.h"
 #include "catalog_fixture.h"
+#include "workers_seam.h"
 
 #include "common/one_box.h"
 #include "common/test_database.h"
@@ -46,42 +47,6 @@ std::string readBytes(const std::string& path) {
 }
 
 using test::fileSha256;
-
-// The workers of the program, with a look at the data set just before the backup thread runs.
-class SeamWorkers : public TDataSentakuWorkers {
-public:
-    std::function<void(TBackupRestoreThread&)> beforeRun;
-
-protected:
-    void RunBackup(TBackupRestoreThread& Thread) override {
-        if (beforeRun)
-            beforeRun(Thread);
-        TDataSentakuWorkers::RunBackup(Thread);
-    }
-};
-
-// Acts on the location dialog once it is shown modally; fails when none comes up.
-void onLocationDialog(std::function<void(TFileOperationBox&)> act) {
-    auto* poll = new QTimer;
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, clock, act] {
-        if (auto* d = qobject_cast<TFileOperationBox*>(QApplication::activeModalWidget()); d && d->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            test::guardAgainstHanging(d);
-            act(*d);
-        } else if (clock->elapsed() > 20000) {
-            poll->stop();
-            poll->deleteLater();
-            ADD_FAILURE() << "no location dialog came up";
-        }
-    });
-    poll->start(10);
-}
-
-void pressOk(TFileOperationBox& d) { d.findChild<QPushButton*>("btnOK")->click(); }
-void pressCancel(TFileOperationBox& d) { d.findChild<QPushButton*>("btnCancel")->click(); }
 
 class DataHozonTest : public CatalogTest {
 protected:
