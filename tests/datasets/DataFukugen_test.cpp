@@ -10,7 +10,13 @@
 #include "platform/cp932.h"
 #include "platform/service.h"
 #include "datasets/z5FileOperationDlgEx1.h"
+#include "common/race_child.h"
+#include "common/slow_suites.h"
+
 #include <QRadioButton>
+#include <QElapsedTimer>
+
+#include <random>
 
 #include "data/uAccDataSetSwap.h"
 #include "datasets/DataSentakuBox.h"
@@ -80,6 +86,19 @@ protected:
         ASSERT_EQ(box->DataHozon(place), 1);
         box.reset();
     }
+    // Folder's backup standing for a combined data set of another company: its trailer says kind 1.
+    void saveAsCombined(const std::string& folder, const std::string& place) {
+        save(folder, place);
+        std::ifstream in(place + "/vqacc.fbk", std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        in.close();
+        std::string bytes = s.str();
+        const auto at = bytes.rfind("GASSAN=0\r\n");
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + 7] = '1';
+        std::ofstream(place + "/vqacc.fbk", std::ios::binary | std::ios::trunc) << bytes;
+    }
     std::string current(const char* column) {
         const TDataListRec* rec = box->RowRecord(box->PerfectGrid1->CurRow());
         if (!rec)
@@ -132,20 +151,15 @@ TEST_F(DataFukugenTest, ARestoreIntoAnEmptyRowMakesItTheBackupsDataSet) {
 // stands; a backup that fails to restore leaves the members, their rows and the database.
 TEST_F(DataFukugenTest, TheMembersOfACombinedTargetGoOnlyWithASuccessfulRestore) {
     const std::string place = places + "/corp11";
-    save(corp11, place);
+    saveAsCombined(corp11, place);
     const std::string broken = places + "/broken";
     fs::create_directories(broken);
     {
-        // corp11's backup standing for a combined data set of another company (its trailer says kind 1),
-        // and a copy with its body spoilt: the collation reads the trailer, the restore fails.
+        // A copy with its body spoilt: the collation reads the trailer, the restore fails.
         std::ifstream in(place + "/vqacc.fbk", std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
         std::string bytes = s.str();
-        const auto at = bytes.rfind("GASSAN=0\r\n");
-        ASSERT_NE(at, std::string::npos);
-        bytes[at + 7] = '1';
-        std::ofstream(place + "/vqacc.fbk", std::ios::binary | std::ios::trunc) << bytes;
         for (std::size_t i = 4096; i < 65536 && i < bytes.size() / 2; ++i)
             bytes[i] = 'x';
         std::ofstream(broken + "/vqacc.fbk", std::ios::binary) << bytes;
@@ -468,6 +482,131 @@ TEST_F(DataFukugenServerTest, ADataSetInAnotherOperatorsUseIsRefused) {
     EXPECT_EQ(datalock(), "0");
     other.disconnect();
     EXPECT_EQ(company(corp11), before);
+}
+
+// ---- killed at any moment ----------------------------------------------------------------------------
+
+// The restore of another company's backup onto the combined data set, run in a child process on a data
+// root this test made and killed at points spread over the whole run. After each kill and the next
+// start-up the data set holds the old database with both members or the new one without members.
+class DataFukugenKillTest : public DataFukugenTest {
+protected:
+    void SetUp() override {
+        if (const char* given = std::getenv("ZR_FUKUGEN_CHILD_ROOT"))
+            givenRoot = given;
+        DataFukugenTest::SetUp();
+    }
+    // Lets go of every database the test holds, as a program that has ended would.
+    void release() {
+        box.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DM->IBDatabaseDAT.disconnect();
+        DM->IBDatabaseDEF.disconnect();
+        DM->IBFileMan.disconnect();
+    }
+    // What a cut-off step may leave in the combined folder.
+    std::vector<std::string> leftovers() {
+        std::vector<std::string> found;
+        for (const auto& e : fs::recursive_directory_iterator(combined)) {
+            const std::string name = e.path().filename().string();
+            for (const char* mark : {".new-", ".old-", ".del-", ".rs_", ".sv_"})
+                if (name.find(mark) != std::string::npos)
+                    found.push_back(e.path().string());
+            if (name == dataswap::kMembersIntent)
+                found.push_back(e.path().string());
+        }
+        return found;
+    }
+};
+
+// Run only as the child of the test below.
+TEST_F(DataFukugenKillTest, ChildRestore) {
+    const char* place = std::getenv("ZR_FUKUGEN_CHILD_PLACE");
+    if (!place || givenRoot.empty())
+        GTEST_SKIP() << "runs only as the child of the restore kill test";
+    open(combined);
+    ui->answer(mrOk);   // the collation box: agreed
+    std::fputs("RESTORING\n", stdout);
+    std::fflush(stdout);
+    const int result = box->DataFukugen(place);
+    std::printf("RESULT %d\n", result == 1 ? 1 : 0);
+    std::fflush(stdout);
+}
+
+TEST_F(DataFukugenKillTest, ARestoreOntoTheCombinedSetKilledAnywhereLeavesTheOldOrTheNew) {
+    const std::string place = places + "/corp11";
+    saveAsCombined(corp11, place);
+    const std::string oldCompany = company(combined);
+    const std::string newCompany = company(corp11);
+    ASSERT_NE(oldCompany, newCompany);
+    release();
+    const std::string pristine = tmp.path().toStdString() + "/pristine";
+    fs::copy(root, pristine, fs::copy_options::recursive);
+
+    QTemporaryDir locks;
+    int started = 0;
+    auto startChild = [&](test::RaceChild& child) {
+        auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
+        env.insert("ZR_FUKUGEN_CHILD_ROOT", QString::fromStdString(root));
+        env.insert("ZR_FUKUGEN_CHILD_PLACE", QString::fromStdString(place));
+        return child.start(env, "DataFukugenKillTest.ChildRestore", "RESTORING");
+    };
+    auto resetRoot = [&] {
+        fs::remove_all(root);
+        fs::copy(pristine, root, fs::copy_options::recursive);
+    };
+
+    // One whole run gives the length over which the kill points are spread.
+    qint64 length = 0;
+    {
+        test::RaceChild whole;
+        ASSERT_TRUE(startChild(whole));
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_EQ(whole.finish(), "1") << whole.out.toStdString();
+        length = std::max<qint64>(clock.elapsed(), 50);
+        EXPECT_EQ(company(combined), newCompany) << "the uninterrupted restore did not replace the database";
+        release();
+    }
+
+    const int runs = test::CaseCount("ZR_KILL_RUNS", 6);
+    std::mt19937 pick(20261214);
+    std::uniform_real_distribution<double> within(0.0, 1.0);
+    int oldKept = 0;
+    int newStands = 0;
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        resetRoot();
+        test::RaceChild child;
+        ASSERT_TRUE(startChild(child)) << child.out.toStdString();
+        const auto at = static_cast<int>(length * 1.3 * (run + within(pick)) / runs);
+        if (!child.process.waitForFinished(at)) {
+            child.process.kill();
+            child.process.waitForFinished(30000);
+        }
+
+        // The next start of the program.
+        DM->RecoverRestores();
+
+        std::string held;
+        ASSERT_NO_THROW(held = company(combined)) << "the data set does not open";
+        EXPECT_EQ(DM->ValidateFDB(ProtocolLocal, "", combined + "/rarev.uvu"), TValidateResult::Sound);
+        const bool old = held == oldCompany;
+        EXPECT_TRUE(old || held == newCompany) << held;
+        (old ? oldKept : newStands)++;
+        EXPECT_EQ(fs::exists(combined + "/001"), old);
+        EXPECT_EQ(fs::exists(combined + "/002"), old);
+        EXPECT_EQ(memberRows(), old ? "2" : "0");
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+        EXPECT_EQ(status(combined), "1");
+        ASSERT_TRUE(connect(0));
+        open(combined);
+        release();
+        if (HasFailure())
+            break;
+    }
+    RecordProperty("old_kept", oldKept);
+    RecordProperty("new_stands", newStands);
 }
 
 } // namespace

@@ -61,11 +61,15 @@ void CatalogTest::SetUp() {
     if (!std::getenv("FIREBIRD"))
         fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
     ASSERT_TRUE(tmp.isValid());
-    std::string cached;
-    ASSERT_NO_THROW(cached = test::BuiltDataRoot("", sharedLayout, combinedLayout));
-    root = (rootParent.empty() ? tmp.path().toStdString() : rootParent) + "/root";
-    fs::create_directories(fs::path(root).parent_path());
-    fs::copy(cached, root, fs::copy_options::recursive);
+    if (givenRoot.empty()) {
+        std::string cached;
+        ASSERT_NO_THROW(cached = test::BuiltDataRoot("", sharedLayout, combinedLayout));
+        root = (rootParent.empty() ? tmp.path().toStdString() : rootParent) + "/root";
+        fs::create_directories(fs::path(root).parent_path());
+        fs::copy(cached, root, fs::copy_options::recursive);
+    } else {
+        root = givenRoot;
+    }
     sysDir = root + "/data";
 
     SysDef = TSystemDef{};
@@ -88,6 +92,8 @@ void CatalogTest::SetUp() {
     dm = std::make_unique<TDM>();
     DM = dm.get();
 
+    if (!givenRoot.empty())
+        return;
     // The builder stored the folders of the place it built in: point them at this copy.
     const std::string first = value("SELECT PASNAME FROM DATALIST WHERE REC=1");
     ASSERT_GT(first.size(), 5u);

@@ -58,6 +58,7 @@ protected:
     bool combinedLayout = false; // set before SetUp: with the builder's combined data set and its members
     std::string builtRoot;       // the root the builder wrote into its folders and tables
     std::string rootParent;      // set before SetUp: where the root is copied to (else the test's own folder)
+    std::string givenRoot;       // set before SetUp: a root another run of the fixture made, used as it is
 
     test::SavedGlobals globals;  // put back after every member below is gone
     QTemporaryDir tmp;
