@@ -190,8 +190,8 @@ public:
     bool AreaEmpty() const override { return false; }
 };
 
-// The workers of the selection dialog. The save (F6) and the list print (F8) are built; the others
-// still say that they are not available yet.
+// The workers of the selection dialog. The save (F6), the restore (F7) and the list print (F8) are
+// built; the others still say that they are not available yet.
 class TDataSentakuWorkers : public IDataSentakuWorkers {
 public:
     TDataSentakuWorkers();
@@ -227,6 +227,17 @@ private:
     // Step 4 of the restore: false ends it; Location 0 a place of this computer, else the connection
     // mode (the data set's own folder).
     bool askSourceFolder(TDataSentakuBox& Box, const std::string& Folder, std::string& Source, byte& Location);
+    // The steps of the restore, in their order; each says in its definition which it is.
+    struct FukugenRun;
+    bool fukugenTarget(FukugenRun& Run);
+    bool fukugenStatusAllows(FukugenRun& Run, bool DamagedGoesOn);
+    bool fukugenBackup(FukugenRun& Run);
+    bool fukugenChecks(FukugenRun& Run);
+    bool fukugenTrial(FukugenRun& Run, TDataInfomationRec& Src);
+    void fukugenPrepareTarget(FukugenRun& Run);
+    bool fukugenRestore(FukugenRun& Run);
+    void fukugenTakeRestored(FukugenRun& Run);
+    void fukugenStoreShared(FukugenRun& Run);
 
     QPointer<TFileOperationBox> hozonBox_;
     QPointer<TFileOperationBoxEx1> fukugenBox_;
