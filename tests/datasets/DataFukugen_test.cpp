@@ -401,28 +401,21 @@ TEST_F(DataFukugenTest, TheDefaultPlaceRestoresTheBackupInTheDataSetsOwnFolder) 
 class DataFukugenServerTest : public DataFukugenTest {
 protected:
     void SetUp() override {
-        const std::string area = serverValue("ZR_FB_SERVER_DATA");
-        const std::string workArea = serverValue("ZR_FB_SERVER_WORK");
-        ASSERT_FALSE(area.empty() || workArea.empty()) << "no Firebird test server: run the tests through tools/test.sh";
-        const std::string name = "/fukugen-" + std::to_string(::getpid()) + "-" +
-                                 std::to_string(reinterpret_cast<std::uintptr_t>(this));
-        rootParent = area + name;
-        workFolder = workArea + name;
+        server = std::make_unique<ServerAreaPlaces>("fukugen");
+        ASSERT_FALSE(server->rootParent.empty());
+        rootParent = server->rootParent;
         mode = 1;
         DataFukugenTest::SetUp();
-        SysDef.BackupWorkFolder = workFolder;
+        SysDef.BackupWorkFolder = server->workFolder;
     }
     void TearDown() override {
         DataFukugenTest::TearDown();
-        std::error_code ec;
-        for (const std::string& made : {rootParent, workFolder})
-            if (!made.empty())
-                fs::remove_all(made, ec);
+        server.reset();
     }
     std::string datalock() {
         return value("SELECT DATALOCK FROM DATALIST WHERE PASNAME='" + corp11 + "'");
     }
-    std::string workFolder;
+    std::unique_ptr<ServerAreaPlaces> server;
 };
 
 // The default place on the server: the trial restore in the operator's server work folder (made for the
@@ -431,7 +424,7 @@ TEST_F(DataFukugenServerTest, TheDefaultPlaceRestoresOnTheServerThroughItsWorkFo
     const std::string bare = corp11 + "/vqacc.fbk";   // the data set's own backup: no trailer is read
     ASSERT_TRUE(DM->BackupFDB(ProtocolTCP, SysDef.HostName, corp12 + "/rarev.uvu", bare, false));
     const std::string work = fukugen::ServerWorkFolder();
-    ASSERT_EQ(work, workFolder + "/10");
+    ASSERT_EQ(work, server->workFolder + "/10");
     struct Run {
         std::string database;
         std::string host;

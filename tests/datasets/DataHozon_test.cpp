@@ -276,25 +276,18 @@ TEST_F(DataHozonTest, CallerGivenFolderReplacesAnOlderBackupWithoutAsking) {
 class DataHozonServerTest : public DataHozonTest {
 protected:
     void SetUp() override {
-        const std::string area = serverValue("ZR_FB_SERVER_DATA");
-        const std::string workArea = serverValue("ZR_FB_SERVER_WORK");
-        ASSERT_FALSE(area.empty() || workArea.empty()) << "no Firebird test server: run the tests through tools/test.sh";
-        const std::string name = "/hozon-" + std::to_string(::getpid()) + "-" +
-                                 std::to_string(reinterpret_cast<std::uintptr_t>(this));
-        rootParent = area + name;
-        workFolder = workArea + name;
+        server = std::make_unique<ServerAreaPlaces>("hozon");
+        ASSERT_FALSE(server->rootParent.empty());
+        rootParent = server->rootParent;
         mode = 1;
         DataHozonTest::SetUp();
-        SysDef.BackupWorkFolder = workFolder;
+        SysDef.BackupWorkFolder = server->workFolder;
     }
     void TearDown() override {
         DataHozonTest::TearDown();
-        std::error_code ec;
-        for (const std::string& made : {rootParent, workFolder})
-            if (!made.empty())
-                fs::remove_all(made, ec);
+        server.reset();
     }
-    std::string workFolder;
+    std::unique_ptr<ServerAreaPlaces> server;
 };
 
 // A data set another operator has open is saved only after the question, and then through the

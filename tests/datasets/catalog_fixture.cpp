@@ -1,4 +1,6 @@
 #include "catalog_fixture.h"
+
+#include <unistd.h>
 #include "common/build_dirs.h"
 #include "common/test_database.h"
 
@@ -56,6 +58,26 @@ std::string serverValue(const std::string& key) {
 }
 
 std::string serverHost() { return serverValue("ZR_FB_SERVER"); }
+
+ServerAreaPlaces::ServerAreaPlaces(const std::string& Prefix) {
+    const std::string area = serverValue("ZR_FB_SERVER_DATA");
+    const std::string workArea = serverValue("ZR_FB_SERVER_WORK");
+    if (area.empty() || workArea.empty()) {
+        ADD_FAILURE() << "no Firebird test server: run the tests through tools/test.sh";
+        return;
+    }
+    const std::string name = "/" + Prefix + "-" + std::to_string(::getpid()) + "-" +
+                             std::to_string(reinterpret_cast<std::uintptr_t>(this));
+    rootParent = area + name;
+    workFolder = workArea + name;
+}
+
+ServerAreaPlaces::~ServerAreaPlaces() {
+    std::error_code ec;
+    for (const std::string& made : {rootParent, workFolder})
+        if (!made.empty())
+            fs::remove_all(made, ec);
+}
 
 void CatalogTest::SetUp() {
     if (!std::getenv("FIREBIRD"))

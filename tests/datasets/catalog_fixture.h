@@ -39,6 +39,16 @@ void finishProgress(const TxAnimeProgressDialog& progress);
 // the test failed, when it could not be made or no row is accepted.
 std::unique_ptr<TDataSentakuBox> openSelectionAt(const std::function<bool(const TDataListRec&)>& Wanted);
 
+// Places of one client/server test on the test server: a folder in its data area for the data root and
+// one in its work area for the work files, named for the test and removed with this object. Empty, with
+// the test failed, without the server.
+struct ServerAreaPlaces {
+    explicit ServerAreaPlaces(const std::string& Prefix);
+    ~ServerAreaPlaces();
+    std::string rootParent;
+    std::string workFolder;
+};
+
 class CatalogTest : public ::testing::Test {
 protected:
     void SetUp() override;
