@@ -3,6 +3,7 @@
 #include "data/uAccFunction.h"
 #include "data/uAccFunction2.h"
 #include "data/uAccModes.h"
+#include "data/uDataCollation.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -109,29 +110,12 @@ std::string InfoRecordRefusal(const std::string& Word, const TDataInfomationRec&
 
 std::vector<std::string> DifferenceLines(const std::string& Word, const TDataInfomationRec& Source,
                                          const TDataInfomationRec& Target, bool WarekiDisp) {
-    std::vector<std::string> lines;
-    const auto pair = [&](const std::string& title, const std::string& source, const std::string& target) {
-        lines.push_back(title);
-        lines.push_back("　【" + Word + "元】：" + source);
-        lines.push_back("　【" + Word + "先】：" + target);
-        lines.emplace_back();
-    };
-    const auto date = [&](const std::string& text) {
+    return collation::DifferenceLines(Word, Source, Target, [WarekiDisp](const std::string& text) {
         if (!WarekiDisp)
             return text;
         const TDateTime d = uAccFunction2::StrToDateFixed(text);
         return d == 0 ? text : uAccFunction2::FormatWarekiSlash("yy/mm/dd", 2, d);
-    };
-    if (Source.SHOUGOU != Target.SHOUGOU)
-        pair("会社名に違いがありました。", Source.SHOUGOU, Target.SHOUGOU);
-    if (Source.KISHU != Target.KISHU)
-        pair("期首に違いがありました。", date(Source.KISHU), date(Target.KISHU));
-    if (Source.KIMATU != Target.KIMATU)
-        pair("期末に違いがありました。", date(Source.KIMATU), date(Target.KIMATU));
-    if (Source.TOTALSIWAKE < Target.TOTALSIWAKE)
-        pair("仕訳件数(修正・削除仕訳含む)が減っています。", uAccFunction2::IntToCommaStr(Source.TOTALSIWAKE) + " 件",
-             uAccFunction2::IntToCommaStr(Target.TOTALSIWAKE) + " 件");
-    return lines;
+    });
 }
 
 } // namespace zr::tusin

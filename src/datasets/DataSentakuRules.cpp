@@ -3,6 +3,7 @@
 #include "data/uAccFunction.h"
 #include "data/uAccFunction2.h"
 #include "data/uAccFunction2Win.h"
+#include "data/uDataCollation.h"
 #include "datasets/DataSentakuListCtlText.h"
 
 #include <cstdio>
@@ -321,28 +322,10 @@ bool namesNothing(const TDataInfomationRec& Rec) {
 
 std::vector<std::string> CollateDataInfo(const std::string& Operation, const TDataInfomationRec& Source,
                                          const TDataInfomationRec& Target, bool StandAlone) {
-    std::vector<std::string> lines;
-    const auto add = [&](const char* Heading, const std::string& S, const std::string& T) {
-        lines.push_back(Heading);
-        lines.push_back("　【" + Operation + "元】：" + S);
-        lines.push_back("　【" + Operation + "先】：" + T);
-        lines.push_back("");
-    };
-    if (Source.SHOUGOU != Target.SHOUGOU) {
-        add("会社名に違いがありました。", Source.SHOUGOU, Target.SHOUGOU);
-        if (StandAlone && Operation == kOpRestore && (Target.GASSANKBN == 1 || Target.GASSANKBN == 2)) {
-            lines.push_back("　注）" + Operation + "を続行した場合は配下の分散データは削除されます。");
-            lines.push_back("");
-        }
-    }
-    if (Source.KISHU != Target.KISHU)
-        add("期首に違いがありました。", collatedDate(Source.KISHU), collatedDate(Target.KISHU));
-    if (Source.KIMATU != Target.KIMATU)
-        add("期末に違いがありました。", collatedDate(Source.KIMATU), collatedDate(Target.KIMATU));
-    if (Source.TOTALSIWAKE < Target.TOTALSIWAKE)
-        add("仕訳件数(修正・削除仕訳含む)が減っています。", uAccFunction2::IntToCommaStr(Source.TOTALSIWAKE) + " 件",
-            uAccFunction2::IntToCommaStr(Target.TOTALSIWAKE) + " 件");
-    return lines;
+    std::vector<std::string> note;
+    if (StandAlone && Operation == kOpRestore && (Target.GASSANKBN == 1 || Target.GASSANKBN == 2))
+        note = {"　注）" + Operation + "を続行した場合は配下の分散データは削除されます。", ""};
+    return collation::DifferenceLines(Operation, Source, Target, collatedDate, note);
 }
 
 std::string CollationInputRefusal(const std::string& Operation, const TDataInfomationRec& Source,

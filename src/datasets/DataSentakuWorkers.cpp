@@ -137,6 +137,14 @@ bool IsTempFolder(const std::string& Folder, const std::string& TempFolder) {
 
 } // namespace hozon
 
+namespace fukugen {
+
+std::string ServerWorkFolder() {
+    return uAccFunction2::ExcludeLastDelimiter(SysDef.BackupWorkFolder) + "/" + std::to_string(SysDef.LoginCode);
+}
+
+} // namespace fukugen
+
 namespace {
 
 constexpr const char* kHozonShortHint =
@@ -413,6 +421,14 @@ void infoBox2(const std::string& Text) {
     ui().messageBox2(info);
 }
 
+// The restore's copies in this computer's work folder; what cannot go is left to the next run.
+void removeWorkCopies(const std::string& Temp) {
+    for (const std::string& name : {BackupFileName, DataDbFileName, std::string("vqacc.ini")}) {
+        std::error_code ec;
+        std::filesystem::remove(Temp + "/" + name, ec);
+    }
+}
+
 // Writes into a restored database, still under its work name, what the restore changes in it: no
 // cloud-share area (a copy never shares its source's), and the combined-data settings when the rule
 // gives them.
@@ -493,255 +509,335 @@ bool TDataSentakuWorkers::askSourceFolder(TDataSentakuBox& Box, const std::strin
     }
 }
 
+// What one restore carries from step to step.
+struct TDataSentakuWorkers::FukugenRun {
+    FukugenRun(TDataSentakuBox& B, int R) : Box(B), Row(R) {}
+    TDataSentakuBox& Box;
+    const int Row;
+    const bool ClientServer = ConnectMode == 1 || ConnectMode == 2;
+    std::string Folder;             // the target's working folder
+    bool Damaged = false;           // no collation, one question instead
+    std::string Source;             // the folder holding "vqacc.fbk"
+    byte Location = 0;              // 0 a place of this computer, else the connection mode
+    std::string ServerWork;         // the trial's folder on the server (location modes 1 and 2)
+    bool ServerWorkMade = false;
+    std::string Backup;             // the file restored: the copy in "temp" or the data set's own
+    TBackupRestoreThread Info{true};  // the backup's information, when read
+    bool InfoRead = false;
+    bool TargetHeld = false;        // the target folder held a database before
+    std::string CollatedCompany;    // the company the collation read; empty when none ran
+    bool MembersGo = false;         // a combined target loses its members with this restore
+    bool IntentWritten = false;
+
+    std::string Database() const { return Folder + "/" + DataDbFileName; }
+    void RemoveServerWork() {
+        if (ServerWorkMade && DM->DExist(ServerWork, Location))
+            DM->RmDir(ServerWork, Location, false);
+        ServerWorkMade = false;
+    }
+};
+
+// Steps 1 to 3: the row, a damaged one skipping the checks, and the checks of any other.
+bool TDataSentakuWorkers::fukugenTarget(FukugenRun& Run) {
+    TDataSentakuBox& Box = Run.Box;
+    Run.Folder = Box.GetRowDataPath(Run.Row);
+    Run.Damaged = Box.RowRecord(Run.Row)->DATA_STATUS == 1;
+    if (Run.Damaged) {
+        if (DM)
+            DM->AccDatDisconnect(Run.Folder, 0, 0);
+        return true;
+    }
+    TDataListRec& rec = *Box.RowRecord(Run.Row);
+    if ((rec.KISHU != 0 || rec.KIMATU != 0) && DM && DM->DataHasonCheck(SysDef.HostName, Run.Folder, 0, 0) == 0) {
+        rec.DATA_STATUS = 1;
+        Box.WriteDataListRec(rec);
+        Box.DataListRefresh(Run.Row);
+        Run.Damaged = true;
+        return true;
+    }
+    if (DM && DM->IsCloudShareMode(0) && rec.CLOUD == 1) {
+        infoBox2("クラウドシェアデータのため復元処理は行えません。");
+        return false;
+    }
+    return fukugenStatusAllows(Run, false) && Box.DataInfo->IsDataSiyouKengen(Run.Folder);
+}
+
+// Steps 3.3 and 5: the data set must be free (or, the second time, damaged); another operator's use is
+// said in client/server work.
+bool TDataSentakuWorkers::fukugenStatusAllows(FukugenRun& Run, bool DamagedGoesOn) {
+    const std::int32_t status = Run.Box.CheckDataStatus(Run.Folder, false, !Run.ClientServer);
+    if (status == 1 || (DamagedGoesOn && status == 10))
+        return true;
+    if (Run.ClientServer && status == 2)
+        infoBox2(kInUseRefusal);
+    return false;
+}
+
+// Steps 9 to 11: the backup to restore. A place of this computer gives a copy in "temp" with its
+// trailer read and cut off (the user's file is only read); the data set's own place on the server
+// gives its own backup and the server work folder for a trial. False: the copy failed (after its box).
+bool TDataSentakuWorkers::fukugenBackup(FukugenRun& Run) {
+    const std::string temp = SysDef.TempFolder;
+    removeWorkCopies(temp);
+    const std::string sourceBackup = Run.Source + "/" + BackupFileName;
+    if (Run.Location != 0) {
+        // A leftover of a cut-off run would refuse the trial restore's database: start afresh.
+        Run.ServerWork = fukugen::ServerWorkFolder();
+        if (DM->DExist(Run.ServerWork, Run.Location))
+            DM->RmDir(Run.ServerWork, Run.Location, false);
+        DM->MkDir(Run.ServerWork, Run.Location);
+        Run.ServerWorkMade = true;
+        Run.Backup = sourceBackup;
+        return true;
+    }
+    Run.Backup = temp + "/" + BackupFileName;
+    std::error_code ec;
+    if (!std::filesystem::copy_file(sourceBackup, Run.Backup, std::filesystem::copy_options::overwrite_existing, ec)) {
+        Run.Box.xAnimeProgressDialog1->Close();
+        infoBox2("ワーク領域にファイルをコピー出来なかったため、復元処理は失敗しました。");
+        return false;
+    }
+    Run.InfoRead = Run.Info.ReadBackupInfo(Run.Backup, true);
+    return true;
+}
+
+// Step 12, without a trailer: the backup restored on trial into the work folder and its information
+// read there; False after the thread's warning.
+bool TDataSentakuWorkers::fukugenTrial(FukugenRun& Run, TDataInfomationRec& Src) {
+    const std::string folder = Run.Location == 0 ? SysDef.TempFolder : Run.ServerWork;
+    TBackupRestoreThread trial(true);
+    trial.Mode = 1;
+    trial.RemoteMode = 0;
+    trial.HostName = Run.Location == 0 ? std::string() : SysDef.HostName;
+    trial.DatabaseFile = folder + "/" + DataDbFileName;
+    trial.BackupFile = Run.Backup;
+    trial.MyNumberCheck = 0;
+    RunBackup(trial);
+    if (trial.ResultOK != 1) {
+        Run.Box.xAnimeProgressDialog1->Close();
+        ui().messageBox(MsgDlgType::Warning, trial.ErrInfo.Message + "\r" + trial.ErrInfo.Detail, mbYes);
+        return false;
+    }
+    Run.Box.DataInfo->GetDataInfoRecByPath(folder, Src);
+    return true;
+}
+
+// Steps 12 and 13: the combined-kind and collation checks, or the damaged target's question. False:
+// refused.
+bool TDataSentakuWorkers::fukugenChecks(FukugenRun& Run) {
+    TDataSentakuBox& Box = Run.Box;
+    TxAnimeProgressDialog& progress = *Box.xAnimeProgressDialog1;
+    if (Run.Damaged) {
+        TMessage2InfoRec q;
+        InitMessage2InfoRec(3, q);
+        q.Buttons = mbOK | mbCancel;
+        q.Lines[0].Text = "このデータは破損データのため、データ間の照合チェックは行わずに復元を行います。";
+        q.Lines[1].Text = "よろしいですか？";
+        progress.Close();
+        return ui().messageBox2(q) == mrOk;
+    }
+    Box.DataListCtl->InitDataListRec(Box.CopySourceRec, "");
+    if (!Run.TargetHeld)
+        return true;
+    progress.setInfoLabel(QStringLiteral("照合チェック中、しばらくお待ちください…"));
+    TDataInfomationRec src;
+    Box.DataInfo->ClearDataInfoRec(src);
+    if (Run.InfoRead) {
+        const TBackupRestoreThread& info = Run.Info;
+        src.SHOUGOU = info.SHOUGOU;
+        src.KISHU = info.KISHU;
+        src.KIMATU = info.KIMATU;
+        src.SIWAKE = info.SIWAKE;
+        src.TOTALSIWAKE = info.TOTALSIWAKE;
+        src.VERSION2 = info.DATAVARSION;
+        src.GASSANKBN = static_cast<byte>(info.GASSAN);
+        src.USEMYNUMBER = info.USEMYNUMBER;
+    } else if (!fukugenTrial(Run, src)) {
+        return false;
+    }
+    const bool accepted = Box.CheckGassanKubun(sentakurules::kOpRestore, src, Run.Folder) == 1;
+    Run.CollatedCompany = src.SHOUGOU;
+    return accepted;
+}
+
+// Steps 16.2 and 16.3: the target folder in state "復元中"; the members of a combined target whose
+// company changes go only once the new database stands, and an intent lets the start-up finish that
+// after a kill.
+void TDataSentakuWorkers::fukugenPrepareTarget(FukugenRun& Run) {
+    TDataSentakuBox& Box = Run.Box;
+    if (!DM->DExist(Run.Folder, ConnectMode))
+        DM->MkDir(Run.Folder, ConnectMode);
+    Box.SetDataStatus(Run.Folder, 5);
+    const TSentakuRowRef* ref = Box.RowRef(Run.Row);
+    const TDataSentakuRec* entry =
+        ref && ref->Member < 0 ? &Box.DataList[static_cast<std::size_t>(ref->Entry)] : nullptr;
+    Run.MembersGo = ConnectMode == cmStandAlone && entry && (entry->GASSAN == 1 || entry->GASSAN == 2) &&
+                    entry->SHOUGOU != Run.CollatedCompany;
+    if (!Run.MembersGo)
+        return;
+    dataswap::TMembersIntent intent{Run.CollatedCompany, entry->REC, {}};
+    for (const TDataListRec& m : entry->CHILDLIST)
+        intent.Members.push_back(uAccFunction2::ExcludeLastDelimiter(m.PASNAME));
+    dataswap::WriteMembersIntent(Run.Folder, intent);
+    Run.IntentWritten = true;
+}
+
+// Steps 16.4 and 16.5: the restore itself; the new database is prepared under its work name before it
+// takes the target's place. False after the thread's warning.
+bool TDataSentakuWorkers::fukugenRestore(FukugenRun& Run) {
+    TDataSentakuBox& Box = Run.Box;
+    const TSentakuRowRef* ref = Box.RowRef(Run.Row);
+    const TDataSentakuRec* entry =
+        ref && ref->Member < 0 ? &Box.DataList[static_cast<std::size_t>(ref->Entry)] : nullptr;
+    const byte target = static_cast<byte>(Box.PerfectGrid1->CellValue(Run.Row, sentakucol::Gassan));
+    const auto gassan = sentakurules::GassanSettingFor(
+        ConnectMode, Box.CopySourceRec.GASSAN, target,
+        Run.MembersGo || !entry ? 0 : static_cast<std::int32_t>(entry->CHILDCNT));
+    TBackupRestoreThread t(true);
+    if (Run.InfoRead) {
+        const TBackupRestoreThread& info = Run.Info;
+        t.SHOUGOU = info.SHOUGOU;
+        t.KISHU = info.KISHU;
+        t.KIMATU = info.KIMATU;
+        t.SIWAKE = info.SIWAKE;
+        t.TOTALSIWAKE = info.TOTALSIWAKE;
+        t.DATAVARSION = info.DATAVARSION;
+        t.GASSAN = info.GASSAN;
+        t.USEMYNUMBER = info.USEMYNUMBER;
+    }
+    t.ProcName = "データ選択";
+    t.Mode = 1;
+    t.RemoteMode = Run.ClientServer && Run.Location == 0 ? 1 : 0;
+    t.HostName = SysDef.HostName;
+    t.DatabaseFile = Run.Database();
+    t.BackupFile = Run.Backup;
+    t.ReplaceMode = 1;
+    t.AskInclude = 1;
+    t.WithMyNumber = 1;
+    t.PrepareRestored = [gassan](const std::string& Host, const std::string& File) {
+        prepareRestored(Host, File, gassan);
+    };
+    RunBackup(t);
+    if (t.ResultOK != 1) {
+        Box.xAnimeProgressDialog1->Close();
+        ui().messageBox(MsgDlgType::Warning, t.ErrInfo.Message + "\r" + t.ErrInfo.Detail, mbYes);
+        return false;
+    }
+    if (Run.MembersGo) {
+        Box.ResetChildRows(Run.Row, 1);
+        dataswap::DropIntent(Run.Folder, dataswap::kMembersIntent);
+        Run.IntentWritten = false;
+    }
+    return true;
+}
+
+// Steps 16.6 to 16.8: the remembered source record, the data set's information and the row take the
+// restored data set's values.
+void TDataSentakuWorkers::fukugenTakeRestored(FukugenRun& Run) {
+    TDataSentakuBox& Box = Run.Box;
+    TDataInfomationRec restored;
+    Box.DataInfo->GetDataInfoRecByPath(Run.Folder, restored);
+    if (!Run.TargetHeld) {
+        Box.CopySourceRec.SHOUGOU = restored.SHOUGOU;
+        Box.CopySourceRec.KISHU = uAccFunction2::StrToDateFixed(restored.KISHU);
+        Box.CopySourceRec.KIMATU = uAccFunction2::StrToDateFixed(restored.KIMATU);
+        Box.CopySourceRec.VER_TEXT = restored.VERSION2;
+        Box.CopySourceRec.GASSAN = restored.GASSANKBN;
+    }
+    Box.DataInfo->UpdateDataInfomation(SysDef.HostName, Run.Folder, restored);
+    if (ConnectMode == cmStandAlone)
+        Box.DataInfo->WriteIniValue(Run.Folder, "DATAINFO", 0, "0", "CLOUD_SHARE");
+    if (TDataListRec* rec = Box.RowRecord(Run.Row)) {
+        rec->DATACODE = restored.CODE;
+        rec->ENTTEXT = restored.DATALISTNAME;
+        rec->DISPNAME = restored.DATALISTNAME;
+        rec->UPDATE_LOCK = restored.UPDATE_LOCK;
+        rec->GASSAN = restored.GASSANKBN;
+        rec->CLOUD = restored.CLOUD_SHARE;
+        rec->READ_ONLY = restored.READ_ONLY;
+        rec->DATA_STATUS = 0;
+        Box.WriteDataListRec(*rec);
+    }
+    Box.DataListRefresh(Run.Row);
+}
+
+// Step 16.9: shared data held on this computer goes back to its network place at once and stays held.
+void TDataSentakuWorkers::fukugenStoreShared(FukugenRun& Run) {
+    TDataSentakuBox& Box = Run.Box;
+    const TSentakuRowRef* ref = Box.RowRef(Run.Row);
+    if (!ref || Box.GetKyoyuState(1, ref->Entry) != 2)
+        return;
+    if (Box.KyoyuDataUpExec(1) > 0)
+        Box.SetKyoyuLock(1, Box.DataList[static_cast<std::size_t>(ref->Entry)]);
+    Box.DataListRefresh(Run.Row);
+}
+
 std::int32_t TDataSentakuWorkers::DataFukugen(TDataSentakuBox& Box, const std::string& SourceFolder) {
     TPerfectGrid& g = *Box.PerfectGrid1;
-    const bool clientServer = ConnectMode == 1 || ConnectMode == 2;
-    // 1. The row.
     const int cur = g.CurRow();
     if (cur == TPerfectGrid::NoCurrentRow || cur < 0 || cur >= g.Rows() || !Box.RowRecord(cur))
         return 0;
-    const std::string folder = Box.GetRowDataPath(cur);
-    const std::string database = folder + "/" + DataDbFileName;
-    // 2. and 3. A damaged row skips the checks.
-    bool damaged = Box.RowRecord(cur)->DATA_STATUS == 1;
-    if (damaged) {
-        if (DM)
-            DM->AccDatDisconnect(folder, 0, 0);
-    } else {
-        TDataListRec& rec = *Box.RowRecord(cur);
-        if ((rec.KISHU != 0 || rec.KIMATU != 0) && DM && DM->DataHasonCheck(SysDef.HostName, folder, 0, 0) == 0) {
-            rec.DATA_STATUS = 1;
-            Box.WriteDataListRec(rec);
-            Box.DataListRefresh(cur);
-            damaged = true;
-        } else {
-            if (DM && DM->IsCloudShareMode(0) && rec.CLOUD == 1) {
-                infoBox2("クラウドシェアデータのため復元処理は行えません。");
-                return 0;
-            }
-            const std::int32_t status = Box.CheckDataStatus(folder, false, !clientServer);
-            if (status != 1) {
-                if (clientServer && status == 2)
-                    infoBox2(kInUseRefusal);
-                return 0;
-            }
-            if (!Box.DataInfo->IsDataSiyouKengen(folder))
-                return 0;
-        }
-    }
-    // 4. The source.
-    std::string source;
-    byte location = 0;
-    if (!uAccFunction::TrimZenkaku(SourceFolder).empty())
-        source = uAccFunction2::ExcludeLastDelimiter(SourceFolder);
-    else if (!askSourceFolder(Box, folder, source, location))
+    FukugenRun run(Box, cur);
+    if (!fukugenTarget(run))
         return 0;
-    // 5. The state again: the dialog may have been open a long time.
-    {
-        const std::int32_t status = Box.CheckDataStatus(folder, false, !clientServer);
-        if (status != 1 && status != 10) {
-            if (clientServer && status == 2)
-                infoBox2(kInUseRefusal);
-            return 0;
-        }
-    }
-    // 6. The backup.
-    const std::string sourceBackup = source + "/" + BackupFileName;
-    if (!(DM && DM->FExist(sourceBackup, location))) {
+    // 4. The source.
+    if (!uAccFunction::TrimZenkaku(SourceFolder).empty())
+        run.Source = uAccFunction2::ExcludeLastDelimiter(SourceFolder);
+    else if (!askSourceFolder(Box, run.Folder, run.Source, run.Location))
+        return 0;
+    // 5. The state again: the dialog may have been open a long time. 6. The backup.
+    if (!fukugenStatusAllows(run, true))
+        return 0;
+    if (!(DM && DM->FExist(run.Source + "/" + BackupFileName, run.Location))) {
         infoBox2("この場所には、バックアップファイル(" + std::string(BackupFileName) + ")がありませんでした。");
         return 0;
     }
 
     // 7. From here on every way out releases the data set and closes the progress window.
-    TDataListRec* rec = Box.RowRecord(cur);
     TxAnimeProgressDialog& progress = *Box.xAnimeProgressDialog1;
-    const std::string temp = SysDef.TempFolder;
     std::int32_t result = 0;
-    bool intentWritten = false;
     AtScopeEnd done{[&] {
-        if (clientServer && rec) {
+        run.RemoveServerWork();
+        if (TDataListRec* rec = Box.RowRecord(cur); run.ClientServer && rec) {
             rec->DATALOCK = 0;
             Box.WriteDataListRec(*rec);
             Box.DataListRefresh(cur);
         }
-        if (intentWritten)
-            dataswap::DropIntent(folder, dataswap::kMembersIntent);
-        for (const std::string& name : {std::string(BackupFileName), std::string(DataDbFileName), std::string("vqacc.ini")})
-            std::filesystem::remove(temp + "/" + name);
+        if (run.IntentWritten)
+            dataswap::DropIntent(run.Folder, dataswap::kMembersIntent);
+        removeWorkCopies(SysDef.TempFolder);
         Box.raise();
         Box.activateWindow();
         progress.Close();
-        if (folderExists(folder))
-            Box.SetDataStatus(folder, 1);
+        if (folderExists(run.Folder))
+            Box.SetDataStatus(run.Folder, 1);
         Box.show();
     }};
     try {
         showProgress(Box, progress, "復元中");
         // 8. The operator holds the row on the server.
-        if (clientServer && rec) {
+        if (TDataListRec* rec = Box.RowRecord(cur); run.ClientServer && rec) {
             rec->DATALOCK = sentakurows::codeInGroup(SysDef.OpCode);
             Box.WriteDataListRec(*rec);
         }
-        // 9. Leftovers of earlier runs.
-        for (const std::string& name : {std::string(BackupFileName), std::string(DataDbFileName), std::string("vqacc.ini")})
-            std::filesystem::remove(temp + "/" + name);
-        // 11. The backup to restore: a copy in "temp" with its trailer cut off (the user's file is only
-        // read), or the data set's own backup on the server.
-        std::string backup;
-        bool trailer = false;
-        TBackupRestoreThread info(true);
-        if (location == 0) {
-            backup = temp + "/" + BackupFileName;
-            std::error_code ec;
-            if (!std::filesystem::copy_file(sourceBackup, backup, std::filesystem::copy_options::overwrite_existing, ec)) {
-                progress.Close();
-                infoBox2("ワーク領域にファイルをコピー出来なかったため、復元処理は失敗しました。");
-                return 0;
-            }
-            trailer = info.ReadBackupInfo(backup, true);
-        } else {
-            backup = sourceBackup;
-        }
-        // 12. and 13. The checks of the two data sets.
-        std::string collatedCompany;
-        bool accepted = true;
-        const bool targetHeld = DM->FExist(database, ConnectMode);
-        if (!damaged) {
-            Box.DataListCtl->InitDataListRec(Box.CopySourceRec, "");
-            if (targetHeld) {
-                progress.setInfoLabel(QStringLiteral("照合チェック中、しばらくお待ちください…"));
-                TDataInfomationRec src;
-                Box.DataInfo->ClearDataInfoRec(src);
-                bool read = trailer;
-                if (trailer) {
-                    src.SHOUGOU = info.SHOUGOU;
-                    src.KISHU = info.KISHU;
-                    src.KIMATU = info.KIMATU;
-                    src.SIWAKE = info.SIWAKE;
-                    src.TOTALSIWAKE = info.TOTALSIWAKE;
-                    src.VERSION2 = info.DATAVARSION;
-                    src.GASSANKBN = static_cast<byte>(info.GASSAN);
-                    src.USEMYNUMBER = info.USEMYNUMBER;
-                } else {
-                    // An older backup: restored on trial into the work folder and read there.
-                    TBackupRestoreThread trial(true);
-                    trial.Mode = 1;
-                    trial.RemoteMode = 0;
-                    trial.HostName = location == 0 ? std::string() : SysDef.HostName;
-                    trial.DatabaseFile = temp + "/" + DataDbFileName;
-                    trial.BackupFile = backup;
-                    trial.MyNumberCheck = 0;
-                    RunBackup(trial);
-                    if (trial.ResultOK != 1) {
-                        progress.Close();
-                        ui().messageBox(MsgDlgType::Warning, trial.ErrInfo.Message + "\r" + trial.ErrInfo.Detail, mbYes);
-                        accepted = false;
-                    } else {
-                        Box.DataInfo->GetDataInfoRecByPath(temp, src);
-                        read = true;
-                    }
-                }
-                if (accepted) {
-                    accepted = Box.CheckGassanKubun(sentakurules::kOpRestore, src, folder) == 1;
-                    if (read)
-                        collatedCompany = src.SHOUGOU;
-                }
-            }
-        } else {
-            TMessage2InfoRec q;
-            InitMessage2InfoRec(3, q);
-            q.Buttons = mbOK | mbCancel;
-            q.Lines[0].Text = "このデータは破損データのため、データ間の照合チェックは行わずに復元を行います。";
-            q.Lines[1].Text = "よろしいですか？";
-            progress.Close();
-            accepted = ui().messageBox2(q) == mrOk;
-        }
+        if (!fukugenBackup(run))
+            return result = 0;
+        run.TargetHeld = DM->FExist(run.Database(), ConnectMode);
+        const bool accepted = fukugenChecks(run);
+        // 14. The server work folder has served the checks. 15. A refusal ends here.
+        run.RemoveServerWork();
         if (!accepted)
             return result = -1;
         // 16. The restore.
         if (!progress.Showing())
             progress.Execute(&Box);
         progress.setInfoLabel(QStringLiteral("復元中、しばらくお待ちください…"));
-        if (!DM->DExist(folder, ConnectMode))
-            DM->MkDir(folder, ConnectMode);
-        Box.SetDataStatus(folder, 5);
-        // The members of a combined target whose company changes go only once the new database stands;
-        // the intent lets the start-up finish that after a kill.
-        const TSentakuRowRef* ref = Box.RowRef(cur);
-        TDataSentakuRec* entry = ref && ref->Member < 0 ? &Box.DataList[static_cast<std::size_t>(ref->Entry)] : nullptr;
-        const bool membersGo = ConnectMode == cmStandAlone && entry && (entry->GASSAN == 1 || entry->GASSAN == 2) &&
-                               entry->SHOUGOU != collatedCompany;
-        if (membersGo) {
-            dataswap::TMembersIntent intent{collatedCompany, entry->REC, {}};
-            for (const TDataListRec& m : entry->CHILDLIST)
-                intent.Members.push_back(uAccFunction2::ExcludeLastDelimiter(m.PASNAME));
-            dataswap::WriteMembersIntent(folder, intent);
-            intentWritten = true;
-        }
-        const byte target = static_cast<byte>(g.CellValue(cur, sentakucol::Gassan));
-        const auto gassan = sentakurules::GassanSettingFor(
-            ConnectMode, Box.CopySourceRec.GASSAN, target,
-            membersGo || !entry ? 0 : static_cast<std::int32_t>(entry->CHILDCNT));
-        TBackupRestoreThread t(true);
-        if (trailer) {
-            t.SHOUGOU = info.SHOUGOU;
-            t.KISHU = info.KISHU;
-            t.KIMATU = info.KIMATU;
-            t.SIWAKE = info.SIWAKE;
-            t.TOTALSIWAKE = info.TOTALSIWAKE;
-            t.DATAVARSION = info.DATAVARSION;
-            t.GASSAN = info.GASSAN;
-            t.USEMYNUMBER = info.USEMYNUMBER;
-        }
-        t.ProcName = "データ選択";
-        t.Mode = 1;
-        t.RemoteMode = clientServer && location == 0 ? 1 : 0;
-        t.HostName = SysDef.HostName;
-        t.DatabaseFile = database;
-        t.BackupFile = backup;
-        t.ReplaceMode = 1;
-        t.AskInclude = 1;
-        t.WithMyNumber = 1;
-        t.PrepareRestored = [gassan](const std::string& Host, const std::string& File) {
-            prepareRestored(Host, File, gassan);
-        };
-        RunBackup(t);
-        if (t.ResultOK != 1) {
-            progress.Close();
-            ui().messageBox(MsgDlgType::Warning, t.ErrInfo.Message + "\r" + t.ErrInfo.Detail, mbYes);
+        fukugenPrepareTarget(run);
+        if (!fukugenRestore(run))
             return result = -1;
-        }
         result = 1;
-        if (membersGo) {
-            Box.ResetChildRows(cur, 1);
-            dataswap::DropIntent(folder, dataswap::kMembersIntent);
-            intentWritten = false;
-        }
-        // 16.6 to 16.8: the row takes the restored data set's information.
-        TDataInfomationRec restored;
-        Box.DataInfo->GetDataInfoRecByPath(folder, restored);
-        if (!targetHeld) {
-            Box.CopySourceRec.SHOUGOU = restored.SHOUGOU;
-            Box.CopySourceRec.KISHU = uAccFunction2::StrToDateFixed(restored.KISHU);
-            Box.CopySourceRec.KIMATU = uAccFunction2::StrToDateFixed(restored.KIMATU);
-            Box.CopySourceRec.VER_TEXT = restored.VERSION2;
-            Box.CopySourceRec.GASSAN = restored.GASSANKBN;
-        }
-        Box.DataInfo->UpdateDataInfomation(SysDef.HostName, folder, restored);
-        if (ConnectMode == cmStandAlone)
-            Box.DataInfo->WriteIniValue(folder, "DATAINFO", 0, "0", "CLOUD_SHARE");
-        if ((rec = Box.RowRecord(cur))) {
-            rec->DATACODE = restored.CODE;
-            rec->ENTTEXT = restored.DATALISTNAME;
-            rec->DISPNAME = restored.DATALISTNAME;
-            rec->UPDATE_LOCK = restored.UPDATE_LOCK;
-            rec->GASSAN = restored.GASSANKBN;
-            rec->CLOUD = restored.CLOUD_SHARE;
-            rec->READ_ONLY = restored.READ_ONLY;
-            rec->DATA_STATUS = 0;
-            Box.WriteDataListRec(*rec);
-        }
-        Box.DataListRefresh(cur);
+        fukugenTakeRestored(run);
+        fukugenStoreShared(run);
     } catch (const std::exception& e) {
         result = -1;
         sentakurows::showException(e);

@@ -201,8 +201,8 @@ private:
     QPointer<TfrmTusinSettei> form_;
 };
 
-// The workers of the selection dialog. The save (F6) and the list print (F8) are built; the others
-// still say that they are not available yet.
+// The workers of the selection dialog. The save (F6), the restore (F7) and the list print (F8) are
+// built; the others still say that they are not available yet.
 class TDataSentakuWorkers : public IDataSentakuWorkers {
 public:
     TDataSentakuWorkers();
@@ -238,6 +238,17 @@ private:
     // Step 4 of the restore: false ends it; Location 0 a place of this computer, else the connection
     // mode (the data set's own folder).
     bool askSourceFolder(TDataSentakuBox& Box, const std::string& Folder, std::string& Source, byte& Location);
+    // The steps of the restore, in their order; each says in its definition which it is.
+    struct FukugenRun;
+    bool fukugenTarget(FukugenRun& Run);
+    bool fukugenStatusAllows(FukugenRun& Run, bool DamagedGoesOn);
+    bool fukugenBackup(FukugenRun& Run);
+    bool fukugenChecks(FukugenRun& Run);
+    bool fukugenTrial(FukugenRun& Run, TDataInfomationRec& Src);
+    void fukugenPrepareTarget(FukugenRun& Run);
+    bool fukugenRestore(FukugenRun& Run);
+    void fukugenTakeRestored(FukugenRun& Run);
+    void fukugenStoreShared(FukugenRun& Run);
 
     QPointer<TFileOperationBox> hozonBox_;
     QPointer<TFileOperationBoxEx1> fukugenBox_;
@@ -252,5 +263,11 @@ inline constexpr const char* kTempRefusedText = "このフォルダは選択出�
 inline constexpr const char* kMakeDirFailedText = "バックアップフォルダの作成に失敗しました。";
 inline constexpr const char* kInUseQuestion = "このデータは他のオペレータが使用中です。保存しますか？";
 } // namespace hozon
+
+namespace fukugen {
+// The operator's folder in the server's work area, where a restore from the data set's own place
+// restores on trial.
+std::string ServerWorkFolder();
+} // namespace fukugen
 
 } // namespace zr

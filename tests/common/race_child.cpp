@@ -4,7 +4,16 @@
 
 #include <QCoreApplication>
 
+#include <filesystem>
+
 namespace zr::test {
+
+QProcessEnvironment killableChildEnvironment(const std::string& lockFolder) {
+    std::filesystem::create_directories(lockFolder);
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("FIREBIRD_LOCK", QString::fromStdString(lockFolder));
+    return env;
+}
 
 bool RaceChild::start(const QProcessEnvironment& env, const char* filter, const char* ready) {
     process.setProcessEnvironment(env);

@@ -9,6 +9,11 @@
 
 namespace zr::test {
 
+// The environment of a child process that a test may kill: the child's database engine keeps its lock
+// files in `lockFolder` (made here), a folder no other process uses. An engine killed in the middle of
+// its work leaves its shared lock files as they were at that moment, and no other test may meet them.
+QProcessEnvironment killableChildEnvironment(const std::string& lockFolder);
+
 struct RaceChild {
     QProcess process;
     QByteArray out;

@@ -23,13 +23,6 @@ std::string readText(const std::string& path) {
 
 } // namespace
 
-QProcessEnvironment killableChildEnvironment(const std::string& lockFolder) {
-    std::filesystem::create_directories(lockFolder);
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("FIREBIRD_LOCK", QString::fromStdString(lockFolder));
-    return env;
-}
-
 namespace {
 
 void useBuildRoot() {

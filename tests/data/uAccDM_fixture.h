@@ -10,6 +10,7 @@
 #include "platform/fb/environment.h"
 #include "platform/uiservice_double.h"
 #include "data/ending_double.h"
+#include "common/race_child.h"
 
 #include <gtest/gtest.h>
 
@@ -43,10 +44,7 @@ void execSql(const std::string& dbPath, const std::string& sql);
 // First column of the first row as text ("" without a row).
 std::string querySql(const std::string& dbPath, const std::string& sql);
 
-// The environment of a child process that a test may kill: the child's database engine keeps its lock
-// files in `lockFolder` (made here), a folder no other process uses. An engine killed in the middle of
-// its work leaves its shared lock files as they were at that moment, and no other test may meet them.
-QProcessEnvironment killableChildEnvironment(const std::string& lockFolder);
+using test::killableChildEnvironment;
 
 class DataModuleTest : public ::testing::Test {
 protected:

@@ -2,6 +2,21 @@
 // settlement of what a cut-off restore leaves in a data set's folder.
 #include "common/file_digest.h"
 #include "catalog_fixture.h"
+#include "workers_seam.h"
+
+#include "common/one_box.h"
+#include "common/test_database.h"
+#include "data/uAccModes.h"
+#include "platform/cp932.h"
+#include "platform/service.h"
+#include "datasets/z5FileOperationDlgEx1.h"
+#include "common/race_child.h"
+#include "common/slow_suites.h"
+
+#include <QRadioButton>
+#include <QElapsedTimer>
+
+#include <random>
 
 #include "data/uAccDataSetSwap.h"
 #include "datasets/DataSentakuBox.h"
@@ -29,7 +44,13 @@ protected:
         CatalogTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(connect(0));
+        workersMaker = std::make_unique<ScopedService<Maker<IDataSentakuWorkers>>>(
+            makerFn<IDataSentakuWorkers>([this] {
+                auto* w = new SeamWorkers;
+                workers = w;
+                return w;
+            }));
+        ASSERT_TRUE(connect(mode));
         corp12 = sysDir + "/0001";
         corp11 = sysDir + "/0002";
         combined = value("SELECT PASNAME FROM DATALIST WHERE GASSAN=1");
@@ -48,6 +69,7 @@ protected:
     void TearDown() override {
         box.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        workersMaker.reset();
         CatalogTest::TearDown();
     }
     // The dialog with the row of Folder current; an empty Folder: the first row without a data set.
@@ -64,6 +86,19 @@ protected:
         ASSERT_EQ(box->DataHozon(place), 1);
         box.reset();
     }
+    // Folder's backup standing for a combined data set of another company: its trailer says kind 1.
+    void saveAsCombined(const std::string& folder, const std::string& place) {
+        save(folder, place);
+        std::ifstream in(place + "/vqacc.fbk", std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        in.close();
+        std::string bytes = s.str();
+        const auto at = bytes.rfind("GASSAN=0\r\n");
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + 7] = '1';
+        std::ofstream(place + "/vqacc.fbk", std::ios::binary | std::ios::trunc) << bytes;
+    }
     std::string current(const char* column) {
         const TDataListRec* rec = box->RowRecord(box->PerfectGrid1->CurRow());
         if (!rec)
@@ -77,6 +112,18 @@ protected:
     }
     std::string memberRows() { return value("SELECT COUNT(*) FROM CHILD_DATALIST WHERE REC=" + combinedRec); }
     std::string corp12, corp11, combined, combinedRec;
+    byte mode = 0;   // set before SetUp: the connection mode
+    SeamWorkers* workers = nullptr;
+    std::unique_ptr<ScopedService<Maker<IDataSentakuWorkers>>> workersMaker;
+
+    std::string company(const std::string& folder) {
+        const std::string db = folder + "/rarev.uvu";
+        return test::QueryOnDatabase(mode == 0 ? db : SysDef.HostName + ":" + db, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1");
+    }
+    void seedHistory(const std::string& place) {
+        std::ofstream(SysDef.IniFolder + "/history.ini", std::ios::binary)
+            << cp932::fromUtf8("[Other]\r\nKEEP=1\r\n\r\n[DataBackFolder]\r\nHIST1=" + place + "\r\n");
+    }
 };
 
 // F7 onto an empty row: no collation, the folder made, the row and the data set corp12's; the user's
@@ -104,20 +151,15 @@ TEST_F(DataFukugenTest, ARestoreIntoAnEmptyRowMakesItTheBackupsDataSet) {
 // stands; a backup that fails to restore leaves the members, their rows and the database.
 TEST_F(DataFukugenTest, TheMembersOfACombinedTargetGoOnlyWithASuccessfulRestore) {
     const std::string place = places + "/corp11";
-    save(corp11, place);
+    saveAsCombined(corp11, place);
     const std::string broken = places + "/broken";
     fs::create_directories(broken);
     {
-        // corp11's backup standing for a combined data set of another company (its trailer says kind 1),
-        // and a copy with its body spoilt: the collation reads the trailer, the restore fails.
+        // A copy with its body spoilt: the collation reads the trailer, the restore fails.
         std::ifstream in(place + "/vqacc.fbk", std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
         std::string bytes = s.str();
-        const auto at = bytes.rfind("GASSAN=0\r\n");
-        ASSERT_NE(at, std::string::npos);
-        bytes[at + 7] = '1';
-        std::ofstream(place + "/vqacc.fbk", std::ios::binary | std::ios::trunc) << bytes;
         for (std::size_t i = 4096; i < 65536 && i < bytes.size() / 2; ++i)
             bytes[i] = 'x';
         std::ofstream(broken + "/vqacc.fbk", std::ios::binary) << bytes;
@@ -186,6 +228,378 @@ TEST_F(DataFukugenTest, StartUpSetsBackOnlyTheWorkStatesOfWorkers) {
         DM->RecoverRestores();
         EXPECT_EQ(status(corp11), s >= 4 && s <= 8 ? "1" : std::to_string(s));
     }
+}
+
+// The refusals before anything is written: each ends with its own box and leaves the target as it was.
+TEST_F(DataFukugenTest, RefusalsLeaveTheTargetAsItWas) {
+    const std::string place = places + "/corp12";
+    save(corp12, place);
+    const std::string empty = places + "/empty";
+    fs::create_directories(empty);
+    const std::string before = company(corp11);
+    struct Case {
+        const char* label;
+        std::function<int()> run;   // the restore as the case sets it up
+        std::string text;           // the box it ends with
+        int result;
+    };
+    const std::vector<Case> cases{
+        {"no backup in the place", [&] { return box->DataFukugen(empty); },
+         "この場所には、バックアップファイル(vqacc.fbk)がありませんでした。", 0},
+        {"a cloud-share row in cloud mode",
+         [&] {
+             RunMode = rmAccounting;
+             box->RowRecord(box->PerfectGrid1->CurRow())->CLOUD = 1;
+             return box->DataFukugen(place);
+         },
+         "クラウドシェアデータのため復元処理は行えません。", 0},
+        {"the work folder cannot take the copy",
+         [&] {
+             // A file where the work folder should be: the copy into it fails.
+             fs::remove_all(SysDef.TempFolder);
+             std::ofstream(SysDef.TempFolder) << "not a folder";
+             return box->DataFukugen(place);
+         },
+         "ワーク領域にファイルをコピー出来なかったため、復元処理は失敗しました。", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ui->clear();
+        open(corp11);
+        ui->answer(mrOk);
+        EXPECT_EQ(c.run(), c.result);
+        EXPECT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox2, .text = c.text}));
+        EXPECT_EQ(company(corp11), before);
+        EXPECT_EQ(status(corp11), "1");
+        box.reset();
+        RunMode = 0;
+        fs::remove_all(SysDef.TempFolder);
+        fs::create_directories(SysDef.TempFolder);
+    }
+}
+
+// The data root's "temp" chosen in the location dialog is refused and the dialog shown again.
+TEST_F(DataFukugenTest, TheWorkFolderChosenAsThePlaceIsRefusedAndTheDialogShownAgain) {
+    seedHistory(SysDef.TempFolder);
+    open(corp11);
+    ui->answer(mrOk);
+    int shown = 0;
+    onLocationDialog([&](TFileOperationBox& d) {
+        ++shown;
+        onLocationDialog([&](TFileOperationBox& again) {
+            ++shown;
+            pressCancel(again);
+        });
+        pressOk(d);
+    });
+    EXPECT_EQ(box->DataFukugen(""), 0);
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox2, .text = "このフォルダは選択出来ません。他の場所を選んで下さい。"}));
+    EXPECT_EQ(status(corp11), "1");
+}
+
+// A backup without trailer is compared through a trial restore (the same collation box); a file that
+// is no backup fails the trial with the thread's message and leaves the target.
+TEST_F(DataFukugenTest, ABackupWithoutTrailerIsComparedThroughATrialRestore) {
+    const std::string bare = places + "/bare";
+    fs::create_directories(bare);
+    ASSERT_TRUE(DM->BackupFDB(ProtocolLocal, "", corp12 + "/rarev.uvu", bare + "/vqacc.fbk", false));
+    const std::string junk = places + "/junk";
+    fs::create_directories(junk);
+    std::ofstream(junk + "/vqacc.fbk", std::ios::binary) << std::string(70000, 'x');
+    const std::string before = company(corp11);
+    const std::string theirs = company(corp12);
+    ASSERT_NE(before, theirs);
+
+    open(corp11);
+    ui->answer(mrCancel);   // the collation box: not agreed
+    EXPECT_EQ(box->DataFukugen(bare), -1);
+    ASSERT_TRUE(IsOneBox(*ui, {.caption = "データ照合チェックの結果"}));
+    const auto& details = ui->boxes()[0].messageInfo.Details;
+    ASSERT_GE(details.size(), 3u);
+    EXPECT_EQ(details[0], "会社名に違いがありました。");
+    EXPECT_EQ(details[1], "　【復元元】：" + theirs);
+    EXPECT_EQ(details[2], "　【復元先】：" + before);
+    EXPECT_EQ(company(corp11), before);
+    box.reset();
+
+    ui->clear();
+    open(corp11);
+    ui->answer(mrOk).answer(mrYes);   // the engine's report, the thread's warning
+    EXPECT_EQ(box->DataFukugen(junk), -1);
+    ASSERT_FALSE(ui->boxes().empty());
+    const RecordedBox& warning = ui->boxes().back();
+    EXPECT_EQ(warning.type, MsgDlgType::Warning);
+    EXPECT_EQ(warning.buttons, (std::vector<int>{mrYes}));
+    EXPECT_NE(warning.text.find('\r'), std::string::npos) << warning.text;
+    for (const RecordedBox& b : ui->boxes())
+        EXPECT_NE(b.caption, "データ照合チェックの結果");
+    EXPECT_EQ(company(corp11), before);
+    EXPECT_EQ(status(corp11), "1");
+    for (const char* name : {"vqacc.fbk", "rarev.uvu", "vqacc.ini"})
+        EXPECT_FALSE(fs::exists(SysDef.TempFolder + "/" + name)) << name;
+}
+
+// A damaged row: one question, no collation, restored and sound again.
+TEST_F(DataFukugenTest, ADamagedRowIsRestoredAfterOneQuestionWithoutCollation) {
+    const std::string place = places + "/corp12";
+    save(corp12, place);
+    exec("UPDATE DATALIST SET DATA_STATUS=1 WHERE PASNAME='" + corp11 + "'");
+    open(corp11);
+    ui->answer(mrOk);
+    EXPECT_EQ(box->DataFukugen(place), 1);
+    ASSERT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox2,
+                               .text = "このデータは破損データのため、データ間の照合チェックは行わずに復元を行います。\r"
+                                       "よろしいですか？"}));
+    EXPECT_EQ(company(corp11), company(corp12));
+    EXPECT_EQ(current("DATA_STATUS"), "0");
+    EXPECT_EQ(status(corp11), "1");
+}
+
+// A data set that shares a cloud area, saved and restored into another row: the restored copy names
+// no area, already in the database that takes the target's place (a kill right after it leaves the
+// same) and afterwards in its status file.
+TEST_F(DataFukugenTest, ARestoredCopyOfACloudShareDataSetSharesNoArea) {
+    const std::string place = places + "/cloud";
+    test::ExecOnDatabase(corp12 + "/rarev.uvu", "UPDATE ACCDEF1 SET CLOUD_LINE=3 WHERE REC=1");
+    IniFile(corp12 + "/vqacc.ini").writeString("DATAINFO", "CLOUD_SHARE", "1");
+    save(corp12, place);
+    open(corp11);
+    std::string lineAtSwap;
+    workers->afterRun = [&](TBackupRestoreThread& t) {
+        if (t.DatabaseFile == corp11 + "/rarev.uvu")
+            lineAtSwap = test::QueryOnDatabase(t.DatabaseFile, "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1");
+    };
+    ui->answer(mrOk);   // the collation box: agreed
+    EXPECT_EQ(box->DataFukugen(place), 1);
+    EXPECT_EQ(lineAtSwap, "0");
+    EXPECT_EQ(test::QueryOnDatabase(corp11 + "/rarev.uvu", "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1"), "0");
+    EXPECT_EQ(IniFile(corp11 + "/vqacc.ini").readString("DATAINFO", "CLOUD_SHARE", ""), "0");
+    EXPECT_EQ(test::QueryOnDatabase(corp12 + "/rarev.uvu", "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1"), "3");
+}
+
+// "プログラムの既定の保存先の場所より復元する": the backup in the data set's own folder.
+TEST_F(DataFukugenTest, TheDefaultPlaceRestoresTheBackupInTheDataSetsOwnFolder) {
+    const std::string place = places + "/corp12";
+    save(corp12, place);
+    fs::copy_file(place + "/vqacc.fbk", corp11 + "/vqacc.fbk");
+    open(corp11);
+    onLocationDialog([](TFileOperationBox& d) {
+        d.findChild<QRadioButton*>("btnSelect2")->click();
+        pressOk(d);
+    });
+    ui->answer(mrOk);   // the collation box: agreed
+    EXPECT_EQ(box->DataFukugen(""), 1);
+    EXPECT_EQ(company(corp11), company(corp12));
+    EXPECT_TRUE(fs::exists(corp11 + "/vqacc.fbk"));
+    EXPECT_EQ(status(corp11), "1");
+}
+
+// ---- client/server ----------------------------------------------------------------------------------
+
+// A client of the test server: the data root in the server's data area, its work area the server's.
+class DataFukugenServerTest : public DataFukugenTest {
+protected:
+    void SetUp() override {
+        server = std::make_unique<ServerAreaPlaces>("fukugen");
+        ASSERT_FALSE(server->rootParent.empty());
+        rootParent = server->rootParent;
+        mode = 1;
+        DataFukugenTest::SetUp();
+        SysDef.BackupWorkFolder = server->workFolder;
+    }
+    void TearDown() override {
+        DataFukugenTest::TearDown();
+        server.reset();
+    }
+    std::string datalock() {
+        return value("SELECT DATALOCK FROM DATALIST WHERE PASNAME='" + corp11 + "'");
+    }
+    std::unique_ptr<ServerAreaPlaces> server;
+};
+
+// The default place on the server: the trial restore in the operator's server work folder (made for the
+// checks and removed), the restore on the server, the row held by the operator while the thread runs.
+TEST_F(DataFukugenServerTest, TheDefaultPlaceRestoresOnTheServerThroughItsWorkFolder) {
+    const std::string bare = corp11 + "/vqacc.fbk";   // the data set's own backup: no trailer is read
+    ASSERT_TRUE(DM->BackupFDB(ProtocolTCP, SysDef.HostName, corp12 + "/rarev.uvu", bare, false));
+    const std::string work = fukugen::ServerWorkFolder();
+    ASSERT_EQ(work, server->workFolder + "/10");
+    struct Run {
+        std::string database;
+        std::string host;
+        int remote;
+        std::string lock;
+        bool workThere;
+    };
+    std::vector<Run> runs;
+    open(corp11);
+    workers->beforeRun = [&](TBackupRestoreThread& t) {
+        runs.push_back({t.DatabaseFile, t.HostName, t.RemoteMode, datalock(), fs::is_directory(work)});
+    };
+    onLocationDialog([](TFileOperationBox& d) {
+        d.findChild<QRadioButton*>("btnSelect2")->click();
+        pressOk(d);
+    });
+    ui->answer(mrOk);   // the collation box: agreed
+    EXPECT_EQ(box->DataFukugen(""), 1);
+    ASSERT_TRUE(IsOneBox(*ui, {.caption = "データ照合チェックの結果"}));
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].database, work + "/rarev.uvu");
+    EXPECT_TRUE(runs[0].workThere);
+    EXPECT_EQ(runs[1].database, corp11 + "/rarev.uvu");
+    EXPECT_FALSE(runs[1].workThere);
+    for (const Run& r : runs) {
+        EXPECT_EQ(r.host, SysDef.HostName);
+        EXPECT_EQ(r.remote, 0);
+        EXPECT_EQ(r.lock, "10");
+    }
+    EXPECT_EQ(datalock(), "0");
+    EXPECT_FALSE(fs::exists(work));
+    EXPECT_EQ(company(corp11), company(corp12));
+    EXPECT_EQ(status(corp11), "1");
+}
+
+// Another operator's data set is refused in client/server work.
+TEST_F(DataFukugenServerTest, ADataSetInAnotherOperatorsUseIsRefused) {
+    const std::string place = places + "/corp12";
+    save(corp12, place);
+    fb::Database other;
+    test::SetTestDatabase(other, SysDef.HostName + ":" + corp11 + "/rarev.uvu");
+    ASSERT_NO_THROW(other.connect());
+    const std::string before = company(corp11);
+    open(corp11);
+    ui->answer(mrOk);
+    EXPECT_EQ(box->DataFukugen(place), 0);
+    EXPECT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox2, .text = "このデータは他のオペレータが使用中のため復元処理は行えません。"}));
+    EXPECT_EQ(datalock(), "0");
+    other.disconnect();
+    EXPECT_EQ(company(corp11), before);
+}
+
+// ---- killed at any moment ----------------------------------------------------------------------------
+
+// The restore of another company's backup onto the combined data set, run in a child process on a data
+// root this test made and killed at points spread over the whole run. After each kill and the next
+// start-up the data set holds the old database with both members or the new one without members.
+class DataFukugenKillTest : public DataFukugenTest {
+protected:
+    void SetUp() override {
+        if (const char* given = std::getenv("ZR_FUKUGEN_CHILD_ROOT"))
+            givenRoot = given;
+        DataFukugenTest::SetUp();
+    }
+    // Lets go of every database the test holds, as a program that has ended would.
+    void release() {
+        box.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DM->IBDatabaseDAT.disconnect();
+        DM->IBDatabaseDEF.disconnect();
+        DM->IBFileMan.disconnect();
+    }
+    // What a cut-off step may leave in the combined folder.
+    std::vector<std::string> leftovers() {
+        std::vector<std::string> found;
+        for (const auto& e : fs::recursive_directory_iterator(combined)) {
+            const std::string name = e.path().filename().string();
+            for (const char* mark : {".new-", ".old-", ".del-", ".rs_", ".sv_"})
+                if (name.find(mark) != std::string::npos)
+                    found.push_back(e.path().string());
+            if (name == dataswap::kMembersIntent)
+                found.push_back(e.path().string());
+        }
+        return found;
+    }
+};
+
+// Run only as the child of the test below.
+TEST_F(DataFukugenKillTest, ChildRestore) {
+    const char* place = std::getenv("ZR_FUKUGEN_CHILD_PLACE");
+    if (!place || givenRoot.empty())
+        GTEST_SKIP() << "runs only as the child of the restore kill test";
+    open(combined);
+    ui->answer(mrOk);   // the collation box: agreed
+    std::fputs("RESTORING\n", stdout);
+    std::fflush(stdout);
+    const int result = box->DataFukugen(place);
+    std::printf("RESULT %d\n", result == 1 ? 1 : 0);
+    std::fflush(stdout);
+}
+
+TEST_F(DataFukugenKillTest, ARestoreOntoTheCombinedSetKilledAnywhereLeavesTheOldOrTheNew) {
+    const std::string place = places + "/corp11";
+    saveAsCombined(corp11, place);
+    const std::string oldCompany = company(combined);
+    const std::string newCompany = company(corp11);
+    ASSERT_NE(oldCompany, newCompany);
+    release();
+    const std::string pristine = tmp.path().toStdString() + "/pristine";
+    fs::copy(root, pristine, fs::copy_options::recursive);
+
+    QTemporaryDir locks;
+    int started = 0;
+    auto startChild = [&](test::RaceChild& child) {
+        auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
+        env.insert("ZR_FUKUGEN_CHILD_ROOT", QString::fromStdString(root));
+        env.insert("ZR_FUKUGEN_CHILD_PLACE", QString::fromStdString(place));
+        return child.start(env, "DataFukugenKillTest.ChildRestore", "RESTORING");
+    };
+    auto resetRoot = [&] {
+        fs::remove_all(root);
+        fs::copy(pristine, root, fs::copy_options::recursive);
+    };
+
+    // One whole run gives the length over which the kill points are spread.
+    qint64 length = 0;
+    {
+        test::RaceChild whole;
+        ASSERT_TRUE(startChild(whole));
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_EQ(whole.finish(), "1") << whole.out.toStdString();
+        length = std::max<qint64>(clock.elapsed(), 50);
+        EXPECT_EQ(company(combined), newCompany) << "the uninterrupted restore did not replace the database";
+        release();
+    }
+
+    const int runs = test::CaseCount("ZR_KILL_RUNS", 6);
+    std::mt19937 pick(20261214);
+    std::uniform_real_distribution<double> within(0.0, 1.0);
+    int oldKept = 0;
+    int newStands = 0;
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        resetRoot();
+        test::RaceChild child;
+        ASSERT_TRUE(startChild(child)) << child.out.toStdString();
+        const auto at = static_cast<int>(length * 1.3 * (run + within(pick)) / runs);
+        if (!child.process.waitForFinished(at)) {
+            child.process.kill();
+            child.process.waitForFinished(30000);
+        }
+
+        // The next start of the program.
+        DM->RecoverRestores();
+
+        std::string held;
+        ASSERT_NO_THROW(held = company(combined)) << "the data set does not open";
+        EXPECT_EQ(DM->ValidateFDB(ProtocolLocal, "", combined + "/rarev.uvu"), TValidateResult::Sound);
+        const bool old = held == oldCompany;
+        EXPECT_TRUE(old || held == newCompany) << held;
+        (old ? oldKept : newStands)++;
+        EXPECT_EQ(fs::exists(combined + "/001"), old);
+        EXPECT_EQ(fs::exists(combined + "/002"), old);
+        EXPECT_EQ(memberRows(), old ? "2" : "0");
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+        EXPECT_EQ(status(combined), "1");
+        ASSERT_TRUE(connect(0));
+        open(combined);
+        release();
+        if (HasFailure())
+            break;
+    }
+    RecordProperty("old_kept", oldKept);
+    RecordProperty("new_stands", newStands);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // nothing, a backup that fails, and a folder the caller gives.
 #include "common/file_digest.h"
 #include "catalog_fixture.h"
+#include "workers_seam.h"
 
 #include "common/one_box.h"
 #include "common/test_database.h"
@@ -46,42 +47,6 @@ std::string readBytes(const std::string& path) {
 }
 
 using test::fileSha256;
-
-// The workers of the program, with a look at the data set just before the backup thread runs.
-class SeamWorkers : public TDataSentakuWorkers {
-public:
-    std::function<void(TBackupRestoreThread&)> beforeRun;
-
-protected:
-    void RunBackup(TBackupRestoreThread& Thread) override {
-        if (beforeRun)
-            beforeRun(Thread);
-        TDataSentakuWorkers::RunBackup(Thread);
-    }
-};
-
-// Acts on the location dialog once it is shown modally; fails when none comes up.
-void onLocationDialog(std::function<void(TFileOperationBox&)> act) {
-    auto* poll = new QTimer;
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, clock, act] {
-        if (auto* d = qobject_cast<TFileOperationBox*>(QApplication::activeModalWidget()); d && d->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            test::guardAgainstHanging(d);
-            act(*d);
-        } else if (clock->elapsed() > 20000) {
-            poll->stop();
-            poll->deleteLater();
-            ADD_FAILURE() << "no location dialog came up";
-        }
-    });
-    poll->start(10);
-}
-
-void pressOk(TFileOperationBox& d) { d.findChild<QPushButton*>("btnOK")->click(); }
-void pressCancel(TFileOperationBox& d) { d.findChild<QPushButton*>("btnCancel")->click(); }
 
 class DataHozonTest : public CatalogTest {
 protected:
@@ -311,25 +276,18 @@ TEST_F(DataHozonTest, CallerGivenFolderReplacesAnOlderBackupWithoutAsking) {
 class DataHozonServerTest : public DataHozonTest {
 protected:
     void SetUp() override {
-        const std::string area = serverValue("ZR_FB_SERVER_DATA");
-        const std::string workArea = serverValue("ZR_FB_SERVER_WORK");
-        ASSERT_FALSE(area.empty() || workArea.empty()) << "no Firebird test server: run the tests through tools/test.sh";
-        const std::string name = "/hozon-" + std::to_string(::getpid()) + "-" +
-                                 std::to_string(reinterpret_cast<std::uintptr_t>(this));
-        rootParent = area + name;
-        workFolder = workArea + name;
+        server = std::make_unique<ServerAreaPlaces>("hozon");
+        ASSERT_FALSE(server->rootParent.empty());
+        rootParent = server->rootParent;
         mode = 1;
         DataHozonTest::SetUp();
-        SysDef.BackupWorkFolder = workFolder;
+        SysDef.BackupWorkFolder = server->workFolder;
     }
     void TearDown() override {
         DataHozonTest::TearDown();
-        std::error_code ec;
-        for (const std::string& made : {rootParent, workFolder})
-            if (!made.empty())
-                fs::remove_all(made, ec);
+        server.reset();
     }
-    std::string workFolder;
+    std::unique_ptr<ServerAreaPlaces> server;
 };
 
 // A data set another operator has open is saved only after the question, and then through the

@@ -1,4 +1,6 @@
 #include "catalog_fixture.h"
+
+#include <unistd.h>
 #include "common/build_dirs.h"
 #include "common/test_database.h"
 
@@ -57,15 +59,39 @@ std::string serverValue(const std::string& key) {
 
 std::string serverHost() { return serverValue("ZR_FB_SERVER"); }
 
+ServerAreaPlaces::ServerAreaPlaces(const std::string& Prefix) {
+    const std::string area = serverValue("ZR_FB_SERVER_DATA");
+    const std::string workArea = serverValue("ZR_FB_SERVER_WORK");
+    if (area.empty() || workArea.empty()) {
+        ADD_FAILURE() << "no Firebird test server: run the tests through tools/test.sh";
+        return;
+    }
+    const std::string name = "/" + Prefix + "-" + std::to_string(::getpid()) + "-" +
+                             std::to_string(reinterpret_cast<std::uintptr_t>(this));
+    rootParent = area + name;
+    workFolder = workArea + name;
+}
+
+ServerAreaPlaces::~ServerAreaPlaces() {
+    std::error_code ec;
+    for (const std::string& made : {rootParent, workFolder})
+        if (!made.empty())
+            fs::remove_all(made, ec);
+}
+
 void CatalogTest::SetUp() {
     if (!std::getenv("FIREBIRD"))
         fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
     ASSERT_TRUE(tmp.isValid());
-    std::string cached;
-    ASSERT_NO_THROW(cached = test::BuiltDataRoot("", sharedLayout, combinedLayout));
-    root = (rootParent.empty() ? tmp.path().toStdString() : rootParent) + "/root";
-    fs::create_directories(fs::path(root).parent_path());
-    fs::copy(cached, root, fs::copy_options::recursive);
+    if (givenRoot.empty()) {
+        std::string cached;
+        ASSERT_NO_THROW(cached = test::BuiltDataRoot("", sharedLayout, combinedLayout));
+        root = (rootParent.empty() ? tmp.path().toStdString() : rootParent) + "/root";
+        fs::create_directories(fs::path(root).parent_path());
+        fs::copy(cached, root, fs::copy_options::recursive);
+    } else {
+        root = givenRoot;
+    }
     sysDir = root + "/data";
 
     SysDef = TSystemDef{};
@@ -88,6 +114,8 @@ void CatalogTest::SetUp() {
     dm = std::make_unique<TDM>();
     DM = dm.get();
 
+    if (!givenRoot.empty())
+        return;
     // The builder stored the folders of the place it built in: point them at this copy.
     const std::string first = value("SELECT PASNAME FROM DATALIST WHERE REC=1");
     ASSERT_GT(first.size(), 5u);

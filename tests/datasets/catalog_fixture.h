@@ -39,6 +39,16 @@ void finishProgress(const TxAnimeProgressDialog& progress);
 // the test failed, when it could not be made or no row is accepted.
 std::unique_ptr<TDataSentakuBox> openSelectionAt(const std::function<bool(const TDataListRec&)>& Wanted);
 
+// Places of one client/server test on the test server: a folder in its data area for the data root and
+// one in its work area for the work files, named for the test and removed with this object. Empty, with
+// the test failed, without the server.
+struct ServerAreaPlaces {
+    explicit ServerAreaPlaces(const std::string& Prefix);
+    ~ServerAreaPlaces();
+    std::string rootParent;
+    std::string workFolder;
+};
+
 class CatalogTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -58,6 +68,7 @@ protected:
     bool combinedLayout = false; // set before SetUp: with the builder's combined data set and its members
     std::string builtRoot;       // the root the builder wrote into its folders and tables
     std::string rootParent;      // set before SetUp: where the root is copied to (else the test's own folder)
+    std::string givenRoot;       // set before SetUp: a root another run of the fixture made, used as it is
 
     test::SavedGlobals globals;  // put back after every member below is gone
     QTemporaryDir tmp;
