@@ -8,6 +8,7 @@
 #include "data/uAccFunction.h"
 #include "data/uAccFunctionFileOp.h"
 #include "data/uAccIBError.h"
+#include "data/uAccLimbo.h"
 #include "data/uAccRecord.h"
 #include "data/uDataSetOwner.h"
 #include "data/uDbUpdateRun.h"
@@ -602,6 +603,7 @@ bool TDM::othersAttached(byte Location, const std::string& Host, const std::stri
 void TDM::RecoverRestores() {
     // The work folders of programs that were killed hold unencrypted copies of the books.
     paths::removeDeadWorkDirs();
+    RecoverLimboTransactions();   // commits over two databases cut off: settled before anything opens them
     const auto location = static_cast<byte>(ConnectMode);
     const std::string host = ConnectMode == cmStandAlone ? std::string() : SysDef.HostName;
     const std::string sysDb = joinPath(SysDef.SysDir, SysDbFileName);

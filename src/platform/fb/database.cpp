@@ -5,6 +5,8 @@
 #include "platform/text.h"
 #include "platform/fb/statement.h"
 
+#include <algorithm>
+#include <cstdint>
 
 namespace zr::fb {
 
@@ -21,7 +23,7 @@ Database::~Database()
     for (Statement* s : statements_)
         s->db_ = nullptr, s->tx_ = nullptr;
     for (Transaction* t : transactions_)
-        t->db_ = nullptr;
+        t->detachFrom(this);
 }
 
 Firebird::IAttachment* Database::attachment()
@@ -148,6 +150,15 @@ Transaction::Transaction(Database& db, Isolation isolation) : db_(&db), isolatio
     db_->transactions_.insert(this);
 }
 
+Transaction::Transaction(Database& first, Database& second, Isolation isolation)
+    : db_(&first), second_(&second), isolation_(isolation)
+{
+    if (&first == &second)
+        throw FbError::client("a transaction over two databases needs two connections");
+    db_->transactions_.insert(this);
+    second_->transactions_.insert(this);
+}
+
 Transaction::~Transaction()
 {
     if (transaction_) {
@@ -157,12 +168,22 @@ Transaction::~Transaction()
             forget();
         }
     }
-    if (db_) {
-        for (Statement* s : db_->statements_)
+    for (Database* db : {db_, second_}) {
+        if (!db)
+            continue;
+        for (Statement* s : db->statements_)
             if (s->tx_ == this)
                 s->tx_ = nullptr;
-        db_->transactions_.erase(this);
+        db->transactions_.erase(this);
     }
+}
+
+void Transaction::detachFrom(Database* db)
+{
+    if (db_ == db)
+        db_ = nullptr;
+    if (second_ == db)
+        second_ = nullptr;
 }
 
 Database& Transaction::database()
@@ -187,29 +208,154 @@ void Transaction::forget()
     }
 }
 
-void Transaction::start()
+namespace {
+
+std::vector<unsigned char> transactionParameters(Isolation isolation)
 {
-    if (transaction_)
-        throw FbError::client("transaction is already active");
-    Firebird::IAttachment* att = database().attachment();
     std::vector<unsigned char> tpb{isc_tpb_version3, isc_tpb_write};
-    if (isolation_ == Isolation::ReadCommitted) {
+    if (isolation == Isolation::ReadCommitted) {
         tpb.push_back(isc_tpb_read_committed);
         tpb.push_back(isc_tpb_rec_version);
     } else {
         tpb.push_back(isc_tpb_concurrency);
     }
     tpb.push_back(isc_tpb_nowait);
+    return tpb;
+}
+
+// The database file and the site (host) as the engine that holds the database names them.
+struct DatabaseSite {
+    std::string path;
+    std::string site;
+};
+
+DatabaseSite databaseSite(Firebird::IAttachment* att)
+{
+    const unsigned char items[] = {isc_info_db_id, isc_info_end};
+    unsigned char buf[2048] = {};
     Status st;
-    Firebird::ITransaction* t = att->startTransaction(&st, static_cast<unsigned>(tpb.size()), tpb.data());
+    att->getInfo(&st, sizeof items, items, sizeof buf, buf);
     st.check();
+    if (buf[0] != isc_info_db_id)
+        throw FbError::client("the engine did not name the database");
+    const unsigned len = buf[1] | (buf[2] << 8);
+    const unsigned char* p = buf + 3;
+    const unsigned char* end = std::min<const unsigned char*>(p + len, buf + sizeof buf);
+    std::vector<std::string> names;
+    if (p < end)
+        ++p;   // the count of names
+    while (p < end) {
+        const unsigned n = *p++;
+        if (p + n > end)
+            break;
+        names.emplace_back(reinterpret_cast<const char*>(p), n);
+        p += n;
+    }
+    if (names.size() < 2)
+        throw FbError::client("the engine did not name the database and its site");
+    return {names[0], names[1]};
+}
+
+std::int64_t transactionId(Firebird::ITransaction* t)
+{
+    const unsigned char items[] = {isc_info_tra_id, isc_info_end};
+    unsigned char buf[64] = {};
+    Status st;
+    t->getInfo(&st, sizeof items, items, sizeof buf, buf);
+    st.check();
+    if (buf[0] != isc_info_tra_id)
+        throw FbError::client("the engine did not number the transaction");
+    const unsigned len = buf[1] | (buf[2] << 8);
+    std::int64_t id = 0;
+    for (unsigned i = 0; i < len && i < 8; ++i)
+        id |= static_cast<std::int64_t>(buf[3 + i]) << (8 * i);
+    return id;
+}
+
+// The engine's two-phase description: a version byte, then for each side its host site, database path
+// and transaction number, each as tag, length byte and bytes. The recovery reattaches by these.
+enum : unsigned char { tdrVersion = 1, tdrHostSite = 1, tdrDatabasePath = 2, tdrTransactionId = 3 };
+
+void appendItem(std::string& out, unsigned char tag, const std::string& value)
+{
+    if (value.size() > 255)
+        throw FbError::client("database name too long for a two-phase description: " + value);
+    out.push_back(static_cast<char>(tag));
+    out.push_back(static_cast<char>(value.size()));
+    out += value;
+}
+
+} // namespace
+
+void Transaction::start()
+{
+    if (transaction_)
+        throw FbError::client("transaction is already active");
+    const std::vector<unsigned char> tpb = transactionParameters(isolation_);
+    const auto tpbLength = static_cast<unsigned>(tpb.size());
+    Status st;
+    if (!second_) {
+        Firebird::ITransaction* t = database().attachment()->startTransaction(&st, tpbLength, tpb.data());
+        st.check();
+        transaction_ = t;
+        return;
+    }
+    if (!db_)
+        throw FbError::client("transaction without a database");
+    Firebird::IAttachment* first = db_->attachment();
+    Firebird::IAttachment* second = second_->attachment();
+    Firebird::IDtcStart* builder = detail::master()->getDtc()->startBuilder(&st);
+    st.check();
+    builder->addWithTpb(&st, first, tpbLength, tpb.data());
+    if (!st.failed())
+        builder->addWithTpb(&st, second, tpbLength, tpb.data());
+    Firebird::ITransaction* t = st.failed() ? nullptr : builder->start(&st);
+    if (st.failed()) {
+        builder->dispose();   // start() disposes of it only when it succeeds
+        st.check();
+    }
     transaction_ = t;
+}
+
+void Transaction::prepareBothSides()
+{
+    Firebird::ITransaction* t = handle();
+    Firebird::IAttachment* atts[] = {database().attachment(), second_->attachment()};
+    Firebird::ITransaction* sides[2] = {};
+    std::string description(1, static_cast<char>(tdrVersion));
+    for (int i = 0; i < 2; ++i) {
+        Status st;
+        sides[i] = t->validate(&st, atts[i]);
+        st.check();
+        if (!sides[i])
+            throw FbError::client("the transaction does not span its second database");
+        const DatabaseSite where = databaseSite(atts[i]);
+        appendItem(description, tdrHostSite, where.site);
+        appendItem(description, tdrDatabasePath, where.path);
+        const std::int64_t id = transactionId(sides[i]);
+        std::string number;
+        for (int b = 0; b < 4; ++b)
+            number.push_back(static_cast<char>((id >> (8 * b)) & 0xff));
+        appendItem(description, tdrTransactionId, number);
+    }
+    const auto* message = reinterpret_cast<const unsigned char*>(description.data());
+    for (int i = 0; i < 2; ++i) {
+        Status st;
+        sides[i]->prepare(&st, static_cast<unsigned>(description.size()), message);
+        st.check();
+        if (betweenPhases_)
+            betweenPhases_(i + 1);
+    }
 }
 
 void Transaction::commit()
 {
     Firebird::ITransaction* t = handle();
-    db_->transactionEnded(this);
+    if (second_)
+        prepareBothSides();
+    for (Database* db : {db_, second_})
+        if (db)
+            db->transactionEnded(this);
     Status st;
     t->commit(&st);
     st.check();
@@ -219,6 +365,8 @@ void Transaction::commit()
 void Transaction::commitRetaining()
 {
     Firebird::ITransaction* t = handle();
+    if (second_)
+        throw FbError::client("a transaction over two databases cannot commit retaining");
     Status st;
     t->commitRetaining(&st);
     st.check();
@@ -227,7 +375,9 @@ void Transaction::commitRetaining()
 void Transaction::rollback()
 {
     Firebird::ITransaction* t = handle();
-    db_->transactionEnded(this);
+    for (Database* db : {db_, second_})
+        if (db)
+            db->transactionEnded(this);
     Status st;
     t->rollback(&st);
     if (st.failed()) {

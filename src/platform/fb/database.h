@@ -9,9 +9,14 @@
 //
 // Transaction: read committed + record version + no wait (the data module's default transactions) or
 // snapshot + no wait. Committing or rolling back closes the cursors of its statements.
+// A transaction over two databases is one distributed transaction: statements of either database run
+// on it, and its commit prepares both sides (two-phase) with a description naming both databases, so
+// that a commit cut off between the phases can be finished by the engine's two-phase recovery
+// (Services::recoverLimbo) from either side.
 //
 // TransactionScope: the convention "start only when inactive; commit or roll back only what you
 // started" in one object; leaving the scope without commit() rolls back what it started.
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,6 +78,7 @@ enum class Isolation { ReadCommitted, Snapshot };
 class Transaction {
 public:
     explicit Transaction(Database& db, Isolation isolation = Isolation::ReadCommitted);
+    Transaction(Database& first, Database& second, Isolation isolation = Isolation::ReadCommitted);
     ~Transaction();   // rolls back when still active
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -83,17 +89,26 @@ public:
     void rollback();
     bool active() const { return transaction_ != nullptr; }
 
-    Database& database();
+    Database& database();   // the first database of a transaction over two
+    bool spansTwoDatabases() const { return second_ != nullptr; }
     Isolation isolation() const { return isolation_; }
     Firebird::ITransaction* handle();   // throws when not active
+
+    // Called in a two-database commit after the first side was prepared (1) and after both were (2);
+    // what it throws ends the commit as a failed one. For tests of a commit cut off between the phases.
+    void setBetweenPhases(std::function<void(int preparedSides)> hook) { betweenPhases_ = std::move(hook); }
 
 private:
     friend class Database;
     void forget();   // the connection went away
+    void detachFrom(Database* db);   // db is going away
+    void prepareBothSides();
 
     Database* db_;
+    Database* second_ = nullptr;
     Isolation isolation_;
     Firebird::ITransaction* transaction_ = nullptr;
+    std::function<void(int)> betweenPhases_;
 };
 
 class TransactionScope {

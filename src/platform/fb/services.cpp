@@ -1,7 +1,9 @@
 #include "platform/fb/services.h"
 
+#include "platform/fb/database.h"
 #include "platform/fb/detail.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace zr::fb {
@@ -189,6 +191,179 @@ AttachedDatabases Services::attachedDatabases()
         }
     }
     return out;
+}
+
+std::vector<LimboTransaction> Services::limboTransactions(const std::string& database)
+{
+    ServicePtr svc = attachService(host_, user_, password_, role_);
+    Xpb spb = startBuilder(isc_action_svc_repair);
+    Status st;
+    spb->insertString(&st, isc_spb_dbname, database.c_str());
+    spb->insertInt(&st, isc_spb_options, isc_spb_rpr_list_limbo_trans);
+    st.check();
+    svc->start(&st, spb->getBufferLength(&st), spb->getBuffer(&st));
+    st.check();
+    // The service hands its findings out as tagged items, not lines; collected until it has no more.
+    std::vector<unsigned char> found;
+    const unsigned char items[] = {isc_info_svc_limbo_trans};
+    std::vector<unsigned char> buf(32000);
+    for (;;) {
+        svc->query(&st, 0, nullptr, sizeof items, items, static_cast<unsigned>(buf.size()), buf.data());
+        st.check();
+        if (buf[0] != isc_info_svc_limbo_trans)
+            break;
+        const int len = readInt16(buf.data() + 1);
+        found.insert(found.end(), buf.begin() + 3, buf.begin() + 3 + len);
+        if (len == 0 && buf[3] != isc_info_truncated && buf[3] != isc_info_data_not_ready)
+            break;
+    }
+    std::vector<LimboTransaction> out;
+    const unsigned char* p = found.data();
+    const unsigned char* end = p + found.size();
+    auto int64At = [](const unsigned char* q) {
+        return static_cast<std::int64_t>(static_cast<unsigned>(readInt32(q))) |
+               (static_cast<std::int64_t>(readInt32(q + 4)) << 32);
+    };
+    auto text = [&](const unsigned char* q) {
+        return detail::decodeEngineText(std::string_view(reinterpret_cast<const char*>(q + 2),
+                                                         static_cast<std::size_t>(readInt16(q))));
+    };
+    // Each side of a described transaction starts with its host site (or, without one, its number).
+    auto side = [&](bool startsHere) -> LimboTransaction::Side* {
+        if (out.empty())
+            return nullptr;
+        auto& sides = out.back().sides;
+        if (startsHere || sides.empty())
+            sides.emplace_back();
+        return &sides.back();
+    };
+    while (p < end) {
+        const unsigned char tag = *p++;
+        switch (tag) {
+        case isc_spb_single_tra_id:
+        case isc_spb_multi_tra_id:
+            out.push_back({readInt32(p), tag == isc_spb_multi_tra_id, {}});
+            p += 4;
+            break;
+        case isc_spb_single_tra_id_64:
+        case isc_spb_multi_tra_id_64:
+            out.push_back({int64At(p), tag == isc_spb_multi_tra_id_64, {}});
+            p += 8;
+            break;
+        case isc_spb_tra_id:
+        case isc_spb_tra_id_64: {
+            const std::int64_t id = tag == isc_spb_tra_id ? readInt32(p) : int64At(p);
+            auto* s = side(!out.empty() && !out.back().sides.empty() && out.back().sides.back().id != 0);
+            if (s)
+                s->id = id;
+            p += tag == isc_spb_tra_id ? 4 : 8;
+            break;
+        }
+        case isc_spb_tra_host_site:
+            side(true);
+            p += 2 + readInt16(p);
+            break;
+        case isc_spb_tra_db_path:
+            if (auto* s = side(false))
+                s->path = text(p);
+            p += 2 + readInt16(p);
+            break;
+        case isc_spb_tra_remote_site:
+            p += 2 + readInt16(p);
+            break;
+        case isc_spb_tra_state:
+        case isc_spb_tra_advise:
+            p += 1;
+            break;
+        default:
+            p = end;   // nothing after an unknown item can be read safely
+        }
+    }
+    return out;
+}
+
+namespace {
+
+bool sameDatabase(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
+}
+
+bool inLimbo(Services& svc, const std::string& database, std::int64_t id)
+{
+    try {
+        for (const LimboTransaction& t : svc.limboTransactions(database))
+            if (t.id == id)
+                return true;
+    } catch (const FbError&) {
+        // A side that cannot be reached was not left prepared for us to find.
+    }
+    return false;
+}
+
+} // namespace
+
+void Services::settleLimbo(const std::string& database, std::int64_t id, bool commit)
+{
+    // Reconnected and ended directly: the repair action would weigh the engine's own advice against
+    // the decision and refuse where they differ.
+    Database db;
+    db.setName(host_.empty() ? database : host_ + ":" + database);
+    db.addParam("user_name=" + user_);
+    db.addParam("password=" + password_);
+    if (!role_.empty())
+        db.addParam("sql_role_name=" + role_);
+    db.connect();
+    unsigned char number[8];
+    for (int b = 0; b < 8; ++b)
+        number[b] = static_cast<unsigned char>((id >> (8 * b)) & 0xff);
+    Status st;
+    Firebird::ITransaction* t = db.attachment()->reconnectTransaction(&st, id > 0x7fffffff ? 8 : 4, number);
+    st.check();
+    if (commit)
+        t->commit(&st);
+    else
+        t->rollback(&st);
+    if (st.failed()) {
+        FbError e = st.error();
+        t->release();
+        throw e;
+    }
+}
+
+int Services::recoverLimbo(const std::string& database)
+{
+    const std::vector<LimboTransaction> limbo = limboTransactions(database);
+    for (const LimboTransaction& t : limbo) {
+        // The sides are prepared in the order of the description and committed in the same order once
+        // all are prepared. So a later side in limbo, or one that lost its description (its commit had
+        // begun), belongs to a transaction that must commit; the first side commits only when the
+        // second was prepared too. The engine's own advice takes a side that was never prepared for a
+        // committed one, so the decision is made here and each side is settled in order.
+        bool commit = true;
+        if (t.sides.size() >= 2 && sameDatabase(t.sides[0].path, database) && t.sides[0].id == t.id)
+            commit = inLimbo(*this, t.sides[1].path, t.sides[1].id);
+        if (t.sides.empty()) {
+            settleLimbo(database, t.id, commit);
+            continue;
+        }
+        for (const LimboTransaction::Side& s : t.sides) {
+            if (!inLimbo(*this, s.path, s.id))
+                continue;
+            try {
+                settleLimbo(s.path, s.id, commit);
+            } catch (const FbError&) {
+                // Settling one side settles the others it names as well; only a side still in limbo
+                // is a failure.
+                if (inLimbo(*this, s.path, s.id))
+                    throw;
+            }
+        }
+    }
+    return static_cast<int>(limbo.size());
 }
 
 } // namespace zr::fb

@@ -4,6 +4,7 @@
 // server. Each operation attaches for its own duration, hands every output line to the callback as it
 // arrives (UTF-8, without the line break) and raises FbError when the service reports a failure. A
 // wait callback, when given, is also called about once a second while the service works silently.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,6 +35,18 @@ struct ValidateOptions {
     bool ignoreChecksum = true;
 };
 
+// A transaction left prepared in a database (a two-phase commit cut off): multi when its description
+// names the other databases, so that the two-phase recovery can finish it everywhere.
+struct LimboTransaction {
+    struct Side {
+        std::string path;   // the database file as its engine names it
+        std::int64_t id = 0;
+    };
+    std::int64_t id = 0;
+    bool multi = false;
+    std::vector<Side> sides;   // in the order of the description
+};
+
 struct AttachedDatabases {
     int attachments = 0;
     int databases = 0;
@@ -52,6 +65,13 @@ public:
     // Validation writes nothing for a sound database; damage ends it with FbError validationErrors.
     void validate(const std::string& database, const ValidateOptions& options, const LineCallback& onLine = {});
     AttachedDatabases attachedDatabases();
+    std::vector<LimboTransaction> limboTransactions(const std::string& database);
+    // Finishes every limbo transaction of the database on every database its description names:
+    // committed when all sides had been prepared, else rolled back (see the .cpp for how that is told).
+    // Returns how many were found.
+    int recoverLimbo(const std::string& database);
+    // Commits or rolls back one limbo transaction of one database.
+    void settleLimbo(const std::string& database, std::int64_t id, bool commit);
 
 private:
     std::string host_;
