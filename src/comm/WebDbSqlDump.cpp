@@ -249,22 +249,49 @@ void TWebDbSqlDump::copyScript(Writer& out, const QString& path) {
 
 // ---- value helpers -----------------------------------------------------------------------------
 
+namespace {
+
+// The escape of each byte the service's loader reads specially, none for the others; the table is
+// read once per byte (a set searched per byte cost a library call each).
+struct EscapeTable {
+    char code[256] = {};
+    constexpr EscapeTable() {
+        code[static_cast<unsigned char>('\\')] = '\\';
+        code[static_cast<unsigned char>('\'')] = '\'';
+        code[0] = '0';
+        code[static_cast<unsigned char>('\n')] = 'n';
+        code[static_cast<unsigned char>('\r')] = 'r';
+        code[0x1A] = 'Z';
+    }
+};
+constexpr EscapeTable kEscape;
+
+// The place of the first byte of text from 'from' on that needs an escape, or text.size().
+std::size_t firstToEscape(std::string_view text, std::size_t from = 0) {
+    for (std::size_t i = from; i < text.size(); ++i)
+        if (kEscape.code[static_cast<unsigned char>(text[i])])
+            return i;
+    return text.size();
+}
+
+// text appended to out with each special byte escaped by a backslash.
+void appendEscaped(std::string& out, std::string_view text) {
+    std::size_t done = 0;
+    for (std::size_t at = firstToEscape(text); at < text.size(); at = firstToEscape(text, done)) {
+        out.append(text.substr(done, at - done));
+        out += '\\';
+        out += kEscape.code[static_cast<unsigned char>(text[at])];
+        done = at + 1;
+    }
+    out.append(text.substr(done));
+}
+
+} // namespace
+
 std::string TWebDbSqlDump::EscapeSqlQuote(std::string_view text) {
-    if (text.find_first_of(std::string_view("\\'\0\n\r\x1A", 6)) == std::string_view::npos)
-        return std::string(text);
     std::string out;
     out.reserve(text.size() + 8);
-    for (char c : text) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\'': out += "\\'"; break;
-        case '\0': out += "\\0"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\x1A': out += "\\Z"; break;
-        default: out += c;
-        }
-    }
+    appendEscaped(out, text);
     return out;
 }
 
@@ -330,10 +357,10 @@ void appendQuoted(std::string& row, const fb::Field& f, bool timestamp) {
     row += '\'';
     const std::size_t at = row.size();
     appendColumnText(row, f, timestamp);
-    if (row.find_first_of(std::string_view("\\'\0\n\r\x1A", 6), at) != std::string::npos) {
+    if (firstToEscape(row, at) < row.size()) {
         const std::string text = row.substr(at);
         row.resize(at);
-        row += TWebDbSqlDump::EscapeSqlQuote(text);
+        appendEscaped(row, text);
     }
     row += '\'';
 }

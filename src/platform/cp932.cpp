@@ -1,7 +1,12 @@
 #include "platform/cp932.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <iconv.h>
+#include <memory>
+#include <mutex>
 
 namespace zr::cp932 {
 namespace {
@@ -71,6 +76,97 @@ bool isAscii(std::string_view s) {
     return true;
 }
 
+// CP932 to UTF-8 by table, one character at a time: a text with Japanese in it (a data set's names,
+// read by the million in a dump or an export) then costs a look-up per character instead of a round
+// through the converter. The tables are learnt from the converter itself, one first byte at a time
+// when it is first met, so they give its bytes exactly; a byte they do not know (an invalid or cut
+// character) sends the whole text to the converter, which refuses it as before.
+class TableDecoder {
+public:
+    // out holds in's UTF-8 (appended) and true, or false when the converter must decide.
+    bool decode(std::string_view in, std::string& out) {
+        for (std::size_t i = 0; i < in.size();) {
+            const auto c = static_cast<unsigned char>(in[i]);
+            if (c < 0x80) {
+                out += static_cast<char>(c);
+                ++i;
+                continue;
+            }
+            const Row& row = rowFor(c);
+            const Char* ch = row.kind == Row::Single ? &row.single
+                             : row.kind == Row::Lead && i + 1 < in.size()
+                                 ? &row.trail[static_cast<unsigned char>(in[i + 1])]
+                                 : nullptr;
+            if (!ch || ch->n == 0)
+                return false;
+            out.append(ch->utf8, ch->n);
+            i += row.kind == Row::Lead ? 2 : 1;
+        }
+        return true;
+    }
+
+private:
+    struct Char {
+        unsigned char n = 0;   // 0: not known, the converter decides
+        char utf8[3] = {};
+    };
+    struct Row {
+        enum Kind { Refused, Single, Lead } kind = Refused;
+        Char single;
+        std::array<Char, 256> trail{};
+    };
+
+    const Row& rowFor(unsigned char first) {
+        if (const Row* r = rows_[first].load(std::memory_order_acquire))
+            return *r;
+        std::lock_guard<std::mutex> lock(learning_);
+        if (const Row* r = rows_[first].load(std::memory_order_acquire))
+            return *r;
+        auto row = std::make_unique<Row>();
+        const char one[1] = {static_cast<char>(first)};
+        const int alone = convertOne(std::string_view(one, 1), row->single);
+        if (alone == 0) {
+            row->kind = Row::Single;
+        } else if (alone == EINVAL) {
+            row->kind = Row::Lead;
+            for (int t = 0; t < 256; ++t) {
+                const char two[2] = {static_cast<char>(first), static_cast<char>(t)};
+                convertOne(std::string_view(two, 2), row->trail[t]);
+            }
+        }
+        owned_[first] = std::move(row);
+        rows_[first].store(owned_[first].get(), std::memory_order_release);
+        return *owned_[first];
+    }
+
+    // One character through the converter into ch: 0, or the converter's errno (ch left unknown).
+    int convertOne(std::string_view in, Char& ch) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            cd_ = iconv_open("UTF-8", "CP932");
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            return EBADF;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char* src = const_cast<char*>(in.data());
+        std::size_t srcLeft = in.size();
+        char buf[8];
+        char* dst = buf;
+        std::size_t dstLeft = sizeof buf;
+        if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1))
+            return errno;
+        const std::size_t n = sizeof buf - dstLeft;
+        if (srcLeft != 0 || n == 0 || n > sizeof ch.utf8)
+            return EILSEQ;
+        ch.n = static_cast<unsigned char>(n);
+        std::copy(buf, buf + n, ch.utf8);
+        return 0;
+    }
+
+    std::array<std::atomic<const Row*>, 256> rows_{};
+    std::array<std::unique_ptr<Row>, 256> owned_;
+    std::mutex learning_;
+    iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
+};
+
 } // namespace
 
 std::string fromUtf8(std::string_view utf8) {
@@ -83,6 +179,11 @@ std::string fromUtf8(std::string_view utf8) {
 std::string toUtf8(std::string_view bytes) {
     if (isAscii(bytes))
         return std::string(bytes);
+    static TableDecoder& table = *new TableDecoder;   // kept to the end: other threads may convert then
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    if (table.decode(bytes, out))
+        return out;
     thread_local Converter c("UTF-8", "CP932");
     return c.convert(bytes);
 }

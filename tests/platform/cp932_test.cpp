@@ -126,14 +126,25 @@ TEST(Cp932, KeptConvertersGiveTheBytesAndRefusalsOfAFreshConverter) {
                                             "abc\xE3\x81", "한국어"};
     for (const std::string& t : texts)
         expectSame(t, false);
+    // CP932 texts of several characters: ASCII, half-width and double-byte mixed, and refusals after
+    // whole characters (a cut character at the end, a lead byte before a byte that is no trail).
+    const std::vector<std::string> bytes = {"KANRI-0001 \x5C~", "\x8E\xE6\x88\xF8" "49951", "\x83\x5C\x83\x74\x83\x67",
+                                            "a\xB1\xB6\xDE\x87\x40\xFA\xB1z", "\x8C\xBB\x8B\xE0\x81",
+                                            "\x8C\xBB\x81\x20\x8B\xE0", "\x80\xA0\xFD\xFE\xFF", "\x82\xA0\xA0\x81"};
+    for (const std::string& b : bytes)
+        expectSame(b, true);
     std::vector<std::thread> threads;
     std::atomic<int> wrong{0};
     for (int k = 0; k < 4; ++k)
         threads.emplace_back([&] {
-            for (int i = 0; i < 300; ++i)
+            for (int i = 0; i < 300; ++i) {
                 for (const std::string& t : texts)
                     if (referenceConvert(t, "CP932", "UTF-8").out != actual(cp932::fromUtf8, t).out)
                         ++wrong;
+                for (const std::string& b : bytes)
+                    if (referenceConvert(b, "UTF-8", "CP932").out != actual(cp932::toUtf8, b).out)
+                        ++wrong;
+            }
         });
     for (auto& t : threads)
         t.join();
