@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  g++ cmake ninja-build ccache pkg-config
+  g++ cmake ninja-build ccache pkg-config lld
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins libqt6opengl6-dev qt6-translations-l10n
   firebird3.0-server-core libfbclient2 firebird-dev firebird3.0-utils firebird3.0-server
