@@ -49,8 +49,10 @@ run_suite() { # build dir, label description, ctest args...
   return $rc
 }
 
+# Line tables only (-g1): a failure's backtrace and the sanitizer's reports keep their files and lines,
+# and the compiler spends about a fifth less time than on full debug information.
 echo "== build" >&2
-build build all -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
+build build all -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" || exit 1
 phase build
 echo "== tests" >&2
 run_suite build || status=1
@@ -62,7 +64,7 @@ export LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Only the test binaries and the module their tests load: the program and the tools run only in the
 # first phase.
-build build-asan zr_test_binaries -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=ON || exit 1
+build build-asan zr_test_binaries -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZR_SANITIZE=ON || exit 1
 phase "sanitizer build"
 echo "== sanitizer tests" >&2
 run_suite build-asan -LE 'e2e|bench' || status=1
