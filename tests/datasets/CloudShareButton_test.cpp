@@ -1,8 +1,8 @@
 // The selection dialog's cloud button on real catalogues: the data sets it refuses (each with its
 // lines and the row's cloud flag and status file as they were), and the settings loop with the
 // settings dialog and the upload scripted through their interfaces (answers in order): a failed
-// upload opens the settings again, a cancel there leaves the flag, a confirmed choice sets the flag in
-// the catalogue and the status file.
+// upload opens the settings again, a cancel there leaves the flag and the data set's area as they
+// were, a confirmed choice sets the flag in the catalogue and the status file.
 #include "catalog_fixture.h"
 #include "common/test_database.h"
 #include "data/uAccFunction2Win.h"
@@ -181,16 +181,17 @@ TEST_F(CloudShareButtonTest, SettingsLoopUploadsIntoAnEmptyAreaAndMarksTheRow) {
         std::vector<std::string> calls;
         std::vector<std::string> boxes;
         std::string flag, status;
+        int line;   // the data set's area afterwards
     } cases[] = {
-        {"cancelled", {{9, 0, false}}, {}, {"settei"}, {}, "0", "0"},
-        // The first confirmation stored the area in the data set before the upload failed; the row's
-        // refresh at the end shows what the data set holds.
+        {"cancelled", {{9, 0, false}}, {}, {"settei"}, {}, "0", "0", 0},
+        // The first confirmation stored the area in the data set before the upload failed; giving up
+        // puts the data set's area back, so neither the row nor the status file shows a share.
         {"upload fails, then cancelled", {{0, 4, true}, {9, 0, false}}, {1},
-         {"settei", "send", "settei"}, {kSendFailed}, "1", "1"},
+         {"settei", "send", "settei"}, {kSendFailed}, "0", "0", 0},
         {"upload fails, then succeeds", {{0, 4, true}, {0, 4, true}}, {3, 0},
-         {"settei", "send", "settei", "send"}, {kSendFailed}, "1", "1"},
-        {"area with data", {{0, 2, false}}, {}, {"settei"}, {}, "1", "1"},
-        {"not used", {{0, 0, true}}, {}, {"settei"}, {}, "0", "0"},
+         {"settei", "send", "settei", "send"}, {kSendFailed}, "1", "1", 4},
+        {"area with data", {{0, 2, false}}, {}, {"settei"}, {}, "1", "1", 2},
+        {"not used", {{0, 0, true}}, {}, {"settei"}, {}, "0", "0", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,6 +223,8 @@ TEST_F(CloudShareButtonTest, SettingsLoopUploadsIntoAnEmptyAreaAndMarksTheRow) {
         EXPECT_EQ(lines(), c.boxes);
         EXPECT_EQ(cloudFlag(corp12), c.flag);
         EXPECT_EQ(statusFile(corp12), c.status);
+        EXPECT_EQ(test::QueryOnDatabase(corp12 + "/rarev.uvu", "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1"),
+                  std::to_string(c.line));
         EXPECT_TRUE(box->pnlUpper->isEnabled());
         box.reset();
     }
