@@ -171,6 +171,38 @@ TEST_F(CloudShareButtonTest, RefusalsLeaveTheFlagAndTheStatusFile) {
     }
 }
 
+// A data set the damage check finds damaged: no box and no settings; the row turns damaged and its
+// cloud flag, its status file and the data set's area stay as they were.
+TEST_F(CloudShareButtonTest, DamagedDataSetMarksTheRowAndOpensNoSettings) {
+    exec("UPDATE DATALIST SET CLOUD=0 WHERE PASNAME='" + corp12 + "'");
+    test::ExecOnDatabase(corp12 + "/rarev.uvu", "UPDATE ACCDEF1 SET CLOUD_LINE=0 WHERE REC=1");
+    const std::string flag = cloudFlag(corp12), status = statusFile(corp12);
+    std::deque<TScriptedSettei::Answer> settei{{0, 4, true}};
+    std::vector<std::string> calls;
+    ScopedService<Maker<ITusinSettei>> setteiMaker{makerFn<ITusinSettei>([&] {
+        auto* s = new TScriptedSettei;
+        s->answers = &settei;
+        s->calls = &calls;
+        return s;
+    })};
+    SysDef.DataHasonCheckKbn = 1;
+    std::vector<std::string> checked;
+    OnDataHasonCheck = [&](const std::string&, const std::string& f, bool) -> std::uint32_t {
+        checked.push_back(f);
+        return 0;
+    };
+    press(corp12);
+    OnDataHasonCheck = nullptr;
+    SysDef.DataHasonCheckKbn = 0;
+    EXPECT_EQ(checked, std::vector<std::string>{corp12});
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(box->RowRecord(box->PerfectGrid1->CurRow())->DATA_STATUS, 1);
+    EXPECT_EQ(cloudFlag(corp12), flag);
+    EXPECT_EQ(statusFile(corp12), status);
+    EXPECT_EQ(test::QueryOnDatabase(corp12 + "/rarev.uvu", "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1"), "0");
+}
+
 TEST_F(CloudShareButtonTest, SettingsLoopUploadsIntoAnEmptyAreaAndMarksTheRow) {
     using A = TScriptedSettei::Answer;
     const std::string kSendFailed = "クラウドシェア送信処理でエラーが発生しました。設定画面を開きます。";
