@@ -104,6 +104,16 @@ protected:
         });
         box->btnCloudShare->click();
     }
+    // The settings dialog the button makes, answering from `answers` and noting its calls.
+    static std::unique_ptr<ScopedService<Maker<ITusinSettei>>> scripted(std::deque<TScriptedSettei::Answer>& answers,
+                                                                       std::vector<std::string>& calls) {
+        return std::make_unique<ScopedService<Maker<ITusinSettei>>>(makerFn<ITusinSettei>([&answers, &calls] {
+            auto* s = new TScriptedSettei;
+            s->answers = &answers;
+            s->calls = &calls;
+            return s;
+        }));
+    }
     std::string cloudFlag(const std::string& folder) {
         return value("SELECT CLOUD FROM DATALIST WHERE PASNAME='" + folder + "'");
     }
@@ -179,12 +189,7 @@ TEST_F(CloudShareButtonTest, DamagedDataSetMarksTheRowAndOpensNoSettings) {
     const std::string flag = cloudFlag(corp12), status = statusFile(corp12);
     std::deque<TScriptedSettei::Answer> settei{{0, 4, true}};
     std::vector<std::string> calls;
-    ScopedService<Maker<ITusinSettei>> setteiMaker{makerFn<ITusinSettei>([&] {
-        auto* s = new TScriptedSettei;
-        s->answers = &settei;
-        s->calls = &calls;
-        return s;
-    })};
+    const auto setteiMaker = scripted(settei, calls);
     SysDef.DataHasonCheckKbn = 1;
     std::vector<std::string> checked;
     OnDataHasonCheck = [&](const std::string&, const std::string& f, bool) -> std::uint32_t {
@@ -233,12 +238,7 @@ TEST_F(CloudShareButtonTest, SettingsLoopUploadsIntoAnEmptyAreaAndMarksTheRow) {
         std::deque<A> settei(c.settei.begin(), c.settei.end());
         std::deque<std::int32_t> sends(c.sends.begin(), c.sends.end());
         std::vector<std::string> calls;
-        ScopedService<Maker<ITusinSettei>> setteiMaker{makerFn<ITusinSettei>([&] {
-            auto* s = new TScriptedSettei;
-            s->answers = &settei;
-            s->calls = &calls;
-            return s;
-        })};
+        const auto setteiMaker = scripted(settei, calls);
         ScopedService<Maker<IDataTusin>> tusinMaker{makerFn<IDataTusin>([&] {
             auto* t = new TScriptedTusin;
             t->answers = &sends;
