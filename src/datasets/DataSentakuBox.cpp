@@ -1099,7 +1099,11 @@ void TDataSentakuBox::btnCloudShareClick() {
         if (pnlBottom)
             pnlBottom->setEnabled(on);
     };
+    // A confirmed settings dialog stores its area in the data set before the upload; if the upload
+    // fails and the operator then gives up, that area is put back so no failure reads as a share.
+    const std::int32_t oldLine = CloudShareIO ? CloudShareIO->GetCloudLine(SysDef.HostName, folder) : 0;
     bool confirmed = true;
+    bool sendFailed = false;
     for (;;) {
         folder = GetRowDataPath(row);
         if (TusinSettei->CloudShareSettei(folder) != 0) {
@@ -1118,11 +1122,13 @@ void TDataSentakuBox::btnCloudShareClick() {
             enablePanels(true);
             sentakurows::showException(e);
             confirmed = false;
+            sendFailed = true;
             break;
         }
         enablePanels(true);
         if (answer < 1 || answer > 9)
             break;
+        sendFailed = true;
         ui().messageBox(MsgDlgType::Information, "クラウドシェア送信処理でエラーが発生しました。設定画面を開きます。", mbOK);
     }
     if (confirmed) {
@@ -1135,6 +1141,8 @@ void TDataSentakuBox::btnCloudShareClick() {
         // 11. Shared data held here are stored back, and held again.
         if (record.NETDRIVE == 1 && record.KYOYULOCK == 1 && KyoyuDataUpExec(1) > 0)
             SetKyoyuLock(1, DataList[entry]);
+    } else if (sendFailed && CloudShareIO) {
+        CloudShareIO->SetCloudLine(SysDef.HostName, folder, oldLine);
     }
     // 12.
     DataListRefresh(row);

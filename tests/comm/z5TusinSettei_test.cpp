@@ -700,8 +700,12 @@ TEST_F(TusinSetteiAreaTest, ChosenAreaIsStoredAndHandedBack) {
         test::ExecOnDatabase(db(cloud), "UPDATE ACCDEF1 SET CLOUD_LINE=3, WEB_HOLDER='', PASWORD='' WHERE REC=1");
         for (int a : c.answers)
             (*ui).answer(a);
+        int kind = 0;
+        std::string inUse;
         dialog.PrepareAreaList = [&](TfmDataTusin& list) {
             whenListReady(list, [&](TfmDataTusin& l) {
+                kind = l.FSyoriType;
+                inUse = AccInf.WEB_HOLDER + "|" + AccInf.PASWORD;
                 auto& grid = test::widget<TPerfectGrid>(l, "PerfectGrid1");
                 if (c.row < 0) {
                     test::pressKey(l, "Esc");
@@ -726,6 +730,8 @@ TEST_F(TusinSetteiAreaTest, ChosenAreaIsStoredAndHandedBack) {
                 dialog.ESCClick();
         });
         EXPECT_EQ(dialog.CloudShareSettei(cloud), c.result);
+        EXPECT_EQ(kind, 25);
+        EXPECT_EQ(inUse, id + "|abc123") << "the open data set's values when the list asks the service";
         EXPECT_EQ(openAfterList, c.row < 0);
         EXPECT_EQ(dialog.FNewCloudLine, c.area);
         EXPECT_EQ(dialog.FCloudSend, c.send);
@@ -739,6 +745,28 @@ TEST_F(TusinSetteiAreaTest, ChosenAreaIsStoredAndHandedBack) {
     }
 }
 
+// The next year's mode lists the areas of its own kind; leaving the list and the dialog changes no line.
+TEST_F(TusinSetteiAreaTest, NextYearModeListsItsOwnKind) {
+    open(cloud, "UPDATE ACCDEF1 SET CLOUD_LINE=0, WEB_HOLDER='', PASWORD='' WHERE REC=1");
+    (*ui).answer(mrYes);
+    int kind = 0;
+    run(6, [&](TfrmTusinSettei& f) {
+        f.PrepareAreaList = [&](TfmDataTusin& list) {
+            whenListReady(list, [&](TfmDataTusin& l) {
+                kind = l.FSyoriType;
+                test::pressKey(l, "Esc");
+            });
+        };
+        f.txtConID()->setText(qs(id.substr(0, 4) + "-" + id.substr(4, 4) + "-" + id.substr(8, 4)));
+        f.txtConPasswd()->setText("abc123");
+        f.btnKyouyuClick();
+        QApplication::setActiveWindow(&f);
+        if (f.isVisible())
+            test::pressKey(f, "F12");
+    });
+    EXPECT_EQ(kind, 26);
+    EXPECT_EQ(value(cloud, "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1"), "0");
+}
 
 } // namespace
 } // namespace zr

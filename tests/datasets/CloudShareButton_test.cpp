@@ -1,8 +1,8 @@
 // The selection dialog's cloud button on real catalogues: the data sets it refuses (each with its
 // lines and the row's cloud flag and status file as they were), and the settings loop with the
 // settings dialog and the upload scripted through their interfaces (answers in order): a failed
-// upload opens the settings again, a cancel there leaves the flag, a confirmed choice sets the flag in
-// the catalogue and the status file.
+// upload opens the settings again, a cancel there leaves the flag and the data set's area as they
+// were, a confirmed choice sets the flag in the catalogue and the status file.
 #include "catalog_fixture.h"
 #include "common/test_database.h"
 #include "data/uAccFunction2Win.h"
@@ -104,6 +104,16 @@ protected:
         });
         box->btnCloudShare->click();
     }
+    // The settings dialog the button makes, answering from `answers` and noting its calls.
+    static std::unique_ptr<ScopedService<Maker<ITusinSettei>>> scripted(std::deque<TScriptedSettei::Answer>& answers,
+                                                                       std::vector<std::string>& calls) {
+        return std::make_unique<ScopedService<Maker<ITusinSettei>>>(makerFn<ITusinSettei>([&answers, &calls] {
+            auto* s = new TScriptedSettei;
+            s->answers = &answers;
+            s->calls = &calls;
+            return s;
+        }));
+    }
     std::string cloudFlag(const std::string& folder) {
         return value("SELECT CLOUD FROM DATALIST WHERE PASNAME='" + folder + "'");
     }
@@ -171,6 +181,33 @@ TEST_F(CloudShareButtonTest, RefusalsLeaveTheFlagAndTheStatusFile) {
     }
 }
 
+// A data set the damage check finds damaged: no box and no settings; the row turns damaged and its
+// cloud flag, its status file and the data set's area stay as they were.
+TEST_F(CloudShareButtonTest, DamagedDataSetMarksTheRowAndOpensNoSettings) {
+    exec("UPDATE DATALIST SET CLOUD=0 WHERE PASNAME='" + corp12 + "'");
+    test::ExecOnDatabase(corp12 + "/rarev.uvu", "UPDATE ACCDEF1 SET CLOUD_LINE=0 WHERE REC=1");
+    const std::string flag = cloudFlag(corp12), status = statusFile(corp12);
+    std::deque<TScriptedSettei::Answer> settei{{0, 4, true}};
+    std::vector<std::string> calls;
+    const auto setteiMaker = scripted(settei, calls);
+    SysDef.DataHasonCheckKbn = 1;
+    std::vector<std::string> checked;
+    OnDataHasonCheck = [&](const std::string&, const std::string& f, bool) -> std::uint32_t {
+        checked.push_back(f);
+        return 0;
+    };
+    press(corp12);
+    OnDataHasonCheck = nullptr;
+    SysDef.DataHasonCheckKbn = 0;
+    EXPECT_EQ(checked, std::vector<std::string>{corp12});
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(box->RowRecord(box->PerfectGrid1->CurRow())->DATA_STATUS, 1);
+    EXPECT_EQ(cloudFlag(corp12), flag);
+    EXPECT_EQ(statusFile(corp12), status);
+    EXPECT_EQ(test::QueryOnDatabase(corp12 + "/rarev.uvu", "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1"), "0");
+}
+
 TEST_F(CloudShareButtonTest, SettingsLoopUploadsIntoAnEmptyAreaAndMarksTheRow) {
     using A = TScriptedSettei::Answer;
     const std::string kSendFailed = "クラウドシェア送信処理でエラーが発生しました。設定画面を開きます。";
@@ -181,16 +218,17 @@ TEST_F(CloudShareButtonTest, SettingsLoopUploadsIntoAnEmptyAreaAndMarksTheRow) {
         std::vector<std::string> calls;
         std::vector<std::string> boxes;
         std::string flag, status;
+        int line;   // the data set's area afterwards
     } cases[] = {
-        {"cancelled", {{9, 0, false}}, {}, {"settei"}, {}, "0", "0"},
-        // The first confirmation stored the area in the data set before the upload failed; the row's
-        // refresh at the end shows what the data set holds.
+        {"cancelled", {{9, 0, false}}, {}, {"settei"}, {}, "0", "0", 0},
+        // The first confirmation stored the area in the data set before the upload failed; giving up
+        // puts the data set's area back, so neither the row nor the status file shows a share.
         {"upload fails, then cancelled", {{0, 4, true}, {9, 0, false}}, {1},
-         {"settei", "send", "settei"}, {kSendFailed}, "1", "1"},
+         {"settei", "send", "settei"}, {kSendFailed}, "0", "0", 0},
         {"upload fails, then succeeds", {{0, 4, true}, {0, 4, true}}, {3, 0},
-         {"settei", "send", "settei", "send"}, {kSendFailed}, "1", "1"},
-        {"area with data", {{0, 2, false}}, {}, {"settei"}, {}, "1", "1"},
-        {"not used", {{0, 0, true}}, {}, {"settei"}, {}, "0", "0"},
+         {"settei", "send", "settei", "send"}, {kSendFailed}, "1", "1", 4},
+        {"area with data", {{0, 2, false}}, {}, {"settei"}, {}, "1", "1", 2},
+        {"not used", {{0, 0, true}}, {}, {"settei"}, {}, "0", "0", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,12 +238,7 @@ TEST_F(CloudShareButtonTest, SettingsLoopUploadsIntoAnEmptyAreaAndMarksTheRow) {
         std::deque<A> settei(c.settei.begin(), c.settei.end());
         std::deque<std::int32_t> sends(c.sends.begin(), c.sends.end());
         std::vector<std::string> calls;
-        ScopedService<Maker<ITusinSettei>> setteiMaker{makerFn<ITusinSettei>([&] {
-            auto* s = new TScriptedSettei;
-            s->answers = &settei;
-            s->calls = &calls;
-            return s;
-        })};
+        const auto setteiMaker = scripted(settei, calls);
         ScopedService<Maker<IDataTusin>> tusinMaker{makerFn<IDataTusin>([&] {
             auto* t = new TScriptedTusin;
             t->answers = &sends;
@@ -222,6 +255,8 @@ TEST_F(CloudShareButtonTest, SettingsLoopUploadsIntoAnEmptyAreaAndMarksTheRow) {
         EXPECT_EQ(lines(), c.boxes);
         EXPECT_EQ(cloudFlag(corp12), c.flag);
         EXPECT_EQ(statusFile(corp12), c.status);
+        EXPECT_EQ(test::QueryOnDatabase(corp12 + "/rarev.uvu", "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1"),
+                  std::to_string(c.line));
         EXPECT_TRUE(box->pnlUpper->isEnabled());
         box.reset();
     }
