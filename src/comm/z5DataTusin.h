@@ -49,6 +49,10 @@ inline constexpr const char* kDataTusinFormID = "XqDataTusin";
 // Registers the form under its ID; start-up calls it once.
 void RegisterDataTusin();
 
+// Whether the data set's journals hold an approved entry (the cash-book exchange refuses such data);
+// read in its own transaction on the given statement.
+bool AnyApprovedJournal(fb::Transaction& transaction, fb::Statement& statement);
+
 class TfmDataTusin : public TBSDI, public IPluginForm {
     Q_OBJECT
 public:

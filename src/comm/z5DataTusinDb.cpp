@@ -109,18 +109,22 @@ std::int32_t TfmDataTusin::WriteCombinedDataKind() {
     return 1;
 }
 
+bool AnyApprovedJournal(fb::Transaction& transaction, fb::Statement& statement) {
+    return fb::inTransaction(transaction, statement, [&] {
+        statement.setSql("SELECT COUNT(*) FROM SIWAKE_VIEW WHERE (SHONIN_OPCODE <> 0) ");
+        statement.open();
+        const bool any = !statement.eof() && statement.field(0u).asInteger() > 0;
+        statement.close();
+        return any;
+    });
+}
+
 bool TfmDataTusin::HasApprovedJournals() {
     if (!ConnectOwnDatabase())
         return false;
     bool result = false;
     try {
-        result = fb::inTransaction(IBTransaction1, IBSQL3, [&] {
-            IBSQL3.setSql("SELECT COUNT(*) FROM SIWAKE_VIEW WHERE (SHONIN_OPCODE <> 0) ");
-            IBSQL3.open();
-            const bool any = !IBSQL3.eof() && IBSQL3.field(0u).asInteger() > 0;
-            IBSQL3.close();
-            return any;
-        });
+        result = AnyApprovedJournal(IBTransaction1, IBSQL3);
     } catch (const std::exception& e) {
         uAccFunction::ReportError(e, "SIWAKE_VIEW", kAccRegFailed, true);
         result = false;

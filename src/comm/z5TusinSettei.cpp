@@ -575,13 +575,7 @@ std::optional<bool> TfrmTusinSettei::ExistsShoninSiwake() {
     }
     bool result = false;
     try {
-        result = fb::inTransaction(IBTransaction1, IBSQL3, [&] {
-            IBSQL3.setSql("SELECT COUNT(*) FROM SIWAKE_VIEW WHERE (SHONIN_OPCODE <> 0) ");
-            IBSQL3.open();
-            const bool any = !IBSQL3.eof() && IBSQL3.field(0u).asInteger() > 0;
-            IBSQL3.close();
-            return any;
-        });
+        result = AnyApprovedJournal(IBTransaction1, IBSQL3);
     } catch (const std::exception& e) {
         uAccFunction::ReportError(e, "SIWAKE_VIEW", "基本情報の取得に失敗しました。\r", true);
         result = false;
