@@ -28,22 +28,6 @@ namespace fs = std::filesystem;
 namespace testenv = zr::net::testenv;
 using namespace std::chrono_literals;
 
-// Waits until the window's program answers and the window shows the same picture half a second apart.
-void waitForStillPicture(const std::string& window) {
-    Screen screen;
-    std::string before;
-    const auto end = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < end) {
-        if (!screen.answersPing(window, 10s))
-            return;
-        const std::string now = screen.picture(window, kWholeWindow);
-        if (!now.empty() && now == before)
-            return;
-        before = now;
-        QThread::msleep(500);
-    }
-}
-
 // A click at a point of the window (the cloud button and the settings' controls take no key focus
 // of their own).
 void clickAt(const std::string& window, int x, int y) {
@@ -105,7 +89,7 @@ protected:
         logIn(*login);
         const auto window = waitForWindow("^" + caption + "$", 60s);
         if (window)
-            waitForStillPicture(*window);
+            waitUntilStill(*window);
         return window;
     }
     std::string journalTexts() const {
@@ -145,7 +129,7 @@ TEST_F(CloudShareSettingE2E, TheCloudButtonSharesCorp12IntoAreaFour) {
     clickAt(*dialog, 196, 20);   // "ｸﾗｳﾄﾞ"
     const auto settei = waitForWindow("^クラウドシェア設定$", 60s);
     ASSERT_TRUE(settei) << "the cloud button opened no settings; boxes: " << journalTexts();
-    waitForStillPicture(*settei);
+    waitUntilStill(*settei);
     clickAt(*settei, 100, 27);   // "クラウドシェアを利用する"
     clickAt(*settei, 190, 81);   // the ID
     keys(*settei, {"Home"});
@@ -155,15 +139,15 @@ TEST_F(CloudShareSettingE2E, TheCloudButtonSharesCorp12IntoAreaFour) {
     clickAt(*settei, 410, 198);   // "クラウドシェア領域を選択"
     const auto list = waitForWindow("^クラウドシェア領域を選択$", 60s);
     ASSERT_TRUE(list) << "no area list; boxes: " << journalTexts();
-    waitForStillPicture(*list);
+    waitUntilStill(*list);
     keys(*list, {"Down", "Down", "Down", "F12"});
     const auto told = waitForWindow("^情報$", 60s);
     ASSERT_TRUE(told) << "no word before the upload; boxes: " << journalTexts();
-    waitForStillPicture(*told);
+    waitUntilStill(*told);
     EXPECT_EQ(journalTexts(), "MessageBox\t情報\tお手元のデータをアップロードしてクラウドシェアを開始します。\n");
     keys(*told, {"Return"});
     ASSERT_TRUE(waitForWindowGone("^クラウドシェア設定$", 180s)) << "the settings stayed; boxes: " << journalTexts();
-    waitForStillPicture(*dialog);
+    waitUntilStill(*dialog);
     keys(*dialog, {"Escape"});
     EXPECT_EQ(printedResult(), "result=2");
 

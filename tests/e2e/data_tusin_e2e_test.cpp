@@ -32,22 +32,6 @@ std::string journalText(const std::string& text) {
     return out;
 }
 
-// Waits until the window's program answers and the window shows the same picture half a second apart.
-void waitForStillPicture(const std::string& window) {
-    Screen screen;
-    std::string before;
-    const auto end = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < end) {
-        if (!screen.answersPing(window, 10s))
-            return;
-        const std::string now = screen.picture(window, kWholeWindow);
-        if (!now.empty() && now == before)
-            return;
-        before = now;
-        QThread::msleep(500);
-    }
-}
-
 class DataTusinE2E : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -94,7 +78,7 @@ protected:
         logIn(*login);
         const auto list = waitForWindow(std::string("^") + caption + "$", 60s);
         if (list)
-            waitForStillPicture(*list);
+            waitUntilStill(*list);
         return list;
     }
 
@@ -116,7 +100,7 @@ protected:
         const auto box = waitForWindow(std::string("^") + windowCaption + "$", 60s);
         if (!box)
             return {};
-        waitForStillPicture(*box);
+        waitUntilStill(*box);
         keys(*box, {"Return"});
         waitForWindowGone(std::string("^") + windowCaption + "$", 60s);
         return texts[index];

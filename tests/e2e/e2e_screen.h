@@ -188,4 +188,22 @@ inline std::string picture(const std::string& window, Area part = kWholeWindow) 
     return screen.picture(window, part);
 }
 
+// Waits until the window's program answers and the window shows the same picture half a second apart
+// (at most a minute; a program that stops answering ends the wait).
+inline void waitUntilStill(const std::string& window) {
+    using namespace std::chrono_literals;
+    Screen screen;
+    std::string before;
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < end) {
+        if (!screen.answersPing(window, 10s))
+            return;
+        const std::string now = screen.picture(window, kWholeWindow);
+        if (!now.empty() && now == before)
+            return;
+        before = now;
+        QThread::msleep(500);
+    }
+}
+
 } // namespace zr::e2e
