@@ -7,6 +7,7 @@
 #include "data/uAccDM.h"
 #include "data/uAccDataInfomation.h"
 #include "data/uAccRecord.h"
+#include "data/uDataCollation.h"
 #include "platform/uiservice.h"
 
 namespace zr {
@@ -20,14 +21,7 @@ bool TfmDataTusin::CheckDataDifference(const std::string& Word, const TDataInfom
     FDetailLines = tusin::DifferenceLines(Word, Source, Target, SysDef.WarekiDisp == 1);
     if (FDetailLines.empty())
         return true;
-    TMessageInfoRec info;
-    InitMessageInfoRec(info);
-    info.Kind = 2;
-    info.Caption = "データ照合チェックの結果";
-    info.Message = "以下の項目に違いが検出されました。";
-    info.Color = clRed;
-    info.Details = FDetailLines;
-    info.AgreeText = "データ" + Word + "処理の続行に同意します。";
+    TMessageInfoRec info = collation::AgreementBox(Word, FDetailLines);
     info.Position = FSyoriType >= tusin::skCloudFirst ? poScreenCenter : poOwnerFormCenter;
     FMessageInfo = info;
     return ui().messageDialog(info) == mrOk;

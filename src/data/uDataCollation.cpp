@@ -29,4 +29,16 @@ std::vector<std::string> DifferenceLines(const std::string& Word, const TDataInf
     return lines;
 }
 
+TMessageInfoRec AgreementBox(const std::string& Word, const std::vector<std::string>& Lines) {
+    TMessageInfoRec info;
+    InitMessageInfoRec(info);
+    info.Kind = 2;
+    info.Caption = "データ照合チェックの結果";
+    info.Message = "以下の項目に違いが検出されました。";
+    info.Color = clRed;
+    info.Details = Lines;
+    info.AgreeText = "データ" + Word + "処理の続行に同意します。";
+    return info;
+}
+
 } // namespace zr::collation

@@ -4,6 +4,7 @@
 // start, period end, fewer journal entries) as a heading, the source's and the target's value and an
 // empty line. The callers differ only in how a date is shown and in a note after the company line.
 #include "data/uDataInfomationIntf.h"
+#include "platform/uiservice.h"
 
 #include <functional>
 #include <string>
@@ -15,5 +16,8 @@ std::vector<std::string> DifferenceLines(const std::string& Word, const TDataInf
                                          const TDataInfomationRec& Target,
                                          const std::function<std::string(const std::string&)>& Date,
                                          const std::vector<std::string>& AfterCompany = {});
+
+// The box that shows those lines and asks to go on with the operation (Word: "復元", "受信" …).
+TMessageInfoRec AgreementBox(const std::string& Word, const std::vector<std::string>& Lines);
 
 } // namespace zr::collation

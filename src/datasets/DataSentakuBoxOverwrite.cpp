@@ -10,6 +10,7 @@
 #include "data/uAccFunction2Folder.h"
 #include "data/uAccModes.h"
 #include "data/uAccRecord.h"
+#include "data/uDataCollation.h"
 #include "datasets/DataSentakuRules.h"
 #include "platform/uiservice.h"
 #include "ui/xAnimeProgressDialog.h"
@@ -83,15 +84,7 @@ std::int32_t TDataSentakuBox::DataSyougouCheck(const std::string& Operation, con
 }
 
 bool AskCollationAgreement(const std::string& Operation, const std::vector<std::string>& Lines) {
-    TMessageInfoRec info;
-    InitMessageInfoRec(info);
-    info.Kind = 2;
-    info.Caption = "データ照合チェックの結果";
-    info.Message = "以下の項目に違いが検出されました。";
-    info.Color = clRed;
-    info.Details = Lines;
-    info.AgreeText = "データ" + Operation + "処理の続行に同意します。";
-    return ui().messageDialog(info) == mrOk;
+    return ui().messageDialog(collation::AgreementBox(Operation, Lines)) == mrOk;
 }
 
 } // namespace zr
