@@ -506,6 +506,83 @@ TEST_F(TusinSetteiTest, CloudShareSetteiRefusalsAndCancel) {
     EXPECT_EQ(value(cloud, "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1"), "3");
 }
 
+// Bytes of a file, or "" when it is missing.
+std::string fileBytes(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+// "localhost/<port>" of the test command's Firebird server, or "".
+std::string fbServerHost() {
+    return testenv::readEnvFile(ZR_BINARY_DIR + "/fbserver.env")["ZR_FB_SERVER"];
+}
+
+TEST_F(TusinSetteiTest, CloudShareSetteiRefusesADataSetInUseOrWithoutABranch) {
+    const std::string host = fbServerHost();
+    ASSERT_FALSE(host.empty()) << "no Firebird test server: run the tests through tools/test.sh";
+    const std::string status = fileBytes(cloud + "/vqacc.ini");
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& folder)> prepare;
+        std::string box;
+        MsgDlgType type;
+    } cases[] = {
+        // Client/server, with another client attached to the data set through the server.
+        {"in use", [host](const std::string&) {
+             ConnectMode = 1;
+             SysDef.HostName = host;
+         },
+         "このデータは他のオペレータが使用中です。 ", MsgDlgType::Information},
+        // An operator limited to branches, none of them licensed: only the refusal, no connection error.
+        {"no usable branch", [](const std::string& folder) {
+             SysDef.OpCode = 4711;
+             SysDef.JobLevel = 1;
+             SysDef.AllSisetu = 0;
+             SysDef.AllSisetuSystem = 0;
+             test::ExecOnDatabase(folder + "/rarev.uvu", "DELETE FROM OPDEFSISETU WHERE OPCODE=4711");
+         },
+         "データに接続できません。", MsgDlgType::Warning},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::SavedGlobals saved;
+        DM = nullptr;
+        dm.reset();
+        c.prepare(cloud);
+        dm = std::make_unique<TDM>();
+        DM = dm.get();
+        ASSERT_TRUE(dm->fnAccDefConnected("", 1));
+        fb::Database other;
+        if (ConnectMode == 1) {
+            test::SetTestDatabase(other, host + ":" + db(cloud));
+            other.connect();
+        }
+        (*ui).clear();
+        (*ui).answer(mrOk);
+        // The dialog must not come up; should it, it is closed so that the test fails instead of hanging.
+        bool shown = false;
+        QTimer::singleShot(0, [&shown] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                shown = true;
+                w->close();
+            }
+        });
+        TfrmTusinSettei dialog;
+        EXPECT_EQ(dialog.CloudShareSettei(cloud), 9);
+        EXPECT_TRUE(IsOneBox(*ui, {.type = c.type, .text = c.box, .buttons = std::vector<int>{mrOk}}));
+        EXPECT_FALSE(shown);
+        EXPECT_FALSE(DM->IBDatabaseDAT.connected());
+        EXPECT_EQ(fileBytes(cloud + "/vqacc.ini"), status);
+        if (other.connected())
+            other.disconnect();
+        DM = nullptr;
+        dm.reset();
+        EXPECT_EQ(value(cloud, "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1"), "3");
+    }
+    dm = std::make_unique<TDM>();
+    DM = dm.get();
+}
+
 TEST_F(TusinSetteiTest, CloudShareSetteiReleaseAndDroppedArea) {
     struct Case {
         const char* name;

@@ -4,6 +4,7 @@
 // upload opens the settings again, a cancel there leaves the flag and the data set's area as they
 // were, a confirmed choice sets the flag in the catalogue and the status file.
 #include "catalog_fixture.h"
+#include "cloud_share_doubles.h"
 #include "common/test_database.h"
 #include "data/uAccFunction2Win.h"
 #include "platform/ini_file.h"
@@ -25,49 +26,7 @@ namespace zr {
 namespace {
 
 using testcat::CatalogTest;
-
-// The settings dialog as the loop sees it: each call takes the next scripted (result, area, empty).
-struct TScriptedSettei : ITusinSettei {
-    struct Answer {
-        std::int32_t result, area;
-        bool empty;
-    };
-    std::deque<Answer>* answers = nullptr;
-    std::vector<std::string>* calls = nullptr;
-    Answer last{9, 0, false};
-    void SetOwner(QWidget*) override {}
-    std::int32_t CloudShareSettei(const std::string& Folder) override {
-        calls->push_back("settei " + Folder);
-        if (answers->empty())
-            return 9;
-        last = answers->front();
-        answers->pop_front();
-        // The confirmed dialog has stored the area in the data set, where the row's refresh reads it.
-        if (last.result == 0)
-            test::ExecOnDatabase(Folder + "/rarev.uvu",
-                                 "UPDATE ACCDEF1 SET CLOUD_LINE=" + std::to_string(last.area) + " WHERE REC=1");
-        return last.result;
-    }
-    std::int32_t AreaNo() const override { return last.area; }
-    bool AreaEmpty() const override { return last.empty; }
-};
-
-// The upload: each call takes the next scripted answer.
-struct TScriptedTusin : IDataTusin {
-    std::deque<std::int32_t>* answers = nullptr;
-    std::vector<std::string>* calls = nullptr;
-    std::int32_t CloudShareReceive(const std::string&, std::int32_t, std::int32_t) override { return 1; }
-    std::int32_t CloudShareSend(const std::string& Folder, const std::string&, std::int32_t) override {
-        calls->push_back("send " + Folder);
-        const std::int32_t a = answers->empty() ? 1 : answers->front();
-        if (!answers->empty())
-            answers->pop_front();
-        return a;
-    }
-    std::int32_t CloudShareReceiveKyoyu(const std::string&, std::int32_t) override { return 1; }
-    std::int32_t CloudShareRelease(const std::string&) override { return 1; }
-    std::string ReceiveFolder() const override { return {}; }
-};
+using test::TScriptedSettei;
 
 class CloudShareButtonTest : public CatalogTest {
 protected:
@@ -103,16 +62,6 @@ protected:
             }
         });
         box->btnCloudShare->click();
-    }
-    // The settings dialog the button makes, answering from `answers` and noting its calls.
-    static std::unique_ptr<ScopedService<Maker<ITusinSettei>>> scripted(std::deque<TScriptedSettei::Answer>& answers,
-                                                                       std::vector<std::string>& calls) {
-        return std::make_unique<ScopedService<Maker<ITusinSettei>>>(makerFn<ITusinSettei>([&answers, &calls] {
-            auto* s = new TScriptedSettei;
-            s->answers = &answers;
-            s->calls = &calls;
-            return s;
-        }));
     }
     std::string cloudFlag(const std::string& folder) {
         return value("SELECT CLOUD FROM DATALIST WHERE PASNAME='" + folder + "'");
@@ -189,7 +138,7 @@ TEST_F(CloudShareButtonTest, DamagedDataSetMarksTheRowAndOpensNoSettings) {
     const std::string flag = cloudFlag(corp12), status = statusFile(corp12);
     std::deque<TScriptedSettei::Answer> settei{{0, 4, true}};
     std::vector<std::string> calls;
-    const auto setteiMaker = scripted(settei, calls);
+    const auto setteiMaker = test::ScriptedSettei(settei, calls);
     SysDef.DataHasonCheckKbn = 1;
     std::vector<std::string> checked;
     OnDataHasonCheck = [&](const std::string&, const std::string& f, bool) -> std::uint32_t {
@@ -238,13 +187,8 @@ TEST_F(CloudShareButtonTest, SettingsLoopUploadsIntoAnEmptyAreaAndMarksTheRow) {
         std::deque<A> settei(c.settei.begin(), c.settei.end());
         std::deque<std::int32_t> sends(c.sends.begin(), c.sends.end());
         std::vector<std::string> calls;
-        const auto setteiMaker = scripted(settei, calls);
-        ScopedService<Maker<IDataTusin>> tusinMaker{makerFn<IDataTusin>([&] {
-            auto* t = new TScriptedTusin;
-            t->answers = &sends;
-            t->calls = &calls;
-            return t;
-        })};
+        const auto setteiMaker = test::ScriptedSettei(settei, calls);
+        const auto tusinMaker = test::ScriptedTusin(sends, calls);
         for (std::size_t n = 0; n < c.boxes.size(); ++n)
             (*ui).answer(mrOk);
         press(corp12);

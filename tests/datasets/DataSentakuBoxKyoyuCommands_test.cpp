@@ -3,10 +3,12 @@
 // shared-data selection dialog is the real one; only its modal run is replaced: it is shown, the row
 // of the area the test names is made current and its choose key pressed (or it is cancelled).
 #include "catalog_fixture.h"
+#include "cloud_share_doubles.h"
 
 #include "common/press_key.h"
 
 #include "common/one_box.h"
+#include "common/test_database.h"
 #include "data/uAccDataInfomation.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuListCtlService.h"
@@ -279,6 +281,30 @@ TEST_F(KyoyuCommandsTest, TheListUpdateWritesAHeldSharedRowToTheCatalogueCopy) {
     ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Confirmation}));
     EXPECT_EQ(value("SELECT DRIVELETTER || '|' || ENTTEXT FROM SERVERDATALIST WHERE PASNAME='" + shared + "'"),
               "Z|共有商事");
+}
+
+// The cloud button on shared data held here: once the area is set and uploaded, the working copy is
+// stored back into the network folder (which then knows its area) and held again.
+TEST_F(KyoyuCommandsTest, TheCloudButtonStoresAHeldSharedRowBackAndHoldsItAgain) {
+    SysDef.JobLevel = 9;
+    OemKind = 0;
+    sharedRow(1);
+    test::ExecOnDatabase(shared + "/rarev.uvu", "UPDATE ACCDEF1 SET CLOUD_LINE=0 WHERE REC=1");
+    test::ExecOnDatabase(local + "/rarev.uvu", "UPDATE ACCDEF1 SET CLOUD_LINE=0 WHERE REC=1");
+    std::deque<test::TScriptedSettei::Answer> settei{{0, 4, true}};
+    std::deque<std::int32_t> sends{0};
+    std::vector<std::string> calls;
+    const auto setteiMaker = test::ScriptedSettei(settei, calls);
+    const auto tusinMaker = test::ScriptedTusin(sends, calls);
+    open();
+    grid().SetCurCell(rowOf(12), 0);
+    box->btnCloudShare->click();
+    EXPECT_EQ(calls, (std::vector<std::string>{"settei " + local, "send " + local}));
+    EXPECT_TRUE(ui->boxes().empty());
+    EXPECT_EQ(value("SELECT CLOUD || '|' || KYOYULOCK FROM DATALIST WHERE REC=12"), "1|1");
+    EXPECT_EQ(test::QueryOnDatabase(shared + "/rarev.uvu", "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1"), "4");
+    EXPECT_EQ(shareStatus(shared), "2");
+    EXPECT_EQ(grid().CellValue(rowOf(12), col::Kyoyu), 1);
 }
 
 } // namespace
