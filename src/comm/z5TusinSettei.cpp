@@ -363,30 +363,14 @@ void TfrmTusinSettei::txtConIDExit() {
         ClearArea();
 }
 
-void TfrmTusinSettei::txtConPasswdExit() {
-    if (inExit_ || !tusin::HasBlank(ss(ui_->txtConPasswd->text())))
-        return;
-    inExit_ = true;
-    ui().messageBox(MsgDlgType::Information, "パスワードはスペース（空白）なしの英数６桁以内で入力して下さい。", mbYes);
-    ui_->txtConPasswd->setFocus(Qt::OtherFocusReason);
-    inExit_ = false;
-}
+void TfrmTusinSettei::txtConPasswdExit() { tusin::RefuseBlankPassword(*ui_->txtConPasswd, inExit_); }
 
 bool TfrmTusinSettei::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui_->txtConID || watched == ui_->txtConPasswd) {
         if (event->type() == QEvent::KeyPress) {
             // txtConIDKeyPress, shared by both edits.
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->modifiers() & Qt::ControlModifier) {
-                if (key->key() != Qt::Key_C && key->key() != Qt::Key_V && !key->text().isEmpty())
-                    return true;
-            } else {
-                // Tab, Esc and the other keys that move or close are not typed characters.
-                const QList<uint> typed = key->text().toUcs4();
-                if (!typed.isEmpty() && typed.front() >= 0x20 &&
-                    !tusin::PasswordCharAccepted(static_cast<char32_t>(typed.front())))
-                    return true;
-            }
+            if (tusin::EntryKeyRefused(*static_cast<QKeyEvent*>(event)))
+                return true;
         } else if (event->type() == QEvent::FocusOut) {
             // Only the focus moving on to another control of the dialog leaves an edit; a box, another
             // window or the dialog closing does not.

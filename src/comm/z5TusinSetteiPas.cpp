@@ -36,6 +36,22 @@ bool HasBlank(const std::string& Text) {
     return Text.find(' ') != std::string::npos || Text.find("　") != std::string::npos;
 }
 
+bool EntryKeyRefused(const QKeyEvent& Key) {
+    if (Key.modifiers() & Qt::ControlModifier)
+        return Key.key() != Qt::Key_C && Key.key() != Qt::Key_V && !Key.text().isEmpty();
+    const QList<uint> typed = Key.text().toUcs4();
+    return !typed.isEmpty() && typed.front() >= 0x20 && !PasswordCharAccepted(static_cast<char32_t>(typed.front()));
+}
+
+void RefuseBlankPassword(TxEdit& Edit, bool& InExit) {
+    if (InExit || !HasBlank(ss(Edit.text())))
+        return;
+    InExit = true;
+    ui().messageBox(MsgDlgType::Information, "パスワードはスペース（空白）なしの英数６桁以内で入力して下さい。", mbYes);
+    Edit.setFocus(Qt::OtherFocusReason);
+    InExit = false;
+}
+
 } // namespace tusin
 
 TfmTusinSettiPas::TfmTusinSettiPas(QWidget* Owner)
@@ -90,27 +106,13 @@ void TfmTusinSettiPas::btnOKClick() {
     ui_->txtConPasswd->setFocus(Qt::OtherFocusReason);
 }
 
-void TfmTusinSettiPas::txtConPasswdExit() {
-    if (inExit_ || !tusin::HasBlank(ss(ui_->txtConPasswd->text())))
-        return;
-    inExit_ = true;
-    ui().messageBox(MsgDlgType::Information, "パスワードはスペース（空白）なしの英数６桁以内で入力して下さい。", mbYes);
-    ui_->txtConPasswd->setFocus(Qt::OtherFocusReason);
-    inExit_ = false;
-}
+void TfmTusinSettiPas::txtConPasswdExit() { tusin::RefuseBlankPassword(*ui_->txtConPasswd, inExit_); }
 
 bool TfmTusinSettiPas::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui_->txtConPasswd) {
         if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->modifiers() & Qt::ControlModifier) {
-                if (key->key() != Qt::Key_C && key->key() != Qt::Key_V && !key->text().isEmpty())
-                    return true;
-            } else {
-                const QList<uint> typed = key->text().toUcs4();
-                if (!typed.isEmpty() && !tusin::PasswordCharAccepted(static_cast<char32_t>(typed.front())))
-                    return true;
-            }
+            if (tusin::EntryKeyRefused(*static_cast<QKeyEvent*>(event)))
+                return true;
         } else if (event->type() == QEvent::FocusOut) {
             // Only the focus moving on to another control of the dialog leaves the edit; a box, another
             // window or the dialog closing does not.

@@ -9,6 +9,7 @@
 #include <string>
 
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 
@@ -28,6 +29,12 @@ std::string PasswordRefusal(bool Checked, const std::string& CheckCaption, const
 bool PasswordCharAccepted(char32_t Char);
 // A single-byte or full-width blank anywhere in the text.
 bool HasBlank(const std::string& Text);
+// Whether a key pressed in an ID or password edit is kept from it: a typed character other than those
+// above, or a Ctrl chord other than copy and paste. Tab, Esc and the keys that move or close pass.
+bool EntryKeyRefused(const QKeyEvent& Key);
+// The check on leaving a password edit: a blank in it gives the box and puts the focus back.
+// `InExit` keeps the box from coming again while it is up.
+void RefuseBlankPassword(TxEdit& Edit, bool& InExit);
 } // namespace tusin
 
 class TfmTusinSettiPas : public TBSDI {

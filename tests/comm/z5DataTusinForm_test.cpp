@@ -546,7 +546,8 @@ TEST_F(PasswordDialogTest, TheEditTakesLettersAndDigitsAndRefusesBlanksOnLeaving
         QGuiApplication::clipboard()->setText("ab c");
         QTest::keyClick(d.txtConPasswd(), Qt::Key_V, Qt::ControlModifier);
         pasted = d.txtConPasswd()->text().toStdString();
-        d.CheckBox1()->setFocus(Qt::TabFocusReason);
+        // Tab leaves the edit as the operator would: the filter must let it through.
+        QTest::keyClick(d.txtConPasswd(), Qt::Key_Tab);
         focusBack = d.focusWidget() == d.txtConPasswd();
         QTest::keyClick(&d, Qt::Key_Escape);
     });

@@ -560,13 +560,17 @@ TEST_F(TusinSetteiTest, CloudShareSetteiRefusesADataSetInUseOrWithoutABranch) {
         (*ui).clear();
         (*ui).answer(mrOk);
         // The dialog must not come up; should it, it is closed so that the test fails instead of hanging.
+        // The timer is this case's own: it goes with the case and never fires into the next test.
         bool shown = false;
-        QTimer::singleShot(0, [&shown] {
+        QTimer closer;
+        closer.setSingleShot(true);
+        QObject::connect(&closer, &QTimer::timeout, [&shown] {
             if (QWidget* w = QApplication::activeModalWidget()) {
                 shown = true;
                 w->close();
             }
         });
+        closer.start(0);
         TfrmTusinSettei dialog;
         EXPECT_EQ(dialog.CloudShareSettei(cloud), 9);
         EXPECT_TRUE(IsOneBox(*ui, {.type = c.type, .text = c.box, .buttons = std::vector<int>{mrOk}}));
