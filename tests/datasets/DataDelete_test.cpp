@@ -1,0 +1,286 @@
+// The delete of a data set (F5) on the builder's catalogue with its combined data set: the refusals,
+// the agreement box, the removal that leaves no trace, the members of a combined entry, and a
+// catalogue deletion that fails after the data set went.
+#include "catalog_fixture.h"
+#include "workers_seam.h"
+
+#include "common/test_database.h"
+#include "datasets/DataSentakuBox.h"
+#include "platform/ini_file.h"
+#include "platform/service.h"
+#include "ui/PerfectGrid.h"
+
+#include <QCoreApplication>
+
+#include <filesystem>
+#include <functional>
+
+namespace zr::testcat {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The workers with a catalogue deletion that can be made to fail.
+class DeleteSeamWorkers : public SeamWorkers {
+public:
+    bool failCatalogue = false;
+
+protected:
+    bool DeleteCatalogueRows(TDataSentakuBox& Box, const TDataListRec& Row) override {
+        return failCatalogue ? false : TDataSentakuWorkers::DeleteCatalogueRows(Box, Row);
+    }
+};
+
+class DataDeleteTest : public CatalogTest {
+protected:
+    void SetUp() override {
+        combinedLayout = true;
+        CatalogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        workersMaker = std::make_unique<ScopedService<Maker<IDataSentakuWorkers>>>(
+            makerFn<IDataSentakuWorkers>([this] {
+                auto* w = new DeleteSeamWorkers;
+                workers = w;
+                return w;
+            }));
+        ASSERT_TRUE(connect(mode));
+        corp11 = sysDir + "/0002";
+        combined = value("SELECT PASNAME FROM DATALIST WHERE GASSAN=1");
+        combinedRec = value("SELECT REC FROM DATALIST WHERE GASSAN=1");
+        ASSERT_FALSE(combined.empty());
+        RunMode = 0;
+        SysDef.DataHasonCheckKbn = 0;
+        SysDef.KyoyuDataAuto = 0;
+        SysDef.JobLevel = 9;
+        SysDef.DataDir.clear();
+    }
+    void TearDown() override {
+        box.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        workersMaker.reset();
+        CatalogTest::TearDown();
+    }
+    // The dialog with the row of Folder current.
+    void open(const std::string& folder) {
+        box = openSelectionAt([&](const TDataListRec& rec) { return rec.PASNAME == folder; });
+        ASSERT_TRUE(box) << "no row for " << folder;
+    }
+    std::int32_t remove(std::int32_t Report = 1) { return workers->DataDelete(*box, Report); }
+    // The agreement box answered.
+    void agree(int result) { ui->answer(result); }
+    std::string memberRows() { return value("SELECT COUNT(*) FROM CHILD_DATALIST WHERE REC=" + combinedRec); }
+    // Work names a removal may leave beside or below the data path.
+    std::vector<std::string> leftovers() {
+        std::vector<std::string> found;
+        for (const auto& e : fs::recursive_directory_iterator(sysDir))
+            if (e.path().filename().string().find(".del-") != std::string::npos)
+                found.push_back(e.path().string());
+        return found;
+    }
+    // A copy of corp11 in an extra catalogue row Rec; answers its folder.
+    std::string copyAsExtraRow(int Rec) {
+        const std::string folder = sysDir + "/" + std::to_string(1000 + Rec).substr(1);
+        fs::copy(corp11, folder, fs::copy_options::recursive);
+        exec("INSERT INTO DATALIST (REC, GROUPID, PASNAME, ENTTEXT, SHOUGOU, NENDO, KISHU, KIMATU, VER_MAJOR, "
+             "VER_TEXT, DATACODE) SELECT " + std::to_string(Rec) + ", GROUPID, '" + folder +
+             "', ENTTEXT, SHOUGOU, NENDO, KISHU, KIMATU, VER_MAJOR, VER_TEXT, DATACODE FROM DATALIST WHERE PASNAME='" +
+             corp11 + "'");
+        return folder;
+    }
+    std::string memberCount(const std::string& folder) {
+        return test::QueryOnDatabase(folder + "/rarev.uvu",
+                                     "SELECT ATEXT FROM ACCREG WHERE AGROUP='基本設定' AND ACODE='合算データ数'");
+    }
+
+    std::unique_ptr<TDataSentakuBox> box;
+    std::string corp11, combined, combinedRec;
+    byte mode = 0;
+    DeleteSeamWorkers* workers = nullptr;
+    std::unique_ptr<ScopedService<Maker<IDataSentakuWorkers>>> workersMaker;
+};
+
+// Every refusal before the agreement box: its lines, result 1, and nothing removed.
+TEST_F(DataDeleteTest, EachRefusalLeavesTheDataSetAndItsRowsWhole) {
+    struct Case {
+        const char* label;
+        std::function<std::string()> prepare;   // answers the folder of the row to delete
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a combined entry with a damaged member",
+         [&] {
+             exec("UPDATE CHILD_DATALIST SET DATA_STATUS=1 WHERE REC=" + combinedRec + " AND ROWNO=2");
+             return combined;
+         },
+         {"合算・分散データに破損したデータが存在するため、データの削除を中止します。",
+          "データのバックアップを行っている場合は、適正な方法で破損前の状態へ戻して下さい。",
+          "ご不明な点がございましたら、お問い合わせ先をご確認の上ご連絡下さい。"}},
+        {"cloud-share data",
+         [&] {
+             exec("UPDATE DATALIST SET CLOUD=1 WHERE PASNAME='" + corp11 + "'");
+             return corp11;
+         },
+         {"クラウドシェアデータのため削除処理は行えません。"}},
+        {"the data set chosen last",
+         [&] {
+             SysDef.DataDir = corp11 + "/";
+             return corp11;
+         },
+         {"このデータは前回起動データのため削除は行えません。"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ui->clear();
+        const std::string folder = c.prepare();
+        const std::string rows = value("SELECT COUNT(*) FROM DATALIST WHERE COALESCE(ENTTEXT, '')<>''");
+        open(folder);
+        ui->answer(mrOk);
+        box->CopyPending = 1;
+        EXPECT_EQ(remove(), 1);
+        ASSERT_EQ(ui->boxes().size(), 1u);
+        const TMessage2InfoRec& m = ui->boxes()[0].message2;
+        for (std::size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ(m.Lines[i].Text, c.lines[i]);
+        EXPECT_EQ(box->CopyPending, c.lines.size() == 3 ? 0 : 1);
+        EXPECT_TRUE(fs::exists(folder + "/rarev.uvu"));
+        EXPECT_EQ(memberRows(), "2");
+        EXPECT_EQ(value("SELECT COUNT(*) FROM DATALIST WHERE COALESCE(ENTTEXT, '')<>''"), rows);
+        box.reset();
+        exec("UPDATE CHILD_DATALIST SET DATA_STATUS=0");
+        exec("UPDATE DATALIST SET CLOUD=0");
+        SysDef.DataDir.clear();
+    }
+    // In SyoriType 2 the data set chosen last is the one chosen now.
+    ui->clear();
+    SysDef.DataDir = corp11;
+    open(corp11);
+    box->SyoriType = 2;
+    ui->answer(mrOk);
+    EXPECT_EQ(remove(), 1);
+    ASSERT_EQ(ui->boxes().size(), 1u);
+    EXPECT_EQ(ui->boxes()[0].message2.Lines[0].Text, "このデータは現在選択中のデータのため削除は行えません。");
+    EXPECT_TRUE(fs::exists(corp11 + "/rarev.uvu"));
+}
+
+// F5 on corp11: the agreement box as the operator sees it; cancelled nothing goes, agreed the folder goes
+// for good and the slot is an empty row.
+TEST_F(DataDeleteTest, AgreedTheDataSetGoesForGoodAndItsSlotIsEmpty) {
+    open(corp11);
+    const int row = box->PerfectGrid1->CurRow();
+    const std::string name = box->PerfectGrid1->CellText(row, sentakucol::Name);
+    const std::string period = box->PerfectGrid1->CellText(row, sentakucol::Kikan);
+    ASSERT_FALSE(name.empty());
+    agree(mrCancel);
+    EXPECT_EQ(remove(), 1);
+    ASSERT_EQ(ui->boxes().size(), 1u);
+    const TMessageInfoRec& ask = ui->boxes()[0].messageInfo;
+    EXPECT_EQ(ask.Kind, 2);
+    EXPECT_EQ(ask.Caption, "データの削除");
+    EXPECT_EQ(ask.Message, "選択したデータを削除します。");
+    EXPECT_EQ(ask.Color, clRed);
+    EXPECT_EQ(ask.AgreeText, "データの削除に同意します");
+    EXPECT_EQ(ask.Details, (std::vector<std::string>{"【データ名】", "　" + name, "", "【会計期間】", "　" + period, "",
+                                                     "【データフォルダ】", "　~/data/0002"}));
+    EXPECT_TRUE(fs::exists(corp11 + "/rarev.uvu"));
+    EXPECT_FALSE(value("SELECT ENTTEXT FROM DATALIST WHERE PASNAME='" + corp11 + "'").empty());
+
+    ui->clear();
+    agree(mrOk);
+    EXPECT_EQ(remove(), 1);
+    EXPECT_EQ(ui->boxes().size(), 1u);
+    EXPECT_FALSE(fs::exists(corp11));
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    EXPECT_EQ(value("SELECT COALESCE(ENTTEXT, '') FROM DATALIST WHERE PASNAME='" + corp11 + "'"), "");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DATALIST WHERE PASNAME='" + corp11 + "'"), "1");
+    EXPECT_TRUE(box->PerfectGrid1->CellText(row, sentakucol::Name).empty());
+}
+
+// An extra row (above the fixed slots) goes from the catalogue with its data set.
+TEST_F(DataDeleteTest, AnExtraRowIsDeletedFromTheCatalogue) {
+    const std::string extra = copyAsExtraRow(121);
+    open(extra);
+    agree(mrOk);
+    EXPECT_EQ(remove(), 1);
+    EXPECT_FALSE(fs::exists(extra));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DATALIST WHERE REC=121"), "0");
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+// A row marked damaged is deleted even as cloud-share data or as the data set chosen last: no check
+// stands in its way.
+TEST_F(DataDeleteTest, ADamagedRowIsDeletedWhateverItIsMarked) {
+    struct Case {
+        const char* label;
+        int rec;
+        bool cloud;
+        bool chosenLast;
+    };
+    for (const Case& c : {Case{"cloud-share", 130, true, false}, Case{"chosen last", 131, false, true}}) {
+        SCOPED_TRACE(c.label);
+        ui->clear();
+        const std::string folder = copyAsExtraRow(c.rec);
+        exec("UPDATE DATALIST SET DATA_STATUS=1, CLOUD=" + std::to_string(c.cloud ? 1 : 0) + " WHERE REC=" +
+             std::to_string(c.rec));
+        SysDef.DataDir = c.chosenLast ? folder : std::string();
+        open(folder);
+        agree(mrOk);
+        EXPECT_EQ(remove(), 1);
+        ASSERT_EQ(ui->boxes().size(), 1u);
+        EXPECT_EQ(ui->boxes()[0].kind, BoxKind::MessageDialog);
+        EXPECT_FALSE(fs::exists(folder));
+        EXPECT_EQ(value("SELECT COUNT(*) FROM DATALIST WHERE REC=" + std::to_string(c.rec)), "0");
+        box.reset();
+    }
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+// Member 002 goes with its row and the entry counts one member; the entry takes its members along.
+TEST_F(DataDeleteTest, AMemberGoesAloneAndACombinedEntryTakesItsMembersAlong) {
+    const std::string member = combined + "/002";
+    open(member);
+    agree(mrOk);
+    EXPECT_EQ(remove(), 1);
+    EXPECT_TRUE(ui->boxes().size() == 1u);
+    EXPECT_FALSE(fs::exists(member));
+    EXPECT_TRUE(fs::exists(combined + "/001/rarev.uvu"));
+    EXPECT_EQ(memberRows(), "1");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM CHILD_DATALIST WHERE PASNAME='" + member + "'"), "0");
+    EXPECT_EQ(memberCount(combined), "1");
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    box.reset();
+
+    ui->clear();
+    open(combined);
+    agree(mrOk);
+    EXPECT_EQ(remove(), 1);
+    EXPECT_FALSE(fs::exists(combined));
+    EXPECT_EQ(memberRows(), "0");
+    EXPECT_EQ(value("SELECT COALESCE(ENTTEXT, '') FROM DATALIST WHERE REC=" + combinedRec), "");
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+// A catalogue deletion that fails is said after the data set went, and only when asked to report.
+TEST_F(DataDeleteTest, AFailedCatalogueDeletionIsSaidAfterTheDataSetWent) {
+    for (const std::int32_t report : {1, 0}) {
+        SCOPED_TRACE(report);
+        ui->clear();
+        const std::string folder = copyAsExtraRow(140 + report);
+        open(folder);
+        workers->failCatalogue = true;
+        agree(mrOk);
+        if (report == 1)
+            ui->answer(mrYes);
+        EXPECT_EQ(remove(report), 0);
+        ASSERT_EQ(ui->boxes().size(), report == 1 ? 2u : 1u);
+        if (report == 1) {
+            EXPECT_EQ(ui->boxes()[1].type, MsgDlgType::Error);
+            EXPECT_EQ(ui->boxes()[1].text, "データの削除に失敗しました。\r");
+        }
+        EXPECT_FALSE(fs::exists(folder));
+        box.reset();
+    }
+}
+
+} // namespace
+} // namespace zr::testcat
