@@ -286,6 +286,191 @@ TEST_F(DataDeleteTest, AFailedCatalogueDeletionIsSaidAfterTheDataSetWent) {
     }
 }
 
+// ---- client/server ----------------------------------------------------------------------------------
+
+// The data-set information of a moment after the status check: the data set reads as free, whoever
+// attaches to it afterwards.
+class FreeAtTheCheckInfo : public TDataSentakuInfoAdapter {
+public:
+    bool ReadDataInfo(const std::string& Folder, TDataInfomationRec& Rec) override {
+        const bool read = TDataSentakuInfoAdapter::ReadDataInfo(Folder, Rec);
+        Rec.STATUS = 1;
+        return read;
+    }
+};
+
+// A client of the test server: the data root lies in the server's data area.
+class DataDeleteServerTest : public DataDeleteTest {
+protected:
+    void SetUp() override {
+        server = std::make_unique<ServerAreaPlaces>("delete");
+        ASSERT_FALSE(server->rootParent.empty());
+        rootParent = server->rootParent;
+        mode = 1;
+        DataDeleteTest::SetUp();
+        SysDef.BackupWorkFolder = server->workFolder;
+    }
+    void TearDown() override {
+        DataDeleteTest::TearDown();
+        server.reset();
+    }
+    // Whether the data set's database can be attached to on the server.
+    bool attaches(const std::string& folder) {
+        try {
+            test::QueryOnDatabase(SysDef.HostName + ":" + folder + "/rarev.uvu", "SELECT COUNT(*) FROM ACCDEF1");
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    std::unique_ptr<ServerAreaPlaces> server;
+};
+
+// Agreed, the database is dropped on the server, then its folder goes and the extra row with it.
+TEST_F(DataDeleteServerTest, TheDatabaseIsDroppedOnTheServerAndItsFolderAndRowGo) {
+    const std::string extra = copyAsExtraRow(121);
+    ASSERT_TRUE(attaches(extra));
+    open(extra);
+    agree(mrOk);
+    EXPECT_EQ(remove(), 1);
+    EXPECT_EQ(ui->boxes().size(), 1u);
+    EXPECT_FALSE(attaches(extra));
+    EXPECT_FALSE(fs::exists(extra));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DATALIST WHERE REC=121"), "0");
+    EXPECT_TRUE(attaches(corp11));
+}
+
+// A data set another operator has open: refused by the status check, or, when the other operator came
+// after it, by the engine; either way the data set stays whole.
+TEST_F(DataDeleteServerTest, ADataSetInAnotherOperatorsUseStaysWhole) {
+    fb::Database other;
+    test::SetTestDatabase(other, SysDef.HostName + ":" + corp11 + "/rarev.uvu");
+    ASSERT_NO_THROW(other.connect());
+    struct Case {
+        const char* label;
+        bool freeAtTheCheck;
+        std::vector<int> answers;
+        BoxKind kind;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"the status check", false, {mrOk}, BoxKind::MessageBox2, "このデータは他のオペレータが使用中のため削除は行えません。"},
+        {"the engine", true, {mrOk, mrOk}, BoxKind::MessageBox, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ui->clear();
+        std::unique_ptr<ScopedService<Maker<IDataSentakuInfo>>> info;
+        if (c.freeAtTheCheck)
+            info = std::make_unique<ScopedService<Maker<IDataSentakuInfo>>>(
+                makerOf<IDataSentakuInfo, FreeAtTheCheckInfo>());
+        open(corp11);
+        for (int a : c.answers)
+            ui->answer(a);
+        const std::int32_t result = remove();
+        ASSERT_FALSE(ui->boxes().empty());
+        const RecordedBox& said = ui->boxes().back();
+        EXPECT_EQ(said.kind, c.kind);
+        if (c.freeAtTheCheck) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(ui->boxes().size(), 2u);
+            EXPECT_NE(said.text.find("ユーザーデータベースの削除処理に失敗しました。\r接続パスを確認して下さい。"),
+                      std::string::npos)
+                << said.text;
+        } else {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(said.text, c.text);
+        }
+        EXPECT_TRUE(fs::exists(corp11 + "/rarev.uvu"));
+        EXPECT_TRUE(attaches(corp11));
+        EXPECT_FALSE(value("SELECT COALESCE(ENTTEXT, '') FROM DATALIST WHERE PASNAME='" + corp11 + "'").empty());
+        box.reset();
+    }
+    other.disconnect();
+}
+
+// F4 in client/server work: the proposal, the trimmed name in the current place, and each refusal.
+TEST_F(DataDeleteServerTest, AnAreaRowIsAddedInTheCurrentPlaceUnlessItIsThereAlready) {
+    open(corp11);
+    const std::string place = box->DataPlacePath;
+    ASSERT_FALSE(place.empty());
+    fs::create_directories(place + "/0300");
+    char proposal[16];
+    std::snprintf(proposal, sizeof proposal, "%.4d", std::stoi(value("SELECT MAX(REC) FROM DATALIST")) + 1);
+    struct Case {
+        const char* label;
+        std::string typed;    // empty: cancelled
+        std::string refusal;  // empty: the row is added
+    };
+    const Case cases[] = {
+        {"cancelled", "", ""},
+        {"in the catalogue", "0002", "\"" + place + "/0002\"は既にデータリスト上に作成されています。\r"},
+        {"a folder on the server", "0300", "\"" + place + "/0300\"に会計データが作成されています。\r"},
+        {"a path pasted in", "a/b", "フォルダ名に次の文字は使えません。\r\" * , / : ; < > ? \\ |"},
+        {"a hidden name", ".0400", "データフォルダパスが不正です。\r処理を中止します。"},
+        {"blanks around it", "  0200\xe3\x80\x80", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ui->clear();
+        const std::string rows = value("SELECT COUNT(*) FROM DATALIST");
+        if (c.typed.empty())
+            ui->cancel();
+        else
+            ui->answerInput(c.typed);
+        if (!c.refusal.empty())
+            ui->answer(mrYes);
+        box->Workers->DataAreaAdd(*box);
+        ASSERT_FALSE(ui->boxes().empty());
+        const InputDlgRequest& asked = ui->boxes()[0].inputDialog;
+        EXPECT_EQ(asked.CaptionText, "データの領域追加");
+        EXPECT_EQ(asked.MessageText, "新しく作成するフォルダ名を入力して下さい。");
+        EXPECT_EQ(asked.MessageColor, clWindowText);
+        EXPECT_EQ(asked.ValueText, proposal);
+        EXPECT_EQ(asked.MaxLen, 8);
+        EXPECT_EQ(asked.KeyFilter, 40);
+        EXPECT_EQ(asked.InputImeMode, imDisable);
+        EXPECT_EQ(asked.HintText, "新しく作成するフォルダ名を入力します。");
+        const bool added = !c.typed.empty() && c.refusal.empty();
+        if (!c.refusal.empty()) {
+            ASSERT_EQ(ui->boxes().size(), 2u);
+            EXPECT_EQ(ui->boxes()[1].type, MsgDlgType::Warning);
+            EXPECT_EQ(ui->boxes()[1].text, c.refusal);
+        } else {
+            EXPECT_EQ(ui->boxes().size(), 1u);
+        }
+        EXPECT_EQ(std::stoi(value("SELECT COUNT(*) FROM DATALIST")), std::stoi(rows) + (added ? 1 : 0));
+        if (added) {
+            const std::string path = place + "/0200";
+            EXPECT_EQ(value("SELECT COUNT(*) FROM DATALIST WHERE PASNAME='" + path + "' AND COALESCE(ENTTEXT, '')=''"),
+                      "1");
+            EXPECT_FALSE(fs::exists(path));
+            const TDataListRec* current = box->RowRecord(box->PerfectGrid1->CurRow());
+            ASSERT_TRUE(current);
+            EXPECT_EQ(current->PASNAME, path);
+        }
+    }
+}
+
+// The 2000th entry is the last one the list takes.
+TEST_F(DataDeleteServerTest, TheAreaLimitIsTwoThousandEntries) {
+    open(corp11);
+    for (const std::size_t entries : {std::size_t{1999}, std::size_t{2000}}) {
+        SCOPED_TRACE(entries);
+        ui->clear();
+        box->DataList.resize(entries);
+        ui->cancel();
+        box->Workers->DataAreaAdd(*box);
+        ASSERT_EQ(ui->boxes().size(), 1u);
+        if (entries < 2000) {
+            EXPECT_EQ(ui->boxes()[0].kind, BoxKind::InputDialog);
+        } else {
+            EXPECT_EQ(ui->boxes()[0].type, MsgDlgType::Warning);
+            EXPECT_EQ(ui->boxes()[0].text, "これ以上の領域追加は行えません。(最大2000件)");
+        }
+    }
+}
+
 // ---- killed at any moment ----------------------------------------------------------------------------
 
 // The delete of corp11 and of member 002, each run in a child process on a data root this test made and
