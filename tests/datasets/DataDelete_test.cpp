@@ -492,110 +492,151 @@ protected:
         DM->IBFileMan.disconnect();
     }
     std::string company(const std::string& folder) {
-        return test::QueryOnDatabase(folder + "/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1");
+        const std::string db = folder + "/rarev.uvu";
+        return test::QueryOnDatabase(mode == 0 ? db : SysDef.HostName + ":" + db,
+                                     "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1");
     }
     std::string status(const std::string& folder) {
         return IniFile(folder + "/vqacc.ini").readString("DATASTS", "STATUS", "");
     }
-};
-
-// Run only as the child of the test below.
-TEST_F(DataDeleteKillTest, ChildDelete) {
-    const char* target = std::getenv("ZR_DELETE_CHILD_TARGET");
-    if (!target || givenRoot.empty())
-        GTEST_SKIP() << "runs only as the child of the delete kill test";
-    open(target);
-    agree(mrOk);
-    std::fputs("DELETING\n", stdout);
-    std::fflush(stdout);
-    const int result = remove();
-    std::printf("RESULT %d\n", result == 1 ? 1 : 0);
-    std::fflush(stdout);
-}
-
-TEST_F(DataDeleteKillTest, ADeleteKilledAnywhereLeavesTheDataSetWholeOrAnEmptyRow) {
-    const std::string member = combined + "/002";
-    release();
-    const std::string pristine = tmp.path().toStdString() + "/pristine";
-    fs::copy(root, pristine, fs::copy_options::recursive);
-    QTemporaryDir locks;
-    int started = 0;
-    const int runs = test::CaseCount("ZR_KILL_RUNS", 6);
-    std::mt19937 pick(20261214);
-    std::uniform_real_distribution<double> within(0.0, 1.0);
     struct Subject {
         const char* label;
         const char* key;         // of the recorded counts
         std::string folder;      // what is deleted
         std::string entry;       // the row that shows it after the refresh
     };
-    for (const Subject& s : {Subject{"corp11", "corp11", corp11, corp11}, Subject{"member 002", "member", member, combined}}) {
-        SCOPED_TRACE(s.label);
-        auto startChild = [&](test::RaceChild& child) {
-            auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
-            env.insert("ZR_DELETE_CHILD_ROOT", QString::fromStdString(root));
-            env.insert("ZR_DELETE_CHILD_TARGET", QString::fromStdString(s.folder));
-            return child.start(env, "DataDeleteKillTest.ChildDelete", "DELETING");
-        };
-        auto resetRoot = [&] {
-            fs::remove_all(root);
-            fs::copy(pristine, root, fs::copy_options::recursive);
-        };
-        // One whole run gives the length over which the kill points are spread.
-        qint64 length = 0;
-        {
-            resetRoot();
-            test::RaceChild whole;
-            ASSERT_TRUE(startChild(whole)) << whole.out.toStdString();
-            QElapsedTimer clock;
-            clock.start();
-            // Up to the child's result line: the teardown after it is no part of the delete.
-            ASSERT_TRUE(whole.waitFor("RESULT")) << whole.out.toStdString();
-            length = std::max<qint64>(clock.elapsed(), 20);
-            ASSERT_EQ(whole.finish(), "1") << whole.out.toStdString();
-            EXPECT_FALSE(fs::exists(s.folder)) << "the uninterrupted delete left the data set";
+    // Deletes each subject in a child run of ChildTest, killed at points spread over the whole run, and
+    // checks what the next start finds.
+    void killAnywhere(const std::vector<Subject>& Subjects, const char* ChildTest) {
+        release();
+        const std::string pristine = tmp.path().toStdString() + "/pristine";
+        fs::copy(root, pristine, fs::copy_options::recursive);
+        QTemporaryDir locks;
+        int started = 0;
+        const int runs = test::CaseCount("ZR_KILL_RUNS", 6);
+        std::mt19937 pick(20261214);
+        std::uniform_real_distribution<double> within(0.0, 1.0);
+        for (const Subject& s : Subjects) {
+            SCOPED_TRACE(s.label);
+            auto startChild = [&](test::RaceChild& child) {
+                auto env =
+                    test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
+                env.insert("ZR_DELETE_CHILD_ROOT", QString::fromStdString(root));
+                env.insert("ZR_DELETE_CHILD_TARGET", QString::fromStdString(s.folder));
+                return child.start(env, ChildTest, "DELETING");
+            };
+            auto resetRoot = [&] {
+                fs::remove_all(root);
+                fs::copy(pristine, root, fs::copy_options::recursive);
+            };
+            // One whole run gives the length over which the kill points are spread.
+            qint64 length = 0;
+            {
+                resetRoot();
+                test::RaceChild whole;
+                ASSERT_TRUE(startChild(whole)) << whole.out.toStdString();
+                QElapsedTimer clock;
+                clock.start();
+                // Up to the child's result line: the teardown after it is no part of the delete.
+                ASSERT_TRUE(whole.waitFor("RESULT")) << whole.out.toStdString();
+                length = std::max<qint64>(clock.elapsed(), 20);
+                ASSERT_EQ(whole.finish(), "1") << whole.out.toStdString();
+                EXPECT_FALSE(fs::exists(s.folder)) << "the uninterrupted delete left the data set";
+            }
+            int whole = 0, gone = 0;
+            for (int run = 0; run < runs; ++run) {
+                SCOPED_TRACE("run " + std::to_string(run));
+                resetRoot();
+                test::RaceChild child;
+                ASSERT_TRUE(startChild(child)) << child.out.toStdString();
+                const auto at = static_cast<int>(length * 1.3 * (run + within(pick)) / runs);
+                if (!child.process.waitForFinished(at)) {
+                    child.process.kill();
+                    child.process.waitForFinished(30000);
+                }
+                // The next start of the program.
+                ASSERT_TRUE(connect(mode));
+                DM->RecoverRestores();
+                EXPECT_EQ(leftovers(), std::vector<std::string>{});
+                const bool stays = fs::exists(s.folder + "/rarev.uvu");
+                (stays ? whole : gone)++;
+                if (stays) {
+                    std::string held;
+                    ASSERT_NO_THROW(held = company(s.folder)) << "the data set does not open";
+                    EXPECT_FALSE(held.empty());
+                    if (mode == 0) {
+                        EXPECT_EQ(status(s.folder), "1");
+                    }
+                } else if (mode == 0) {
+                    EXPECT_FALSE(fs::exists(s.folder));
+                }
+                // The list as the operator sees it once the row is refreshed.
+                open(s.entry);
+                const int row = box->PerfectGrid1->CurRow();
+                box->DataListRefresh(row);
+                if (s.folder == s.entry) {
+                    EXPECT_EQ(box->PerfectGrid1->CellText(row, sentakucol::Name).empty(), !stays);
+                    EXPECT_EQ(
+                        value("SELECT COALESCE(ENTTEXT, '') FROM DATALIST WHERE PASNAME='" + s.folder + "'").empty(),
+                        !stays);
+                } else {
+                    EXPECT_EQ(memberRows(), stays ? "2" : "1");
+                }
+                release();
+                if (HasFailure())
+                    break;
+            }
+            RecordProperty(std::string(s.key) + "_whole", whole);
+            RecordProperty(std::string(s.key) + "_gone", gone);
         }
-        int whole = 0, gone = 0;
-        for (int run = 0; run < runs; ++run) {
-            SCOPED_TRACE("run " + std::to_string(run));
-            resetRoot();
-            test::RaceChild child;
-            ASSERT_TRUE(startChild(child)) << child.out.toStdString();
-            const auto at = static_cast<int>(length * 1.3 * (run + within(pick)) / runs);
-            if (!child.process.waitForFinished(at)) {
-                child.process.kill();
-                child.process.waitForFinished(30000);
-            }
-            // The next start of the program.
-            ASSERT_TRUE(connect(0));
-            DM->RecoverRestores();
-            EXPECT_EQ(leftovers(), std::vector<std::string>{});
-            const bool stays = fs::exists(s.folder);
-            (stays ? whole : gone)++;
-            if (stays) {
-                std::string held;
-                ASSERT_NO_THROW(held = company(s.folder)) << "the data set does not open";
-                EXPECT_FALSE(held.empty());
-                EXPECT_EQ(status(s.folder), "1");
-            }
-            // The list as the operator sees it once the row is refreshed.
-            open(s.entry);
-            const int row = box->PerfectGrid1->CurRow();
-            box->DataListRefresh(row);
-            if (s.folder == corp11) {
-                EXPECT_EQ(box->PerfectGrid1->CellText(row, sentakucol::Name).empty(), !stays);
-                EXPECT_EQ(value("SELECT COALESCE(ENTTEXT, '') FROM DATALIST WHERE PASNAME='" + corp11 + "'").empty(),
-                          !stays);
-            } else {
-                EXPECT_EQ(memberRows(), stays ? "2" : "1");
-            }
-            release();
-            if (HasFailure())
-                break;
-        }
-        RecordProperty(std::string(s.key) + "_whole", whole);
-        RecordProperty(std::string(s.key) + "_gone", gone);
     }
+    // What the child runs: the delete of the row named by the parent, agreed.
+    void childDelete() {
+        const char* target = std::getenv("ZR_DELETE_CHILD_TARGET");
+        if (!target || givenRoot.empty())
+            GTEST_SKIP() << "runs only as the child of the delete kill test";
+        open(target);
+        agree(mrOk);
+        std::fputs("DELETING\n", stdout);
+        std::fflush(stdout);
+        const int result = remove();
+        std::printf("RESULT %d\n", result == 1 ? 1 : 0);
+        std::fflush(stdout);
+    }
+};
+
+// Run only as the child of the test below.
+TEST_F(DataDeleteKillTest, ChildDelete) { childDelete(); }
+
+TEST_F(DataDeleteKillTest, ADeleteKilledAnywhereLeavesTheDataSetWholeOrAnEmptyRow) {
+    killAnywhere({{"corp11", "corp11", corp11, corp11}, {"member 002", "member", combined + "/002", combined}},
+                 "DataDeleteKillTest.ChildDelete");
+}
+
+// The same in client/server work: the database dropped, its folder and its row go, in that order.
+class DataDeleteServerKillTest : public DataDeleteKillTest {
+protected:
+    void SetUp() override {
+        if (!std::getenv("ZR_DELETE_CHILD_ROOT")) {
+            server = std::make_unique<ServerAreaPlaces>("delete-kill");
+            ASSERT_FALSE(server->rootParent.empty());
+            rootParent = server->rootParent;
+        }
+        mode = 1;
+        DataDeleteKillTest::SetUp();
+    }
+    void TearDown() override {
+        DataDeleteKillTest::TearDown();
+        server.reset();
+    }
+    std::unique_ptr<ServerAreaPlaces> server;
+};
+
+// Run only as the child of the test below.
+TEST_F(DataDeleteServerKillTest, ChildDelete) { childDelete(); }
+
+TEST_F(DataDeleteServerKillTest, ADeleteKilledAnywhereLeavesTheDataSetWholeOrAnEmptyRow) {
+    killAnywhere({{"client/server corp11", "server", corp11, corp11}}, "DataDeleteServerKillTest.ChildDelete");
 }
 
 } // namespace
