@@ -201,6 +201,10 @@ void TDataSentakuWorkers::KyoyuDataUnassign(TDataSentakuBox& Box) {
         return;
     const std::string networkFolder = rec->PASNAME;
     const bool held = rec->KYOYULOCK == 1;
+    // Shared data held here is unassigned only as a free area: a working copy with books in it is
+    // never thrown away by this key.
+    if (held && rec->ENTTEXT != KyoyuFreeAreaName && rec->ENTTEXT != KyoyuNewAreaName)
+        return;
     // 2. The operator confirms.
     TMessageInfoRec ask = rowConfirmation(Box, cur, "【共有データフォルダ】");
     ask.Kind = 0;

@@ -92,5 +92,18 @@ TEST_F(DataUnassignTest, CancelledNothingChangesAgreedTheWorkingCopyGoesAndTheAr
     }
 }
 
+// Shared data held here with books in its working copy is not the free area the key is for: nothing is
+// asked and nothing goes.
+TEST_F(DataUnassignTest, AHeldRowWithBooksIsLeftAlone) {
+    exec("UPDATE DATALIST SET ENTTEXT='共有商事' WHERE REC=5");
+    box = openSelectionAt([&](const TDataListRec& rec) { return rec.REC == 5; });
+    ASSERT_TRUE(box);
+    box->Workers->KyoyuDataUnassign(*box);
+    EXPECT_TRUE(ui->boxes().empty());
+    EXPECT_TRUE(fs::exists(work));
+    EXPECT_EQ(value("SELECT NETDRIVE FROM DATALIST WHERE REC=5"), "1");
+    EXPECT_EQ(shareStatus(), "2");
+}
+
 } // namespace
 } // namespace zr::testcat
