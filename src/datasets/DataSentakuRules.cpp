@@ -352,4 +352,37 @@ std::optional<GassanSetting> GassanSettingFor(byte ConnectMode, byte Source, byt
     return std::nullopt;
 }
 
+// ---- the delete (F5) ----
+
+DeleteVerdict DecideDelete(const DeleteInput& in, std::optional<std::int32_t> Status) {
+    const auto refuse = [](std::vector<std::string> Lines, bool ClearCopy = false) {
+        return DeleteVerdict{DeleteStep::Refuse, std::move(Lines), ClearCopy};
+    };
+    // A damaged row can always be deleted: that is how the operator gets rid of it.
+    if (in.Row.DATA_STATUS == 1)
+        return {};
+    const bool server = in.ConnectMode == cmClientServer || in.ConnectMode == cmTerminalServer;
+    if (Status) {
+        if (*Status == 1)
+            return {};
+        if (server && *Status == 2)
+            return refuse({"このデータは他のオペレータが使用中のため削除は行えません。"});
+        return {DeleteStep::EndSilently, {}, false};
+    }
+    if (IsParentKind(in.EntryGassan) && in.MemberDamaged)
+        return refuse({"合算・分散データに破損したデータが存在するため、データの削除を中止します。",
+                       "データのバックアップを行っている場合は、適正な方法で破損前の状態へ戻して下さい。",
+                       "ご不明な点がございましたら、お問い合わせ先をご確認の上ご連絡下さい。"},
+                      true);
+    if (in.Row.NETDRIVE == 1 && IsMainRowKind(in.Row.GASSAN))
+        return refuse({"共有データの削除は行えません。",
+                       "[F4:割当解除]後に「共有データの選択」ウィンドウを表示して削除を行って下さい。"});
+    if (in.CloudShareMode && in.Row.CLOUD == 1)
+        return refuse({"クラウドシェアデータのため削除処理は行えません。"});
+    if (in.IsSelectedData)
+        return refuse({in.SyoriType == 2 ? "このデータは現在選択中のデータのため削除は行えません。"
+                                         : "このデータは前回起動データのため削除は行えません。"});
+    return {};
+}
+
 } // namespace zr::sentakurules

@@ -149,4 +149,33 @@ struct GassanSetting {
 };
 std::optional<GassanSetting> GassanSettingFor(byte ConnectMode, byte Source, byte Target, std::int32_t ChildCount);
 
+// ---- the delete (F5) ----------------------------------------------------------------------------------
+
+struct DeleteInput {
+    std::int32_t SyoriType = 0;
+    byte ConnectMode = 0;
+    TDataListRec Row;                  // the row's record (DATA_STATUS, NETDRIVE, GASSAN, CLOUD)
+    byte EntryGassan = 0;              // GASSAN of the row's entry (the row itself for an entry row)
+    bool MemberDamaged = false;        // one of the entry's member rows is marked damaged
+    bool CloudShareMode = false;
+    bool IsSelectedData = false;       // the row's folder is the data set chosen last
+};
+
+enum class DeleteStep {
+    GoOn,          // before the status check: check the status next; after it: ask for the agreement
+    Refuse,        // an information box with Lines, then the worker ends
+    EndSilently,   // the status check has said what it had to; the worker ends
+};
+
+struct DeleteVerdict {
+    DeleteStep Step = DeleteStep::GoOn;
+    std::vector<std::string> Lines;
+    bool ClearCopyPending = false;     // a pending paste is dropped with the refusal
+    bool operator==(const DeleteVerdict&) const = default;
+};
+
+// Whether the delete goes on for a row. Status unset: the checks before the status check, in their
+// order (a row marked damaged passes them all); set: the status check's answer, of which only 1 goes on.
+DeleteVerdict DecideDelete(const DeleteInput& in, std::optional<std::int32_t> Status);
+
 } // namespace zr::sentakurules

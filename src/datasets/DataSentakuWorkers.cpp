@@ -108,9 +108,6 @@ void TDataSentakuWorkers::DataCopyPaste(TDataSentakuBox&) { ShowNotAvailableYet(
 void TDataSentakuWorkers::DataCreate(TDataSentakuBox&) { ShowNotAvailableYet("新規作成"); }
 void TDataSentakuWorkers::BunsanDataAdd(TDataSentakuBox&) { ShowNotAvailableYet("分散追加"); }
 void TDataSentakuWorkers::DataTakeOut(TDataSentakuBox&) { ShowNotAvailableYet("持ち出し"); }
-void TDataSentakuWorkers::KyoyuDataUnassign(TDataSentakuBox&) { ShowNotAvailableYet("割当解除"); }
-void TDataSentakuWorkers::DataAreaAdd(TDataSentakuBox&) { ShowNotAvailableYet("領域追加"); }
-void TDataSentakuWorkers::DataDelete(TDataSentakuBox&) { ShowNotAvailableYet("ﾃﾞｰﾀ削除"); }
 
 // The F8 print of the list as shown (the search applies); this worker is no stand-in any more.
 void TDataSentakuWorkers::DataListPrint(TDataSentakuBox& Box) {

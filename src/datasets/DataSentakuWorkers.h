@@ -227,9 +227,15 @@ public:
     // The save location dialog, made on first use with the selection dialog as owner and kept.
     TFileOperationBox* HozonBox() const;
 
+    // The delete of the current row's data set (F5): 1 its catalogue rows went, and after every refusal
+    // or cancel; 0 it could not be removed or its rows stayed (said in a box when Report is 1).
+    std::int32_t DataDelete(TDataSentakuBox& Box, std::int32_t Report);
+
 protected:
     // Runs the started backup thread until it has ended; a test may act on the data set first.
     virtual void RunBackup(TBackupRestoreThread& Thread);
+    // The delete's removal of the row's catalogue rows; a test may make it fail.
+    virtual bool DeleteCatalogueRows(TDataSentakuBox& Box, const TDataListRec& Row);
 
 private:
     // Steps 3 (cloud-share fetch) and 7 (the place) of the save; false ends the save.

@@ -55,9 +55,8 @@ namespace {
 
 void warning(const std::string& Text) { ui().messageBox(MsgDlgType::Warning, Text, mbYes); }
 
-// What a folder name on the share cannot hold (the file systems of the share's clients included).
-constexpr const char* kNotInFolderName = "\"*,/:;<>?\\|";
-constexpr const char* kNotInFolderNameText = "フォルダ名に次の文字は使えません。\r\" * , / : ; < > ? \\ |";
+using serverrules::kNotInFolderName;
+using serverrules::kNotInFolderNameText;
 
 // The area folder to the trash through the guarded delete. A trash that cannot take a folder of the
 // share's file system leaves it where it was: it is then deleted for good, as files on a network drive

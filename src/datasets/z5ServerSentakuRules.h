@@ -78,6 +78,10 @@ inline constexpr std::int32_t kAreaNameBytes = 10;    // CP932 bytes of a new ar
 // The folder name of a new area from what was typed: ASCII letters lower-cased (every other character
 // kept), blanks and full-width blanks trimmed at both ends; "" means nothing is made.
 std::string AreaFolderName(const std::string& Input);
+// What a folder name cannot hold (the file systems of a share's clients included), and the warning that
+// refuses a name holding one of them.
+inline constexpr const char* kNotInFolderName = "\"*,/:;<>?\\|";
+inline constexpr const char* kNotInFolderNameText = "フォルダ名に次の文字は使えません。\r\" * , / : ; < > ? \\ |";
 std::string AreaLimitText();                                  // the 2000th area is refused
 std::string AreaExistsText(const std::string& Folder);        // the folder is there already
 std::string AreaCreateFailedText(const std::string& Folder);  // the folder could not be made

@@ -135,5 +135,39 @@ TEST_F(FormHostE2E, SaveByKeysIntoAPlaceOfTheHistory) {
     EXPECT_EQ(ini.readString("DataBackFolder", "HIST3", ""), "");
 }
 
+// The delete of corp11 by keys: F5, the agree box ticked and OK pressed by keys; its row is empty at
+// once, and its folder and its catalogue name are gone.
+TEST_F(FormHostE2E, DeleteByKeysAfterTickingTheAgreeBox) {
+    const std::string base = builtRootOnce("delete", {"--sets", "corp12,corp11"});
+    env = programEnvironment(tmp.path(), base);
+    const std::string root = base + "/quenda/zuvudizizav";
+    const auto row = lines(QByteArray::fromStdString(
+        isql(root + "/data/vqaccdef.fdb", "SELECT PASNAME FROM DATALIST WHERE REC=2;")));
+    ASSERT_FALSE(row.empty());
+    const std::string corp11 = row.back();
+    ASSERT_TRUE(fs::exists(corp11 + "/rarev.uvu"));
+
+    start({"XqDataSenkaku", "SyoriType=0"});
+    const auto dialog = waitForWindow("^データ選択");
+    ASSERT_TRUE(dialog);
+    keys(*dialog, {"Down", "F5"});
+    const auto ask = waitForWindow("^データの削除$");
+    ASSERT_TRUE(ask) << "the agreement box";
+    // The focus starts on Cancel; the agree box is the control before the OK button that it enables.
+    keys(*ask, {"shift+Tab", "space", "Tab", "space"});
+    ASSERT_TRUE(waitForWindowGone("^データの削除$"));
+    keys(*dialog, {"Escape"});
+    int exitCode = -1;
+    const std::vector<std::string> out = printed(exitCode);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].substr(0, out[0].find(' ')), "result=2");
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_FALSE(fs::exists(corp11));
+    const auto name = lines(QByteArray::fromStdString(
+        isql(root + "/data/vqaccdef.fdb", "SELECT '[' || COALESCE(ENTTEXT, '') || ']' FROM DATALIST WHERE REC=2;")));
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(name.back(), "[]");
+}
+
 } // namespace
 } // namespace zr::e2e
