@@ -1,0 +1,290 @@
+// The data-set database's update steps on the oldest data sets the builder makes: what those hold and
+// lack, that the program opens them, and the chain of steps run on them as the update run runs it (the
+// run's globals, the basic information read from the data set, the data module closed), a copy kept
+// after every slot so that a step's own test starts from what the real steps before it made.
+#include "common/build_dirs.h"
+#include "common/built_data_root.h"
+#include "common/test_database.h"
+#include "data/ending_double.h"
+#include "data/saved_globals.h"
+#include "data/uAccDM.h"
+#include "data/uAccIBError.h"
+#include "data/uAccModes.h"
+#include "dbupdate/DbUpdateSteps.h"
+#include "dbupdate/fixed_script_clock.h"
+#include "platform/fb/environment.h"
+#include "platform/uiservice_double.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zr::dbupdate {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The data sets of the root, in catalogue order (folders 0001 ...), and what each is.
+const char* const kSets = "corp12,individual,realestate,medical377,medical567,bumon1,bumon2,convert1,convert4";
+
+// The data-set database after slot i of the chain, kept for the rest of the test process.
+std::map<int, std::string>& ChainCopies() {
+    static std::map<int, std::string> Copies;
+    return Copies;
+}
+QTemporaryDir& ChainFolder() {
+    static QTemporaryDir Dir;
+    return Dir;
+}
+
+class DatasetChainTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("FIREBIRD"))
+            fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
+        ASSERT_TRUE(tmp_.isValid());
+        std::string Cached;
+        ASSERT_NO_THROW(Cached = test::BuiltDataRoot(kSets, false, false, "", "0.1.0"));
+        root_ = tmp_.path().toStdString() + "/root";
+        fs::copy(Cached, root_, fs::copy_options::recursive);
+        SysDef = TSystemDef{};
+        SysDef.DataRoot = root_;
+        SysDef.SysDir = root_ + "/data";
+        SysDef.DataDir = Folder(1);
+        SysDef.LogFolder = root_ + "/log";
+        SysDef.TempFolder = root_ + "/temp";
+        SysDef.SqlFolder = ZR_BINARY_DIR + "/sql";
+        SysDef.DbUser = "CORVEL";
+        SysDef.DbPassword = "tamrox";
+        SysDef.PcName = "WS01";
+        SysDef.GroupId = 10000;
+        SysDef.OpCode = 100000010;
+        SysDef.OpName = "デモ管理者";
+        ConnectMode = cmStandAlone;
+        OemKind = 0;
+        IBErrorEnding = 0;
+        dm_ = std::make_unique<TDM>();
+        DM = dm_.get();
+    }
+    void TearDown() override {
+        DM = nullptr;
+        dm_.reset();
+    }
+
+    std::string Folder(int Rec) const {
+        char Name[8];
+        std::snprintf(Name, sizeof Name, "%04d", Rec);
+        return root_ + "/data/" + Name;
+    }
+    std::string DataDb() const { return SysDef.DataDir + "/rarev.uvu"; }
+    std::string Value(const std::string& Sql) const { return test::QueryOnDatabase(DataDb(), Sql); }
+
+    // The update run's globals for the data set of SysDef.DataDir: its basic information read, then
+    // every connection of the data module let go.
+    void ReadAccInf() {
+        ASSERT_TRUE(DM->fnAccDefConnected("", 1));
+        ASSERT_TRUE(DM->fnAccDatConnected("", SysDef.DataDir, 0));
+        ASSERT_TRUE(DM->fnGetAccInfo());
+        DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
+        DM->IBDatabaseDEF.disconnect();
+    }
+    // Runs slot Index as the update run does; its result.
+    static std::int32_t RunSlot(int Index) {
+        const TArrayDbUpdateListRec List = DbUpdateList(TDbKind::DataSet);
+        const TDbUpdateListRec& Rec = List.at(static_cast<std::size_t>(Index));
+        EXPECT_TRUE(static_cast<bool>(Rec.Proc));
+        return Rec.Proc ? Rec.Proc() : -1;
+    }
+    // The data set as the chain's slots 0 .. First-1 leave it, made by the real steps and kept.
+    void StartAt(int First) {
+        ASSERT_TRUE(ChainFolder().isValid());
+        ReadAccInf();
+        int Done = First - 1;
+        while (Done >= 0 && !ChainCopies().count(Done))
+            --Done;
+        if (Done >= 0)
+            fs::copy_file(ChainCopies()[Done], DataDb(), fs::copy_options::overwrite_existing);
+        for (int i = Done + 1; i < First; ++i) {
+            SCOPED_TRACE("slot " + std::to_string(i));
+            ASSERT_EQ(RunSlot(i), DBUP_OK);
+            const std::string Copy = ChainFolder().path().toStdString() + "/after-" + std::to_string(i) + ".uvu";
+            fs::copy_file(DataDb(), Copy, fs::copy_options::overwrite_existing);
+            ChainCopies()[i] = Copy;
+        }
+    }
+    // tools/dbschema.py diff: its lines, sorted.
+    static std::vector<std::string> SchemaDiff(const std::string& From, const std::string& To) {
+        QProcess P;
+        P.start("python3", {"-B", QString::fromStdString(ZR_SOURCE_DIR + "/tools/dbschema.py"), "diff",
+                            QString::fromStdString(From), QString::fromStdString(To)});
+        EXPECT_TRUE(P.waitForFinished(300000));
+        EXPECT_EQ(P.readAllStandardError().toStdString(), "");
+        std::vector<std::string> Lines;
+        std::istringstream In(P.readAllStandardOutput().toStdString());
+        for (std::string Line; std::getline(In, Line);)
+            Lines.push_back(Line);
+        std::sort(Lines.begin(), Lines.end());
+        return Lines;
+    }
+
+    test::SavedGlobals globals_;
+    ScopedService<uAccFunction::IIBErrorEnding> ending_{std::make_unique<test::RecordingEnding>()};
+    ScopedService<TScriptClock> clock_{std::make_unique<FixedScriptClock>()};
+    ScopedScriptedUi ui_;
+    QTemporaryDir tmp_;
+    std::string root_;
+    std::unique_ptr<TDM> dm_;
+};
+
+// The oldest data set holds, under the names the steps use, what they drop and alter, and lacks what
+// they add and what a later data version brings.
+TEST_F(DatasetChainTest, BaselineHoldsWhatTheStepsExpect) {
+    const auto Count = [](const char* Table, const char* Column, const std::string& Name) {
+        return std::string("SELECT COUNT(*) FROM ") + Table + " WHERE " + Column + "='" + Name + "'";
+    };
+    struct Kind {
+        const char* Table;
+        const char* Column;
+        std::vector<std::string> Present;
+        std::vector<std::string> Absent;
+    };
+    const std::vector<Kind> Kinds = {
+        {"RDB$RELATION_CONSTRAINTS",
+         "RDB$CONSTRAINT_NAME",
+         {// dropped by 0.1.1 with the five asset tables
+          "KSDAICHO_REC", "KSBUMONHB_REC", "KSBUMONHB_SBCODE", "KSSETSWKINIT_BAIEKIKCODE", "KSSETSWKINIT_BAISONKCODE",
+          "KSSETSWKINIT_JYOSONKCODE", "KSSETSWKINIT_KCODE", "KSSETSWKINIT_RUIKEIKCODE", "KSSETSWKINIT_SYOKYAKUKCODE",
+          "KSSETSWK_BAIEKIKHCODE", "KSSETSWK_BAISONKHCODE", "KSSETSWK_JYOSONKHCODE", "KSSETSWK_KCODE",
+          "KSSETSWK_RUIKEIKHCODE", "KSSETSWK_SCODE", "KSSETSWK_SYOKYAKUKHCODE", "KSSISAN_KHCODE", "KSSISAN_SCODE",
+          "KSSISAN_SIHAKHCODE", "KSSISAN_SYUNYUKHCODE",
+          // dropped by 0.1.3 with the audit items
+          "KANSA_ITEM_SIWAKE", "KANSA_ITEM_MOTO", "KANSA_ITEM_MOTBCODE", "KANSA_ITEM_MOTHCODE", "KANSA_ITEM_MOTKCODE",
+          "KANSA_ITEM_TOZBCODE", "KANSA_ITEM_TOZHCODE", "KANSA_ITEM_TOZKCODE",
+          // dropped by 0.1.4 with the per-branch cash-flow lines
+          "CASHFMST_SISETU_SCODE", "CASHFMST_SISET_REC",
+          // dropped by 0.1.5 from the dictionaries, by 2.0.0 and added again
+          "SWKDIC_KAR_KCODE", "SWKDIC_KAS_KCODE", "TEKDIC_KAR_KCODE", "TEKDIC_KAS_KCODE", "TORDIC_KAR_KCODE",
+          "TORDIC_KAS_KCODE", "TEKDIC_KAS_BCODE", "TORDIC_KAS_BCODE"},
+         // the names 0.1.1 gives the new asset tables' keys
+         {"KSSETSWKINIT_BAIEKI_KAMOKU", "KSSETSWK_BAIEKI_KAMOKU", "KSSISAN_KAMOKU"}},
+        {"RDB$TRIGGERS",
+         "RDB$TRIGGER_NAME",
+         {"SIWAKE_AFTER_INSERT", "SIWAKE_AFTER_UPDATE", "SISETUMST_AFTER_INSERT", "KAMOKUMST_AFTER_INSERT",
+          "KSSETSWKINIT_BEFORE_INSERT", "KSSETSWK_BEFORE_INSERT", "CASHFMST_SISETU_BEFORE_INSERT",
+          "CASHFMST_AFTER_INSERT", "KAMOKUSZ_AFTER_UPDATE", "HOJOMST_BEFORE_DELETE", "KAMOKU_PZ_AFTER_UPDATE",
+          "ACCDEF1_BEFORE_UPDATE", "SIWAKE_AFTER_DELETE"},
+         {"BUMONMST_BEFORE_DELETE", "SISETUMST_AFTER_INSERT2"}},
+        {"RDB$PROCEDURES",
+         "RDB$PROCEDURE_NAME",
+         {"SP_KS_BUMONHB_ADD", "SP_KS_SISAN_MUJUN", "SP_KS_DAICHO_UPDATE", "SP_KS_BUMONHB_REC_ADD",
+          "SP_KS_INSSETSWK_CALL_SISETU", "SP_KS_INSSETSWK_CALL_KAMOKU", "SP_KS_INSSETSWK", "SP_BUMONKAISIZAN_COUNT",
+          "SP_BUMONKAISIZAN_LIST", "SP_KAISIZAN_COUNT", "SP_KAISIZAN_LIST", "SP_KANENDOZAN_YOMIKOMI",
+          "SP_KANENDO_BUMON_GROUPZANDAKA", "SP_KANENDO_BUMON_ZANDAKA", "SP_KANENDO_ZANDAKA", "SP_MB_SELECT_KANENDOZAN",
+          "SP_MB_SELECT_YOSAN", "SP_MB_SELECT_YOSOKU", "SP_MB_UPDATE_JISSEKIYOSAN", "SP_SISANHYO_BUMON",
+          "SP_SISANHYO_BUMON_GROUP", "SP_YOSAN_READ", "SP_ZENKURI"},
+         {"SP_CONVERT_12TO16", "SP_YOJITU_HENDOU_SONEKI"}},
+        {"RDB$FUNCTIONS", "RDB$FUNCTION_NAME", {"F_ROUND"}, {}},
+        {"RDB$RELATIONS",
+         "RDB$RELATION_NAME",
+         {"KS_DAICHO", "KS_BUMONHB", "KS_SETSWK_INIT", "KS_SETSWK", "KS_SISAN", "KANSA", "KANSA_ITEM", "CASHFMST",
+          "CASHFMKU", "CASHFMST_SISETU", "CHARTINF", "KAMOKU_VIEW", "ORGDIC_1", "ACCTOTALNAME", "GENKADIV",
+          "ACCVERSION", "SWKDIC", "TEKDIC", "TORDIC", "EXTERKS", "KESSAN"},
+         // data version 8.0.2 on
+         {"JOBCONTROL2", "AOPRO_YOSAN_KANRI", "AOPRO_KAMOKU_YOSAN", "AOPRO_YOSAN_KIHONRULE", "KAMOKU_KOSEI_GROUP",
+          "VELMORA_YOJITU_HYOKARULE"}},
+        {"RDB$RELATION_FIELDS",
+         "TRIM(RDB$RELATION_NAME) || '.' || RDB$FIELD_NAME",
+         {"KAMOKUMST.GROUPM1", "KANSA_ITEM.MOT_KCODE", "ACCDEF1.DATALOCK", "ACCDEF1.CONVERT", "ACCDEF1.KAISINO"},
+         {"KAMOKUMST.GROUPM0", "KAMOKUMST.VELMORA_BADRATE", "KAMOKUMST.VELMORA_BADKIND", "KAMOKUMST.VELMORA_GOODRATE",
+          "KAMOKUMST.VELMORA_GOODKIND", "KAMOKUMST.VELMORA_YOJITU_RATE1", "KAMOKUMST.VELMORA_YOJITU_KIND2",
+          "KAMOKU_MS.RYOSAN", "KAMOKU_MS.BYOSAN2", "KAMOKU_MS.BYOSAN3", "EXTERKS.AO_KISHUZAN", "EXTERKS.AO_KIMATUZAN",
+          "ACCDEF1.WEB_HOLDER", "ACCDEF1.CLOUD_LINE", "ACCDEF1.CLOUD_TIME", "ACCDEF1.READ_ONLY"}},
+    };
+    for (const Kind& K : Kinds) {
+        for (const std::string& Name : K.Present)
+            EXPECT_EQ(Value(Count(K.Table, K.Column, Name)), "1") << Name << " missing";
+        for (const std::string& Name : K.Absent)
+            EXPECT_EQ(Value(Count(K.Table, K.Column, Name)), "0") << Name << " present";
+    }
+    EXPECT_EQ(Value("SELECT LIST(REC || ' ' || MAJOR || '.' || MINOR1 || '.' || MINOR2) FROM ACCVERSION"), "1 0.1.0");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM KS_SISAN"), "0");
+}
+
+// A data set built at the baseline is what the baseline script makes, and its catalogue row and status
+// file say that version with the update prohibited.
+TEST_F(DatasetChainTest, BuiltSetsAreTheBaseline) {
+    EXPECT_EQ(SchemaDiff(ZR_SOURCE_DIR + "/schema/baseline/rarev-0.1.0.sql", DataDb()), std::vector<std::string>{});
+    EXPECT_EQ(test::QueryOnDatabase(SysDef.SysDir + "/vqaccdef.fdb",
+                                    "SELECT LIST(DISTINCT VER_MAJOR || '.' || VER_MINOR1 || '.' || VER_MINOR2 || ' ' || "
+                                    "VER_TEXT || ' ' || UPDATE_LOCK) FROM DATALIST WHERE ENTTEXT<>''"),
+              "0.1.0 評価版 1");
+}
+
+// Every kind of baseline data set opens and gives its basic information.
+TEST_F(DatasetChainTest, BaselineSetsOpen) {
+    struct Case {
+        int Rec;
+        std::int32_t DataType, CodeType, Siten, Bumon, Kaisino, Convert;
+        const char* Accounts;
+    };
+    const Case Cases[] = {
+        {1, 1, 1, 0, 0, 1, 0, "18"},  {2, 2, 1, 0, 0, 1, 0, "18"},  {3, 2, 2, 0, 0, 1, 0, "18"},
+        {4, 3, 1, 0, 0, 1, 0, "377"}, {5, 3, 1, 0, 0, 1, 0, "567"}, {6, 1, 1, 1, 1, 1, 0, "18"},
+        {7, 1, 1, 1, 2, 1, 0, "18"},  {8, 1, 1, 0, 0, 1, 1, "18"},  {9, 1, 1, 0, 0, 4, 1, "18"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE("data set " + std::to_string(C.Rec));
+        SysDef.DataDir = Folder(C.Rec);
+        AccInf = TACCINF{};
+        ReadAccInf();
+        EXPECT_EQ(AccInf.DATATYPE, C.DataType);
+        EXPECT_EQ(AccInf.CODETYPE, C.CodeType);
+        EXPECT_EQ(AccInf.SITEN, C.Siten);
+        EXPECT_EQ(AccInf.BUMON, C.Bumon);
+        EXPECT_EQ(AccInf.KAISINO, C.Kaisino);
+        EXPECT_EQ(AccInf.CONVERT, C.Convert);
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM KAMOKUMST"), C.Accounts);
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM SISETUMST WHERE SCODE<>''"), C.Siten ? "2" : "0");
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM SISETUBUM"), C.Siten ? "4" : "0");
+    }
+}
+
+// The chain runs from the baseline for as long as its slots have something to run, each giving 1, and
+// stops at the first slot without a procedure with the run's message for it.
+TEST_F(DatasetChainTest, TheChainRunsFromTheBaselineAsFarAsItsStepsGo) {
+    const TArrayDbUpdateListRec List = DbUpdateList(TDbKind::DataSet);
+    int Ready = 0;
+    while (Ready < static_cast<int>(List.size()) && List[static_cast<std::size_t>(Ready)].Proc)
+        ++Ready;
+    StartAt(Ready);
+    EXPECT_TRUE(ui_->boxes().empty());
+    const std::string Expected =
+        Ready == 0 ? std::string("0.1.0")
+                   : VersionText(List[Ready - 1].Major, List[Ready - 1].Minor1, List[Ready - 1].Minor2);
+    EXPECT_EQ(Value("SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 FROM ACCVERSION WHERE REC=1"), Expected);
+    if (Ready < static_cast<int>(List.size())) {
+        const TDbUpdateListRec& Next = List[static_cast<std::size_t>(Ready)];
+        try {
+            DbUpdateProc(TDbKind::DataSet, static_cast<std::size_t>(Ready));
+            ADD_FAILURE() << "slot " << Ready << " ran";
+        } catch (const std::runtime_error& E) {
+            EXPECT_EQ(std::string(E.what()), "Ver " + VersionText(Next.Major, Next.Minor1, Next.Minor2) +
+                                                 "の更新処理がありません。");
+        }
+        EXPECT_EQ(Value("SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 FROM ACCVERSION WHERE REC=1"), Expected);
+    }
+}
+
+} // namespace
+} // namespace zr::dbupdate
