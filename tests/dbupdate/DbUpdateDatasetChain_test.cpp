@@ -11,21 +11,18 @@
 #include "data/uAccIBError.h"
 #include "data/uAccModes.h"
 #include "dbupdate/DbUpdateSteps.h"
+#include "dbupdate/chain_harness.h"
 #include "dbupdate/fixed_script_clock.h"
 #include "platform/fb/environment.h"
 #include "platform/uiservice_double.h"
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,16 +35,6 @@ namespace fs = std::filesystem;
 // The data sets of the root, in catalogue order (folders 0001 ...), and what each is.
 const char* const kSets = "corp12,individual,realestate,medical377,medical567,bumon1,bumon2,convert1,convert4";
 
-// The data-set database after slot i of the chain, kept for the rest of the test process.
-std::map<int, std::string>& ChainCopies() {
-    static std::map<int, std::string> Copies;
-    return Copies;
-}
-QTemporaryDir& ChainFolder() {
-    static QTemporaryDir Dir;
-    return Dir;
-}
-
 class DatasetChainTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -58,21 +45,8 @@ protected:
         ASSERT_NO_THROW(Cached = test::BuiltDataRoot(kSets, false, false, "", "0.1.0"));
         root_ = tmp_.path().toStdString() + "/root";
         fs::copy(Cached, root_, fs::copy_options::recursive);
-        SysDef = TSystemDef{};
-        SysDef.DataRoot = root_;
-        SysDef.SysDir = root_ + "/data";
+        chain::SetRunGlobals(root_);
         SysDef.DataDir = Folder(1);
-        SysDef.LogFolder = root_ + "/log";
-        SysDef.TempFolder = root_ + "/temp";
-        SysDef.SqlFolder = ZR_BINARY_DIR + "/sql";
-        SysDef.DbUser = "CORVEL";
-        SysDef.DbPassword = "tamrox";
-        SysDef.PcName = "WS01";
-        SysDef.GroupId = 10000;
-        SysDef.OpCode = 100000010;
-        SysDef.OpName = "デモ管理者";
-        ConnectMode = cmStandAlone;
-        OemKind = 0;
         IBErrorEnding = 0;
         dm_ = std::make_unique<TDM>();
         DM = dm_.get();
@@ -99,43 +73,10 @@ protected:
         DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
         DM->IBDatabaseDEF.disconnect();
     }
-    // Runs slot Index as the update run does; its result.
-    static std::int32_t RunSlot(int Index) {
-        const TArrayDbUpdateListRec List = DbUpdateList(TDbKind::DataSet);
-        const TDbUpdateListRec& Rec = List.at(static_cast<std::size_t>(Index));
-        EXPECT_TRUE(static_cast<bool>(Rec.Proc));
-        return Rec.Proc ? Rec.Proc() : -1;
-    }
-    // The data set as the chain's slots 0 .. First-1 leave it, made by the real steps and kept.
+    // The data set as the chain's slots 0 .. First-1 leave it, its basic information read first.
     void StartAt(int First) {
-        ASSERT_TRUE(ChainFolder().isValid());
         ReadAccInf();
-        int Done = First - 1;
-        while (Done >= 0 && !ChainCopies().count(Done))
-            --Done;
-        if (Done >= 0)
-            fs::copy_file(ChainCopies()[Done], DataDb(), fs::copy_options::overwrite_existing);
-        for (int i = Done + 1; i < First; ++i) {
-            SCOPED_TRACE("slot " + std::to_string(i));
-            ASSERT_EQ(RunSlot(i), DBUP_OK);
-            const std::string Copy = ChainFolder().path().toStdString() + "/after-" + std::to_string(i) + ".uvu";
-            fs::copy_file(DataDb(), Copy, fs::copy_options::overwrite_existing);
-            ChainCopies()[i] = Copy;
-        }
-    }
-    // tools/dbschema.py diff: its lines, sorted.
-    static std::vector<std::string> SchemaDiff(const std::string& From, const std::string& To) {
-        QProcess P;
-        P.start("python3", {"-B", QString::fromStdString(ZR_SOURCE_DIR + "/tools/dbschema.py"), "diff",
-                            QString::fromStdString(From), QString::fromStdString(To)});
-        EXPECT_TRUE(P.waitForFinished(300000));
-        EXPECT_EQ(P.readAllStandardError().toStdString(), "");
-        std::vector<std::string> Lines;
-        std::istringstream In(P.readAllStandardOutput().toStdString());
-        for (std::string Line; std::getline(In, Line);)
-            Lines.push_back(Line);
-        std::sort(Lines.begin(), Lines.end());
-        return Lines;
+        chain::Kept(TDbKind::DataSet).StartAt(DataDb(), First);
     }
 
     test::SavedGlobals globals_;
@@ -224,7 +165,7 @@ TEST_F(DatasetChainTest, BaselineHoldsWhatTheStepsExpect) {
 // A data set built at the baseline is what the baseline script makes, and its catalogue row and status
 // file say that version with the update prohibited.
 TEST_F(DatasetChainTest, BuiltSetsAreTheBaseline) {
-    EXPECT_EQ(SchemaDiff(ZR_SOURCE_DIR + "/schema/baseline/rarev-0.1.0.sql", DataDb()), std::vector<std::string>{});
+    EXPECT_EQ(chain::SchemaDiff(ZR_SOURCE_DIR + "/schema/baseline/rarev-0.1.0.sql", DataDb()), std::vector<std::string>{});
     EXPECT_EQ(test::QueryOnDatabase(SysDef.SysDir + "/vqaccdef.fdb",
                                     "SELECT LIST(DISTINCT VER_MAJOR || '.' || VER_MINOR1 || '.' || VER_MINOR2 || ' ' || "
                                     "VER_TEXT || ' ' || UPDATE_LOCK) FROM DATALIST WHERE ENTTEXT<>''"),
