@@ -133,7 +133,9 @@ TEST_F(DatasetChainTest, BaselineHoldsWhatTheStepsExpect) {
           "SP_BUMONKAISIZAN_LIST", "SP_KAISIZAN_COUNT", "SP_KAISIZAN_LIST", "SP_KANENDOZAN_YOMIKOMI",
           "SP_KANENDO_BUMON_GROUPZANDAKA", "SP_KANENDO_BUMON_ZANDAKA", "SP_KANENDO_ZANDAKA", "SP_MB_SELECT_KANENDOZAN",
           "SP_MB_SELECT_YOSAN", "SP_MB_SELECT_YOSOKU", "SP_MB_UPDATE_JISSEKIYOSAN", "SP_SISANHYO_BUMON",
-          "SP_SISANHYO_BUMON_GROUP", "SP_YOSAN_READ", "SP_ZENKURI"},
+          "SP_SISANHYO_BUMON_GROUP", "SP_YOSAN_READ", "SP_ZENKURI",
+          // called by the steps' new code
+          "SP_GETZANDAKA", "SP_HOJO_EXIST", "SP_KAMOKU_TAX_INSERT", "SP_SEIGO_TEKDIC", "SP_SEIGO_TORDIC"},
          {"SP_CONVERT_12TO16", "SP_YOJITU_HENDOU_SONEKI"}},
         {"RDB$FUNCTIONS", "RDB$FUNCTION_NAME", {"F_ROUND"}, {}},
         {"RDB$RELATIONS",
@@ -162,13 +164,60 @@ TEST_F(DatasetChainTest, BaselineHoldsWhatTheStepsExpect) {
     EXPECT_EQ(Value("SELECT COUNT(*) FROM KS_SISAN"), "0");
 }
 
+// The baseline's procedures that the steps' new code calls give what their callers rely on.
+TEST_F(DatasetChainTest, BaselineProceduresGiveWhatTheirCallersRelyOn) {
+    const auto Exec = [this](const std::string& Sql) { test::ExecOnDatabase(DataDb(), Sql); };
+    // The balance after a line: tax treatment, account side, line side, amount, tax, balance before.
+    struct Balance {
+        const char* Args;
+        const char* After;
+    };
+    for (const Balance& B : {Balance{"0, 1, 1, 100, 10, 1000", "1110"}, Balance{"1, 1, 1, 100, 10, 1000", "1100"},
+                             Balance{"0, 1, 2, 100, 10, 1000", "890"}, Balance{"0, 2, 1, 100, 10, 1000", "890"},
+                             Balance{"0, 2, 2, 100, 10, 1000", "1110"}, Balance{"0, 4, 1, 100, 10, 0", "110"},
+                             Balance{"0, 3, 1, 100, 10, 0", "-110"}, Balance{"1, 3, 2, 100, 10, 5", "105"}}) {
+        SCOPED_TRACE(B.Args);
+        EXPECT_EQ(Value(std::string("SELECT ZANDAKA FROM SP_GETZANDAKA(") + B.Args + ")"), B.After);
+    }
+    // The sub-account to use: the given one where the account has it.
+    Exec("INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('1111', '01', '小口')");
+    struct SubAccount {
+        const char* Args;
+        const char* Used;
+    };
+    for (const SubAccount& A : {SubAccount{"'1111', '01'", "01"}, SubAccount{"'1111', '02'", " "},
+                                SubAccount{"'1511', '01'", " "}, SubAccount{"'0000', '01'", " "}}) {
+        SCOPED_TRACE(A.Args);
+        EXPECT_EQ(Value(std::string("SELECT HCODE FROM SP_HOJO_EXIST(") + A.Args + ")"), A.Used);
+    }
+    // The tax-total rows: both kinds in every period, an existing row kept as it is.
+    Exec("INSERT INTO KAMOKU_TAX (SCODE, BCODE, KKUBUN, MNUM, KAR) VALUES ('', ' ', 2, 7, 5)");
+    Exec("EXECUTE PROCEDURE SP_KAMOKU_TAX_INSERT('', ' ')");
+    Exec("EXECUTE PROCEDURE SP_KAMOKU_TAX_INSERT('', ' ')");
+    EXPECT_EQ(Value("SELECT COUNT(*) || ' ' || COUNT(DISTINCT KKUBUN) || ' ' || MIN(MNUM) || ' ' || MAX(MNUM) || "
+                    "' ' || SUM(KAR) FROM KAMOKU_TAX WHERE SCODE='' AND BCODE=' '"),
+              "32 2 1 16 5.0000");
+    // The dictionaries: codes that name no sub-account or department become null, the others stay.
+    for (const char* Table : {"TEKDIC", "TORDIC"}) {
+        SCOPED_TRACE(Table);
+        Exec(std::string("INSERT INTO ") + Table +
+             " (CREC, KAR_KCODE, KAR_HCODE, KAR_BCODE, KAS_KCODE, KAS_HCODE) "
+             "VALUES (1, '1111', '99', 'ZZ', '1111', '01')");
+        Exec(std::string("EXECUTE PROCEDURE SP_SEIGO_") + Table);
+        EXPECT_EQ(Value(std::string("SELECT COALESCE(KAR_HCODE, '-') || COALESCE(KAR_BCODE, '-') || KAS_HCODE FROM ") +
+                        Table),
+                  "--01");
+    }
+}
+
 // A data set built at the baseline is what the baseline script makes, and its catalogue row and status
 // file say that version with the update prohibited.
 TEST_F(DatasetChainTest, BuiltSetsAreTheBaseline) {
-    EXPECT_EQ(chain::SchemaDiff(ZR_SOURCE_DIR + "/schema/baseline/rarev-0.1.0.sql", DataDb()), std::vector<std::string>{});
+    EXPECT_EQ(chain::SchemaDiff(ZR_SOURCE_DIR + "/schema/baseline/rarev-0.1.0.sql", DataDb()),
+              std::vector<std::string>{});
     EXPECT_EQ(test::QueryOnDatabase(SysDef.SysDir + "/vqaccdef.fdb",
-                                    "SELECT LIST(DISTINCT VER_MAJOR || '.' || VER_MINOR1 || '.' || VER_MINOR2 || ' ' || "
-                                    "VER_TEXT || ' ' || UPDATE_LOCK) FROM DATALIST WHERE ENTTEXT<>''"),
+                                    "SELECT LIST(DISTINCT VER_MAJOR || '.' || VER_MINOR1 || '.' || VER_MINOR2 || "
+                                    "' ' || VER_TEXT || ' ' || UPDATE_LOCK) FROM DATALIST WHERE ENTTEXT<>''"),
               "0.1.0 評価版 1");
 }
 

@@ -110,8 +110,9 @@ protected:
 // up to the first one the reader refuses, and the trial-balance setting; the step goes on either way.
 TEST_F(SystemInstallationChainTest, DistributorsGetTheCodeStructureTemplates) {
     const std::vector<std::string> Templates = {
-        "1:販売業:1:1", "2:製造業:1:1",       "3:建設業:1:1",         "4:運送業:1:1",     "5:病院:3:1",
-        "6:その他:1:1", "7::0:0",             "8:個人　一般:2:1",     "9:個人　不動産:2:2", "10:個人　医業:2:3"};
+        "1:販売業:1:1", "2:製造業:1:1",     "3:建設業:1:1",       "4:運送業:1:1",     "5:病院:3:1",
+        "6:その他:1:1", "7::0:0",           "8:個人　一般:2:1",   "9:個人　不動産:2:2",
+        "10:個人　医業:2:3"};
     const std::vector<std::string> Empty = {"1::0:0", "2::0:0", "3::0:0", "4::0:0", "5::0:0",
                                             "6::0:0", "7::0:0", "8::0:0", "9::0:0", "10::0:0"};
     struct Case {
@@ -134,7 +135,8 @@ TEST_F(SystemInstallationChainTest, DistributorsGetTheCodeStructureTemplates) {
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
         StartAt(kSlot500);
-        Exec("INSERT INTO SYSREG (OPCODE, SCODE, STYPE, STEXT) VALUES (100009999, '試算表集計出力区分', '整数', '0')");
+        Exec("INSERT INTO SYSREG (OPCODE, SCODE, STYPE, STEXT) "
+             "VALUES (100009999, '試算表集計出力区分', '整数', '0')");
         SysDef.SqlFolder = ZR_BINARY_DIR + "/sql";
         if (C.Refused) {
             // The templates with one of them made for another product.
@@ -164,7 +166,8 @@ TEST_F(SystemInstallationChainTest, DistributorsGetTheCodeStructureTemplates) {
         if (C.Oem && !C.Refused) {
             // The template's lines as the reader stores them: each line with CR LF, in the blob of its kind.
             EXPECT_EQ(Value("SELECT INIDAT1 FROM USERCODE WHERE RECNO=9"), "1,個人　不動産,2,2,,Halvorenkai\r\n");
-            EXPECT_EQ(Value("SELECT INIDAT2 FROM USERCODE WHERE RECNO=9").rfind("2,1111,現金\r\n2,1801,事業主貸\r\n", 0), 0u);
+            const std::string Accounts = Value("SELECT INIDAT2 FROM USERCODE WHERE RECNO=9");
+            EXPECT_EQ(Accounts.rfind("2,1111,現金\r\n2,1801,事業主貸\r\n", 0), 0u) << Accounts;
         }
         OemKind = 0;
     }
