@@ -1,28 +1,16 @@
 // The data-set database's update steps on the oldest data sets the builder makes: what those hold and
 // lack, that the program opens them, and the chain of steps run on them as the update run runs it (the
-// run's globals, the basic information read from the data set, the data module closed), a copy kept
-// after every slot so that a step's own test starts from what the real steps before it made.
+// run's globals, the basic information read from the data set, the data module closed).
 #include "common/build_dirs.h"
-#include "common/built_data_root.h"
 #include "common/test_database.h"
-#include "data/ending_double.h"
-#include "data/saved_globals.h"
 #include "data/uAccDM.h"
-#include "data/uAccIBError.h"
 #include "data/uAccModes.h"
 #include "dbupdate/DbUpdateSteps.h"
 #include "dbupdate/chain_harness.h"
-#include "dbupdate/fixed_script_clock.h"
-#include "platform/fb/environment.h"
-#include "platform/uiservice_double.h"
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,25 +23,11 @@ namespace fs = std::filesystem;
 // The data sets of the root, in catalogue order (folders 0001 ...), and what each is.
 const char* const kSets = "corp12,individual,realestate,medical377,medical567,bumon1,bumon2,convert1,convert4";
 
-class DatasetChainTest : public ::testing::Test {
+class DatasetChainTest : public chain::ChainTest {
 protected:
     void SetUp() override {
-        if (!std::getenv("FIREBIRD"))
-            fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
-        ASSERT_TRUE(tmp_.isValid());
-        std::string Cached;
-        ASSERT_NO_THROW(Cached = test::BuiltDataRoot(kSets, false, false, "", "0.1.0"));
-        root_ = tmp_.path().toStdString() + "/root";
-        fs::copy(Cached, root_, fs::copy_options::recursive);
-        chain::SetRunGlobals(root_);
+        UseRoot(kSets, "", "0.1.0");
         SysDef.DataDir = Folder(1);
-        IBErrorEnding = 0;
-        dm_ = std::make_unique<TDM>();
-        DM = dm_.get();
-    }
-    void TearDown() override {
-        DM = nullptr;
-        dm_.reset();
     }
 
     std::string Folder(int Rec) const {
@@ -78,14 +52,6 @@ protected:
         ReadAccInf();
         chain::Kept(TDbKind::DataSet).StartAt(DataDb(), First);
     }
-
-    test::SavedGlobals globals_;
-    ScopedService<uAccFunction::IIBErrorEnding> ending_{std::make_unique<test::RecordingEnding>()};
-    ScopedService<TScriptClock> clock_{std::make_unique<FixedScriptClock>()};
-    ScopedScriptedUi ui_;
-    QTemporaryDir tmp_;
-    std::string root_;
-    std::unique_ptr<TDM> dm_;
 };
 
 // The oldest data set holds, under the names the steps use, what they drop and alter, and lacks what

@@ -2,31 +2,22 @@
 // database: the code-structure templates of distributor installations (5.0.0), and the catalogue path
 // procedure called through the database server (1.0.1, 4.0.2).
 #include "common/build_dirs.h"
-#include "common/built_data_root.h"
 #include "common/net_test_env.h"
 #include "common/test_database.h"
-#include "data/ending_double.h"
-#include "data/saved_globals.h"
 #include "data/uAccDM.h"
-#include "data/uAccIBError.h"
 #include "data/uAccModes.h"
 #include "data/z5AppInfo.h"
 #include "dbupdate/DbUpdateSteps.h"
 #include "dbupdate/chain_harness.h"
-#include "dbupdate/fixed_script_clock.h"
-#include "platform/fb/environment.h"
+#include "platform/test_support.h"
 #include "platform/text.h"
-#include "platform/uiservice_double.h"
 
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,47 +32,14 @@ constexpr int kSlot101 = 3;
 constexpr int kSlot402 = 8;
 constexpr int kSlot500 = 9;
 
-// An environment variable set for a scope, then put back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* Name, const std::string& Value) : name_(Name) {
-        if (const char* Old = std::getenv(Name))
-            old_ = Old;
-        ::setenv(Name, Value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-class SystemInstallationChainTest : public ::testing::Test {
+class SystemInstallationChainTest : public chain::ChainTest {
 protected:
     void SetUp() override {
-        if (!std::getenv("FIREBIRD"))
-            fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
-        ASSERT_TRUE(tmp_.isValid());
-        std::string Cached;
-        ASSERT_NO_THROW(Cached = test::BuiltDataRoot("corp12", false, false, "0.3.0"));
-        root_ = tmp_.path().toStdString() + "/root";
-        fs::copy(Cached, root_, fs::copy_options::recursive);
-        chain::SetRunGlobals(root_);
-        IBErrorEnding = 0;
         savedAppInfo_ = z5AppInfo::AppInfo;
-        dm_ = std::make_unique<TDM>();
-        DM = dm_.get();
+        UseRoot("corp12", "0.3.0", "");
     }
     void TearDown() override {
-        DM = nullptr;
-        dm_.reset();
+        ChainTest::TearDown();
         z5AppInfo::AppInfo = savedAppInfo_;
         if (!serverFolder_.empty())
             fs::remove_all(serverFolder_);
@@ -95,15 +53,8 @@ protected:
     // The system database as the ordinary stand-alone chain leaves it before slot First.
     void StartAt(int First) { chain::Kept(TDbKind::System).StartAt(SysDb(), First); }
 
-    test::SavedGlobals globals_;
-    ScopedService<uAccFunction::IIBErrorEnding> ending_{std::make_unique<test::RecordingEnding>()};
-    ScopedService<TScriptClock> clock_{std::make_unique<FixedScriptClock>()};
-    ScopedScriptedUi ui_;
-    QTemporaryDir tmp_;
-    std::string root_;
     std::string serverFolder_;
     z5AppInfo::TAppInfoRec savedAppInfo_;
-    std::unique_ptr<TDM> dm_;
 };
 
 // A distributor installation gets the shipped templates in code-structure slots 1 to 10 (none in 7),
@@ -186,7 +137,7 @@ TEST_F(SystemInstallationChainTest, ThroughTheServerTheCataloguePathsAreCalledFo
     const std::string Tool = tmp_.path().toStdString() + "/isql";
     std::ofstream(Tool) << "#!/bin/sh\ncp \"$2\" '" << Seen << "'\nexec " << fb::isqlPath() << " \"$@\"\n";
     fs::permissions(Tool, fs::perms::owner_all);
-    const ScopedEnv Isql("ZR_ISQL", Tool);
+    const test::ScopedEnv Isql("ZR_ISQL", Tool);
     for (const int Slot : {kSlot101, kSlot402}) {
         SCOPED_TRACE("slot " + std::to_string(Slot));
         chain::SetRunGlobals(root_);

@@ -3,9 +3,17 @@
 // root the builder made at the oldest versions, with the database kept after every slot for the rest of
 // the test process, so that a step's own test starts from what the real steps before it made.
 #include "common/build_dirs.h"
+#include "common/built_data_root.h"
+#include "data/ending_double.h"
+#include "data/saved_globals.h"
+#include "data/uAccDM.h"
+#include "data/uAccIBError.h"
 #include "data/uAccModes.h"
 #include "data/uAccRecord.h"
 #include "dbupdate/DbUpdateSteps.h"
+#include "dbupdate/fixed_script_clock.h"
+#include "platform/fb/environment.h"
+#include "platform/uiservice_double.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +21,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -95,5 +105,38 @@ inline std::vector<std::string> SchemaDiff(const std::string& From, const std::s
     std::sort(Lines.begin(), Lines.end());
     return Lines;
 }
+
+// A test on a private copy of a root of the builder (built once for its sources), with the run's globals
+// set for it, the script clock held, boxes scripted and the data module made with nothing connected,
+// as the run lets it be before its first step.
+class ChainTest : public ::testing::Test {
+protected:
+    // The builder's --sets, --system-at and --sets-at.
+    void UseRoot(const std::string& Sets, const std::string& SystemAt, const std::string& SetsAt) {
+        if (!std::getenv("FIREBIRD"))
+            fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
+        ASSERT_TRUE(tmp_.isValid());
+        std::string Cached;
+        ASSERT_NO_THROW(Cached = test::BuiltDataRoot(Sets, false, false, SystemAt, SetsAt));
+        root_ = tmp_.path().toStdString() + "/root";
+        std::filesystem::copy(Cached, root_, std::filesystem::copy_options::recursive);
+        SetRunGlobals(root_);
+        IBErrorEnding = 0;
+        dm_ = std::make_unique<TDM>();
+        DM = dm_.get();
+    }
+    void TearDown() override {
+        DM = nullptr;
+        dm_.reset();
+    }
+
+    test::SavedGlobals globals_;
+    ScopedService<uAccFunction::IIBErrorEnding> ending_{std::make_unique<test::RecordingEnding>()};
+    ScopedService<TScriptClock> clock_{std::make_unique<FixedScriptClock>()};
+    ScopedScriptedUi ui_;
+    QTemporaryDir tmp_;
+    std::string root_;
+    std::unique_ptr<TDM> dm_;
+};
 
 } // namespace zr::dbupdate::chain
