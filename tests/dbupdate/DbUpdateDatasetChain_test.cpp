@@ -100,6 +100,11 @@ TEST_F(DatasetChainTest, BaselineHoldsWhatTheStepsExpect) {
           "SP_KANENDO_BUMON_GROUPZANDAKA", "SP_KANENDO_BUMON_ZANDAKA", "SP_KANENDO_ZANDAKA", "SP_MB_SELECT_KANENDOZAN",
           "SP_MB_SELECT_YOSAN", "SP_MB_SELECT_YOSOKU", "SP_MB_UPDATE_JISSEKIYOSAN", "SP_SISANHYO_BUMON",
           "SP_SISANHYO_BUMON_GROUP", "SP_YOSAN_READ", "SP_ZENKURI",
+          // altered by 0.3.4 to 2.0.0
+          "SYSKMKCODEINF", "SP_KANENDO_GROUPZANDAKA", "SP_SIWAKE_REPAIR", "SP_SISANHYO_BUMON_A4",
+          "SP_SISANHYO_BUMON_A3", "SP_MONITOR_LISTUP", "SP_MONITOR_LISTDOWN", "SP_SISANHYO_A4", "SP_SISANHYO_A3",
+          "SP_SISANHYO_KESSAN", "SP_UPDATE_YOSANSUB", "SP_UPDATE_YOSAN", "SP_SETHOJOKAISIZAN",
+          "SP_KURIKOSIBUMONZANDAKA", "SP_KURIKOSIZANDAKA", "SP_SIWAKE_DEL",
           // called by the steps' new code
           "SP_GETZANDAKA", "SP_HOJO_EXIST", "SP_KAMOKU_TAX_INSERT", "SP_SEIGO_TEKDIC", "SP_SEIGO_TORDIC"},
          {"SP_CONVERT_12TO16", "SP_YOJITU_HENDOU_SONEKI"}},
@@ -147,14 +152,22 @@ TEST_F(DatasetChainTest, BaselineProceduresGiveWhatTheirCallersRelyOn) {
     }
     // The sub-account to use: the given one where the account has it.
     Exec("INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('1111', '01', '小口')");
-    struct SubAccount {
+    struct Call {
         const char* Args;
-        const char* Used;
+        const char* Gives;
     };
-    for (const SubAccount& A : {SubAccount{"'1111', '01'", "01"}, SubAccount{"'1111', '02'", " "},
-                                SubAccount{"'1511', '01'", " "}, SubAccount{"'0000', '01'", " "}}) {
+    for (const Call& A : {Call{"'1111', '01'", "01"}, Call{"'1111', '02'", " "},
+                          Call{"'1511', '01'", " "}, Call{"'0000', '01'", " "}}) {
         SCOPED_TRACE(A.Args);
-        EXPECT_EQ(Value(std::string("SELECT HCODE FROM SP_HOJO_EXIST(") + A.Args + ")"), A.Used);
+        EXPECT_EQ(Value(std::string("SELECT HCODE FROM SP_HOJO_EXIST(") + A.Args + ")"), A.Gives);
+    }
+    // A special account's code by its name: the lowest of its codes, empty without one.
+    Exec("INSERT INTO ACCDEF2 (KNAME, KCODE) VALUES ('預り金', '2151')");
+    for (const Call& A : {Call{"'現金'", "1:1111"}, Call{"'預り金'", "1:2151"}, Call{"'なし'", "1:"}}) {
+        SCOPED_TRACE(A.Args);
+        EXPECT_EQ(Value(std::string("SELECT COUNT(*) || ':' || COALESCE(LIST(CODE, '|'), '-') FROM SYSKMKCODEINF(") +
+                        A.Args + ")"),
+                  A.Gives);
     }
     // The tax-total rows: both kinds in every period, an existing row kept as it is.
     Exec("INSERT INTO KAMOKU_TAX (SCODE, BCODE, KKUBUN, MNUM, KAR) VALUES ('', ' ', 2, 7, 5)");
