@@ -932,6 +932,9 @@ def build(root, names, bench, program_dir, registry_file, journals=1000, shared=
             more, share = shared_sets(root, data_dir, max([ds.rec for ds in sets], default=0) + 1)
             sets += more
         dataset_schema = "rarev.sql"
+        if sets_at and (shared or combined):
+            # Their catalogue rows on the share and of the members name the current version.
+            raise BuildError("--sets-at makes plain local data sets only (no --shared, no --combined)")
         if sets_at:
             dataset_schema = DATASET_BASELINES[sets_at]
             for ds in sets + members:
