@@ -30,7 +30,7 @@ GROUP = 10000
 DEMO_LOGIN = (GROUP, 10, "zarumi")
 
 ALL_SETS = ["corp12", "corp11", "medical", "individual", "noopt", "stale", "corp07", "edges", "cloud", "dump",
-            "dump801", "relay"]
+            "dump801", "relay", "realestate", "medical377", "medical567", "bumon1", "bumon2", "convert1", "convert4"]
 DEFAULT_SETS = ["corp12", "corp11", "medical", "individual"]
 
 
@@ -120,6 +120,11 @@ class DataSet:
         self.datatype, self.codetype, self.kishu, self.kimatu = datatype, codetype, kishu, kimatu
         self.version, self.code, self.kana, self.siten, self.drop_sql = version, code, kana, siten, drop_sql
         self.kaisi, self.kaisino, self.hasuu = kishu, 1, 1   # first input month, SDAI_HASUU1
+        self.bumon = 0              # department use: 1 profit-and-loss accounts, 2 every account
+        self.departments = []       # (BCODE, BNAME) rows, each kept by every branch
+        self.convert = 0            # 1: converted from another program
+        self.account_count = 0      # KAMOKUMST rows in all, filled up with numbered accounts
+        self.update_lock = 0        # the catalogue's and the status file's update prohibition
         self.nendo = 1              # fiscal term number
         self.catalogue_version = version
         self.extra_sql = ""         # statements after the common rows
@@ -521,6 +526,8 @@ def make_sets(names, bench, data_dir, journals=1000):
                              drop_sql=DUMP801_DROP if old else ""))
             ds.extra_sql = dump_sql(journals, old)
             ds.assets = corporation_assets()[:3]
+        elif name in VARIANTS:
+            ds = add(variant_set(name, rec))
         else:
             raise BuildError("unknown data set %s (known: %s)" % (name, ", ".join(ALL_SETS)))
     if bench:
@@ -533,6 +540,34 @@ def make_sets(names, bench, data_dir, journals=1000):
     return sets
 
 
+# The kinds of data set the update steps tell apart: code type, the medical charts by their number of
+# accounts, branches with departments in either use, converted data with either start month.
+VARIANTS = {
+    "realestate": dict(name="デモ不動産", datatype=2, codetype=2, kishu="2024-01-01", kimatu="2024-12-31"),
+    "medical377": dict(name="医療法人三七七会", datatype=3, accounts=377),
+    "medical567": dict(name="医療法人五六七会", datatype=3, accounts=567),
+    "bumon1": dict(name="部門一商事", bumon=1),
+    "bumon2": dict(name="部門二商事", bumon=2),
+    "convert1": dict(name="変換一商事", convert=1, kaisino=1),
+    "convert4": dict(name="変換四商事", convert=1, kaisino=4),
+}
+
+
+def variant_set(key, rec):
+    v = VARIANTS[key]
+    ds = DataSet(key, rec, v["name"], v["name"], v.get("datatype", 1), v.get("codetype", 1),
+                 v.get("kishu", "2024-04-01"), v.get("kimatu", "2025-03-31"), (12, 0, 0), "V%03d" % rec)
+    ds.account_count = v.get("accounts", 0)
+    if "bumon" in v:
+        ds.bumon, ds.siten = v["bumon"], 1
+        ds.branches = [("", ""), ("01", "本店", 0), ("02", "支店", 0)]
+        ds.departments = [("01", "営業部"), ("02", "管理部")]
+    if "convert" in v:
+        ds.convert, ds.kaisino = v["convert"], v["kaisino"]
+        ds.kaisi = "2024-%02d-01" % (3 + v["kaisino"]) if v["kaisino"] > 1 else ds.kishu
+    return ds
+
+
 def sql_value(v):
     if isinstance(v, str):
         return q(v)
@@ -543,10 +578,11 @@ def dataset_sql(ds):
     out = [ds.drop_sql]
     out.append("INSERT INTO ACCDEF1 (REC, GROUPID, ENTTEXT, DATATYPE, CODETYPE, SCODE1, SKANA, SHOUGOU, NENDO, "
                "ZKISHU, ZZKISHU, KISHU, KIMATU, KAISI, SIME, KAISINO, SITEN, BUMON, SDAI_HASUU1, "
-               "OLD_TAX_RATE1, NEW_TAX_RATE1) VALUES (1, %d, %s, %d, %d, %s, %s, %s, %d, NULL, NULL, %s, %s, %s, "
-               "99, %d, %d, 0, %d, 8, 10);"
+               "OLD_TAX_RATE1, NEW_TAX_RATE1, CONVERT, DATALOCK) VALUES (1, %d, %s, %d, %d, %s, %s, %s, %d, NULL, "
+               "NULL, %s, %s, %s, 99, %d, %d, %d, %d, 8, 10, %d, %d);"
                % (GROUP, q(ds.name), ds.datatype, ds.codetype, q(ds.code), q(ds.kana), q(ds.shougou), ds.nendo,
-                  q(ds.kishu), q(ds.kimatu), q(ds.kaisi), ds.kaisino, ds.siten, ds.hasuu))
+                  q(ds.kishu), q(ds.kimatu), q(ds.kaisi), ds.kaisino, ds.siten, ds.bumon, ds.hasuu, ds.convert,
+                  ds.update_lock))
     out.append("UPDATE ACCVERSION SET MAJOR=%d, MINOR1=%d, MINOR2=%d, MEMO=%s WHERE REC=1;"
                % (ds.version + (q("%d.%d.%d" % ds.version),)))
     for kcode, user, group, name in ACCOUNTS:
@@ -559,9 +595,20 @@ def dataset_sql(ds):
         if name in SYSTEM_ACCOUNTS:
             out.append("INSERT INTO ACCDEF2 (KNAME, KCODE, KGROUP) VALUES (%s, %s, %s);"
                        % (q(name), q(kcode), q(str(group))))
+    # Accounts numbered on up to the set's count of KAMOKUMST rows (the schema's blank row included).
+    for n in range(len(ACCOUNTS) + 1, ds.account_count):
+        kcode = "%04d" % (5000 + n)
+        out.append("INSERT INTO KAMOKUMST (KCODE, USERCODE, REC, GROUPM0, GROUPM1, GROUPR1, KNAME) "
+                   "VALUES (%s, %s, %d, '5000', '5000', 5000, %s);" % (q(kcode), q(kcode), 5000 + n, q("科目%d" % n)))
+        out.append("INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES (%s, ' ', '');" % q(kcode))
     for b in ds.branches:
         if b[0]:
             out.append("INSERT INTO SISETUMST (SCODE, SNAME, MB_JIGYOU) VALUES (%s, %s, %d);" % (q(b[0]), q(b[1]), b[2]))
+    for bcode, bname in ds.departments:
+        out.append("INSERT INTO BUMONMST (BCODE, BNAME) VALUES (%s, %s);" % (q(bcode), q(bname)))
+        for b in ds.branches:
+            if b[0]:
+                out.append("INSERT INTO SISETUBUM (SCODE, BCODE) VALUES (%s, %s);" % (q(b[0]), q(bcode)))
     for a in ds.assets:
         cols = list(a.keys())
         out.append("INSERT INTO KS_SISAN (%s) VALUES (%s);" % (", ".join(cols), ", ".join(sql_value(a[c]) for c in cols)))
@@ -603,6 +650,8 @@ def system_sql(sets, data_dir):
     for ds in sets:
         v = ds.catalogue_version
         extra = dict(ds.catalogue_extra, NETDRIVE=ds.netdrive, KYOYULOCK=ds.kyoyulock, GASSAN=ds.gassan)
+        if ds.update_lock:
+            extra["UPDATE_LOCK"] = ds.update_lock
         out.append("INSERT INTO DATALIST (REC, GROUPID, ENTTEXT, SHOUGOU, PASNAME, DATATYPE, CODETYPE, NENDO, "
                    "KISHU, KIMATU, VER_MAJOR, VER_MINOR1, VER_MINOR2, VER_TEXT, DATACODE, %s) VALUES "
                    "(%d, %d, %s, %s, %s, %d, %d, %d, %s, %s, %d, %d, %d, %s, %s, %s);"
@@ -622,6 +671,16 @@ def system_sql(sets, data_dir):
 
 # The baselines: the oldest databases the update steps start from, by version.
 SYSTEM_BASELINES = {"0.3.0": "baseline/vqaccdef-0.3.0.sql"}
+DATASET_BASELINES = {"0.1.0": "baseline/rarev-0.1.0.sql"}
+
+
+def at_baseline(ds, version):
+    """A data set as the oldest version leaves it: that version in the database, the status file and the
+    catalogue, whose row prohibits its update; no assets (the first step replaces their table) and
+    nothing that takes away what a later version adds."""
+    ds.version = ds.catalogue_version = tuple(int(x) for x in version.split("."))
+    ds.update_lock = 1
+    ds.assets, ds.bench, ds.drop_sql = [], 0, ""
 
 
 def split_top(text):
@@ -676,11 +735,12 @@ def cut_to_schema(sql, schema_name):
     tables, procedures = baseline_objects(schema_name)
     out = []
     for line in sql.splitlines():
+        m = re.match(r"INSERT INTO (\w+) ", line)
+        if m and m.group(1).upper() not in tables:
+            continue
         m = re.match(r"INSERT INTO (\w+) \((.*?)\) VALUES \((.*)\);$", line)
         if m:
             table = m.group(1).upper()
-            if table not in tables:
-                continue
             cols, values = split_top(m.group(2)), split_top(m.group(3))
             keep = [i for i, c in enumerate(cols) if c.upper() in tables[table]]
             out.append("INSERT INTO %s (%s) VALUES (%s);" % (m.group(1), ", ".join(cols[i] for i in keep),
@@ -702,13 +762,14 @@ def status_ini(ds):
             ("CODEKBN", ds.codetype), ("SHOUGOU", ds.shougou), ("KANA", ds.kana), ("NENDO", ds.nendo),
             ("KISHU", ds.kishu.replace("-", "/")), ("KIMATU", ds.kimatu.replace("-", "/")),
             ("TANTO", 0), ("SITEN", ds.siten),
-            ("SITENCNT", len([b for b in ds.branches if b[0]])), ("BUMON", 0), ("BUMONCNT", 0),
+            ("SITENCNT", len([b for b in ds.branches if b[0]])), ("BUMON", ds.bumon),
+            ("BUMONCNT", len(ds.departments)),
             ("SIWAKE", 0), ("TOTALSIWAKE", 0), ("VERSION1", "%d.%d.%d" % ds.version),
             ("VERSION2", ""), ("GASSANKBN", ds.gassan), ("USEMYNUMBER", 0), ("CLOUD_SHARE", 0)]
     override = dict(ds.status_extra)
     info = [(k, override.get(k, v)) for k, v in info]
     return [
-        ("DATASTS", sts + [("UPDATE_LOCK", 0), ("READ_ONLY", 0)]),
+        ("DATASTS", sts + [("UPDATE_LOCK", ds.update_lock), ("READ_ONLY", 0)]),
         ("DATAINFO", info),
     ]
 
@@ -854,7 +915,7 @@ def mountinfo(root, with_share):
 
 
 def build(root, names, bench, program_dir, registry_file, journals=1000, shared=False, combined=False,
-          system_at=None):
+          system_at=None, sets_at=None):
     root = os.path.abspath(root)
     data_dir = os.path.join(root, "data")
     parent = os.path.dirname(root)
@@ -870,6 +931,14 @@ def build(root, names, bench, program_dir, registry_file, journals=1000, shared=
         if shared:
             more, share = shared_sets(root, data_dir, max([ds.rec for ds in sets], default=0) + 1)
             sets += more
+        dataset_schema = "rarev.sql"
+        if sets_at and (shared or combined):
+            # Their catalogue rows on the share and of the members name the current version.
+            raise BuildError("--sets-at makes plain local data sets only (no --shared, no --combined)")
+        if sets_at:
+            dataset_schema = DATASET_BASELINES[sets_at]
+            for ds in sets + members:
+                at_baseline(ds, sets_at)
         stage = lambda p: os.path.join(work, os.path.relpath(p, root))
         for sub in ("data", "ini", "log", "temp", "scripts"):
             os.makedirs(os.path.join(work, sub), exist_ok=True)
@@ -886,7 +955,10 @@ def build(root, names, bench, program_dir, registry_file, journals=1000, shared=
                 (create_db(stage(os.path.join(data_dir, "vqfileman.fdb")), "vqfileman.sql"), "vqfileman.sql")]
         for ds in sets + members:
             os.makedirs(stage(ds.folder))
-            jobs.append((create_db(stage(os.path.join(ds.folder, "rarev.uvu")), "rarev.sql", dataset_sql(ds)),
+            rows = dataset_sql(ds)
+            if sets_at:
+                rows = cut_to_schema(rows, dataset_schema)
+            jobs.append((create_db(stage(os.path.join(ds.folder, "rarev.uvu")), dataset_schema, rows),
                          "dataset-%s.sql" % os.path.relpath(ds.folder, root).replace(os.sep, "-")))
             write_ini(os.path.join(stage(ds.folder), "vqacc.ini"), status_ini(ds))
         if combined:
@@ -950,6 +1022,11 @@ def main(argv=None):
                         help="make the system database the one the update steps start from (%s): the "
                              "baseline schema with the catalogue rows cut to its columns, VERSION holding it"
                              % ", ".join(sorted(SYSTEM_BASELINES)))
+    parser.add_argument("--sets-at", choices=sorted(DATASET_BASELINES), metavar="VERSION",
+                        help="make the data sets the ones the update steps start from (%s): the baseline "
+                             "schema with the builder's rows cut to its columns and no assets, that version in "
+                             "ACCVERSION, the status file and the catalogue, whose rows prohibit the update "
+                             "(UPDATE_LOCK 1)" % ", ".join(sorted(DATASET_BASELINES)))
     parser.add_argument("--program-dir", help="where AppInfo.ini goes (default: <root>/program)")
     parser.add_argument("--registry-file", help="registry stand-in (default: <root>/registry.ini)")
     parser.add_argument("--fileops-conf", metavar="FILE",
@@ -966,7 +1043,7 @@ def main(argv=None):
     names = [n for n in args.sets.split(",") if n]
     try:
         sets = build(root, names, args.bench, args.program_dir, args.registry_file, args.journals, args.shared,
-                     args.combined, args.system_at)
+                     args.combined, args.system_at, args.sets_at)
     except BuildError as e:
         print("build_data_root: %s" % e, file=sys.stderr)
         return 1

@@ -26,13 +26,16 @@ std::string readText(const std::string& path) {
 
 } // namespace
 
-std::string BuiltDataRoot(const std::string& sets, bool shared, bool combined, const std::string& systemAt) {
+std::string BuiltDataRoot(const std::string& sets, bool shared, bool combined, const std::string& systemAt,
+                          const std::string& setsAt) {
     std::string key = readText(ZR_SOURCE_DIR + "/tools/build_data_root.py");
     for (const char* script : {"vqaccdef.sql", "rarev.sql", "vqfileman.sql"})
         key += readText((ZR_SOURCE_DIR + "/schema/") + script);
     key += "\n--sets=" + sets + (shared ? "\n--shared" : "") + (combined ? "\n--combined" : "");
     if (!systemAt.empty())
         key += "\n--system-at=" + systemAt + readText(ZR_SOURCE_DIR + "/schema/baseline/vqaccdef-" + systemAt + ".sql");
+    if (!setsAt.empty())
+        key += "\n--sets-at=" + setsAt + readText(ZR_SOURCE_DIR + "/schema/baseline/rarev-" + setsAt + ".sql");
     const fs::path cache = fs::path(ZR_BINARY_DIR) / "test-db-cache";
     const fs::path path = cache / ("root-" + std::to_string(std::hash<std::string>{}(key)));
     const auto complete = [&] { return fs::exists(path / "data" / "vqaccdef.fdb"); };
@@ -55,6 +58,8 @@ std::string BuiltDataRoot(const std::string& sets, bool shared, bool combined, c
         args << "--combined";
     if (!systemAt.empty())
         args << "--system-at" << QString::fromStdString(systemAt);
+    if (!setsAt.empty())
+        args << "--sets-at" << QString::fromStdString(setsAt);
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start("python3", args);

@@ -9,8 +9,9 @@ namespace zr::test {
 // private name and renamed into place, so parallel test processes never see half of it. Throws
 // std::runtime_error with the builder's output when it fails. Shared adds the builder's network-drive
 // layout (--shared), Combined the stand-alone combined data set with its two members (--combined).
-// SystemAt ("0.3.0") makes the system database the update steps' oldest (--system-at).
+// SystemAt ("0.3.0") makes the system database the update steps' oldest (--system-at), SetsAt ("0.1.0")
+// the data sets (--sets-at).
 std::string BuiltDataRoot(const std::string& sets, bool shared = false, bool combined = false,
-                          const std::string& systemAt = "");
+                          const std::string& systemAt = "", const std::string& setsAt = "");
 
 } // namespace zr::test

@@ -145,13 +145,25 @@ TEST(DataRootBuilder, LeavesAnExistingRootAlone) {
 }
 
 TEST(DataRootBuilder, RefusesAnUnknownDataSetWithoutLeavingAnything) {
-    QTemporaryDir tmp;
-    const std::string root = tmp.path().toStdString() + "/root";
-    const auto run = runBuilder({"--root", QString::fromStdString(root), "--sets", "corp12,nonsense"});
-    EXPECT_NE(run.exitCode, 0);
-    EXPECT_NE(run.err.find("unknown data set nonsense"), std::string::npos) << run.err;
-    EXPECT_FALSE(exists(root));
-    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 0);
+    struct Case {
+        QStringList Args;
+        const char* Says;
+    };
+    const Case Cases[] = {
+        {{"--sets", "corp12,nonsense"}, "unknown data set nonsense"},
+        // Baseline data sets are plain local ones: the share's and the members' rows name the current version.
+        {{"--sets", "corp12", "--sets-at", "0.1.0", "--combined"}, "--sets-at makes plain local data sets only"},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.Args.join(' ').toStdString());
+        QTemporaryDir tmp;
+        const std::string root = tmp.path().toStdString() + "/root";
+        const auto run = runBuilder(QStringList{"--root", QString::fromStdString(root)} + c.Args);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_NE(run.err.find(c.Says), std::string::npos) << run.err;
+        EXPECT_FALSE(exists(root));
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 0);
+    }
 }
 
 TEST(DataRootBuilder, VariantsForOlderDataSets) {

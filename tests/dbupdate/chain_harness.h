@@ -1,0 +1,142 @@
+#pragma once
+// The update chains of the tests: a list's slots run as the update run runs them, on a copy of a data
+// root the builder made at the oldest versions, with the database kept after every slot for the rest of
+// the test process, so that a step's own test starts from what the real steps before it made.
+#include "common/build_dirs.h"
+#include "common/built_data_root.h"
+#include "data/ending_double.h"
+#include "data/saved_globals.h"
+#include "data/uAccDM.h"
+#include "data/uAccIBError.h"
+#include "data/uAccModes.h"
+#include "data/uAccRecord.h"
+#include "dbupdate/DbUpdateSteps.h"
+#include "dbupdate/fixed_script_clock.h"
+#include "platform/fb/environment.h"
+#include "platform/uiservice_double.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zr::dbupdate::chain {
+
+// The run's globals for a copy of a data root: its folders, the database credentials, the demo
+// operator, stand-alone, an ordinary installation. The script folder is the build's.
+inline void SetRunGlobals(const std::string& Root) {
+    SysDef = TSystemDef{};
+    SysDef.DataRoot = Root;
+    SysDef.SysDir = Root + "/data";
+    SysDef.LogFolder = Root + "/log";
+    SysDef.TempFolder = Root + "/temp";
+    SysDef.SqlFolder = ZR_BINARY_DIR + "/sql";
+    SysDef.DbUser = "CORVEL";
+    SysDef.DbPassword = "tamrox";
+    SysDef.PcName = "WS01";
+    SysDef.GroupId = 10000;
+    SysDef.OpCode = 100000010;
+    SysDef.OpName = "デモ管理者";
+    ConnectMode = cmStandAlone;
+    OemKind = 0;
+}
+
+// Runs slot Index of the kind's list as the update run does; its result.
+inline std::int32_t RunSlot(TDbKind Kind, int Index) {
+    const TArrayDbUpdateListRec List = DbUpdateList(Kind);
+    const TDbUpdateListRec& Rec = List.at(static_cast<std::size_t>(Index));
+    EXPECT_TRUE(static_cast<bool>(Rec.Proc)) << "slot " << Index << " has nothing to run";
+    return Rec.Proc ? Rec.Proc() : -1;
+}
+
+// The databases after each slot of one list, kept for the test process.
+class KeptChain {
+public:
+    explicit KeptChain(TDbKind Kind) : kind_(Kind) {}
+    // Database as slots 0 .. First-1 leave it: the latest kept copy put in place, the slots after it run.
+    void StartAt(const std::string& Database, int First) {
+        ASSERT_TRUE(folder_.isValid());
+        int Done = First - 1;
+        while (Done >= 0 && !copies_.count(Done))
+            --Done;
+        if (Done >= 0)
+            std::filesystem::copy_file(copies_[Done], Database, std::filesystem::copy_options::overwrite_existing);
+        for (int i = Done + 1; i < First; ++i) {
+            SCOPED_TRACE("slot " + std::to_string(i));
+            ASSERT_EQ(RunSlot(kind_, i), DBUP_OK);
+            const std::string Copy = folder_.path().toStdString() + "/after-" + std::to_string(i);
+            std::filesystem::copy_file(Database, Copy, std::filesystem::copy_options::overwrite_existing);
+            copies_[i] = Copy;
+        }
+    }
+
+private:
+    TDbKind kind_;
+    QTemporaryDir folder_;
+    std::map<int, std::string> copies_;
+};
+
+inline KeptChain& Kept(TDbKind Kind) {
+    static KeptChain System(TDbKind::System);
+    static KeptChain DataSet(TDbKind::DataSet);
+    return Kind == TDbKind::System ? System : DataSet;
+}
+
+// tools/dbschema.py diff of two databases or schema scripts: its lines, sorted.
+inline std::vector<std::string> SchemaDiff(const std::string& From, const std::string& To) {
+    QProcess P;
+    P.start("python3", {"-B", QString::fromStdString(ZR_SOURCE_DIR + "/tools/dbschema.py"), "diff",
+                        QString::fromStdString(From), QString::fromStdString(To)});
+    EXPECT_TRUE(P.waitForFinished(300000));
+    EXPECT_EQ(P.readAllStandardError().toStdString(), "");
+    std::vector<std::string> Lines;
+    std::istringstream In(P.readAllStandardOutput().toStdString());
+    for (std::string Line; std::getline(In, Line);)
+        Lines.push_back(Line);
+    std::sort(Lines.begin(), Lines.end());
+    return Lines;
+}
+
+// A test on a private copy of a root of the builder (built once for its sources), with the run's globals
+// set for it, the script clock held, boxes scripted and the data module made with nothing connected,
+// as the run lets it be before its first step.
+class ChainTest : public ::testing::Test {
+protected:
+    // The builder's --sets, --system-at and --sets-at.
+    void UseRoot(const std::string& Sets, const std::string& SystemAt, const std::string& SetsAt) {
+        if (!std::getenv("FIREBIRD"))
+            fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
+        ASSERT_TRUE(tmp_.isValid());
+        std::string Cached;
+        ASSERT_NO_THROW(Cached = test::BuiltDataRoot(Sets, false, false, SystemAt, SetsAt));
+        root_ = tmp_.path().toStdString() + "/root";
+        std::filesystem::copy(Cached, root_, std::filesystem::copy_options::recursive);
+        SetRunGlobals(root_);
+        IBErrorEnding = 0;
+        dm_ = std::make_unique<TDM>();
+        DM = dm_.get();
+    }
+    void TearDown() override {
+        DM = nullptr;
+        dm_.reset();
+    }
+
+    test::SavedGlobals globals_;
+    ScopedService<uAccFunction::IIBErrorEnding> ending_{std::make_unique<test::RecordingEnding>()};
+    ScopedService<TScriptClock> clock_{std::make_unique<FixedScriptClock>()};
+    ScopedScriptedUi ui_;
+    QTemporaryDir tmp_;
+    std::string root_;
+    std::unique_ptr<TDM> dm_;
+};
+
+} // namespace zr::dbupdate::chain
