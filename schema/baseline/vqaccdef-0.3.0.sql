@@ -6,7 +6,7 @@
 SET AUTODDL ON;
 
 /* Operator groups, job-level names, operators, logged-on operators: the login reads them. Step 0.3.2
-   adds the system user. */
+   adds the system user; steps 8.0.0 and 10.0.4 add the operators' MYNUMBER_ADM and SHONIN. */
 CREATE TABLE USERGROUP (
   GROUPID INTEGER NOT NULL,
   GROUPNAME VARCHAR(40) CHARACTER SET SJIS_0208 DEFAULT '',
@@ -29,8 +29,6 @@ CREATE TABLE OPERATOR (
   JIMUSHO INTEGER DEFAULT 0,
   OKINIIRI INTEGER DEFAULT 0,
   KANSA INTEGER DEFAULT 0,
-  MYNUMBER_ADM INTEGER DEFAULT 0,
-  SHONIN INTEGER DEFAULT 0,
   CONSTRAINT PK_OPERATOR PRIMARY KEY (GROUPID, OPCODE)
 );
 ALTER TABLE OPERATOR ADD CONSTRAINT FK_OPERATOR_GROUP FOREIGN KEY (GROUPID)
@@ -97,7 +95,8 @@ CREATE TABLE SYSTEMINI (
   CONSTRAINT PK_SYSTEMINI PRIMARY KEY (REC)
 );
 
-/* Menu start control; step 3.0.7 renumbers the pages of JOBCONTROL. */
+/* Menu start control; step 3.0.7 renumbers the pages of JOBCONTROL, step 8.0.2 moves its rows into
+   JOBCONTROL2, which that step's script makes. */
 CREATE TABLE JOBCONTROL (
   LEVELNO INTEGER NOT NULL,
   PAGENO INTEGER NOT NULL,
@@ -105,14 +104,6 @@ CREATE TABLE JOBCONTROL (
 );
 /* No key: the page renumbering of an update step passes through intermediate page numbers. */
 CREATE INDEX JOBCONTROL_LEVEL ON JOBCONTROL (LEVELNO, PAGENO, MENUNO);
-
-/* Menu start control by screen; a level without rows may start everything. */
-CREATE TABLE JOBCONTROL2 (
-  LEVELNO INTEGER NOT NULL,
-  PROC_ID VARCHAR(40) CHARACTER SET ASCII NOT NULL,
-  PROC_OPTION VARCHAR(100) CHARACTER SET SJIS_0208 DEFAULT ''
-);
-CREATE INDEX JOBCONTROL2_LEVEL ON JOBCONTROL2 (LEVELNO, PROC_ID);
 
 /* Code-structure slots 1 to 10; step 4.0.0 adds slots 11 to 20. */
 CREATE TABLE USERCODE (

@@ -69,15 +69,32 @@ bool RunIsql(const std::string& Script, const std::string& Log) {
     });
 }
 
-// The version record as the script's last statement, its COMMIT and EXIT; saved and run, then the
-// step's post-processing.
-std::int32_t FinishAndRun(TUpdateScript& Script, const TStepFrame& S) {
+void AddVersionAndCommit(TUpdateScript& Script, const TStepFrame& S) {
     Script.AddVersionRecord(S.Major, S.Minor1, S.Minor2, S.Memo, S.TwoLineVersion);
     Script.Add("COMMIT;");
+}
+
+// The script's header with the version record when it comes first.
+TUpdateScript StartScript(const TStepFrame& S) {
+    TUpdateScript Script(S.Kind, S.SetNames);
+    if (S.VersionFirst)
+        AddVersionAndCommit(Script, S);
+    return Script;
+}
+
+// The version record as the script's last statement (unless it came first), its COMMIT and EXIT;
+// saved and run, then the step's post-processing and its closing work.
+std::int32_t FinishAndRun(TUpdateScript& Script, const TStepFrame& S) {
+    if (!S.VersionFirst)
+        AddVersionAndCommit(Script, S);
     Script.Add("EXIT;");
     Script.Save();
-    const std::int32_t Result = ExecIsqlScript(VersionText(S.Major, S.Minor1, S.Minor2));
-    return S.Post ? RunPostProcessing(Result, S.Post) : Result;
+    std::int32_t Result = ExecIsqlScript(VersionText(S.Major, S.Minor1, S.Minor2));
+    if (S.Post)
+        Result = RunPostProcessing(Result, S.Post);
+    if (S.Finally)
+        S.Finally();
+    return Result;
 }
 
 } // namespace
@@ -143,7 +160,7 @@ std::int32_t ExecIsqlScript(const std::string& VersionText) {
 std::int32_t RunEmbeddedStep(const TEmbeddedStep& Step) {
     if (Step.Pre)
         Step.Pre();
-    TUpdateScript Script(Step.Kind, Step.SetNames);
+    TUpdateScript Script = StartScript(Step);
     for (const std::string& Statement : Step.Statements)
         Script.Add(Statement);
     return FinishAndRun(Script, Step);
@@ -162,7 +179,7 @@ std::int32_t RunFileStep(const TFileStep& Step) {
     if (Step.Pre)
         Step.Pre();
     const std::string Folder = ScriptFileFolder(Step.Major, Step.Minor1, Step.Minor2);
-    TUpdateScript Script(Step.Kind, Step.SetNames);
+    TUpdateScript Script = StartScript(Step);
     for (const std::string& File : Step.Files) {
         const std::string Path = paths::joinPath(Folder, File);
         std::error_code Ec;
@@ -187,9 +204,8 @@ std::int32_t RunPostProcessing(std::int32_t Result, const std::function<void(fb:
     if (!DM->fnAccDefConnected(SysDef.HostName, 1))
         return DBUP_POST_ERROR;
     try {
-        fb::Transaction Tx(DM->IBDatabaseDEF);
-        fb::Statement Sql(DM->IBDatabaseDEF, Tx);
-        fb::inTransaction(Tx, Sql, [&] { Work(Sql); });
+        fb::Statement Sql(DM->IBDatabaseDEF, DM->IBTransactionDEF);
+        fb::inTransaction(DM->IBTransactionDEF, Sql, [&] { Work(Sql); });
     } catch (const std::exception&) {
         Result = DBUP_POST_ERROR;
     }

@@ -30,16 +30,19 @@ std::int32_t ExecIsqlScript(const std::string& VersionText);
 void AppendErrDataupLog(const std::vector<std::string>& Lines);
 
 // What every step's script has: the database, the version, "SET NAMES", the MEMO form and the version
-// record's shape; and, where a step has them, work before its script (Pre) and post-processing after
-// a successful script (Post, in the frame of RunPostProcessing).
+// record's shape and place (last, or with VersionFirst right after the header with its own COMMIT);
+// and, where a step has them, work before its script (Pre), post-processing after a successful script
+// (Post, in the frame of RunPostProcessing) and work after the script whatever it gave (Finally).
 struct TStepFrame {
     TDbKind Kind = TDbKind::DataSet;
     std::int32_t Major = 0, Minor1 = 0, Minor2 = 0;
     bool SetNames = false;
     TMemoForm Memo = TMemoForm::DateTime;
     bool TwoLineVersion = false;
+    bool VersionFirst = false;
     std::function<void()> Pre;
     std::function<void(fb::Statement&)> Post;
+    std::function<void()> Finally;
 };
 
 // The script of a step that writes every statement itself: the frame, the statements in order, the
@@ -53,8 +56,9 @@ std::int32_t RunVersionOnlyStep(TDbKind Kind, std::int32_t Major, std::int32_t M
 
 // A step that reads shipped script files from its version's folder. A missing file is skipped, or
 // (MissingStops) ends the step with DBUP_FILE_MISSING before anything is written or run. Wanted, when
-// given, leaves out a file of the table for this data set (tested after the missing-file rule). The
-// version record is the script's last statement, so a run cut off half-way never claims the version.
+// given, leaves out a file of the table for this data set (tested after the missing-file rule). Unless
+// the step says VersionFirst, the version record is the script's last statement, so a run cut off
+// half-way never claims the version.
 struct TFileStep : TStepFrame {
     bool MissingStops = false;
     std::vector<std::string> Files;
@@ -65,9 +69,10 @@ struct TFileStep : TStepFrame {
 std::int32_t RunFileStep(const TFileStep& Step);
 
 // The post-processing frame after a successful script: the system database is connected, Work runs on
-// a statement of it in a transaction of its own (committed when Work returns), the database is
-// disconnected again; any exception turns the result into DBUP_POST_ERROR without a message. A result
-// other than DBUP_OK is returned unchanged without running Work.
+// a statement of it in the data module's system transaction (started here, committed when Work returns,
+// so that the settings store's reads and writes are part of the same work), the database is
+// disconnected again; any exception undoes the work and turns the result into DBUP_POST_ERROR without
+// a message. A result other than DBUP_OK is returned unchanged without running Work.
 std::int32_t RunPostProcessing(std::int32_t Result, const std::function<void(fb::Statement&)>& Work);
 
 } // namespace zr::dbupdate

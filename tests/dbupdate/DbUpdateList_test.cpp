@@ -281,7 +281,8 @@ TEST_F(DbUpdateListTest, OrdinaryInstallationFillsBothListsSlotBySlot) {
     {
         SCOPED_TRACE("system list");
         ExpectList(Box->SysList, kSystemSlots,
-                   {"0.3.1", "0.3.2", "0.3.3", "1.0.1", "3.0.0", "3.0.5", "3.0.7", "4.0.0", "4.0.2", "5.0.0"});
+                   {"0.3.1", "0.3.2", "0.3.3", "1.0.1", "3.0.0", "3.0.5", "3.0.7", "4.0.0", "4.0.2", "5.0.0", "7.0.0",
+                    "7.0.4", "8.0.0", "8.0.2", "9.0.4", "10.0.4", "11.0.1", "12.0.0"});
     }
     {
         SCOPED_TRACE("data-set list");

@@ -7,10 +7,12 @@
 #include "data/ending_double.h"
 #include "data/saved_globals.h"
 #include "data/uAccDM.h"
+#include "data/uAccDateCmp.h"
 #include "data/uAccIBError.h"
 #include "data/uAccModes.h"
 #include "dbupdate/DbUpdateSteps.h"
 #include "dbupdate/fixed_script_clock.h"
+#include "platform/cp932.h"
 #include "platform/fb/environment.h"
 #include "platform/uiservice_double.h"
 
@@ -42,6 +44,34 @@ std::string ReadFile(const std::string& Path) {
     Text << In.rdbuf();
     return Text.str();
 }
+
+// isql replaced by a script that keeps a copy of the script it is given (CP932) and writes a clean log.
+class ScopedRecordingIsql {
+public:
+    explicit ScopedRecordingIsql(const std::string& Folder) : tool_(Folder + "/isql"), seen_(Folder + "/seen") {
+        std::ofstream(tool_) << "#!/bin/sh\ncp \"$2\" '" << seen_ << "'\neval out=\\${$#}\necho done > \"$out\"\n";
+        ::chmod(tool_.c_str(), 0755);
+        const char* Old = std::getenv("ZR_ISQL");
+        had_ = Old != nullptr;
+        old_ = Old ? Old : "";
+        ::setenv("ZR_ISQL", tool_.c_str(), 1);
+    }
+    ~ScopedRecordingIsql() {
+        if (had_)
+            ::setenv("ZR_ISQL", old_.c_str(), 1);
+        else
+            ::unsetenv("ZR_ISQL");
+    }
+    // Forgets the last script.
+    void Reset() const { fs::remove(seen_); }
+    bool Started() const { return fs::exists(seen_); }
+    // The last script, in UTF-8.
+    std::string Script() const { return cp932::toUtf8(ReadFile(seen_)); }
+
+private:
+    std::string tool_, seen_, old_;
+    bool had_ = false;
+};
 
 // The system database after slot i of the chain, kept for the rest of the test process.
 std::map<int, std::string>& ChainCopies() {
@@ -130,6 +160,20 @@ protected:
         return Lines;
     }
 
+    // A copy of the build's script folder that a test may change, put in force.
+    std::string UseScriptFolderCopy() {
+        const std::string Copy = tmp_.path().toStdString() + "/sql";
+        fs::remove_all(Copy);
+        fs::copy(ZR_BINARY_DIR + "/sql", Copy, fs::copy_options::recursive);
+        SysDef.SqlFolder = Copy;
+        return Copy;
+    }
+    // Writes a script file (given in UTF-8) as the installation holds it, in CP932.
+    static void WriteScriptFile(const std::string& Path, const std::string& Utf8) {
+        fs::create_directories(fs::path(Path).parent_path());
+        std::ofstream(Path, std::ios::binary | std::ios::trunc) << cp932::fromUtf8(Utf8);
+    }
+
     test::SavedGlobals globals_;
     ScopedService<uAccFunction::IIBErrorEnding> ending_{std::make_unique<test::RecordingEnding>()};
     ScopedService<TScriptClock> clock_{std::make_unique<FixedScriptClock>()};
@@ -173,11 +217,13 @@ TEST_F(SystemChainTest, BaselineHoldsWhatTheStepsExpect) {
                               "SYSREG", "SYSDEF", "LOGONUSERLIST"})
         Objects.push_back({Table, Relation(Table), true});
     for (const char* Table : {"KENSAKUJYOKEN", "DATAPLACEMAN", "DATALIST_EX", "CHILD_DATALIST", "CHILD_SERVERDATALIST",
-                              "GENGO"})
+                              "GENGO", "JOBCONTROL2"})
         Objects.push_back({Table, Relation(Table), false});
     for (const char* Column : {"VER_TEXT", "KYOYULOCK", "UPDATE_LOCK", "GASSAN", "DATACODE", "DATA_STATUS", "YOBI1",
                                "YOBI2", "YOBI3", "CLOUD", "READ_ONLY"})
         Objects.push_back({Column, Field("DATALIST", Column), false});
+    for (const char* Column : {"MYNUMBER_ADM", "SHONIN"})
+        Objects.push_back({Column, Field("OPERATOR", Column), false});
     for (const Object& O : Objects) {
         SCOPED_TRACE(O.What);
         EXPECT_EQ(Value(O.Query), O.Exists ? "1" : "0");
@@ -284,15 +330,7 @@ TEST_F(SystemChainTest, DataPlacesAndTheCatalogueSlots) {
 
 // The scripts of the steps whose statements depend on the installation, as a recording isql gets them.
 TEST_F(SystemChainTest, ScriptsFollowTheConnectionModeAndTheInstallation) {
-    const std::string Tool = tmp_.path().toStdString() + "/isql";
-    const std::string Seen = tmp_.path().toStdString() + "/seen";
-    {
-        std::ofstream(Tool) << "#!/bin/sh\ncp \"$2\" '" << Seen << "'\neval out=\\${$#}\necho done > \"$out\"\n";
-    }
-    ::chmod(Tool.c_str(), 0755);
-    const char* Old = std::getenv("ZR_ISQL");
-    const std::string Saved = Old ? Old : "";
-    ::setenv("ZR_ISQL", Tool.c_str(), 1);
+    const ScopedRecordingIsql Isql(tmp_.path().toStdString());
     SysDef.SysDir = "/srv/Zaimu/data";
     struct Case {
         const char* Name;
@@ -317,18 +355,294 @@ TEST_F(SystemChainTest, ScriptsFollowTheConnectionModeAndTheInstallation) {
         SCOPED_TRACE(C.Name);
         ConnectMode = C.Mode;
         OemKind = C.Oem;
-        fs::remove(Seen);
+        Isql.Reset();
         EXPECT_EQ(RunSlot(C.Slot), DBUP_OK);
-        const std::string Script = ReadFile(Seen);
+        const std::string Script = Isql.Script();
         for (const std::string& Text : C.Present)
             EXPECT_NE(Script.find(Text), std::string::npos) << Text;
         for (const std::string& Text : C.Absent)
             EXPECT_EQ(Script.find(Text), std::string::npos) << Text;
     }
-    if (Old)
-        ::setenv("ZR_ISQL", Saved.c_str(), 1);
-    else
-        ::unsetenv("ZR_ISQL");
+}
+
+// Before its script, 7.0.0 reads the office lines of the settings row into the system settings and
+// rewrites the row in the new form when it is in the old one.
+TEST_F(SystemChainTest, OfficeTextOfTheSettingsRow) {
+    struct Case {
+        const char* Name;
+        std::string Setup;   // the row 10 the step finds; empty: none
+        std::string Office;  // the system settings afterwards: name|address|telephone|reserve 1|2|3
+        std::string Row;     // the row afterwards, its CRs as "<CR>", its LFs as "<LF>"; empty: none
+    };
+    const std::string Old = "'NAME=A' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'JYUSHO=B' || ASCII_CHAR(13) || "
+                            "ASCII_CHAR(10) || 'TEL=C' || ASCII_CHAR(13) || ASCII_CHAR(10)";
+    const std::vector<Case> Cases = {
+        {"missing", "", "|||0|0|0", ""},
+        {"old form", "INSERT INTO SYSTEMINI (REC, RESERVE1, RESERVE2, RESERVE3, RESERVE4, RESERVE5, SSTR) VALUES "
+                     "(10, 1, 63, 0, 7, 8, " + Old + ")",
+         "A|B|C|1|63|1", "1|63|1|0|0|NAME=A<CR>JYUSHO=B<CR>TEL=C<CR>"},
+        {"not the old form", "INSERT INTO SYSTEMINI (REC, RESERVE1, RESERVE2, RESERVE3, RESERVE4, RESERVE5, SSTR) "
+                             "VALUES (10, 2, 5, 0, 7, 8, " + Old + ")",
+         "A|B|C|2|5|0", "2|5|0|7|8|NAME=A<CR><LF>JYUSHO=B<CR><LF>TEL=C<CR><LF>"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        StartAt(10);
+        Exec("DELETE FROM SYSTEMINI WHERE REC=10");
+        if (!C.Setup.empty())
+            Exec(C.Setup);
+        SysDef.CompanyName = SysDef.CompanyAddress = SysDef.CompanyTel = "before";
+        SysDef.SysIni10Reserve1 = SysDef.SysIni10Reserve2 = SysDef.SysIni10Reserve3 = 9;
+        ASSERT_EQ(RunSlot(10), DBUP_OK);
+        EXPECT_EQ(SysDef.CompanyName + "|" + SysDef.CompanyAddress + "|" + SysDef.CompanyTel + "|" +
+                      std::to_string(SysDef.SysIni10Reserve1) + "|" + std::to_string(SysDef.SysIni10Reserve2) + "|" +
+                      std::to_string(SysDef.SysIni10Reserve3),
+                  C.Office);
+        EXPECT_EQ(Value("SELECT RESERVE1 || '|' || RESERVE2 || '|' || RESERVE3 || '|' || RESERVE4 || '|' || RESERVE5 || "
+                        "'|' || REPLACE(REPLACE(SSTR, ASCII_CHAR(13), '<CR>'), ASCII_CHAR(10), '<LF>') FROM SYSTEMINI "
+                        "WHERE REC=10"),
+                  C.Row);
+        EXPECT_EQ(Value("SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 FROM VERSION WHERE REC=12"), "7.0.0");
+        EXPECT_FALSE(DM->IBDatabaseDEF.connected());
+    }
+}
+
+// The script files' steps as a recording isql gets them: the version record first, the files' lines
+// after it; a missing file skipped by 7.0.0 and 7.0.4, refused by the others before anything runs.
+TEST_F(SystemChainTest, ScriptFilesOfTheLaterSteps) {
+    const ScopedRecordingIsql Isql(tmp_.path().toStdString());
+    const std::string Folder = UseScriptFolderCopy();
+    const auto Remove = [&](const char* File) { fs::remove(Folder + "/" + File); };
+    const std::string Head = "SET NAMES SJIS_0208;\r\n";
+    const std::string LongMemo = "'2025/01/02 03:04:05,100000010,デモ管理者,WS01');\r\nCOMMIT;\r\n";
+    struct Case {
+        const char* Name;
+        int Slot;
+        const char* Missing;     // the file taken away first, if any
+        std::int32_t Result;
+        std::string After;       // what the script holds from "SET NAMES" on; empty: no isql run
+    };
+    const std::vector<Case> Cases = {
+        {"7.0.0", 10, nullptr, DBUP_OK,
+         Head + "INSERT INTO VERSION(MAJOR,MINOR1,MINOR2,MEMO) VALUES(7,0,0,'2025/01/02 03:04:05');\r\nCOMMIT;\r\n/* 7.0.0:"},
+        {"12.0.0", 17, nullptr, DBUP_OK,
+         Head + "INSERT INTO VERSION(MAJOR,MINOR1,MINOR2,MEMO)\r\nVALUES(12,0,0," + LongMemo + "/* 12.0.0:"},
+        {"11.0.1", 16, nullptr, DBUP_OK,
+         Head + "INSERT INTO VERSION(MAJOR,MINOR1,MINOR2,MEMO)\r\nVALUES(11,0,1," + LongMemo + "/* 11.0.1: the new era"},
+        {"9.0.4", 14, nullptr, DBUP_OK,
+         Head + "INSERT INTO VERSION(MAJOR,MINOR1,MINOR2,MEMO) VALUES(9,0,4,'2025/01/02 03:04:05');\r\nCOMMIT;\r\n"
+                "EXIT;\r\n"},
+        {"7.0.0 without its file", 10, "700/sysup01.sql", DBUP_OK,
+         Head + "INSERT INTO VERSION(MAJOR,MINOR1,MINOR2,MEMO) VALUES(7,0,0,'2025/01/02 03:04:05');\r\nCOMMIT;\r\n"
+                "EXIT;\r\n"},
+        {"7.0.4 without its file", 11, "704/sysup01.sql", DBUP_OK,
+         Head + "INSERT INTO VERSION(MAJOR,MINOR1,MINOR2,MEMO) VALUES(7,0,4,'2025/01/02 03:04:05');\r\nCOMMIT;\r\n"
+                "EXIT;\r\n"},
+        {"8.0.0 without its file", 12, "800/sysup01.sql", DBUP_FILE_MISSING, ""},
+        {"8.0.2 without its file", 13, "802/sysup01.sql", DBUP_FILE_MISSING, ""},
+        {"10.0.4 without its file", 15, "1004/sysup01.sql", DBUP_FILE_MISSING, ""},
+        {"11.0.1 without its first file", 16, "1101/sysup01.sql", DBUP_FILE_MISSING, ""},
+        {"11.0.1 without its second file", 16, "1101/sysup02.sql", DBUP_FILE_MISSING, ""},
+        {"12.0.0 without its file", 17, "1200/sysup01.sql", DBUP_FILE_MISSING, ""},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        UseScriptFolderCopy();
+        if (C.Missing)
+            Remove(C.Missing);
+        Isql.Reset();
+        EXPECT_EQ(RunSlot(C.Slot), C.Result);
+        ASSERT_EQ(Isql.Started(), !C.After.empty());
+        if (C.After.empty())
+            continue;
+        const std::string Script = Isql.Script();
+        const std::size_t At = Script.find(Head);
+        ASSERT_NE(At, std::string::npos) << Script;
+        EXPECT_EQ(Script.substr(At, C.After.size()), C.After);
+        EXPECT_EQ(Script.substr(Script.size() - 7), "EXIT;\r\n");
+    }
+    EXPECT_TRUE(ui_->boxes().empty());
+}
+
+// 8.0.2 turns the menu control by position into one by screen; a failing conversion leaves nothing.
+TEST_F(SystemChainTest, MenuControlByScreen) {
+    const auto Positions = [this] {
+        Exec("DELETE FROM JOBCONTROL");
+        for (const char* Row : {"200, 1, 0", "200, 2, 5", "200, 0, 2", "1500, 2, 5"})
+            Exec(std::string("INSERT INTO JOBCONTROL (LEVELNO, PAGENO, MENUNO) VALUES (") + Row + ")");
+    };
+    const std::string Screens = "SELECT LIST(LEVELNO || ':' || PROC_ID || ':' || PROC_OPTION, '|') FROM (SELECT * FROM "
+                                "JOBCONTROL2 ORDER BY LEVELNO, PROC_ID)";
+    StartAt(13);
+    Positions();
+    ASSERT_EQ(RunSlot(13), DBUP_OK);
+    EXPECT_EQ(Value(Screens), "200:XqKojinKessansyo:|200:XqSiwake:SyoriType=1|1500:XqCashFlow:");
+    EXPECT_FALSE(DM->IBDatabaseDEF.connected());
+
+    // The test's script makes a table too narrow for the second screen: the first one is undone too.
+    const std::string Folder = UseScriptFolderCopy();
+    WriteScriptFile(Folder + "/802/sysup01.sql",
+                    "CREATE TABLE JOBCONTROL2 (LEVELNO INTEGER NOT NULL, PROC_ID VARCHAR(10) CHARACTER SET ASCII, "
+                    "PROC_OPTION VARCHAR(100) CHARACTER SET SJIS_0208 DEFAULT '');\nCOMMIT;\n");
+    StartAt(13);
+    Positions();
+    EXPECT_EQ(RunSlot(13), DBUP_POST_ERROR);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM JOBCONTROL2"), "0");
+    EXPECT_TRUE(ui_->boxes().empty());
+    EXPECT_FALSE(DM->IBDatabaseDEF.connected());
+}
+
+// 9.0.4 turns each operator's dictionary switches and input settings into eight integer entries.
+TEST_F(SystemChainTest, DictionarySwitchesBecomeSettings) {
+    struct Switch {
+        std::int32_t Auto;
+        const char* Input;   // the input setting in the store; null: none
+        const char* Marks;   // dictionary, association, auto, no input
+    };
+    struct Case {
+        std::int32_t OpCode;
+        Switch Description, Partner;
+    };
+    const std::vector<Case> Cases = {
+        {100010001, {0, "0", "1000"}, {2, "3", "0111"}},
+        {100010002, {1, nullptr, "1010"}, {0, "5", "1001"}},
+        {100010003, {2, "3", "0111"}, {1, "0", "1010"}},
+    };
+    struct Keys {
+        const char* Input;
+        std::vector<const char*> Entries;
+    };
+    const Keys Description{"摘要項目の入力区分",
+                           {"摘要＿辞書開く区分", "摘要＿連想開く区分", "摘要＿自動開く区分", "摘要＿入力なし区分"}};
+    const Keys Partner{"取引先項目の入力区分", {"取引先＿辞書開く区分", "取引先＿連想開く区分", "取引先＿自動開く区分",
+                                               "取引先＿入力なし区分"}};
+    StartAt(14);
+    Exec("DELETE FROM SYSDEF");
+    for (const Case& C : Cases) {
+        const std::string Op = std::to_string(C.OpCode);
+        Exec("INSERT INTO SYSDEF (OPCODE, DICTEKAUTO, DICTORAUTO) VALUES (" + Op + ", " +
+             std::to_string(C.Description.Auto) + ", " + std::to_string(C.Partner.Auto) + ")");
+        for (const auto& [K, S] : {std::pair{&Description, &C.Description}, std::pair{&Partner, &C.Partner}})
+            if (S->Input)
+                Exec("INSERT INTO SYSREG (OPCODE, SCODE, STYPE, STEXT) VALUES (" + Op + ", '" + K->Input + "', '整数', '" +
+                     S->Input + "')");
+    }
+    ASSERT_EQ(RunSlot(14), DBUP_OK);
+    for (const Case& C : Cases) {
+        const std::string Op = std::to_string(C.OpCode);
+        for (const auto& [K, S] : {std::pair{&Description, &C.Description}, std::pair{&Partner, &C.Partner}}) {
+            SCOPED_TRACE(Op + " " + K->Input);
+            for (std::size_t i = 0; i < K->Entries.size(); ++i)
+                EXPECT_EQ(Value("SELECT STYPE || ':' || STEXT FROM SYSREG WHERE OPCODE=" + Op + " AND SCODE='" +
+                                K->Entries[i] + "'"),
+                          std::string("整数:") + S->Marks[i])
+                    << K->Entries[i];
+            EXPECT_EQ(Value("SELECT STYPE || ':' || STEXT FROM SYSREG WHERE OPCODE=" + Op + " AND SCODE='" + K->Input +
+                            "'"),
+                      std::string("整数:") + (S->Input ? S->Input : "0"));
+        }
+    }
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM SYSREG WHERE SCODE LIKE '%＿%区分'"), std::to_string(8 * Cases.size()));
+    EXPECT_TRUE(ui_->boxes().empty());
+    EXPECT_FALSE(DM->IBDatabaseDEF.connected());
+}
+
+// 11.0.1 reads the era table again also when its script failed after adding an era.
+TEST_F(SystemChainTest, EraTableIsReadAgainAfterTheNewEra) {
+    const std::string Eras = "SELECT LIST(GNAME || ' ' || GSIGN || ' ' || CAST(STARTDATE AS DATE) || ' ' || YEAROFFSET, "
+                             "'|') FROM GENGO";
+    const auto Loaded = [] {
+        std::string Names;
+        for (const auto& Era : uAccDateCmp::GengoArray)
+            Names += Era.Name + " ";
+        return Names;
+    };
+    struct ErasBack {
+        decltype(uAccDateCmp::GengoArray) Kept = uAccDateCmp::GengoArray;
+        ~ErasBack() { uAccDateCmp::GengoArray = Kept; }
+    } Back;
+    const std::string Folder = UseScriptFolderCopy();
+    WriteScriptFile(Folder + "/1101/sysup01.sql", "INSERT INTO GENGO (GName, GSign, StartDate, YearOffSet) VALUES "
+                                                  "('試験', 'X', '2030-01-01', 2030);\nCOMMIT;\n");
+    WriteScriptFile(Folder + "/1101/sysup02.sql", "ALTER TABLE NO_SUCH_TABLE ADD CLOUD INTEGER;\n");
+    StartAt(16);
+    uAccDateCmp::GengoArray.clear();
+    ui_->answer(mrOk);
+    EXPECT_EQ(RunSlot(16), DBUP_SCRIPT_ERROR);
+    EXPECT_EQ(Loaded(), "試験 平成 昭和 大正 明治 ");
+    EXPECT_FALSE(DM->IBDatabaseDEF.connected());
+
+    SysDef.SqlFolder = ZR_BINARY_DIR + "/sql";
+    StartAt(16);
+    uAccDateCmp::GengoArray.clear();
+    ASSERT_EQ(RunSlot(16), DBUP_OK);
+    EXPECT_EQ(Value(Eras), "明治 M 1868-09-08 1868|大正 T 1912-07-30 1912|昭和 S 1926-12-25 1926|平成 H 1989-01-08 1989|"
+                           "令和 R 2019-05-01 2019");
+    EXPECT_EQ(Loaded(), "令和 平成 昭和 大正 明治 ");
+    EXPECT_EQ(ui_->boxes().size(), 1u);
+}
+
+// Every slot from the oldest system database on: the current schema, every version recorded, the
+// builder's rows kept with the new columns at their defaults.
+TEST_F(SystemChainTest, FromTheBaselineToTheCurrentSchema) {
+    const auto Rows = [this](const std::string& Table, const std::string& Columns, const std::string& Order) {
+        std::string Joined;
+        for (std::size_t At = 0, Next; At != std::string::npos; At = Next == std::string::npos ? Next : Next + 1) {
+            Next = Columns.find(',', At);
+            const std::string Column = Columns.substr(At, Next == std::string::npos ? Next : Next - At);
+            Joined += (Joined.empty() ? "" : " || '|' || ") + ("COALESCE(CAST(" + Column + " AS VARCHAR(300)), '-')");
+        }
+        return Value("SELECT LIST(R, ';') FROM (SELECT " + Joined + " AS R FROM " + Table + " ORDER BY " + Order + ")");
+    };
+    const auto Contains = [](const std::string& Rows, const std::string& Row) {
+        return (";" + Rows + ";").find(";" + Row + ";") != std::string::npos;
+    };
+    const std::string Operators = "GROUPID,OPCODE,OPNAME,JOBLEVEL,PASWORD,DATAPAS,JIMUSHO,OKINIIRI,KANSA";
+    const std::string Groups = "GROUPID,GROUPNAME";
+    const std::string Catalogue = "REC,GROUPID,ENTTEXT,SHOUGOU,PASNAME,NETDRIVE,DATATYPE,CODETYPE,NENDO,KISHU,KIMATU,"
+                                  "DATALOCK,TANTOU,VER_MAJOR,VER_MINOR1,VER_MINOR2";
+    const std::string OperatorsBefore = Rows("OPERATOR", Operators, "GROUPID, OPCODE");
+    const std::string GroupsBefore = Rows("USERGROUP", Groups, "GROUPID");
+    const std::string CatalogueBefore = Rows("DATALIST", Catalogue, "REC");
+    ASSERT_NE(CatalogueBefore, "");
+    StartAt(18);
+    EXPECT_EQ(SchemaDiff(SysDb(), ZR_SOURCE_DIR + "/schema/vqaccdef.sql"), std::vector<std::string>{});
+    EXPECT_EQ(Value("SELECT COUNT(*) || ' ' || MAX(REC) FROM VERSION"), "19 19");
+    EXPECT_EQ(Value("SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 || '|' || MEMO FROM VERSION WHERE REC=19"),
+              "12.0.0|2025/01/02 03:04:05,100000010,デモ管理者,WS01");
+    EXPECT_EQ(Value("SELECT LIST(REC || ':' || MAJOR || '.' || MINOR1 || '.' || MINOR2, ' ') FROM "
+                    "(SELECT REC, MAJOR, MINOR1, MINOR2 FROM VERSION WHERE REC>11 ORDER BY REC)"),
+              "12:7.0.0 13:7.0.4 14:8.0.0 15:8.0.2 16:9.0.4 17:10.0.4 18:11.0.1 19:12.0.0");
+    const std::string OperatorsAfter = Rows("OPERATOR", Operators, "GROUPID, OPCODE");
+    std::istringstream Before(OperatorsBefore);
+    for (std::string Row; std::getline(Before, Row, ';');)
+        EXPECT_TRUE(Contains(OperatorsAfter, Row)) << Row;
+    EXPECT_EQ(Rows("USERGROUP", Groups, "GROUPID"), GroupsBefore);
+    EXPECT_EQ(Rows("DATALIST", Catalogue, "REC"), CatalogueBefore);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM OPERATOR WHERE MYNUMBER_ADM IS DISTINCT FROM 0 OR SHONIN IS DISTINCT FROM 0"),
+              "0");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM DATALIST WHERE CLOUD IS DISTINCT FROM 0 OR READ_ONLY IS DISTINCT FROM 0"), "0");
+    EXPECT_TRUE(ui_->boxes().empty());
+}
+
+// Distributor installations see their own texts and run every slot as well.
+TEST_F(SystemChainTest, DistributorInstallationRunsEverySlot) {
+    OemKind = 1;
+    const TArrayDbUpdateListRec List = DbUpdateList(TDbKind::System);
+    ASSERT_EQ(List.size(), 18u);
+    EXPECT_EQ(List[10].Title, "個別原価管理機能の追加");
+    EXPECT_EQ(List[15].Title, "機能強化および不具合修正");
+    EXPECT_EQ(List[16].Title, "機能強化および不具合修正");
+    EXPECT_EQ(List[16].Description, "１）機能強化および不具合の修正（詳しくはＨＰで確認ください）");
+    // 5.0.0 runs as in an ordinary installation: its distributor form reads code-structure templates
+    // that this test does not depend on.
+    for (int i = 0; i < 18; ++i) {
+        SCOPED_TRACE("slot " + std::to_string(i));
+        OemKind = i == 9 ? 0 : 1;
+        ASSERT_EQ(RunSlot(i), DBUP_OK);
+    }
+    EXPECT_EQ(Value("SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 FROM VERSION WHERE REC=19"), "12.0.0");
+    EXPECT_TRUE(ui_->boxes().empty());
 }
 
 } // namespace

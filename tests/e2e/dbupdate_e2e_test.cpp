@@ -1,13 +1,17 @@
 // The update dialog as a new user meets it, through the form host: a data set one step behind, the
 // dialog listing that step, the agreement ticked by Space and the run started by F12; the data set,
 // its catalogue row and the data root afterwards.
+#include "common/build_dirs.h"
+#include "e2e/e2e_screen.h"
 #include "e2e/e2e_support.h"
 #include "platform/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 
 namespace zr::e2e {
 namespace {
@@ -56,6 +60,34 @@ TEST(DbUpdateE2E, VersionStepRunsByKeysAndLeavesTheNewVersionEverywhere) {
     EXPECT_FALSE(fs::exists(root + "/temp/dataup.run"));
 }
 
+// The system update of the form host, logged in by keys, F12 in the dialog when it is expected; what
+// the host printed.
+std::vector<std::string> runSystemUpdate(const test::TempFolder& tmp, const std::string& base, const QStringList& args,
+                                         bool dialogShown) {
+    QProcess host;
+    host.setProcessEnvironment(programEnvironment(tmp.path(), base));
+    host.start(QString::fromStdString(formHostPath()), args);
+    EXPECT_TRUE(host.waitForStarted());
+    const auto login = waitForWindow("^ログイン$", 60s);
+    EXPECT_TRUE(login) << "the host's login";
+    if (!login) {
+        host.kill();
+        host.waitForFinished();
+        ADD_FAILURE() << host.readAllStandardOutput().toStdString() << host.readAllStandardError().toStdString();
+        return std::vector<std::string>{};
+    }
+    logIn(*login);
+    if (dialogShown) {
+        const auto dialog = waitForWindow("^データベースの更新$", 60s);
+        EXPECT_TRUE(dialog) << "the update dialog";
+        if (dialog)
+            keys(*dialog, {"F12"});
+    }
+    EXPECT_TRUE(host.waitForFinished(300000));
+    EXPECT_EQ(host.exitCode(), 0);
+    return lines(host.readAllStandardOutput());
+}
+
 // The system database at the oldest version: the first ten system steps run from the dialog by keys,
 // and the next start finds nothing to do.
 TEST(DbUpdateE2E, SystemStepsFromTheOldestSystemDatabase) {
@@ -65,34 +97,55 @@ TEST(DbUpdateE2E, SystemStepsFromTheOldestSystemDatabase) {
     ASSERT_TRUE(copyBuiltRoot(base, {"--sets", "corp12", "--system-at", "0.3.0"}));
     const std::string sysDb = base + "/quenda/zuvudizizav/data/vqaccdef.fdb";
     const auto run = [&](bool dialogShown) {
-        QProcess host;
-        host.setProcessEnvironment(programEnvironment(tmp.path(), base));
-        host.start(QString::fromStdString(formHostPath()), {"--dbupdate", "0", "--to", "5.0.0"});
-        EXPECT_TRUE(host.waitForStarted());
-        const auto login = waitForWindow("^ログイン$", 60s);
-        EXPECT_TRUE(login) << "the host's login";
-        if (!login) {
-            host.kill();
-            host.waitForFinished();
-            ADD_FAILURE() << host.readAllStandardOutput().toStdString() << host.readAllStandardError().toStdString();
-            return std::vector<std::string>{};
-        }
-        logIn(*login);
-        if (dialogShown) {
-            const auto dialog = waitForWindow("^データベースの更新$", 60s);
-            EXPECT_TRUE(dialog) << "the update dialog";
-            if (dialog)
-                keys(*dialog, {"F12"});
-        }
-        EXPECT_TRUE(host.waitForFinished(300000));
-        EXPECT_EQ(host.exitCode(), 0);
-        return lines(host.readAllStandardOutput());
+        return runSystemUpdate(tmp, base, {"--dbupdate", "0", "--to", "5.0.0"}, dialogShown);
     };
     EXPECT_EQ(run(true), (std::vector<std::string>{"result=1 version=5.0.0"}));
     EXPECT_EQ(lines(QByteArray::fromStdString(isql(
                   sysDb, "SELECT CAST(LIST(MAJOR || '.' || MINOR1 || '.' || MINOR2, ' ') AS VARCHAR(200)) FROM VERSION;"))),
               (std::vector<std::string>{"0.3.0 0.3.1 0.3.2 0.3.3 1.0.1 3.0.0 3.0.5 3.0.7 4.0.0 4.0.2 5.0.0"}));
     EXPECT_EQ(run(false), (std::vector<std::string>{"result=0 version=5.0.0"}));
+}
+
+// Every system step from the oldest system database, then the data-set selection on the same root
+// reads the catalogue with its new columns without a word.
+TEST(DbUpdateE2E, SystemStepsToTheCurrentSchemaThenTheSelection) {
+    ASSERT_FALSE(display().empty());
+    test::TempFolder tmp;
+    const std::string base = tmp / "base";
+    ASSERT_TRUE(copyBuiltRoot(base, {"--sets", "corp12", "--system-at", "0.3.0"}));
+    // The installation's script files lie beside its program folder.
+    fs::copy(ZR_BINARY_DIR + "/sql", base + "/sql", fs::copy_options::recursive);
+    const std::string sysDb = base + "/quenda/zuvudizizav/data/vqaccdef.fdb";
+    EXPECT_EQ(runSystemUpdate(tmp, base, {"--dbupdate", "0"}, true),
+              (std::vector<std::string>{"result=1 version=12.0.0"}));
+    EXPECT_EQ(lines(QByteArray::fromStdString(isql(
+                  sysDb, "SELECT CAST(LIST(MAJOR || '.' || MINOR1 || '.' || MINOR2, ' ') AS VARCHAR(300)) FROM VERSION;"))),
+              (std::vector<std::string>{"0.3.0 0.3.1 0.3.2 0.3.3 1.0.1 3.0.0 3.0.5 3.0.7 4.0.0 4.0.2 5.0.0 7.0.0 7.0.4 "
+                                        "8.0.0 8.0.2 9.0.4 10.0.4 11.0.1 12.0.0"}));
+    isql(sysDb, "UPDATE DATALIST SET READ_ONLY=1, CLOUD=1 WHERE REC=1; COMMIT;");
+
+    QProcessEnvironment env = programEnvironment(tmp / "run", base);
+    const std::string journal = tmp / "boxes.txt";
+    env.insert("ZARUMI_BOX_JOURNAL", QString::fromStdString(journal));
+    QProcess host;
+    host.setProcessEnvironment(env);
+    host.start(QString::fromStdString(formHostPath()), {"XqDataSenkaku", "SyoriType=0"});
+    ASSERT_TRUE(host.waitForStarted());
+    const auto login = waitForWindow("^ログイン$", 60s);
+    ASSERT_TRUE(login) << "the host's login";
+    logIn(*login);
+    const auto dialog = waitForWindow("^データ選択$", 60s);
+    ASSERT_TRUE(dialog) << "the selection dialog";
+    waitUntilStill(*dialog);
+    std::ifstream boxes(journal, std::ios::binary);
+    std::stringstream shown;
+    shown << boxes.rdbuf();
+    EXPECT_EQ(shown.str(), "") << "a box over the catalogue";
+    keys(*dialog, {"Escape"});
+    ASSERT_TRUE(host.waitForFinished(60000));
+    const std::vector<std::string> out = lines(host.readAllStandardOutput());
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].substr(0, out[0].find(' ')), "result=2");
 }
 
 } // namespace
