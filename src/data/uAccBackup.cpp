@@ -769,11 +769,14 @@ bool TDM::RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const
         }, Prepare);
         result = true;
         if (DatabaseFile.find(DataDbFileName) != std::string::npos) {
-            std::string connectHost = ServerName;
-            if ((ConnectMode == cmClientServer || ConnectMode == cmTerminalServer) && Protocol == ProtocolLocal &&
-                connectHost.empty())
-                connectHost = "127.0.0.1";
-            result = openRestored(*this, connectHost, folder);
+            // What this computer's engine restored is opened by it, in client/server work as well: no
+            // server runs here.
+            if (Protocol == ProtocolLocal) {
+                AccDatConnectFile("", DatabaseFile);
+                DeleteOpInf();
+            } else {
+                result = openRestored(*this, ServerName, folder);
+            }
         }
     } catch (const fb::FbError& e) {
         result = false;

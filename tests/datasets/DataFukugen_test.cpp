@@ -378,6 +378,54 @@ TEST_F(DataFukugenTest, ARestoredCopyOfACloudShareDataSetSharesNoArea) {
     EXPECT_EQ(test::QueryOnDatabase(corp12 + "/rarev.uvu", "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1"), "3");
 }
 
+// What the restore writes into the restored data set is in the database that takes the target's place
+// (a kill right after the swap leaves it so): the list name as the catalogue shows it and the combined-
+// data kind the rule gives. Afterwards the status file describes the new data set, not the one replaced.
+TEST_F(DataFukugenTest, TheRestoredDataSetsInformationIsInItBeforeItTakesThePlace) {
+    const std::string plain = places + "/plain", asCombined = places + "/combined";
+    const std::string listName = "復元見出し";
+    test::ExecOnDatabase(corp12 + "/rarev.uvu", "UPDATE ACCDEF1 SET ENTTEXT='　" + listName + "　' WHERE REC=1");
+    save(corp12, plain);
+    saveAsCombined(corp11, asCombined);
+    const auto listNameOf = [](const std::string& folder) {
+        return test::QueryOnDatabase(folder + "/rarev.uvu", "SELECT ENTTEXT FROM ACCDEF1 WHERE REC=1");
+    };
+    struct Case {
+        const char* label;
+        std::string target, source;
+        std::string company, listName, kind;   // of the backup's data set; the kind the rule gives
+    };
+    const std::vector<Case> cases{
+        {"a plain backup onto a plain data set", corp11, plain, company(corp12), listName, "0"},
+        {"a combined backup onto the combined data set", combined, asCombined, company(corp11), listNameOf(corp11), "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ui->clear();
+        open(c.target);
+        const std::string database = c.target + "/rarev.uvu";
+        std::string nameAtSwap, kindAtSwap;
+        workers->afterRun = [&](TBackupRestoreThread& t) {
+            if (t.DatabaseFile != database)
+                return;
+            nameAtSwap = test::QueryOnDatabase(database, "SELECT ENTTEXT FROM ACCDEF1 WHERE REC=1");
+            kindAtSwap = test::QueryOnDatabase(
+                database, "SELECT ATEXT FROM ACCREG WHERE AGROUP='基本設定' AND ACODE='合算データ区分'");
+        };
+        ui->answer(mrOk);   // the collation box: agreed
+        ASSERT_EQ(box->DataFukugen(c.source), 1);
+        EXPECT_EQ(nameAtSwap, c.listName);
+        EXPECT_EQ(kindAtSwap, c.kind);
+        const IniFile statusFile(c.target + "/vqacc.ini");
+        EXPECT_EQ(statusFile.readString("DATAINFO", "SHOUGOU", ""), c.company);
+        EXPECT_EQ(statusFile.readString("DATAINFO", "DATALISTNAME", ""), c.listName);
+        EXPECT_EQ(statusFile.readString("DATAINFO", "GASSANKBN", ""), c.kind);
+        EXPECT_EQ(current("ENTTEXT"), c.listName);
+        workers->afterRun = nullptr;
+        box.reset();
+    }
+}
+
 // "プログラムの既定の保存先の場所より復元する": the backup in the data set's own folder.
 TEST_F(DataFukugenTest, TheDefaultPlaceRestoresTheBackupInTheDataSetsOwnFolder) {
     const std::string place = places + "/corp12";
@@ -458,6 +506,34 @@ TEST_F(DataFukugenServerTest, TheDefaultPlaceRestoresOnTheServerThroughItsWorkFo
     EXPECT_FALSE(fs::exists(work));
     EXPECT_EQ(company(corp11), company(corp12));
     EXPECT_EQ(status(corp11), "1");
+}
+
+// A backup without trailer in a place of this computer: the trial restore runs with this computer's
+// engine in its own work folder and its information is read there, so the collation lists the difference.
+TEST_F(DataFukugenServerTest, ABackupWithoutTrailerHereIsComparedThroughATrialRestoreHere) {
+    const std::string onServer = corp11 + "/vqacc.fbk";
+    ASSERT_TRUE(DM->BackupFDB(ProtocolTCP, SysDef.HostName, corp12 + "/rarev.uvu", onServer, false));
+    const std::string bare = places + "/bare";
+    fs::create_directories(bare);
+    fs::copy_file(onServer, bare + "/vqacc.fbk");
+    fs::remove(onServer);
+    const std::string before = company(corp11), theirs = company(corp12);
+    ASSERT_NE(before, theirs);
+    std::vector<std::pair<std::string, std::string>> runs;   // host and database of each thread run
+    open(corp11);
+    workers->beforeRun = [&](TBackupRestoreThread& t) { runs.emplace_back(t.HostName, t.DatabaseFile); };
+    ui->answer(mrCancel);   // the collation box: not agreed
+    EXPECT_EQ(box->DataFukugen(bare), -1);
+    ASSERT_TRUE(IsOneBox(*ui, {.caption = "データ照合チェックの結果"}));
+    const auto& details = ui->boxes()[0].messageInfo.Details;
+    ASSERT_GE(details.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(details.begin(), details.begin() + 4),
+              (std::vector<std::string>{"会社名に違いがありました。", "　【復元元】：" + theirs, "　【復元先】：" + before, ""}));
+    EXPECT_EQ(runs, (std::vector<std::pair<std::string, std::string>>{{"", SysDef.TempFolder + "/rarev.uvu"}}));
+    EXPECT_EQ(company(corp11), before);
+    EXPECT_EQ(datalock(), "0");
+    for (const char* name : {"vqacc.fbk", "rarev.uvu", "vqacc.ini"})
+        EXPECT_FALSE(fs::exists(SysDef.TempFolder + "/" + name)) << name;
 }
 
 // Another operator's data set is refused in client/server work.
