@@ -555,28 +555,29 @@ TEST_F(DataFukugenServerTest, ADataSetInAnotherOperatorsUseIsRefused) {
 
 // ---- killed at any moment ----------------------------------------------------------------------------
 
-// The restore of another company's backup onto the combined data set, run in a child process on a data
-// root this test made and killed at points spread over the whole run. After each kill and the next
-// start-up the data set holds the old database with both members or the new one without members.
-class DataFukugenKillTest : public DataFukugenTest {
+// A restore run in a child process on a data root this test made and killed at points spread over the
+// whole run. After each kill and the next start-up the target holds the old database or the new one,
+// whole, and nothing a cut-off step leaves is left. Base: the stand-alone or the client/server fixture.
+template <class Base>
+class FukugenKill : public Base {
 protected:
     void SetUp() override {
         if (const char* given = std::getenv("ZR_FUKUGEN_CHILD_ROOT"))
-            givenRoot = given;
-        DataFukugenTest::SetUp();
+            this->givenRoot = given;
+        Base::SetUp();
     }
     // Lets go of every database the test holds, as a program that has ended would.
     void release() {
-        box.reset();
+        this->box.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DM->IBDatabaseDAT.disconnect();
         DM->IBDatabaseDEF.disconnect();
         DM->IBFileMan.disconnect();
     }
-    // What a cut-off step may leave in the combined folder.
-    std::vector<std::string> leftovers() {
+    // What a cut-off step may leave in Folder.
+    static std::vector<std::string> leftovers(const std::string& folder) {
         std::vector<std::string> found;
-        for (const auto& e : fs::recursive_directory_iterator(combined)) {
+        for (const auto& e : fs::recursive_directory_iterator(folder)) {
             const std::string name = e.path().filename().string();
             for (const char* mark : {".new-", ".old-", ".del-", ".rs_", ".sv_"})
                 if (name.find(mark) != std::string::npos)
@@ -586,96 +587,126 @@ protected:
         }
         return found;
     }
+    // The child's part: the restore of the given place into Target, agreed to.
+    void childRestore(const std::string& target) {
+        const char* place = std::getenv("ZR_FUKUGEN_CHILD_PLACE");
+        if (!place || this->givenRoot.empty())
+            GTEST_SKIP() << "runs only as the child of a restore kill test";
+        this->open(target);
+        this->ui->answer(mrOk);   // the collation box: agreed
+        std::fputs("RESTORING\n", stdout);
+        std::fflush(stdout);
+        const int result = this->box->DataFukugen(place);
+        std::printf("RESULT %d\n", result == 1 ? 1 : 0);
+        std::fflush(stdout);
+    }
+    // The runs of Child (the test that calls childRestore) restoring Place into Target, whose database
+    // is OldCompany's and becomes NewCompany's; Check(old) adds the checks of the caller after each
+    // kill and start-up.
+    void killRuns(const char* child, const std::string& place, const std::string& target, const std::string& oldCompany,
+                  const std::string& newCompany, const std::function<void(bool old)>& check) {
+        ASSERT_NE(oldCompany, newCompany);
+        release();
+        const std::string pristine = this->tmp.path().toStdString() + "/pristine";
+        fs::copy(this->root, pristine, fs::copy_options::recursive);
+
+        QTemporaryDir locks;
+        int started = 0;
+        auto startChild = [&](test::RaceChild& c) {
+            auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
+            env.insert("ZR_FUKUGEN_CHILD_ROOT", QString::fromStdString(this->root));
+            env.insert("ZR_FUKUGEN_CHILD_PLACE", QString::fromStdString(place));
+            return c.start(env, child, "RESTORING");
+        };
+        auto resetRoot = [&] {
+            fs::remove_all(this->root);
+            fs::copy(pristine, this->root, fs::copy_options::recursive);
+        };
+
+        // One whole run gives the length over which the kill points are spread.
+        qint64 length = 0;
+        {
+            test::RaceChild whole;
+            ASSERT_TRUE(startChild(whole));
+            QElapsedTimer clock;
+            clock.start();
+            ASSERT_EQ(whole.finish(), "1") << whole.out.toStdString();
+            length = std::max<qint64>(clock.elapsed(), 50);
+            EXPECT_EQ(this->company(target), newCompany) << "the uninterrupted restore did not replace the database";
+            release();
+        }
+
+        const int runs = test::CaseCount("ZR_KILL_RUNS", 6);
+        std::mt19937 pick(20261214);
+        std::uniform_real_distribution<double> within(0.0, 1.0);
+        int oldKept = 0;
+        int newStands = 0;
+        for (int run = 0; run < runs; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            resetRoot();
+            test::RaceChild c;
+            ASSERT_TRUE(startChild(c)) << c.out.toStdString();
+            const auto at = static_cast<int>(length * 1.3 * (run + within(pick)) / runs);
+            if (!c.process.waitForFinished(at)) {
+                c.process.kill();
+                c.process.waitForFinished(30000);
+            }
+
+            // The next start of the program.
+            DM->RecoverRestores();
+
+            std::string held;
+            ASSERT_NO_THROW(held = this->company(target)) << "the data set does not open";
+            const bool old = held == oldCompany;
+            EXPECT_TRUE(old || held == newCompany) << held;
+            (old ? oldKept : newStands)++;
+            EXPECT_EQ(leftovers(target), std::vector<std::string>{});
+            check(old);
+            ASSERT_TRUE(this->connect(this->mode));
+            this->open(target);
+            release();
+            if (this->HasFailure())
+                break;
+        }
+        this->RecordProperty("old_kept", oldKept);
+        this->RecordProperty("new_stands", newStands);
+    }
 };
 
+// Another company's backup onto the combined data set: the old database with both members or the new
+// one without members.
+using DataFukugenKillTest = FukugenKill<DataFukugenTest>;
+
 // Run only as the child of the test below.
-TEST_F(DataFukugenKillTest, ChildRestore) {
-    const char* place = std::getenv("ZR_FUKUGEN_CHILD_PLACE");
-    if (!place || givenRoot.empty())
-        GTEST_SKIP() << "runs only as the child of the restore kill test";
-    open(combined);
-    ui->answer(mrOk);   // the collation box: agreed
-    std::fputs("RESTORING\n", stdout);
-    std::fflush(stdout);
-    const int result = box->DataFukugen(place);
-    std::printf("RESULT %d\n", result == 1 ? 1 : 0);
-    std::fflush(stdout);
-}
+TEST_F(DataFukugenKillTest, ChildRestore) { childRestore(combined); }
 
 TEST_F(DataFukugenKillTest, ARestoreOntoTheCombinedSetKilledAnywhereLeavesTheOldOrTheNew) {
     const std::string place = places + "/corp11";
     saveAsCombined(corp11, place);
-    const std::string oldCompany = company(combined);
-    const std::string newCompany = company(corp11);
-    ASSERT_NE(oldCompany, newCompany);
-    release();
-    const std::string pristine = tmp.path().toStdString() + "/pristine";
-    fs::copy(root, pristine, fs::copy_options::recursive);
-
-    QTemporaryDir locks;
-    int started = 0;
-    auto startChild = [&](test::RaceChild& child) {
-        auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
-        env.insert("ZR_FUKUGEN_CHILD_ROOT", QString::fromStdString(root));
-        env.insert("ZR_FUKUGEN_CHILD_PLACE", QString::fromStdString(place));
-        return child.start(env, "DataFukugenKillTest.ChildRestore", "RESTORING");
-    };
-    auto resetRoot = [&] {
-        fs::remove_all(root);
-        fs::copy(pristine, root, fs::copy_options::recursive);
-    };
-
-    // One whole run gives the length over which the kill points are spread.
-    qint64 length = 0;
-    {
-        test::RaceChild whole;
-        ASSERT_TRUE(startChild(whole));
-        QElapsedTimer clock;
-        clock.start();
-        ASSERT_EQ(whole.finish(), "1") << whole.out.toStdString();
-        length = std::max<qint64>(clock.elapsed(), 50);
-        EXPECT_EQ(company(combined), newCompany) << "the uninterrupted restore did not replace the database";
-        release();
-    }
-
-    const int runs = test::CaseCount("ZR_KILL_RUNS", 6);
-    std::mt19937 pick(20261214);
-    std::uniform_real_distribution<double> within(0.0, 1.0);
-    int oldKept = 0;
-    int newStands = 0;
-    for (int run = 0; run < runs; ++run) {
-        SCOPED_TRACE("run " + std::to_string(run));
-        resetRoot();
-        test::RaceChild child;
-        ASSERT_TRUE(startChild(child)) << child.out.toStdString();
-        const auto at = static_cast<int>(length * 1.3 * (run + within(pick)) / runs);
-        if (!child.process.waitForFinished(at)) {
-            child.process.kill();
-            child.process.waitForFinished(30000);
-        }
-
-        // The next start of the program.
-        DM->RecoverRestores();
-
-        std::string held;
-        ASSERT_NO_THROW(held = company(combined)) << "the data set does not open";
+    killRuns("DataFukugenKillTest.ChildRestore", place, combined, company(combined), company(corp11), [&](bool old) {
         EXPECT_EQ(DM->ValidateFDB(ProtocolLocal, "", combined + "/rarev.uvu"), TValidateResult::Sound);
-        const bool old = held == oldCompany;
-        EXPECT_TRUE(old || held == newCompany) << held;
-        (old ? oldKept : newStands)++;
         EXPECT_EQ(fs::exists(combined + "/001"), old);
         EXPECT_EQ(fs::exists(combined + "/002"), old);
         EXPECT_EQ(memberRows(), old ? "2" : "0");
-        EXPECT_EQ(leftovers(), std::vector<std::string>{});
         EXPECT_EQ(status(combined), "1");
-        ASSERT_TRUE(connect(0));
-        open(combined);
-        release();
-        if (HasFailure())
-            break;
-    }
-    RecordProperty("old_kept", oldKept);
-    RecordProperty("new_stands", newStands);
+    });
+}
+
+// A backup of this computer restored onto a data set of the server: the server's database is the old one
+// or the new one, and the row is free or still held by this operator (a killed restore's hold is
+// released through the lock column).
+using DataFukugenServerKillTest = FukugenKill<DataFukugenServerTest>;
+
+// Run only as the child of the test below.
+TEST_F(DataFukugenServerKillTest, ChildRestore) { childRestore(corp11); }
+
+TEST_F(DataFukugenServerKillTest, ARestoreOnTheServerKilledAnywhereLeavesTheOldOrTheNew) {
+    const std::string place = places + "/corp12";
+    save(corp12, place);
+    killRuns("DataFukugenServerKillTest.ChildRestore", place, corp11, company(corp11), company(corp12), [&](bool) {
+        const std::string lock = datalock();
+        EXPECT_TRUE(lock == "0" || lock == "10") << lock;
+    });
 }
 
 } // namespace
