@@ -220,13 +220,19 @@ TEST_F(DataFukugenTest, StartUpFinishesOrDropsTheMembersIntentOfACutOffRestore) 
     }
 }
 
-// Work states that only a running worker holds are set back at start-up; the others stay.
+// Work states that only a running worker holds are set back at start-up, and the status file's summary
+// is read again from the database (the worker may have replaced it); the others stay as they are.
 TEST_F(DataFukugenTest, StartUpSetsBackOnlyTheWorkStatesOfWorkers) {
+    const std::string held = company(corp11);
     for (int s : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) {
         SCOPED_TRACE(s);
-        IniFile(corp11 + "/vqacc.ini").writeString("DATASTS", "STATUS", std::to_string(s));
+        IniFile statusFile(corp11 + "/vqacc.ini");
+        statusFile.writeString("DATASTS", "STATUS", std::to_string(s));
+        statusFile.writeString("DATAINFO", "SHOUGOU", "置き換え前商事");
         DM->RecoverRestores();
-        EXPECT_EQ(status(corp11), s >= 4 && s <= 8 ? "1" : std::to_string(s));
+        const bool work = s >= 4 && s <= 8;
+        EXPECT_EQ(status(corp11), work ? "1" : std::to_string(s));
+        EXPECT_EQ(IniFile(corp11 + "/vqacc.ini").readString("DATAINFO", "SHOUGOU", ""), work ? held : "置き換え前商事");
     }
 }
 
@@ -683,8 +689,11 @@ TEST_F(DataFukugenKillTest, ChildRestore) { childRestore(combined); }
 TEST_F(DataFukugenKillTest, ARestoreOntoTheCombinedSetKilledAnywhereLeavesTheOldOrTheNew) {
     const std::string place = places + "/corp11";
     saveAsCombined(corp11, place);
-    killRuns("DataFukugenKillTest.ChildRestore", place, combined, company(combined), company(corp11), [&](bool old) {
+    const std::string oldCompany = company(combined), newCompany = company(corp11);
+    killRuns("DataFukugenKillTest.ChildRestore", place, combined, oldCompany, newCompany, [&](bool old) {
         EXPECT_EQ(DM->ValidateFDB(ProtocolLocal, "", combined + "/rarev.uvu"), TValidateResult::Sound);
+        // The status file describes the data set that stands.
+        EXPECT_EQ(IniFile(combined + "/vqacc.ini").readString("DATAINFO", "SHOUGOU", ""), old ? oldCompany : newCompany);
         EXPECT_EQ(fs::exists(combined + "/001"), old);
         EXPECT_EQ(fs::exists(combined + "/002"), old);
         EXPECT_EQ(memberRows(), old ? "2" : "0");
