@@ -709,8 +709,8 @@ bool TDataSentakuWorkers::fukugenRestore(FukugenRun& Run) {
     return true;
 }
 
-// Steps 16.6 to 16.8: the remembered source record, the data set's information and the row take the
-// restored data set's values.
+// Steps 16.6 to 16.8 once the new database stands: the remembered source record, the status file's
+// summary and the row take the restored data set's values (its own information went into it before).
 void TDataSentakuWorkers::fukugenTakeRestored(FukugenRun& Run) {
     TDataSentakuBox& Box = Run.Box;
     TDataInfomationRec restored;

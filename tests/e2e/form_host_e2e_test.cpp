@@ -40,6 +40,15 @@ protected:
         logIn(*login);
         ASSERT_TRUE(waitForWindowGone("^ログイン$"));
     }
+    // Esc on the selection dialog: the host prints the dialog's own result, nothing chosen, and ends.
+    void closeUnchosen(const std::string& dialog) {
+        keys(dialog, {"Escape"});
+        int exitCode = -1;
+        const std::vector<std::string> out = printed(exitCode);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].substr(0, out[0].find(' ')), "result=2");
+        EXPECT_EQ(exitCode, 0);
+    }
     // The host's printed lines once it has ended, with its exit status.
     std::vector<std::string> printed(int& exitCode) {
         EXPECT_TRUE(host.waitForFinished(60000));
@@ -117,12 +126,7 @@ TEST_F(FormHostE2E, SaveByKeysIntoAPlaceOfTheHistory) {
     keys(*place, {"Down", "F12"});
     EXPECT_TRUE(waitForWindow("^保存中$", 20s)) << "the progress window";
     EXPECT_TRUE(waitForWindowGone("^保存中$", 60s));
-    keys(*dialog, {"Escape"});
-    int exitCode = -1;
-    const std::vector<std::string> out = printed(exitCode);
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].substr(0, out[0].find(' ')), "result=2");
-    EXPECT_EQ(exitCode, 0);
+    closeUnchosen(*dialog);
 
     const std::string fbk = readText(b + "/vqacc.fbk");
     const auto at = fbk.rfind("## TorveliZone");
@@ -178,12 +182,7 @@ TEST_F(FormHostE2E, RestoreByKeysOverAnotherCompanysDataSet) {
     keys(*collation, {"shift+Tab", "space", "Tab", "space"});
     EXPECT_TRUE(waitForWindowGone("^データ照合チェックの結果$"));
     EXPECT_TRUE(waitForWindowGone("^復元中$", 60s));
-    keys(*dialog, {"Escape"});
-    int exitCode = -1;
-    const std::vector<std::string> out = printed(exitCode);
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].substr(0, out[0].find(' ')), "result=2");
-    EXPECT_EQ(exitCode, 0);
+    closeUnchosen(*dialog);
 
     EXPECT_EQ(one(isql(corp11 + "/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1;")), "デモ株式会社");
     EXPECT_EQ(one(isql(corp11 + "/rarev.uvu", "SELECT COUNT(*) FROM KS_SISAN;")), assets12);
