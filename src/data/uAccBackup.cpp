@@ -729,6 +729,10 @@ void TDM::settleDataSetFolder(const std::string& Folder, fb::Database& Def) {
         if (status == "4" || status == "5" || status == "6" || status == "7" || status == "8") {
             qCWarning(lcData(), "work state %s of a cut-off worker set back: %s", status.c_str(), folder.c_str());
             info.WriteDataStatus(folder, 1);
+            // The worker may have been cut off after its database took the place and before the status
+            // file's summary followed: it is read again from the database that stands there.
+            if (probeDatabase(cmStandAlone, "", joinPath(folder, DataDbFileName)) == 1)
+                info.UpdateIniFile(folder, "DATAINFO");
         }
     }
 }
@@ -769,11 +773,14 @@ bool TDM::RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const
         }, Prepare);
         result = true;
         if (DatabaseFile.find(DataDbFileName) != std::string::npos) {
-            std::string connectHost = ServerName;
-            if ((ConnectMode == cmClientServer || ConnectMode == cmTerminalServer) && Protocol == ProtocolLocal &&
-                connectHost.empty())
-                connectHost = "127.0.0.1";
-            result = openRestored(*this, connectHost, folder);
+            // What this computer's engine restored is opened by it, in client/server work as well: no
+            // server runs here.
+            if (Protocol == ProtocolLocal) {
+                AccDatConnectFile("", DatabaseFile);
+                DeleteOpInf();
+            } else {
+                result = openRestored(*this, ServerName, folder);
+            }
         }
     } catch (const fb::FbError& e) {
         result = false;

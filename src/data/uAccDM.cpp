@@ -145,6 +145,11 @@ bool TDM::fnAccDatConnected(std::string Host, std::string Folder, byte MarkInUse
     return false;
 }
 
+void TDM::AccDatConnectFile(const std::string& Host, const std::string& File) {
+    IBDatabaseDAT.disconnect();
+    connectDatabase(IBDatabaseDAT, Host.empty() ? File : Host + ":" + File);
+}
+
 bool TDM::AccDatDisconnect(std::string Folder, byte WriteStatus, byte UpdateCatalogue) {
     if (Folder.empty())
         Folder = SysDef.DataDir;

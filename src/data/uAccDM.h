@@ -64,6 +64,9 @@ public:
     bool fnFileManConnected(std::string Host);
     bool fnAccDatConnected(std::string Host, std::string Folder, byte MarkInUse);
     bool AccDatDisconnect(std::string Folder, byte WriteStatus, byte UpdateCatalogue);
+    // Connects the data-set connection to the database File itself (Host "" this computer's engine),
+    // e.g. a restored database still under its work name; errors are passed on. Nothing is marked.
+    void AccDatConnectFile(const std::string& Host, const std::string& File);
     bool AccDatInConnection(byte Which, std::string Host, byte KeepConnection, const std::string& Folder);
     bool AccDatDropDatabase(std::string Host, const std::string& Folder);
 

@@ -328,53 +328,85 @@ std::int32_t TDataInfomation::GetDataInfoRecByPath(const std::string& Folder, TD
     return result;
 }
 
+std::int32_t TDataInfomation::GetDataInfoRecOfFile(const std::string& Host, const std::string& File,
+                                                  TDataInfomationRec& Rec) {
+    TDM& d = dm();
+    std::int32_t result = 0;
+    try {
+        d.AccDatConnectFile(Host, File);
+        result = GetDataInfoRec(Rec);
+    } catch (...) {
+        d.IBDatabaseDAT.disconnect();
+        throw;
+    }
+    d.IBDatabaseDAT.disconnect();
+    return result;
+}
+
 bool TDataInfomation::UpdateDataInfomation(const std::string& Host, const std::string& Folder,
                                            TDataInfomationRec& Rec) {
     TDM& d = dm();
-    bool written = false;
-    if (d.fnAccDatConnected(Host, Folder, 0)) {
-        static const char kMessage[] = "データ情報の更新に失敗しました。";
-        bool started = false;
-        fb::Statement& q = d.IBQACC1;
-        try {
-            started = !d.IBTransactionDAT.active();
-            if (started)
-                d.IBTransactionDAT.start();
-            if (uAccFunction::TrimZenkaku(Rec.DATALISTNAME).empty()) {
-                q.setSql("SELECT ENTTEXT FROM ACCDEF1\nWHERE REC=1");
-                for (q.open(); !q.eof(); q.next())
-                    Rec.DATALISTNAME = q.field("ENTTEXT").asString();
-                q.close();
-            }
-            Rec.DATALISTNAME = uAccFunction::TrimZenkaku(uAccFunction::LeftFixStr(Rec.DATALISTNAME, 40));
-            q.setSql("SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION\nWHERE REC=1");
-            for (q.open(); !q.eof(); q.next()) {
-                Rec.VerMajor = q.field("MAJOR").asInteger();
-                Rec.VerMinor1 = q.field("MINOR1").asInteger();
-                Rec.VerMinor2 = q.field("MINOR2").asInteger();
-            }
-            q.close();
-            const bool readOnly =
-                uAccFunction2::IsSameOrNewerVersion(versionText(Rec.VerMajor, Rec.VerMinor1, Rec.VerMinor2), "12.0.0");
-            q.setSql(std::string("UPDATE ACCDEF1 SET ENTTEXT=:ENTTEXT,DATALOCK=:DATALOCK") +
-                     (readOnly ? ",READ_ONLY=:READ_ONLY" : "") + "\nWHERE REC=1");
-            q.setString("ENTTEXT", Rec.DATALISTNAME);
-            q.setInteger("DATALOCK", Rec.UPDATE_LOCK);
-            if (readOnly)
-                q.setInteger("READ_ONLY", Rec.READ_ONLY);
-            q.execute();
-            if (started)
-                d.IBTransactionDAT.commit();
-            written = true;
-        } catch (const std::exception& e) {
-            q.close();
-            if (started)
-                fb::commitQuietly(d.IBTransactionDAT);
-            uAccFunction::ReportError(e, "TDM.UpdateDataInfomation", kMessage, true);
-        }
-    }
+    const bool written = d.fnAccDatConnected(Host, Folder, 0) && writeDataInfomation(Rec);
     d.AccDatDisconnect(Folder, 0, 0);
     return written;
+}
+
+bool TDataInfomation::UpdateDataInfomationOfFile(const std::string& Host, const std::string& File,
+                                                 TDataInfomationRec& Rec) {
+    TDM& d = dm();
+    bool written = false;
+    try {
+        d.AccDatConnectFile(Host, File);
+        written = writeDataInfomation(Rec);
+    } catch (const std::exception& e) {
+        uAccFunction::ReportError(e, "TDM.UpdateDataInfomation", "データ情報の更新に失敗しました。", true);
+    }
+    d.IBDatabaseDAT.disconnect();
+    return written;
+}
+
+bool TDataInfomation::writeDataInfomation(TDataInfomationRec& Rec) {
+    TDM& d = dm();
+    static const char kMessage[] = "データ情報の更新に失敗しました。";
+    bool started = false;
+    fb::Statement& q = d.IBQACC1;
+    try {
+        started = !d.IBTransactionDAT.active();
+        if (started)
+            d.IBTransactionDAT.start();
+        if (uAccFunction::TrimZenkaku(Rec.DATALISTNAME).empty()) {
+            q.setSql("SELECT ENTTEXT FROM ACCDEF1\nWHERE REC=1");
+            for (q.open(); !q.eof(); q.next())
+                Rec.DATALISTNAME = q.field("ENTTEXT").asString();
+            q.close();
+        }
+        Rec.DATALISTNAME = uAccFunction::TrimZenkaku(uAccFunction::LeftFixStr(Rec.DATALISTNAME, 40));
+        q.setSql("SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION\nWHERE REC=1");
+        for (q.open(); !q.eof(); q.next()) {
+            Rec.VerMajor = q.field("MAJOR").asInteger();
+            Rec.VerMinor1 = q.field("MINOR1").asInteger();
+            Rec.VerMinor2 = q.field("MINOR2").asInteger();
+        }
+        q.close();
+        const bool readOnly =
+            uAccFunction2::IsSameOrNewerVersion(versionText(Rec.VerMajor, Rec.VerMinor1, Rec.VerMinor2), "12.0.0");
+        q.setSql(std::string("UPDATE ACCDEF1 SET ENTTEXT=:ENTTEXT,DATALOCK=:DATALOCK") +
+                 (readOnly ? ",READ_ONLY=:READ_ONLY" : "") + "\nWHERE REC=1");
+        q.setString("ENTTEXT", Rec.DATALISTNAME);
+        q.setInteger("DATALOCK", Rec.UPDATE_LOCK);
+        if (readOnly)
+            q.setInteger("READ_ONLY", Rec.READ_ONLY);
+        q.execute();
+        if (started)
+            d.IBTransactionDAT.commit();
+        return true;
+    } catch (const std::exception& e) {
+        q.close();
+        if (started)
+            fb::commitQuietly(d.IBTransactionDAT);
+        uAccFunction::ReportError(e, "TDM.UpdateDataInfomation", kMessage, true);
+    }
+    return false;
 }
 
 // ---- the state for the selection screens -------------------------------------------------------------

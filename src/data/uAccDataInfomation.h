@@ -36,6 +36,10 @@ public:
     std::int32_t GetDataInfoRecByPath(const std::string& Folder, TDataInfomationRec& Rec);
     // Writes the registered name, update lock and read-only flag into the data set; True when written.
     bool UpdateDataInfomation(const std::string& Host, const std::string& Folder, TDataInfomationRec& Rec);
+    // The same two on the database File itself (Host "" this computer's engine): a data set that is not
+    // in a folder of its own yet, such as a restored database under its work name or a trial copy.
+    std::int32_t GetDataInfoRecOfFile(const std::string& Host, const std::string& File, TDataInfomationRec& Rec);
+    bool UpdateDataInfomationOfFile(const std::string& Host, const std::string& File, TDataInfomationRec& Rec);
 
     // The state and summary for the selection screens.
     std::int32_t ReadIniFile(const std::string& Host, const std::string& Folder, TDataInfomationRec& Rec);
@@ -70,6 +74,8 @@ public:
 
 private:
     bool writesHere(const std::string& Folder) const;
+    // Writes Rec's name, update lock and read-only flag into the connected data set; errors reported.
+    bool writeDataInfomation(TDataInfomationRec& Rec);
     // Copies the database and the status file of Source into Target; True when the database arrived.
     bool copyDataFiles(const std::string& Source, const std::string& Target, std::int32_t Silent);
     // The local copy is this operator's own taken-out data set: it may hold work not yet stored back

@@ -50,22 +50,24 @@ TCloudShareIO::TCloudShareIO() : Transaction(dataSetConnection(), fb::Isolation:
 
 // Runs body(db, transaction) on the data set of Host and Folder. The data module's connection is used
 // when it holds that data set or none; when it holds another data set (the open one), a connection of
-// this call's own is used instead, so that the open data set is neither written nor closed.
+// this call's own is used instead, so that the open data set is neither written nor closed. A database
+// File always gets a connection of its own.
 template <class Body>
-bool TCloudShareIO::run(const std::string& Host, const std::string& Folder, const char* DbMessage,
-                        const char* OtherMessage, Body&& body) {
+bool TCloudShareIO::run(const std::string& Host, const std::string& Folder, const std::string& File,
+                        const char* DbMessage, const char* OtherMessage, Body&& body) {
     fb::Database& dat = dataSetConnection();
     const std::string host = Host.empty() ? SysDef.HostName : Host;
-    const std::string name = TDM::DatabaseName(host, Folder, DataDbFileName);
+    const std::string name = File.empty() ? TDM::DatabaseName(host, Folder, DataDbFileName)
+                                          : Host.empty() ? File : Host + ":" + File;
     const bool wasConnected = dat.connected();
-    // Step 1. A failed connect was reported by the data module.
-    if (!wasConnected && !DM->fnAccDatConnected(host, Folder, 0)) {
+    // Step 1. A failed connect was reported by the data module; a file's connect is made below.
+    if (!wasConnected && File.empty() && !DM->fnAccDatConnected(host, Folder, 0)) {
         DM->AccDatDisconnect(Folder, 0, 0);
         return false;
     }
     std::unique_ptr<fb::Database> own;
     std::unique_ptr<fb::Transaction> ownTx;
-    if (wasConnected && dat.name() != name) {
+    if ((wasConnected && dat.name() != name) || !File.empty()) {
         own = std::make_unique<fb::Database>();
         ownTx = std::make_unique<fb::Transaction>(*own, fb::Isolation::ReadCommitted);
     }
@@ -114,7 +116,16 @@ bool TCloudShareIO::run(const std::string& Host, const std::string& Folder, cons
 }
 
 bool TCloudShareIO::SetCloudLine(const std::string& Host, const std::string& Folder, std::int32_t Line) {
-    return run(Host, Folder, "クラウドシェアの設定に失敗しました。", "クラウドシェアの設定に失敗しました。",
+    return setLine(Host, Folder, "", Line);
+}
+
+bool TCloudShareIO::SetCloudLineOfFile(const std::string& Host, const std::string& File, std::int32_t Line) {
+    return setLine(Host, "", File, Line);
+}
+
+bool TCloudShareIO::setLine(const std::string& Host, const std::string& Folder, const std::string& File,
+                            std::int32_t Line) {
+    return run(Host, Folder, File, "クラウドシェアの設定に失敗しました。", "クラウドシェアの設定に失敗しました。",
                [&](fb::Database& db, fb::Transaction& t) {
                    // Steps 3 to 5.
                    if (!hasLine(db, t))
@@ -123,7 +134,7 @@ bool TCloudShareIO::SetCloudLine(const std::string& Host, const std::string& Fol
                    q.setSql("UPDATE ACCDEF1 SET CLOUD_LINE=:CLOUD_LINE\nWHERE REC=1");
                    q.setInteger("CLOUD_LINE", Line);
                    q.execute();
-                   if (ConnectMode == cmStandAlone) {
+                   if (ConnectMode == cmStandAlone && File.empty()) {
                        TDataInfomation info;
                        info.SetDataPlaceKbn(cmStandAlone);
                        info.WriteIniValue(Folder, "DATAINFO", "CLOUD_SHARE", TAccValue::Int(Line > 0 ? 1 : 0), false);
@@ -133,7 +144,7 @@ bool TCloudShareIO::SetCloudLine(const std::string& Host, const std::string& Fol
 
 std::int32_t TCloudShareIO::GetCloudLine(const std::string& Host, const std::string& Folder) {
     std::int32_t line = 0;
-    const bool ok = run(Host, Folder, "クラウドシェアの参照に失敗しました。", "クラウドシェアの設定に参照しました。",
+    const bool ok = run(Host, Folder, "", "クラウドシェアの参照に失敗しました。", "クラウドシェアの設定に参照しました。",
                         [&](fb::Database& db, fb::Transaction& t) {
                             if (!hasLine(db, t))
                                 return;

@@ -27,11 +27,17 @@ public:
     bool SetCloudLine(const std::string& Host, const std::string& Folder, std::int32_t Line);
     // The area number; 0 for none, for an older data set and when it cannot be read.
     std::int32_t GetCloudLine(const std::string& Host, const std::string& Folder);
+    // The line written into the database File itself (Host "" this computer's engine), e.g. a restored
+    // database before it takes its folder's place; no status file is written.
+    bool ClearSettingOfFile(const std::string& Host, const std::string& File) { return SetCloudLineOfFile(Host, File, 0); }
+    bool SetCloudLineOfFile(const std::string& Host, const std::string& File, std::int32_t Line);
 
 private:
+    // File empty: the data set of Host and Folder; else the database File of Host, Folder unused.
     template <class Body>
-    bool run(const std::string& Host, const std::string& Folder, const char* DbMessage, const char* OtherMessage,
-             Body&& body);
+    bool run(const std::string& Host, const std::string& Folder, const std::string& File, const char* DbMessage,
+             const char* OtherMessage, Body&& body);
+    bool setLine(const std::string& Host, const std::string& Folder, const std::string& File, std::int32_t Line);
 };
 
 } // namespace zr

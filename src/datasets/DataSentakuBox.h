@@ -189,6 +189,9 @@ public:
     void CopyChildRows(std::int32_t Row);
     void SetGassanSetting(std::int32_t Row);
     void WriteGassanSetting(std::int32_t Row, byte Kind, std::int32_t Count);
+    // The same into the database File itself (Host "" this computer's engine), e.g. a restored database
+    // before it takes its folder's place; errors are passed on.
+    static void WriteGassanSettingOfFile(const std::string& Host, const std::string& File, byte Kind, std::int32_t Count);
     void SetKyoyuLock(std::int32_t Value, TDataSentakuRec& Entry);
     bool PrepareKyoyuData();
     // The folder text of column 6: the data root written "~".

@@ -453,6 +453,21 @@ void TDataSentakuBox::CopyChildRows(std::int32_t Row) {
     entry->CHILDCNT = static_cast<std::int32_t>(entry->CHILDLIST.size());
 }
 
+namespace {
+
+// The combined-data kind and member count into the data set the data module has connected.
+void putGassanSetting(byte Kind, std::int32_t Count) {
+    if (Kind == 0 || Kind == 10)
+        Count = 0;
+    // Both settings or neither: a kind without its count misdescribes the data set.
+    fb::TransactionScope tx(DM->IBTransactionDAT);
+    uAccFunction::PutAccReg(accreg::GassanKbn, TAccValue::Int(Kind));
+    uAccFunction::PutAccReg(accreg::GassanCount, TAccValue::Int(Count));
+    tx.commit();
+}
+
+} // namespace
+
 void TDataSentakuBox::SetGassanSetting(std::int32_t Row) {
     const auto target = static_cast<byte>(PerfectGrid1->CellValue(Row, col::Gassan));
     std::int32_t children = 0;
@@ -480,18 +495,26 @@ void TDataSentakuBox::WriteGassanSetting(std::int32_t Row, byte Kind, std::int32
         return;
     }
     try {
-        if (Kind == 0 || Kind == 10)
-            Count = 0;
-        // Both settings or neither: a kind without its count misdescribes the data set.
-        fb::TransactionScope tx(DM->IBTransactionDAT);
-        uAccFunction::PutAccReg(accreg::GassanKbn, TAccValue::Int(Kind));
-        uAccFunction::PutAccReg(accreg::GassanCount, TAccValue::Int(Count));
-        tx.commit();
+        putGassanSetting(Kind, Count);
     } catch (...) {
         DM->AccDatDisconnect(folder, 1, 1);
         throw;
     }
     DM->AccDatDisconnect(folder, 1, 1);
+}
+
+void TDataSentakuBox::WriteGassanSettingOfFile(const std::string& Host, const std::string& File, byte Kind,
+                                               std::int32_t Count) {
+    if (!DM)
+        return;
+    try {
+        DM->AccDatConnectFile(Host, File);
+        putGassanSetting(Kind, Count);
+    } catch (...) {
+        DM->IBDatabaseDAT.disconnect();
+        throw;
+    }
+    DM->IBDatabaseDAT.disconnect();
 }
 
 void TDataSentakuBox::SetKyoyuLock(std::int32_t Value, TDataSentakuRec& Entry) {

@@ -9,6 +9,7 @@
 #include "data/uAccFunction2Folder.h"
 #include "data/uAccRecord.h"
 #include "data/uBackupRestoreThread.h"
+#include "datasets/CloudShareIO.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuBoxRows.h"
 #include "datasets/z5DataSentakuPrintDlg.h"
@@ -410,6 +411,7 @@ constexpr const char* kFukugenLongHint =
     "その他の場所を指定する場合は［参照］を押してください。\r\n"
     "［OK］を押すと処理を実行します。";
 constexpr const char* kInUseRefusal = "このデータは他のオペレータが使用中のため復元処理は行えません。";
+constexpr const char* kPrepareFailed = "復元したデータの設定に失敗しました。";
 
 void infoBox2(const std::string& Text) {
     TMessage2InfoRec info;
@@ -427,43 +429,17 @@ void removeWorkCopies(const std::string& Temp) {
 }
 
 // Writes into a restored database, still under its work name, what the restore changes in it: no
-// cloud-share area (a copy never shares its source's), and the combined-data settings when the rule
-// gives them.
+// cloud-share area (a copy never shares its source's), the combined-data settings when the rule gives
+// them, and its information written back as the catalogue will show it. A failure fails the restore.
 void prepareRestored(const std::string& Host, const std::string& File, std::optional<sentakurules::GassanSetting> Gassan) {
-    fb::Database db;
-    db.setName(Host.empty() ? File : Host + ":" + File);
-    db.addParam("user_name=" + SysDef.DbUser);
-    db.addParam("password=" + SysDef.DbPassword);
-    db.addParam("lc_ctype=SJIS_0208");
-    db.connect();
-    {
-        fb::Transaction tx(db);
-        fb::TransactionScope scope(tx);
-        fb::Statement q(db, tx);
-        q.setSql("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='ACCDEF1' AND "
-                 "RDB$FIELD_NAME='CLOUD_LINE'");
-        q.open();
-        const bool hasLine = !q.eof() && q.field(0u).asInt64() > 0;
-        q.close();
-        if (hasLine) {
-            q.setSql("UPDATE ACCDEF1 SET CLOUD_LINE=0 WHERE REC=1");
-            q.execute();
-        }
-        if (Gassan) {
-            for (const auto& [setting, value] : {std::pair{accreg::GassanKbn, Gassan->Kind},
-                                                 std::pair{accreg::GassanCount, Gassan->Count}}) {
-                q.setSql("UPDATE OR INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES (:G, :C, :T, :V) "
-                         "MATCHING (AGROUP, ACODE)");
-                q.setString("G", std::string(setting.Group));
-                q.setString("C", std::string(setting.Key));
-                q.setString("T", std::string(setting.TypeWord));
-                q.setString("V", std::to_string(value));
-                q.execute();
-            }
-        }
-        scope.commit();
-    }
-    db.disconnect();
+    if (!TCloudShareIO().ClearSettingOfFile(Host, File))
+        throw std::runtime_error(kPrepareFailed);
+    if (Gassan)
+        TDataSentakuBox::WriteGassanSettingOfFile(Host, File, static_cast<byte>(Gassan->Kind), Gassan->Count);
+    TDataInfomation info;
+    TDataInfomationRec restored;
+    if (info.GetDataInfoRecOfFile(Host, File, restored) != 1 || !info.UpdateDataInfomationOfFile(Host, File, restored))
+        throw std::runtime_error(kPrepareFailed);
 }
 
 } // namespace
@@ -599,13 +575,15 @@ bool TDataSentakuWorkers::fukugenBackup(FukugenRun& Run) {
 }
 
 // Step 12, without a trailer: the backup restored on trial into the work folder and its information
-// read there; False after the thread's warning.
+// read there; False after the thread's warning. A place of this computer is restored with this
+// computer's engine into its own work folder, also in client/server work, and read there.
 bool TDataSentakuWorkers::fukugenTrial(FukugenRun& Run, TDataInfomationRec& Src) {
     const std::string folder = Run.Location == 0 ? SysDef.TempFolder : Run.ServerWork;
+    const std::string host = Run.Location == 0 ? std::string() : SysDef.HostName;
     TBackupRestoreThread trial(true);
     trial.Mode = 1;
     trial.RemoteMode = 0;
-    trial.HostName = Run.Location == 0 ? std::string() : SysDef.HostName;
+    trial.HostName = host;
     trial.DatabaseFile = folder + "/" + DataDbFileName;
     trial.BackupFile = Run.Backup;
     trial.MyNumberCheck = 0;
@@ -615,7 +593,7 @@ bool TDataSentakuWorkers::fukugenTrial(FukugenRun& Run, TDataInfomationRec& Src)
         ui().messageBox(MsgDlgType::Warning, trial.ErrInfo.Message + "\r" + trial.ErrInfo.Detail, mbYes);
         return false;
     }
-    Run.Box.DataInfo->GetDataInfoRecByPath(folder, Src);
+    TDataInfomation().GetDataInfoRecOfFile(host, trial.DatabaseFile, Src);
     return true;
 }
 
@@ -728,8 +706,8 @@ bool TDataSentakuWorkers::fukugenRestore(FukugenRun& Run) {
     return true;
 }
 
-// Steps 16.6 to 16.8: the remembered source record, the data set's information and the row take the
-// restored data set's values.
+// Steps 16.6 to 16.8 once the new database stands: the remembered source record, the status file's
+// summary and the row take the restored data set's values (its own information went into it before).
 void TDataSentakuWorkers::fukugenTakeRestored(FukugenRun& Run) {
     TDataSentakuBox& Box = Run.Box;
     TDataInfomationRec restored;
@@ -741,9 +719,10 @@ void TDataSentakuWorkers::fukugenTakeRestored(FukugenRun& Run) {
         Box.CopySourceRec.VER_TEXT = restored.VERSION2;
         Box.CopySourceRec.GASSAN = restored.GASSANKBN;
     }
-    Box.DataInfo->UpdateDataInfomation(SysDef.HostName, Run.Folder, restored);
+    // The database was prepared before it took the place; the status file's summary still describes the
+    // data set it replaced.
     if (ConnectMode == cmStandAlone)
-        Box.DataInfo->WriteIniValue(Run.Folder, "DATAINFO", 0, "0", "CLOUD_SHARE");
+        Box.DataInfo->UpdateIniFile(Run.Folder, "DATAINFO");
     if (TDataListRec* rec = Box.RowRecord(Run.Row)) {
         rec->DATACODE = restored.CODE;
         rec->ENTTEXT = restored.DATALISTNAME;

@@ -220,13 +220,19 @@ TEST_F(DataFukugenTest, StartUpFinishesOrDropsTheMembersIntentOfACutOffRestore) 
     }
 }
 
-// Work states that only a running worker holds are set back at start-up; the others stay.
+// Work states that only a running worker holds are set back at start-up, and the status file's summary
+// is read again from the database (the worker may have replaced it); the others stay as they are.
 TEST_F(DataFukugenTest, StartUpSetsBackOnlyTheWorkStatesOfWorkers) {
+    const std::string held = company(corp11);
     for (int s : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) {
         SCOPED_TRACE(s);
-        IniFile(corp11 + "/vqacc.ini").writeString("DATASTS", "STATUS", std::to_string(s));
+        IniFile statusFile(corp11 + "/vqacc.ini");
+        statusFile.writeString("DATASTS", "STATUS", std::to_string(s));
+        statusFile.writeString("DATAINFO", "SHOUGOU", "置き換え前商事");
         DM->RecoverRestores();
-        EXPECT_EQ(status(corp11), s >= 4 && s <= 8 ? "1" : std::to_string(s));
+        const bool work = s >= 4 && s <= 8;
+        EXPECT_EQ(status(corp11), work ? "1" : std::to_string(s));
+        EXPECT_EQ(IniFile(corp11 + "/vqacc.ini").readString("DATAINFO", "SHOUGOU", ""), work ? held : "置き換え前商事");
     }
 }
 
@@ -378,6 +384,54 @@ TEST_F(DataFukugenTest, ARestoredCopyOfACloudShareDataSetSharesNoArea) {
     EXPECT_EQ(test::QueryOnDatabase(corp12 + "/rarev.uvu", "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1"), "3");
 }
 
+// What the restore writes into the restored data set is in the database that takes the target's place
+// (a kill right after the swap leaves it so): the list name as the catalogue shows it and the combined-
+// data kind the rule gives. Afterwards the status file describes the new data set, not the one replaced.
+TEST_F(DataFukugenTest, TheRestoredDataSetsInformationIsInItBeforeItTakesThePlace) {
+    const std::string plain = places + "/plain", asCombined = places + "/combined";
+    const std::string listName = "復元見出し";
+    test::ExecOnDatabase(corp12 + "/rarev.uvu", "UPDATE ACCDEF1 SET ENTTEXT='　" + listName + "　' WHERE REC=1");
+    save(corp12, plain);
+    saveAsCombined(corp11, asCombined);
+    const auto listNameOf = [](const std::string& folder) {
+        return test::QueryOnDatabase(folder + "/rarev.uvu", "SELECT ENTTEXT FROM ACCDEF1 WHERE REC=1");
+    };
+    struct Case {
+        const char* label;
+        std::string target, source;
+        std::string company, listName, kind;   // of the backup's data set; the kind the rule gives
+    };
+    const std::vector<Case> cases{
+        {"a plain backup onto a plain data set", corp11, plain, company(corp12), listName, "0"},
+        {"a combined backup onto the combined data set", combined, asCombined, company(corp11), listNameOf(corp11), "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ui->clear();
+        open(c.target);
+        const std::string database = c.target + "/rarev.uvu";
+        std::string nameAtSwap, kindAtSwap;
+        workers->afterRun = [&](TBackupRestoreThread& t) {
+            if (t.DatabaseFile != database)
+                return;
+            nameAtSwap = test::QueryOnDatabase(database, "SELECT ENTTEXT FROM ACCDEF1 WHERE REC=1");
+            kindAtSwap = test::QueryOnDatabase(
+                database, "SELECT ATEXT FROM ACCREG WHERE AGROUP='基本設定' AND ACODE='合算データ区分'");
+        };
+        ui->answer(mrOk);   // the collation box: agreed
+        ASSERT_EQ(box->DataFukugen(c.source), 1);
+        EXPECT_EQ(nameAtSwap, c.listName);
+        EXPECT_EQ(kindAtSwap, c.kind);
+        const IniFile statusFile(c.target + "/vqacc.ini");
+        EXPECT_EQ(statusFile.readString("DATAINFO", "SHOUGOU", ""), c.company);
+        EXPECT_EQ(statusFile.readString("DATAINFO", "DATALISTNAME", ""), c.listName);
+        EXPECT_EQ(statusFile.readString("DATAINFO", "GASSANKBN", ""), c.kind);
+        EXPECT_EQ(current("ENTTEXT"), c.listName);
+        workers->afterRun = nullptr;
+        box.reset();
+    }
+}
+
 // "プログラムの既定の保存先の場所より復元する": the backup in the data set's own folder.
 TEST_F(DataFukugenTest, TheDefaultPlaceRestoresTheBackupInTheDataSetsOwnFolder) {
     const std::string place = places + "/corp12";
@@ -460,6 +514,34 @@ TEST_F(DataFukugenServerTest, TheDefaultPlaceRestoresOnTheServerThroughItsWorkFo
     EXPECT_EQ(status(corp11), "1");
 }
 
+// A backup without trailer in a place of this computer: the trial restore runs with this computer's
+// engine in its own work folder and its information is read there, so the collation lists the difference.
+TEST_F(DataFukugenServerTest, ABackupWithoutTrailerHereIsComparedThroughATrialRestoreHere) {
+    const std::string onServer = corp11 + "/vqacc.fbk";
+    ASSERT_TRUE(DM->BackupFDB(ProtocolTCP, SysDef.HostName, corp12 + "/rarev.uvu", onServer, false));
+    const std::string bare = places + "/bare";
+    fs::create_directories(bare);
+    fs::copy_file(onServer, bare + "/vqacc.fbk");
+    fs::remove(onServer);
+    const std::string before = company(corp11), theirs = company(corp12);
+    ASSERT_NE(before, theirs);
+    std::vector<std::pair<std::string, std::string>> runs;   // host and database of each thread run
+    open(corp11);
+    workers->beforeRun = [&](TBackupRestoreThread& t) { runs.emplace_back(t.HostName, t.DatabaseFile); };
+    ui->answer(mrCancel);   // the collation box: not agreed
+    EXPECT_EQ(box->DataFukugen(bare), -1);
+    ASSERT_TRUE(IsOneBox(*ui, {.caption = "データ照合チェックの結果"}));
+    const auto& details = ui->boxes()[0].messageInfo.Details;
+    ASSERT_GE(details.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(details.begin(), details.begin() + 4),
+              (std::vector<std::string>{"会社名に違いがありました。", "　【復元元】：" + theirs, "　【復元先】：" + before, ""}));
+    EXPECT_EQ(runs, (std::vector<std::pair<std::string, std::string>>{{"", SysDef.TempFolder + "/rarev.uvu"}}));
+    EXPECT_EQ(company(corp11), before);
+    EXPECT_EQ(datalock(), "0");
+    for (const char* name : {"vqacc.fbk", "rarev.uvu", "vqacc.ini"})
+        EXPECT_FALSE(fs::exists(SysDef.TempFolder + "/" + name)) << name;
+}
+
 // Another operator's data set is refused in client/server work.
 TEST_F(DataFukugenServerTest, ADataSetInAnotherOperatorsUseIsRefused) {
     const std::string place = places + "/corp12";
@@ -479,28 +561,29 @@ TEST_F(DataFukugenServerTest, ADataSetInAnotherOperatorsUseIsRefused) {
 
 // ---- killed at any moment ----------------------------------------------------------------------------
 
-// The restore of another company's backup onto the combined data set, run in a child process on a data
-// root this test made and killed at points spread over the whole run. After each kill and the next
-// start-up the data set holds the old database with both members or the new one without members.
-class DataFukugenKillTest : public DataFukugenTest {
+// A restore run in a child process on a data root this test made and killed at points spread over the
+// whole run. After each kill and the next start-up the target holds the old database or the new one,
+// whole, and nothing a cut-off step leaves is left. Base: the stand-alone or the client/server fixture.
+template <class Base>
+class FukugenKill : public Base {
 protected:
     void SetUp() override {
         if (const char* given = std::getenv("ZR_FUKUGEN_CHILD_ROOT"))
-            givenRoot = given;
-        DataFukugenTest::SetUp();
+            this->givenRoot = given;
+        Base::SetUp();
     }
     // Lets go of every database the test holds, as a program that has ended would.
     void release() {
-        box.reset();
+        this->box.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DM->IBDatabaseDAT.disconnect();
         DM->IBDatabaseDEF.disconnect();
         DM->IBFileMan.disconnect();
     }
-    // What a cut-off step may leave in the combined folder.
-    std::vector<std::string> leftovers() {
+    // What a cut-off step may leave in Folder.
+    static std::vector<std::string> leftovers(const std::string& folder) {
         std::vector<std::string> found;
-        for (const auto& e : fs::recursive_directory_iterator(combined)) {
+        for (const auto& e : fs::recursive_directory_iterator(folder)) {
             const std::string name = e.path().filename().string();
             for (const char* mark : {".new-", ".old-", ".del-", ".rs_", ".sv_"})
                 if (name.find(mark) != std::string::npos)
@@ -510,96 +593,129 @@ protected:
         }
         return found;
     }
+    // The child's part: the restore of the given place into Target, agreed to.
+    void childRestore(const std::string& target) {
+        const char* place = std::getenv("ZR_FUKUGEN_CHILD_PLACE");
+        if (!place || this->givenRoot.empty())
+            GTEST_SKIP() << "runs only as the child of a restore kill test";
+        this->open(target);
+        this->ui->answer(mrOk);   // the collation box: agreed
+        std::fputs("RESTORING\n", stdout);
+        std::fflush(stdout);
+        const int result = this->box->DataFukugen(place);
+        std::printf("RESULT %d\n", result == 1 ? 1 : 0);
+        std::fflush(stdout);
+    }
+    // The runs of Child (the test that calls childRestore) restoring Place into Target, whose database
+    // is OldCompany's and becomes NewCompany's; Check(old) adds the checks of the caller after each
+    // kill and start-up.
+    void killRuns(const char* child, const std::string& place, const std::string& target, const std::string& oldCompany,
+                  const std::string& newCompany, const std::function<void(bool old)>& check) {
+        ASSERT_NE(oldCompany, newCompany);
+        release();
+        const std::string pristine = this->tmp.path().toStdString() + "/pristine";
+        fs::copy(this->root, pristine, fs::copy_options::recursive);
+
+        QTemporaryDir locks;
+        int started = 0;
+        auto startChild = [&](test::RaceChild& c) {
+            auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
+            env.insert("ZR_FUKUGEN_CHILD_ROOT", QString::fromStdString(this->root));
+            env.insert("ZR_FUKUGEN_CHILD_PLACE", QString::fromStdString(place));
+            return c.start(env, child, "RESTORING");
+        };
+        auto resetRoot = [&] {
+            fs::remove_all(this->root);
+            fs::copy(pristine, this->root, fs::copy_options::recursive);
+        };
+
+        // One whole run gives the length over which the kill points are spread.
+        qint64 length = 0;
+        {
+            test::RaceChild whole;
+            ASSERT_TRUE(startChild(whole));
+            QElapsedTimer clock;
+            clock.start();
+            ASSERT_EQ(whole.finish(), "1") << whole.out.toStdString();
+            length = std::max<qint64>(clock.elapsed(), 50);
+            EXPECT_EQ(this->company(target), newCompany) << "the uninterrupted restore did not replace the database";
+            release();
+        }
+
+        const int runs = test::CaseCount("ZR_KILL_RUNS", 6);
+        std::mt19937 pick(20261214);
+        std::uniform_real_distribution<double> within(0.0, 1.0);
+        int oldKept = 0;
+        int newStands = 0;
+        for (int run = 0; run < runs; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            resetRoot();
+            test::RaceChild c;
+            ASSERT_TRUE(startChild(c)) << c.out.toStdString();
+            const auto at = static_cast<int>(length * 1.3 * (run + within(pick)) / runs);
+            if (!c.process.waitForFinished(at)) {
+                c.process.kill();
+                c.process.waitForFinished(30000);
+            }
+
+            // The next start of the program.
+            DM->RecoverRestores();
+
+            std::string held;
+            ASSERT_NO_THROW(held = this->company(target)) << "the data set does not open";
+            const bool old = held == oldCompany;
+            EXPECT_TRUE(old || held == newCompany) << held;
+            (old ? oldKept : newStands)++;
+            EXPECT_EQ(leftovers(target), std::vector<std::string>{});
+            check(old);
+            ASSERT_TRUE(this->connect(this->mode));
+            this->open(target);
+            release();
+            if (this->HasFailure())
+                break;
+        }
+        this->RecordProperty("old_kept", oldKept);
+        this->RecordProperty("new_stands", newStands);
+    }
 };
 
+// Another company's backup onto the combined data set: the old database with both members or the new
+// one without members.
+using DataFukugenKillTest = FukugenKill<DataFukugenTest>;
+
 // Run only as the child of the test below.
-TEST_F(DataFukugenKillTest, ChildRestore) {
-    const char* place = std::getenv("ZR_FUKUGEN_CHILD_PLACE");
-    if (!place || givenRoot.empty())
-        GTEST_SKIP() << "runs only as the child of the restore kill test";
-    open(combined);
-    ui->answer(mrOk);   // the collation box: agreed
-    std::fputs("RESTORING\n", stdout);
-    std::fflush(stdout);
-    const int result = box->DataFukugen(place);
-    std::printf("RESULT %d\n", result == 1 ? 1 : 0);
-    std::fflush(stdout);
-}
+TEST_F(DataFukugenKillTest, ChildRestore) { childRestore(combined); }
 
 TEST_F(DataFukugenKillTest, ARestoreOntoTheCombinedSetKilledAnywhereLeavesTheOldOrTheNew) {
     const std::string place = places + "/corp11";
     saveAsCombined(corp11, place);
-    const std::string oldCompany = company(combined);
-    const std::string newCompany = company(corp11);
-    ASSERT_NE(oldCompany, newCompany);
-    release();
-    const std::string pristine = tmp.path().toStdString() + "/pristine";
-    fs::copy(root, pristine, fs::copy_options::recursive);
-
-    QTemporaryDir locks;
-    int started = 0;
-    auto startChild = [&](test::RaceChild& child) {
-        auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
-        env.insert("ZR_FUKUGEN_CHILD_ROOT", QString::fromStdString(root));
-        env.insert("ZR_FUKUGEN_CHILD_PLACE", QString::fromStdString(place));
-        return child.start(env, "DataFukugenKillTest.ChildRestore", "RESTORING");
-    };
-    auto resetRoot = [&] {
-        fs::remove_all(root);
-        fs::copy(pristine, root, fs::copy_options::recursive);
-    };
-
-    // One whole run gives the length over which the kill points are spread.
-    qint64 length = 0;
-    {
-        test::RaceChild whole;
-        ASSERT_TRUE(startChild(whole));
-        QElapsedTimer clock;
-        clock.start();
-        ASSERT_EQ(whole.finish(), "1") << whole.out.toStdString();
-        length = std::max<qint64>(clock.elapsed(), 50);
-        EXPECT_EQ(company(combined), newCompany) << "the uninterrupted restore did not replace the database";
-        release();
-    }
-
-    const int runs = test::CaseCount("ZR_KILL_RUNS", 6);
-    std::mt19937 pick(20261214);
-    std::uniform_real_distribution<double> within(0.0, 1.0);
-    int oldKept = 0;
-    int newStands = 0;
-    for (int run = 0; run < runs; ++run) {
-        SCOPED_TRACE("run " + std::to_string(run));
-        resetRoot();
-        test::RaceChild child;
-        ASSERT_TRUE(startChild(child)) << child.out.toStdString();
-        const auto at = static_cast<int>(length * 1.3 * (run + within(pick)) / runs);
-        if (!child.process.waitForFinished(at)) {
-            child.process.kill();
-            child.process.waitForFinished(30000);
-        }
-
-        // The next start of the program.
-        DM->RecoverRestores();
-
-        std::string held;
-        ASSERT_NO_THROW(held = company(combined)) << "the data set does not open";
+    const std::string oldCompany = company(combined), newCompany = company(corp11);
+    killRuns("DataFukugenKillTest.ChildRestore", place, combined, oldCompany, newCompany, [&](bool old) {
         EXPECT_EQ(DM->ValidateFDB(ProtocolLocal, "", combined + "/rarev.uvu"), TValidateResult::Sound);
-        const bool old = held == oldCompany;
-        EXPECT_TRUE(old || held == newCompany) << held;
-        (old ? oldKept : newStands)++;
+        // The status file describes the data set that stands.
+        EXPECT_EQ(IniFile(combined + "/vqacc.ini").readString("DATAINFO", "SHOUGOU", ""), old ? oldCompany : newCompany);
         EXPECT_EQ(fs::exists(combined + "/001"), old);
         EXPECT_EQ(fs::exists(combined + "/002"), old);
         EXPECT_EQ(memberRows(), old ? "2" : "0");
-        EXPECT_EQ(leftovers(), std::vector<std::string>{});
         EXPECT_EQ(status(combined), "1");
-        ASSERT_TRUE(connect(0));
-        open(combined);
-        release();
-        if (HasFailure())
-            break;
-    }
-    RecordProperty("old_kept", oldKept);
-    RecordProperty("new_stands", newStands);
+    });
+}
+
+// A backup of this computer restored onto a data set of the server: the server's database is the old one
+// or the new one, and the row is free or still held by this operator (a killed restore's hold is
+// released through the lock column).
+using DataFukugenServerKillTest = FukugenKill<DataFukugenServerTest>;
+
+// Run only as the child of the test below.
+TEST_F(DataFukugenServerKillTest, ChildRestore) { childRestore(corp11); }
+
+TEST_F(DataFukugenServerKillTest, ARestoreOnTheServerKilledAnywhereLeavesTheOldOrTheNew) {
+    const std::string place = places + "/corp12";
+    save(corp12, place);
+    killRuns("DataFukugenServerKillTest.ChildRestore", place, corp11, company(corp11), company(corp12), [&](bool) {
+        const std::string lock = datalock();
+        EXPECT_TRUE(lock == "0" || lock == "10") << lock;
+    });
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "common/one_box.h"
 #include "data/uAccDataInfomation.h"
 #include "data/uAccFunctionReg.h"
+#include "data/uAccModes.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuListCtlService.h"
 #include "datasets/DataSentakuWorkers.h"
@@ -528,6 +529,55 @@ TEST_F(SentakuKyoyuHelpersTest, SharedDataBeforeASaveIsFetchedAndStoredBackSilen
     EXPECT_EQ(bytes(local + "/rarev.uvu"), bytes(shared + "/rarev.uvu"));
     EXPECT_EQ(statusKey(shared, "DATASTS", "SHARE_STATUS"), "1");
     EXPECT_EQ(value("SELECT NETDRIVE || '|' || KYOYULOCK FROM DATALIST WHERE REC=12"), "1|0");
+}
+
+// A restore into a row of shared data goes into its working folder on this computer; shared data held
+// here is then stored back to its network place at once, without a question, and stays held (its
+// network folder marked taken out again); data not held here and ordinary data are not stored.
+TEST_F(SentakuKyoyuHelpersTest, ARestoreIntoSharedDataHeldHereIsStoredBackAtOnce) {
+    const std::string place = tmp.path().toStdString() + "/place";
+    fs::create_directories(place);
+    SysDef.TempFolder = root + "/temp";
+    fs::create_directories(SysDef.TempFolder);
+    ASSERT_TRUE(DM->BackupFDB(ProtocolLocal, "", folder(1) + "/rarev.uvu", place + "/vqacc.fbk", false));
+    const std::string held = shareRoot + "/sv0002";
+    exec("UPDATE DATALIST SET ENTTEXT='共有二', NETDRIVE=1, KYOYULOCK=1, VER_MAJOR=12, PASNAME='" + held +
+         "' WHERE REC=13");
+    exec("UPDATE DATALIST SET ENTTEXT='共有一', NETDRIVE=1, KYOYULOCK=0, VER_MAJOR=12, PASNAME='" + shared +
+         "' WHERE REC=12");
+    struct Case {
+        const char* name;
+        int rec;
+        std::int32_t up;                  // what the store-back answers
+        std::vector<std::string> calls;   // the transfers asked for
+        ShareLog marked;                  // network folders marked taken out afterwards
+    };
+    const Case cases[] = {
+        {"held here, stored back", 13, 1, {"store:1"}, {{held, 2}}},
+        {"held here, the store-back fails", 13, 0, {"store:1"}, {}},
+        {"shared, not held here", 12, 1, {}, {}},
+        {"ordinary data", 2, 1, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->clear();
+        shareLog->clear();
+        ASSERT_TRUE(connect(0));
+        TransferBox& b = open<TransferBox>(3);
+        b.up = c.up;
+        grid().SetCurCell(rowOf(c.rec), 0);
+        const std::string target = b.GetRowDataPath(grid().CurRow());
+        // An empty target: no collation, the restore alone.
+        fs::remove_all(target);
+        EXPECT_EQ(b.DataFukugen(place), 1);
+        EXPECT_TRUE(ui->boxes().empty());
+        EXPECT_TRUE(fs::exists(target + "/rarev.uvu"));
+        EXPECT_EQ(b.calls, c.calls);
+        EXPECT_EQ(*shareLog, c.marked);
+        EXPECT_EQ(value("SELECT KYOYULOCK FROM DATALIST WHERE REC=" + std::to_string(c.rec)),
+                  c.rec == 13 ? "1" : "0");
+        disconnectAll();
+    }
 }
 
 } // namespace

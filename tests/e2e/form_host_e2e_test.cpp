@@ -40,6 +40,15 @@ protected:
         logIn(*login);
         ASSERT_TRUE(waitForWindowGone("^ログイン$"));
     }
+    // Esc on the selection dialog: the host prints the dialog's own result, nothing chosen, and ends.
+    void closeUnchosen(const std::string& dialog) {
+        keys(dialog, {"Escape"});
+        int exitCode = -1;
+        const std::vector<std::string> out = printed(exitCode);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].substr(0, out[0].find(' ')), "result=2");
+        EXPECT_EQ(exitCode, 0);
+    }
     // The host's printed lines once it has ended, with its exit status.
     std::vector<std::string> printed(int& exitCode) {
         EXPECT_TRUE(host.waitForFinished(60000));
@@ -117,12 +126,7 @@ TEST_F(FormHostE2E, SaveByKeysIntoAPlaceOfTheHistory) {
     keys(*place, {"Down", "F12"});
     EXPECT_TRUE(waitForWindow("^保存中$", 20s)) << "the progress window";
     EXPECT_TRUE(waitForWindowGone("^保存中$", 60s));
-    keys(*dialog, {"Escape"});
-    int exitCode = -1;
-    const std::vector<std::string> out = printed(exitCode);
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].substr(0, out[0].find(' ')), "result=2");
-    EXPECT_EQ(exitCode, 0);
+    closeUnchosen(*dialog);
 
     const std::string fbk = readText(b + "/vqacc.fbk");
     const auto at = fbk.rfind("## TorveliZone");
@@ -133,6 +137,56 @@ TEST_F(FormHostE2E, SaveByKeysIntoAPlaceOfTheHistory) {
     EXPECT_EQ(ini.readString("DataBackFolder", "HIST1", ""), b);
     EXPECT_EQ(ini.readString("DataBackFolder", "HIST2", ""), a);
     EXPECT_EQ(ini.readString("DataBackFolder", "HIST3", ""), "");
+}
+
+// The restore of another company's backup over a data set, by keys: F6 saves corp12 into the place of
+// the history, then Down to corp11, F7, F12 in the restore location dialog; the collation box is agreed
+// to by keys and OK; corp11's folder then holds corp12's data set and its row names it.
+TEST_F(FormHostE2E, RestoreByKeysOverAnotherCompanysDataSet) {
+    const std::string base = builtRootOnce("restore", {"--sets", "corp12,corp11"});
+    env = programEnvironment(tmp.path(), base);
+    const std::string root = base + "/quenda/zuvudizizav";
+    const std::string place = tmp / "docs/place";
+    fs::create_directories(place);
+    fs::create_directories(root + "/ini");
+    std::ofstream(root + "/ini/history.ini", std::ios::binary) << cp932::fromUtf8("[DataBackFolder]\r\nHIST1=" + place + "\r\n");
+    const auto one = [](const std::string& out) {
+        const auto l = lines(QByteArray::fromStdString(out));
+        return l.empty() ? std::string() : l.front();
+    };
+    const std::string catalogue = root + "/data/vqaccdef.fdb";
+    const std::string corp12 = one(isql(catalogue, "SELECT PASNAME FROM DATALIST WHERE SHOUGOU='デモ株式会社';"));
+    const std::string corp11 = one(isql(catalogue, "SELECT PASNAME FROM DATALIST WHERE SHOUGOU='旧版商事株式会社';"));
+    ASSERT_FALSE(corp12.empty());
+    ASSERT_FALSE(corp11.empty());
+    const std::string assets12 = one(isql(corp12 + "/rarev.uvu", "SELECT COUNT(*) FROM KS_SISAN;"));
+    ASSERT_NE(assets12, one(isql(corp11 + "/rarev.uvu", "SELECT COUNT(*) FROM KS_SISAN;")));
+
+    start({"XqDataSenkaku", "SyoriType=0"});
+    const auto dialog = waitForWindow("^データ選択");
+    ASSERT_TRUE(dialog);
+    keys(*dialog, {"F6"});
+    const auto savePlace = waitForWindow("^データの保存$");
+    ASSERT_TRUE(savePlace) << "the save location dialog";
+    keys(*savePlace, {"F12"});
+    EXPECT_TRUE(waitForWindowGone("^保存中$", 60s));
+    ASSERT_TRUE(fs::exists(place + "/vqacc.fbk")) << "corp12 was not saved";
+
+    keys(*dialog, {"Down", "F7"});
+    const auto restorePlace = waitForWindow("^データの復元$");
+    ASSERT_TRUE(restorePlace) << "the restore location dialog";
+    keys(*restorePlace, {"F12"});
+    const auto collation = waitForWindow("^データ照合チェックの結果$", 60s);
+    ASSERT_TRUE(collation) << "the collation box";
+    // The focus starts on Cancel; OK is off until the agree box is ticked.
+    keys(*collation, {"shift+Tab", "space", "Tab", "space"});
+    EXPECT_TRUE(waitForWindowGone("^データ照合チェックの結果$"));
+    EXPECT_TRUE(waitForWindowGone("^復元中$", 60s));
+    closeUnchosen(*dialog);
+
+    EXPECT_EQ(one(isql(corp11 + "/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1;")), "デモ株式会社");
+    EXPECT_EQ(one(isql(corp11 + "/rarev.uvu", "SELECT COUNT(*) FROM KS_SISAN;")), assets12);
+    EXPECT_EQ(one(isql(catalogue, "SELECT SHOUGOU FROM DATALIST WHERE PASNAME='" + corp11 + "';")), "デモ株式会社");
 }
 
 // The delete of corp11 by keys: F5, the agree box ticked and OK pressed by keys; its row is empty at
@@ -156,12 +210,7 @@ TEST_F(FormHostE2E, DeleteByKeysAfterTickingTheAgreeBox) {
     // The focus starts on Cancel; the agree box is the control before the OK button that it enables.
     keys(*ask, {"shift+Tab", "space", "Tab", "space"});
     ASSERT_TRUE(waitForWindowGone("^データの削除$"));
-    keys(*dialog, {"Escape"});
-    int exitCode = -1;
-    const std::vector<std::string> out = printed(exitCode);
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].substr(0, out[0].find(' ')), "result=2");
-    EXPECT_EQ(exitCode, 0);
+    closeUnchosen(*dialog);
     EXPECT_FALSE(fs::exists(corp11));
     const auto name = lines(QByteArray::fromStdString(
         isql(root + "/data/vqaccdef.fdb", "SELECT '[' || COALESCE(ENTTEXT, '') || ']' FROM DATALIST WHERE REC=2;")));
