@@ -45,12 +45,8 @@ namespace col = servercol;
 
 namespace serverrules {
 
-const char* const kPasteCloudRefusal = "クラウドシェアデータのため貼り付け処理は行えません。";
-const char* const kTargetInsideSource = "貼付先にコピー元のパスが含まれています。処理を中断します。";
-
-std::string CopyName(const std::string& Name) {
-    return uAccFunction::TrimZenkaku(uAccFunction::LeftFixStr(Name + "～コピー", 40));
-}
+const char* const kPasteCloudRefusal = sentakurules::kPasteCloudRefusal;
+const char* const kTargetInsideSource = sentakurules::kPasteInsideSource;
 
 namespace {
 
@@ -195,7 +191,7 @@ void TServerSentakuBox::StartCopyMode() {
     CopyMode = 1;
     CopySourcePath = source;
     CopySourceRec = *rec;
-    CopySourceRec.ENTTEXT = serverrules::CopyName(rec->ENTTEXT);
+    CopySourceRec.ENTTEXT = sentakurules::CopyName(rec->ENTTEXT);
     CopySourceRec.DISPNAME = CopySourceRec.ENTTEXT;
     CopySourceIndex = entry;
     SetHints();
