@@ -437,7 +437,10 @@ bool TDataSentakuWorkers::pasteClientServer(PasteRun& Run) {
     if (t.ResultOK == 1)
         return true;
     Box.xAnimeProgressDialog1->Close();
-    ui().messageBox(MsgDlgType::Warning, t.ErrInfo.Message + "\r" + t.ErrInfo.Detail, mbYes);
+    // The thread's copy records no texts of its own; the operator still learns that nothing was pasted.
+    const std::string report = t.ErrInfo.Message.empty() ? std::string(copypaste::kCopyFailedText)
+                                                         : t.ErrInfo.Message + "\r" + t.ErrInfo.Detail;
+    ui().messageBox(MsgDlgType::Warning, report, mbYes);
     return false;
 }
 

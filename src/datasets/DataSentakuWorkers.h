@@ -287,6 +287,8 @@ namespace copypaste {
 // True when the folder Target is the folder Source or lies below it, both resolved by the file system
 // and compared component by component.
 bool TargetInsideSource(const std::string& Target, const std::string& Source);
+// The report of a database copy that failed without a text of its own.
+inline constexpr const char* kCopyFailedText = "データのコピーに失敗しました。\r貼り付け処理を中止しました。";
 // The server's copy of the source: "vqacc" in the server work folder, the login code as extension.
 std::string ServerBackupFile();
 // What a pasted copy takes over from its source, and the combined-data settings it gets (unset: its own).

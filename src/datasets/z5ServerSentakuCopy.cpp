@@ -115,7 +115,7 @@ void removeQuietly(const std::string& Folder) {
 }
 
 constexpr const char* kCopyKind = "貼り付け";
-constexpr const char* kCopyIncomplete = "データのコピーに失敗しました。\r貼り付け処理を中止しました。";
+constexpr const char* kCopyIncomplete = copypaste::kCopyFailedText;
 
 } // namespace
 

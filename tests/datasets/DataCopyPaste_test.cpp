@@ -100,7 +100,9 @@ protected:
     std::string paste(const std::string& source, const std::string& target) {
         open(source);
         f2();
-        EXPECT_EQ(status(source), "6");
+        if (mode == 0) {   // through the server the catalogue's lock marks the work, not the status file
+            EXPECT_EQ(status(source), "6");
+        }
         const std::string folder = moveTo(target);
         f2();
         return folder;
@@ -366,6 +368,114 @@ TEST_F(DataCopyPasteTest, ThePastedCopyOfACloudShareDataSetSharesNoArea) {
     EXPECT_EQ(ini(target, "DATAINFO", "CLOUD_SHARE"), "0");
     EXPECT_EQ(catalogue(target, "CLOUD"), "0");
     EXPECT_EQ(accdef(corp12, "CLOUD_LINE"), "3");
+}
+
+// ---- client/server ----------------------------------------------------------------------------------
+
+// A client of the test server: the data root in the server's data area, its work area the server's.
+class DataCopyPasteServerTest : public DataCopyPasteTest {
+protected:
+    void SetUp() override {
+        server = std::make_unique<ServerAreaPlaces>("copy");
+        ASSERT_FALSE(server->rootParent.empty());
+        rootParent = server->rootParent;
+        mode = 1;
+        DataCopyPasteTest::SetUp();
+        SysDef.BackupWorkFolder = server->workFolder;
+    }
+    void TearDown() override {
+        DataCopyPasteTest::TearDown();
+        server.reset();
+    }
+    std::unique_ptr<ServerAreaPlaces> server;
+};
+
+// The copy runs as the thread's copy (mode 2) from the source's database to the target's through the
+// operator's backup file in the server work folder, the target row held by the operator meanwhile.
+TEST_F(DataCopyPasteServerTest, APasteThroughTheServerCopiesTheDatabaseWithTheThread) {
+    test::ExecOnDatabase(dbName(corp12), "UPDATE ACCDEF1 SET CLOUD_LINE=3 WHERE REC=1");
+    const std::string name = sentakurules::CopyName(catalogue(corp12, "ENTTEXT"));
+    struct Run {
+        int mode, remote, replace;
+        std::string host, from, to, backup, proc, lock;
+    };
+    std::vector<Run> runs;
+    std::string target;
+    open(corp12);
+    workers->beforeRun = [&](TBackupRestoreThread& t) {
+        runs.push_back({t.Mode, t.RemoteMode, t.ReplaceMode, t.HostName, t.DatabaseFile, t.TargetFile, t.BackupFile,
+                        t.ProcName, catalogue(target, "DATALOCK")});
+    };
+    f2();
+    target = moveTo("");
+    ASSERT_FALSE(target.empty());
+    f2();
+    EXPECT_TRUE(ui->boxes().empty()) << ui->boxes().size();
+    ASSERT_EQ(runs.size(), 1u);
+    const Run& r = runs[0];
+    EXPECT_EQ(r.mode, 2);
+    EXPECT_EQ(r.remote, 0);
+    EXPECT_EQ(r.replace, 1);
+    EXPECT_EQ(r.host, SysDef.HostName);
+    EXPECT_EQ(r.from, corp12 + "/rarev.uvu");
+    EXPECT_EQ(r.to, target + "/rarev.uvu");
+    EXPECT_EQ(r.backup, server->workFolder + "/vqacc.10");
+    EXPECT_EQ(r.proc, "データ選択");
+    EXPECT_EQ(r.lock, "10");
+    EXPECT_EQ(catalogue(target, "DATALOCK"), "0");
+    EXPECT_EQ(accdef(target, "SHOUGOU"), accdef(corp12, "SHOUGOU"));
+    EXPECT_EQ(accdef(target, "ENTTEXT"), name);
+    EXPECT_EQ(accdef(target, "CLOUD_LINE"), "0");
+    EXPECT_EQ(catalogue(target, "ENTTEXT"), name);
+    EXPECT_EQ(catalogue(target, "DATA_STATUS"), "0");
+    EXPECT_EQ(accdef(corp12, "CLOUD_LINE"), "3");
+}
+
+// A copy the thread cannot make (its backup file cannot be written where the server work folder
+// should be): the thread's report, the target keeps its data set, name and locks, nothing held.
+TEST_F(DataCopyPasteServerTest, AFailedCopyKeepsTheTargetAndShowsTheThreadsReport) {
+    fs::remove_all(server->workFolder);
+    std::ofstream(server->workFolder) << "not a folder";
+    exec("UPDATE DATALIST SET UPDATE_LOCK=1 WHERE PASNAME='" + corp12 + "'");
+    const std::string before = digest(corp11);
+    const std::string name = catalogue(corp11, "ENTTEXT");
+    ui->answer(mrOk);   // the collation box: agreed
+    ui->answer(mrOk).answer(mrYes);   // the engine's report of the backup that cannot be written, the warning
+    paste(corp12, corp11);
+    ASSERT_FALSE(ui->boxes().empty());
+    const RecordedBox& warning = ui->boxes().back();
+    EXPECT_EQ(warning.type, MsgDlgType::Warning);
+    EXPECT_EQ(warning.text, "データのコピーに失敗しました。\r貼り付け処理を中止しました。");
+    EXPECT_EQ(digest(corp11), before);
+    EXPECT_EQ(catalogue(corp11, "ENTTEXT"), name);
+    EXPECT_EQ(catalogue(corp11, "UPDATE_LOCK"), "0");
+    EXPECT_EQ(catalogue(corp11, "DATALOCK"), "0");
+    EXPECT_EQ(status(corp12), "1");
+    fs::remove(server->workFolder);
+}
+
+// Another operator's data set: as a target it is refused; as a source it is copied only when the
+// operator says so.
+TEST_F(DataCopyPasteServerTest, AnotherOperatorsDataSetIsNoTargetAndASourceOnlyWhenConfirmed) {
+    fb::Database other;
+    test::SetTestDatabase(other, dbName(corp11));
+    ASSERT_NO_THROW(other.connect());
+    const std::string before = digest(corp11);
+    ui->answer(mrOk);
+    paste(corp12, corp11);
+    EXPECT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox2, .text = sentakurules::kPasteInUseRefusal}));
+    EXPECT_EQ(status(corp12), "1");
+    box.reset();
+
+    ui->clear();
+    ui->answer(mrCancel);
+    open(corp11);
+    f2();
+    EXPECT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox2, .text = sentakurules::kCopyInUseQuestion}));
+    EXPECT_EQ(box->CopyPending, 0);
+    EXPECT_EQ(box->FKey(2)->CaptionA.Caption(), "F2:コピー");
+    other.disconnect();
+    EXPECT_EQ(digest(corp11), before);
 }
 
 } // namespace
