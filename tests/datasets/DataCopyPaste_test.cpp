@@ -6,6 +6,8 @@
 
 #include "common/file_digest.h"
 #include "common/one_box.h"
+#include "common/race_child.h"
+#include "common/slow_suites.h"
 #include "common/test_database.h"
 #include "data/uAccDataSetSwap.h"
 #include "data/uAccModes.h"
@@ -17,11 +19,13 @@
 #include "ui/xPlButton.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTest>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 namespace zr::testcat {
 namespace {
@@ -476,6 +480,127 @@ TEST_F(DataCopyPasteServerTest, AnotherOperatorsDataSetIsNoTargetAndASourceOnlyW
     EXPECT_EQ(box->FKey(2)->CaptionA.Caption(), "F2:コピー");
     other.disconnect();
     EXPECT_EQ(digest(corp11), before);
+}
+
+// ---- killed at any moment ----------------------------------------------------------------------------
+
+// A paste onto corp11, run in a child process on a data root this test made and killed at points spread
+// over the whole run. After each kill and the next start-up corp11's folder holds its own data set or
+// the named copy, whole, with its status file, free, without a cloud-share line; nothing hidden is left
+// and the source is free.
+class DataCopyPasteKillTest : public DataCopyPasteTest {
+protected:
+    void SetUp() override {
+        if (const char* given = std::getenv("ZR_PASTE_CHILD_ROOT"))
+            givenRoot = given;
+        DataCopyPasteTest::SetUp();
+    }
+    // Lets go of every database the test holds, as a program that has ended would.
+    void release() {
+        box.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DM->IBDatabaseDAT.disconnect();
+        DM->IBDatabaseDEF.disconnect();
+        DM->IBFileMan.disconnect();
+    }
+};
+
+// Run only as the child of the test below.
+TEST_F(DataCopyPasteKillTest, ChildPaste) {
+    const char* source = std::getenv("ZR_PASTE_CHILD_SOURCE");
+    if (!source || givenRoot.empty())
+        GTEST_SKIP() << "runs only as the child of the paste kill test";
+    open(source);
+    f2();
+    moveTo(corp11);
+    ui->answer(mrOk);   // the collation box: agreed
+    std::fputs("PASTING\n", stdout);
+    std::fflush(stdout);
+    f2();
+    std::printf("RESULT %d\n", accdef(corp11, "ENTTEXT") == box->CopySourceRec.ENTTEXT ? 1 : 0);
+    std::fflush(stdout);
+}
+
+TEST_F(DataCopyPasteKillTest, APasteKilledAnywhereLeavesTheOldTargetOrTheWholeCopy) {
+    test::ExecOnDatabase(corp12 + "/rarev.uvu", "UPDATE ACCDEF1 SET CLOUD_LINE=3 WHERE REC=1");
+    IniFile(corp12 + "/vqacc.ini").writeString("DATAINFO", "CLOUD_SHARE", "1");
+    const std::string oldName = accdef(corp11, "ENTTEXT");
+    const std::string oldCompany = accdef(corp11, "SHOUGOU");
+    release();
+    const std::string pristine = tmp.path().toStdString() + "/pristine";
+    fs::copy(root, pristine, fs::copy_options::recursive);
+    auto resetRoot = [&] {
+        fs::remove_all(root);
+        fs::copy(pristine, root, fs::copy_options::recursive);
+    };
+    QTemporaryDir locks;
+    int started = 0;
+    struct Case {
+        const char* label;
+        std::string source;
+    };
+    for (const Case& c : {Case{"corp12 onto corp11", corp12}, Case{"the combined data set onto corp11", combined}}) {
+        SCOPED_TRACE(c.label);
+        resetRoot();
+        ASSERT_TRUE(connect(0));
+        const std::string newName = sentakurules::CopyName(catalogue(c.source, "ENTTEXT"));
+        const std::string newCompany = accdef(c.source, "SHOUGOU");
+        release();
+        auto startChild = [&](test::RaceChild& child) {
+            auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
+            env.insert("ZR_PASTE_CHILD_ROOT", QString::fromStdString(root));
+            env.insert("ZR_PASTE_CHILD_SOURCE", QString::fromStdString(c.source));
+            return child.start(env, "DataCopyPasteKillTest.ChildPaste", "PASTING");
+        };
+        // One whole run gives the length over which the kill points are spread.
+        qint64 length = 0;
+        {
+            test::RaceChild whole;
+            ASSERT_TRUE(startChild(whole));
+            QElapsedTimer clock;
+            clock.start();
+            ASSERT_EQ(whole.finish(), "1") << whole.out.toStdString();
+            length = std::max<qint64>(clock.elapsed(), 50);
+        }
+        const int runs = test::CaseCount("ZR_KILL_RUNS", 6);
+        std::mt19937 pick(20261214);
+        std::uniform_real_distribution<double> within(0.0, 1.0);
+        for (int run = 0; run < runs; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            resetRoot();
+            test::RaceChild child;
+            ASSERT_TRUE(startChild(child)) << child.out.toStdString();
+            const auto at = static_cast<int>(length * 1.3 * (run + within(pick)) / runs);
+            if (!child.process.waitForFinished(at)) {
+                child.process.kill();
+                child.process.waitForFinished(30000);
+            }
+            // The next start of the program.
+            DM->RecoverRestores();
+
+            std::string name, company;
+            ASSERT_NO_THROW(name = accdef(corp11, "ENTTEXT")) << "corp11's data set does not open";
+            company = accdef(corp11, "SHOUGOU");
+            const bool old = name == oldName;
+            EXPECT_TRUE(old ? company == oldCompany : name == newName && company == newCompany) << name << company;
+            EXPECT_EQ(DM->ValidateFDB(ProtocolLocal, "", corp11 + "/rarev.uvu"), TValidateResult::Sound);
+            EXPECT_TRUE(fs::exists(corp11 + "/vqacc.ini"));
+            EXPECT_EQ(status(corp11), "1");
+            EXPECT_EQ(accdef(corp11, "CLOUD_LINE"), "0");
+            EXPECT_NE(ini(corp11, "DATAINFO", "CLOUD_SHARE"), "1");
+            if (!old) {
+                EXPECT_EQ(ini(corp11, "DATAINFO", "DATALISTNAME"), newName);
+            }
+            EXPECT_EQ(status(c.source), "1");
+            EXPECT_EQ(hidden(sysDir), std::vector<std::string>{});
+            EXPECT_EQ(hidden(corp11), std::vector<std::string>{});
+            ASSERT_TRUE(connect(0));
+            open(corp11);
+            release();
+            if (HasFailure())
+                return;
+        }
+    }
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QTest>
 #include <QToolButton>
 
 #include <sys/stat.h>
@@ -538,6 +540,34 @@ TEST_F(ServerCopyTest, ACloudShareSourceIsFetchedFirstAndItsCopyHasNoLineAndAClo
     EXPECT_EQ(status("sv0001"), "1");
     EXPECT_FALSE(cloudMarked("sv0003"));
     EXPECT_FALSE(DM->IBDatabaseDAT.connected());
+}
+
+// ---- what a cut-off paste leaves ----------------------------------------------------------------------
+
+// The list load settles the work folders a killed paste left beside its target before it reads the
+// areas: a copy not yet in place goes, a target moved aside comes back; a target whose paste still runs
+// elsewhere (its owner lock held by a living process) keeps its work folder.
+TEST_F(ServerCopyTest, TheListLoadSettlesWhatACutOffPasteLeftBesideItsTarget) {
+    const auto before = tree(area("sv0001"));
+    dataArea(area(".sv0003.new-999-1"), "0001");
+    fs::rename(area("sv0001"), area(".sv0001.old-999-2"));
+    dataArea(area(".sv0001.new-999-3"), "0002");
+    dataArea(area(".sv0002.new-998-1"), "0002");
+    QProcess holder;   // another program pasting into sv0002 right now
+    holder.start("flock", {"-o", QString::fromStdString(area("sv0002/rarev.uvu.lck")), "sleep", "60"});
+    ASSERT_TRUE(holder.waitForStarted());
+    for (int i = 0; i < 200 && !fs::exists(area("sv0002/rarev.uvu.lck")); ++i)
+        QTest::qWait(10);
+    QTest::qWait(100);
+    open();
+    EXPECT_EQ(hiddenFolders(), std::vector<std::string>{".sv0002.new-998-1"});
+    EXPECT_EQ(tree(area("sv0001")), before);
+    EXPECT_EQ(grid().CellText(rowOf("sv0001"), col::Folder), area("sv0001"));
+    holder.kill();
+    holder.waitForFinished();
+    box.reset();
+    open();
+    EXPECT_EQ(hiddenFolders(), std::vector<std::string>{});
 }
 
 } // namespace
