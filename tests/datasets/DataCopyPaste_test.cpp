@@ -2,12 +2,11 @@
 // combined data set: the marked source, the paste onto empty, other and combined rows and members,
 // the refusals, and what a cut-off paste leaves for the start-up.
 #include "catalog_fixture.h"
+#include "kill_runs.h"
 #include "workers_seam.h"
 
 #include "common/file_digest.h"
 #include "common/one_box.h"
-#include "common/race_child.h"
-#include "common/slow_suites.h"
 #include "common/test_database.h"
 #include "data/uAccDataSetSwap.h"
 #include "data/uAccModes.h"
@@ -19,13 +18,11 @@
 #include "ui/xPlButton.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTest>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 namespace zr::testcat {
 namespace {
@@ -529,10 +526,6 @@ TEST_F(DataCopyPasteKillTest, APasteKilledAnywhereLeavesTheOldTargetOrTheWholeCo
     release();
     const std::string pristine = tmp.path().toStdString() + "/pristine";
     fs::copy(root, pristine, fs::copy_options::recursive);
-    auto resetRoot = [&] {
-        fs::remove_all(root);
-        fs::copy(pristine, root, fs::copy_options::recursive);
-    };
     QTemporaryDir locks;
     int started = 0;
     struct Case {
@@ -541,46 +534,27 @@ TEST_F(DataCopyPasteKillTest, APasteKilledAnywhereLeavesTheOldTargetOrTheWholeCo
     };
     for (const Case& c : {Case{"corp12 onto corp11", corp12}, Case{"the combined data set onto corp11", combined}}) {
         SCOPED_TRACE(c.label);
-        resetRoot();
         ASSERT_TRUE(connect(0));
         const std::string newName = sentakurules::CopyName(catalogue(c.source, "ENTTEXT"));
         const std::string newCompany = accdef(c.source, "SHOUGOU");
         release();
-        auto startChild = [&](test::RaceChild& child) {
+        KillRuns runs;
+        runs.reset = [&] {
+            fs::remove_all(root);
+            fs::copy(pristine, root, fs::copy_options::recursive);
+        };
+        runs.start = [&](test::RaceChild& child) {
             auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
             env.insert("ZR_PASTE_CHILD_ROOT", QString::fromStdString(root));
             env.insert("ZR_PASTE_CHILD_SOURCE", QString::fromStdString(c.source));
             return child.start(env, "DataCopyPasteKillTest.ChildPaste", "PASTING");
         };
-        // One whole run gives the length over which the kill points are spread.
-        qint64 length = 0;
-        {
-            test::RaceChild whole;
-            ASSERT_TRUE(startChild(whole));
-            QElapsedTimer clock;
-            clock.start();
-            ASSERT_EQ(whole.finish(), "1") << whole.out.toStdString();
-            length = std::max<qint64>(clock.elapsed(), 50);
-        }
-        const int runs = test::CaseCount("ZR_KILL_RUNS", 6);
-        std::mt19937 pick(20261214);
-        std::uniform_real_distribution<double> within(0.0, 1.0);
-        for (int run = 0; run < runs; ++run) {
-            SCOPED_TRACE("run " + std::to_string(run));
-            resetRoot();
-            test::RaceChild child;
-            ASSERT_TRUE(startChild(child)) << child.out.toStdString();
-            const auto at = static_cast<int>(length * 1.3 * (run + within(pick)) / runs);
-            if (!child.process.waitForFinished(at)) {
-                child.process.kill();
-                child.process.waitForFinished(30000);
-            }
+        runs.afterKill = [&] {
             // The next start of the program.
             DM->RecoverRestores();
-
-            std::string name, company;
+            std::string name;
             ASSERT_NO_THROW(name = accdef(corp11, "ENTTEXT")) << "corp11's data set does not open";
-            company = accdef(corp11, "SHOUGOU");
+            const std::string company = accdef(corp11, "SHOUGOU");
             const bool old = name == oldName;
             EXPECT_TRUE(old ? company == oldCompany : name == newName && company == newCompany) << name << company;
             EXPECT_EQ(DM->ValidateFDB(ProtocolLocal, "", corp11 + "/rarev.uvu"), TValidateResult::Sound);
@@ -597,9 +571,10 @@ TEST_F(DataCopyPasteKillTest, APasteKilledAnywhereLeavesTheOldTargetOrTheWholeCo
             ASSERT_TRUE(connect(0));
             open(corp11);
             release();
-            if (HasFailure())
-                return;
-        }
+        };
+        RunKilledAnywhere(runs, 12);
+        if (HasFailure())
+            return;
     }
 }
 

@@ -5,6 +5,7 @@
 // the source, which no copy can take) leaving the target as it was, and the cloud-share source and
 // target with a recording communication form.
 #include "catalog_fixture.h"
+#include "kill_runs.h"
 
 #include "common/one_box.h"
 #include "common/press_key.h"
@@ -568,6 +569,77 @@ TEST_F(ServerCopyTest, TheListLoadSettlesWhatACutOffPasteLeftBesideItsTarget) {
     box.reset();
     open();
     EXPECT_EQ(hiddenFolders(), std::vector<std::string>{});
+}
+
+// The paste of sv0001 onto sv0004 (another company's data set) run in a child process on a data root
+// this test made and killed at points spread over the whole run: after each kill the next list load
+// leaves sv0004 whole, its own data set or the copy, and no work folder on the share.
+class ServerCopyKillTest : public ServerCopyTest {
+protected:
+    void SetUp() override {
+        if (const char* given = std::getenv("ZR_SHARE_PASTE_CHILD_ROOT"))
+            givenRoot = given;
+        ServerCopyTest::SetUp();
+    }
+    void release() {
+        box.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DM->IBDatabaseDAT.disconnect();
+        DM->IBDatabaseDEF.disconnect();
+        DM->IBFileMan.disconnect();
+    }
+    std::string company(const std::string& Name) {
+        return test::QueryOnDatabase(area(Name) + "/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1");
+    }
+};
+
+// Run only as the child of the test below.
+TEST_F(ServerCopyKillTest, ChildPaste) {
+    if (givenRoot.empty())
+        GTEST_SKIP() << "runs only as the child of the shared paste kill test";
+    open();
+    f2("sv0001");
+    ui->answer(mrOk);   // the collation box: agreed
+    std::fputs("PASTING\n", stdout);
+    std::fflush(stdout);
+    f2("sv0004");
+    std::printf("RESULT %d\n", company("sv0004") == company("sv0001") ? 1 : 0);
+    std::fflush(stdout);
+}
+
+TEST_F(ServerCopyKillTest, APasteKilledAnywhereLeavesTheAreaWholeAfterTheNextListLoad) {
+    dataArea(area("sv0004"), "0002");
+    const std::string oldCompany = company("sv0004");
+    const std::string newCompany = company("sv0001");
+    ASSERT_NE(oldCompany, newCompany);
+    release();
+    const std::string pristine = tmp.path().toStdString() + "/pristine";
+    fs::copy(root, pristine, fs::copy_options::recursive);
+    QTemporaryDir locks;
+    int started = 0;
+    KillRuns runs;
+    runs.reset = [&] {
+        fs::remove_all(root);
+        fs::copy(pristine, root, fs::copy_options::recursive);
+    };
+    runs.start = [&](test::RaceChild& child) {
+        auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
+        env.insert("ZR_SHARE_PASTE_CHILD_ROOT", QString::fromStdString(root));
+        return child.start(env, "ServerCopyKillTest.ChildPaste", "PASTING");
+    };
+    runs.afterKill = [&] {
+        // The next list load.
+        ASSERT_TRUE(connect(0));
+        open();
+        EXPECT_EQ(hiddenFolders(), std::vector<std::string>{});
+        std::string held;
+        ASSERT_NO_THROW(held = company("sv0004")) << "sv0004's data set does not open";
+        EXPECT_TRUE(held == oldCompany || held == newCompany) << held;
+        EXPECT_TRUE(fs::exists(area("sv0004/vqacc.ini")));
+        release();
+    };
+    // The copy is a small part of the run: enough kills that some land in it.
+    RunKilledAnywhere(runs, 20);
 }
 
 } // namespace
