@@ -113,42 +113,6 @@ ChooseStep DecideChoose(const ChooseInput& in, std::optional<std::int32_t> Folde
 // framework box); empty for every other step.
 std::string ChooseRefusalText(ChooseStep Step);
 
-// ---- checks before a data set is overwritten (paste and restore, both dialogs) -----------------------
-
-// The refused pairs of combined-data kinds (0 ordinary, 1 combined, 2 combined with branches, 10
-// member): the index into kGassanPatternLines of the pattern a source kind onto a target kind breaks,
-// unset when the two may meet.
-std::optional<std::size_t> GassanPairRefusal(std::int32_t SourceKind, std::int32_t TargetKind);
-// The pattern list a refusal shows under its heading, every pattern whichever was broken.
-extern const std::array<const char*, 4> kGassanPatternLines;
-inline constexpr const char* kGassanPatternHeading = "以下のパターンの復元（貼付）は禁止されています。";
-// The refusal's message for an operation word ("貼り付け", "復元").
-std::string GassanRefusalMessage(const std::string& Operation);
-
-inline constexpr const char* kOpPaste = "貼り付け";
-inline constexpr const char* kOpRestore = "復元";
-
-// The lines of the collation box for an operation word: a heading and the source's and the target's
-// value for each difference of company name, period start and end (as "yyyy/mm/dd", or in the era form
-// when the era display is on) and, when the source has fewer, of the journal entries (as "#,##0 件"),
-// each group followed by an empty line. A stand-alone restore onto a combined data set from another
-// company says under the company lines that the members go. Empty when nothing differs.
-std::vector<std::string> CollateDataInfo(const std::string& Operation, const TDataInfomationRec& Source,
-                                         const TDataInfomationRec& Target, bool StandAlone);
-// The warning that refuses a collation of information that names nothing (source first); empty when
-// both records name a company or a period.
-std::string CollationInputRefusal(const std::string& Operation, const TDataInfomationRec& Source,
-                                  const TDataInfomationRec& Target);
-
-// The combined-data settings a data set takes when a paste or restore brings a source of kind Source
-// into a row of kind Target (ChildCount: the target entry's members); unset when it keeps its own.
-struct GassanSetting {
-    std::int32_t Kind = 0;
-    std::int32_t Count = 0;
-    bool operator==(const GassanSetting&) const = default;
-};
-std::optional<GassanSetting> GassanSettingFor(byte ConnectMode, byte Source, byte Target, std::int32_t ChildCount);
-
 // ---- copy and paste (F2, both list dialogs) ---------------------------------------------------------
 
 // The name a copy bears: the registered name followed by "～コピー", cut or padded to 40 CP932 bytes (a
@@ -194,5 +158,41 @@ inline constexpr const char* kPasteDamagedQuestion =
 // The three lines that refuse a combined source with a damaged member.
 extern const std::array<const char*, 3> kCopyDamagedMemberLines;
 
+
+// ---- checks before a data set is overwritten (paste and restore, both dialogs) -----------------------
+
+// The refused pairs of combined-data kinds (0 ordinary, 1 combined, 2 combined with branches, 10
+// member): the index into kGassanPatternLines of the pattern a source kind onto a target kind breaks,
+// unset when the two may meet.
+std::optional<std::size_t> GassanPairRefusal(std::int32_t SourceKind, std::int32_t TargetKind);
+// The pattern list a refusal shows under its heading, every pattern whichever was broken.
+extern const std::array<const char*, 4> kGassanPatternLines;
+inline constexpr const char* kGassanPatternHeading = "以下のパターンの復元（貼付）は禁止されています。";
+// The refusal's message for an operation word ("貼り付け", "復元").
+std::string GassanRefusalMessage(const std::string& Operation);
+
+inline constexpr const char* kOpPaste = "貼り付け";
+inline constexpr const char* kOpRestore = "復元";
+
+// The lines of the collation box for an operation word: a heading and the source's and the target's
+// value for each difference of company name, period start and end (as "yyyy/mm/dd", or in the era form
+// when the era display is on) and, when the source has fewer, of the journal entries (as "#,##0 件"),
+// each group followed by an empty line. A stand-alone restore onto a combined data set from another
+// company says under the company lines that the members go. Empty when nothing differs.
+std::vector<std::string> CollateDataInfo(const std::string& Operation, const TDataInfomationRec& Source,
+                                         const TDataInfomationRec& Target, bool StandAlone);
+// The warning that refuses a collation of information that names nothing (source first); empty when
+// both records name a company or a period.
+std::string CollationInputRefusal(const std::string& Operation, const TDataInfomationRec& Source,
+                                  const TDataInfomationRec& Target);
+
+// The combined-data settings a data set takes when a paste or restore brings a source of kind Source
+// into a row of kind Target (ChildCount: the target entry's members); unset when it keeps its own.
+struct GassanSetting {
+    std::int32_t Kind = 0;
+    std::int32_t Count = 0;
+    bool operator==(const GassanSetting&) const = default;
+};
+std::optional<GassanSetting> GassanSettingFor(byte ConnectMode, byte Source, byte Target, std::int32_t ChildCount);
 
 } // namespace zr::sentakurules

@@ -287,6 +287,19 @@ void TDataSentakuWorkers::pasteStep(TDataSentakuBox& Box, int Row) {
 
     // 6. From here on every way out closes the progress window and releases the source.
     TxAnimeProgressDialog& progress = *Box.xAnimeProgressDialog1;
+    // Until the copy stands, a way out puts the target's own state back (or takes away the status
+    // file that only the mark made).
+    bool marked = false;
+    bool hadStatusFile = false;
+    const auto unmark = [&] {
+        if (!marked)
+            return;
+        marked = false;
+        if (hadStatusFile)
+            Box.SetDataStatus(run.Folder, before == 10 ? 10 : 1);
+        else if (DM)
+            DM->FDel(run.Folder + "/" + StatusIniFileName, ConnectMode, false);
+    };
     AtCopyEnd done{[&] {
         progress.Close();
         release();
@@ -309,7 +322,8 @@ void TDataSentakuWorkers::pasteStep(TDataSentakuBox& Box, int Row) {
             return;
         }
         // 9. "貼り付け中".
-        const bool hadStatusFile = DM && DM->FExist(run.Folder + "/" + StatusIniFileName, ConnectMode);
+        hadStatusFile = DM && DM->FExist(run.Folder + "/" + StatusIniFileName, ConnectMode);
+        marked = true;
         Box.SetDataStatus(run.Folder, 7);
         showCopyProgress(Box);
         // The copy takes the source's name and locks and the combined-data settings of the target.
@@ -322,15 +336,12 @@ void TDataSentakuWorkers::pasteStep(TDataSentakuBox& Box, int Row) {
         // 10. and 11. The copy.
         const bool copied = clientServer ? pasteClientServer(run) : pasteStandAlone(run, targetKind);
         if (!copied) {
-            // The target as it was: its own state again.
-            if (hadStatusFile)
-                Box.SetDataStatus(run.Folder, before == 10 ? 10 : 1);
-            else if (DM)
-                DM->FDel(run.Folder + "/" + StatusIniFileName, ConnectMode, false);
+            unmark();
             Box.DataListRefresh(Row);
             return;
         }
         // 12. to 15. The target takes the copy.
+        marked = false;
         Box.SetDataStatus(run.Folder, 1);
         pasteTakeCopy(run);
         // 16. The row again.
@@ -346,6 +357,11 @@ void TDataSentakuWorkers::pasteStep(TDataSentakuBox& Box, int Row) {
                 Box.PerfectGrid1->SetCurCell(Row, 0);
         }
     } catch (const std::exception& e) {
+        try {
+            unmark();
+        } catch (const std::exception& again) {
+            logPassedOver(lcData(), "state of a target not pasted", again);
+        }
         progress.Close();
         sentakurows::showException(e);
     }

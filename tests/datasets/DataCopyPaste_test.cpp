@@ -238,10 +238,12 @@ TEST_F(DataCopyPasteTest, RefusedTargetsAreLeftAsTheyWere) {
             EXPECT_TRUE(IsOneBox(*ui, {.text = c.text}));
         EXPECT_EQ(status(c.source), "1");
         EXPECT_EQ(box->CopyPending, 0);
-        if (!was.empty())
+        if (!was.empty()) {
             EXPECT_EQ(digest(c.target), was);
-        else
+        } else {
             EXPECT_FALSE(fs::exists(c.target + "/rarev.uvu"));
+            EXPECT_FALSE(fs::exists(c.target + "/vqacc.ini"));
+        }
         EXPECT_EQ(hidden(sysDir), std::vector<std::string>{});
         EXPECT_EQ(hidden(corp12), std::vector<std::string>{});
         box.reset();
