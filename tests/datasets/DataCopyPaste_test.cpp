@@ -494,14 +494,7 @@ protected:
             givenRoot = given;
         DataCopyPasteTest::SetUp();
     }
-    // Lets go of every database the test holds, as a program that has ended would.
-    void release() {
-        box.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        DM->IBDatabaseDAT.disconnect();
-        DM->IBDatabaseDEF.disconnect();
-        DM->IBFileMan.disconnect();
-    }
+    void release() { ReleaseAsEnded(box); }
 };
 
 // Run only as the child of the test below.

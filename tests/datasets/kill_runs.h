@@ -4,17 +4,30 @@
 // so every test run kills at the same fractions), and the caller's checks after each kill.
 #include "common/race_child.h"
 #include "common/slow_suites.h"
+#include "data/uAccDM.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 
 namespace zr::testcat {
+
+// Lets go of the dialog and of every database the test holds, as a program that has ended would.
+template <class Dialog>
+void ReleaseAsEnded(std::unique_ptr<Dialog>& Box) {
+    Box.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DM->IBDatabaseDAT.disconnect();
+    DM->IBDatabaseDEF.disconnect();
+    DM->IBFileMan.disconnect();
+}
 
 struct KillRuns {
     std::function<void()> reset;                          // the data root as before the first run

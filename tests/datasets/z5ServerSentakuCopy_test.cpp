@@ -581,13 +581,7 @@ protected:
             givenRoot = given;
         ServerCopyTest::SetUp();
     }
-    void release() {
-        box.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        DM->IBDatabaseDAT.disconnect();
-        DM->IBDatabaseDEF.disconnect();
-        DM->IBFileMan.disconnect();
-    }
+    void release() { ReleaseAsEnded(box); }
     std::string company(const std::string& Name) {
         return test::QueryOnDatabase(area(Name) + "/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1");
     }
