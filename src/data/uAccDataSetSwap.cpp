@@ -199,12 +199,12 @@ std::optional<TMembersIntent> ReadMembersIntent(const std::string& Folder) {
     return intent;
 }
 
-TSettled SettleFolder(const std::string& Folder) {
+TSettled SettleFolder(const std::string& Folder, const std::function<bool(const std::string& TargetName)>& Settles) {
     TSettled done;
     std::error_code ec;
     std::vector<std::pair<std::string, WorkEntry>> entries;
     for (const auto& e : fs::directory_iterator(Folder, ec))
-        if (auto work = ParseWorkName(e.path().filename().string()))
+        if (auto work = ParseWorkName(e.path().filename().string()); work && (!Settles || Settles(work->TargetName)))
             entries.emplace_back(e.path().string(), *work);
     // Put back first: a target missing beside its old content is the half of a swap that was cut off.
     for (const auto& [path, work] : entries) {

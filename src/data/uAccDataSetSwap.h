@@ -13,6 +13,7 @@
 // holds the data set's owner lock (uDataSetOwner.h) while it settles, so no living writer's work names
 // are touched.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -85,7 +86,9 @@ struct TSettled {
     std::vector<std::string> PutBack;   // targets put back from their ".old-"
     std::vector<std::string> Removed;   // work entries removed
 };
-// Settles the work entries directly in Folder (not below it).
-TSettled SettleFolder(const std::string& Folder);
+// Settles the work entries directly in Folder (not below it). With Settles, only the entries of the
+// targets (names in Folder) it accepts, e.g. those whose owner lock could be taken.
+TSettled SettleFolder(const std::string& Folder,
+                      const std::function<bool(const std::string& TargetName)>& Settles = {});
 
 } // namespace zr::dataswap

@@ -5,6 +5,7 @@
 #include "data/uAccFunction2Win.h"
 #include "data/uDataCollation.h"
 #include "datasets/DataSentakuListCtlText.h"
+#include "platform/netdrive.h"
 
 #include <cstdio>
 
@@ -277,6 +278,46 @@ std::string ChooseRefusalText(ChooseStep Step) {
     case ChooseStep::RefuseOccupied: return "選択したパスには既にデータが存在します。\r他の場所を選んで下さい。";
     default: return {};
     }
+}
+
+// ---- copy and paste ---------------------------------------------------------------------------------
+
+const std::array<const char*, 3> kCopyDamagedMemberLines = {
+    "合算・分散データに破損したデータが存在するため、データのコピーを中止します。",
+    "データのバックアップを行っている場合は、適正な方法で破損前の状態へ戻して下さい。",
+    "ご不明な点がございましたら、お問い合わせ先をご確認の上ご連絡下さい。",
+};
+
+std::string CopyName(const std::string& Name) {
+    return uAccFunction::TrimZenkaku(uAccFunction::LeftFixStr(Name + "～コピー", 40));
+}
+
+PasteTarget DecidePasteTarget(const PasteTargetInput& in) {
+    // Folders compare as the catalogue compares them: normalised, ASCII letter case ignored.
+    const auto folder = [](const std::string& f) { return upperAscii(netdrive::lexicalPath(f)); };
+    if (folder(in.SourceFolder) == folder(in.TargetFolder))
+        return PasteTarget::Release;
+    if (in.CloudShareMode && in.TargetCloud == 1)
+        return PasteTarget::RefuseCloud;
+    if (in.SourceGassan == gkMember && in.SourceRec == in.TargetRec)
+        return PasteTarget::RefuseSameBlock;
+    return PasteTarget::ReadStatus;
+}
+
+std::string PasteTargetRefusalText(PasteTarget Step) {
+    switch (Step) {
+    case PasteTarget::RefuseCloud: return kPasteCloudRefusal;
+    case PasteTarget::RefuseSameBlock: return kPasteSameBlockRefusal;
+    default: return {};
+    }
+}
+
+PasteConsent DecidePasteConsent(std::int32_t TargetStatus, bool ClientServer) {
+    if (TargetStatus == 1)
+        return PasteConsent::Check;
+    if (TargetStatus == 10)
+        return PasteConsent::ConfirmDamaged;
+    return ClientServer && TargetStatus == 2 ? PasteConsent::StopInUse : PasteConsent::Stop;
 }
 
 // ---- checks before a data set is overwritten -------------------------------------------------------

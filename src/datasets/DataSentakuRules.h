@@ -113,6 +113,52 @@ ChooseStep DecideChoose(const ChooseInput& in, std::optional<std::int32_t> Folde
 // framework box); empty for every other step.
 std::string ChooseRefusalText(ChooseStep Step);
 
+// ---- copy and paste (F2, both list dialogs) ---------------------------------------------------------
+
+// The name a copy bears: the registered name followed by "～コピー", cut or padded to 40 CP932 bytes (a
+// double-byte character cut in half becomes a blank), then trimmed of blanks and full-width blanks.
+std::string CopyName(const std::string& Name);
+
+// The paste's target before its state is read.
+struct PasteTargetInput {
+    std::string SourceFolder;        // the marked source's working folder
+    std::string TargetFolder;        // the target row's working folder
+    bool CloudShareMode = false;     // the program restricts cloud-share data
+    std::int32_t TargetCloud = 0;    // CLOUD of the target row
+    std::int32_t SourceGassan = 0;   // combined-data kind of the remembered source
+    std::int32_t SourceRec = 0;      // REC of the remembered source
+    std::int32_t TargetRec = 0;      // REC of the target row
+};
+enum class PasteTarget {
+    Release,           // the source row itself: the source is released without a word
+    RefuseCloud,       // a cloud-share target
+    RefuseSameBlock,   // a member source onto a row of its own combined block
+    ReadStatus,        // go on: the target's state answers next
+};
+PasteTarget DecidePasteTarget(const PasteTargetInput& in);
+// The information box of a refusal; empty for the other answers.
+std::string PasteTargetRefusalText(PasteTarget Step);
+
+// What the target's state leaves (a folder without a data file reads as free).
+enum class PasteConsent {
+    Check,            // free: the combined-kind check and the collation
+    ConfirmDamaged,   // damaged: one question instead of the collation
+    Stop,             // any other state: the source is released
+    StopInUse,        // another operator's in client/server work: said, then released
+};
+PasteConsent DecidePasteConsent(std::int32_t TargetStatus, bool ClientServer);
+
+inline constexpr const char* kPasteCloudRefusal = "クラウドシェアデータのため貼り付け処理は行えません。";
+inline constexpr const char* kPasteSameBlockRefusal = "同ブロックの分散入力データからの貼り付けは行えません。";
+inline constexpr const char* kPasteInUseRefusal = "このデータは他のオペレータが使用中のため貼り付けは行えません。";
+inline constexpr const char* kPasteInsideSource = "貼付先にコピー元のパスが含まれています。処理を中断します。";
+inline constexpr const char* kCopyInUseQuestion = "このデータは他のオペレータが使用中です。コピーしますか？";
+inline constexpr const char* kPasteDamagedQuestion =
+    "このデータは破損データのため、データ間の照合チェックは行わずに貼り付けを行います。";
+// The three lines that refuse a combined source with a damaged member.
+extern const std::array<const char*, 3> kCopyDamagedMemberLines;
+
+
 // ---- checks before a data set is overwritten (paste and restore, both dialogs) -----------------------
 
 // The refused pairs of combined-data kinds (0 ordinary, 1 combined, 2 combined with branches, 10

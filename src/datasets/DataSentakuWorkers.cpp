@@ -105,7 +105,6 @@ bool TTusinSetteiBox::AreaEmpty() const { return form_ && form_->FCloudSend; }
 TDataSentakuWorkers::TDataSentakuWorkers() = default;
 TDataSentakuWorkers::~TDataSentakuWorkers() = default;
 
-void TDataSentakuWorkers::DataCopyPaste(TDataSentakuBox&) { ShowNotAvailableYet("コピー"); }
 void TDataSentakuWorkers::DataCreate(TDataSentakuBox&) { ShowNotAvailableYet("新規作成"); }
 void TDataSentakuWorkers::BunsanDataAdd(TDataSentakuBox&) { ShowNotAvailableYet("分散追加"); }
 void TDataSentakuWorkers::DataTakeOut(TDataSentakuBox&) { ShowNotAvailableYet("持ち出し"); }

@@ -7,12 +7,14 @@
 // and does nothing, so nothing is ever reported as done that was not done.
 #include "data/uAccServices.h"
 #include "data/uDataInfomationIntf.h"
+#include "datasets/DataSentakuRules.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -201,13 +203,15 @@ private:
     QPointer<TfrmTusinSettei> form_;
 };
 
-// The workers of the selection dialog. The save (F6), the restore (F7) and the list print (F8) are
-// built; the others still say that they are not available yet.
+// The workers of the selection dialog. The copy and paste (F2), the save (F6), the restore (F7) and
+// the list print (F8) are built; the others still say that they are not available yet.
 class TDataSentakuWorkers : public IDataSentakuWorkers {
 public:
     TDataSentakuWorkers();
     ~TDataSentakuWorkers() override;
-    void DataCopyPaste(TDataSentakuBox&) override;
+    // F2: marks the current row's data set as the copy source (Box.CopyPending 1 on entry) or pastes
+    // the marked source into the current row (DataSentakuWorkerCopy.cpp).
+    void DataCopyPaste(TDataSentakuBox& Box) override;
     void DataCreate(TDataSentakuBox&) override;
     void BunsanDataAdd(TDataSentakuBox&) override;
     void DataTakeOut(TDataSentakuBox&) override;
@@ -256,6 +260,14 @@ private:
     void fukugenTakeRestored(FukugenRun& Run);
     void fukugenStoreShared(FukugenRun& Run);
 
+    // The steps of the copy and paste, in their order (DataSentakuWorkerCopy.cpp).
+    struct PasteRun;
+    void copyStep(TDataSentakuBox& Box, int Row);
+    void pasteStep(TDataSentakuBox& Box, int Row);
+    bool pasteStandAlone(PasteRun& Run, byte TargetKind);
+    bool pasteClientServer(PasteRun& Run);
+    void pasteTakeCopy(PasteRun& Run);
+
     QPointer<TFileOperationBox> hozonBox_;
     QPointer<TFileOperationBoxEx1> fukugenBox_;
 };
@@ -275,5 +287,26 @@ namespace fukugen {
 // restores on trial.
 std::string ServerWorkFolder();
 } // namespace fukugen
+
+// The copy and paste's own parts.
+namespace copypaste {
+// True when the folder Target is the folder Source or lies below it, both resolved by the file system
+// and compared component by component.
+bool TargetInsideSource(const std::string& Target, const std::string& Source);
+// The report of a database copy that failed without a text of its own.
+inline constexpr const char* kCopyFailedText = "データのコピーに失敗しました。\r貼り付け処理を中止しました。";
+// The server's copy of the source: "vqacc" in the server work folder, the login code as extension.
+std::string ServerBackupFile();
+// What a pasted copy takes over from its source, and the combined-data settings it gets (unset: its own).
+struct TCopyValues {
+    std::string Name;
+    std::int32_t UpdateLock = 0;
+    std::int32_t ReadOnly = 0;
+    std::optional<sentakurules::GassanSetting> Gassan;
+};
+// Writes Values into the copy's database File (on Host, "" this computer's engine) and clears its
+// cloud-share line, while the copy still has its work name.
+void PrepareCopy(const std::string& Host, const std::string& File, const TCopyValues& Values);
+} // namespace copypaste
 
 } // namespace zr

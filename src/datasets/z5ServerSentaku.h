@@ -35,6 +35,10 @@ class QWidget;
 
 namespace Ui { class TServerSentakuBox; }
 
+namespace zr::dataswap {
+class TNewContent;
+}
+
 namespace zr {
 
 class TCloudShareIO;
@@ -206,10 +210,10 @@ private:
     // 1 to go on, 0 to stop.
     std::int32_t DataCompareCheck(const std::string& KindText, const std::string& SourceFolder,
                                   const std::string& TargetFolder);
-    // Folder: whose sub-folders go (the entry's own folder when empty).
-    void ClearMembers(std::int32_t Row, const std::string& Folder = {});
+    // The member rows of the entry row Row (its member folders went with its old content).
+    void ClearMembers(std::int32_t Row);
     void CopyMembers(std::int32_t Row);
-    bool replaceTarget(std::int32_t Row, const std::string& Folder, const std::string& Temp, std::string& Failure);
+    bool replaceTarget(std::int32_t Row, dataswap::TNewContent& Content, std::string& Failure);
 
     // ---- area maintenance: adding an area, deleting a data set, printing the list
     // (z5ServerSentakuEdit.cpp): the operations above ----

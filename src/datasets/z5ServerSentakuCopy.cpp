@@ -3,14 +3,16 @@
 // handling of a combined target; and the plain decisions of z5ServerSentakuCopy.h.
 //
 // A paste never works on the target in place. The source is copied into a hidden folder beside the
-// target on the same share; only when that copy is complete and holds the data file and the status
-// file does it take the target's place (two renames on one file system), and the old content goes
-// afterwards. A failed or refused copy therefore leaves the target's files, members, status file and
+// target on the same share (the data-set write-safety work names, which the list load settles after a
+// kill); only when that copy is complete and holds the data file and the status file does it take the
+// target's place (two renames on one file system), and the old content, members included, goes
+// afterwards. The paste holds the target's owner lock while it runs. A failed or refused copy therefore leaves the target's files, members, status file and
 // catalogue rows as they were, and the target's STATUS goes back to what it was before the paste.
 #include "datasets/z5ServerSentaku.h"
 #include "datasets/z5ServerSentakuCopy.h"
 
 #include "data/uAccDM.h"
+#include "data/uAccDataSetSwap.h"
 #include "data/uAccDataInfomation.h"
 #include "data/uAccFunction.h"
 #include "data/uAccFunction2.h"
@@ -18,6 +20,7 @@
 #include "data/uAccFunction2Win.h"
 #include "data/uAccFunctionFileOp.h"
 #include "data/uAccRecord.h"
+#include "data/uDataSetOwner.h"
 #include "datasets/CloudShareIO.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuRules.h"
@@ -31,10 +34,8 @@
 
 #include <QWidget>
 
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
+#include <optional>
 
 namespace zr {
 
@@ -45,12 +46,8 @@ namespace col = servercol;
 
 namespace serverrules {
 
-const char* const kPasteCloudRefusal = "クラウドシェアデータのため貼り付け処理は行えません。";
-const char* const kTargetInsideSource = "貼付先にコピー元のパスが含まれています。処理を中断します。";
-
-std::string CopyName(const std::string& Name) {
-    return uAccFunction::TrimZenkaku(uAccFunction::LeftFixStr(Name + "～コピー", 40));
-}
+const char* const kPasteCloudRefusal = sentakurules::kPasteCloudRefusal;
+const char* const kTargetInsideSource = sentakurules::kPasteInsideSource;
 
 namespace {
 
@@ -96,20 +93,6 @@ bool holdsDataSet(const std::string& Folder) {
     return regularFile(folderOf(Folder) + "/" + DataDbFileName) && regularFile(folderOf(Folder) + "/" + StatusIniFileName);
 }
 
-// A free hidden name beside Folder: "." + its name + "." + Tag + a number of this process. Hidden names
-// are left out of every list of areas and members.
-std::string hiddenSibling(const std::string& Folder, const char* Tag) {
-    static std::atomic<unsigned> counter{0};
-    const fs::path f(folderOf(Folder));
-    for (;;) {
-        const fs::path p = f.parent_path() / ("." + f.filename().string() + "." + Tag + "-" + std::to_string(::getpid()) +
-                                              "-" + std::to_string(counter++));
-        std::error_code ec;
-        if (!fs::exists(fs::symlink_status(p, ec)))
-            return p.string();
-    }
-}
-
 void removeQuietly(const std::string& Folder) {
     std::error_code ec;
     if (!Folder.empty() && fs::exists(fs::symlink_status(Folder, ec)))
@@ -119,7 +102,7 @@ void removeQuietly(const std::string& Folder) {
 }
 
 constexpr const char* kCopyKind = "貼り付け";
-constexpr const char* kCopyIncomplete = "データのコピーに失敗しました。\r貼り付け処理を中止しました。";
+constexpr const char* kCopyIncomplete = copypaste::kCopyFailedText;
 
 } // namespace
 
@@ -195,7 +178,7 @@ void TServerSentakuBox::StartCopyMode() {
     CopyMode = 1;
     CopySourcePath = source;
     CopySourceRec = *rec;
-    CopySourceRec.ENTTEXT = serverrules::CopyName(rec->ENTTEXT);
+    CopySourceRec.ENTTEXT = sentakurules::CopyName(rec->ENTTEXT);
     CopySourceRec.DISPNAME = CopySourceRec.ENTTEXT;
     CopySourceIndex = entry;
     SetHints();
@@ -244,7 +227,8 @@ std::int32_t TServerSentakuBox::Paste() {
     std::string failure;        // shown once the progress window is closed
     bool marked = false;        // step 7 wrote STATUS 7 into the target
     bool replaced = false;      // the new copy stands in the target's place
-    std::string temp;
+    std::optional<dataswap::TNewContent> content;   // removed unless it took the target's place
+    std::unique_ptr<TDataSetOwner> owner;
     std::int32_t pasted = 0;
     try {
         // 6. Ask.
@@ -258,6 +242,14 @@ std::int32_t TServerSentakuBox::Paste() {
             agreed = ShowMessageBox2(info) == mrOk;
         } else {
             agreed = DataCompareCheck(kCopyKind, CopySourcePath, targetFolder) == 1;
+        }
+        // The paste owns the target while it runs: a start-up recovery elsewhere leaves its work alone.
+        if (agreed) {
+            owner = TDataSetOwner::Take(cmStandAlone, targetFolder + "/" + DataDbFileName);
+            if (!owner) {
+                failure = sentakurules::kPasteInUseRefusal;
+                agreed = false;
+            }
         }
         if (agreed) {
             // 7. Mark the target.
@@ -291,20 +283,18 @@ std::int32_t TServerSentakuBox::Paste() {
                 ready = false;
             }
             if (ready) {
-                temp = hiddenSibling(targetFolder, "paste");
+                content.emplace(targetFolder);
                 // The guarded copy shows its own box when it fails.
-                ready = uAccFunction::SafeFolderCopyMove(copyFrom + "/*", temp, uAccFunction::FO_COPY);
-                if (ready && !holdsDataSet(temp)) {
+                ready = uAccFunction::SafeFolderCopyMove(copyFrom + "/*", content->Path(), uAccFunction::FO_COPY);
+                if (ready && !holdsDataSet(content->Path())) {
                     failure = kCopyIncomplete;
                     ready = false;
                 }
             }
             if (ready) {
                 // The target stays "being pasted" until step 11, also after it took the new content.
-                DataInfo->WriteDataStatus(temp, 7);
-                replaced = replaceTarget(row, targetFolder, temp, failure);
-                if (replaced)
-                    temp.clear();
+                DataInfo->WriteDataStatus(content->Path(), 7);
+                replaced = replaceTarget(row, *content, failure);
             }
             if (replaced) {
                 // 11. Free the target.
@@ -340,8 +330,7 @@ std::int32_t TServerSentakuBox::Paste() {
         failure = e.what();
     }
     // Every way out after step 7 that did not paste: the target as it was.
-    if (!temp.empty())
-        removeQuietly(temp);
+    content.reset();
     if (marked && !replaced) {
         try {
             if (hadStatusFile)
@@ -366,35 +355,20 @@ std::int32_t TServerSentakuBox::Paste() {
     return pasted;
 }
 
-// The complete copy in Temp takes the place of Folder: Folder moves aside under a hidden name, Temp
-// moves in, then the old content goes (with the members of a combined target). Nothing of the old
-// content is touched before the new one stands in its place.
-bool TServerSentakuBox::replaceTarget(std::int32_t Row, const std::string& Folder, const std::string& Temp,
-                                      std::string& Failure) {
-    std::error_code ec;
-    std::string old;
-    if (fs::exists(fs::symlink_status(Folder, ec))) {
-        old = hiddenSibling(Folder, "old");
-        fs::rename(Folder, old, ec);
-        if (ec) {
-            Failure = std::string(kCopyIncomplete) + "\r" + ec.message();
-            return false;
-        }
-    }
-    fs::rename(Temp, Folder, ec);
-    if (ec) {
-        std::error_code back;
-        if (!old.empty())
-            fs::rename(old, Folder, back);
-        Failure = std::string(kCopyIncomplete) + "\r" + ec.message();
+// The complete copy takes the target's place: the target moves aside under its work name, the copy
+// moves in, then the old content goes with the members of a combined target. Nothing of the old content
+// is touched before the new one stands in its place.
+bool TServerSentakuBox::replaceTarget(std::int32_t Row, dataswap::TNewContent& Content, std::string& Failure) {
+    try {
+        Content.Commit();
+    } catch (const std::exception& e) {
+        Failure = std::string(kCopyIncomplete) + "\r" + e.what();
         return false;
     }
-    // 8. The members of a combined target went with its old content.
+    // 8. The members of a combined target went with its old content; their rows go now.
     const TDataListRec* rec = RowRecord(Row);
     if (rec && !IsMemberRow(Row) && IsParentKind(rec->GASSAN))
-        ClearMembers(Row, old);
-    if (!old.empty())
-        removeQuietly(old);
+        ClearMembers(Row);
     return true;
 }
 
@@ -435,7 +409,7 @@ std::int32_t TServerSentakuBox::DataCompareCheck(const std::string& KindText, co
 
 // ---- members of a combined target ----------------------------------------------------------------------
 
-void TServerSentakuBox::ClearMembers(std::int32_t Row, const std::string& Folder) {
+void TServerSentakuBox::ClearMembers(std::int32_t Row) {
     const TServerRowRef* ref = RowRef(Row);
     if (!ref || ref->Member >= 0)
         return;
@@ -455,11 +429,6 @@ void TServerSentakuBox::ClearMembers(std::int32_t Row, const std::string& Folder
         RowRefs.erase(RowRefs.begin() + Row + 1, RowRefs.begin() + Row + 1 + count);
     }
     DataListCtl->DeleteServerDataListChildRecord(e, true);
-    std::vector<std::string> subFolders;
-    uAccFunction2::GetSubFolderList(Folder.empty() ? folderOf(e.PASNAME) : folderOf(Folder), 0, subFolders);
-    for (const std::string& sub : subFolders)
-        if (DM)
-            DM->RmDir(sub, ConnectMode, false);
 }
 
 void TServerSentakuBox::CopyMembers(std::int32_t Row) {

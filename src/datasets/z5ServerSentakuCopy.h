@@ -1,8 +1,8 @@
 #pragma once
-// The decisions of the shared-data dialog's copy and paste (F2) that depend only on values: the name
-// a copy bears and which way a paste goes for a target (nothing, a refusal, the damaged-data
-// confirmation or the collation). The steps themselves are methods of TServerSentakuBox in
-// z5ServerSentakuCopy.cpp.
+// The decisions of the shared-data dialog's copy and paste (F2) that depend only on values: which way a
+// paste goes for a target (nothing, a refusal, the damaged-data confirmation or the collation). The name
+// a copy bears is sentakurules::CopyName, the same for both list dialogs. The steps themselves are
+// methods of TServerSentakuBox in z5ServerSentakuCopy.cpp.
 #include "data/uDataInfomationIntf.h"
 
 #include <cstdint>
@@ -10,10 +10,6 @@
 #include <vector>
 
 namespace zr::serverrules {
-
-// The registered name followed by "～コピー", cut or padded to 40 CP932 bytes (a double-byte character
-// cut in half becomes a blank), then trimmed of blanks and full-width blanks at both ends.
-std::string CopyName(const std::string& Name);
 
 // Steps 2 and 3 of the paste: the target before its state is read.
 enum class PasteTarget { Nothing, RefuseCloud, ReadState };

@@ -4,11 +4,15 @@
 // rows back.
 #include "datasets/z5ServerSentaku.h"
 
+#include "data/uAccDataSetSwap.h"
 #include "data/uAccDM.h"
 #include "data/uAccDataInfomation.h"
+#include "data/uAccFunction.h"
 #include "data/uAccFunction2.h"
 #include "data/uAccFunction2Folder.h"
+#include "data/uAccModes.h"
 #include "data/uAccRecord.h"
+#include "data/uDataSetOwner.h"
 #include "datasets/z5ServerSentakuRules.h"
 #include "platform/fb/database.h"
 #include "platform/ini_file.h"
@@ -65,6 +69,14 @@ void TServerSentakuBox::LoadList(bool Rebuild) {
     std::unique_ptr<fb::TransactionScope> tx;
     if (Rebuild && DM)
         tx = std::make_unique<fb::TransactionScope>(DM->IBTransactionDEF);
+    // What a paste cut off on the share left beside its target is settled before the areas are read;
+    // a target whose paste is still running (its owner lock is held) is left alone.
+    if (!uAccFunction::TrimZenkaku(KyoyuRootPath).empty()) {
+        const std::string share = uAccFunction2::ExcludeLastDelimiter(KyoyuRootPath);
+        dataswap::SettleFolder(share, [&](const std::string& Target) {
+            return TDataSetOwner::Take(cmStandAlone, share + "/" + Target + "/" + DataDbFileName) != nullptr;
+        });
+    }
     // 1., 2. Read the areas.
     DataListCtl->ServerExecute(Rebuild ? 1 : 0, KyoyuRootPath, sortKeyOf(SortColumn), SortDesc != 0);
     // 3. Entries and members.

@@ -599,5 +599,82 @@ TEST(OverwriteRulesTest, InformationThatNamesNothingIsRefusedSourceFirst) {
     }
 }
 
+// ---- copy and paste ---------------------------------------------------------------------------------
+
+TEST(CopyPasteRulesTest, TheCopysNameIsCutAtFortyBytesWithoutHalfACharacter) {
+    const std::string nineteen = "あいうえおかきくけこさしすせそたちつて";   // 38 bytes
+    struct Case {
+        const char* label;
+        std::string name, expected;
+    };
+    for (const Case& c : {Case{"short", "ＡＢＣ", "ＡＢＣ～コピー"},
+                          Case{"38 bytes: one full-width character of the suffix fits", nineteen, nineteen + "～"},
+                          Case{"39 bytes: the half suffix character becomes a blank and is trimmed", "a" + nineteen,
+                               "a" + nineteen},
+                          Case{"40 bytes: nothing of the suffix", nineteen + "ab", nineteen + "ab"},
+                          Case{"blanks at both ends go, inner ones stay", "　共有 商事　", "共有 商事　～コピー"},
+                          Case{"full-width blanks before the kept suffix character stay", "あいうえおかきくけこさしすせそたち　　",
+                               "あいうえおかきくけこさしすせそたち　　～"},
+                          Case{"a 40-byte name ending in full-width blanks", "あいうえおかきくけこさしすせそたちつ　　",
+                               "あいうえおかきくけこさしすせそたちつ"},
+                          Case{"no name", "", "～コピー"}}) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(CopyName(c.name), c.expected);
+    }
+}
+
+// Which way a paste goes: the target row first, then its state.
+TEST(CopyPasteRulesTest, APasteGoesOnToAnotherFreeOrDamagedRowOnly) {
+    const auto in = [](std::string target, bool cloudMode, std::int32_t cloud, std::int32_t gassan,
+                       std::int32_t targetRec) {
+        PasteTargetInput i;
+        i.SourceFolder = "/r/data/0001";
+        i.TargetFolder = std::move(target);
+        i.CloudShareMode = cloudMode;
+        i.TargetCloud = cloud;
+        i.SourceGassan = gassan;
+        i.SourceRec = 5;
+        i.TargetRec = targetRec;
+        return i;
+    };
+    struct Case {
+        const char* label;
+        PasteTargetInput input;
+        PasteTarget expected;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {"another row", in("/r/data/0002", true, 0, 0, 6), PasteTarget::ReadStatus, ""},
+        {"the source row itself", in("/r/data/0001", false, 0, 0, 5), PasteTarget::Release, ""},
+        {"the source row written otherwise", in("/r/DATA/./0001/", true, 1, 10, 5), PasteTarget::Release, ""},
+        {"a cloud-share target in cloud mode", in("/r/data/0002", true, 1, 0, 6), PasteTarget::RefuseCloud,
+         "クラウドシェアデータのため貼り付け処理は行えません。"},
+        {"a cloud-share target without cloud mode", in("/r/data/0002", false, 1, 0, 6), PasteTarget::ReadStatus, ""},
+        {"a member source onto its own block", in("/r/data/0009/002", false, 0, 10, 5), PasteTarget::RefuseSameBlock,
+         "同ブロックの分散入力データからの貼り付けは行えません。"},
+        {"a member source onto another block", in("/r/data/0008/001", false, 0, 10, 8), PasteTarget::ReadStatus, ""},
+        {"a combined source onto a row of the same number", in("/r/data/0002", false, 0, 1, 5),
+         PasteTarget::ReadStatus, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(DecidePasteTarget(c.input), c.expected);
+        EXPECT_EQ(PasteTargetRefusalText(c.expected), c.text);
+    }
+    struct State {
+        std::int32_t status;
+        bool clientServer;
+        PasteConsent expected;
+    };
+    for (const State& s : {State{1, false, PasteConsent::Check}, State{1, true, PasteConsent::Check},
+                           State{10, false, PasteConsent::ConfirmDamaged}, State{10, true, PasteConsent::ConfirmDamaged},
+                           State{2, true, PasteConsent::StopInUse}, State{2, false, PasteConsent::Stop},
+                           State{6, true, PasteConsent::Stop}, State{7, false, PasteConsent::Stop},
+                           State{0, false, PasteConsent::Stop}}) {
+        SCOPED_TRACE(std::to_string(s.status) + (s.clientServer ? " client/server" : " stand-alone"));
+        EXPECT_EQ(DecidePasteConsent(s.status, s.clientServer), s.expected);
+    }
+}
+
 } // namespace
 } // namespace zr::sentakurules

@@ -1,29 +1,11 @@
-// The plain decisions of the shared-data dialog's copy and paste: the copy's name cut at 40 CP932
-// bytes and which way a paste goes for a target (the collation lines are the selection dialog's rule).
+// The plain decisions of the shared-data dialog's copy and paste: which way a paste goes for a target
+// (the copy's name and the collation lines are the selection dialog's rules).
 #include "datasets/z5ServerSentakuCopy.h"
 
 #include <gtest/gtest.h>
 
 namespace zr::serverrules {
 namespace {
-
-TEST(ServerCopyRulesTest, TheCopysNameIsCutAtFortyBytesWithoutHalfACharacter) {
-    const std::string nineteen = "あいうえおかきくけこさしすせそたちつて";   // 38 bytes
-    struct Case {
-        const char* label;
-        std::string name, expected;
-    };
-    for (const Case& c : {Case{"short", "ＡＢＣ", "ＡＢＣ～コピー"},
-                          Case{"38 bytes: one full-width character of the suffix fits", nineteen, nineteen + "～"},
-                          Case{"39 bytes: the half suffix character becomes a blank and is trimmed", "a" + nineteen,
-                               "a" + nineteen},
-                          Case{"40 bytes: nothing of the suffix", nineteen + "ab", nineteen + "ab"},
-                          Case{"blanks at both ends go, inner ones stay", "　共有 商事　", "共有 商事　～コピー"},
-                          Case{"no name", "", "～コピー"}}) {
-        SCOPED_TRACE(c.label);
-        EXPECT_EQ(CopyName(c.name), c.expected);
-    }
-}
 
 TEST(ServerCopyRulesTest, APasteGoesOnlyToAnotherFreeOrDamagedAreaAndNeverOntoCloudShareData) {
     struct Case {

@@ -5,6 +5,7 @@
 // the source, which no copy can take) leaving the target as it was, and the cloud-share source and
 // target with a recording communication form.
 #include "catalog_fixture.h"
+#include "kill_runs.h"
 
 #include "common/one_box.h"
 #include "common/press_key.h"
@@ -20,6 +21,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QTest>
 #include <QToolButton>
 
 #include <sys/stat.h>
@@ -538,6 +541,99 @@ TEST_F(ServerCopyTest, ACloudShareSourceIsFetchedFirstAndItsCopyHasNoLineAndAClo
     EXPECT_EQ(status("sv0001"), "1");
     EXPECT_FALSE(cloudMarked("sv0003"));
     EXPECT_FALSE(DM->IBDatabaseDAT.connected());
+}
+
+// ---- what a cut-off paste leaves ----------------------------------------------------------------------
+
+// The list load settles the work folders a killed paste left beside its target before it reads the
+// areas: a copy not yet in place goes, a target moved aside comes back; a target whose paste still runs
+// elsewhere (its owner lock held by a living process) keeps its work folder.
+TEST_F(ServerCopyTest, TheListLoadSettlesWhatACutOffPasteLeftBesideItsTarget) {
+    const auto before = tree(area("sv0001"));
+    dataArea(area(".sv0003.new-999-1"), "0001");
+    fs::rename(area("sv0001"), area(".sv0001.old-999-2"));
+    dataArea(area(".sv0001.new-999-3"), "0002");
+    dataArea(area(".sv0002.new-998-1"), "0002");
+    QProcess holder;   // another program pasting into sv0002 right now
+    holder.start("flock", {"-o", QString::fromStdString(area("sv0002/rarev.uvu.lck")), "sleep", "60"});
+    ASSERT_TRUE(holder.waitForStarted());
+    for (int i = 0; i < 200 && !fs::exists(area("sv0002/rarev.uvu.lck")); ++i)
+        QTest::qWait(10);
+    QTest::qWait(100);
+    open();
+    EXPECT_EQ(hiddenFolders(), std::vector<std::string>{".sv0002.new-998-1"});
+    EXPECT_EQ(tree(area("sv0001")), before);
+    EXPECT_EQ(grid().CellText(rowOf("sv0001"), col::Folder), area("sv0001"));
+    holder.kill();
+    holder.waitForFinished();
+    box.reset();
+    open();
+    EXPECT_EQ(hiddenFolders(), std::vector<std::string>{});
+}
+
+// The paste of sv0001 onto sv0004 (another company's data set) run in a child process on a data root
+// this test made and killed at points spread over the whole run: after each kill the next list load
+// leaves sv0004 whole, its own data set or the copy, and no work folder on the share.
+class ServerCopyKillTest : public ServerCopyTest {
+protected:
+    void SetUp() override {
+        if (const char* given = std::getenv("ZR_SHARE_PASTE_CHILD_ROOT"))
+            givenRoot = given;
+        ServerCopyTest::SetUp();
+    }
+    void release() { ReleaseAsEnded(box); }
+    std::string company(const std::string& Name) {
+        return test::QueryOnDatabase(area(Name) + "/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1");
+    }
+};
+
+// Run only as the child of the test below.
+TEST_F(ServerCopyKillTest, ChildPaste) {
+    if (givenRoot.empty())
+        GTEST_SKIP() << "runs only as the child of the shared paste kill test";
+    open();
+    f2("sv0001");
+    ui->answer(mrOk);   // the collation box: agreed
+    std::fputs("PASTING\n", stdout);
+    std::fflush(stdout);
+    f2("sv0004");
+    std::printf("RESULT %d\n", company("sv0004") == company("sv0001") ? 1 : 0);
+    std::fflush(stdout);
+}
+
+TEST_F(ServerCopyKillTest, APasteKilledAnywhereLeavesTheAreaWholeAfterTheNextListLoad) {
+    dataArea(area("sv0004"), "0002");
+    const std::string oldCompany = company("sv0004");
+    const std::string newCompany = company("sv0001");
+    ASSERT_NE(oldCompany, newCompany);
+    release();
+    const std::string pristine = tmp.path().toStdString() + "/pristine";
+    fs::copy(root, pristine, fs::copy_options::recursive);
+    QTemporaryDir locks;
+    int started = 0;
+    KillRuns runs;
+    runs.reset = [&] {
+        fs::remove_all(root);
+        fs::copy(pristine, root, fs::copy_options::recursive);
+    };
+    runs.start = [&](test::RaceChild& child) {
+        auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
+        env.insert("ZR_SHARE_PASTE_CHILD_ROOT", QString::fromStdString(root));
+        return child.start(env, "ServerCopyKillTest.ChildPaste", "PASTING");
+    };
+    runs.afterKill = [&] {
+        // The next list load.
+        ASSERT_TRUE(connect(0));
+        open();
+        EXPECT_EQ(hiddenFolders(), std::vector<std::string>{});
+        std::string held;
+        ASSERT_NO_THROW(held = company("sv0004")) << "sv0004's data set does not open";
+        EXPECT_TRUE(held == oldCompany || held == newCompany) << held;
+        EXPECT_TRUE(fs::exists(area("sv0004/vqacc.ini")));
+        release();
+    };
+    // The copy is a small part of the run: enough kills that some land in it.
+    RunKilledAnywhere(runs, 20);
 }
 
 } // namespace

@@ -102,6 +102,43 @@ TEST_F(FormHostE2E, FakeNewDataWizardLogsItsParametersAndAnswersAsTold) {
     }
 }
 
+// Copy and paste by keys: F2 on corp12, Down to the first empty row, F2; the paste runs under its
+// progress window and the empty row's folder becomes a copy of corp12 under the copy's name.
+TEST_F(FormHostE2E, CopyAndPasteByKeysOntoAnEmptyRow) {
+    const std::string base = builtRootOnce("copy", {"--sets", "corp12,corp11"});
+    env = programEnvironment(tmp.path(), base);
+    const std::string root = base + "/quenda/zuvudizizav";
+    const std::string catalogue = root + "/data/vqaccdef.fdb";
+    const auto one = [](const std::string& text) {
+        const std::vector<std::string> l = lines(QByteArray::fromStdString(text));
+        return l.size() == 1 ? l[0] : text;
+    };
+    const std::string name = one(isql(catalogue, "SELECT TRIM(ENTTEXT) FROM DATALIST WHERE REC=1;"));
+    const std::string source = one(isql(catalogue, "SELECT TRIM(PASNAME) FROM DATALIST WHERE REC=1;"));
+    const std::string target = one(isql(catalogue, "SELECT TRIM(PASNAME) FROM DATALIST WHERE REC=3;"));
+    const std::string assets = one(isql(source + "/rarev.uvu", "SELECT COUNT(*) FROM KS_SISAN;"));
+    ASSERT_FALSE(fs::exists(target + "/rarev.uvu"));
+
+    start({"XqDataSenkaku", "SyoriType=0"});
+    const auto dialog = waitForWindow("^データ選択");
+    ASSERT_TRUE(dialog);
+    keys(*dialog, {"F2", "Down", "Down", "F2"});
+    EXPECT_TRUE(waitForWindow("^コピー中$", 20s)) << "the progress window";
+    EXPECT_TRUE(waitForWindowGone("^コピー中$", 60s));
+    keys(*dialog, {"Escape"});
+    int exitCode = -1;
+    const std::vector<std::string> out = printed(exitCode);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].substr(0, out[0].find(' ')), "result=2");
+
+    // isql-fb reads the CP932 pair of "～" as the wave dash "〜".
+    EXPECT_EQ(one(isql(catalogue, "SELECT TRIM(ENTTEXT) FROM DATALIST WHERE REC=3;")), name + "〜コピー");
+    EXPECT_EQ(IniFile(target + "/vqacc.ini").readString("DATAINFO", "DATALISTNAME", ""), name + "～コピー");
+    EXPECT_EQ(one(isql(target + "/rarev.uvu", "SELECT COUNT(*) FROM KS_SISAN;")), assets);
+    EXPECT_EQ(IniFile(target + "/vqacc.ini").readString("DATASTS", "STATUS", ""), "1");
+    EXPECT_EQ(IniFile(source + "/vqacc.ini").readString("DATASTS", "STATUS", ""), "1");
+}
+
 // The save of a data set as a new user makes it, by keys: F6 on corp11, the second place of the history
 // in the save location dialog, F12; the backup lands there under the progress window, and that place
 // is the history's first afterwards.

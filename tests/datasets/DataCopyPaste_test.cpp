@@ -1,0 +1,577 @@
+// The copy and paste of data sets (F2) in the selection dialog, on the builder's catalogue with its
+// combined data set: the marked source, the paste onto empty, other and combined rows and members,
+// the refusals, and what a cut-off paste leaves for the start-up.
+#include "catalog_fixture.h"
+#include "kill_runs.h"
+#include "workers_seam.h"
+
+#include "common/file_digest.h"
+#include "common/one_box.h"
+#include "common/test_database.h"
+#include "data/uAccDataSetSwap.h"
+#include "data/uAccModes.h"
+#include "datasets/DataSentakuBox.h"
+#include "datasets/DataSentakuRules.h"
+#include "platform/ini_file.h"
+#include "platform/service.h"
+#include "ui/PerfectGrid.h"
+#include "ui/xPlButton.h"
+
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+namespace zr::testcat {
+namespace {
+
+namespace fs = std::filesystem;
+using test::fileSha256;
+
+class DataCopyPasteTest : public CatalogTest {
+protected:
+    void SetUp() override {
+        combinedLayout = true;
+        CatalogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        workersMaker = std::make_unique<ScopedService<Maker<IDataSentakuWorkers>>>(
+            makerFn<IDataSentakuWorkers>([this] {
+                auto* w = new SeamWorkers;
+                workers = w;
+                return w;
+            }));
+        ASSERT_TRUE(connect(mode));
+        corp12 = sysDir + "/0001";
+        corp11 = sysDir + "/0002";
+        combined = value("SELECT PASNAME FROM DATALIST WHERE GASSAN=1");
+        combinedRec = value("SELECT REC FROM DATALIST WHERE GASSAN=1");
+        ASSERT_FALSE(combined.empty());
+        RunMode = 0;
+        SysDef.DataHasonCheckKbn = 0;
+        SysDef.KyoyuDataAuto = 0;
+        SysDef.JobLevel = 9;
+        SysDef.TempFolder = root + "/temp";
+        fs::create_directories(SysDef.TempFolder);
+    }
+    void TearDown() override {
+        box.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        workersMaker.reset();
+        CatalogTest::TearDown();
+    }
+
+    // The dialog with the row of Folder current and the grid focused.
+    void open(const std::string& folder) {
+        box = openSelectionAt([&](const TDataListRec& rec) { return rec.PASNAME == folder; });
+        ASSERT_TRUE(box) << "no row for " << folder;
+        box->activateWindow();
+        box->PerfectGrid1->setFocus();
+        QCoreApplication::processEvents();
+        box->SetFKeyCaptions();
+    }
+    // Makes the row of Folder current (the first without a data set when Folder is empty); its folder.
+    std::string moveTo(const std::string& folder) {
+        TPerfectGrid& g = *box->PerfectGrid1;
+        for (int r = 0; r < g.Rows(); ++r) {
+            const TDataListRec* rec = box->RowRecord(r);
+            if (!rec)
+                continue;
+            const bool wanted = folder.empty() ? !rec->PASNAME.empty() && rec->ENTTEXT.empty() &&
+                                                     !fs::exists(rec->PASNAME + "/rarev.uvu")
+                                               : rec->PASNAME == folder;
+            if (wanted) {
+                g.SetCurCell(r, 0);
+                QCoreApplication::processEvents();
+                box->SetFKeyCaptions();
+                return rec->PASNAME;
+            }
+        }
+        ADD_FAILURE() << "no row for " << folder;
+        return {};
+    }
+    void f2() {
+        QTest::keyClick(box->PerfectGrid1, Qt::Key_F2);
+        QCoreApplication::processEvents();
+    }
+    void esc() { QTest::keyClick(box->PerfectGrid1, Qt::Key_Escape); }
+    // Marks Source and pastes it onto the row of Target.
+    std::string paste(const std::string& source, const std::string& target) {
+        open(source);
+        f2();
+        if (mode == 0) {   // through the server the catalogue's lock marks the work, not the status file
+            EXPECT_EQ(status(source), "6");
+        }
+        const std::string folder = moveTo(target);
+        f2();
+        return folder;
+    }
+    std::string status(const std::string& folder) {
+        return IniFile(folder + "/vqacc.ini").readString("DATASTS", "STATUS", "");
+    }
+    std::string ini(const std::string& folder, const char* section, const char* key) {
+        return IniFile(folder + "/vqacc.ini").readString(section, key, "");
+    }
+    std::string catalogue(const std::string& folder, const char* column) {
+        return value(std::string("SELECT ") + column + " FROM DATALIST WHERE PASNAME='" + folder + "'");
+    }
+    std::string accdef(const std::string& folder, const char* column) {
+        return test::QueryOnDatabase(dbName(folder), std::string("SELECT ") + column + " FROM ACCDEF1 WHERE REC=1");
+    }
+    std::string dbName(const std::string& folder) {
+        const std::string db = folder + "/rarev.uvu";
+        return mode == 0 ? db : SysDef.HostName + ":" + db;
+    }
+    // Hidden work entries left directly in Folder.
+    std::vector<std::string> hidden(const std::string& folder) {
+        std::vector<std::string> found;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(folder, ec))
+            if (dataswap::ParseWorkName(e.path().filename().string()))
+                found.push_back(e.path().string());
+        return found;
+    }
+    // What a target holds: its data set (an attachment rewrites the database file's header, so its
+    // bytes are no measure) and its status file byte for byte.
+    std::string digest(const std::string& folder) {
+        return accdef(folder, "SHOUGOU") + "|" + accdef(folder, "ENTTEXT") + "|" +
+               test::QueryOnDatabase(dbName(folder), "SELECT COUNT(*) FROM KS_SISAN") + "|" +
+               (fs::exists(folder + "/vqacc.ini") ? fileSha256(folder + "/vqacc.ini") : "-");
+    }
+
+    std::unique_ptr<TDataSentakuBox> box;
+    std::string corp12, corp11, combined, combinedRec;
+    byte mode = 0;   // set before SetUp: the connection mode
+    SeamWorkers* workers = nullptr;
+    std::unique_ptr<ScopedService<Maker<IDataSentakuWorkers>>> workersMaker;
+};
+
+// The first press marks the source ("コピー中", the paste caption and hint); Esc releases it.
+TEST_F(DataCopyPasteTest, TheFirstPressMarksTheSourceAndEscReleasesIt) {
+    const std::string name = catalogue(corp12, "ENTTEXT");
+    open(corp12);
+    f2();
+    EXPECT_TRUE(ui->boxes().empty());
+    EXPECT_EQ(status(corp12), "6");
+    EXPECT_EQ(box->CopyPending, 1);
+    EXPECT_EQ(box->FKey(2)->CaptionA.Caption(), "F2:貼り付け");
+    EXPECT_EQ(box->HintArea->toPlainText().toStdString().rfind("貼り付け先を選択して［F2］を押します。", 0), 0u)
+        << box->HintArea->toPlainText().toStdString();
+    EXPECT_EQ(box->CopySourceRec.ENTTEXT, sentakurules::CopyName(name));
+    EXPECT_EQ(box->CopySourceRec.DISPNAME, sentakurules::CopyName(name));
+    esc();
+    EXPECT_EQ(status(corp12), "1");
+    EXPECT_EQ(box->CopyPending, 0);
+    EXPECT_EQ(box->FKey(2)->CaptionA.Caption(), "F2:コピー");
+    EXPECT_TRUE(box->isVisible());
+}
+
+// A paste onto an empty row: the folder holds the source's data set under the copy's name with the
+// source's locks, free; the row shows it; the source is free again and nothing hidden is left.
+TEST_F(DataCopyPasteTest, APasteOntoAnEmptyRowMakesTheNamedCopy) {
+    exec("UPDATE DATALIST SET UPDATE_LOCK=1, READ_ONLY=1 WHERE PASNAME='" + corp12 + "'");
+    const std::string name = sentakurules::CopyName(catalogue(corp12, "ENTTEXT"));
+    const std::string company = accdef(corp12, "SHOUGOU");
+    const std::string target = paste(corp12, "");
+    ASSERT_FALSE(target.empty());
+    EXPECT_TRUE(ui->boxes().empty()) << ui->boxes().size();
+    EXPECT_FALSE(box->xAnimeProgressDialog1->Showing());
+    EXPECT_TRUE(fs::exists(target + "/rarev.uvu"));
+    EXPECT_EQ(status(target), "1");
+    EXPECT_EQ(ini(target, "DATAINFO", "DATALISTNAME"), name);
+    EXPECT_EQ(accdef(target, "SHOUGOU"), company);
+    EXPECT_EQ(accdef(target, "ENTTEXT"), name);
+    EXPECT_EQ(accdef(target, "DATALOCK"), "1");
+    EXPECT_EQ(accdef(target, "READ_ONLY"), "1");
+    EXPECT_EQ(catalogue(target, "ENTTEXT"), name);
+    EXPECT_EQ(catalogue(target, "DATA_STATUS"), "0");
+    EXPECT_EQ(catalogue(target, "UPDATE_LOCK"), "1");
+    EXPECT_EQ(box->PerfectGrid1->CellText(box->PerfectGrid1->CurRow(), sentakucol::Name), name);
+    EXPECT_EQ(status(corp12), "1");
+    EXPECT_EQ(box->CopyPending, 0);
+    EXPECT_EQ(hidden(sysDir), std::vector<std::string>{});
+    EXPECT_EQ(accdef(corp12, "ENTTEXT"), catalogue(corp12, "ENTTEXT"));
+}
+
+// The refusals of a target: each with its box (or none), the source free again and the target's files
+// as they were.
+TEST_F(DataCopyPasteTest, RefusedTargetsAreLeftAsTheyWere) {
+    const std::string member1 = combined + "/001", member2 = combined + "/002";
+    const std::string inner = corp12 + "/inner";
+    struct Case {
+        const char* label;
+        std::string source, target;
+        std::function<void()> before;
+        std::string text;   // the one box; empty: none
+    };
+    const std::vector<Case> cases{
+        {"the source row itself", corp12, corp12, [] {}, ""},
+        {"a cloud-share target in cloud mode", corp12, corp11,
+         [&] {
+             RunMode = rmAccounting;
+             box->RowRecord(box->PerfectGrid1->CurRow())->CLOUD = 1;
+         },
+         sentakurules::kPasteCloudRefusal},
+        {"a member onto a member of its own block", member1, member2, [] {}, sentakurules::kPasteSameBlockRefusal},
+        {"a target inside the source folder", corp12, inner, [] {}, sentakurules::kPasteInsideSource},
+    };
+    // A catalogue row whose folder lies inside corp12.
+    const std::string spare = value("SELECT MIN(REC) FROM DATALIST WHERE ENTTEXT IS NULL OR ENTTEXT=''");
+    exec("UPDATE DATALIST SET PASNAME='" + inner + "' WHERE REC=" + spare);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ui->clear();
+        const std::string was = fs::exists(c.target + "/rarev.uvu") ? digest(c.target) : "";
+        open(c.source);
+        f2();
+        ASSERT_EQ(status(c.source), "6");
+        moveTo(c.target);
+        c.before();
+        if (!c.text.empty())
+            ui->answer(mrOk);
+        f2();
+        if (c.text.empty())
+            EXPECT_TRUE(ui->boxes().empty());
+        else
+            EXPECT_TRUE(IsOneBox(*ui, {.text = c.text}));
+        EXPECT_EQ(status(c.source), "1");
+        EXPECT_EQ(box->CopyPending, 0);
+        if (!was.empty()) {
+            EXPECT_EQ(digest(c.target), was);
+        } else {
+            EXPECT_FALSE(fs::exists(c.target + "/rarev.uvu"));
+            EXPECT_FALSE(fs::exists(c.target + "/vqacc.ini"));
+        }
+        EXPECT_EQ(hidden(sysDir), std::vector<std::string>{});
+        EXPECT_EQ(hidden(corp12), std::vector<std::string>{});
+        box.reset();
+        RunMode = 0;
+    }
+}
+
+// A combined source with a damaged member is no copy source: the three lines, nothing marked.
+TEST_F(DataCopyPasteTest, ACombinedSourceWithADamagedMemberIsRefused) {
+    ui->answer(mrOk);
+    open(combined);
+    // A member the list found damaged.
+    const TSentakuRowRef ref = *box->RowRef(box->PerfectGrid1->CurRow());
+    ASSERT_FALSE(box->DataList[static_cast<std::size_t>(ref.Entry)].CHILDLIST.empty());
+    box->DataList[static_cast<std::size_t>(ref.Entry)].CHILDLIST[1].DATA_STATUS = 1;
+    f2();
+    EXPECT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox2,
+                               .text = std::string(sentakurules::kCopyDamagedMemberLines[0]) + "\r" +
+                                       sentakurules::kCopyDamagedMemberLines[1] + "\r" +
+                                       sentakurules::kCopyDamagedMemberLines[2]}));
+    EXPECT_EQ(box->CopyPending, 0);
+    EXPECT_EQ(status(combined), "1");
+    EXPECT_EQ(box->FKey(2)->CaptionA.Caption(), "F2:コピー");
+}
+
+// Another company's data set as the target: the collation box says "貼り付け"; Cancel leaves it byte for
+// byte, OK pastes. A damaged target asks once instead.
+TEST_F(DataCopyPasteTest, AnotherCompanysTargetIsOverwrittenOnlyWhenTheOperatorAgrees) {
+    const std::string theirs = accdef(corp12, "SHOUGOU");
+    const std::string ours = accdef(corp11, "SHOUGOU");
+    ASSERT_NE(theirs, ours);
+    struct Case {
+        const char* label;
+        bool damaged;
+        int answer;
+    };
+    for (const Case& c : {Case{"collation, cancelled", false, mrCancel}, Case{"damaged, cancelled", true, mrCancel},
+                          Case{"collation, agreed", false, mrOk}}) {
+        SCOPED_TRACE(c.label);
+        ui->clear();
+        if (c.damaged)
+            IniFile(corp11 + "/vqacc.ini").writeString("DATASTS", "STATUS", "10");
+        const std::string was = digest(corp11);
+        ui->answer(c.answer);
+        paste(corp12, corp11);
+        ASSERT_FALSE(ui->boxes().empty());
+        const RecordedBox& asked = ui->boxes()[0];
+        if (c.damaged) {
+            EXPECT_EQ(asked.text, std::string(sentakurules::kPasteDamagedQuestion) + "\rよろしいですか？");
+        } else {
+            EXPECT_EQ(asked.messageInfo.Caption, "データ照合チェックの結果");
+            EXPECT_EQ(asked.messageInfo.AgreeText, "データ貼り付け処理の続行に同意します。");
+            ASSERT_GE(asked.messageInfo.Details.size(), 3u);
+            EXPECT_EQ(asked.messageInfo.Details[1], "　【貼り付け元】：" + theirs);
+            EXPECT_EQ(asked.messageInfo.Details[2], "　【貼り付け先】：" + ours);
+        }
+        EXPECT_EQ(status(corp12), "1");
+        if (c.answer == mrCancel) {
+            EXPECT_EQ(digest(corp11), was);
+        } else {
+            EXPECT_EQ(accdef(corp11, "SHOUGOU"), theirs);
+            EXPECT_EQ(status(corp11), "1");
+        }
+        box.reset();
+        IniFile(corp11 + "/vqacc.ini").writeString("DATASTS", "STATUS", "1");
+    }
+}
+
+// The combined data set pasted onto an empty row brings its members, listed under the new entry with its
+// REC and paths; pasted again onto that row, the row's old members go and the source's come. Onto a
+// distributed member only the member's database is replaced.
+TEST_F(DataCopyPasteTest, ACombinedCopyBringsItsMembersAndAMemberTakesOnlyTheDatabase) {
+    const std::string target = paste(combined, "");
+    ASSERT_FALSE(target.empty());
+    const std::string rec = catalogue(target, "REC");
+    const auto members = [&] {
+        return rows("SELECT PASNAME FROM CHILD_DATALIST WHERE REC=" + rec + " ORDER BY PASNAME");
+    };
+    EXPECT_EQ(members(), (std::vector<std::string>{target + "/001", target + "/002"}));
+    EXPECT_TRUE(fs::exists(target + "/001/rarev.uvu"));
+    EXPECT_EQ(catalogue(target, "GASSAN"), "1");
+    box.reset();
+
+    // A member of the row's own that the source does not have.
+    fs::copy(target + "/001", target + "/003", fs::copy_options::recursive);
+    exec("INSERT INTO CHILD_DATALIST (REC, ROWNO, GROUPID, ENTTEXT, PASNAME) SELECT REC, 3, GROUPID, ENTTEXT, '" +
+         target + "/003' FROM CHILD_DATALIST WHERE REC=" + rec + " AND ROWNO=1");
+    ui->answer(mrOk);   // a collation box, should one come
+    paste(combined, target);
+    EXPECT_FALSE(fs::exists(target + "/003"));
+    EXPECT_EQ(members(), (std::vector<std::string>{target + "/001", target + "/002"}));
+    EXPECT_EQ(test::QueryOnDatabase(dbName(target), "SELECT ATEXT FROM ACCREG WHERE ACODE='合算データ区分'"), "1");
+    EXPECT_EQ(hidden(sysDir), std::vector<std::string>{});
+    box.reset();
+
+    // corp12 onto member 001: its database only, the member's kind kept.
+    const std::string member = combined + "/001";
+    fs::create_directories(member + "/keep");
+    std::ofstream(member + "/keep/file.txt") << "stays";
+    ui->clear();
+    ui->answer(mrOk);   // the collation box: agreed
+    open(corp12);
+    f2();
+    TPerfectGrid& g = *box->PerfectGrid1;
+    for (int r = 0; r < g.Rows(); ++r)
+        if (const TDataListRec* m = box->RowRecord(r); m && m->PASNAME == member && g.CellValue(r, sentakucol::Gassan) == 10)
+            g.SetCurCell(r, 0);
+    box->SetFKeyCaptions();
+    f2();
+    EXPECT_EQ(accdef(member, "SHOUGOU"), accdef(corp12, "SHOUGOU"));
+    EXPECT_EQ(test::QueryOnDatabase(dbName(member), "SELECT ATEXT FROM ACCREG WHERE ACODE='合算データ区分'"), "10");
+    EXPECT_TRUE(fs::exists(member + "/keep/file.txt"));
+    EXPECT_EQ(hidden(member), std::vector<std::string>{});
+    EXPECT_EQ(status(corp12), "1");
+}
+
+// A data set that shares a cloud area, pasted: the copy names no area, in its database and its status
+// file; the source keeps its own.
+TEST_F(DataCopyPasteTest, ThePastedCopyOfACloudShareDataSetSharesNoArea) {
+    test::ExecOnDatabase(corp12 + "/rarev.uvu", "UPDATE ACCDEF1 SET CLOUD_LINE=3 WHERE REC=1");
+    IniFile(corp12 + "/vqacc.ini").writeString("DATAINFO", "CLOUD_SHARE", "1");
+    const std::string target = paste(corp12, "");
+    ASSERT_FALSE(target.empty());
+    EXPECT_EQ(accdef(target, "CLOUD_LINE"), "0");
+    EXPECT_EQ(ini(target, "DATAINFO", "CLOUD_SHARE"), "0");
+    EXPECT_EQ(catalogue(target, "CLOUD"), "0");
+    EXPECT_EQ(accdef(corp12, "CLOUD_LINE"), "3");
+}
+
+// ---- client/server ----------------------------------------------------------------------------------
+
+// A client of the test server: the data root in the server's data area, its work area the server's.
+class DataCopyPasteServerTest : public DataCopyPasteTest {
+protected:
+    void SetUp() override {
+        server = std::make_unique<ServerAreaPlaces>("copy");
+        ASSERT_FALSE(server->rootParent.empty());
+        rootParent = server->rootParent;
+        mode = 1;
+        DataCopyPasteTest::SetUp();
+        SysDef.BackupWorkFolder = server->workFolder;
+    }
+    void TearDown() override {
+        DataCopyPasteTest::TearDown();
+        server.reset();
+    }
+    std::unique_ptr<ServerAreaPlaces> server;
+};
+
+// The copy runs as the thread's copy (mode 2) from the source's database to the target's through the
+// operator's backup file in the server work folder, the target row held by the operator meanwhile.
+TEST_F(DataCopyPasteServerTest, APasteThroughTheServerCopiesTheDatabaseWithTheThread) {
+    test::ExecOnDatabase(dbName(corp12), "UPDATE ACCDEF1 SET CLOUD_LINE=3 WHERE REC=1");
+    const std::string name = sentakurules::CopyName(catalogue(corp12, "ENTTEXT"));
+    struct Run {
+        int mode, remote, replace;
+        std::string host, from, to, backup, proc, lock;
+    };
+    std::vector<Run> runs;
+    std::string target;
+    open(corp12);
+    workers->beforeRun = [&](TBackupRestoreThread& t) {
+        runs.push_back({t.Mode, t.RemoteMode, t.ReplaceMode, t.HostName, t.DatabaseFile, t.TargetFile, t.BackupFile,
+                        t.ProcName, catalogue(target, "DATALOCK")});
+    };
+    f2();
+    target = moveTo("");
+    ASSERT_FALSE(target.empty());
+    f2();
+    EXPECT_TRUE(ui->boxes().empty()) << ui->boxes().size();
+    ASSERT_EQ(runs.size(), 1u);
+    const Run& r = runs[0];
+    EXPECT_EQ(r.mode, 2);
+    EXPECT_EQ(r.remote, 0);
+    EXPECT_EQ(r.replace, 1);
+    EXPECT_EQ(r.host, SysDef.HostName);
+    EXPECT_EQ(r.from, corp12 + "/rarev.uvu");
+    EXPECT_EQ(r.to, target + "/rarev.uvu");
+    EXPECT_EQ(r.backup, server->workFolder + "/vqacc.10");
+    EXPECT_EQ(r.proc, "データ選択");
+    EXPECT_EQ(r.lock, "10");
+    EXPECT_EQ(catalogue(target, "DATALOCK"), "0");
+    EXPECT_EQ(accdef(target, "SHOUGOU"), accdef(corp12, "SHOUGOU"));
+    EXPECT_EQ(accdef(target, "ENTTEXT"), name);
+    EXPECT_EQ(accdef(target, "CLOUD_LINE"), "0");
+    EXPECT_EQ(catalogue(target, "ENTTEXT"), name);
+    EXPECT_EQ(catalogue(target, "DATA_STATUS"), "0");
+    EXPECT_EQ(accdef(corp12, "CLOUD_LINE"), "3");
+}
+
+// A copy the thread cannot make (its backup file cannot be written where the server work folder
+// should be): the thread's report, the target keeps its data set, name and locks, nothing held.
+TEST_F(DataCopyPasteServerTest, AFailedCopyKeepsTheTargetAndShowsTheThreadsReport) {
+    fs::remove_all(server->workFolder);
+    std::ofstream(server->workFolder) << "not a folder";
+    exec("UPDATE DATALIST SET UPDATE_LOCK=1 WHERE PASNAME='" + corp12 + "'");
+    const std::string before = digest(corp11);
+    const std::string name = catalogue(corp11, "ENTTEXT");
+    ui->answer(mrOk);   // the collation box: agreed
+    ui->answer(mrOk).answer(mrYes);   // the engine's report of the backup that cannot be written, the warning
+    paste(corp12, corp11);
+    ASSERT_FALSE(ui->boxes().empty());
+    const RecordedBox& warning = ui->boxes().back();
+    EXPECT_EQ(warning.type, MsgDlgType::Warning);
+    EXPECT_EQ(warning.text, "データのコピーに失敗しました。\r貼り付け処理を中止しました。");
+    EXPECT_EQ(digest(corp11), before);
+    EXPECT_EQ(catalogue(corp11, "ENTTEXT"), name);
+    EXPECT_EQ(catalogue(corp11, "UPDATE_LOCK"), "0");
+    EXPECT_EQ(catalogue(corp11, "DATALOCK"), "0");
+    EXPECT_EQ(status(corp12), "1");
+    fs::remove(server->workFolder);
+}
+
+// Another operator's data set: as a target it is refused; as a source it is copied only when the
+// operator says so.
+TEST_F(DataCopyPasteServerTest, AnotherOperatorsDataSetIsNoTargetAndASourceOnlyWhenConfirmed) {
+    fb::Database other;
+    test::SetTestDatabase(other, dbName(corp11));
+    ASSERT_NO_THROW(other.connect());
+    const std::string before = digest(corp11);
+    ui->answer(mrOk);
+    paste(corp12, corp11);
+    EXPECT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox2, .text = sentakurules::kPasteInUseRefusal}));
+    EXPECT_EQ(status(corp12), "1");
+    box.reset();
+
+    ui->clear();
+    ui->answer(mrCancel);
+    open(corp11);
+    f2();
+    EXPECT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox2, .text = sentakurules::kCopyInUseQuestion}));
+    EXPECT_EQ(box->CopyPending, 0);
+    EXPECT_EQ(box->FKey(2)->CaptionA.Caption(), "F2:コピー");
+    other.disconnect();
+    EXPECT_EQ(digest(corp11), before);
+}
+
+// ---- killed at any moment ----------------------------------------------------------------------------
+
+// A paste onto corp11, run in a child process on a data root this test made and killed at points spread
+// over the whole run. After each kill and the next start-up corp11's folder holds its own data set or
+// the named copy, whole, with its status file, free, without a cloud-share line; nothing hidden is left
+// and the source is free.
+class DataCopyPasteKillTest : public DataCopyPasteTest {
+protected:
+    void SetUp() override {
+        if (const char* given = std::getenv("ZR_PASTE_CHILD_ROOT"))
+            givenRoot = given;
+        DataCopyPasteTest::SetUp();
+    }
+    void release() { ReleaseAsEnded(box); }
+};
+
+// Run only as the child of the test below.
+TEST_F(DataCopyPasteKillTest, ChildPaste) {
+    const char* source = std::getenv("ZR_PASTE_CHILD_SOURCE");
+    if (!source || givenRoot.empty())
+        GTEST_SKIP() << "runs only as the child of the paste kill test";
+    open(source);
+    f2();
+    moveTo(corp11);
+    ui->answer(mrOk);   // the collation box: agreed
+    std::fputs("PASTING\n", stdout);
+    std::fflush(stdout);
+    f2();
+    std::printf("RESULT %d\n", accdef(corp11, "ENTTEXT") == box->CopySourceRec.ENTTEXT ? 1 : 0);
+    std::fflush(stdout);
+}
+
+TEST_F(DataCopyPasteKillTest, APasteKilledAnywhereLeavesTheOldTargetOrTheWholeCopy) {
+    test::ExecOnDatabase(corp12 + "/rarev.uvu", "UPDATE ACCDEF1 SET CLOUD_LINE=3 WHERE REC=1");
+    IniFile(corp12 + "/vqacc.ini").writeString("DATAINFO", "CLOUD_SHARE", "1");
+    const std::string oldName = accdef(corp11, "ENTTEXT");
+    const std::string oldCompany = accdef(corp11, "SHOUGOU");
+    release();
+    const std::string pristine = tmp.path().toStdString() + "/pristine";
+    fs::copy(root, pristine, fs::copy_options::recursive);
+    QTemporaryDir locks;
+    int started = 0;
+    struct Case {
+        const char* label;
+        std::string source;
+    };
+    for (const Case& c : {Case{"corp12 onto corp11", corp12}, Case{"the combined data set onto corp11", combined}}) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(connect(0));
+        const std::string newName = sentakurules::CopyName(catalogue(c.source, "ENTTEXT"));
+        const std::string newCompany = accdef(c.source, "SHOUGOU");
+        release();
+        KillRuns runs;
+        runs.reset = [&] {
+            fs::remove_all(root);
+            fs::copy(pristine, root, fs::copy_options::recursive);
+        };
+        runs.start = [&](test::RaceChild& child) {
+            auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
+            env.insert("ZR_PASTE_CHILD_ROOT", QString::fromStdString(root));
+            env.insert("ZR_PASTE_CHILD_SOURCE", QString::fromStdString(c.source));
+            return child.start(env, "DataCopyPasteKillTest.ChildPaste", "PASTING");
+        };
+        runs.afterKill = [&] {
+            // The next start of the program.
+            DM->RecoverRestores();
+            std::string name;
+            ASSERT_NO_THROW(name = accdef(corp11, "ENTTEXT")) << "corp11's data set does not open";
+            const std::string company = accdef(corp11, "SHOUGOU");
+            const bool old = name == oldName;
+            EXPECT_TRUE(old ? company == oldCompany : name == newName && company == newCompany) << name << company;
+            EXPECT_EQ(DM->ValidateFDB(ProtocolLocal, "", corp11 + "/rarev.uvu"), TValidateResult::Sound);
+            EXPECT_TRUE(fs::exists(corp11 + "/vqacc.ini"));
+            EXPECT_EQ(status(corp11), "1");
+            EXPECT_EQ(accdef(corp11, "CLOUD_LINE"), "0");
+            EXPECT_NE(ini(corp11, "DATAINFO", "CLOUD_SHARE"), "1");
+            if (!old) {
+                EXPECT_EQ(ini(corp11, "DATAINFO", "DATALISTNAME"), newName);
+            }
+            EXPECT_EQ(status(c.source), "1");
+            EXPECT_EQ(hidden(sysDir), std::vector<std::string>{});
+            EXPECT_EQ(hidden(corp11), std::vector<std::string>{});
+            ASSERT_TRUE(connect(0));
+            open(corp11);
+            release();
+        };
+        RunKilledAnywhere(runs, 12);
+        if (HasFailure())
+            return;
+    }
+}
+
+} // namespace
+} // namespace zr::testcat
