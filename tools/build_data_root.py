@@ -288,8 +288,8 @@ def relay_sql():
 
 def cash_sql(peer):
     """A company keeping its cash book: sub-accounts of the cash account with opening balances, cash
-    entries valid, deleted and linked (the sender's are others), and on the receiving set two
-    description categories and one partner category with entries, a quote in one text."""
+    entries valid, deleted and linked (the sender's are others), two description categories and one
+    partner category (the receiving set's with entries, a quote in one text)."""
     out = [
         "INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('1111', '01', '小口現金');",
         "INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('1111', '02', '本店金庫');",
@@ -317,6 +317,13 @@ def cash_sql(peer):
     if peer:
         out.append("UPDATE ACCDEF1 SET WEB_HOLDER=%s, PASWORD=%s, ENTTEXT='現金商事（送信元）' WHERE REC=1;"
                    % (q(CASHBOOK_HOLDER), q(CASHBOOK_PASSWORD)))
+        # The sender's own dictionaries: the same categories under its own names, one entry.
+        out += [
+            "INSERT INTO TEKDICTI (CREC, SCODE, SORTCODE, TEXT) VALUES (1, '', 1, '送信元経費');",
+            "INSERT INTO TEKDICTI (CREC, SCODE, SORTCODE, TEXT) VALUES (2, '', 2, '送信元売上');",
+            "INSERT INTO TEKDIC (TEKCODE, CREC, KANA, TEXT, SCODE) VALUES (1, 1, 'ｿｳｼﾝ', '送信元の摘要', '');",
+            "INSERT INTO TORDICTI (CREC, SCODE, SORTCODE, TEXT) VALUES (1, '', 1, '送信元仕入先');",
+        ]
     else:
         out.append("UPDATE ACCDEF1 SET WEB_HOLDER='', PASWORD='', DATALOCK=1 WHERE REC=1;")
         out += [
