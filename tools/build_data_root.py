@@ -325,7 +325,7 @@ def cash_sql(peer):
             "INSERT INTO TORDICTI (CREC, SCODE, SORTCODE, TEXT) VALUES (1, '', 1, '送信元仕入先');",
         ]
     else:
-        out.append("UPDATE ACCDEF1 SET WEB_HOLDER='', PASWORD='', DATALOCK=1 WHERE REC=1;")
+        out.append("UPDATE ACCDEF1 SET WEB_HOLDER='', PASWORD='' WHERE REC=1;")
         out += [
             "INSERT INTO TEKDICTI (CREC, SCODE, SORTCODE, TEXT) VALUES (1, '', 1, '経費');",
             "INSERT INTO TEKDICTI (CREC, SCODE, SORTCODE, TEXT) VALUES (2, '', 2, '売上');",

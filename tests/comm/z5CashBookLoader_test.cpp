@@ -242,6 +242,9 @@ TEST_F(CashBookImportTest, ReplacementCarriesTheSetsOwnValuesOver) {
         test::ExecOnDatabase(received, sql);
     const std::string ownDictionaries = dictionaries(target());
     ASSERT_NE(ownDictionaries, dictionaries(received));
+    dm->IBDatabaseDAT.disconnect();
+    test::ExecOnDatabase(target(), "UPDATE ACCDEF1 SET DATALOCK=7 WHERE REC=1");
+    open();
     TCashBookImport run;
     run.FDataKind = 1;
     run.FLoadKind = 0;
@@ -255,7 +258,7 @@ TEST_F(CashBookImportTest, ReplacementCarriesTheSetsOwnValuesOver) {
     EXPECT_EQ(journals(db), "切手代/事務用品/交通費");
     EXPECT_EQ(test::QueryOnDatabase(db, "SELECT ENTTEXT || '|' || DATALOCK || '|' || COALESCE(PASWORD, '<null>') || '|' || "
                                         "COALESCE(WEB_HOLDER, '<null>') || '|' || READ_ONLY FROM ACCDEF1 WHERE REC=1"),
-              "現金商事|1|||0");
+              "現金商事|7|||0");
     for (const char* table : {"OPINF", "OPHIST", "OPLICENSE", "OPDEFSISETU"}) {
         SCOPED_TRACE(table);
         EXPECT_EQ(test::QueryOnDatabase(db, std::string("SELECT COUNT(*) FROM ") + table), "0");
