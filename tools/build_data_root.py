@@ -30,7 +30,8 @@ GROUP = 10000
 DEMO_LOGIN = (GROUP, 10, "zarumi")
 
 ALL_SETS = ["corp12", "corp11", "medical", "individual", "noopt", "stale", "corp07", "edges", "cloud", "dump",
-            "dump801", "relay", "realestate", "medical377", "medical567", "bumon1", "bumon2", "convert1", "convert4"]
+            "dump801", "relay", "cashbook", "cashpeer", "realestate", "medical377", "medical567", "bumon1", "bumon2",
+            "convert1", "convert4"]
 DEFAULT_SETS = ["corp12", "corp11", "medical", "individual"]
 
 
@@ -291,6 +292,62 @@ def relay_sql():
             % (q(RELAY_HOLDER), q(RELAY_SET_PASSWORD)))
 
 
+def cash_sql(peer):
+    """A company keeping its cash book: sub-accounts of the cash account with opening balances, cash
+    entries valid, deleted and linked (the sender's are others), two description categories and one
+    partner category (the receiving set's with entries, a quote in one text)."""
+    out = [
+        "INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('1111', '01', '小口現金');",
+        "INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('1111', '02', '本店金庫');",
+        "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN) VALUES ('', '1111', ' ', '', 500000);",
+        "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN) VALUES ('', '1111', '01', '', %d);"
+        % (120000 if peer else 100000),
+        "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN) VALUES ('', '1111', '02', '', 400000);",
+    ]
+    # (entry, date, amount, text, deleted, linked)
+    entries = ([(1, "2024-04-05", 3000, "切手代", 0, 0), (2, "2024-04-12", 15000, "事務用品", 0, 0),
+                (3, "2024-05-01", 8000, "交通費", 0, 0)] if peer else
+               [(1, "2024-04-03", 5000, "会議費", 0, 0), (2, "2024-04-10", 2000, "取消した支払", 1, 0),
+                (3, "2024-04-20", 7000, "振替の現金", 0, 1)])
+    row = "INSERT INTO SIWAKE (REC, SWKREC, SWKNO, DELFLG, TAISHAKU, HIZUKE, MNUM, KESSAN, SDAYNUM, MDAYNUM, DNUM, " \
+          "SNUM, SCODE, SITREC, KGROUP, KCODE, HCODE, BCODE, KNAME, R_KGROUP, R_KCODE, R_HCODE, R_BCODE, R_KNAME, " \
+          "NUK, R_NUK, KINGAKU, ZEIGAKU, TEKTEXT, LINKKUB, LINKREC, CTIME, RTIME, OPCODE) VALUES (%d, %d, %d, %d, " \
+          "%d, %s, 1, 0, 1, 1, 0, 0, ' ', %d, %s, %s, '01', ' ', %s, %s, %s, ' ', ' ', %s, %d, %d, %d, 0, %s, " \
+          "%d, %d, '2024-04-01 09:00:00', '2024-04-01 09:00:00', 10);"
+    for w, day, amount, text, deleted, linked in entries:
+        cash, other = ("'1110'", "'1111'", "'現金'"), ("'9990'", "'9999'", "'諸口'")
+        for side, (a, b) in ((1, (other, cash)), (2, (cash, other))):
+            out.append(row % (2 * w - 2 + side, w, w, deleted, side, q(day), w, a[0], a[1], a[2], b[0], b[1], b[2],
+                              amount, amount, amount, q(text), 1 if linked else 0, w if linked else 0))
+    out.append("SET GENERATOR SIWAKE_REC_GEN TO %d;" % len(entries))
+    if peer:
+        out.append("UPDATE ACCDEF1 SET WEB_HOLDER=%s, PASWORD=%s, ENTTEXT='現金商事（送信元）' WHERE REC=1;"
+                   % (q(CASHBOOK_HOLDER), q(CASHBOOK_PASSWORD)))
+        # The sender's own dictionaries: the same categories under its own names, one entry.
+        out += [
+            "INSERT INTO TEKDICTI (CREC, SCODE, SORTCODE, TEXT) VALUES (1, '', 1, '送信元経費');",
+            "INSERT INTO TEKDICTI (CREC, SCODE, SORTCODE, TEXT) VALUES (2, '', 2, '送信元売上');",
+            "INSERT INTO TEKDIC (TEKCODE, CREC, KANA, TEXT, SCODE) VALUES (1, 1, 'ｿｳｼﾝ', '送信元の摘要', '');",
+            "INSERT INTO TORDICTI (CREC, SCODE, SORTCODE, TEXT) VALUES (1, '', 1, '送信元仕入先');",
+        ]
+    else:
+        out.append("UPDATE ACCDEF1 SET WEB_HOLDER='', PASWORD='' WHERE REC=1;")
+        out += [
+            "INSERT INTO TEKDICTI (CREC, SCODE, SORTCODE, TEXT) VALUES (1, '', 1, '経費');",
+            "INSERT INTO TEKDICTI (CREC, SCODE, SORTCODE, TEXT) VALUES (2, '', 2, '売上');",
+            "INSERT INTO TEKDIC (TEKCODE, CREC, KANA, TEXT, SCODE, KAR_KCODE, KAR_HCODE) "
+            "VALUES (1, 1, 'ｷｯﾃ', '切手代', '', '9999', ' ');",
+            "INSERT INTO TEKDIC (TEKCODE, CREC, KANA, TEXT, SCODE, KAS_KCODE, KAS_HCODE) "
+            "VALUES (2, 1, 'ｺｳﾂｳ', '交通費\"バス\"', '', '1111', '01');",
+            "INSERT INTO TEKDIC (TEKCODE, CREC, KANA, TEXT, SCODE) VALUES (3, 2, 'ｹﾞﾝｷﾝ', '現金売上', '');",
+            "INSERT INTO TORDICTI (CREC, SCODE, SORTCODE, TEXT) VALUES (1, '', 1, '仕入先');",
+            "INSERT INTO TORDIC (TEKCODE, CREC, KANA, MCODE, TEXT, TEKTEXT, SCODE) "
+            "VALUES (1, 1, 'ﾌﾞﾝｸﾞ', 1, '文具店', '事務用品', '');",
+        ]
+    out.append("UPDATE TUSIN_ID SET HOLDER=%s, PASWORD=%s WHERE REC=1;" % (q(CASHBOOK_HOLDER), q(CASHBOOK_PASSWORD)))
+    return "\n".join(out) + "\n"
+
+
 def member_state(sets):
     """The state file of the membership fake (tools/netfakes.py, ZR_NET_MEMBER_STATE) that matches the
     cloud-shared and the relay data sets. The cloud set's area holds what the set's own cloud-share send
@@ -308,6 +365,8 @@ def member_state(sets):
             ids[CASHBOOK_HOLDER] = {"relay_password": RELAY_PASSWORD, "areas": {}}
         elif ds.key == "relay":
             ids[RELAY_HOLDER] = {"relay_password": RELAY_PASSWORD, "areas": {}}
+        elif ds.key in ("cashbook", "cashpeer"):
+            ids[CASHBOOK_HOLDER] = {"relay_password": RELAY_PASSWORD, "areas": {}}
     return {"ids": ids}
 
 
@@ -517,6 +576,14 @@ def make_sets(names, bench, data_dir, journals=1000):
                              (12, 0, 0), "D012"))
             ds.extra_sql = relay_sql()
             ds.assets = corporation_assets()[:2]
+        elif name in ("cashbook", "cashpeer"):
+            # The same company and period seen from the receiving installation and from the sender of
+            # its cash book (the sender's relay send fills an area of the cash-book ID).
+            peer = name == "cashpeer"
+            ds = add(DataSet(name, rec, "現金商事", "現金商事株式会社", 1, 1, "2024-04-01", "2025-03-31",
+                             (12, 0, 0), "D014" if peer else "D013"))
+            ds.extra_sql = cash_sql(peer)
+            ds.assets = corporation_assets()[:1]
         elif name in ("dump", "dump801"):
             # Every table of the analysis dump with the values it must carry over; the older one lacks
             # what the dump reads only from data version 8.0.2 on.
@@ -980,7 +1047,7 @@ def build(root, names, bench, program_dir, registry_file, journals=1000, shared=
             ("SERVER", [("HOSTNAME", ""), ("SYSDIR", ""), ("GOGLOBAL", "NO"), ("GROUP", "NO"),
                         ("USER", DB_USER), ("PASSWORD", DB_PASSWORD)]),
         ])
-        if any(ds.key in ("cloud", "relay") for ds in sets):
+        if any(ds.key in ("cloud", "relay", "cashbook", "cashpeer") for ds in sets):
             write_file(os.path.join(work, MEMBER_STATE),
                        json.dumps(member_state(sets), ensure_ascii=False, indent=1).encode("utf-8") + b"\n")
         program_files(program_dir or os.path.join(work, "program"), registry_file or os.path.join(work, "registry.ini"),

@@ -12,6 +12,7 @@
 // Long steps run through tusin::RunBlocking and pauses through the form's Clock (z5DataTusinSteps.h).
 #include "comm/TusinRequestClient.h"
 #include "comm/xPzConv.h"
+#include "comm/z5DataTusinCashBookRules.h"
 #include "comm/z5DataTusinReceiveRun.h"
 #include "comm/z5DataTusinSteps.h"
 #include "data/uAccServices.h"
@@ -160,6 +161,12 @@ public:
     // The send work folder "ComS" in the process's private work folder.
     static std::string SendWorkFolder();
     bool ReceiveData();   // z5DataTusinReceive.cpp
+    // The cash-book row 0, 1 or 2 received from its relay folder and imported into the open data set;
+    // true when it was imported (z5DataTusinReceive.cpp).
+    bool ReceiveCashBook(std::int32_t Row);
+    // The cash-book receive of kind 4, 6 or 10 after the server information: the row, the checks, the
+    // receive and the deletion of the received row (z5DataTusinCashBook.cpp).
+    std::int32_t CashBookReceive(int Kind);
     // The receive's questions for area 1 to 10: true when it may start (z5DataTusinReceive.cpp).
     bool MayReceive(int Area);
     // The receive's restore and catalogue steps (z5DataTusinRestore.cpp) and the comparison of the
@@ -245,6 +252,11 @@ private:
     std::unique_ptr<TDataSetOwner> FDataSetOwner;
 
     void PrepareGrid();
+    // A receive run of the form's transfer with its wait window and its host (z5DataTusinReceive.cpp).
+    tusin::TReceiveFailure RunReceive(tusin::TReceiveJob Job, tusin::TProgressSink& Wait, tusin::IReceiveHost& Host);
+    // The comparison window of a cash-book receive laid out by `Layout` (z5DataTusinCashBook.cpp).
+    int ShowCashReceiveWindow(const std::string& Title1, const tusin::THikakuLayout& Layout, bool Refusal,
+                              const tusin::TAreaRow& Row);
     // Execute (z5DataTusinExecute.cpp): the checks and steps of the automatic kinds, the modal list of
     // kinds 1, 2 and 8, the end of a call, and F12 of kinds 1 and 2.
     std::int32_t ExecuteSteps(bool Modal, bool& Ended);

@@ -168,7 +168,9 @@ std::int32_t TfmDataTusin::ExecuteSteps(bool Modal, bool& Ended) {
     FMasterReceive = false;
     if (kind == tusin::skServerCheck)
         return 1;
-    // The cash-book and master exchanges are not part of this program yet.
+    if (kind == 4 || kind == 6 || kind == 10)
+        return CashBookReceive(kind);
+    // The cash-book and master sends are not part of this program yet.
     ui().messageBox(MsgDlgType::Information, kNotYet, mbOK);
     return -1;
 }

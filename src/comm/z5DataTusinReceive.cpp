@@ -4,6 +4,7 @@
 // connection and the boxes of a failure.
 #include "comm/z5DataTusin.h"
 
+#include "comm/z5CashBookLoader.h"
 #include "comm/z5DataTusinReceiveRules.h"
 #include "comm/z5DataTusinReceiveRun.h"
 #include "comm/z5DataTusinRules.h"
@@ -13,6 +14,7 @@
 #include "data/uAccModes.h"
 #include "data/uAccRecord.h"
 #include "data/z5AppInfo.h"
+#include "platform/log.h"
 #include "platform/uiservice.h"
 #include "ui/PerfectGrid.h"
 #include "ui/xAnimeProgressDialog.h"
@@ -147,6 +149,33 @@ private:
     TfmDataTusin& form_;
 };
 
+// The cash-book receive restores beside the data set in use and keeps nothing of it.
+class TCashBookReceiveHost : public TReceiveHost {
+public:
+    using TReceiveHost::TReceiveHost;
+    void Completed() override {}
+    void Settle(bool) override {}
+};
+
+// The job of a relay-server transfer under `holder` and `password` for `area`.
+tusin::TReceiveJob relayJob(TfmDataTusin& form, int kind, int area, const tusin::TTransferNames& names,
+                            const std::string& holder, const std::string& password) {
+    tusin::TReceiveJob job;
+    job.Kind = kind;
+    job.Area = area;
+    job.Names = names;
+    job.WorkFolder = tusin::ReceiveWorkFolder();
+    job.Password = password;
+    job.Options = tusin::ServerSettingsOf(z5AppInfo::AppInfo).options;
+    job.Login.server = {form.Client().FRelayHost,
+                        z5AppInfo::AppInfo.TusinFtpPort > 0 ? z5AppInfo::AppInfo.TusinFtpPort : kRelayFtpPort};
+    job.Login.user = holder;
+    job.Login.password = form.Client().FRelayPassword;
+    job.StandAlone = ConnectMode == cmStandAlone;
+    job.WarekiDisp = SysDef.WarekiDisp == 1;
+    return job;
+}
+
 } // namespace
 
 // The questions before a receive: true when it may start.
@@ -194,24 +223,16 @@ bool TfmDataTusin::ReceiveData() {
     if (!MayReceive(area))
         return true;
 
-    tusin::TReceiveJob job;
-    job.Kind = FSyoriType;
-    job.Area = area;
-    job.Names = names;
-    job.WorkFolder = tusin::ReceiveWorkFolder();
-    job.Password = AccInf.PASWORD;
-    job.Options = tusin::ServerSettingsOf(z5AppInfo::AppInfo).options;
-    job.Login.server = {Client().FRelayHost,
-                        z5AppInfo::AppInfo.TusinFtpPort > 0 ? z5AppInfo::AppInfo.TusinFtpPort : kRelayFtpPort};
-    job.Login.user = AccInf.WEB_HOLDER;
-    job.Login.password = Client().FRelayPassword;
-    job.StandAlone = ConnectMode == cmStandAlone;
-    job.WarekiDisp = SysDef.WarekiDisp == 1;
-
     SetScreenCursorHourglass();
     TReceiveWaitWindow wait(*this, cloud);
     TReceiveHost host(*this);
-    tusin::TReceiveRun run(std::move(job), Client(), *Transports, *Clock, wait, host,
+    return RunReceive(relayJob(*this, FSyoriType, area, names, AccInf.WEB_HOLDER, AccInf.PASWORD), wait, host) !=
+           tusin::TReceiveFailure::None;
+}
+
+tusin::TReceiveFailure TfmDataTusin::RunReceive(tusin::TReceiveJob Job, tusin::TProgressSink& Wait,
+                                                tusin::IReceiveHost& Host) {
+    tusin::TReceiveRun run(std::move(Job), Client(), *Transports, *Clock, Wait, Host,
                            [](const std::function<void()>& step) { tusin::RunBlocking(step); },
                            [](const std::function<void()>& step) { tusin::RunArchiverStep(step); });
     // The form takes input again at every end, also one by an exception (the caller reports it).
@@ -229,7 +250,52 @@ bool TfmDataTusin::ReceiveData() {
         throw;
     }
     enable();
-    return failure != tusin::TReceiveFailure::None;
+    return failure;
+}
+
+bool TfmDataTusin::ReceiveCashBook(std::int32_t Row) {
+    // Kinds 6 and 10 end with the data set off the cloud line, whatever happened.
+    struct ClearCloudLine {
+        TfmDataTusin& form;
+        ~ClearCloudLine() {
+            if (form.FSyoriType == 6 || form.FSyoriType == 10)
+                form.CheckDataVersion(false);
+        }
+    } clearCloudLine{*this};
+    if (Row < 0 || Row > 2)
+        return false;
+    const tusin::TTransferNames names = tusin::TransferNamesOf(FSyoriType, CommBackupFileName);
+    FBackupFileName = names.Backup;
+    FillRequestContext();
+    SetScreenCursorHourglass();
+    {
+        TReceiveWaitWindow wait(*this, false);
+        TCashBookReceiveHost host(*this);
+        if (RunReceive(relayJob(*this, FSyoriType, Row + 1, names, AccInf.TusinHolder[1], AccInf.TusinPassword[1]),
+                       wait, host) != tusin::TReceiveFailure::None)
+            return false;
+    }
+    // Nothing of this form may stay on the data set the import works on.
+    IBDatabaseDAT.disconnect();
+    bool imported = false;
+    try {
+        TCashBookLoaderBox box;
+        box.FDataKind = Row == 0 ? cashbook::dkCashBook : cashbook::dkAccounting;
+        box.FLoadKind = Row == 2 ? cashbook::lkReplace : cashbook::lkMerge;
+        box.SetReceivePath(SysDef.DataRoot + "/temp/" + DataDbFileName);
+        if (Row == 0) {
+            imported = box.exec() == mrOk && box.GetResult() == cashbook::rcSuccess;
+        } else {
+            box.AutoRun();
+            imported = box.GetResult() == cashbook::rcSuccess;
+        }
+        if (!box.Import().Log().empty() && box.GetResult() != cashbook::rcSuccess)
+            FLoaderFailed = true;
+    } catch (const std::exception& e) {
+        qCWarning(lcComm(), "cash-book import: %s", e.what());
+        ui().messageBox(MsgDlgType::Error, Framed("出納帳データローダーエラー"), mbOK);
+    }
+    return imported;
 }
 
 } // namespace zr

@@ -97,12 +97,13 @@ TReceiveFailure TReceiveRun::Run() {
 
 TReceiveFailure TReceiveRun::steps() {
     // The data set in use, kept as it is before anything of this receive attaches to it.
-    if (Job.Kind != 22 && !host_.OwnDataSet())
+    const bool replaces = Job.Kind != 22 && !cashBook();
+    if (replaces && !host_.OwnDataSet())
         return TReceiveFailure::InUse;
-    if (Job.Kind != 22 && !host_.KeepDataSet())
+    if (replaces && !host_.KeepDataSet())
         return TReceiveFailure::KeepFailed;
     // 2. The combined-data settings of the data set in use.
-    const TCombinedValues saved = host_.SavedCombined();
+    const TCombinedValues saved = cashBook() ? TCombinedValues{} : host_.SavedCombined();
     // 3. The wait window, box 1 running.
     progress_.step(0, TStepState::Running);
     pause();
@@ -139,6 +140,10 @@ TReceiveFailure TReceiveRun::steps() {
     pause();
     // 13. The combined-data settings the received data set keeps.
     host_.RestoreEnded();
+    if (cashBook()) {
+        progress_.close();
+        return TReceiveFailure::None;
+    }
     if (const TReceiveFailure f = keepCombined(saved); f != TReceiveFailure::None)
         return f;
     if (DM && DM->IBTransactionDEF.active())

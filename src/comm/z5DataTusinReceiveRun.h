@@ -105,8 +105,8 @@ public:
 };
 
 struct TReceiveJob {
-    int Kind = 0;                // the operation kind (2, 21, 22)
-    int Area = 0;                // 1 to 10
+    int Kind = 0;                // the operation kind (2, 21, 22; 4, 6, 10 the cash-book receive)
+    int Area = 0;                // 1 to 10; the cash-book row + 1
     TTransferNames Names;
     std::string WorkFolder;      // "ComR"
     std::string Password;        // the communication password
@@ -130,6 +130,9 @@ public:
 
 private:
     bool cloud() const { return Job.Kind >= skCloudFirst; }
+    // The cash-book receive restores into the data root's "temp" for its import: the data set in use
+    // is neither kept nor replaced by the run, and the service hears of it by the deletion afterwards.
+    bool cashBook() const { return Job.Kind == 4 || Job.Kind == 6 || Job.Kind == 10; }
     TReceiveFailure steps();
     TReceiveFailure download();
     TReceiveFailure unpack();

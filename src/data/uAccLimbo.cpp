@@ -1,7 +1,9 @@
 #include "data/uAccLimbo.h"
 
-#include "data/uAccRecord.h"
+#include "data/uAccDM.h"
 #include "data/uAccModes.h"
+#include "data/uAccRecord.h"
+#include "data/uDataSetOwner.h"
 #include "platform/fb/database.h"
 #include "platform/fb/services.h"
 #include "platform/fb/statement.h"
@@ -44,9 +46,8 @@ std::set<std::string> catalogueFolders()
     return folders;
 }
 
-} // namespace
-
-std::vector<std::string> LimboRecoveryDatabases()
+// The data-set folders: the catalogue's, and on this computer every sub-folder of the system folder.
+std::set<std::string> dataSetFolders()
 {
     std::set<std::string> folders = catalogueFolders();
     if (ConnectMode == cmStandAlone) {
@@ -55,6 +56,14 @@ std::vector<std::string> LimboRecoveryDatabases()
             if (e.is_directory(ec))
                 folders.insert(e.path().string());
     }
+    return folders;
+}
+
+} // namespace
+
+std::vector<std::string> LimboRecoveryDatabases()
+{
+    const std::set<std::string> folders = dataSetFolders();
     std::vector<std::string> out;
     for (const std::string& folder : folders) {
         const std::string db = folder + "/" + DataDbFileName;
@@ -71,10 +80,75 @@ std::vector<std::string> LimboRecoveryDatabases()
     return out;
 }
 
+std::string DataFileReplaceWorkName(const std::string& DatabaseFile) { return DatabaseFile + ".rp_"; }
+
+std::string DataFileReplaceBackupName(const std::string& DatabaseFile)
+{
+    const auto dot = DatabaseFile.find_last_of("./");
+    return (dot != std::string::npos && DatabaseFile[dot] == '.' ? DatabaseFile.substr(0, dot) : DatabaseFile) +
+           ".f00";
+}
+
+bool DataFileOpens(const std::string& Host, const std::string& File)
+{
+    try {
+        fb::Database db;
+        db.setName(Host.empty() ? File : Host + ":" + File);
+        db.addParam("user_name=" + SysDef.DbUser);
+        db.addParam("password=" + SysDef.DbPassword);
+        db.addParam("lc_ctype=SJIS_0208");
+        db.connect();
+        fb::Transaction tx(db);
+        fb::Statement st(db, tx);
+        fb::inTransaction(tx, st, [&] {
+            st.setSql("SELECT MAJOR FROM ACCVERSION");
+            st.open();
+            st.close();
+        });
+        return true;
+    } catch (const std::exception& e) {
+        logPassedOver(lcData(), "check of a data file", e);
+        return false;
+    }
+}
+
+bool RecoverDataFileReplace(std::uint8_t Location, const std::string& Host, const std::string& DatabaseFile)
+{
+    const std::string work = DataFileReplaceWorkName(DatabaseFile);
+    const std::string backup = DataFileReplaceBackupName(DatabaseFile);
+    if (!DM->FExist(work, Location) && !DM->FExist(backup, Location))
+        return true;
+    // The files of a replacement that is still running are its own.
+    const auto owner = TDataSetOwner::Take(Location, DatabaseFile);
+    if (!owner)
+        return false;
+    if (DM->FExist(work, Location))
+        DM->FDel(work, Location, false);   // a copy that never took its place is never the data set
+    if (!DM->FExist(backup, Location))
+        return true;
+    if (DataFileOpens(Host, DatabaseFile))
+        return DM->FDel(backup, Location, false);
+    if (!DataFileOpens(Host, backup)) {
+        qCWarning(lcData(), "old data file of a cut-off replacement left in place: %s", backup.c_str());
+        return false;
+    }
+    qCWarning(lcData(), "data file put back after a cut-off replacement: %s", DatabaseFile.c_str());
+    if (DM->FExist(DatabaseFile, Location) && !DM->FDel(DatabaseFile, Location, false))
+        return false;
+    if (Location == cmStandAlone)
+        return DM->FMove(backup, DatabaseFile, Location);
+    return DM->ServerFileOperation("FRename", backup, DatabaseFile);
+}
+
 void RecoverLimboTransactions()
 {
+    // The limbo recovery must look at the file that is the data set.
+    if (DM)
+        for (const std::string& folder : dataSetFolders())
+            RecoverDataFileReplace(static_cast<std::uint8_t>(ConnectMode), hostOf(), folder + "/" + DataDbFileName);
+    const std::vector<std::string> databases = LimboRecoveryDatabases();
     fb::Services svc(hostOf(), SysDef.DbUser, SysDef.DbPassword);
-    for (const std::string& db : LimboRecoveryDatabases()) {
+    for (const std::string& db : databases) {
         try {
             if (const int found = svc.recoverLimbo(db); found > 0)
                 qCWarning(lcData(), "%d transaction(s) left prepared settled in %s", found, db.c_str());

@@ -317,13 +317,18 @@ TEST_F(DataTusinExecuteTest, RefusalsOneBoxEachAndNoRequest) {
 // ---- the automatic kinds up to the server information ---------------------------------------------------
 
 TEST_F(DataTusinExecuteTest, AutomaticKindsAskTheServerAndKeepTheirHistory) {
+    // The cash-book ID's rows are empty: the receives find nothing to receive.
+    const std::string nothing = "　\r\n受信データがありません。\r\n ";
     struct Case {
         int kind;
         bool asks;              // the send question comes first
         const char* history;    // job name of the history, "" none
-    } cases[] = {{3, true, "現金出納帳送信"}, {5, true, "マスター送信"}, {4, false, "現金出納帳受信"},
-                 {6, false, ""},          {7, true, ""},             {9, true, ""},
-                 {10, false, ""}};
+        int result;
+        std::string box;        // the last box; "" none after the server information
+    } cases[] = {{3, true, "現金出納帳送信", -1, kNotYet}, {5, true, "マスター送信", -1, kNotYet},
+                 {4, false, "現金出納帳受信", 0, nothing}, {6, false, "", 0, ""},
+                 {7, true, "", -1, kNotYet},             {9, true, "", -1, kNotYet},
+                 {10, false, "", 0, nothing}};
     open(cloud);
     putAccount();
     for (const Case& c : cases) {
@@ -331,11 +336,14 @@ TEST_F(DataTusinExecuteTest, AutomaticKindsAskTheServerAndKeepTheirHistory) {
         (*ui).clear();
         if (c.asks)
             (*ui).answer(mrYes);
-        (*ui).answer(mrOk);
+        if (!c.box.empty())
+            (*ui).answer(mrOk);
         const auto before = requests(cashHolder).size();
-        EXPECT_EQ(make(c.kind).Execute(true), -1);
-        ASSERT_EQ((*ui).boxes().size(), c.asks ? 2u : 1u);
-        EXPECT_EQ((*ui).boxes().back().text, kNotYet);
+        EXPECT_EQ(make(c.kind).Execute(true), c.result);
+        ASSERT_EQ((*ui).boxes().size(), (c.asks ? 1u : 0u) + (c.box.empty() ? 0u : 1u));
+        if (!c.box.empty()) {
+            EXPECT_EQ((*ui).boxes().back().text, c.box);
+        }
         // The cash-book kinds ask for the list under the cash-book ID.
         const auto asked = requests(cashHolder);
         ASSERT_EQ(asked.size(), before + 1);

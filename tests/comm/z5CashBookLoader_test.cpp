@@ -1,0 +1,470 @@
+// Taking a received database into the open data set (stand-alone, the embedded engine, copies of the
+// builder's cash-book sets): the log's result and export, the refusals that leave both databases as they
+// were, the replacement of the data file with what it carries over from the replaced set, a replacement
+// whose copy fails, the start-up settling of a replacement cut off, and the dialog around the run.
+#include "comm/z5CashBookLoader.h"
+
+#include "comm/demo_root.h"
+#include "platform/fb/statement.h"
+#include "common/test_database.h"
+#include "data/ending_double.h"
+#include "data/saved_globals.h"
+#include "data/uAccDM.h"
+#include "data/uAccDataInfomation.h"
+#include "data/uAccIBError.h"
+#include "data/uAccLimbo.h"
+#include "data/uDataInfomationIntf.h"
+#include "platform/atomic_file.h"
+#include "platform/cp932.h"
+#include "platform/paths.h"
+#include "platform/service.h"
+#include "platform/uiservice_double.h"
+#include "ui/forms_test_support.h"
+
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <fstream>
+
+namespace zr {
+namespace {
+
+namespace fs = std::filesystem;
+
+TTorveliSyoriInfo entry(byte kind, std::int32_t code, const std::string& message = "m")
+{
+    return TTorveliSyoriInfo{{}, kind, code, message};
+}
+
+TEST(CashBookLogResult, FirstErrorOrSuccessEntryDecides) {
+    struct Case {
+        const char* name;
+        TTorveliSyoriLog log;
+        std::int32_t result;
+    };
+    const Case cases[] = {
+        {"empty log", {}, 0},
+        {"warnings and success", {entry(2, 11), entry(2, 12), entry(2, 101), entry(2, 201), entry(1, 1)}, 1},
+        {"error before success", {entry(2, 11), entry(3, -105), entry(1, 1)}, -105},
+        {"error after warnings", {entry(2, 12), entry(3, -111), entry(3, -100)}, -111},
+        {"success stops the scan", {entry(1, 1), entry(3, -100)}, 1},
+        {"warnings only", {entry(2, 11), entry(2, 201)}, 201},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cashbook::LogResult(c.log), c.result);
+    }
+}
+
+TEST(CashBookLogFile, CsvAndTextLinesWithAnEmptyLineAfterEach) {
+    const TTorveliSyoriLog log{entry(3, -100, "会計データの接続に失敗しました。"), entry(1, 1, "取り込み処理が成功しました。"),
+                               entry(0, 0, "x")};
+    EXPECT_EQ(cashbook::LogFileText(log, true),
+              "'エラー','-100','会計データの接続に失敗しました。',\r\n\r\n"
+              "'情報','1','取り込み処理が成功しました。',\r\n\r\n"
+              "'','0','x',\r\n\r\n");
+    EXPECT_EQ(cashbook::LogFileText(log, false),
+              "エラー\t-100\t会計データの接続に失敗しました。\t\r\n\r\n"
+              "情報\t1\t取り込み処理が成功しました。\t\r\n\r\n"
+              "\t0\tx\t\r\n\r\n");
+}
+
+// The cash-book company open ("cashbook", folder 0001) and its sender's database ("cashpeer", 0002)
+// received into the data root's "temp".
+class CashBookImportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        ASSERT_NO_THROW(root = test::UseDemoRoot("cashbook,cashpeer", tmp.path().toStdString()));
+        dm = std::make_unique<TDM>();
+        DM = dm.get();
+        ASSERT_TRUE(dm->fnAccDefConnected("", 1));
+        SysDef.DataDir = folder(1);
+        received = root + "/temp/rarev.uvu";
+        fs::create_directories(root + "/temp");
+        fs::copy_file(database(2), received);
+        open();
+    }
+    void TearDown() override {
+        DM = nullptr;
+        dm.reset();
+    }
+
+    void open() {
+        ASSERT_TRUE(dm->fnAccDatConnected("", folder(1), 0));
+        ASSERT_TRUE(dm->fnGetAccInfo());
+    }
+    std::string folder(int rec) const { return SysDef.SysDir + "/000" + std::to_string(rec); }
+    std::string database(int rec) const { return folder(rec) + "/rarev.uvu"; }
+    std::string target() const { return database(1); }
+    static std::string rows(const std::string& db, const std::string& column, const std::string& from) {
+        return test::QueryOnDatabase(db, "SELECT LIST(V, '/') FROM (SELECT " + column + " AS V FROM " + from + ")");
+    }
+    std::string journals(const std::string& db) const {
+        return rows(db, "TEKTEXT", "SIWAKE WHERE TAISHAKU=1 ORDER BY SWKREC");
+    }
+    std::string dictionaries(const std::string& db) const {
+        return rows(db, "TEXT", "TEKDICTI ORDER BY CREC") + "|" +
+               rows(db, "TEXT || '@' || COALESCE(KAS_KCODE, '-') || COALESCE(KAS_HCODE, '-')", "TEKDIC ORDER BY TEXT") +
+               "|" + rows(db, "TEXT", "TORDICTI ORDER BY CREC") + "|" + rows(db, "TEXT || TEKTEXT", "TORDIC ORDER BY TEXT");
+    }
+    std::vector<std::string> messages(const TCashBookImport& run) const {
+        std::vector<std::string> out;
+        for (const TTorveliSyoriInfo& e : run.Log())
+            out.push_back(std::to_string(e.Kind) + " " + std::to_string(e.Code) + " " + e.Message);
+        return out;
+    }
+    // Every row of every table of a database, hashed: what the data holds, whatever the engine's own
+    // bookkeeping (transaction inventory, header counters) wrote into the file meanwhile.
+    static std::string contents(const std::string& db) {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        test::WithTestDatabase(db, [&](fb::Database& d, fb::Transaction& t) {
+            std::vector<std::string> tables;
+            fb::Statement list(d, t);
+            list.setSql("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                        "ORDER BY 1");
+            for (list.open(); !list.eof(); list.next())
+                tables.push_back(list.field(0u).asString());
+            list.close();
+            for (const std::string& table : tables) {
+                fb::Statement s(d, t);
+                s.setSql("SELECT * FROM \"" + table + "\"");
+                hash.addData(QByteArray::fromStdString("#" + table));
+                for (s.open(); !s.eof(); s.next())
+                    for (unsigned i = 0; i < s.fieldCount(); ++i)
+                        hash.addData(QByteArray::fromStdString(s.field(i).isNull() ? "\x01" : "\x02" + s.field(i).asString()));
+                s.close();
+            }
+        });
+        return hash.result().toHex().toStdString();
+    }
+    bool leftovers() const {
+        return fs::exists(folder(1) + "/rarev.f00") || fs::exists(DataFileReplaceWorkName(target()));
+    }
+
+    test::SavedGlobals globals;
+    QTemporaryDir tmp;
+    std::string root, received;
+    ScopedScriptedUi ui;
+    ScopedService<uAccFunction::IIBErrorEnding> ending{std::make_unique<test::RecordingEnding>()};
+    ScopedService<Maker<IDataInfomation>> dataInfo{makerOf<IDataInfomation, TDataInfomation>()};
+    std::unique_ptr<TDM> dm;
+};
+
+constexpr const char* kStopped = "3 -100 取り込み処理を中止しました。";
+
+TEST_F(CashBookImportTest, RefusalsLeaveBothDatabasesAsTheyWere) {
+    struct Case {
+        const char* name;
+        byte dataKind, loadKind;
+        std::function<void(const std::string& received)> arrange;
+        std::vector<std::string> log;
+        std::int32_t result;
+    };
+    const std::string inUse = "3 -100 現在、他のユーザーがデータを使用中です。他のユーザーがデータを使用している間は現金出納帳の"
+                              "取り込みは行えません。";
+    const Case cases[] = {
+        {"cash-book data by replacement", 0, 0, {}, {}, 0},
+        {"received file missing", 1, 0, [](const std::string& r) { fs::remove(r); },
+         {"3 -100 会計データの接続に失敗しました。"}, -100},
+        {"received 11.0.0 merged", 1, 1,
+         [](const std::string& r) {
+             test::ExecOnDatabase(r, "UPDATE ACCVERSION SET MAJOR=11, MINOR1=0, MINOR2=0");
+         },
+         {"3 -100 受信したデータバージョンがVer12.0.0に達していません。送信元へ「コルベル財務」のプログラム更新を行うように"
+          "連絡して下さい。",
+          kStopped},
+         -100},
+        {"received cash book 11.9.9 merged", 0, 1,
+         [](const std::string& r) {
+             test::ExecOnDatabase(r, "UPDATE ACCVERSION SET MAJOR=11, MINOR1=9, MINOR2=9");
+         },
+         {"3 -100 受信したデータバージョンがVer12.0.0に達していません。顧問先へ「コルベル現金出納帳」のプログラム更新を行う"
+          "ように連絡して下さい。",
+          kStopped},
+         -100},
+        {"merge of the same version", 1, 1, {}, {"3 -100 ［現金出納帳の取り込み］この機能はまだ利用できません。", kStopped}, -100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::copy_file(database(2), received, fs::copy_options::overwrite_existing);
+        if (c.arrange)
+            c.arrange(received);
+        dm->IBDatabaseDAT.disconnect();
+        const std::string ownBefore = contents(target());
+        const std::string receivedBefore = fs::exists(received) ? contents(received) : "";
+        open();
+        TCashBookImport run;
+        run.FDataKind = c.dataKind;
+        run.FLoadKind = c.loadKind;
+        run.SetReceivePath(received);
+        EXPECT_EQ(run.Run(), c.result);
+        EXPECT_EQ(messages(run), c.log);
+        dm->IBDatabaseDAT.disconnect();
+        EXPECT_EQ(contents(target()), ownBefore);
+        EXPECT_EQ(fs::exists(received) ? contents(received) : "", receivedBefore);
+        EXPECT_FALSE(leftovers());
+        open();
+    }
+}
+
+TEST_F(CashBookImportTest, AnotherAttachmentRefusesTheRun) {
+    fb::Database other;
+    test::SetTestDatabase(other, target());
+    other.connect();
+    dm->IBDatabaseDAT.disconnect();
+    const std::string before = contents(received);
+    open();
+    TCashBookImport run;
+    run.FDataKind = 1;
+    run.FLoadKind = 0;
+    run.SetReceivePath(received);
+    EXPECT_LT(run.Run(), 0);
+    EXPECT_EQ(messages(run), std::vector<std::string>{"3 -100 現在、他のユーザーがデータを使用中です。他のユーザーがデータを使用"
+                                                      "している間は現金出納帳の取り込みは行えません。"});
+    EXPECT_EQ(contents(received), before);
+    EXPECT_EQ(journals(target()), "会議費/取消した支払/振替の現金");
+}
+
+TEST_F(CashBookImportTest, ReplacementCarriesTheSetsOwnValuesOver) {
+    // What the sender's database holds of its own installation.
+    for (const char* sql : {"INSERT INTO OPINF (OPCODE, JOBNAME) VALUES (7, '仕訳入力')", "UPDATE ACCDEF1 SET READ_ONLY=1",
+                            "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '合算データ区分', '整数', '1')",
+                            "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '合算データ数', '整数', '2')",
+                            "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '残る設定', '整数', '3')"})
+        test::ExecOnDatabase(received, sql);
+    const std::string ownDictionaries = dictionaries(target());
+    ASSERT_NE(ownDictionaries, dictionaries(received));
+    dm->IBDatabaseDAT.disconnect();
+    test::ExecOnDatabase(target(), "UPDATE ACCDEF1 SET DATALOCK=7 WHERE REC=1");
+    open();
+    TCashBookImport run;
+    run.FDataKind = 1;
+    run.FLoadKind = 0;
+    run.SetReceivePath(received);
+    EXPECT_EQ(run.Run(), 1);
+    EXPECT_EQ(messages(run), std::vector<std::string>{"1 1 取り込み処理が成功しました。"});
+    dm->IBDatabaseDAT.disconnect();
+    EXPECT_FALSE(leftovers());
+    EXPECT_FALSE(fs::exists(paths::privateWorkDir() + "/vqzjisyo.txt"));
+    const std::string db = target();
+    EXPECT_EQ(journals(db), "切手代/事務用品/交通費");
+    EXPECT_EQ(test::QueryOnDatabase(db, "SELECT ENTTEXT || '|' || DATALOCK || '|' || COALESCE(PASWORD, '<null>') || '|' || "
+                                        "COALESCE(WEB_HOLDER, '<null>') || '|' || READ_ONLY FROM ACCDEF1 WHERE REC=1"),
+              "現金商事|7|||0");
+    for (const char* table : {"OPINF", "OPHIST", "OPLICENSE", "OPDEFSISETU"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(test::QueryOnDatabase(db, std::string("SELECT COUNT(*) FROM ") + table), "0");
+    }
+    // The combined-data settings of the sender are gone (opening the set writes them back at their
+    // defaults); the sender's other settings stay.
+    EXPECT_EQ(test::QueryOnDatabase(db, "SELECT COUNT(*) FROM ACCREG WHERE AGROUP='基本設定' AND "
+                                        "ACODE IN ('合算データ区分', '合算データ数') AND ATEXT <> '0'"),
+              "0");
+    EXPECT_EQ(test::QueryOnDatabase(db, "SELECT ATEXT FROM ACCREG WHERE ACODE='残る設定'"), "3");
+    EXPECT_EQ(dictionaries(db), ownDictionaries);
+}
+
+TEST_F(CashBookImportTest, DictionaryFileOnlyWhenTheSetHasDescriptions) {
+    // A folder where the dictionary file would go: writing the file fails, not writing it passes.
+    const std::string file = paths::privateWorkDir() + "/vqzjisyo.txt";
+    fs::create_directories(file);
+    {
+        TCashBookImport run;
+        run.FDataKind = 1;
+        run.FLoadKind = 0;
+        run.SetReceivePath(received);
+        EXPECT_EQ(run.Run(), -100);
+        ASSERT_EQ(run.Log().size(), 1u);
+        EXPECT_EQ(run.Log()[0].Message.rfind("「摘要・取引先辞書の移行(エクスポート)」に失敗しました。 原因: ", 0), 0u)
+            << run.Log()[0].Message;
+        EXPECT_EQ(journals(target()), "会議費/取消した支払/振替の現金");
+        EXPECT_EQ(test::QueryOnDatabase(received, "SELECT ENTTEXT FROM ACCDEF1"), "現金商事（送信元）");
+    }
+    fs::create_directories(file);
+    dm->IBDatabaseDAT.disconnect();
+    test::ExecOnDatabase(target(), "DELETE FROM TEKDIC");
+    open();
+    TCashBookImport run;
+    run.FDataKind = 1;
+    run.FLoadKind = 0;
+    run.SetReceivePath(received);
+    EXPECT_EQ(run.Run(), 1);
+    EXPECT_TRUE(fs::is_directory(file));
+    fs::remove(file);
+    dm->IBDatabaseDAT.disconnect();
+    EXPECT_EQ(journals(target()), "切手代/事務用品/交通費");
+}
+
+TEST_F(CashBookImportTest, FailedCopyKeepsTheDataFileAndReportsFailure) {
+    std::string atCopy;
+    const auto inode = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const ino_t before = inode(target());
+    TCashBookImport run;
+    run.FDataKind = 1;
+    run.FLoadKind = 0;
+    run.SetReceivePath(received);
+    run.CopyFile = [&](const std::string&, const std::string&) {
+        atCopy = contents(target());   // both connections are closed by now
+        return false;
+    };
+    EXPECT_EQ(run.Run(), -100);
+    EXPECT_EQ(messages(run), (std::vector<std::string>{"3 -100 受信データの移行処理後のコピーに失敗しました。", kStopped}));
+    dm->IBDatabaseDAT.disconnect();
+    ASSERT_FALSE(atCopy.empty());
+    EXPECT_EQ(contents(target()), atCopy);
+    EXPECT_EQ(inode(target()), before);   // the same file, never moved aside
+    EXPECT_FALSE(leftovers());
+    EXPECT_EQ(journals(target()), "会議費/取消した支払/振替の現金");
+}
+
+TEST_F(CashBookImportTest, CopyThatDoesNotOpenIsNeverPutInPlace) {
+    TCashBookImport run;
+    run.FDataKind = 1;
+    run.FLoadKind = 0;
+    run.SetReceivePath(received);
+    run.CopyFile = [](const std::string&, const std::string& to) {
+        std::ofstream(to) << "torn";
+        return true;
+    };
+    EXPECT_EQ(run.Run(), -100);
+    dm->IBDatabaseDAT.disconnect();
+    EXPECT_FALSE(leftovers());
+    EXPECT_EQ(journals(target()), "会議費/取消した支払/振替の現金");
+}
+
+// What a replacement cut off at each of its points leaves, and what the next start-up makes of it.
+TEST_F(CashBookImportTest, StartUpSettlesACutOffReplacement) {
+    dm->IBDatabaseDAT.disconnect();
+    const std::string backup = folder(1) + "/rarev.f00", work = DataFileReplaceWorkName(target());
+    struct Case {
+        const char* name;
+        std::function<void()> cut;
+        const char* journals;
+    };
+    const auto copyAs = [](const std::string& from, const std::string& to) { fs::copy_file(from, to); };
+    const Case cases[] = {
+        {"half a work copy", [&] { std::ofstream(work) << "torn"; }, "会議費/取消した支払/振替の現金"},
+        {"whole work copy", [&] { copyAs(received, work); }, "会議費/取消した支払/振替の現金"},
+        {"old file renamed, copy not yet",
+         [&] {
+             copyAs(received, work);
+             fs::rename(target(), backup);
+         },
+         "会議費/取消した支払/振替の現金"},
+        {"new file in place, old one not yet removed",
+         [&] {
+             fs::rename(target(), backup);
+             copyAs(received, target());
+         },
+         "切手代/事務用品/交通費"},
+    };
+    const std::string original = tmp.path().toStdString() + "/original.uvu";
+    fs::copy_file(target(), original);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(target());
+        fs::copy_file(original, target());
+        c.cut();
+        dm->RecoverRestores();
+        EXPECT_FALSE(fs::exists(backup));
+        EXPECT_FALSE(fs::exists(work));
+        EXPECT_EQ(journals(target()), c.journals);
+    }
+}
+
+// The dialog: shown modally it starts by itself, keeps its buttons off while running and closes with 1.
+TEST_F(CashBookImportTest, DialogRunsWhenShownAndClosesWithOne) {
+    TCashBookLoaderBox box;
+    box.FDataKind = 1;
+    box.FLoadKind = 0;
+    box.SetReceivePath(received);
+    auto* ok = box.findChild<QPushButton*>("btnOk");
+    auto* cancel = box.findChild<QPushButton*>("btnCancel");
+    auto* output = box.findChild<QPushButton*>("btnOutput");
+    ASSERT_TRUE(ok && cancel && output);
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("現金出納帳の取り込み"));
+    bool buttonsOffDuringRun = true;
+    int steps = 0;
+    auto announce = box.Import().OnStep;
+    box.Import().OnStep = [&](const std::string& text) {
+        ++steps;
+        buttonsOffDuringRun = buttonsOffDuringRun && !ok->isEnabled() && !cancel->isEnabled();
+        announce(text);
+    };
+    std::function<void()> whenDone;
+    whenDone = [&] {
+        if (!cancel->isEnabled()) {
+            QTimer::singleShot(10, &box, whenDone);
+            return;
+        }
+        EXPECT_GT(steps, 0);
+        EXPECT_EQ(cancel->text(), QStringLiteral("閉じる"));
+        EXPECT_EQ(box.findChild<QLabel*>("lblTitle1")->text(), QStringLiteral("データの取り込みを行いました。"));
+        EXPECT_EQ(box.findChild<QLabel*>("lblTitle2")->text(), QStringLiteral("下記の情報を確認して下さい。"));
+        EXPECT_TRUE(output->isEnabled());
+        cancel->click();
+    };
+    const int result = test::execWith<TCashBookLoaderBox>(box, [&](TCashBookLoaderBox& b) {
+        // The run waits for its timer; the test does not wait the timer's time.
+        auto* timer = b.findChild<QTimer*>("Timer1");
+        ASSERT_TRUE(timer);
+        EXPECT_TRUE(timer->isActive());
+        EXPECT_EQ(timer->interval(), 1500);
+        EXPECT_EQ(steps, 0);
+        EXPECT_FALSE(cancel->isEnabled());
+        timer->start(0);
+        QTimer::singleShot(10, &b, whenDone);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(buttonsOffDuringRun);
+    EXPECT_EQ(box.GetResult(), 1);
+}
+
+TEST_F(CashBookImportTest, HiddenRunThatFailsShowsItselfAndExportsItsLog) {
+    fs::remove(received);
+    TCashBookLoaderBox box;
+    box.FDataKind = 1;
+    box.FLoadKind = 0;
+    box.SetReceivePath(received);
+    const std::string csv = tmp.path().toStdString() + "/log.csv", txt = tmp.path().toStdString() + "/log.txt";
+    ui->answerFile(csv, 1).answerFile(txt, 2);
+    bool shown = false;
+    test::onNextModal([&](QWidget* w) {
+        shown = w == &box;
+        EXPECT_EQ(box.findChild<QLabel*>("lblTitle1")->text(), QStringLiteral("データの取り込みが中止されました。"));
+        EXPECT_EQ(box.findChild<QLabel*>("lblTitle2")->text(),
+                  QStringLiteral("下記の情報より、中止された理由を確認して下さい。"));
+        auto* list = box.findChild<QTreeWidget*>("ListView1");
+        EXPECT_EQ(list->topLevelItemCount(), 1);
+        box.findChild<QPushButton*>("btnOutput")->click();
+        box.findChild<QPushButton*>("btnOutput")->click();
+        box.findChild<QPushButton*>("btnCancel")->click();
+    });
+    box.AutoRun();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(box.GetResult(), -100);
+    ASSERT_EQ(ui->boxes().size(), 2u);
+    EXPECT_EQ(ui->boxes()[0].fileDialog.title, "ファイル出力");
+    EXPECT_EQ(ui->boxes()[0].fileDialog.fileName, "現金出納帳の受信ログ");
+    EXPECT_EQ(ui->boxes()[0].fileDialog.filter, "ＣＳＶシート(*.csv)|*.CSV|テキストファイル(*.txt)|*.TXT");
+    EXPECT_EQ(ui->boxes()[0].fileDialog.defaultExt, "csv");
+    std::string bytes;
+    ASSERT_TRUE(readWholeFile(csv, bytes));
+    EXPECT_EQ(bytes, cp932::fromUtf8("'エラー','-100','会計データの接続に失敗しました。',\r\n\r\n"));
+    ASSERT_TRUE(readWholeFile(txt, bytes));
+    EXPECT_EQ(bytes, cp932::fromUtf8("エラー\t-100\t会計データの接続に失敗しました。\t\r\n\r\n"));
+}
+
+} // namespace
+} // namespace zr
