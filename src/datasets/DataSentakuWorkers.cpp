@@ -14,6 +14,7 @@
 #include "datasets/z5DataSentakuPrintDlg.h"
 #include "datasets/z5FileOperationDlg.h"
 #include "datasets/z5FileOperationDlgEx1.h"
+#include "datasets/z5GassanSyori.h"
 #include "datasets/DataSentakuRules.h"
 #include "data/uAccDataSetSwap.h"
 #include "data/uAccSettings.h"
@@ -106,7 +107,6 @@ TDataSentakuWorkers::~TDataSentakuWorkers() = default;
 
 void TDataSentakuWorkers::DataCopyPaste(TDataSentakuBox&) { ShowNotAvailableYet("コピー"); }
 void TDataSentakuWorkers::DataCreate(TDataSentakuBox&) { ShowNotAvailableYet("新規作成"); }
-void TDataSentakuWorkers::BunsanDataAdd(TDataSentakuBox&) { ShowNotAvailableYet("分散追加"); }
 void TDataSentakuWorkers::DataTakeOut(TDataSentakuBox&) { ShowNotAvailableYet("持ち出し"); }
 void TDataSentakuWorkers::KyoyuDataUnassign(TDataSentakuBox&) { ShowNotAvailableYet("割当解除"); }
 void TDataSentakuWorkers::DataAreaAdd(TDataSentakuBox&) { ShowNotAvailableYet("領域追加"); }

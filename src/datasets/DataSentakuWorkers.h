@@ -25,6 +25,7 @@ class TfrmTusinSettei;
 class TBackupRestoreThread;
 class TFileOperationBox;
 class TFileOperationBoxEx1;
+class TGassanDataCtl;
 
 // The information box a stand-in shows instead of the function it stands for.
 void ShowNotAvailableYet(const std::string& What);
@@ -201,8 +202,8 @@ private:
     QPointer<TfrmTusinSettei> form_;
 };
 
-// The workers of the selection dialog. The save (F6), the restore (F7) and the list print (F8) are
-// built; the others still say that they are not available yet.
+// The workers of the selection dialog. The save (F6), the restore (F7), the list print (F8) and the
+// F3 workers are built; the others still say that they are not available yet.
 class TDataSentakuWorkers : public IDataSentakuWorkers {
 public:
     TDataSentakuWorkers();
@@ -226,6 +227,10 @@ public:
 
     // The save location dialog, made on first use with the selection dialog as owner and kept.
     TFileOperationBox* HozonBox() const;
+
+    // ---- new data and distributed members (DataSentakuWorkerCreate.cpp) ----
+    // The combined-data control, made on first use and kept.
+    TGassanDataCtl& GassanCtl();
 
 protected:
     // Runs the started backup thread until it has ended; a test may act on the data set first.
@@ -252,6 +257,7 @@ private:
 
     QPointer<TFileOperationBox> hozonBox_;
     QPointer<TFileOperationBoxEx1> fukugenBox_;
+    std::unique_ptr<TGassanDataCtl> gassanCtl_;
 };
 
 // The save's decisions and texts.
@@ -263,6 +269,15 @@ inline constexpr const char* kTempRefusedText = "このフォルダは選択出�
 inline constexpr const char* kMakeDirFailedText = "バックアップフォルダの作成に失敗しました。";
 inline constexpr const char* kInUseQuestion = "このデータは他のオペレータが使用中です。保存しますか？";
 } // namespace hozon
+
+// The distributed member's adding: its limit and texts.
+namespace bunsanadd {
+inline constexpr std::int32_t kMaxMembers = 99;
+inline constexpr const char* kLimitText = "これ以上の分散データの追加は行えません。(最大99件)\r";
+inline constexpr const char* kQuestion = "分散入力用のデータを追加します。\rよろしいですか？";
+inline constexpr const char* kProgressCaption = "分散データの追加";
+inline constexpr const char* kProgressInfo = "分散データの作成中…";
+} // namespace bunsanadd
 
 namespace fukugen {
 // The operator's folder in the server's work area, where a restore from the data set's own place
