@@ -20,6 +20,7 @@
 #include "platform/uiservice.h"
 #include "ui/xAnimeProgressDialog.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QTimer>
 
@@ -340,12 +341,27 @@ void TDataSentakuBox::RebuildBunsanRows(std::int32_t Row) {
             return;
         }
     }
-    for (const TDataListRec& m : entry->CHILDLIST)
-        DataListCtl->DeleteDataListChildRecord(m, true);
+    // The member rows are read from the folders first and written afterwards, each over its old row,
+    // before the rows no member stands for go: a refresh cut off anywhere never leaves a member without
+    // its row.
+    // Shared members' rows go first, as their shared catalogue rows go with them.
+    const TDataListArray oldRows = std::move(entry->CHILDLIST);
     entry->CHILDCNT = 0;
     entry->CHILDLIST.clear();
-    if (!IsParentKind(entry->GASSAN))
+    for (const TDataListRec& old : oldRows)
+        if (old.NETDRIVE == 1)
+            DataListCtl->DeleteDataListChildRecord(old, true);
+    TDataListArray newRows;
+    const auto dropStale = [&] {
+        for (const TDataListRec& old : oldRows)
+            if (old.NETDRIVE != 1 &&
+                std::none_of(newRows.begin(), newRows.end(), [&](const TDataListRec& m) { return m.ROWNO == old.ROWNO; }))
+                DataListCtl->DeleteDataListChildRecord(old, true);
+    };
+    if (!IsParentKind(entry->GASSAN)) {
+        dropStale();
         return;
+    }
     const std::string base = folderOf(entry->NETDRIVE == 1 ? GetRowDataPath(Row) : entry->PASNAME);
     std::vector<std::string> subFolders;
     TDataSentakuListCtl::GetDataSubFolders(base, subFolders);
@@ -366,7 +382,6 @@ void TDataSentakuBox::RebuildBunsanRows(std::int32_t Row) {
         if (DataInfo->GetDataInfoRecByPath(memberFolder, info) == 1) {
             DataListCtl->SetDataInfoRec(info, m);
             m.GASSAN = 10;
-            WriteDataListRec(m);
             DataInfo->WriteIniValue(memberFolder, "DATASTS", 0, std::to_string(info.UPDATE_LOCK), "UPDATE_LOCK");
             DataInfo->WriteIniValue(memberFolder, "DATASTS", 0, std::to_string(info.READ_ONLY), "READ_ONLY");
             DataInfo->WriteIniFile(memberFolder, "DATAINFO", info);
@@ -392,10 +407,13 @@ void TDataSentakuBox::RebuildBunsanRows(std::int32_t Row) {
                 m.DISPNAME = entry->ENTTEXT;
             }
             m.DATA_STATUS = 1;
-            WriteDataListRec(m);
         }
-        entry->CHILDLIST.push_back(m);
+        newRows.push_back(m);
     }
+    for (const TDataListRec& m : newRows)
+        WriteDataListRec(m);
+    dropStale();
+    entry->CHILDLIST = std::move(newRows);
     entry->CHILDCNT = static_cast<std::int32_t>(entry->CHILDLIST.size());
 }
 
