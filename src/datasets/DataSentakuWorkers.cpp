@@ -106,8 +106,6 @@ TDataSentakuWorkers::TDataSentakuWorkers() = default;
 TDataSentakuWorkers::~TDataSentakuWorkers() = default;
 
 void TDataSentakuWorkers::DataCopyPaste(TDataSentakuBox&) { ShowNotAvailableYet("コピー"); }
-void TDataSentakuWorkers::DataCreate(TDataSentakuBox&) { ShowNotAvailableYet("新規作成"); }
-void TDataSentakuWorkers::DataTakeOut(TDataSentakuBox&) { ShowNotAvailableYet("持ち出し"); }
 void TDataSentakuWorkers::KyoyuDataUnassign(TDataSentakuBox&) { ShowNotAvailableYet("割当解除"); }
 void TDataSentakuWorkers::DataAreaAdd(TDataSentakuBox&) { ShowNotAvailableYet("領域追加"); }
 void TDataSentakuWorkers::DataDelete(TDataSentakuBox&) { ShowNotAvailableYet("ﾃﾞｰﾀ削除"); }

@@ -235,6 +235,8 @@ public:
 protected:
     // Runs the started backup thread until it has ended; a test may act on the data set first.
     virtual void RunBackup(TBackupRestoreThread& Thread);
+    // Opens the nested selection dialog over this computer's list (take-out and bring-back).
+    virtual std::int32_t RunNested(const std::string& Params);
 
 private:
     // Steps 3 (cloud-share fetch) and 7 (the place) of the save; false ends the save.
@@ -258,6 +260,8 @@ private:
     QPointer<TFileOperationBox> hozonBox_;
     QPointer<TFileOperationBoxEx1> fukugenBox_;
     std::unique_ptr<TGassanDataCtl> gassanCtl_;
+    // The take-out or bring-back: 1 went through to its end, 0 otherwise.
+    std::int32_t takeOut(TDataSentakuBox& Box);
 };
 
 // The save's decisions and texts.
@@ -278,6 +282,58 @@ inline constexpr const char* kQuestion = "分散入力用のデータを追加�
 inline constexpr const char* kProgressCaption = "分散データの追加";
 inline constexpr const char* kProgressInfo = "分散データの作成中…";
 } // namespace bunsanadd
+
+// The new data set: the wizard's form ID and its parameter text.
+namespace shinki {
+inline constexpr const char* kWizardFormID = "XqKihonWiz";
+// "DataPath=<Folder>\rDataListRec=<Rec>\rPHandle=<WindowId>", the window id in decimal.
+std::string WizardParams(const std::string& Folder, std::int32_t Rec, std::uint64_t WindowId);
+} // namespace shinki
+
+// Take-out and bring-back (client/server).
+namespace takeout {
+inline constexpr const char* kCloudRefusal = "クラウドシェアデータのため持ち出し処理は行えません。";
+inline constexpr const char* kTakeOutLine1 = "続いて、このコンピュータのデータリストを表示します。";
+inline constexpr const char* kTakeOutLine2 = "持ち出し先を選んで下さい。";
+inline constexpr const char* kBringBackLine1 = "このコンピュータのデータリストを表示します。";
+inline constexpr const char* kBringBackLine2 = "持ち帰ったデータを選んで下さい。";
+inline constexpr const char* kNoDataFolderText =
+    "アプリケーションの初期化に失敗しました。\r%sを終了します。\rデータフォルダの取得に失敗しました。";
+
+// The connection settings a take-out puts aside while it works on this computer's list.
+struct TConnectionSettings {
+    byte Mode = 0;
+    std::string Host, SysDir, DataDir, SharedDataPath;
+    std::int32_t AllSisetu = 0;
+    std::int32_t Major = 0, Minor1 = 0, Minor2 = 0;
+    static TConnectionSettings Current();
+    void Apply() const;   // the running program's settings only: nothing is written anywhere
+    bool operator==(const TConnectionSettings&) const = default;
+};
+
+// Puts the settings in use aside when made; ToLocal switches to this computer's system database.
+// Back returns to the settings put aside and reconnects their system database (false when that
+// failed); leaving the scope without it, an exception included, does the same.
+class TSwitchConnection {
+public:
+    TSwitchConnection();
+    ~TSwitchConnection();
+    TSwitchConnection(const TSwitchConnection&) = delete;
+    TSwitchConnection& operator=(const TSwitchConnection&) = delete;
+    void ToLocal();
+    bool Back();
+
+private:
+    TConnectionSettings kept_;
+    bool returned_ = true;
+};
+
+// The take-out mark of a server row: the lock picture of column 8, the holder's code (Holder, else this
+// operator's) in column 10 and in the row's DATALOCK, written back.
+void SetTakeOutMark(TDataSentakuBox& Box, std::int32_t Row, bool TakenOut, std::int32_t Holder = 0);
+// "SyoriType=5\rOnlySA_Syori=Restore|Backup\rOnlySA_BackupPath=<folder>"
+std::string NestedParams(bool Restore, const std::string& TransferFolder);
+} // namespace takeout
 
 namespace fukugen {
 // The operator's folder in the server's work area, where a restore from the data set's own place
