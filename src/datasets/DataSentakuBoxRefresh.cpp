@@ -12,6 +12,7 @@
 #include "data/uAccIBError.h"
 #include "datasets/DataSentakuBoxRows.h"
 #include "datasets/DataSentakuRules.h"
+#include "datasets/z5GassanSyori.h"
 #include "ui/PerfectGrid.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
@@ -485,31 +486,7 @@ void TDataSentakuBox::SetGassanSetting(std::int32_t Row) {
 }
 
 void TDataSentakuBox::WriteGassanSetting(std::int32_t Row, byte Kind, std::int32_t Count) {
-    if (!DM)
-        return;
-    const std::string folder = GetRowDataPath(Row);
-    // The data module would take an empty folder for the selected data set, which is not this row's.
-    if (uAccFunction::DeleteAllSpace(folder).empty())
-        return;
-    // The data module has reported a data set it could not open. Writing its status back from a
-    // database never read would empty its status file and its catalogue row.
-    if (!DM->fnAccDatConnected(SysDef.HostName, folder, 0)) {
-        DM->AccDatDisconnect(folder, 0, 0);
-        return;
-    }
-    try {
-        if (Kind == 0 || Kind == 10)
-            Count = 0;
-        // Both settings or neither: a kind without its count misdescribes the data set.
-        fb::TransactionScope tx(DM->IBTransactionDAT);
-        uAccFunction::PutAccReg(accreg::GassanKbn, TAccValue::Int(Kind));
-        uAccFunction::PutAccReg(accreg::GassanCount, TAccValue::Int(Count));
-        tx.commit();
-    } catch (...) {
-        DM->AccDatDisconnect(folder, 1, 1);
-        throw;
-    }
-    DM->AccDatDisconnect(folder, 1, 1);
+    gassan::WriteSetting(GetRowDataPath(Row), Kind, Count);
 }
 
 void TDataSentakuBox::SetKyoyuLock(std::int32_t Value, TDataSentakuRec& Entry) {

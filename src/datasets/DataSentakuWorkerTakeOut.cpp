@@ -141,6 +141,14 @@ std::int32_t TDataSentakuWorkers::RunNested(const std::string& Params) {
     return OnSyoriKidou ? OnSyoriKidou(kDataSentakuFormID, 1, Params) : -1;
 }
 
+std::int32_t TDataSentakuWorkers::onThisComputer(bool Restore, const std::string& TransferFolder, bool& Reconnected) {
+    takeout::TSwitchConnection local;
+    local.ToLocal();
+    const std::int32_t nested = RunNested(takeout::NestedParams(Restore, TransferFolder));
+    Reconnected = local.Back();
+    return nested;
+}
+
 std::int32_t TDataSentakuWorkers::takeOut(TDataSentakuBox& Box) {
     // 1.
     if (ConnectMode == cmTerminalServer)
@@ -178,14 +186,8 @@ std::int32_t TDataSentakuWorkers::takeOut(TDataSentakuBox& Box) {
         // 5.2
         infoBox(takeout::kTakeOutLine1, takeout::kTakeOutLine2);
         // 5.3 to 5.6
-        std::int32_t nested = 0;
         bool reconnected = false;
-        {
-            takeout::TSwitchConnection local;
-            local.ToLocal();
-            nested = RunNested(takeout::NestedParams(true, transfer.path()));
-            reconnected = local.Back();
-        }
+        const std::int32_t nested = onThisComputer(true, transfer.path(), reconnected);
         if (!reconnected)
             return 0;
         // The mark follows the local copy: written only once the copy stands here.
@@ -197,14 +199,8 @@ std::int32_t TDataSentakuWorkers::takeOut(TDataSentakuBox& Box) {
         return 0;
     infoBox(takeout::kBringBackLine1, takeout::kBringBackLine2);
     // 6.3 to 6.5
-    std::int32_t nested = 0;
     bool reconnected = false;
-    {
-        takeout::TSwitchConnection local;
-        local.ToLocal();
-        nested = RunNested(takeout::NestedParams(false, transfer.path()));
-        reconnected = local.Back();
-    }
+    const std::int32_t nested = onThisComputer(false, transfer.path(), reconnected);
     if (nested != 1 || !reconnected)
         return 0;
     // The restore needs the row free of its mark; a refused or failed restore gets the mark back, so

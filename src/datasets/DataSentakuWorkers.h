@@ -262,6 +262,9 @@ private:
     std::unique_ptr<TGassanDataCtl> gassanCtl_;
     // The take-out or bring-back: 1 went through to its end, 0 otherwise.
     std::int32_t takeOut(TDataSentakuBox& Box);
+    // The nested dialog run against this computer's system database; afterwards the server's settings
+    // are back (Reconnected: its system database too), also when the run throws.
+    std::int32_t onThisComputer(bool Restore, const std::string& TransferFolder, bool& Reconnected);
 };
 
 // The save's decisions and texts.

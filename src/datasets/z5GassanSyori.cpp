@@ -94,6 +94,33 @@ std::vector<std::string> ResetStatements() {
     return list;
 }
 
+void WriteSetting(const std::string& Folder, byte Kind, std::int32_t Count) {
+    if (!DM)
+        return;
+    // The data module would take an empty folder for the selected data set, which is not this one.
+    if (uAccFunction::DeleteAllSpace(Folder).empty())
+        return;
+    // The data module has reported a data set it could not open. Writing its status back from a
+    // database never read would empty its status file and its catalogue row.
+    if (!DM->fnAccDatConnected(SysDef.HostName, Folder, 0)) {
+        DM->AccDatDisconnect(Folder, 0, 0);
+        return;
+    }
+    try {
+        if (Kind == gkNormal || Kind == gkMember)
+            Count = 0;
+        // Both settings or neither: a kind without its count misdescribes the data set.
+        fb::TransactionScope tx(DM->IBTransactionDAT);
+        uAccFunction::PutAccReg(accreg::GassanKbn, TAccValue::Int(Kind));
+        uAccFunction::PutAccReg(accreg::GassanCount, TAccValue::Int(Count));
+        tx.commit();
+    } catch (...) {
+        DM->AccDatDisconnect(Folder, 1, 1);
+        throw;
+    }
+    DM->AccDatDisconnect(Folder, 1, 1);
+}
+
 } // namespace gassan
 
 namespace {
@@ -393,24 +420,8 @@ void TGassanDataCtl::AccDataSyokika() {
 }
 
 void TGassanDataCtl::PutGassanSetting(std::int32_t Kind, std::int32_t Count) {
-    if (BasePath.empty() || !DM)
-        return;
-    if (!DM->fnAccDatConnected(SysDef.HostName, BasePath, 0)) {
-        DM->AccDatDisconnect(BasePath, 0, 0);
-        return;
-    }
-    if (Kind == gkNormal || Kind == gkMember)
-        Count = 0;
-    try {
-        fb::TransactionScope tx(DM->IBTransactionDAT);
-        uAccFunction::PutAccReg(accreg::GassanKbn, TAccValue::Int(Kind));
-        uAccFunction::PutAccReg(accreg::GassanCount, TAccValue::Int(Count));
-        tx.commit();
-    } catch (...) {
-        DM->AccDatDisconnect(BasePath, 1, 1);
-        throw;
-    }
-    DM->AccDatDisconnect(BasePath, 1, 1);
+    if (!BasePath.empty())
+        gassan::WriteSetting(BasePath, static_cast<byte>(Kind), Count);
 }
 
 bool TGassanDataCtl::addMember(const std::string& Name) {

@@ -56,6 +56,9 @@ bool IsMemberFolderName(const std::string& Name, bool Medical);
 // The statements that reset a copied data set for distributed input, in the order they run (the audit
 // update, the balances, the journals, the generators); the settings and facilities follow them apart.
 std::vector<std::string> ResetStatements();
+// Writes the combined-data kind and member count (0 for kinds 0 and 10) into the data set of Folder,
+// through the data module's data-set connection, which is dropped afterwards with status write-back.
+void WriteSetting(const std::string& Folder, byte Kind, std::int32_t Count);
 } // namespace gassan
 
 class TGassanDataCtl {

@@ -1,6 +1,6 @@
 // F3 on the builder's combined data set (stand-alone): the distributed member's adding through the
 // selection dialog, its limit and question, and the adding killed at points spread over a whole run.
-#include "catalog_fixture.h"
+#include "combined_fixture.h"
 
 #include "common/one_box.h"
 #include "common/race_child.h"
@@ -22,19 +22,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class BunsanDataAddTest : public CatalogTest {
+class BunsanDataAddTest : public CombinedSetTest {
 protected:
     void SetUp() override {
         if (const char* given = std::getenv("ZR_BUNSAN_CHILD_ROOT"))
             givenRoot = given;
-        combinedLayout = true;
-        CatalogTest::SetUp();
+        CombinedSetTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(connect(0));
-        combined = value("SELECT PASNAME FROM DATALIST WHERE GASSAN=1");
-        combinedRec = value("SELECT REC FROM DATALIST WHERE GASSAN=1");
-        ASSERT_FALSE(combined.empty());
         RunMode = 0;
         SysDef.DataHasonCheckKbn = 0;
         SysDef.KyoyuDataAuto = 0;
@@ -51,17 +46,9 @@ protected:
     TDataSentakuRec& entry() {
         return box->DataList[static_cast<std::size_t>(box->RowRef(box->PerfectGrid1->CurRow())->Entry)];
     }
-    std::string memberRows() { return value("SELECT COUNT(*) FROM CHILD_DATALIST WHERE REC=" + combinedRec); }
     std::string count() {
         return test::QueryOnDatabase(combined + "/rarev.uvu",
                                      "SELECT ATEXT FROM ACCREG WHERE AGROUP='基本設定' AND ACODE='合算データ数'");
-    }
-    std::vector<std::string> hidden() {
-        std::vector<std::string> found;
-        for (const auto& e : fs::directory_iterator(combined))
-            if (e.path().filename().string().rfind('.', 0) == 0)
-                found.push_back(e.path().filename().string());
-        return found;
     }
     // Lets go of every database the test holds, as a program that has ended would.
     void release() {
@@ -72,7 +59,6 @@ protected:
         DM->IBFileMan.disconnect();
     }
     std::unique_ptr<TDataSentakuBox> box;
-    std::string combined, combinedRec;
 };
 
 TEST_F(BunsanDataAddTest, F3OnTheCombinedRowAddsTheNextMemberAndCountsIt) {

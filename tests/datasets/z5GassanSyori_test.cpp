@@ -1,7 +1,7 @@
 // The combined-data control on the builder's combined data set (members 001 and 002, a folder "abc"
 // without data file): folder and row numbering, adding a member reset for distributed input, its
 // failures, and the start-up settlement of an adding that was cut off.
-#include "catalog_fixture.h"
+#include "combined_fixture.h"
 
 #include "common/one_box.h"
 #include "common/test_database.h"
@@ -129,17 +129,12 @@ private:
     bool set_ = false;
 };
 
-class GassanCtlTest : public CatalogTest {
+class GassanCtlTest : public CombinedSetTest {
 protected:
     void SetUp() override {
-        combinedLayout = true;
-        CatalogTest::SetUp();
+        CombinedSetTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(connect(0));
-        combined = value("SELECT PASNAME FROM DATALIST WHERE GASSAN=1");
-        combinedRec = std::stoi(value("SELECT REC FROM DATALIST WHERE GASSAN=1"));
-        ASSERT_FALSE(combined.empty());
         // What the reset has to clear: a journal counter, audit marks, a balance.
         test::ExecOnDatabase(db(combined), "SET GENERATOR SIWAKE05_GEN TO 7");
         test::ExecOnDatabase(db(combined), "SET GENERATOR KSSISAN_GEN TO 9");
@@ -148,22 +143,11 @@ protected:
     }
     static std::string db(const std::string& folder) { return folder + "/rarev.uvu"; }
     std::string on(const std::string& folder, const std::string& sql) { return test::QueryOnDatabase(db(folder), sql); }
-    std::string memberRows() { return value("SELECT COUNT(*) FROM CHILD_DATALIST WHERE REC=" + std::to_string(combinedRec)); }
-    // Hidden work names and the intent: what a finished adding must not leave.
-    std::vector<std::string> leftovers() {
-        std::vector<std::string> found;
-        for (const auto& e : fs::directory_iterator(combined))
-            if (e.path().filename().string().rfind('.', 0) == 0)
-                found.push_back(e.path().filename().string());
-        return found;
-    }
     void load(TGassanDataCtl& ctl) {
         ctl.SetBasePath(combined + "/");
         ctl.SetRec(combinedRec);
         ctl.SetActive(1);
     }
-    std::string combined;
-    std::int32_t combinedRec = 0;
 };
 
 TEST_F(GassanCtlTest, LoadingFindsTheNumberedMembersWithTheirRows) {
@@ -227,7 +211,7 @@ TEST_F(GassanCtlTest, AnAddedMemberIsAResetCopyWithItsRow) {
     EXPECT_EQ(memberRows(), "3");
     EXPECT_EQ(ctl.FindMember(member), 2);
     EXPECT_TRUE(ctl.MemberPath.empty());
-    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    EXPECT_EQ(hidden(), std::vector<std::string>{});
     EXPECT_FALSE(DM->IBDatabaseDAT.connected());
     EXPECT_TRUE(ui->boxes().empty());
 }
@@ -274,7 +258,7 @@ TEST_F(GassanCtlTest, AFailedAddingLeavesNoMemberFolderAndNoRow) {
         }
         EXPECT_EQ(result, 0);
         EXPECT_FALSE(fs::exists(combined + "/003"));
-        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+        EXPECT_EQ(hidden(), std::vector<std::string>{});
         EXPECT_EQ(memberRows(), "2");
         EXPECT_EQ(ctl.Members.size(), 2u);
         EXPECT_TRUE(ctl.MemberPath.empty());
@@ -338,7 +322,7 @@ TEST_F(GassanCtlTest, TheStartUpSettlementTakesBackAnAddingThatWasCutOff) {
         EXPECT_EQ(memberRows(), "2");
         EXPECT_TRUE(fs::exists(combined + "/001/rarev.uvu"));
         EXPECT_TRUE(fs::exists(combined + "/002/rarev.uvu"));
-        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+        EXPECT_EQ(hidden(), std::vector<std::string>{});
         ASSERT_TRUE(connect(0));
     }
 }
