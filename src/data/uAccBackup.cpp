@@ -5,6 +5,7 @@
 #include "data/uAccBackup.h"
 #include "data/uAccDataInfomation.h"
 #include "data/uAccDataSetSwap.h"
+#include "data/uBunsanAddIntent.h"
 #include "data/uAccFunction.h"
 #include "data/uAccFunctionFileOp.h"
 #include "data/uAccIBError.h"
@@ -690,6 +691,7 @@ void TDM::settleDataSetFolder(const std::string& Folder, fb::Database& Def) {
         return;
     std::vector<std::string> members;
     dataswap::SettleFolder(Folder);
+    bunsan::SettleAdd(Folder, Def);
     for (const auto& e : std::filesystem::directory_iterator(Folder, ec))
         if (e.is_directory(ec) && e.path().filename().string().rfind('.', 0) != 0)
             members.push_back(e.path().string());

@@ -12,6 +12,7 @@
 #include "data/uAccIBError.h"
 #include "datasets/DataSentakuBoxRows.h"
 #include "datasets/DataSentakuRules.h"
+#include "datasets/z5GassanSyori.h"
 #include "ui/PerfectGrid.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
@@ -20,6 +21,7 @@
 #include "platform/uiservice.h"
 #include "ui/xAnimeProgressDialog.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QTimer>
 
@@ -340,12 +342,27 @@ void TDataSentakuBox::RebuildBunsanRows(std::int32_t Row) {
             return;
         }
     }
-    for (const TDataListRec& m : entry->CHILDLIST)
-        DataListCtl->DeleteDataListChildRecord(m, true);
+    // The member rows are read from the folders first and written afterwards, each over its old row,
+    // before the rows no member stands for go: a refresh cut off anywhere never leaves a member without
+    // its row.
+    // Shared members' rows go first, as their shared catalogue rows go with them.
+    const TDataListArray oldRows = std::move(entry->CHILDLIST);
     entry->CHILDCNT = 0;
     entry->CHILDLIST.clear();
-    if (!IsParentKind(entry->GASSAN))
+    for (const TDataListRec& old : oldRows)
+        if (old.NETDRIVE == 1)
+            DataListCtl->DeleteDataListChildRecord(old, true);
+    TDataListArray newRows;
+    const auto dropStale = [&] {
+        for (const TDataListRec& old : oldRows)
+            if (old.NETDRIVE != 1 &&
+                std::none_of(newRows.begin(), newRows.end(), [&](const TDataListRec& m) { return m.ROWNO == old.ROWNO; }))
+                DataListCtl->DeleteDataListChildRecord(old, true);
+    };
+    if (!IsParentKind(entry->GASSAN)) {
+        dropStale();
         return;
+    }
     const std::string base = folderOf(entry->NETDRIVE == 1 ? GetRowDataPath(Row) : entry->PASNAME);
     std::vector<std::string> subFolders;
     TDataSentakuListCtl::GetDataSubFolders(base, subFolders);
@@ -366,7 +383,6 @@ void TDataSentakuBox::RebuildBunsanRows(std::int32_t Row) {
         if (DataInfo->GetDataInfoRecByPath(memberFolder, info) == 1) {
             DataListCtl->SetDataInfoRec(info, m);
             m.GASSAN = 10;
-            WriteDataListRec(m);
             DataInfo->WriteIniValue(memberFolder, "DATASTS", 0, std::to_string(info.UPDATE_LOCK), "UPDATE_LOCK");
             DataInfo->WriteIniValue(memberFolder, "DATASTS", 0, std::to_string(info.READ_ONLY), "READ_ONLY");
             DataInfo->WriteIniFile(memberFolder, "DATAINFO", info);
@@ -392,10 +408,13 @@ void TDataSentakuBox::RebuildBunsanRows(std::int32_t Row) {
                 m.DISPNAME = entry->ENTTEXT;
             }
             m.DATA_STATUS = 1;
-            WriteDataListRec(m);
         }
-        entry->CHILDLIST.push_back(m);
+        newRows.push_back(m);
     }
+    for (const TDataListRec& m : newRows)
+        WriteDataListRec(m);
+    dropStale();
+    entry->CHILDLIST = std::move(newRows);
     entry->CHILDCNT = static_cast<std::int32_t>(entry->CHILDLIST.size());
 }
 
@@ -453,21 +472,6 @@ void TDataSentakuBox::CopyChildRows(std::int32_t Row) {
     entry->CHILDCNT = static_cast<std::int32_t>(entry->CHILDLIST.size());
 }
 
-namespace {
-
-// The combined-data kind and member count into the data set the data module has connected.
-void putGassanSetting(byte Kind, std::int32_t Count) {
-    if (Kind == 0 || Kind == 10)
-        Count = 0;
-    // Both settings or neither: a kind without its count misdescribes the data set.
-    fb::TransactionScope tx(DM->IBTransactionDAT);
-    uAccFunction::PutAccReg(accreg::GassanKbn, TAccValue::Int(Kind));
-    uAccFunction::PutAccReg(accreg::GassanCount, TAccValue::Int(Count));
-    tx.commit();
-}
-
-} // namespace
-
 void TDataSentakuBox::SetGassanSetting(std::int32_t Row) {
     const auto target = static_cast<byte>(PerfectGrid1->CellValue(Row, col::Gassan));
     std::int32_t children = 0;
@@ -482,25 +486,7 @@ void TDataSentakuBox::SetGassanSetting(std::int32_t Row) {
 }
 
 void TDataSentakuBox::WriteGassanSetting(std::int32_t Row, byte Kind, std::int32_t Count) {
-    if (!DM)
-        return;
-    const std::string folder = GetRowDataPath(Row);
-    // The data module would take an empty folder for the selected data set, which is not this row's.
-    if (uAccFunction::DeleteAllSpace(folder).empty())
-        return;
-    // The data module has reported a data set it could not open. Writing its status back from a
-    // database never read would empty its status file and its catalogue row.
-    if (!DM->fnAccDatConnected(SysDef.HostName, folder, 0)) {
-        DM->AccDatDisconnect(folder, 0, 0);
-        return;
-    }
-    try {
-        putGassanSetting(Kind, Count);
-    } catch (...) {
-        DM->AccDatDisconnect(folder, 1, 1);
-        throw;
-    }
-    DM->AccDatDisconnect(folder, 1, 1);
+    gassan::WriteSetting(GetRowDataPath(Row), Kind, Count);
 }
 
 void TDataSentakuBox::WriteGassanSettingOfFile(const std::string& Host, const std::string& File, byte Kind,
@@ -509,7 +495,7 @@ void TDataSentakuBox::WriteGassanSettingOfFile(const std::string& Host, const st
         return;
     try {
         DM->AccDatConnectFile(Host, File);
-        putGassanSetting(Kind, Count);
+        gassan::PutSetting(Kind, Count);
     } catch (...) {
         DM->IBDatabaseDAT.disconnect();
         throw;

@@ -4,12 +4,14 @@
 #include "data/uAccRecord.h"
 #include "data/uAccFunction2Folder.h"
 #include "datasets/DataSentakuListCtlText.h"
+#include "platform/log.h"
 #include "platform/uiservice.h"
 
 #include <QFileInfo>
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 
 namespace zr::sentakurows {
@@ -41,5 +43,18 @@ inline std::int32_t codeInGroup(std::int32_t Code) {
     const std::int64_t base = std::int64_t(SysDef.GroupId) * 10000;
     return base > 0 ? static_cast<std::int32_t>(Code % base) : Code;
 }
+
+// Runs at the end of its scope, whatever way the scope is left; a failure there is only logged.
+struct AtScopeEnd {
+    std::function<void()> act;
+    const char* doing;
+    ~AtScopeEnd() {
+        try {
+            act();
+        } catch (const std::exception& e) {
+            logPassedOver(lcDatasets(), doing, e);
+        }
+    }
+};
 
 } // namespace zr::sentakurows

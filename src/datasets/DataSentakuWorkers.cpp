@@ -15,6 +15,7 @@
 #include "datasets/z5DataSentakuPrintDlg.h"
 #include "datasets/z5FileOperationDlg.h"
 #include "datasets/z5FileOperationDlgEx1.h"
+#include "datasets/z5GassanSyori.h"
 #include "datasets/DataSentakuRules.h"
 #include "data/uAccDataSetSwap.h"
 #include "data/uAccSettings.h"
@@ -44,11 +45,6 @@ void TDbUpdateCheckBox::CheckDbUpdate(std::int32_t Mode, const std::string& Vers
 
 std::int32_t TDbUpdateCheckBox::UpdateNeeded() const {
     return box_->UpdateNeeded ? 1 : 0;
-}
-
-void ShowNotAvailableYet(const std::string& What) {
-    ui().messageBox(MsgDlgType::Information, What.empty() ? kNotAvailableYetText : "［" + What + "］" + kNotAvailableYetText,
-                    mbOK);
 }
 
 // ---- the data-set information object behind the dialog ----
@@ -104,10 +100,6 @@ bool TTusinSetteiBox::AreaEmpty() const { return form_ && form_->FCloudSend; }
 // ---- the workers ----
 TDataSentakuWorkers::TDataSentakuWorkers() = default;
 TDataSentakuWorkers::~TDataSentakuWorkers() = default;
-
-void TDataSentakuWorkers::DataCreate(TDataSentakuBox&) { ShowNotAvailableYet("新規作成"); }
-void TDataSentakuWorkers::BunsanDataAdd(TDataSentakuBox&) { ShowNotAvailableYet("分散追加"); }
-void TDataSentakuWorkers::DataTakeOut(TDataSentakuBox&) { ShowNotAvailableYet("持ち出し"); }
 
 // The F8 print of the list as shown (the search applies); this worker is no stand-in any more.
 void TDataSentakuWorkers::DataListPrint(TDataSentakuBox& Box) {

@@ -27,10 +27,7 @@ class TfrmTusinSettei;
 class TBackupRestoreThread;
 class TFileOperationBox;
 class TFileOperationBoxEx1;
-
-// The information box a stand-in shows instead of the function it stands for.
-void ShowNotAvailableYet(const std::string& What);
-inline constexpr const char* kNotAvailableYetText = "この機能はまだ利用できません。";
+class TGassanDataCtl;
 
 // The version check of the database update dialog.
 class IDbUpdateCheck {
@@ -203,8 +200,8 @@ private:
     QPointer<TfrmTusinSettei> form_;
 };
 
-// The workers of the selection dialog. The copy and paste (F2), the save (F6), the restore (F7) and
-// the list print (F8) are built; the others still say that they are not available yet.
+// The workers of the selection dialog. The copy and paste (F2), the F3 workers, the delete, unassign
+// and area add (F4, F5), the save (F6), the restore (F7) and the list print (F8) are built.
 class TDataSentakuWorkers : public IDataSentakuWorkers {
 public:
     TDataSentakuWorkers();
@@ -235,11 +232,17 @@ public:
     // or cancel; 0 it could not be removed or its rows stayed (said in a box when Report is 1).
     std::int32_t DataDelete(TDataSentakuBox& Box, std::int32_t Report);
 
+    // ---- new data and distributed members (DataSentakuWorkerCreate.cpp) ----
+    // The combined-data control, made on first use and kept.
+    TGassanDataCtl& GassanCtl();
+
 protected:
     // Runs the started backup thread until it has ended; a test may act on the data set first.
     virtual void RunBackup(TBackupRestoreThread& Thread);
     // The delete's removal of the row's catalogue rows; a test may make it fail.
     virtual bool DeleteCatalogueRows(TDataSentakuBox& Box, const TDataListRec& Row);
+    // Opens the nested selection dialog over this computer's list (take-out and bring-back).
+    virtual std::int32_t RunNested(const std::string& Params);
 
 private:
     // Steps 3 (cloud-share fetch) and 7 (the place) of the save; false ends the save.
@@ -270,6 +273,12 @@ private:
 
     QPointer<TFileOperationBox> hozonBox_;
     QPointer<TFileOperationBoxEx1> fukugenBox_;
+    std::unique_ptr<TGassanDataCtl> gassanCtl_;
+    // The take-out or bring-back: 1 went through to its end, 0 otherwise.
+    std::int32_t takeOut(TDataSentakuBox& Box);
+    // The nested dialog run against this computer's system database; afterwards the server's settings
+    // are back (Reconnected: its system database too), also when the run throws.
+    std::int32_t onThisComputer(bool Restore, const std::string& TransferFolder, bool& Reconnected);
 };
 
 // The save's decisions and texts.
@@ -281,6 +290,67 @@ inline constexpr const char* kTempRefusedText = "このフォルダは選択出�
 inline constexpr const char* kMakeDirFailedText = "バックアップフォルダの作成に失敗しました。";
 inline constexpr const char* kInUseQuestion = "このデータは他のオペレータが使用中です。保存しますか？";
 } // namespace hozon
+
+// The distributed member's adding: its limit and texts.
+namespace bunsanadd {
+inline constexpr std::int32_t kMaxMembers = 99;
+inline constexpr const char* kLimitText = "これ以上の分散データの追加は行えません。(最大99件)\r";
+inline constexpr const char* kQuestion = "分散入力用のデータを追加します。\rよろしいですか？";
+inline constexpr const char* kProgressCaption = "分散データの追加";
+inline constexpr const char* kProgressInfo = "分散データの作成中…";
+} // namespace bunsanadd
+
+// The new data set: the wizard's form ID and its parameter text.
+namespace shinki {
+inline constexpr const char* kWizardFormID = "XqKihonWiz";
+// "DataPath=<Folder>\rDataListRec=<Rec>\rPHandle=<WindowId>", the window id in decimal.
+std::string WizardParams(const std::string& Folder, std::int32_t Rec, std::uint64_t WindowId);
+} // namespace shinki
+
+// Take-out and bring-back (client/server).
+namespace takeout {
+inline constexpr const char* kCloudRefusal = "クラウドシェアデータのため持ち出し処理は行えません。";
+inline constexpr const char* kTakeOutLine1 = "続いて、このコンピュータのデータリストを表示します。";
+inline constexpr const char* kTakeOutLine2 = "持ち出し先を選んで下さい。";
+inline constexpr const char* kBringBackLine1 = "このコンピュータのデータリストを表示します。";
+inline constexpr const char* kBringBackLine2 = "持ち帰ったデータを選んで下さい。";
+inline constexpr const char* kNoDataFolderText =
+    "アプリケーションの初期化に失敗しました。\r%sを終了します。\rデータフォルダの取得に失敗しました。";
+
+// The connection settings a take-out puts aside while it works on this computer's list.
+struct TConnectionSettings {
+    byte Mode = 0;
+    std::string Host, SysDir, DataDir, SharedDataPath;
+    std::int32_t AllSisetu = 0;
+    std::int32_t Major = 0, Minor1 = 0, Minor2 = 0;
+    static TConnectionSettings Current();
+    void Apply() const;   // the running program's settings only: nothing is written anywhere
+    bool operator==(const TConnectionSettings&) const = default;
+};
+
+// Puts the settings in use aside when made; ToLocal switches to this computer's system database.
+// Back returns to the settings put aside and reconnects their system database (false when that
+// failed); leaving the scope without it, an exception included, does the same.
+class TSwitchConnection {
+public:
+    TSwitchConnection();
+    ~TSwitchConnection();
+    TSwitchConnection(const TSwitchConnection&) = delete;
+    TSwitchConnection& operator=(const TSwitchConnection&) = delete;
+    void ToLocal();
+    bool Back();
+
+private:
+    TConnectionSettings kept_;
+    bool returned_ = true;
+};
+
+// The take-out mark of a server row: the lock picture of column 8, the holder's code (Holder, else this
+// operator's) in column 10 and in the row's DATALOCK, written back.
+void SetTakeOutMark(TDataSentakuBox& Box, std::int32_t Row, bool TakenOut, std::int32_t Holder = 0);
+// "SyoriType=5\rOnlySA_Syori=Restore|Backup\rOnlySA_BackupPath=<folder>"
+std::string NestedParams(bool Restore, const std::string& TransferFolder);
+} // namespace takeout
 
 namespace fukugen {
 // The operator's folder in the server's work area, where a restore from the data set's own place

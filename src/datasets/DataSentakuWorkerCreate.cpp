@@ -1,0 +1,160 @@
+// The selection dialog's workers behind F3 that make data: a distributed member of a combined data set
+// (stand-alone) and a new data set through the new-data wizard.
+#include "datasets/DataSentakuWorkers.h"
+
+#include "data/uAccDM.h"
+#include "data/uAccModes.h"
+#include "data/uAccRecord.h"
+#include "data/uAccServices.h"
+#include "datasets/DataSentakuBox.h"
+#include "datasets/DataSentakuBoxRows.h"
+#include "datasets/z5GassanSyori.h"
+#include "platform/paths.h"
+#include "platform/uiservice.h"
+#include "ui/PerfectGrid.h"
+#include "ui/xAnimeProgressDialog.h"
+
+namespace zr {
+
+TGassanDataCtl& TDataSentakuWorkers::GassanCtl() {
+    if (!gassanCtl_)
+        gassanCtl_ = std::make_unique<TGassanDataCtl>();
+    return *gassanCtl_;
+}
+
+void TDataSentakuWorkers::BunsanDataAdd(TDataSentakuBox& Box) {
+    // 1. The combined entry of the highlighted row.
+    const int cur = Box.PerfectGrid1->CurRow();
+    const TSentakuRowRef* ref = Box.RowRef(cur);
+    if (!ref || ref->Entry < 0 || ref->Entry >= static_cast<std::int32_t>(Box.DataList.size()))
+        return;
+    TDataSentakuRec& entry = Box.DataList[static_cast<std::size_t>(ref->Entry)];
+    if (!IsParentKind(entry.GASSAN))
+        return;
+    const std::string folder = Box.GetRowDataPath(cur);
+    // 2. and 3.
+    if (entry.CHILDCNT > bunsanadd::kMaxMembers - 1) {
+        ui().messageBox(MsgDlgType::Information, bunsanadd::kLimitText, mbOK);
+        return;
+    }
+    if (ui().messageBox(MsgDlgType::Confirmation, bunsanadd::kQuestion, mbYes | mbNo) != mrYes)
+        return;
+    // 4. Every way out lets go of the data set and gives the dialog back.
+    TxAnimeProgressDialog& progress = *Box.xAnimeProgressDialog1;
+    sentakurows::AtScopeEnd done{[&] {
+                                     if (DM)
+                                         DM->AccDatDisconnect(folder, 0, 0);
+                                     Box.raise();
+                                     Box.activateWindow();
+                                     progress.Close();
+                                     Box.show();
+                                 },
+                                 "end of the distributed member's adding"};
+    try {
+        if (progress.Showing())
+            progress.Close();
+        progress.setCaption(QString::fromUtf8(bunsanadd::kProgressCaption));
+        progress.setInfoLabel(QString::fromUtf8(bunsanadd::kProgressInfo));
+        progress.setAviFile(QString::fromStdString(paths::programDir() + "/progress.avi"));
+        progress.setCancelBtnShow(false);
+        progress.Execute(&Box);
+        // 5. A failed adding changes neither the count nor the list.
+        TGassanDataCtl& ctl = GassanCtl();
+        ctl.SetBasePath(folder);
+        ctl.SetRec(entry.REC);
+        ctl.SetActive(1);
+        if (ctl.AddBunsanData("") != 1)
+            return;
+        ctl.PutGassanSetting(entry.GASSAN, entry.CHILDCNT + 1);
+        // 6.
+        Box.DataListCtl->GetDataListChildRecord(entry, true);
+        Box.DataListRefresh(cur);
+    } catch (const std::exception& e) {
+        sentakurows::showException(e);
+    }
+}
+
+std::string shinki::WizardParams(const std::string& Folder, std::int32_t Rec, std::uint64_t WindowId) {
+    return "DataPath=" + Folder + "\rDataListRec=" + std::to_string(Rec) + "\rPHandle=" + std::to_string(WindowId);
+}
+
+void TDataSentakuWorkers::DataCreate(TDataSentakuBox& Box) {
+    // 1. The highlighted row, its entry and its folder.
+    const int cur = Box.PerfectGrid1->CurRow();
+    const TSentakuRowRef* ref = Box.RowRef(cur);
+    if (cur == TPerfectGrid::NoCurrentRow || !ref || ref->Entry < 0 ||
+        ref->Entry >= static_cast<std::int32_t>(Box.DataList.size()))
+        return;
+    const std::size_t entryIndex = static_cast<std::size_t>(ref->Entry);
+    const std::string folder = Box.GetRowDataPath(cur);
+    const bool clientServer = ConnectMode == cmClientServer || ConnectMode == cmTerminalServer;
+    try {
+        // 2. Only a free folder (an empty one counts as free).
+        if (Box.CheckDataStatus(folder, false, false) != 1)
+            return;
+        // 3. and 4. The folder says "新規作成中" until the wizard has answered.
+        // An empty folder was not read: nothing of another data set's status goes into it.
+        if (!sentakurows::fileExistsHere(folder + "/" + DataDbFileName))
+            Box.DataInfo->ClearDataInfoRec(Box.DataInfoRec);
+        if (DM)
+            DM->MkDir(folder, ConnectMode);
+        Box.DataInfoRec.STATUS = 9;
+        Box.DataInfoRec.OPCODE = SysDef.OpCode;
+        Box.DataInfoRec.OPERATOR = SysDef.OpName;
+        Box.DataInfo->WriteIniFile(folder, "DATASTS", Box.DataInfoRec);
+        std::int32_t result = 0;
+        {
+            // 5. and 8. Held by this operator in the catalogue while the wizard runs.
+            sentakurows::AtScopeEnd unlock{[&] {
+                                               if (!clientServer)
+                                                   return;
+                                               if (TDataListRec* rec = Box.RowRecord(cur)) {
+                                                   rec->DATALOCK = 0;
+                                                   Box.WriteDataListRec(*rec);
+                                               }
+                                           },
+                                           "release of a new data set's row"};
+            if (clientServer)
+                if (TDataListRec* rec = Box.RowRecord(cur)) {
+                    rec->DATALOCK = sentakurows::codeInGroup(SysDef.OpCode);
+                    Box.WriteDataListRec(*rec);
+                }
+            // 6. The wizard.
+            const std::int32_t entryRec = Box.DataList[entryIndex].REC;
+            result = OnSyoriKidou ? OnSyoriKidou(shinki::kWizardFormID, 1,
+                                                 shinki::WizardParams(folder, entryRec, static_cast<std::uint64_t>(Box.winId())))
+                                  : -1;
+            // 7.
+            TDataSentakuRec& entry = Box.DataList[entryIndex];
+            if (result == 1) {
+                Box.DataListCtl->GetDataListRecord(1, entry, 1);
+                Box.DataListCtl->GetDataListChildRecord(entry, false);
+                if (entry.NETDRIVE == 1) {
+                    const std::string local = Box.DataListCtl->GetLocalWorkPath(entry);
+                    for (TDataListRec& m : entry.CHILDLIST) {
+                        m.NETDRIVE = 1;
+                        if (m.PASNAME.compare(0, local.size(), local) == 0)
+                            m.PASNAME = entry.PASNAME + m.PASNAME.substr(local.size());
+                        Box.WriteDataListRec(m);
+                    }
+                }
+                Box.DataInfo->WriteDataStatus(folder, 1);
+            } else if (result == 2 && entry.NETDRIVE != 1) {
+                if (DM)
+                    DM->RmDir(folder, ConnectMode, false);
+            }
+        }
+        // 9. Shared data held here goes back to its network place at once.
+        if (Box.GetKyoyuState(1, static_cast<std::int32_t>(entryIndex)) == 2) {
+            const std::int32_t stored = result == 1 ? Box.KyoyuDataUpExec(1) : 1;
+            if (stored > 0)
+                Box.SetKyoyuLock(1, Box.DataList[entryIndex]);
+        }
+    } catch (const std::exception& e) {
+        sentakurows::showException(e);
+    }
+    // 10.
+    Box.DataListRefresh(cur);
+}
+
+} // namespace zr

@@ -1,0 +1,231 @@
+// The selection dialog's F3 in client/server work: a data set of the data server taken out to this
+// computer's data list, or brought back from it, through a save into a transfer folder of this run, a
+// nested selection dialog over this computer's list and a restore. While the nested dialog runs the
+// process works stand-alone against this computer's system database; every way out of that stretch
+// returns to the server's settings and reconnects the server's system database.
+#include "datasets/DataSentakuWorkers.h"
+
+#include "data/uAccDM.h"
+#include "data/uAccModes.h"
+#include "data/uAccRecord.h"
+#include "datasets/DataSentakuBox.h"
+#include "datasets/DataSentakuBoxRows.h"
+#include "datasets/z5WhichDataSet.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/uiservice.h"
+#include "ui/PerfectGrid.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include <cstdlib>
+
+namespace zr {
+
+namespace takeout {
+
+TConnectionSettings TConnectionSettings::Current() {
+    return {ConnectMode,         SysDef.HostName,   SysDef.SysDir,     SysDef.DataDir,
+            SysDef.SharedDataPath, SysDef.AllSisetuSystem, SysDef.SysDbMajor, SysDef.SysDbMinor1,
+            SysDef.SysDbMinor2};
+}
+
+void TConnectionSettings::Apply() const {
+    ConnectMode = Mode;
+    SysDef.HostName = Host;
+    SysDef.SysDir = SysDir;
+    SysDef.DataDir = DataDir;
+    SysDef.SharedDataPath = SharedDataPath;
+    SysDef.AllSisetuSystem = AllSisetu;
+    SysDef.SysDbMajor = Major;
+    SysDef.SysDbMinor1 = Minor1;
+    SysDef.SysDbMinor2 = Minor2;
+}
+
+TSwitchConnection::TSwitchConnection() : kept_(TConnectionSettings::Current()) {}
+
+TSwitchConnection::~TSwitchConnection() {
+    if (returned_)
+        return;
+    try {
+        Back();
+    } catch (const std::exception& e) {
+        logPassedOver(lcDatasets(), "return to the server's settings", e);
+    }
+}
+
+void TSwitchConnection::ToLocal() {
+    if (SysDef.DataRoot.empty()) {
+        std::string text = kNoDataFolderText;
+        text.replace(text.find("%s"), 2, SysDef.AppTitle);
+        throw std::runtime_error(text);
+    }
+    returned_ = false;
+    ConnectMode = cmStandAlone;
+    SysDef.HostName.clear();
+    SysDef.SysDir = SysDef.DataRoot + "/data";
+    SysDef.AllSisetuSystem = 1;
+    if (DM) {
+        DM->IBDatabaseDAT.disconnect();
+        DM->IBDatabaseDEF.disconnect();
+        DM->fnAccDefConnected("", 0);
+        DM->GetSysDBVersion();
+    }
+}
+
+bool TSwitchConnection::Back() {
+    returned_ = true;
+    kept_.Apply();
+    if (!DM)
+        return true;
+    DM->IBDatabaseDAT.disconnect();
+    DM->IBDatabaseDEF.disconnect();
+    return DM->fnAccDefConnected(kept_.Host, 1);
+}
+
+void SetTakeOutMark(TDataSentakuBox& Box, std::int32_t Row, bool TakenOut, std::int32_t Holder) {
+    TPerfectGrid& g = *Box.PerfectGrid1;
+    if (Row < 0 || Row >= g.Rows())
+        return;
+    const std::int32_t code = !TakenOut ? 0 : Holder != 0 ? Holder : sentakurows::codeInGroup(SysDef.OpCode);
+    g.SetCellPicture(Row, sentakucol::LockMark, Box.ImageList1[TakenOut ? 1 : 0]);
+    g.SetCellValue(Row, sentakucol::DataLock, code);
+    if (TDataListRec* rec = Box.RowRecord(Row)) {
+        rec->DATALOCK = code;
+        Box.WriteDataListRec(*rec);
+    }
+}
+
+std::string NestedParams(bool Restore, const std::string& TransferFolder) {
+    return std::string("SyoriType=5\rOnlySA_Syori=") + (Restore ? "Restore" : "Backup") +
+           "\rOnlySA_BackupPath=" + TransferFolder;
+}
+
+} // namespace takeout
+
+namespace {
+
+void infoBox(const std::string& Line1, const std::string& Line2) {
+    TMessage2InfoRec info;
+    InitMessage2InfoRec(2, info);
+    info.Lines[0].Text = Line1;
+    if (!Line2.empty())
+        info.Lines[1].Text = Line2;
+    ui().messageBox2(info);
+}
+
+// A folder of this run inside the process's own work folder, removed with this object.
+class TTransferFolder {
+public:
+    TTransferFolder() {
+        std::string pattern = paths::privateWorkDir() + "/takeout-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            path_ = pattern;
+        else
+            throw std::runtime_error("転送用フォルダの作成に失敗しました。");
+    }
+    ~TTransferFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+} // namespace
+
+std::int32_t TDataSentakuWorkers::RunNested(const std::string& Params) {
+    return OnSyoriKidou ? OnSyoriKidou(kDataSentakuFormID, 1, Params) : -1;
+}
+
+std::int32_t TDataSentakuWorkers::onThisComputer(bool Restore, const std::string& TransferFolder, bool& Reconnected) {
+    takeout::TSwitchConnection local;
+    local.ToLocal();
+    const std::int32_t nested = RunNested(takeout::NestedParams(Restore, TransferFolder));
+    Reconnected = local.Back();
+    return nested;
+}
+
+std::int32_t TDataSentakuWorkers::takeOut(TDataSentakuBox& Box) {
+    // 1.
+    if (ConnectMode == cmTerminalServer)
+        return 1;
+    TPerfectGrid& g = *Box.PerfectGrid1;
+    const int cur = g.CurRow();
+    const TDataListRec* rec = cur == TPerfectGrid::NoCurrentRow ? nullptr : Box.RowRecord(cur);
+    if (!rec)
+        return 0;
+    // 2.
+    if (DM && DM->IsCloudShareMode(0) && rec->CLOUD == 1) {
+        infoBox(takeout::kCloudRefusal, "");
+        return 0;
+    }
+    const std::string folder = Box.GetRowDataPath(cur);
+    // 3. and 4.
+    const bool takenOut = static_cast<std::int32_t>(g.CellValue(cur, sentakucol::DataLock)) != 0;
+    std::int32_t choice = TWhichDataSetBox::chTakeOut;
+    {
+        TWhichDataSetBox which(&Box);
+        which.Choice = TWhichDataSetBox::chTakeOut;
+        which.TakenOut = takenOut ? 1 : 0;
+        which.Setup(1);
+        if (which.exec() != mrOk)
+            return 0;
+        choice = which.Choice;
+    }
+    if (choice != TWhichDataSetBox::chTakeOut && choice != TWhichDataSetBox::chBringBack)
+        return 1;
+    const TTransferFolder transfer;
+    if (choice == TWhichDataSetBox::chTakeOut) {
+        // 5.1 The server's data set is only read.
+        if (Box.DataHozon(transfer.path()) != 1)
+            return 0;
+        // 5.2
+        infoBox(takeout::kTakeOutLine1, takeout::kTakeOutLine2);
+        // 5.3 to 5.6
+        bool reconnected = false;
+        const std::int32_t nested = onThisComputer(true, transfer.path(), reconnected);
+        if (!reconnected)
+            return 0;
+        // The mark follows the local copy: written only once the copy stands here.
+        takeout::SetTakeOutMark(Box, cur, nested == 1 || takenOut);
+        return 1;
+    }
+    // 6.1 and 6.2
+    if (!Box.DataInfo->IsDataSiyouKengen(folder))
+        return 0;
+    infoBox(takeout::kBringBackLine1, takeout::kBringBackLine2);
+    // 6.3 to 6.5
+    bool reconnected = false;
+    const std::int32_t nested = onThisComputer(false, transfer.path(), reconnected);
+    if (nested != 1 || !reconnected)
+        return 0;
+    // The restore needs the row free of its mark; a refused or failed restore gets the mark back, so
+    // that the server's older books stay closed to others while the newer ones are on this computer.
+    const auto holder = static_cast<std::int32_t>(g.CellValue(cur, sentakucol::DataLock));
+    if (holder != 0)
+        takeout::SetTakeOutMark(Box, cur, false);
+    std::int32_t restored = -1;
+    {
+        sentakurows::AtScopeEnd keepMark{[&] {
+                                             if (holder != 0 && restored != 1)
+                                                 takeout::SetTakeOutMark(Box, cur, true, holder);
+                                         },
+                                         "take-out mark after a failed bring-back"};
+        restored = Box.DataFukugen(transfer.path());
+    }
+    return 1;
+}
+
+void TDataSentakuWorkers::DataTakeOut(TDataSentakuBox& Box) {
+    try {
+        takeOut(Box);
+    } catch (const std::exception& e) {
+        sentakurows::showException(e);
+    }
+}
+
+} // namespace zr

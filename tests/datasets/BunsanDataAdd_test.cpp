@@ -1,0 +1,199 @@
+// F3 on the builder's combined data set (stand-alone): the distributed member's adding through the
+// selection dialog, its limit and question, and the adding killed at points spread over a whole run.
+#include "combined_fixture.h"
+
+#include "common/one_box.h"
+#include "common/race_child.h"
+#include "common/slow_suites.h"
+#include "common/test_database.h"
+#include "datasets/DataSentakuBox.h"
+#include "platform/ini_file.h"
+#include "ui/PerfectGrid.h"
+#include "ui/xPlButton.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <filesystem>
+#include <random>
+
+namespace zr::testcat {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BunsanDataAddTest : public CombinedSetTest {
+protected:
+    void SetUp() override {
+        if (const char* given = std::getenv("ZR_BUNSAN_CHILD_ROOT"))
+            givenRoot = given;
+        CombinedSetTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        RunMode = 0;
+        SysDef.DataHasonCheckKbn = 0;
+        SysDef.KyoyuDataAuto = 0;
+    }
+    void TearDown() override {
+        box.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CatalogTest::TearDown();
+    }
+    void openCombined() {
+        box = openSelectionAt([&](const TDataListRec& rec) { return rec.PASNAME == combined && rec.GASSAN == gkCombined; });
+        ASSERT_TRUE(box);
+    }
+    TDataSentakuRec& entry() {
+        return box->DataList[static_cast<std::size_t>(box->RowRef(box->PerfectGrid1->CurRow())->Entry)];
+    }
+    std::string count() {
+        return test::QueryOnDatabase(combined + "/rarev.uvu",
+                                     "SELECT ATEXT FROM ACCREG WHERE AGROUP='基本設定' AND ACODE='合算データ数'");
+    }
+    // Lets go of every database the test holds, as a program that has ended would.
+    void release() {
+        box.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DM->IBDatabaseDAT.disconnect();
+        DM->IBDatabaseDEF.disconnect();
+        DM->IBFileMan.disconnect();
+    }
+    std::unique_ptr<TDataSentakuBox> box;
+};
+
+TEST_F(BunsanDataAddTest, F3OnTheCombinedRowAddsTheNextMemberAndCountsIt) {
+    openCombined();
+    ASSERT_EQ(box->FKey(3)->CaptionA.Caption(), "F3:分散追加");
+    ui->answer(mrYes);
+    box->F3Click();
+    EXPECT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Confirmation, .text = "分散入力用のデータを追加します。\rよろしいですか？",
+                               .buttons = std::vector<int>{mrYes, mrNo}}));
+    EXPECT_TRUE(fs::exists(combined + "/003/rarev.uvu"));
+    EXPECT_EQ(memberRows(), "3");
+    EXPECT_EQ(count(), "3");
+    EXPECT_EQ(entry().CHILDCNT, 3);
+    EXPECT_EQ(hidden(), std::vector<std::string>{});
+    EXPECT_FALSE(DM->IBDatabaseDAT.connected());
+    EXPECT_FALSE(box->xAnimeProgressDialog1->Showing());
+    // The list shows the new member under its entry.
+    bool shown = false;
+    for (int r = 0; r < box->PerfectGrid1->Rows(); ++r)
+        if (const TDataListRec* rec = box->RowRecord(r); rec && rec->PASNAME == combined + "/003")
+            shown = rec->GASSAN == gkMember;
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(BunsanDataAddTest, TheLimitAndTheQuestionStopTheAdding) {
+    struct Case {
+        const char* name;
+        std::int32_t members;
+        int answer;
+        ExpectedBox box;
+    } cases[] = {
+        {"99 members", 99, mrOk,
+         {.type = MsgDlgType::Information, .text = "これ以上の分散データの追加は行えません。(最大99件)\r"}},
+        {"No to the question", 2, mrNo,
+         {.type = MsgDlgType::Confirmation, .text = "分散入力用のデータを追加します。\rよろしいですか？"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->clear();
+        openCombined();
+        entry().CHILDCNT = c.members;
+        ui->answer(c.answer);
+        box->F3Click();
+        EXPECT_TRUE(IsOneBox(*ui, c.box));
+        EXPECT_FALSE(fs::exists(combined + "/003"));
+        EXPECT_EQ(memberRows(), "2");
+        EXPECT_EQ(count(), "2");
+        EXPECT_EQ(hidden(), std::vector<std::string>{});
+        box.reset();
+    }
+}
+
+// Run only as the child of the kill test below.
+TEST_F(BunsanDataAddTest, ChildAdding) {
+    if (givenRoot.empty())
+        GTEST_SKIP() << "runs only as the child of the adding kill test";
+    openCombined();
+    ui->answer(mrYes);
+    std::fputs("ADDING\n", stdout);
+    std::fflush(stdout);
+    box->BunsanDataAdd();
+    std::printf("RESULT %d\n", fs::exists(combined + "/003") ? 1 : 0);
+    std::fflush(stdout);
+}
+
+// After each kill and the next start-up the combined data set has its two members as they were, and the
+// third either whole with its row or not at all: no half member, no work folder.
+TEST_F(BunsanDataAddTest, AnAddingKilledAnywhereLeavesNoHalfMember) {
+    const std::string firstMember = test::QueryOnDatabase(combined + "/001/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1");
+    release();
+    const std::string pristine = tmp.path().toStdString() + "/pristine";
+    fs::copy(root, pristine, fs::copy_options::recursive);
+    QTemporaryDir locks;
+    int started = 0;
+    auto startChild = [&](test::RaceChild& child) {
+        auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
+        env.insert("ZR_BUNSAN_CHILD_ROOT", QString::fromStdString(root));
+        return child.start(env, "BunsanDataAddTest.ChildAdding", "ADDING");
+    };
+    auto resetRoot = [&] {
+        fs::remove_all(root);
+        fs::copy(pristine, root, fs::copy_options::recursive);
+    };
+
+    qint64 length = 0;
+    {
+        test::RaceChild whole;
+        ASSERT_TRUE(startChild(whole));
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_EQ(whole.finish(), "1") << whole.out.toStdString();
+        length = std::max<qint64>(clock.elapsed(), 50);
+    }
+
+    const int runs = test::CaseCount("ZR_KILL_RUNS", 8);
+    std::mt19937 pick(20261214);
+    std::uniform_real_distribution<double> within(0.0, 1.0);
+    int whole = 0, none = 0;
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        resetRoot();
+        test::RaceChild child;
+        ASSERT_TRUE(startChild(child)) << child.out.toStdString();
+        const auto at = static_cast<int>(length * 1.2 * (run + within(pick)) / runs);
+        if (!child.process.waitForFinished(at)) {
+            child.process.kill();
+            child.process.waitForFinished(30000);
+        }
+
+        ASSERT_TRUE(connect(0));
+        DM->RecoverRestores();   // the next start of the program
+
+        for (const char* m : {"/001", "/002"})
+            EXPECT_EQ(test::QueryOnDatabase(combined + m + "/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1"), firstMember) << m;
+        EXPECT_EQ(hidden(), std::vector<std::string>{});
+        const std::string member = combined + "/003";
+        if (fs::exists(member)) {
+            ++whole;
+            EXPECT_EQ(memberRows(), "3");
+            EXPECT_EQ(test::QueryOnDatabase(member + "/rarev.uvu",
+                                            "SELECT ATEXT FROM ACCREG WHERE AGROUP='基本設定' AND ACODE='合算データ区分'"),
+                      "10");
+            EXPECT_EQ(test::QueryOnDatabase(member + "/rarev.uvu", "SELECT COUNT(*) FROM KS_SISAN"), "0");
+        } else {
+            ++none;
+            EXPECT_EQ(memberRows(), "2");
+        }
+        EXPECT_EQ(IniFile(combined + "/vqacc.ini").readString("DATASTS", "STATUS", ""), "1");
+        release();
+        if (HasFailure())
+            break;
+    }
+    RecordProperty("whole", whole);
+    RecordProperty("none", none);
+}
+
+} // namespace
+} // namespace zr::testcat

@@ -1,0 +1,289 @@
+// F3 "持ち出し" in client/server work: the server's catalogue in the test server's data area, and a data
+// root of this computer beside it. Take-out restores the server's data set into a row of this
+// computer's list through the nested selection dialog and marks the server row; bring-back saves the
+// local row and restores it on the server. Every way out returns to the server's settings.
+#include "catalog_fixture.h"
+
+#include "common/built_data_root.h"
+#include "common/file_digest.h"
+#include "common/one_box.h"
+#include "common/press_key.h"
+#include "common/test_database.h"
+#include "datasets/DataSentakuBox.h"
+#include "datasets/DataSentakuWorkers.h"
+#include "datasets/z5WhichDataSet.h"
+#include "platform/paths.h"
+#include "platform/service.h"
+#include "ui/PerfectGrid.h"
+#include "ui/PluginFormHost.h"
+#include "ui/forms_test_support.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <filesystem>
+#include <fstream>
+
+namespace zr::testcat {
+namespace {
+
+namespace fs = std::filesystem;
+using test::fileSha256;
+
+struct SettingsSeen {
+    byte Mode = 0;
+    std::string Host, SysDir;
+};
+
+// The workers with a look at the nested dialog: Act runs on it once it is shown (or instead of it,
+// when there is no Act and Instead is set).
+class NestedSeamWorkers : public TDataSentakuWorkers {
+public:
+    std::function<void(TDataSentakuBox&)> Act;
+    std::function<std::int32_t(const std::string&)> Instead;
+    std::function<void(std::int32_t)> After;
+    std::vector<std::string> Params;
+    std::vector<SettingsSeen> Seen;
+
+protected:
+    std::int32_t RunNested(const std::string& P) override {
+        Params.push_back(P);
+        Seen.push_back({ConnectMode, SysDef.HostName, SysDef.SysDir});
+        if (Instead)
+            return Instead(P);
+        test::onNextModal([this](QWidget* w) {
+            auto* box = qobject_cast<TDataSentakuBox*>(w);
+            if (!box) {
+                ADD_FAILURE() << "no nested selection dialog";
+                return;
+            }
+            Act(*box);
+        });
+        const std::int32_t r = TDataSentakuWorkers::RunNested(P);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (After)
+            After(r);
+        return r;
+    }
+};
+
+class DataTakeOutTest : public CatalogTest {
+protected:
+    void SetUp() override {
+        server = std::make_unique<ServerAreaPlaces>("takeout");
+        ASSERT_FALSE(server->rootParent.empty());
+        rootParent = server->rootParent;
+        CatalogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        workersMaker = std::make_unique<ScopedService<Maker<IDataSentakuWorkers>>>(
+            makerFn<IDataSentakuWorkers>([this] {
+                // The nested dialog makes workers of its own: the test looks at the outer dialog's.
+                auto* w = new NestedSeamWorkers;
+                if (!workers)
+                    workers = w;
+                return w;
+            }));
+        ASSERT_TRUE(connect(1));
+        SysDef.BackupWorkFolder = server->workFolder;
+        RunMode = 0;
+        SysDef.DataHasonCheckKbn = 0;
+        SysDef.KyoyuDataAuto = 0;
+        SysDef.JobLevel = 9;
+        SysDef.AppTitle = "コルベル財務";
+        SysDef.IniFolder = root + "/ini";
+        SysDef.TempFolder = root + "/temp";
+        // This computer's own data root, its catalogue pointing at its own folders.
+        localRoot = tmp.path().toStdString() + "/local";
+        fs::copy(test::BuiltDataRoot(""), localRoot, fs::copy_options::recursive);
+        const std::string localSys = localRoot + "/data/vqaccdef.fdb";
+        for (const char* table : {"DATALIST", "DATALIST_EX", "CHILD_DATALIST"})
+            test::ExecOnDatabase(localSys, std::string("UPDATE ") + table + " SET PASNAME=REPLACE(PASNAME, '" +
+                                               builtRoot + "/data', '" + localRoot + "/data')");
+        SysDef.DataRoot = localRoot;
+        corp12 = sysDir + "/0001";
+        RegisterDataSentakuBox();
+        OnSyoriKidou = OpenPluginForm;
+    }
+    void TearDown() override {
+        box.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        workersMaker.reset();
+        CatalogTest::TearDown();
+        server.reset();
+    }
+    void openCorp12() {
+        box.reset();
+        workers = nullptr;
+        box = openSelectionAt([&](const TDataListRec& rec) { return rec.PASNAME == corp12; });
+        ASSERT_TRUE(box);
+        row = box->PerfectGrid1->CurRow();
+    }
+    // Answers the choice dialog: OK on Choice (0 take out, 1 bring back).
+    void choose(int choice) {
+        test::onNextModal([choice](QWidget* w) {
+            auto* which = qobject_cast<TWhichDataSetBox*>(w);
+            if (!which) {
+                ADD_FAILURE() << "no choice dialog";
+                return;
+            }
+            if (choice == 1)
+                test::widget<QRadioButton>(*which, "btnMochikaeri").click();
+            test::widget<QPushButton>(*which, "btnOK").click();
+        });
+    }
+    // The nested dialog: the first row of this computer's list without a data set, then F12.
+    static void pickEmptyRowAndChoose(TDataSentakuBox& nested) {
+        TPerfectGrid& g = *nested.PerfectGrid1;
+        for (int r = 0; r < g.Rows(); ++r)
+            if (const TDataListRec* rec = nested.RowRecord(r); rec && rec->ENTTEXT.empty()) {
+                g.SetCurCell(r, 0);
+                nested.F12Click();
+                return;
+            }
+        ADD_FAILURE() << "no empty row in this computer's list";
+        nested.done(mrCancel);
+    }
+    std::string serverLock() { return value("SELECT DATALOCK FROM DATALIST WHERE PASNAME='" + corp12 + "'"); }
+    std::vector<std::string> transferFolders() {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(paths::privateWorkDir()))
+            if (e.path().filename().string().rfind("takeout-", 0) == 0)
+                found.push_back(e.path().string());
+        return found;
+    }
+    // What a data set holds, as far as a take-out could change it.
+    std::string books(const std::string& folder) {
+        return test::QueryOnDatabase(SysDef.HostName + ":" + folder + "/rarev.uvu",
+                                     "SELECT (SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1) || '|' || (SELECT COUNT(*) FROM KS_SISAN) "
+                                     "FROM RDB$DATABASE");
+    }
+    int localCompanies() {
+        return std::stoi(test::QueryOnDatabase(localRoot + "/data/vqaccdef.fdb",
+                                               "SELECT COUNT(*) FROM DATALIST WHERE SHOUGOU='デモ株式会社'"));
+    }
+
+    std::unique_ptr<ServerAreaPlaces> server;
+    std::unique_ptr<ScopedService<Maker<IDataSentakuWorkers>>> workersMaker;
+    NestedSeamWorkers* workers = nullptr;
+    std::unique_ptr<TDataSentakuBox> box;
+    std::string localRoot, corp12;
+    int row = -1;
+};
+
+TEST_F(DataTakeOutTest, TakeOutRestoresIntoThisComputersListAndMarksTheServerRow) {
+    openCorp12();
+    const auto before = takeout::TConnectionSettings::Current();
+    const std::string settingsFile = fileSha256(root + "/vqzaimu.ini");
+    const std::string serverBooks = books(corp12);
+    const int localBefore = localCompanies();
+    workers->Act = [&](TDataSentakuBox& nested) {
+        EXPECT_EQ(nested.SyoriType, 5);
+        pickEmptyRowAndChoose(nested);
+    };
+    workers->After = [&](std::int32_t r) { EXPECT_EQ(r, 1); };
+    ui->answer(mrOk);   // "続いて、このコンピュータのデータリストを表示します。"
+    choose(0);
+    box->F3Click();
+
+    ASSERT_EQ(workers->Params.size(), 1u);
+    EXPECT_EQ(workers->Params[0].rfind("SyoriType=5\rOnlySA_Syori=Restore\rOnlySA_BackupPath=", 0), 0u);
+    ASSERT_EQ(workers->Seen.size(), 1u);
+    EXPECT_EQ(workers->Seen[0].Mode, 0);
+    EXPECT_EQ(workers->Seen[0].Host, "");
+    EXPECT_EQ(workers->Seen[0].SysDir, localRoot + "/data");
+    EXPECT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox2,
+                               .text = "続いて、このコンピュータのデータリストを表示します。\r持ち出し先を選んで下さい。"}));
+    // A row of this computer's list now holds corp12's data set.
+    EXPECT_EQ(localCompanies(), localBefore + 1);
+    // The server row is marked; the server's data set was only read; nothing of the settings was written.
+    EXPECT_EQ(serverLock(), "10");
+    EXPECT_EQ(static_cast<std::int32_t>(box->PerfectGrid1->CellValue(row, sentakucol::DataLock)), 10);
+    EXPECT_EQ(books(corp12), serverBooks);
+    EXPECT_EQ(fileSha256(root + "/vqzaimu.ini"), settingsFile);
+    EXPECT_EQ(takeout::TConnectionSettings::Current(), before);
+    EXPECT_TRUE(DM->IBDatabaseDEF.connected());
+    EXPECT_EQ(transferFolders(), std::vector<std::string>{});
+}
+
+TEST_F(DataTakeOutTest, EveryWayOutOfTheLocalStretchReturnsToTheServer) {
+    struct Case {
+        const char* name;
+        std::function<std::int32_t(const std::string&)> nested;
+        bool errorBox;
+    } cases[] = {
+        {"the nested dialog cancelled", [](const std::string&) { return 2; }, false},
+        {"an exception in the nested dialog", [](const std::string&) -> std::int32_t { throw std::runtime_error("壊れました"); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->clear();
+        openCorp12();
+        const auto before = takeout::TConnectionSettings::Current();
+        workers->Instead = c.nested;
+        ui->answer(mrOk);
+        if (c.errorBox)
+            ui->answer(mrOk);
+        choose(0);
+        box->F3Click();
+        EXPECT_EQ(workers->Params.size(), 1u);
+        EXPECT_EQ(takeout::TConnectionSettings::Current(), before);
+        EXPECT_TRUE(DM->IBDatabaseDEF.connected());
+        EXPECT_EQ(serverLock(), "0");
+        EXPECT_EQ(static_cast<std::int32_t>(box->PerfectGrid1->CellValue(row, sentakucol::DataLock)), 0);
+        EXPECT_EQ(transferFolders(), std::vector<std::string>{});
+        if (c.errorBox) {
+            ASSERT_EQ(ui->boxes().size(), 2u);
+            EXPECT_EQ(ui->boxes()[1].text, "壊れました");
+        }
+        // The server's catalogue answers again.
+        EXPECT_EQ(value("SELECT COUNT(*) FROM DATALIST WHERE PASNAME='" + corp12 + "'"), "1");
+        box.reset();
+    }
+}
+
+TEST_F(DataTakeOutTest, BringBackRestoresTheServerRowAndClearsTheMarkOnlyAfterARestore) {
+    struct Case {
+        const char* name;
+        bool damage;   // the backup brought back is damaged on its way
+        std::string lockAfter;
+        std::size_t restoreBoxes;   // what the restore reports
+    } cases[] = {{"restored", false, "0", 0}, {"restore failed", true, "10", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->clear();
+        openCorp12();
+        // The nested dialog stands for this computer's save: the backup it writes into the transfer
+        // folder is one of the server's corp12 made beforehand, damaged on its way for the failing case.
+        const std::string made = tmp.path().toStdString() + "/made-" + c.name;
+        ASSERT_EQ(box->DataHozon(made), 1);
+        if (c.damage) {
+            std::fstream f(made + "/vqacc.fbk", std::ios::binary | std::ios::in | std::ios::out);
+            f.seekp(200);
+            f << std::string(4096, 'x');
+        }
+        takeout::SetTakeOutMark(*box, row, true);
+        ASSERT_EQ(serverLock(), "10");
+        workers->Instead = [&](const std::string& params) -> std::int32_t {
+            const std::string folder = params.substr(params.find("OnlySA_BackupPath=") + 18);
+            EXPECT_EQ(params, "SyoriType=5\rOnlySA_Syori=Backup\rOnlySA_BackupPath=" + folder);
+            fs::copy_file(made + "/vqacc.fbk", folder + "/vqacc.fbk");
+            return 1;
+        };
+        ui->answer(mrOk);   // "このコンピュータのデータリストを表示します。"
+        for (std::size_t i = 0; i < c.restoreBoxes; ++i)
+            ui->answer(mrOk);
+        choose(1);
+        box->F3Click();
+        ASSERT_EQ(ui->boxes().size(), 1 + c.restoreBoxes);
+        EXPECT_EQ(ui->boxes()[0].text, "このコンピュータのデータリストを表示します。\r持ち帰ったデータを選んで下さい。");
+        EXPECT_EQ(serverLock(), c.lockAfter);
+        EXPECT_EQ(transferFolders(), std::vector<std::string>{});
+        box.reset();
+    }
+}
+
+} // namespace
+} // namespace zr::testcat
