@@ -1,7 +1,7 @@
 // The copy and paste of data sets (F2) in the selection dialog, on the builder's catalogue with its
 // combined data set: the marked source, the paste onto empty, other and combined rows and members,
 // the refusals, and what a cut-off paste leaves for the start-up.
-#include "catalog_fixture.h"
+#include "worker_fixture.h"
 #include "kill_runs.h"
 #include "workers_seam.h"
 
@@ -30,37 +30,14 @@ namespace {
 namespace fs = std::filesystem;
 using test::fileSha256;
 
-class DataCopyPasteTest : public CatalogTest {
+class DataCopyPasteTest : public WorkerTest<SeamWorkers> {
 protected:
     void SetUp() override {
-        combinedLayout = true;
-        CatalogTest::SetUp();
+        WorkerTest::SetUp();
         if (HasFatalFailure())
             return;
-        workersMaker = std::make_unique<ScopedService<Maker<IDataSentakuWorkers>>>(
-            makerFn<IDataSentakuWorkers>([this] {
-                auto* w = new SeamWorkers;
-                workers = w;
-                return w;
-            }));
-        ASSERT_TRUE(connect(mode));
-        corp12 = sysDir + "/0001";
-        corp11 = sysDir + "/0002";
-        combined = value("SELECT PASNAME FROM DATALIST WHERE GASSAN=1");
-        combinedRec = value("SELECT REC FROM DATALIST WHERE GASSAN=1");
-        ASSERT_FALSE(combined.empty());
-        RunMode = 0;
-        SysDef.DataHasonCheckKbn = 0;
-        SysDef.KyoyuDataAuto = 0;
-        SysDef.JobLevel = 9;
         SysDef.TempFolder = root + "/temp";
         fs::create_directories(SysDef.TempFolder);
-    }
-    void TearDown() override {
-        box.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        workersMaker.reset();
-        CatalogTest::TearDown();
     }
 
     // The dialog with the row of Folder current and the grid focused.
@@ -141,10 +118,6 @@ protected:
                (fs::exists(folder + "/vqacc.ini") ? fileSha256(folder + "/vqacc.ini") : "-");
     }
 
-    std::unique_ptr<TDataSentakuBox> box;
-    std::string corp12, corp11, combined, combinedRec;
-    byte mode = 0;   // set before SetUp: the connection mode
-    SeamWorkers* workers = nullptr;
     std::unique_ptr<ScopedService<Maker<IDataSentakuWorkers>>> workersMaker;
 };
 

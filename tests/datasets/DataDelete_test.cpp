@@ -1,7 +1,7 @@
 // The delete of a data set (F5) on the builder's catalogue with its combined data set: the refusals,
 // the agreement box, the removal that leaves no trace, the members of a combined entry, and a
 // catalogue deletion that fails after the data set went.
-#include "catalog_fixture.h"
+#include "worker_fixture.h"
 #include "workers_seam.h"
 
 #include "common/race_child.h"
@@ -35,35 +35,13 @@ protected:
     }
 };
 
-class DataDeleteTest : public CatalogTest {
+class DataDeleteTest : public WorkerTest<DeleteSeamWorkers> {
 protected:
     void SetUp() override {
-        combinedLayout = true;
-        CatalogTest::SetUp();
+        WorkerTest::SetUp();
         if (HasFatalFailure())
             return;
-        workersMaker = std::make_unique<ScopedService<Maker<IDataSentakuWorkers>>>(
-            makerFn<IDataSentakuWorkers>([this] {
-                auto* w = new DeleteSeamWorkers;
-                workers = w;
-                return w;
-            }));
-        ASSERT_TRUE(connect(mode));
-        corp11 = sysDir + "/0002";
-        combined = value("SELECT PASNAME FROM DATALIST WHERE GASSAN=1");
-        combinedRec = value("SELECT REC FROM DATALIST WHERE GASSAN=1");
-        ASSERT_FALSE(combined.empty());
-        RunMode = 0;
-        SysDef.DataHasonCheckKbn = 0;
-        SysDef.KyoyuDataAuto = 0;
-        SysDef.JobLevel = 9;
         SysDef.DataDir.clear();
-    }
-    void TearDown() override {
-        box.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        workersMaker.reset();
-        CatalogTest::TearDown();
     }
     // The dialog with the row of Folder current.
     void open(const std::string& folder) {
@@ -73,7 +51,6 @@ protected:
     std::int32_t remove(std::int32_t Report = 1) { return workers->DataDelete(*box, Report); }
     // The agreement box answered.
     void agree(int result) { ui->answer(result); }
-    std::string memberRows() { return value("SELECT COUNT(*) FROM CHILD_DATALIST WHERE REC=" + combinedRec); }
     // Work names a removal may leave beside or below the data path.
     std::vector<std::string> leftovers() {
         std::vector<std::string> found;
@@ -97,10 +74,6 @@ protected:
                                      "SELECT ATEXT FROM ACCREG WHERE AGROUP='基本設定' AND ACODE='合算データ数'");
     }
 
-    std::unique_ptr<TDataSentakuBox> box;
-    std::string corp11, combined, combinedRec;
-    byte mode = 0;
-    DeleteSeamWorkers* workers = nullptr;
     std::unique_ptr<ScopedService<Maker<IDataSentakuWorkers>>> workersMaker;
 };
 

@@ -1,7 +1,7 @@
 // The restore of a data set (F7) on the builder's catalogue with its combined data set, and the start-up
 // settlement of what a cut-off restore leaves in a data set's folder.
 #include "common/file_digest.h"
-#include "catalog_fixture.h"
+#include "worker_fixture.h"
 #include "workers_seam.h"
 
 #include "common/one_box.h"
@@ -37,40 +37,17 @@ namespace fs = std::filesystem;
 
 using test::fileSha256;
 
-class DataFukugenTest : public CatalogTest {
+class DataFukugenTest : public WorkerTest<SeamWorkers> {
 protected:
     void SetUp() override {
-        combinedLayout = true;
-        CatalogTest::SetUp();
+        WorkerTest::SetUp();
         if (HasFatalFailure())
             return;
-        workersMaker = std::make_unique<ScopedService<Maker<IDataSentakuWorkers>>>(
-            makerFn<IDataSentakuWorkers>([this] {
-                auto* w = new SeamWorkers;
-                workers = w;
-                return w;
-            }));
-        ASSERT_TRUE(connect(mode));
-        corp12 = sysDir + "/0001";
-        corp11 = sysDir + "/0002";
-        combined = value("SELECT PASNAME FROM DATALIST WHERE GASSAN=1");
-        combinedRec = value("SELECT REC FROM DATALIST WHERE GASSAN=1");
-        ASSERT_FALSE(combined.empty());
-        RunMode = 0;
-        SysDef.DataHasonCheckKbn = 0;
-        SysDef.KyoyuDataAuto = 0;
-        SysDef.JobLevel = 9;
         SysDef.IniFolder = root + "/ini";
         SysDef.TempFolder = root + "/temp";
         fs::create_directories(SysDef.IniFolder);
         fs::create_directories(SysDef.TempFolder);
         places = tmp.path().toStdString() + "/places";
-    }
-    void TearDown() override {
-        box.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        workersMaker.reset();
-        CatalogTest::TearDown();
     }
     // The dialog with the row of Folder current; an empty Folder: the first row without a data set.
     void open(const std::string& folder) {
@@ -106,15 +83,9 @@ protected:
         return value(std::string("SELECT ") + column + " FROM DATALIST WHERE REC=" + std::to_string(rec->REC));
     }
     std::string places;
-    std::unique_ptr<TDataSentakuBox> box;
     std::string status(const std::string& folder) {
         return IniFile(folder + "/vqacc.ini").readString("DATASTS", "STATUS", "");
     }
-    std::string memberRows() { return value("SELECT COUNT(*) FROM CHILD_DATALIST WHERE REC=" + combinedRec); }
-    std::string corp12, corp11, combined, combinedRec;
-    byte mode = 0;   // set before SetUp: the connection mode
-    SeamWorkers* workers = nullptr;
-    std::unique_ptr<ScopedService<Maker<IDataSentakuWorkers>>> workersMaker;
 
     std::string company(const std::string& folder) {
         const std::string db = folder + "/rarev.uvu";
