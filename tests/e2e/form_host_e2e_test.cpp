@@ -206,6 +206,8 @@ TEST_F(FormHostE2E, RestoreByKeysOverAnotherCompanysDataSet) {
     const auto savePlace = waitForWindow("^データの保存$");
     ASSERT_TRUE(savePlace) << "the save location dialog";
     keys(*savePlace, {"F12"});
+    // The work windows are waited for before their end: under load they come up after the key.
+    EXPECT_TRUE(waitForWindow("^保存中$", 20s)) << "the save's progress window";
     EXPECT_TRUE(waitForWindowGone("^保存中$", 60s));
     ASSERT_TRUE(fs::exists(place + "/vqacc.fbk")) << "corp12 was not saved";
 
@@ -218,6 +220,7 @@ TEST_F(FormHostE2E, RestoreByKeysOverAnotherCompanysDataSet) {
     // The focus starts on Cancel; OK is off until the agree box is ticked.
     keys(*collation, {"shift+Tab", "space", "Tab", "space"});
     EXPECT_TRUE(waitForWindowGone("^データ照合チェックの結果$"));
+    EXPECT_TRUE(waitForWindow("^復元中$", 20s)) << "the restore's progress window";
     EXPECT_TRUE(waitForWindowGone("^復元中$", 60s));
     closeUnchosen(*dialog);
 
