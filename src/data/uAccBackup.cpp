@@ -630,22 +630,36 @@ void TDM::RecoverRestores() {
                 if (e.is_directory(ec))
                     folders.insert(e.path().string());
         }
-        try {
-            fb::Transaction tx(def);
-            fb::Statement st(def, tx);
-            fb::inTransaction(tx, st, [&] {
-                st.setSql("SELECT DISTINCT PASNAME FROM DATALIST");
-                st.open();
-                for (; !st.eof(); st.next())
-                    if (const std::string folder = st.field(0u).asString(); !folder.empty())
-                        folders.insert(folder);
-                st.close();
-            });
-        } catch (const std::exception& e) {
-            logPassedOver(lcData(), "catalogue read for the restore recovery", e);
+        // The data path's catalogue and that of the other data places; an older system database
+        // without the second still gives the first.
+        for (const char* sql : {"SELECT DISTINCT PASNAME FROM DATALIST", "SELECT DISTINCT PASNAME FROM DATALIST_EX"}) {
+            try {
+                fb::Transaction tx(def);
+                fb::Statement st(def, tx);
+                fb::inTransaction(tx, st, [&] {
+                    st.setSql(sql);
+                    st.open();
+                    for (; !st.eof(); st.next())
+                        if (const std::string folder = st.field(0u).asString(); !folder.empty())
+                            folders.insert(folder);
+                    st.close();
+                });
+            } catch (const std::exception& e) {
+                logPassedOver(lcData(), "catalogue read for the restore recovery", e);
+            }
         }
-        if (ConnectMode == cmStandAlone)
-            dataswap::SettleFolder(SysDef.SysDir);
+        if (ConnectMode == cmStandAlone) {
+            // A swap's work names stand beside its target: in the data path, and in every other folder
+            // that holds a data set of the catalogue. What a living worker holds is its own.
+            std::set<std::string> parents{SysDef.SysDir};
+            for (const auto& folder : folders)
+                if (const std::string parent = std::filesystem::path(folder).parent_path().string(); !parent.empty())
+                    parents.insert(parent);
+            for (const auto& parent : parents)
+                dataswap::SettleFolder(parent, [&parent](const std::string& Target) {
+                    return TDataSetOwner::Take(cmStandAlone, joinPath(joinPath(parent, Target), DataDbFileName)) != nullptr;
+                });
+        }
         for (const auto& folder : folders) {
             if (dataswap::ParseWorkName(std::filesystem::path(folder).filename().string()))
                 continue;   // settled with the data path above

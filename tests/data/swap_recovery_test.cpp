@@ -1,0 +1,57 @@
+// What a swap cut off between its two renames leaves beside a data set, settled by the next start of
+// the program wherever the catalogue keeps the data set: in the data path (DATALIST) and in another
+// data place (DATALIST_EX). The old content is put back under the target's name and the new one goes.
+#include "uAccDM_fixture.h"
+
+#include "data/uAccDataSetSwap.h"
+
+namespace zr::testdm {
+namespace {
+
+namespace fs = std::filesystem;
+
+using SwapRecoveryTest = DataModuleTest;
+
+TEST_F(SwapRecoveryTest, ASwapCutOffBetweenItsRenamesIsPutBackInEveryDataPlace) {
+    struct Case {
+        const char* name;
+        std::string place;   // the folder holding the data set
+        const char* rowSql;  // its catalogue row; %s the data set's folder
+    } cases[] = {
+        {"data path", sysDir, "INSERT INTO DATALIST (REC, PASNAME) VALUES (7, '%s')"},
+        {"another data place", root + "/data01", "INSERT INTO DATALIST_EX (DATAPLACEREC, REC, PASNAME) VALUES (1, 7, '%s')"},
+    };
+    execSql(sysDbPath(), "INSERT INTO DATAPLACEMAN (REC, NAME, PATH) VALUES (1, '別の場所', '" + root + "/data01')");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = c.place + "/0007";
+        fs::create_directories(c.place);
+        fs::copy_file(templateDataSetDb(), c.place + "/rarev.template", fs::copy_options::overwrite_existing);
+        // The killed swap: the target renamed to its ".old-" name, the new content not yet in its place.
+        const std::string old = c.place + "/" + dataswap::WorkName("0007", dataswap::WorkKind::Old);
+        const std::string fresh = c.place + "/" + dataswap::WorkName("0007", dataswap::WorkKind::New);
+        fs::create_directories(old);
+        fs::create_directories(fresh);
+        fs::rename(c.place + "/rarev.template", old + "/rarev.uvu");
+        std::ofstream(fresh + "/rarev.uvu") << "half a copy";
+        std::string row = c.rowSql;
+        row.replace(row.find("%s"), 2, folder);
+        execSql(sysDbPath(), "DELETE FROM DATALIST WHERE REC=7");
+        execSql(sysDbPath(), "DELETE FROM DATALIST_EX WHERE REC=7");
+        execSql(sysDbPath(), row);
+
+        dm->RecoverRestores();   // as the next start of the program does
+
+        EXPECT_TRUE(fs::exists(folder + "/rarev.uvu"));
+        EXPECT_EQ(querySql(folder + "/rarev.uvu", "SELECT COUNT(*) FROM RDB$DATABASE"), "1");
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(c.place))
+            if (dataswap::ParseWorkName(e.path().filename().string()))
+                left.push_back(e.path().filename().string());
+        EXPECT_TRUE(left.empty()) << left.front();
+        fs::remove_all(folder);
+    }
+}
+
+} // namespace
+} // namespace zr::testdm
