@@ -1,6 +1,7 @@
 // The system database's update steps on the oldest system database the builder makes: each slot run
 // as the update run runs it (the run's globals, the data module closed), a copy kept after every slot so
 // that a step's own test starts from what the real steps before it made, and what each step leaves.
+#include "chain_harness.h"
 #include "common/build_dirs.h"
 #include "common/built_data_root.h"
 #include "common/test_database.h"
@@ -93,20 +94,7 @@ protected:
         ASSERT_NO_THROW(Cached = test::BuiltDataRoot("corp12", false, false, "0.3.0"));
         root_ = tmp_.path().toStdString() + "/root";
         fs::copy(Cached, root_, fs::copy_options::recursive);
-        SysDef = TSystemDef{};
-        SysDef.DataRoot = root_;
-        SysDef.SysDir = root_ + "/data";
-        SysDef.LogFolder = root_ + "/log";
-        SysDef.TempFolder = root_ + "/temp";
-        SysDef.SqlFolder = ZR_BINARY_DIR + "/sql";
-        SysDef.DbUser = "CORVEL";
-        SysDef.DbPassword = "tamrox";
-        SysDef.PcName = "WS01";
-        SysDef.GroupId = 10000;
-        SysDef.OpCode = 100000010;
-        SysDef.OpName = "デモ管理者";
-        ConnectMode = cmStandAlone;
-        OemKind = 0;
+        chain::SetRunGlobals(root_);
         IBErrorEnding = 0;
         // The run lets the data module's connections go before the first step.
         dm_ = std::make_unique<TDM>();
@@ -122,12 +110,7 @@ protected:
     void Exec(const std::string& Sql) const { test::ExecOnDatabase(SysDb(), Sql); }
 
     // Runs slot Index as the update run does; its result.
-    std::int32_t RunSlot(int Index) {
-        const TArrayDbUpdateListRec List = DbUpdateList(TDbKind::System);
-        const TDbUpdateListRec& Rec = List.at(static_cast<std::size_t>(Index));
-        EXPECT_TRUE(static_cast<bool>(Rec.Proc));
-        return Rec.Proc ? Rec.Proc() : -1;
-    }
+    std::int32_t RunSlot(int Index) { return chain::RunSlot(TDbKind::System, Index); }
     // The system database as the chain's slots 0 .. First-1 leave it, made by the real steps and kept.
     void StartAt(int First) {
         ASSERT_TRUE(ChainFolder().isValid());
