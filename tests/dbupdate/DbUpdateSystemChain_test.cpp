@@ -128,19 +128,8 @@ protected:
             ChainCopies()[i] = Copy;
         }
     }
-    // tools/dbschema.py diff: its lines, sorted.
     static std::vector<std::string> SchemaDiff(const std::string& From, const std::string& To) {
-        QProcess P;
-        P.start("python3", {"-B", QString::fromStdString(ZR_SOURCE_DIR + "/tools/dbschema.py"), "diff",
-                            QString::fromStdString(From), QString::fromStdString(To)});
-        EXPECT_TRUE(P.waitForFinished(300000));
-        EXPECT_EQ(P.readAllStandardError().toStdString(), "");
-        std::vector<std::string> Lines;
-        std::istringstream In(P.readAllStandardOutput().toStdString());
-        for (std::string Line; std::getline(In, Line);)
-            Lines.push_back(Line);
-        std::sort(Lines.begin(), Lines.end());
-        return Lines;
+        return chain::SchemaDiff(From, To);
     }
 
     // A copy of the build's script folder that a test may change, put in force.
