@@ -147,6 +147,11 @@ TEST_F(CloudShareSettingE2E, TheCloudButtonSharesCorp12IntoAreaFour) {
     EXPECT_EQ(journalTexts(), "MessageBox\t情報\tお手元のデータをアップロードしてクラウドシェアを開始します。\n");
     keys(*told, {"Return"});
     ASSERT_TRUE(waitForWindowGone("^クラウドシェア設定$", 180s)) << "the settings stayed; boxes: " << journalTexts();
+    // The upload runs after the settings close, with the dialog's panels disabled; a key sent before
+    // the status file shows the share would be swallowed there.
+    ASSERT_TRUE(waitUntil([&] { return IniFile(folder + "/vqacc.ini").readString("DATAINFO", "CLOUD_SHARE", "-") == "1"; },
+                          180s))
+        << "the upload did not end; boxes: " << journalTexts();
     waitUntilStill(*dialog);
     keys(*dialog, {"Escape"});
     EXPECT_EQ(printedResult(), "result=2");

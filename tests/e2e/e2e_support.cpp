@@ -369,6 +369,16 @@ bool waitForWindowGone(const std::string& nameRegex, std::chrono::milliseconds t
     return false;
 }
 
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
 std::string windowName(const std::string& window) {
     std::string n = xdotool({"getwindowname", QString::fromStdString(window)});
     while (!n.empty() && n.back() == '\n')

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +69,9 @@ std::string xdotool(const QStringList& args, int* exitCode = nullptr);
 std::optional<std::string> waitForWindow(const std::string& nameRegex,
                                          std::chrono::milliseconds timeout = std::chrono::seconds(20));
 bool waitForWindowGone(const std::string& nameRegex, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+// Asks `done` every tenth of a second until it holds or `timeout` has passed; whether it held. For what
+// the program leaves behind (files, rows) where no window shows the end of its work.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 std::string windowName(const std::string& window);
 // Where the window is on the screen and its size, as xdotool reports them; nothing when it is gone.
 struct WindowGeometry {

@@ -26,17 +26,6 @@ namespace fs = std::filesystem;
 // The file dialogs of the saved previews, whichever language Qt speaks.
 const std::string fileDialogName = "保存|開く|Save|Open";
 
-// Waits up to `seconds` for `done`; false when it never came.
-bool waitUntil(const std::function<bool()>& done, int seconds = 20) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        QThread::msleep(100);
-    }
-    return done();
-}
-
 std::string toolOutput(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);

@@ -979,17 +979,6 @@ TEST_F(SharedDataWalkE2E, ASharedCorporationIsFetchedExportedAndStoredBack) {
 // under the name the list shows, and the shared catalogue lists it for drive Z.
 class SharedAreaWalkE2E : public SharedDataWalkE2E {};
 
-// Waits, up to `timeout`, until `done` holds.
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 30s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
-
 TEST_F(SharedAreaWalkE2E, AnAreaIsAddedAndASharedCorporationPastedIntoIt) {
     const std::string pdf = tmp / "pdf";
     const auto [main, selection, shared] = startToTheSharedDialog(pdf);
