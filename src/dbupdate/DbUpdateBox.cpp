@@ -10,6 +10,7 @@
 #include "dbupdate/DbUpdateSteps.h"
 #include "platform/fb/database.h"
 #include "platform/fb/statement.h"
+#include "ui/FKeyBar.h"
 #include "ui/xAnimeProgressDialog.h"
 #include "ui/xCheckBox.h"
 #include "ui/xPlButton.h"
@@ -72,6 +73,14 @@ TDbUpdateBox::TDbUpdateBox(QWidget* parent) : QDialog(parent), ui_(new Ui::TDbUp
     ui_->btnCancel->OnClick = [this](QObject*) { btnCancelClick(); };
     connect(ui_->ListView1, &QTreeWidget::itemSelectionChanged, this, &TDbUpdateBox::ListView1SelectItem);
     connect(ui_->cboxAgree, &QCheckBox::clicked, this, &TDbUpdateBox::cboxAgreeClick);
+    // Esc cancels and F12 presses OK while it is enabled, with or without a modifier held.
+    keys_ = new FKeyBar(static_cast<QWidget&>(*this));
+    keys_->AnyModifiers = true;
+    keys_->On(FKeyBar::Esc, [this] { btnCancelClick(); });
+    keys_->On(FKeyBar::F12, [this] {
+        if (ui_->btnOk->isEnabled() && ui_->btnOk->OnClick)
+            ui_->btnOk->Click();
+    });
     FormCreate();
 }
 

@@ -32,6 +32,7 @@ class Statement;
 class Transaction;
 } // namespace fb
 
+class FKeyBar;
 class TBackupRestoreThread;
 class TxAnimeProgressDialog;
 class TxCheckBox;
@@ -103,7 +104,6 @@ protected:
 
 private:
     void FormCreate();
-    void FormKeyUp(QKeyEvent* Event);
     // The dialog's result; a modal dialog that is showing ends with it.
     void SetModalResult(int Result);
     // Backup (Restore false) or restore of the run's database through the worker thread, with the
@@ -115,6 +115,7 @@ private:
     fb::Transaction& ModeTransaction(fb::Database& Db);
 
     std::unique_ptr<Ui::TDbUpdateBox> ui_;
+    FKeyBar* keys_ = nullptr;   // Esc and F12, owned by the form
     std::unique_ptr<TxAnimeProgressDialog> progress_;
     std::int32_t okTag_ = 0;
     std::unique_ptr<fb::Transaction> transactionDEF_;

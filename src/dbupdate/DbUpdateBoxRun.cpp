@@ -13,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/worker.h"
+#include "ui/FKeyBar.h"
 #include "ui/xAnimeProgressDialog.h"
 #include "ui/xCheckBox.h"
 #include "ui/xPlButton.h"
@@ -332,23 +333,9 @@ void TDbUpdateBox::keyPressEvent(QKeyEvent* Event) {
 }
 
 void TDbUpdateBox::keyReleaseEvent(QKeyEvent* Event) {
-    FormKeyUp(Event);
-    if (!Event->isAccepted())
-        QDialog::keyReleaseEvent(Event);
-}
-
-void TDbUpdateBox::FormKeyUp(QKeyEvent* Event) {
-    Event->ignore();
-    if (Event->isAutoRepeat())
+    if (!Event->isAutoRepeat() && keys_->FormKeyUp(Event))
         return;
-    if (Event->key() == Qt::Key_Escape) {
-        btnCancelClick();
-        Event->accept();
-    } else if (Event->key() == Qt::Key_F12) {
-        if (ui_->btnOk->isEnabled() && ui_->btnOk->OnClick)
-            ui_->btnOk->Click();
-        Event->accept();
-    }
+    QDialog::keyReleaseEvent(Event);
 }
 
 void TDbUpdateBox::showEvent(QShowEvent* Event) {

@@ -31,7 +31,12 @@ constexpr std::array<KeyName, FKeyBar::kKeys> kKeyNames{{
 
 } // namespace
 
-FKeyBar::FKeyBar(TBSDI& Form) : QObject(&Form), form_(Form) {
+FKeyBar::FKeyBar(TBSDI& Form) : FKeyBar(static_cast<QWidget&>(Form)) {
+    sdi_ = &Form;
+    Form.SetKeyBar(this);
+}
+
+FKeyBar::FKeyBar(QWidget& Form) : QObject(&Form), form_(Form) {
     setObjectName("FKeyBar");
     for (std::size_t k = 0; k < kKeys; ++k) {
         Slot& s = slots_[k];
@@ -43,10 +48,12 @@ FKeyBar::FKeyBar(TBSDI& Form) : QObject(&Form), form_(Form) {
                 slots_[k].handler();
         });
     }
-    Form.SetKeyBar(this);
 }
 
-FKeyBar::~FKeyBar() { form_.SetKeyBar(nullptr); }
+FKeyBar::~FKeyBar() {
+    if (sdi_)
+        sdi_->SetKeyBar(nullptr);
+}
 
 const char* FKeyBar::Name(Key K) { return kKeyNames[K].action; }
 

@@ -2,7 +2,8 @@
 // FKeyBar, the function-key bar of a form: one QAction per key (Esc, F1 … F8, F12), named as the key
 // ("Esc", "F1" … "F12"), bound to the form's TxPlButton of that name ("ESC", "F1" … "F12") where the
 // form has one. The form's key-up comes here once, through TBSDI, after the form's gate has seen the
-// key go down on the form; a key the bar takes runs its action and goes no further.
+// key go down on the form (a form of another base hands its key-ups over itself); a key the bar takes
+// runs its action and goes no further.
 //
 // What a key does is said once, at creation: a handler (On), a press of a named button (Press), or
 // nothing while the key is still taken from the form (Take). Which keys act is derived in one place:
@@ -34,6 +35,8 @@ public:
 
     // The bar of Form; the form routes its key-ups to it from now on.
     explicit FKeyBar(TBSDI& Form);
+    // The bar of a form that is no TBSDI: the form calls FormKeyUp from its own key-up handler.
+    explicit FKeyBar(QWidget& Form);
     ~FKeyBar() override;
 
     // The key's action ("Esc", "F1" … "F12") and the form's button of the key (nullptr without one).
@@ -73,7 +76,8 @@ private:
         Mode mode = Mode::Unbound;
         std::function<void()> handler;
     };
-    TBSDI& form_;
+    QWidget& form_;
+    TBSDI* sdi_ = nullptr;   // the TBSDI that routes its key-ups here, told when the bar goes
     std::array<Slot, kKeys> slots_{};
 };
 
