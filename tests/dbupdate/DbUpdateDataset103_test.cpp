@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -386,6 +387,52 @@ TEST_F(Dataset103Test, FreeLayoutTrialBalancePerDepartment) {
     }
 }
 
+// The trial balance per department: without tax the department's own tax goes to the tax account
+// first; sharing adds the common department's amounts and tax by the account's ratios, and the common
+// department keeps its own share of both.
+TEST_F(Dataset103Test, TrialBalancePerDepartmentAddsTaxBeforeSharing) {
+    Use(kCorporation);
+    CreateProcedures({1, 0, 3}, {"SP_ZEIGAKU_ADD", "SP_SISANHYO_BUMON"});
+    for (const char* Sql : {"DELETE FROM KAMOKU_MS", "DELETE FROM KAMOKU_TAX", "DELETE FROM KAMOKU_SZ",
+                            "INSERT INTO BUMONMST (BCODE, BNAME) VALUES ('00', '共通')",
+                            "INSERT INTO BUMONMST (BCODE, BNAME) VALUES ('01', '営業')",
+                            "INSERT INTO KAMOKU_TAX (SCODE, BCODE, KKUBUN, MNUM, KAR, KAS) VALUES (' ', '01', 1, 1, 0, 3)",
+                            "INSERT INTO KAMOKU_TAX (SCODE, BCODE, KKUBUN, MNUM, KAR, KAS) VALUES (' ', '00', 1, 1, 0, 5)",
+                            "INSERT INTO KAMOKU_MS (SCODE, KCODE, HCODE, BCODE, MNUM, KAS_NUK, KAS_TAX) "
+                            "VALUES (' ', '2511', ' ', '01', 1, 100, 8)",
+                            "INSERT INTO KAMOKU_MS (SCODE, KCODE, HCODE, BCODE, MNUM, KAS_NUK, KAS_TAX) "
+                            "VALUES (' ', '2511', ' ', '00', 1, 40, 4)"}) {
+        Exec(Sql);
+    }
+    for (const char* Department : {"'00'", "'01'"}) {
+        std::string Sql = "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE";
+        for (int i = 1; i <= 16; ++i)
+            Sql += ", HAIBUN" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        Sql += std::string(") VALUES (' ', '2511', ' ', ") + Department;
+        for (int i = 1; i <= 16; ++i)
+            Sql += ", 50";
+        Exec(Sql + ")");
+    }
+    struct Case {
+        const char* Args;
+        const char* Credit;   // KAS01 of the received-tax account
+    };
+    const Case Cases[] = {
+        {"0, 0, ' ', '01'", "108"},
+        {"1, 0, ' ', '01'", "103"},
+        // 100 + 3 own tax, + 40 × 0.5 shared, + 5 × 0.5 common tax rounded half up
+        {"1, 1, ' ', '01'", "126"},
+        // (40 + 5) × 0.5 rounded half up
+        {"1, 1, ' ', '00'", "23"},
+        {"0, 1, ' ', '00'", "22"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Args);
+        EXPECT_EQ(Rows(std::string("SELECT KAS01 FROM SP_SISANHYO_BUMON(") + C.Args + ") WHERE KCODE='2511'"),
+                  C.Credit);
+    }
+}
+
 // The journal screen's pages in both forms: 1.0.3's by entry number, 2.0.0's by the branch's sequence,
 // the entry-order pair by record number; a branch's lines only, newest first upwards.
 TEST_F(Dataset103Test, JournalScreenPages) {
@@ -557,6 +604,87 @@ TEST_F(Dataset103Test, EveryPagingProcedurePagesFifty) {
         EXPECT_EQ(Value(std::string("SELECT COUNT(*) || ' ' || MIN(RECORDCNT) || ' ' || MAX(RECORDCNT) FROM ") + Call),
                   "50 4 53");
     }
+}
+
+// The chain's steps run on from the baseline data sets up to 1.0.5, as the update run runs them.
+class Dataset103ChainTest : public Dataset103Test {
+protected:
+    // The data set brought by the chain's own steps up to (not including) the slot of Version; false
+    // while a slot before it has nothing to run yet.
+    bool ChainTo(const TStepVersion& Version) {
+        const TArrayDbUpdateListRec List = DbUpdateList(TDbKind::DataSet);
+        const int Last = static_cast<int>(SlotOf(Version));
+        for (int i = 0; i < Last; ++i)
+            if (!List[static_cast<std::size_t>(i)].Proc)
+                return false;
+        for (int i = 0; i < Last; ++i) {
+            SCOPED_TRACE("slot " + std::to_string(i));
+            EXPECT_EQ(chain::RunSlot(TDbKind::DataSet, i), DBUP_OK);
+        }
+        return true;
+    }
+    std::string Copy(const std::string& Name) const {
+        const std::string To = tmp_.path().toStdString() + "/" + Name;
+        std::filesystem::copy_file(DataDb(), To, std::filesystem::copy_options::overwrite_existing);
+        return To;
+    }
+};
+
+// From 1.0.2 both steps give 1 on every kind of data set, and each changes exactly its own objects.
+TEST_F(Dataset103ChainTest, FromTheEarlierStepsThrough105) {
+    for (const int Rec : {kCorporation, kGeneral, kRealEstate, kMedical, kBranches}) {
+        SCOPED_TRACE("data set " + std::to_string(Rec));
+        Use(Rec);
+        if (!ChainTo({1, 0, 3}))
+            GTEST_SKIP() << "a step before 1.0.3 has nothing to run yet";
+        const std::string Before = Copy("before-103");
+        ASSERT_EQ(chain::RunSlot(TDbKind::DataSet, static_cast<int>(SlotOf({1, 0, 3}))), DBUP_OK);
+        const std::string After103 = Copy("after-103");
+        ASSERT_EQ(chain::RunSlot(TDbKind::DataSet, static_cast<int>(SlotOf({1, 0, 5}))), DBUP_OK);
+        EXPECT_TRUE(ui_->boxes().empty());
+        EXPECT_EQ(chain::SchemaDiff(Before, After103),
+                  (std::vector<std::string>{"changed PROCEDURE SP_MONITOR_LISTDOWN", "changed PROCEDURE SP_MONITOR_LISTUP",
+                                            "changed PROCEDURE SP_MOTOIREKIN_KURIIRE",
+                                            "changed PROCEDURE SP_SISANHYO_BUMON",
+                                            "changed PROCEDURE SP_SISANHYO_BUMON_A3",
+                                            "changed PROCEDURE SP_SISANHYO_BUMON_A4",
+                                            "changed PROCEDURE SP_ZEIGAKU_ADD"}));
+        EXPECT_EQ(chain::SchemaDiff(After103, DataDb()), std::vector<std::string>{"changed TABLE ACCTOTALNAME"});
+        EXPECT_EQ(Value("SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 FROM ACCVERSION WHERE REC=1"), "1.0.5");
+    }
+}
+
+// The capital carry-forward: nothing for a corporation; for an individual one row per department where
+// the data set and the branch keep departments, the owner's accounts closed into the capital account.
+TEST_F(Dataset103ChainTest, CapitalCarryForward) {
+    Use(kCorporation);
+    if (!ChainTo({1, 0, 5}))
+        GTEST_SKIP() << "a step before 1.0.5 has nothing to run yet";
+    Exec("UPDATE OR INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN) VALUES (' ', '3801', ' ', ' ', 1000)");
+    EXPECT_EQ(Rows("SELECT BCODE FROM SP_MOTOIREKIN_KURIIRE(' ')"), "");
+    EXPECT_EQ(Value("SELECT KAISIZAN FROM KAMOKU_SZ WHERE SCODE=' ' AND KCODE='3801' AND BCODE=' ' AND HCODE=' '"),
+              "1000");
+
+    Use(kGeneral);
+    ASSERT_TRUE(ChainTo({1, 0, 5}));
+    // capital 1000 (credit), drawings 200 (debit), contributions 300 (credit), cash 5000 (debit)
+    for (const char* Account : {"'3801', 2, 1000", "'1801', 1, 200", "'2801', 2, 300", "'1111', 1, 5000"}) {
+        const std::string A = Account;
+        const std::string Code = A.substr(0, 6);
+        Exec("UPDATE KAMOKUMST SET BPFLG='B', DAC=" + A.substr(8, 1) + " WHERE KCODE=" + Code);
+        Exec("UPDATE OR INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN) VALUES (' ', " + Code +
+             ", ' ', ' ', " + A.substr(11) + ")");
+    }
+    EXPECT_EQ(Rows("SELECT BCODE, MOTOIREZAN, KIMATU_MOTOIREZAN, KIMATU_JIGYOKASIZAN, KIMATU_JIGYOKARIZAN, "
+                   "KIMATU_KARIZAN, KIMATU_KASIZAN FROM SP_MOTOIREKIN_KURIIRE(' ')"),
+              " |5000|1000|200|300|5200|1300");
+    EXPECT_EQ(Rows("SELECT KCODE, KAISIZAN FROM KAMOKU_SZ WHERE SCODE=' ' AND BCODE=' ' AND KCODE IN ('3801', "
+                   "'1801', '2801') ORDER BY KCODE"),
+              "1801|0,2801|0,3801|5000");
+    Exec("UPDATE ACCDEF1 SET BUMON=2 WHERE REC=1");
+    Exec("UPDATE SISETUMST SET BUMEX=1 WHERE SCODE=''");
+    Exec("INSERT INTO BUMONMST (BCODE, BNAME) VALUES ('01', '営業')");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM SP_MOTOIREKIN_KURIIRE(' ')"), Value("SELECT COUNT(*) FROM BUMONMST"));
 }
 
 } // namespace
