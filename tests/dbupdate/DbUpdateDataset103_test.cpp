@@ -77,6 +77,19 @@ std::vector<TStatementFragment> FragmentsOf(const TStepVersion& V) {
     return ReadStatementFragments(EmbeddedFolder(TDbKind::DataSet, V));
 }
 
+// The procedures the statements create or alter, in their order.
+std::string ProceduresOf(const std::vector<std::string>& Lines) {
+    std::string Names;
+    for (const std::string& Statement : StatementsOf(Lines)) {
+        const auto At = Statement.find("PROCEDURE SP_");
+        if (At == std::string::npos || Statement.rfind("EXECUTE", 0) == 0)
+            continue;
+        const auto From = At + 10;
+        Names += (Names.empty() ? "" : " ") + Statement.substr(From, Statement.find_first_of(" (\n", From) - From);
+    }
+    return Names;
+}
+
 class Dataset103Test : public chain::ChainTest {
 protected:
     void SetUp() override { UseRoot(kSets, "", "0.1.0"); }
@@ -111,14 +124,21 @@ protected:
         });
         return Out;
     }
-    // Creates the named procedures from a step's fragments.
+    // Creates the named procedures from the statements a step writes for the data set.
     void CreateProcedures(const TStepVersion& Version, const std::vector<std::string>& Names) {
-        for (const TStatementFragment& Fragment : FragmentsOf(Version))
-            for (const std::string& Statement : StatementsOf(Fragment.Lines))
-                for (const std::string& Name : Names)
-                    if (Statement.find("PROCEDURE " + Name + " (") != std::string::npos) {
-                        ASSERT_NO_THROW(Exec(Statement)) << Name;
-                    }
+        TEmbeddedStep Step;
+        if (Version.Major == 1)
+            Step_1_0_3(FragmentsOf(Version), Step);
+        else
+            Step_2_0_0(FragmentsOf(Version), Step);
+        int Created = 0;
+        for (const std::string& Statement : StatementsOf(Step.Statements))
+            for (const std::string& Name : Names)
+                if (Statement.find("PROCEDURE " + Name + " (") != std::string::npos) {
+                    ASSERT_NO_THROW(Exec(Statement)) << Name;
+                    ++Created;
+                }
+        EXPECT_EQ(Created, static_cast<int>(Names.size()));
     }
 
     // A journal entry W of the branch: the debit line 2W - 1 on account Debit, the credit line 2W on
@@ -270,6 +290,10 @@ TEST_F(Dataset103Test, BlankBranchResetOnlyWithBranchManagement) {
             Exec(Statement);
         }
         EXPECT_EQ(Resets, Rec == kBranches ? 3 : 0);
+        // the tax addition before the trial balances that call it
+        EXPECT_EQ(ProceduresOf(Step.Statements),
+                  "SP_MOTOIREKIN_KURIIRE SP_ZEIGAKU_ADD SP_SISANHYO_BUMON SP_SISANHYO_BUMON_A4 SP_SISANHYO_BUMON_A3 "
+                  "SP_MONITOR_LISTUP SP_MONITOR_LISTDOWN");
         const std::string Query = "SELECT P.NUKIZAN, P.ZEIGAKU, Z.KAKOZAN, M.BYOSAN, M.KAR_NUK FROM KAMOKU_PZ P "
                                   "JOIN KAMOKU_SZ Z ON Z.SCODE=P.SCODE AND Z.KCODE=P.KCODE AND Z.HCODE=' ' AND "
                                   "Z.BCODE=' ' JOIN KAMOKU_MS M ON M.SCODE=P.SCODE AND M.KCODE=P.KCODE AND M.MNUM=1 "
@@ -581,6 +605,10 @@ TEST_F(Dataset103Test, EveryPagingProcedurePagesFifty) {
     TEmbeddedStep Step;
     Step_2_0_0(FragmentsOf({2, 0, 0}), Step);
     ASSERT_EQ(Step.Statements.back(), "Commit;");
+    EXPECT_EQ(ProceduresOf(Step.Statements),
+              "SP_MONITOR_LISTUP SP_MONITOR_LISTDOWN SP_MONITOR_LISTUP_ENTRYORDER SP_MONITOR_LISTDOWN_ENTRYORDER "
+              "SP_SIWAKE_LISTUP SP_SIWAKE_LISTDOWN SP_SIWAKE_LISTIN SP_MOTOCHO_LISTUP SP_MOTOCHO_LISTDOWN "
+              "SP_MOTOCHO_LISTIN");
     int Created = 0;
     for (const std::string& Statement : StatementsOf(Step.Statements)) {
         ASSERT_NO_THROW(Exec(Statement));
