@@ -55,7 +55,7 @@ std::vector<std::string> StatementsOf(const std::vector<std::string>& Lines) {
             Current.erase(Current.rfind(Terminator));
             std::string Upper = Trimmed(Current);
             std::transform(Upper.begin(), Upper.end(), Upper.begin(), ::toupper);
-            if (Upper != "COMMIT\n" && Upper.rfind("COMMIT", 0) != 0)
+            if (Upper.rfind("COMMIT", 0) != 0)
                 Statements.push_back(Current);
             Current.clear();
         }
