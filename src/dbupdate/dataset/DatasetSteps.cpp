@@ -1,5 +1,8 @@
 // The data-set database's update steps, in the order of its list.
 #include "dbupdate/DbUpdateSteps.h"
+#include "dbupdate/dataset/Step_1_0_3.h"
+#include "dbupdate/dataset/Step_1_0_5.h"
+#include "dbupdate/dataset/Step_2_0_0.h"
 
 namespace zr::dbupdate {
 
@@ -96,15 +99,21 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Backup = 1,
          .Title = "本・支店管理データの予算または過年度残高を調整 他",
          .Description = "１）本・支店管理データの予算または過年度残高を調整します。\r"
-                        "２）定形試算表の共通部門集計を適正に処理出来るように修正します。"},
+                        "２）定形試算表の共通部門集計を適正に処理出来るように修正します。",
+         .Work = TStepWork::Embedded,
+         .EmbeddedHook = Step_1_0_3},
         {.Version = {1, 0, 5},
          .Backup = 1,
          .Title = "合計残高試算表の集計項目名称の変更機能を追加",
-         .Description = "１）合計残高試算表の集計項目名称の変更機能を追加します。"},
+         .Description = "１）合計残高試算表の集計項目名称の変更機能を追加します。",
+         .Work = TStepWork::Embedded,
+         .EmbeddedHook = Step_1_0_5},
         {.Version = {2, 0, 0},
          .Backup = 1,
          .Title = "コルベル財務１０のデータ形式に変換",
-         .Description = "１）コルベル財務１０のデータ形式に変換します。"},
+         .Description = "１）コルベル財務１０のデータ形式に変換します。",
+         .Work = TStepWork::Embedded,
+         .EmbeddedHook = Step_2_0_0},
         {.Version = {2, 0, 4},
          .Backup = 1,
          .Title = "出納帳スペシャル機能の追加",
