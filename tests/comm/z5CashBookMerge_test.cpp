@@ -6,7 +6,9 @@
 #include "comm/z5CashBookMerge.h"
 
 #include "comm/demo_root.h"
+#include "common/race_child.h"
 #include "common/test_database.h"
+#include "datasets/kill_runs.h"
 #include "data/ending_double.h"
 #include "data/saved_globals.h"
 #include "data/uAccDM.h"
@@ -431,6 +433,112 @@ TEST_F(CashBookMergeTest, CashBalancesAreCompared) {
         EXPECT_EQ(Merge(), log);
         Close();
     }
+}
+
+// Many entries made on the other side (class 1, new here), on the days of the period in turn.
+std::string ManyEntriesSql(int Count) {
+    return "EXECUTE BLOCK AS DECLARE W INTEGER = 1; BEGIN WHILE (W <= " + std::to_string(Count) +
+           ") DO BEGIN "
+           "INSERT INTO SIWAKE (REC, SWKREC, SWKNO, DELFLG, TAISHAKU, HIZUKE, MNUM, KESSAN, SDAYNUM, MDAYNUM, DNUM, "
+           "SNUM, SCODE, KGROUP, KCODE, HCODE, BCODE, KNAME, R_KGROUP, R_KCODE, R_HCODE, R_BCODE, R_KNAME, TAXCODE, "
+           "R_TAXCODE, NUK, R_NUK, KINGAKU, ZEIGAKU, ZEIRITUNO, AUTCALCU, TAXCALCU, OLDRATE, TEKTEXT, LINKKEY, LINKKUB, "
+           "LINKREC, LOCALFLG, RESERVE1, RESERVE2, RTIME, OPCODE) VALUES (2 * :W - 1, :W, :W, 0, 1, "
+           "DATEADD(MOD(:W, 360) DAY TO DATE '2024-04-01'), 1, 0, :W, 0, 0, 0, ' ', '9990', '9999', ' ', ' ', '諸口', "
+           "'1110', '1111', '01', ' ', '現金', 910, 910, 100 + :W, 100 + :W, 100 + :W, 0, 0, 0, 0, 0, '件' || :W, '', "
+           "0, 0, 0, 0, 0, '2024-05-01 09:00:00', 10); "
+           "INSERT INTO SIWAKE (REC, SWKREC, SWKNO, DELFLG, TAISHAKU, HIZUKE, MNUM, KESSAN, SDAYNUM, MDAYNUM, DNUM, "
+           "SNUM, SCODE, KGROUP, KCODE, HCODE, BCODE, KNAME, R_KGROUP, R_KCODE, R_HCODE, R_BCODE, R_KNAME, TAXCODE, "
+           "R_TAXCODE, NUK, R_NUK, KINGAKU, ZEIGAKU, ZEIRITUNO, AUTCALCU, TAXCALCU, OLDRATE, TEKTEXT, LINKKEY, LINKKUB, "
+           "LINKREC, LOCALFLG, RESERVE1, RESERVE2, RTIME, OPCODE) VALUES (2 * :W, :W, :W, 0, 2, "
+           "DATEADD(MOD(:W, 360) DAY TO DATE '2024-04-01'), 1, 0, :W, 0, 0, 0, ' ', '1110', '1111', '01', ' ', '現金', "
+           "'9990', '9999', ' ', ' ', '諸口', 910, 910, 100 + :W, 100 + :W, 100 + :W, 0, 0, 0, 0, 0, '件' || :W, '', "
+           "0, 0, 0, 0, 0, '2024-05-01 09:00:00', 10); "
+           "W = W + 1; END END";
+}
+
+// Run only as the child of the kill test below: the merge of the data root the parent prepared.
+TEST(CashBookMergeKillChild, Merge) {
+    const char* given = std::getenv("ZR_MERGE_CHILD_ROOT");
+    if (!given)
+        GTEST_SKIP() << "runs only as the child of the merge kill test";
+    test::SavedGlobals globals;
+    ScopedScriptedUi ui;
+    ScopedService<uAccFunction::IIBErrorEnding> ending{std::make_unique<test::RecordingEnding>()};
+    ScopedService<Maker<IDataInfomation>> dataInfo{makerOf<IDataInfomation, TDataInfomation>()};
+    test::AdoptDemoRoot(given);
+    SysDef.DataDir = SysDef.SysDir + "/0001";
+    SysDef.CurSisetuCode = " ";
+    TDM dm;
+    DM = &dm;
+    ASSERT_TRUE(dm.fnAccDefConnected("", 1));
+    dm.RecoverRestores();
+    ASSERT_TRUE(dm.fnAccDatConnected("", SysDef.DataDir, 0));
+    ASSERT_TRUE(dm.fnGetAccInfo());
+    std::fputs("MERGING\n", stdout);
+    std::fflush(stdout);
+    TCashBookImport run;
+    run.FDataKind = cashbook::dkCashBook;
+    run.FLoadKind = cashbook::lkMerge;
+    run.SetReceivePath(std::string(given) + "/temp/rarev.uvu");
+    std::printf("RESULT %d\n", run.Run() == 1 ? 1 : 0);
+    std::fflush(stdout);
+    DM = nullptr;
+}
+
+TEST_F(CashBookMergeTest, AMergeKilledAnywhereLeavesTheOldSetOrTheWholeMerge) {
+    // A few hundred entries keep the default run short; ZR_MERGE_KILL_ENTRIES=2000 and ZR_KILL_RUNS=50 give
+    // the full run.
+    const int count = test::CaseCount("ZR_MERGE_KILL_ENTRIES", 300);
+    test::ExecOnDatabase(received, ManyEntriesSql(count));
+    Close();
+    const std::string pristine = tmp.path().toStdString() + "/pristine";
+    fs::copy(root, pristine, fs::copy_options::recursive);
+    const std::string before = Contents(target());
+    // The merged rows without their times: what one uninterrupted import gives.
+    const auto merged = [&] {
+        return test::QueryOnDatabase(target(), "SELECT COUNT(*) || '/' || COALESCE(SUM(KINGAKU * RESERVE1), 0) || '/' || "
+                                               "COALESCE(SUM(LOCALFLG), 0) FROM SIWAKE WHERE DELFLG=0");
+    };
+    QTemporaryDir locks;
+    int started = 0;
+    std::string reference;
+    testcat::KillRuns runs;
+    runs.reset = [&] {
+        fs::remove_all(root);
+        fs::copy(pristine, root, fs::copy_options::recursive);
+    };
+    runs.start = [&](test::RaceChild& child) {
+        auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
+        env.insert("ZR_MERGE_CHILD_ROOT", QString::fromStdString(root));
+        return child.start(env, "CashBookMergeKillChild.Merge", "MERGING");
+    };
+    runs.afterKill = [&] {
+        // The next start of the program settles what the kill cut off.
+        dm = std::make_unique<TDM>();
+        DM = dm.get();
+        ASSERT_TRUE(dm->fnAccDefConnected("", 1));
+        dm->RecoverRestores();
+        const std::string state = merged();
+        if (reference.empty()) {
+            reference = state;   // the uninterrupted run before the kills
+            ASSERT_EQ(reference.substr(0, reference.find('/')), std::to_string(2 * count));
+            Close();
+            return;
+        }
+        const bool old = Contents(target()) == before;
+        EXPECT_TRUE(old || state == reference) << state;
+        // A new import on what the kill left gives the rows of one uninterrupted import.
+        EXPECT_EQ(Merge().back(), kSucceeded);
+        EXPECT_EQ(merged(), reference);
+        Close();
+    };
+    // The first afterKill follows the uninterrupted run: it keeps that run's rows.
+    runs.reset();
+    test::RaceChild first;
+    ASSERT_TRUE(runs.start(first)) << first.out.toStdString();
+    ASSERT_EQ(first.finish(), "1") << first.out.toStdString();
+    runs.afterKill();
+    testcat::RunKilledAnywhere(runs, 4);
 }
 
 } // namespace
