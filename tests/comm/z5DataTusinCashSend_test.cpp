@@ -14,6 +14,7 @@
 #include "data/saved_globals.h"
 #include "data/uAccDM.h"
 #include "data/uAccDataInfomation.h"
+#include "data/uAccFunction2.h"
 #include "data/uAccIBError.h"
 #include "data/uDataInfomationIntf.h"
 #include "data/z5AppInfo.h"
@@ -359,6 +360,32 @@ TEST_F(CashBookSendTest, ComparisonWindowLayouts) {
         EXPECT_EQ(form->CompareRelayData(1), 1);
         EXPECT_TRUE(shown);
     }
+    // With the era display the set's dates are in the era form and the row's are its era texts.
+    SysDef.WarekiDisp = 1;
+    fs::remove_all(home);
+    Row other;
+    other.name = "別の会社";
+    other.start = "2023/04/01";
+    registerRows({{1, other}});
+    ASSERT_TRUE(form->GetServerInfo());
+    const tusin::TAreaRow& row = form->Client().FAreaTable[1];
+    ASSERT_NE(row[tusin::acPeriodStartText].substr(0, 10), "2023/04/01");
+    bool shown = false;
+    whenWindowShows([&](TfmHikakuMess2& w) {
+        shown = true;
+        EXPECT_EQ(w.Label(8)->text(), QString::fromStdString("現在利用中の会計期間　：　" +
+                                                             uAccFunction2::FormatWarekiSlash("yy/mm/dd", 2, AccInf.KISHU) +
+                                                             " ～ " +
+                                                             uAccFunction2::FormatWarekiSlash("yy/mm/dd", 2, AccInf.KIMATU)));
+        EXPECT_EQ(w.Label(9)->text(), QString::fromStdString("中継サーバーの会計期間：　" + row[tusin::acPeriodStartText] +
+                                                             " ～ " + row[tusin::acPeriodEndText]));
+        EXPECT_NE(w.Label(8)->text(), QStringLiteral("現在利用中の会計期間　：　2024/04/01 ～ 2025/03/31"));
+        w.Button2()->click();
+    });
+    EXPECT_EQ(form->CompareRelayData(1), -1);
+    EXPECT_TRUE(shown);
+    SysDef.WarekiDisp = 0;
+
     // Nothing differs: no window, 2; the plain question when only the password differs.
     fs::remove_all(home);
     registerRows({{1, Row{}}});
