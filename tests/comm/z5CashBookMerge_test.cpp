@@ -8,7 +8,7 @@
 #include "comm/demo_root.h"
 #include "common/race_child.h"
 #include "common/test_database.h"
-#include "datasets/kill_runs.h"
+#include "data/kill_runs.h"
 #include "data/ending_double.h"
 #include "data/saved_globals.h"
 #include "data/uAccDM.h"
