@@ -137,6 +137,41 @@ private:
     const bool cloud_;
 };
 
+// The values every send of the form's data set shares: the work folder and files, the FTP settings.
+tusin::TSendJob FormSendJob(const std::string& BackupFileName) {
+    tusin::TSendJob job;
+    job.WorkFolder = TfmDataTusin::SendWorkFolder();
+    job.Names = tusin::SendFileNamesOf(job.WorkFolder, BackupFileName);
+    job.FtpPort = z5AppInfo::AppInfo.TusinFtpPort;
+    job.Options = tusin::ServerSettingsOf(z5AppInfo::AppInfo).options;
+    job.WarekiDisp = SysDef.WarekiDisp != 0;
+    return job;
+}
+
+// Runs a send of the form. The form takes input again at every end, also one by an exception (the
+// caller reports it); a failure closes the progress dialog. True when the send went through.
+bool RunFormSend(TfmDataTusin& form, tusin::TSendJob job, tusin::TProgressSink& wait, tusin::ISendHost& host) {
+    using namespace tusin;
+    TSendRun run(std::move(job), form.Client(), *form.Transports, *form.Clock, wait, host,
+                 [](const std::function<void()>& step) { RunBlocking(step); },
+                 [](const std::function<void()>& step) { RunArchiverStep(step); });
+    const auto enable = [&form] {
+        form.setEnabled(true);
+        SetScreenCursorDefault();
+    };
+    TSendResult result;
+    try {
+        result = run.Run();
+    } catch (...) {
+        enable();
+        throw;
+    }
+    enable();
+    if (result.Failure != TSendFailure::None)
+        form.xAnimeProgressDialog1->Close();
+    return result.Failure == TSendFailure::None;
+}
+
 // What the form lends a cash-book send: the sender's full marking before a master send's backup, the
 // boxes of a failure, and no message of its own at the end (the flows tell the operator).
 class TCashSendHost : public TSendHost {
@@ -173,40 +208,17 @@ private:
 bool TfmDataTusin::SendCashBook() {
     using namespace tusin;
     const bool master = FSyoriType == 5;
-    TSendJob job;
+    TSendJob job = FormSendJob(FBackupFileName);
     job.CashBook = true;
     job.Area = CashSendFolder(FSyoriType);
     if (job.Area == 0)
         return false;
-    job.WorkFolder = SendWorkFolder();
-    job.Names = SendFileNamesOf(job.WorkFolder, FBackupFileName);
     job.Password = AccInf.TusinPassword[1];
     job.User = AccInf.TusinHolder[1];
-    job.FtpPort = z5AppInfo::AppInfo.TusinFtpPort;
-    job.Options = ServerSettingsOf(z5AppInfo::AppInfo).options;
-    job.WarekiDisp = SysDef.WarekiDisp != 0;
-
     TSendWaitWindow wait(*this, false, false);
     TCashSendHost host(*this, master);
-    TSendRun run(std::move(job), Client(), *Transports, *Clock, wait, host,
-                 [](const std::function<void()>& step) { RunBlocking(step); },
-                 [](const std::function<void()>& step) { RunArchiverStep(step); });
-    const auto enable = [this] {
-        setEnabled(true);
-        SetScreenCursorDefault();
-    };
-    TSendResult result;
-    try {
-        result = run.Run();
-    } catch (...) {
-        enable();
-        throw;
-    }
-    enable();
-    if (result.Failure != TSendFailure::None) {
-        xAnimeProgressDialog1->Close();
+    if (!RunFormSend(*this, std::move(job), wait, host))
         return false;
-    }
     // The entries sent now carry their link key from here on.
     if (!master) {
         TCashBookSender sender;
@@ -234,42 +246,19 @@ bool TfmDataTusin::SendData() {
         if (ui().messageBox(MsgDlgType::Confirmation, ask, mbYes | mbNo) != mrYes)
             return true;
     }
-    TSendJob job;
+    TSendJob job = FormSendJob(FBackupFileName);
     job.Cloud = cloud;
     job.Area = cloud ? AccInf.CLOUD_LINE : row + 1;
     // A cloud-share send without an area was refused by its caller; nothing is sent anywhere else.
     if (job.Area < 1 || job.Area > AreaRowCount)
         return true;
     job.Analysis = !cloud && FCloudKind == 1;
-    job.WorkFolder = SendWorkFolder();
-    job.Names = SendFileNamesOf(job.WorkFolder, FBackupFileName);
     job.Password = AccInf.PASWORD;
     job.User = AccInf.WEB_HOLDER;
-    job.FtpPort = z5AppInfo::AppInfo.TusinFtpPort;
-    job.Options = ServerSettingsOf(z5AppInfo::AppInfo).options;
-    job.WarekiDisp = SysDef.WarekiDisp != 0;
-
     TSendWaitWindow wait(*this, cloud, job.Analysis);
     TSendHost host(*this, cloud);
-    TSendRun run(std::move(job), Client(), *Transports, *Clock, wait, host,
-                 [](const std::function<void()>& step) { RunBlocking(step); },
-                 [](const std::function<void()>& step) { RunArchiverStep(step); });
-    // 19. The form takes input again at every end, also one by an exception (the caller reports it).
-    const auto enable = [this] {
-        setEnabled(true);
-        SetScreenCursorDefault();
-    };
-    TSendResult result;
-    try {
-        result = run.Run();
-    } catch (...) {
-        enable();
-        throw;
-    }
-    enable();
-    if (result.Failure != TSendFailure::None)
-        xAnimeProgressDialog1->Close();
-    return result.Failure != TSendFailure::None;
+    // 19. The form takes input again at every end.
+    return !RunFormSend(*this, std::move(job), wait, host);
 }
 
 } // namespace zr
