@@ -1,5 +1,6 @@
 #include "comm/z5CashBookLoader.h"
 
+#include "comm/z5CashBookMerge.h"
 #include "comm/z5FileLoader.h"
 #include "data/uAccDM.h"
 #include "data/uAccFunction2Folder.h"
@@ -36,7 +37,6 @@ constexpr const char* kStopped = "取り込み処理を中止しました。";
 constexpr const char* kSucceeded = "取り込み処理が成功しました。";
 constexpr const char* kMasterSendAdvice = " （次回の送信時は、マスター送信を行って下さい。）";
 constexpr const char* kCopyFailed = "受信データの移行処理後のコピーに失敗しました。";
-constexpr const char* kMergeNotYet = "［現金出納帳の取り込み］この機能はまだ利用できません。";
 constexpr const char* kPreparing = "準備中です…";
 constexpr const char* kJisyoFile = "vqzjisyo.txt";
 constexpr int kProgressMax = 7;
@@ -267,7 +267,12 @@ void TCashBookImport::RunImport()
                 Step();
             }
         } else if (FResult >= 0) {
-            AddLog(3, cashbook::rcFailed, kMergeNotYet);
+            cashbook::TCashBookMerge merge(ReceiveIBDatabase, DM->IBDatabaseDAT, tx, FDataKind, branches);
+            merge.AddLog = [this](byte kind, std::int32_t code, const std::string& text) { AddLog(kind, code, text); };
+            merge.Result = [this] { return FResult; };
+            merge.Announce = [this](const std::string& text) { Announce(text); };
+            merge.Step = [this] { Step(); };
+            merge.Run();
         }
         if (FResult < 0) {
             Announce("データ廃棄中です…");
@@ -289,6 +294,8 @@ void TCashBookImport::RunImport()
         }
     } catch (const TStepFailed&) {
         // The step logged its own entry.
+    } catch (const cashbook::TMergeStopped&) {
+        // The merge step logged its own entries.
     } catch (const std::exception& e) {
         // The branch list or the commit itself.
         AddLog(3, cashbook::rcFailed, std::string(kStopped) + "原因: " + e.what());

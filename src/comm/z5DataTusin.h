@@ -167,6 +167,17 @@ public:
     // The cash-book receive of kind 4, 6 or 10 after the server information: the row, the checks, the
     // receive and the deletion of the received row (z5DataTusinCashBook.cpp).
     std::int32_t CashBookReceive(int Kind);
+    // The open data set sent into the cash-book folder of the operation kind (3, 5, 7, 9), with the
+    // cash journal entries marked by TCashBookSender; true when the send went through
+    // (z5DataTusinSend.cpp).
+    bool SendCashBook();
+    // The cash-book sends of kinds 3, 7 and 9 and the master send of kind 5 after the server
+    // information; the comparison of cash-book row 0 to 2 with the open data set: -1 not confirmed,
+    // 1 confirmed, 2 nothing differs (z5DataTusinCashSend.cpp).
+    std::int32_t CashBookSend(int Kind);
+    std::int32_t MasterSend();
+    std::int32_t CompareRelayData(int Row);
+    bool RowHoldsData(int Row);
     // The receive's questions for area 1 to 10: true when it may start (z5DataTusinReceive.cpp).
     bool MayReceive(int Area);
     // The receive's restore and catalogue steps (z5DataTusinRestore.cpp) and the comparison of the

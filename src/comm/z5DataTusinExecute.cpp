@@ -29,7 +29,6 @@ namespace {
 constexpr const char* kNoId = "　\r\n通信IDが設定されてません。通信設定で設定して下さい。\r\n ";
 constexpr const char* kNoPassword = "　\r\nパスワードが設定されてません。通信設定で設定して下さい。\r\n ";
 constexpr const char* kCashBookVersionUp = "現金出納帳バージョンアップ";
-constexpr const char* kNotYet = "［現金出納帳］この機能はまだ利用できません。";
 constexpr const char* kRelayBox = "中継サーバー情報確認";
 constexpr const char* kRelayBoxRunning = "中継サーバー情報確認　実行中";
 constexpr int kWaitWidth = 435;
@@ -170,8 +169,10 @@ std::int32_t TfmDataTusin::ExecuteSteps(bool Modal, bool& Ended) {
         return 1;
     if (kind == 4 || kind == 6 || kind == 10)
         return CashBookReceive(kind);
-    // The cash-book and master sends are not part of this program yet.
-    ui().messageBox(MsgDlgType::Information, kNotYet, mbOK);
+    if (kind == 5)
+        return MasterSend();
+    if (kind == 3 || kind == 7 || kind == 9)
+        return CashBookSend(kind);
     return -1;
 }
 

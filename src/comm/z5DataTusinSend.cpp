@@ -1,7 +1,9 @@
 // TfmDataTusin: the data-set transfer's send side as the form starts it: the question, the wait window
 // over the disabled form, and what the form lends the send run (z5DataTusinSendRun.h): its backup, its
 // requests' values, its own connection, its list row and the boxes of a failure.
+#include "comm/z5CashBookSender.h"
 #include "comm/z5DataTusin.h"
+#include "comm/z5DataTusinCashSendRules.h"
 #include "comm/z5DataTusinRules.h"
 #include "comm/z5DataTusinSendFile.h"
 #include "comm/z5DataTusinSendRelay.h"
@@ -135,7 +137,101 @@ private:
     const bool cloud_;
 };
 
+// The values every send of the form's data set shares: the work folder and files, the FTP settings.
+tusin::TSendJob FormSendJob(const std::string& BackupFileName) {
+    tusin::TSendJob job;
+    job.WorkFolder = TfmDataTusin::SendWorkFolder();
+    job.Names = tusin::SendFileNamesOf(job.WorkFolder, BackupFileName);
+    job.FtpPort = z5AppInfo::AppInfo.TusinFtpPort;
+    job.Options = tusin::ServerSettingsOf(z5AppInfo::AppInfo).options;
+    job.WarekiDisp = SysDef.WarekiDisp != 0;
+    return job;
+}
+
+// Runs a send of the form. The form takes input again at every end, also one by an exception (the
+// caller reports it); a failure closes the progress dialog. True when the send went through.
+bool RunFormSend(TfmDataTusin& form, tusin::TSendJob job, tusin::TProgressSink& wait, tusin::ISendHost& host) {
+    using namespace tusin;
+    TSendRun run(std::move(job), form.Client(), *form.Transports, *form.Clock, wait, host,
+                 [](const std::function<void()>& step) { RunBlocking(step); },
+                 [](const std::function<void()>& step) { RunArchiverStep(step); });
+    const auto enable = [&form] {
+        form.setEnabled(true);
+        SetScreenCursorDefault();
+    };
+    TSendResult result;
+    try {
+        result = run.Run();
+    } catch (...) {
+        enable();
+        throw;
+    }
+    enable();
+    if (result.Failure != TSendFailure::None)
+        form.xAnimeProgressDialog1->Close();
+    return result.Failure == TSendFailure::None;
+}
+
+// What the form lends a cash-book send: the sender's full marking before a master send's backup, the
+// boxes of a failure, and no message of its own at the end (the flows tell the operator).
+class TCashSendHost : public TSendHost {
+public:
+    TCashSendHost(TfmDataTusin& form, bool master) : TSendHost(form, false), form_(form), master_(master) {}
+
+    bool Backup() override {
+        if (master_) {
+            TCashBookSender sender;
+            sender.FMode = 0;
+            sender.FKind = 0;
+            sender.Execute();
+            if (sender.GetResult() == 0) {
+                ui().messageBox(MsgDlgType::Error, tusin::Framed("データセンダーエラー1"), mbYes);
+                return false;
+            }
+        }
+        return form_.BackupForSend(true);
+    }
+    void RowSent(int, const std::string&) override {}
+    void Completed() override {
+        form_.setEnabled(true);
+        form_.activateWindow();
+        form_.xAnimeProgressDialog1->Close();
+    }
+
+private:
+    TfmDataTusin& form_;
+    const bool master_;
+};
+
 } // namespace
+
+bool TfmDataTusin::SendCashBook() {
+    using namespace tusin;
+    const bool master = FSyoriType == 5;
+    TSendJob job = FormSendJob(FBackupFileName);
+    job.CashBook = true;
+    job.Area = CashSendFolder(FSyoriType);
+    if (job.Area == 0)
+        return false;
+    job.Password = AccInf.TusinPassword[1];
+    job.User = AccInf.TusinHolder[1];
+    TSendWaitWindow wait(*this, false, false);
+    TCashSendHost host(*this, master);
+    if (!RunFormSend(*this, std::move(job), wait, host))
+        return false;
+    // The entries sent now carry their link key from here on.
+    if (!master) {
+        TCashBookSender sender;
+        sender.FMode = 1;
+        sender.FKind = 1;
+        sender.Execute();
+        if (sender.GetResult() == 0) {
+            ui().messageBox(MsgDlgType::Error, Framed("データセンダーエラー2"), mbYes);
+            return false;
+        }
+    }
+    return true;
+}
 
 bool TfmDataTusin::SendData() {
     using namespace tusin;
@@ -150,42 +246,19 @@ bool TfmDataTusin::SendData() {
         if (ui().messageBox(MsgDlgType::Confirmation, ask, mbYes | mbNo) != mrYes)
             return true;
     }
-    TSendJob job;
+    TSendJob job = FormSendJob(FBackupFileName);
     job.Cloud = cloud;
     job.Area = cloud ? AccInf.CLOUD_LINE : row + 1;
     // A cloud-share send without an area was refused by its caller; nothing is sent anywhere else.
     if (job.Area < 1 || job.Area > AreaRowCount)
         return true;
     job.Analysis = !cloud && FCloudKind == 1;
-    job.WorkFolder = SendWorkFolder();
-    job.Names = SendFileNamesOf(job.WorkFolder, FBackupFileName);
     job.Password = AccInf.PASWORD;
     job.User = AccInf.WEB_HOLDER;
-    job.FtpPort = z5AppInfo::AppInfo.TusinFtpPort;
-    job.Options = ServerSettingsOf(z5AppInfo::AppInfo).options;
-    job.WarekiDisp = SysDef.WarekiDisp != 0;
-
     TSendWaitWindow wait(*this, cloud, job.Analysis);
     TSendHost host(*this, cloud);
-    TSendRun run(std::move(job), Client(), *Transports, *Clock, wait, host,
-                 [](const std::function<void()>& step) { RunBlocking(step); },
-                 [](const std::function<void()>& step) { RunArchiverStep(step); });
-    // 19. The form takes input again at every end, also one by an exception (the caller reports it).
-    const auto enable = [this] {
-        setEnabled(true);
-        SetScreenCursorDefault();
-    };
-    TSendResult result;
-    try {
-        result = run.Run();
-    } catch (...) {
-        enable();
-        throw;
-    }
-    enable();
-    if (result.Failure != TSendFailure::None)
-        xAnimeProgressDialog1->Close();
-    return result.Failure != TSendFailure::None;
+    // 19. The form takes input again at every end.
+    return !RunFormSend(*this, std::move(job), wait, host);
 }
 
 } // namespace zr

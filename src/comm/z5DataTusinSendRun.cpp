@@ -155,7 +155,11 @@ bool TSendRun::upload(std::int64_t size) {
 // analysis upload.
 bool TSendRun::registration() {
     host_.FillContext();
-    run_([&] { result_.Reply = Job.Cloud ? client_.Request1823(Job.Area) : client_.Request1820(Job.Area); });
+    run_([&] {
+        result_.Reply = Job.Cloud      ? client_.Request1823(Job.Area)
+                        : Job.CashBook ? client_.Request1810(Job.Area)
+                                       : client_.Request1820(Job.Area);
+    });
     const TRequestReply& done = result_.Reply;
     TAreaRow& row = client_.FAreaTable[static_cast<std::size_t>(Job.Area - 1)];
     if (!done.time.text.empty()) {

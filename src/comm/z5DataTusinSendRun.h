@@ -73,6 +73,7 @@ public:
 
 struct TSendJob {
     bool Cloud = false;
+    bool CashBook = false;     // into a cash-book folder, registered by 1810 under the cash-book ID
     bool Analysis = false;     // a relay send followed by the cloud analysis upload
     int Area = 0;              // 1 to 10
     TSendFileNames Names;

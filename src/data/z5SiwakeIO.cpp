@@ -141,6 +141,11 @@ void TSiwakeWrite::SetTransaction(fb::Transaction& T) {
         sql_ = std::make_unique<fb::Statement>(T.database(), T);
 }
 
+void TSiwakeWrite::SetTransaction(fb::Database& Db, fb::Transaction& T) {
+    Transaction = &T;
+    sql_ = std::make_unique<fb::Statement>(Db, T);
+}
+
 fb::Statement& TSiwakeWrite::sql() {
     if (!sql_)
         throw std::logic_error("TSiwakeWrite: no transaction was set");

@@ -70,6 +70,8 @@ public:
     std::function<void(std::int32_t Attempt)> LockRetryPause;
 
     void SetTransaction(fb::Transaction& T);
+    // For a transaction over two databases: the writer works on Db, one of them.
+    void SetTransaction(fb::Database& Db, fb::Transaction& T);
     void SetSCode(const std::string& Code);
     // True when the entry passes every check (ErrorNo 0, Message empty). May complete fields of the
     // entry. A database error is reported and raised.

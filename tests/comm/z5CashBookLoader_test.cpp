@@ -190,7 +190,12 @@ TEST_F(CashBookImportTest, RefusalsLeaveBothDatabasesAsTheyWere) {
           "ように連絡して下さい。",
           kStopped},
          -100},
-        {"merge of the same version", 1, 1, {}, {"3 -100 ［現金出納帳の取り込み］この機能はまだ利用できません。", kStopped}, -100},
+        {"merge whose received branch setting differs", 0, 1,
+         [](const std::string& r) { test::ExecOnDatabase(r, "UPDATE ACCDEF1 SET SITEN=1"); },
+         {"3 -106 (使用データ:本・支店管理を行わない ≠ 受信データ:本・支店管理を行う) 受信データの本・支店管理区分の設定内容に"
+          "違いがありました。",
+          "3 -103 データの設定変更により科目体系に差異が発生しています。マスター送信を行って下さい。"},
+         -106},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

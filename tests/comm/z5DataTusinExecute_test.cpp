@@ -319,15 +319,18 @@ TEST_F(DataTusinExecuteTest, RefusalsOneBoxEachAndNoRequest) {
 TEST_F(DataTusinExecuteTest, AutomaticKindsAskTheServerAndKeepTheirHistory) {
     // The cash-book ID's rows are empty: the receives find nothing to receive.
     const std::string nothing = "　\r\n受信データがありません。\r\n ";
+    // The sends go on to the relay server, which this fixture does not reach: only the send's own
+    // message follows, and the flow ends with 1.
+    const std::string noFtp = "　\r\nサーバーの接続に失敗しました。\r\n ";
     struct Case {
         int kind;
         bool asks;              // the send question comes first
         const char* history;    // job name of the history, "" none
         int result;
         std::string box;        // the last box; "" none after the server information
-    } cases[] = {{3, true, "現金出納帳送信", -1, kNotYet}, {5, true, "マスター送信", -1, kNotYet},
+    } cases[] = {{3, true, "現金出納帳送信", 1, noFtp}, {5, true, "マスター送信", 1, noFtp},
                  {4, false, "現金出納帳受信", 0, nothing}, {6, false, "", 0, ""},
-                 {7, true, "", -1, kNotYet},             {9, true, "", -1, kNotYet},
+                 {7, true, "", 1, noFtp},               {9, true, "", 1, noFtp},
                  {10, false, "", 0, nothing}};
     open(cloud);
     putAccount();
