@@ -12,9 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -114,6 +118,42 @@ TEST_F(Dataset012Test, EachStepChangesItsObjectsAndRecordsItsVersion) {
     }
     EXPECT_TRUE(ui_->boxes().empty());
     EXPECT_EQ(Value("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME='ONE_TIME_PROC'"), "0");
+}
+
+// tools/dbschema.py extract of a database or schema script: each object's normalised text by its
+// "KIND NAME".
+std::map<std::string, std::string> SchemaObjects(const std::string& Path) {
+    QProcess P;
+    P.start("python3", {"-B", QString::fromStdString(ZR_SOURCE_DIR + "/tools/dbschema.py"), "extract",
+                        QString::fromStdString(Path)});
+    EXPECT_TRUE(P.waitForFinished(300000));
+    EXPECT_EQ(P.exitCode(), 0) << P.readAllStandardError().toStdString();
+    std::map<std::string, std::string> Objects;
+    std::istringstream In(P.readAllStandardOutput().toStdString());
+    std::string Name;
+    for (std::string Line; std::getline(In, Line);) {
+        if (Line.rfind("-- ", 0) == 0)
+            Name = Line.substr(3);
+        else if (!Name.empty())
+            Objects[Name] += Line;
+    }
+    return Objects;
+}
+
+// The schema script of the current version holds the procedures and triggers these steps write as they
+// write them, where no later step changes them.
+TEST_F(Dataset012Test, SchemaScriptHoldsTheStepsProceduresAndTriggers) {
+    StartAt(k021);
+    const std::map<std::string, std::string> Updated = SchemaObjects(DataDb());
+    const std::map<std::string, std::string> Script = SchemaObjects(ZR_SOURCE_DIR + "/schema/rarev.sql");
+    for (const char* Name : {"PROCEDURE SP_GETZANDAKA", "PROCEDURE SP_TOUZACHOSEIHYO_LISTUP",
+                             "PROCEDURE SP_TOUZACHOSEIHYO_LISTDOWN", "PROCEDURE SP_TOUZACHOSEIHYO_ZENZAN",
+                             "TRIGGER BUMONMST_BEFORE_DELETE", "TRIGGER HOJOMST_BEFORE_DELETE"}) {
+        SCOPED_TRACE(Name);
+        ASSERT_TRUE(Updated.count(Name));
+        ASSERT_TRUE(Script.count(Name));
+        EXPECT_EQ(Script.at(Name), Updated.at(Name));
+    }
 }
 
 // A small journal of one current account for the reconciliation procedures: ten lines of the account
