@@ -7,6 +7,7 @@
 #include "data/uAccModes.h"
 #include "dbupdate/DbUpdateSteps.h"
 #include "dbupdate/chain_harness.h"
+#include "dbupdate/dataset/Step_0_1_5.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 
@@ -560,6 +561,22 @@ TEST_F(Dataset012Test, TitlePrintFlagIsAddedWhereMissing) {
             Exec("ALTER TABLE KESSAN DROP CHUKI_TITLEPRINT");
         else
             Exec("UPDATE KESSAN SET CHUKI_TITLEPRINT=3 WHERE REC=1");
+        // The add statements come between the triggers and the blue-return tables, or not at all.
+        TEmbeddedStep Step;
+        Step_0_1_5(ReadStatementFragments(EmbeddedFolder(TDbKind::DataSet, {0, 1, 5})), Step);
+        const std::vector<std::string>& S = Step.Statements;
+        const auto At = [&S](const std::string& Line) { return std::find(S.begin(), S.end(), Line) - S.begin(); };
+        const std::vector<std::string> Add = {"/* KESSANテーブルへ注記表タイトル印字区分を追加 */", "ALTER TABLE KESSAN",
+                                              "ADD CHUKI_TITLEPRINT INTEGER DEFAULT 0;",
+                                              "UPDATE KESSAN SET CHUKI_TITLEPRINT=0 WHERE REC=1;", "COMMIT;"};
+        const auto Found = std::search(S.begin(), S.end(), Add.begin(), Add.end());
+        ASSERT_LT(At("COMMIT ;"), At("/* 青色決算書用テーブル作成 */"));
+        if (C.Drop) {
+            EXPECT_EQ(Found - S.begin(), At("COMMIT ;") + 1);
+            EXPECT_EQ(Found + static_cast<std::ptrdiff_t>(Add.size()) - S.begin(), At("/* 青色決算書用テーブル作成 */"));
+        } else {
+            EXPECT_EQ(Found, S.end());
+        }
         Run(k015);
         EXPECT_EQ(Value("SELECT CHUKI_TITLEPRINT FROM KESSAN WHERE REC=1"), C.After);
         EXPECT_EQ(Value("SELECT LIST(REC || ':' || AO_KISHUZAN || ':' || AO_KIMATUZAN, ' ') FROM (SELECT * FROM "
