@@ -286,7 +286,9 @@ TEST_F(DbUpdateListTest, OrdinaryInstallationFillsBothListsSlotBySlot) {
     }
     {
         SCOPED_TRACE("data-set list");
-        ExpectList(Box->UserList, kDatasetSlots, {"0.2.0", "0.3.0", "0.3.2", "0.4.0", "1.0.3", "1.0.5", "2.0.0"});
+        ExpectList(Box->UserList, kDatasetSlots,
+                   {"0.1.2", "0.1.3", "0.1.4", "0.1.5", "0.2.0", "0.2.1", "0.3.0", "0.3.2", "0.4.0", "1.0.3", "1.0.5",
+                    "2.0.0"});
     }
 }
 

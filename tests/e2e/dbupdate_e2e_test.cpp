@@ -60,6 +60,49 @@ TEST(DbUpdateE2E, VersionStepRunsByKeysAndLeavesTheNewVersionEverywhere) {
     EXPECT_FALSE(fs::exists(root + "/temp/dataup.run"));
 }
 
+// The oldest corporation data set, as the list's first step leaves it, brought through the steps that
+// write the reconciliation procedures, the audit items, the cash-flow master, the dictionaries' triggers
+// and the prior-year repair, by keys from the dialog.
+TEST(DbUpdateE2E, DataSetStepsFromReconciliationToPriorYearRepair) {
+    ASSERT_FALSE(display().empty());
+    test::TempFolder tmp;
+    const std::string base = tmp / "base";
+    ASSERT_TRUE(copyBuiltRoot(base, {"--sets", "corp12", "--sets-at", "0.1.0"}));
+    const std::string sysDb = base + "/quenda/zuvudizizav/data/vqaccdef.fdb";
+    const std::vector<std::string> folder = lines(QByteArray::fromStdString(
+        isql(sysDb, "SELECT PASNAME FROM DATALIST WHERE REC=1;")));
+    ASSERT_EQ(folder.size(), 1u);
+    const std::string dataDb = folder[0] + "/rarev.uvu";
+    isql(dataDb, "UPDATE ACCVERSION SET MAJOR=0,MINOR1=1,MINOR2=1 WHERE REC=1; "
+                 "INSERT INTO CASHFMST (CM_REC, CM_NAME1) VALUES (500, 'old'); COMMIT;");
+    isql(sysDb, "UPDATE DATALIST SET VER_MAJOR=0,VER_MINOR1=1,VER_MINOR2=1 WHERE REC=1; COMMIT;");
+
+    QProcess host;
+    host.setProcessEnvironment(programEnvironment(tmp.path(), base));
+    host.start(QString::fromStdString(formHostPath()),
+               {"--dbupdate", "1", "--folder", QString::fromStdString(folder[0]), "--to", "0.2.1"});
+    ASSERT_TRUE(host.waitForStarted());
+    const auto login = waitForWindow("^ログイン$", 60s);
+    ASSERT_TRUE(login) << "the host's login";
+    logIn(*login);
+    const auto dialog = waitForWindow("^データベースの更新$", 60s);
+    ASSERT_TRUE(dialog) << "the update dialog";
+    keys(*dialog, {"space", "F12"});
+    ASSERT_TRUE(host.waitForFinished(300000));
+    EXPECT_EQ(host.exitCode(), 0);
+    EXPECT_EQ(lines(host.readAllStandardOutput()), (std::vector<std::string>{"result=1 version=0.2.1"}));
+    EXPECT_EQ(lines(QByteArray::fromStdString(isql(
+                  dataDb, "SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 || ' ' || (SELECT COUNT(*) FROM CASHFMST) "
+                          "|| ' ' || (SELECT COUNT(*) FROM CASHFMKU) || ' ' || (SELECT COUNT(*) FROM KANSA) FROM "
+                          "ACCVERSION;"))),
+              (std::vector<std::string>{"0.2.1 102 502 1"}));
+    EXPECT_EQ(lines(QByteArray::fromStdString(isql(
+                  sysDb, "SELECT VER_MAJOR || '.' || VER_MINOR1 || '.' || VER_MINOR2 FROM DATALIST WHERE REC=1;"))),
+              (std::vector<std::string>{"0.2.1"}));
+    EXPECT_FALSE(fs::exists(base + "/quenda/zuvudizizav/temp/dataup.fbk"));
+    EXPECT_FALSE(fs::exists(base + "/quenda/zuvudizizav/temp/dataup.run"));
+}
+
 // The system update of the form host, logged in by keys, F12 in the dialog when it is expected; what
 // the host printed.
 std::vector<std::string> runSystemUpdate(const test::TempFolder& tmp, const std::string& base, const QStringList& args,

@@ -1,5 +1,7 @@
 // The data-set database's update steps, in the order of its list.
 #include "dbupdate/DbUpdateSteps.h"
+#include "dbupdate/dataset/Step_0_1_3.h"
+#include "dbupdate/dataset/Step_0_1_5.h"
 #include "dbupdate/dataset/Step_1_0_3.h"
 #include "dbupdate/dataset/Step_1_0_5.h"
 #include "dbupdate/dataset/Step_2_0_0.h"
@@ -16,21 +18,28 @@ const std::vector<TStepRow>& DatasetStepTable() {
         {.Version = {0, 1, 2},
          .Backup = 1,
          .Title = "当座残高調整表を追加",
-         .Description = "当座残高調整表用のプロシジャーを作成します。"},
+         .Description = "当座残高調整表用のプロシジャーを作成します。",
+         .Work = TStepWork::Embedded},
         {.Version = {0, 1, 3},
          .Backup = 1,
          .Title = "監査処理機能を追加",
-         .Description = "監査処理用のテーブルを作成します。"},
+         .Description = "監査処理用のテーブルを作成します。",
+         .Work = TStepWork::Embedded,
+         .EmbeddedHook = Step_0_1_3},
         {.Version = {0, 1, 4},
          .Backup = 1,
          .Title = "キャッシュ・フロー計算書を追加",
-         .Description = "キャッシュ・フロー計算書用のテーブルを作成します。"},
+         .Description = "キャッシュ・フロー計算書用のテーブルを作成します。",
+         .Work = TStepWork::Embedded,
+         .EmbeddedHook = Step_0_1_4},
         {.Version = {0, 1, 5},
          .Backup = 1,
          .Title = "ページ辞書機能の仕様変更 他",
          .Description = "1)補助または部門を削除したときに、削除対象の補助または部門がページ辞書仕訳に使用されていた場合に削除されないように仕様を変更しました。\r"
                         "2)決算書の注記表「タイトルと会計期間を印刷する」のフィールドを追加しました。\r"
-                        "3)青色申告書用テーブルを作成します。"},
+                        "3)青色申告書用テーブルを作成します。",
+         .Work = TStepWork::Embedded,
+         .EmbeddedHook = Step_0_1_5},
         {.Version = {0, 2, 0},
          .Backup = 0,
          .Title = "コルベル財務０９評価版 Ver0.2.0",
@@ -39,7 +48,8 @@ const std::vector<TStepRow>& DatasetStepTable() {
         {.Version = {0, 2, 1},
          .Backup = 1,
          .Title = "過年度残高の修復 ",
-         .Description = "過年度残高を修復します。"},
+         .Description = "過年度残高を修復します。",
+         .Work = TStepWork::Embedded},
         {.Version = {0, 2, 2},
          .Backup = 1,
          .Title = "科目マスタの構造変更 他",
