@@ -1,5 +1,6 @@
 // The data-set database's update steps, in the order of its list.
 #include "dbupdate/DbUpdateSteps.h"
+#include "dbupdate/dataset/Step_0_3_3.h"
 
 namespace zr::dbupdate {
 
@@ -53,7 +54,8 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Backup = 1,
          .Title = "３期比較集計プログラムの更新 他",
          .Description = "３期比較集計プログラムを更新します。\r"
-                        "基本情報に通信フォルダー列を追加します。"},
+                        "基本情報に通信フォルダー列を追加します。",
+         .Work = TStepWork::Embedded},
         {.Version = {0, 3, 2},
          .Backup = 0,
          .Title = "電子帳簿用ユーザーの追加",
@@ -63,12 +65,15 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Backup = 1,
          .Title = "経営ベルモラ機能の追加 他",
          .Description = "比較経営分析表の初期値を設定します。\r"
-                        "元入金の繰り入れ計算を更新します。"},
+                        "元入金の繰り入れ計算を更新します。",
+         .Work = TStepWork::Embedded,
+         .EmbeddedHook = Step_0_3_3},
         {.Version = {0, 3, 4},
          .Backup = 1,
          .Title = "特定科目コード取得プログラムの変更 他",
          .Description = "特定科目コード取得プログラムを変更します。\r"
-                        "試算表用の当座資産分類コードを変更します。"},
+                        "試算表用の当座資産分類コードを変更します。",
+         .Work = TStepWork::Embedded},
         {.Version = {0, 4, 0},
          .Backup = 0,
          .Title = "コルベル財務０９評価版 Ver0.4.0",
@@ -77,11 +82,14 @@ const std::vector<TStepRow>& DatasetStepTable() {
         {.Version = {0, 4, 1},
          .Backup = 1,
          .Title = "監査処理項目の変更",
-         .Description = "監査処理の規定項目を変更します。"},
+         .Description = "監査処理の規定項目を変更します。",
+         .Work = TStepWork::Embedded,
+         .EmbeddedHook = Step_0_4_1},
         {.Version = {1, 0, 0},
          .Backup = 1,
          .Title = "コルベル財務０９ Ver1.0.0",
-         .Description = "コルベル財務０９ Ver1.0.0データへ更新します。"},
+         .Description = "コルベル財務０９ Ver1.0.0データへ更新します。",
+         .Work = TStepWork::Embedded},
         {.Version = {1, 0, 1},
          .Backup = 1,
          .Title = "財務分析で期中開始データが適正に集計されない不具合を修正 他",

@@ -1,0 +1,450 @@
+// The data-set steps from 0.3.0 on: the communication folder, the prior-period balance trigger, the
+// comparison analysis with its account presets by data kind, the special-account lookup and the quick
+// assets, the audit items, the opening-balance copy of 1.0.0, and the balance repair that 1.0.2 runs
+// before its script.
+#include "common/build_dirs.h"
+#include "common/test_database.h"
+#include "data/uAccDM.h"
+#include "data/uAccRecord.h"
+#include "dbupdate/DbUpdateSteps.h"
+#include "dbupdate/chain_harness.h"
+#include "dbupdate/dataset/Step_0_3_3.h"
+#include "dbupdate/dataset/Step_1_0_2.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace zr::dbupdate {
+namespace {
+
+// Folders 0001 ... in this order.
+const char* const kSets = "corp12,individual,realestate,medical377,convert1,convert4";
+enum : int { kCorp = 1, kIndividual, kRealEstate, kMedical, kConvert1, kConvert4 };
+
+int SlotOf(TStepVersion Version) {
+    const std::vector<TStepRow>& Table = DatasetStepTable();
+    for (std::size_t i = 0; i < Table.size(); ++i)
+        if (Table[i].Version.Major == Version.Major && Table[i].Version.Minor1 == Version.Minor1 &&
+            Table[i].Version.Minor2 == Version.Minor2)
+            return static_cast<int>(i);
+    ADD_FAILURE() << "no slot " << VersionText(Version.Major, Version.Minor1, Version.Minor2);
+    return -1;
+}
+
+class Dataset031Test : public chain::ChainTest {
+protected:
+    void SetUp() override { UseRoot(kSets, "", "0.1.0"); }
+
+    std::string Folder(int Rec) const {
+        char Name[8];
+        std::snprintf(Name, sizeof Name, "%04d", Rec);
+        return root_ + "/data/" + Name;
+    }
+    std::string DataDb() const { return SysDef.DataDir + "/rarev.uvu"; }
+    std::string Value(const std::string& Sql) const { return test::QueryOnDatabase(DataDb(), Sql); }
+    void Exec(const std::string& Sql) const { test::ExecOnDatabase(DataDb(), Sql); }
+    std::string Version() const { return Value("SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 FROM ACCVERSION"); }
+
+    // The run's globals for data set Rec: its basic information read, every connection let go.
+    void Select(int Rec) {
+        SysDef.DataDir = Folder(Rec);
+        AccInf = TACCINF{};
+        ASSERT_TRUE(DM->fnAccDefConnected("", 1));
+        ASSERT_TRUE(DM->fnAccDatConnected("", SysDef.DataDir, 0));
+        ASSERT_TRUE(DM->fnGetAccInfo());
+        DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
+        DM->IBDatabaseDEF.disconnect();
+    }
+
+    // The selected data set as the steps before Version leave it. While steps before 0.3.0 have nothing
+    // to run yet, the data set starts at 0.3.0 with what those steps leave that these steps rely on: the
+    // group code GROUPM0 with the view that shows it, and audit items without keys on the account codes.
+    void Reach(TStepVersion Version) {
+        const int Band = SlotOf({0, 3, 0});
+        const int Target = SlotOf(Version);
+        const TArrayDbUpdateListRec List = DbUpdateList(TDbKind::DataSet);
+        const bool EarlierReady =
+            std::all_of(List.begin(), List.begin() + Band, [](const TDbUpdateListRec& Rec) { return bool(Rec.Proc); });
+        int From = 0;
+        if (!EarlierReady) {
+            Exec("ALTER TABLE KAMOKUMST ADD GROUPM0 AC_CODE DEFAULT '0'");
+            Exec("UPDATE KAMOKUMST SET GROUPM0=GROUPM1");
+            Exec("RECREATE VIEW KAMOKU_VIEW (SCODE, SNAME, GROUPM0, GROUPM1, GROUPM2, KCODE, USERCODE, KNAME, DAC, "
+                 "BCODE, BNAME, BPFLG, HCODE, HNAME, KAISIZAN) AS SELECT SZ.SCODE, S.SNAME, K.GROUPM0, K.GROUPM1, "
+                 "K.GROUPM2, SZ.KCODE, K.USERCODE, K.KNAME, K.DAC, SZ.BCODE, B.BNAME, K.BPFLG, SZ.HCODE, H.HNAME, "
+                 "SZ.KAISIZAN FROM KAMOKU_SZ SZ INNER JOIN SISETUMST S ON (SZ.SCODE = S.SCODE) INNER JOIN BUMONMST B "
+                 "ON (SZ.BCODE = B.BCODE) INNER JOIN KAMOKUMST K ON (SZ.KCODE = K.KCODE) INNER JOIN HOJOMST H ON "
+                 "(SZ.KCODE = H.KCODE AND SZ.HCODE = H.HCODE)");
+            Exec("ALTER TABLE KANSA_ITEM DROP CONSTRAINT KANSA_ITEM_MOTKCODE");
+            Exec("ALTER TABLE KANSA_ITEM DROP CONSTRAINT KANSA_ITEM_TOZKCODE");
+            From = Band;
+        }
+        for (int i = From; i < Target; ++i) {
+            SCOPED_TRACE("slot " + std::to_string(i));
+            ASSERT_EQ(chain::RunSlot(TDbKind::DataSet, i), DBUP_OK);
+        }
+    }
+    std::int32_t Run(TStepVersion Version) { return chain::RunSlot(TDbKind::DataSet, SlotOf(Version)); }
+
+    // An account with its sub-account " ".
+    void AddAccount(const std::string& Kcode, const std::string& Bpflg, int Dac) {
+        Exec("INSERT INTO KAMOKUMST (KCODE, USERCODE, GROUPM1, KNAME, BPFLG, DAC) VALUES ('" + Kcode + "', '" + Kcode +
+             "', '" + Kcode + "', '科目" + Kcode + "', '" + Bpflg + "', " + std::to_string(Dac) + ")");
+        Exec("INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('" + Kcode + "', ' ', '')");
+    }
+    // The opening balance of an account of the company itself and its prior-period rows at 0.
+    void AddBalance(const std::string& Kcode, const std::string& Kaisizan) {
+        Exec("INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN) VALUES ('', '" + Kcode + "', ' ', '', " +
+             Kaisizan + ")");
+        for (int M : {-32, -16, 0, 1, 2, 4, 14})
+            Exec("INSERT INTO KAMOKU_PZ (SCODE, KCODE, HCODE, BCODE, MNUM, NUKIZAN) VALUES ('', '" + Kcode +
+                 "', ' ', '', " + std::to_string(M) + ", 0)");
+    }
+    std::string PriorBalances(const std::string& Kcode) {
+        return Value("SELECT LIST(MNUM || ':' || CAST(NUKIZAN AS INTEGER), ' ') FROM (SELECT MNUM, NUKIZAN FROM "
+                     "KAMOKU_PZ WHERE KCODE='" + Kcode + "' ORDER BY MNUM)");
+    }
+};
+
+// The preset block of 0.3.3 follows the data and code type of the data set; the statements around it
+// are the same for every kind.
+TEST(Dataset031Presets, TheDataKindChoosesOneBlock) {
+    const std::vector<TStatementFragment> Fragments =
+        ReadStatementFragments(EmbeddedFolder(TDbKind::DataSet, {0, 3, 3}));
+    ASSERT_FALSE(Fragments.empty());
+    struct Case {
+        std::int32_t DataType, CodeType;
+        std::size_t Presets;
+        const char* Sample; // one account's preset, or null where no block is chosen
+    };
+    const Case Cases[] = {
+        {1, 1, 250, "KKANA='sougy',Velmora_BadRate=0.95,Velmora_BadKind=0,Velmora_GoodRate=1.05,"
+                    "Velmora_GoodKind=1 WHERE KCODE='1701';"},
+        {2, 1, 222, "KKANA='',Velmora_BadRate=0.95,Velmora_BadKind=0,Velmora_GoodRate=1.05,"
+                    "Velmora_GoodKind=1 WHERE KCODE='1701';"},
+        {2, 2, 162, "KKANA='chint',Velmora_BadRate=0.95,Velmora_BadKind=0,Velmora_GoodRate=1.05,"
+                    "Velmora_GoodKind=1 WHERE KCODE='4101';"},
+        {3, 1, 222, "KKANA='songa',Velmora_BadRate=1.05,Velmora_BadKind=1,Velmora_GoodRate=0.95,"
+                    "Velmora_GoodKind=0 WHERE KCODE='6108';"},
+        {2, 3, 0, nullptr},
+        {2, 4, 0, nullptr},
+    };
+    const test::SavedGlobals Saved;
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.DataType) + "/" + std::to_string(C.CodeType));
+        AccInf.DATATYPE = C.DataType;
+        AccInf.CODETYPE = C.CodeType;
+        TEmbeddedStep Step;
+        Step_0_3_3(Fragments, Step);
+        const auto& S = Step.Statements;
+        const std::size_t Presets = static_cast<std::size_t>(std::count_if(S.begin(), S.end(), [](const std::string& L) {
+            return L.rfind("UPDATE KAMOKUMST SET KKANA=", 0) == 0;
+        }));
+        EXPECT_EQ(Presets, C.Presets);
+        ASSERT_FALSE(S.empty());
+        EXPECT_EQ(S.back(), "COMMIT;");
+        // The columns come before the presets that set them, the analysis tables with their rows.
+        const auto Alter = std::find_if(S.begin(), S.end(), [](const std::string& L) {
+            return L.rfind("ALTER TABLE KAMOKUMST ADD Velmora_BadRate", 0) == 0;
+        });
+        const auto First = std::find_if(S.begin(), S.end(), [](const std::string& L) {
+            return L.rfind("UPDATE KAMOKUMST SET KKANA=", 0) == 0;
+        });
+        EXPECT_TRUE(Alter < First);
+        EXPECT_EQ(std::count_if(S.begin(), S.end(),
+                                [](const std::string& L) { return L.rfind("INSERT INTO VELMORA_HIKAKU_COL ", 0) == 0; }),
+                  8);
+        EXPECT_EQ(std::count_if(S.begin(), S.end(),
+                                [](const std::string& L) { return L.rfind("INSERT INTO VELMORA_HIKAKU ", 0) == 0; }),
+                  35);
+        if (C.Sample) {
+            EXPECT_NE(std::find(S.begin(), S.end(), std::string("UPDATE KAMOKUMST SET ") + C.Sample), S.end());
+        }
+        // The closing account of every block has no thresholds.
+        if (C.Presets) {
+            EXPECT_NE(std::find(S.begin(), S.end(),
+                                "UPDATE KAMOKUMST SET KKANA='syoku',Velmora_BadRate=0,Velmora_BadKind=0,"
+                                "Velmora_GoodRate=0,Velmora_GoodKind=0 WHERE KCODE='9999';"),
+                      S.end());
+        }
+    }
+}
+
+// The month number of the opening balance: the year start, else the month of the start month.
+TEST(Dataset031Repair, MonthOfTheStart) {
+    struct Case {
+        bool YearStart;
+        std::int32_t Kaisino, Month;
+    };
+    const Case Cases[] = {{true, 1, 0},   {true, 13, 0},  {false, 1, 0},  {false, 2, 1},  {false, 3, 2},
+                          {false, 4, 4},  {false, 6, 6},  {false, 7, 8},  {false, 9, 10}, {false, 10, 12},
+                          {false, 12, 14}, {false, 0, -1}, {false, 13, -1}};
+    for (const Case& C : Cases)
+        EXPECT_EQ(KanendoZanMonth(C.YearStart, C.Kaisino), C.Month) << C.YearStart << " " << C.Kaisino;
+}
+
+// Every kind of data set goes through the steps from 0.3.0 to 1.0.0, each recording its version, and
+// comes out with the kind's presets, audit items and analysis tables.
+TEST_F(Dataset031Test, EveryKindRunsTheStepsWithItsOwnRows) {
+    struct Case {
+        int Rec;
+        const char* Fixture; // makes the kind from a set of the root, or null
+        const char* Kana1701;
+        const char* Rates9999;
+        const char* Rates1401;
+        const char* Audit;   // MOT_KCODE of items 8 to 12
+    };
+    const Case Cases[] = {
+        {kCorp, nullptr, "sougy", "0.0000 0 0.0000 0", "0.9500 0 1.0500 1", "1306 1101 6206 - 6212"},
+        {kIndividual, nullptr, "", "0.0000 0 0.0000 0", "0.9500 0 1.0500 1", "2104 1101 6109 - 6107"},
+        {kRealEstate, nullptr, "", "0.0000 0 0.0000 0", "0.9500 0 1.0500 1", "2104 1101 6109 - 6107"},
+        {kMedical, nullptr, "", "0.0000 0 0.0000 0", "0.9500 0 1.0500 1", "2104 1101 6109 - 6107"},
+        {kConvert1, nullptr, "sougy", "0.0000 0 0.0000 0", "0.9500 0 1.0500 1", "1306 1101 6206 - 6212"},
+        // an individual clinic: no presets, the new columns at their defaults
+        {kConvert4, "UPDATE ACCDEF1 SET DATATYPE=2, CODETYPE=3", "", "- 0 - 0", "- 0 - 0", "2104 1101 6109 - 6107"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE("data set " + std::to_string(C.Rec));
+        SysDef.DataDir = Folder(C.Rec);
+        if (C.Fixture)
+            Exec(C.Fixture);
+        // What the audit items name, as every chart has them, and three items of old.
+        for (const char* K : {"1101", "1102", "1306", "2104", "6206", "6109", "6212", "6107"})
+            AddAccount(K, K[0] < '4' ? "B" : "P", K[0] == '1' ? 1 : 2);
+        for (int Rec : {1, 2, 20})
+            Exec("INSERT INTO KANSA_ITEM (REC, TEXT, NOTE) VALUES (" + std::to_string(Rec) + ", '旧', '旧')");
+        Select(C.Rec);
+        Reach({0, 3, 0});
+        for (const TStepVersion V : {TStepVersion{0, 3, 0}, TStepVersion{0, 3, 1}, TStepVersion{0, 3, 2},
+                                     TStepVersion{0, 3, 3}, TStepVersion{0, 3, 4}, TStepVersion{0, 4, 0},
+                                     TStepVersion{0, 4, 1}, TStepVersion{1, 0, 0}}) {
+            const std::string Text = VersionText(V.Major, V.Minor1, V.Minor2);
+            ASSERT_EQ(Run(V), DBUP_OK) << Text;
+            EXPECT_EQ(Version(), Text);
+        }
+        EXPECT_TRUE(ui_->boxes().empty());
+        EXPECT_EQ(Value("SELECT COUNT(*) || ':' || COALESCE(MIN(WEB_HOLDER), '-') FROM ACCDEF1"), "1:");
+        EXPECT_EQ(Value("SELECT KKANA FROM KAMOKUMST WHERE KCODE='1701'"), C.Kana1701);
+        const auto Rates = [this](const char* Kcode) {
+            return Value(std::string("SELECT COALESCE(CAST(VELMORA_BADRATE AS VARCHAR(20)), '-') || ' ' || "
+                                     "VELMORA_BADKIND || ' ' || COALESCE(CAST(VELMORA_GOODRATE AS VARCHAR(20)), '-') "
+                                     "|| ' ' || VELMORA_GOODKIND FROM KAMOKUMST WHERE KCODE='") +
+                         Kcode + "'");
+        };
+        EXPECT_EQ(Rates("9999"), C.Rates9999);
+        EXPECT_EQ(Rates("1401"), C.Rates1401);
+        // an account no block names keeps the defaults
+        EXPECT_EQ(Rates("1111"), "- 0 - 0");
+        EXPECT_EQ(Value("SELECT COUNT(*) || ' ' || MIN(REC) || ' ' || MAX(REC) || ' ' || SUM(JUNJO - REC) || ' ' || "
+                        "SUM(PRINT) || ' ' || SUM(CHECKMARK) FROM KANSA_ITEM"),
+                  "12 1 12 0 0 0");
+        EXPECT_EQ(Value("SELECT LIST(COALESCE(MOT_KCODE, '-'), ' ') FROM (SELECT MOT_KCODE FROM KANSA_ITEM "
+                        "WHERE REC >= 8 ORDER BY REC)"),
+                  C.Audit);
+        EXPECT_EQ(Value("SELECT TEXT || '|' || CHOUBO || KENSAKU || '|' || TOZ_KCODE FROM KANSA_ITEM WHERE REC=3"),
+                  "当座残高調整表の作成|30|1102");
+        EXPECT_EQ(Value("SELECT COUNT(*) || ' ' || LIST(REC || ',' || NUM || ',' || MEISHOU, ' ') FROM "
+                        "(SELECT * FROM VELMORA_HIKAKU_COL ORDER BY REC ROWS 1)"),
+                  "1 1,1,過去3ヶ月");
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM VELMORA_HIKAKU_COL"), "8");
+        EXPECT_EQ(Value("SELECT COUNT(*) || ' ' || SUM(BUNRUI) FROM VELMORA_HIKAKU"), "35 104");
+        EXPECT_EQ(Value("SELECT MEISHOU FROM VELMORA_HIKAKU WHERE REC=31"), "一人当たり人件費");
+        EXPECT_EQ(Value("SELECT BADRATE || ' ' || BADKIND || ' ' || GOODRATE || ' ' || GOODKIND || ' ' || GROUPA1 || "
+                        "GROUPA2 || '/' || GROUPB1 || GROUPB2 FROM VELMORA_HIKAKU WHERE REC=23"),
+                  "1.0500 1 0.9500 0 41004110/71007200");
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME='SP_MOTOIREKIN_KURIIRE'"), "1");
+    }
+}
+
+// 0.3.1: a prior-period balance that changes gives the opening row the largest balance of its key that
+// is neither 0 nor of month number -32, or 0 without one.
+TEST_F(Dataset031Test, PriorPeriodTriggerKeepsTheLargestBalance) {
+    SysDef.DataDir = Folder(kCorp);
+    Select(kCorp);
+    Reach({0, 3, 1});
+    ASSERT_EQ(Run({0, 3, 1}), DBUP_OK);
+    struct Case {
+        const char* Rows;   // MNUM:NUKIZAN before
+        int Month;          // the row updated
+        const char* NewValue;
+        const char* Kakozan;
+    };
+    const Case Cases[] = {
+        {"-32:500 0:100", 0, "0", "0"},          // only month -32 left
+        {"-32:500 0:0 -5:0", -5, "300", "300"},
+        {"-32:900 0:100 -16:400", 0, "200", "400"},
+        {"-32:900 0:100 -16:400", -16, "50", "100"},
+        {"0:-100", 0, "-50", "-50"},
+        {"0:0 -1:0", -1, "0.5", "0.5"},
+        {"-32:0 0:0", -32, "700", "0"},          // a change of month -32 itself counts for nothing
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::string(C.Rows) + " -> " + std::to_string(C.Month) + ":" + C.NewValue);
+        Exec("DELETE FROM KAMOKU_PZ");
+        Exec("DELETE FROM KAMOKU_SZ");
+        Exec("INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAKOZAN) VALUES ('', '1111', ' ', '', 777)");
+        // another key's balances stay out of it
+        Exec("INSERT INTO KAMOKU_PZ (SCODE, KCODE, HCODE, BCODE, MNUM, NUKIZAN) VALUES ('', '1401', ' ', '', 3, 9999)");
+        std::string Rows = C.Rows;
+        for (std::size_t At = 0; At < Rows.size();) {
+            const std::size_t End = std::min(Rows.find(' ', At), Rows.size());
+            const std::string Row = Rows.substr(At, End - At);
+            const std::size_t Colon = Row.find(':');
+            Exec("INSERT INTO KAMOKU_PZ (SCODE, KCODE, HCODE, BCODE, MNUM, NUKIZAN) VALUES ('', '1111', ' ', '', " +
+                 Row.substr(0, Colon) + ", " + Row.substr(Colon + 1) + ")");
+            At = End + 1;
+        }
+        Exec(std::string("UPDATE KAMOKU_PZ SET NUKIZAN=") + C.NewValue + " WHERE KCODE='1111' AND MNUM=" +
+             std::to_string(C.Month));
+        EXPECT_EQ(Value("SELECT KAKOZAN FROM KAMOKU_SZ WHERE KCODE='1111'"), C.Kakozan);
+    }
+}
+
+// 0.3.4: the special-account lookup and the quick assets of the trial balances.
+TEST_F(Dataset031Test, QuickAssetsAndSpecialAccounts) {
+    SysDef.DataDir = Folder(kCorp);
+    for (const char* K : {"1141", "1142", "1143", "1145", "1146", "1147", "1144"})
+        AddAccount(K, "B", 1);
+    for (const char* Table : {"EXTERA4", "EXTERA3"})
+        for (int Rec = 5; Rec <= 13; ++Rec)
+            Exec(std::string("INSERT INTO ") + Table + " (REC, KGROUP, SUBREC) VALUES (" + std::to_string(Rec) +
+                 ", '9000', 9)");
+    Select(kCorp);
+    Reach({0, 3, 4});
+    ASSERT_EQ(Run({0, 3, 4}), DBUP_OK);
+    EXPECT_EQ(Value("SELECT LIST(KCODE || ':' || GROUPM2, ' ') FROM (SELECT KCODE, GROUPM2 FROM KAMOKUMST "
+                    "WHERE KCODE BETWEEN '1141' AND '1147' ORDER BY KCODE)"),
+              "1141:1130 1142:1130 1143:1130 1144:0 1145:1130 1146:1130 1147:1130");
+    for (const char* Table : {"EXTERA4", "EXTERA3"}) {
+        SCOPED_TRACE(Table);
+        EXPECT_EQ(Value(std::string("SELECT LIST(REC || ':' || KGROUP || ':' || SUBREC, ' ') FROM (SELECT * FROM ") +
+                        Table + " ORDER BY REC)"),
+                  "5:9000:9 6:9000:9 7:1130:1 8:1130:2 9:1130:3 10:1130:4 11:1130:5 12:1130:6 13:9000:9");
+    }
+    struct Lookup {
+        const char* Name;
+        const char* Gives;
+    };
+    for (const Lookup& L : {Lookup{"元入金", "1:3801"}, Lookup{"現金", "1:1111"}, Lookup{"存在しない", "1:"}}) {
+        SCOPED_TRACE(L.Name);
+        EXPECT_EQ(Value(std::string("SELECT COUNT(*) || ':' || LIST(CODE) FROM SYSKMKCODEINF('") + L.Name + "')"),
+                  L.Gives);
+    }
+}
+
+// 1.0.0: an opening balance that changes is copied to its prior-period row by the data kind's rules.
+TEST_F(Dataset031Test, OpeningBalanceCopyFollowsTheDataKind) {
+    struct Case {
+        int Rec;
+        const char* Fixture;
+        const char* Kcode;
+        int Month;         // where a copy lands
+        bool Copied;
+    };
+    const Case Cases[] = {
+        {kCorp, "", "1401", 0, true},
+        {kCorp, "", "3311", 0, false}, // retained earnings
+        {kIndividual, "", "1401", 0, true},
+        {kIndividual, "", "3801", 0, false}, // owner's capital at a year start
+        {kIndividual, "UPDATE ACCDEF1 SET KAISINO=4", "3801", 4, true},
+        {kIndividual, "UPDATE ACCDEF1 SET KAISINO=7", "1801", 8, true},
+        {kIndividual, "INSERT INTO OPINF (OPCODE, JOBNAME) VALUES (1, '翌年度更新')", "2801", 0, false},
+        {kRealEstate, "UPDATE ACCDEF1 SET KAISINO=12", "1401", 14, true},
+        {kMedical, "", "1401", 0, false},
+    };
+    // One data set per kind: each is brought to 1.0.0 once.
+    std::vector<int> Reached;
+    for (const Case& C : Cases) {
+        SCOPED_TRACE("data set " + std::to_string(C.Rec) + " " + C.Fixture + " " + C.Kcode);
+        SysDef.DataDir = Folder(C.Rec);
+        if (std::find(Reached.begin(), Reached.end(), C.Rec) == Reached.end()) {
+            Select(C.Rec);
+            Reach({1, 0, 1});
+            Reached.push_back(C.Rec);
+        }
+        Exec("DELETE FROM OPINF");
+        Exec("UPDATE ACCDEF1 SET KAISINO=1");
+        if (*C.Fixture)
+            Exec(C.Fixture);
+        Exec("DELETE FROM KAMOKU_PZ");
+        Exec("DELETE FROM KAMOKU_SZ");
+        Exec(std::string("INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN) VALUES ('', '") + C.Kcode +
+             "', ' ', '', 0)");
+        for (int M : {0, 4, 8, 14})
+            Exec(std::string("INSERT INTO KAMOKU_PZ (SCODE, KCODE, HCODE, BCODE, MNUM, NUKIZAN) VALUES ('', '") +
+                 C.Kcode + "', ' ', '', " + std::to_string(M) + ", 0)");
+        Exec(std::string("UPDATE KAMOKU_SZ SET KAISIZAN=1234 WHERE KCODE='") + C.Kcode + "'");
+        const std::string Expected = C.Copied ? std::to_string(C.Month) + ":1234" : "";
+        EXPECT_EQ(Value("SELECT COALESCE(LIST(MNUM || ':' || CAST(NUKIZAN AS INTEGER)), '') FROM KAMOKU_PZ "
+                        "WHERE NUKIZAN<>0"),
+                  Expected);
+    }
+}
+
+// 1.0.2 before its script: the prior-period balances repaired from the opening balances.
+TEST_F(Dataset031Test, BalanceRepairWritesTheOpeningBalances) {
+    struct Case {
+        const char* Name;
+        int Rec;
+        const char* Fixture;
+        const char* Building; // B account 1401, opening 1000
+        const char* Capital;  // B owner's account 3801, opening 300
+        const char* Sales;    // P account 5101, opening 70
+    };
+    const Case Cases[] = {
+        {"corporation at the year start", kCorp, "", "-32:0 -16:0 0:1000 1:0 2:0 4:0 14:0",
+         "-32:0 -16:0 0:300 1:0 2:0 4:0 14:0", "-32:0 -16:0 0:0 1:0 2:0 4:0 14:0"},
+        {"individual at the year start", kIndividual, "", "-32:0 -16:0 0:1000 1:0 2:0 4:0 14:0",
+         "-32:0 -16:0 0:0 1:0 2:0 4:0 14:0", "-32:0 -16:0 0:0 1:0 2:0 4:0 14:0"},
+        {"individual from month 4", kConvert4, "UPDATE ACCDEF1 SET DATATYPE=2",
+         "-32:0 -16:0 0:0 1:0 2:0 4:1000 14:0", "-32:0 -16:0 0:0 1:0 2:0 4:300 14:0",
+         "-32:0 -16:0 0:0 1:0 2:0 4:70 14:0"},
+        {"start month 13 in mid-year", kRealEstate, "UPDATE ACCDEF1 SET KAISINO=13, KAISI='2024-07-01'",
+         "-32:0 -16:0 0:0 1:0 2:0 4:0 14:0", "-32:0 -16:0 0:0 1:0 2:0 4:0 14:0",
+         "-32:0 -16:0 0:0 1:0 2:0 4:0 14:0"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        SysDef.DataDir = Folder(C.Rec);
+        if (*C.Fixture)
+            Exec(C.Fixture);
+        Exec("UPDATE KAMOKUMST SET BPFLG='B' WHERE KCODE IN ('1401', '3801')");
+        AddAccount("5101", "P", 2);
+        AddBalance("1401", "1000");
+        AddBalance("3801", "300");
+        AddBalance("5101", "70");
+        Select(C.Rec);
+        ASSERT_TRUE(RepairKanendoZanConnected());
+        EXPECT_TRUE(ui_->boxes().empty());
+        EXPECT_FALSE(DM->IBDatabaseDAT.connected());
+        EXPECT_EQ(PriorBalances("1401"), C.Building);
+        EXPECT_EQ(PriorBalances("3801"), C.Capital);
+        EXPECT_EQ(PriorBalances("5101"), C.Sales);
+    }
+}
+
+// A repair that meets an error undoes what it wrote, says so and gives false.
+TEST_F(Dataset031Test, BalanceRepairThatFailsChangesNothing) {
+    SysDef.DataDir = Folder(kCorp);
+    Exec("UPDATE KAMOKUMST SET BPFLG='B' WHERE KCODE IN ('1401', '1403')");
+    AddBalance("1401", "1000");
+    AddBalance("1403", "500");
+    Exec("CREATE EXCEPTION REPAIR_REFUSED 'refused'");
+    Exec("CREATE TRIGGER KAMOKU_PZ_REFUSE FOR KAMOKU_PZ ACTIVE BEFORE UPDATE POSITION 0 AS BEGIN "
+         "IF (NEW.KCODE = '1403') THEN EXCEPTION REPAIR_REFUSED; END");
+    Select(kCorp);
+    ui_->answer(mrOk);
+    EXPECT_FALSE(RepairKanendoZanConnected());
+    ASSERT_EQ(ui_->boxes().size(), 1u);
+    EXPECT_EQ(ui_->boxes()[0].type, MsgDlgType::Error);
+    EXPECT_EQ(ui_->boxes()[0].text, "Ver 1.0.2のデータベース更新に失敗しました。(過年度残高の評価と修復)");
+    EXPECT_FALSE(DM->IBDatabaseDAT.connected());
+    EXPECT_EQ(PriorBalances("1401"), "-32:0 -16:0 0:0 1:0 2:0 4:0 14:0");
+    EXPECT_EQ(PriorBalances("1403"), "-32:0 -16:0 0:0 1:0 2:0 4:0 14:0");
+}
+
+} // namespace
+} // namespace zr::dbupdate
