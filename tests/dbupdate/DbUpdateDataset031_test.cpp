@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -186,8 +187,9 @@ TEST(Dataset031Repair, MonthOfTheStart) {
         EXPECT_EQ(KanendoZanMonth(C.YearStart, C.Kaisino), C.Month) << C.YearStart << " " << C.Kaisino;
 }
 
-// Every kind of data set goes through the steps from 0.3.0 to 1.0.0, each recording its version, and
-// comes out with the kind's presets, audit items and analysis tables.
+// Every kind of data set goes through the steps from 0.3.0 to 1.0.2, each recording its version, and
+// comes out with the kind's presets, audit items and analysis tables, no operation history and only
+// the special accounts that the program looks up by name.
 TEST_F(Dataset031Test, EveryKindRunsTheStepsWithItsOwnRows) {
     struct Case {
         int Rec;
@@ -216,11 +218,14 @@ TEST_F(Dataset031Test, EveryKindRunsTheStepsWithItsOwnRows) {
             AddAccount(K, K[0] < '4' ? "B" : "P", K[0] == '1' ? 1 : 2);
         for (int Rec : {1, 2, 20})
             Exec("INSERT INTO KANSA_ITEM (REC, TEXT, NOTE) VALUES (" + std::to_string(Rec) + ", '旧', '旧')");
+        Exec("INSERT INTO OPINF (OPCODE, JOBNAME) VALUES (1, '翌年度更新')");
+        Exec("INSERT INTO ACCDEF2 (KNAME, KCODE) VALUES ('預り金', '2104')");
         Select(C.Rec);
         Reach({0, 3, 0});
         for (const TStepVersion V : {TStepVersion{0, 3, 0}, TStepVersion{0, 3, 1}, TStepVersion{0, 3, 2},
                                      TStepVersion{0, 3, 3}, TStepVersion{0, 3, 4}, TStepVersion{0, 4, 0},
-                                     TStepVersion{0, 4, 1}, TStepVersion{1, 0, 0}}) {
+                                     TStepVersion{0, 4, 1}, TStepVersion{1, 0, 0}, TStepVersion{1, 0, 1},
+                                     TStepVersion{1, 0, 2}}) {
             const std::string Text = VersionText(V.Major, V.Minor1, V.Minor2);
             ASSERT_EQ(Run(V), DBUP_OK) << Text;
             EXPECT_EQ(Version(), Text);
@@ -253,9 +258,19 @@ TEST_F(Dataset031Test, EveryKindRunsTheStepsWithItsOwnRows) {
         EXPECT_EQ(Value("SELECT COUNT(*) || ' ' || SUM(BUNRUI) FROM VELMORA_HIKAKU"), "35 104");
         EXPECT_EQ(Value("SELECT MEISHOU FROM VELMORA_HIKAKU WHERE REC=31"), "一人当たり人件費");
         EXPECT_EQ(Value("SELECT BADRATE || ' ' || BADKIND || ' ' || GOODRATE || ' ' || GOODKIND || ' ' || GROUPA1 || "
-                        "GROUPA2 || '/' || GROUPB1 || GROUPB2 FROM VELMORA_HIKAKU WHERE REC=23"),
-                  "1.0500 1 0.9500 0 41004110/71007200");
+                        "GROUPA2 || '/' || GROUPB1 || GROUPB2 FROM VELMORA_HIKAKU WHERE REC=24"),
+                  "1.0500 1 0.9500 0 41004110/61006100");
         EXPECT_EQ(Value("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME='SP_MOTOIREKIN_KURIIRE'"), "1");
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM OPINF"), "0");
+        EXPECT_EQ(Value("SELECT LIST(KNAME, ' ') FROM (SELECT KNAME FROM ACCDEF2 ORDER BY KCODE)"),
+                  "現金 仮払消費税 事業主貸 仮受消費税 事業主借 繰越利益剰余金 元入金 諸口");
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME IN ('SP_SISANHYO_BUMON', "
+                        "'SP_SIWAKE_REPAIR', 'SP_UPDATE_KANENDOZAN') AND RDB$PROCEDURE_SOURCE IS NOT NULL"),
+                  "3");
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME='ONE_TIME_PROC'"), "0");
+        EXPECT_EQ(Value("SELECT LIST(REC || ':' || GROUPA1 || '-' || GROUPA2 || '/' || GROUPB1 || '-' || GROUPB2, ' ') "
+                        "FROM (SELECT * FROM VELMORA_HIKAKU WHERE REC IN (1, 2, 13, 26, 29, 35) ORDER BY REC)"),
+                  "1:4100-5820/- 2:4100-6100/- 13:4100-4110/- 26:-/- 29:5100-5300/5510-5530 35:1400-1410/-");
     }
 }
 
@@ -384,6 +399,54 @@ TEST_F(Dataset031Test, OpeningBalanceCopyFollowsTheDataKind) {
     }
 }
 
+// 1.0.1: sixteen prior-period values from a month number on, as changes added to the balance before
+// them or as balances; owner accounts of individuals and profit-and-loss accounts start from 0.
+TEST_F(Dataset031Test, PriorPeriodValuesFromAMonthOn) {
+    struct Case {
+        int Rec;
+        const char* Kcode;
+        int Hassei;
+        int Taxuh;
+        const char* Gives; // KOMIZAN or NUKIZAN of month numbers 3 to 6 and 18
+    };
+    const Case Cases[] = {
+        {kCorp, "1401", 1, 0, "1100 1300 1600 2000 14600"}, // from the balance 1000 of month 2
+        {kCorp, "1401", 0, 0, "100 200 300 400 1600"},
+        {kCorp, "1401", 1, 1, "1100 1300 1600 2000 14600"}, // into NUKIZAN, from the same start
+        {kCorp, "5101", 1, 0, "100 300 600 1000 13600"},    // profit and loss: from 0
+        {kCorp, "3801", 1, 0, "1100 1300 1600 2000 14600"}, // owner's capital of a corporation
+        {kIndividual, "3801", 1, 0, "100 300 600 1000 13600"}, // owner's capital of an individual
+        {kIndividual, "1401", 1, 0, "1100 1300 1600 2000 14600"},
+    };
+    std::vector<int> Reached;
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Rec) + " " + C.Kcode + " " + std::to_string(C.Hassei) + std::to_string(C.Taxuh));
+        SysDef.DataDir = Folder(C.Rec);
+        if (std::find(Reached.begin(), Reached.end(), C.Rec) == Reached.end()) {
+            Exec("UPDATE KAMOKUMST SET BPFLG='B' WHERE KCODE IN ('1401', '3801')");
+            AddAccount("5101", "P", 2);
+            Select(C.Rec);
+            Reach({1, 0, 1});
+            ASSERT_EQ(Run({1, 0, 1}), DBUP_OK);
+            Reached.push_back(C.Rec);
+        }
+        Exec("DELETE FROM KAMOKU_PZ");
+        // month 2 holds the balance before; month 5 exists already, the others are added
+        Exec(std::string("INSERT INTO KAMOKU_PZ (SCODE, KCODE, HCODE, BCODE, MNUM, KOMIZAN, NUKIZAN) VALUES ('', '") +
+             C.Kcode + "', ' ', '', 2, 1000, 900)");
+        Exec(std::string("INSERT INTO KAMOKU_PZ (SCODE, KCODE, HCODE, BCODE, MNUM, KOMIZAN, NUKIZAN) VALUES ('', '") +
+             C.Kcode + "', ' ', '', 5, 7, 7)");
+        Exec(std::string("EXECUTE PROCEDURE SP_UPDATE_KANENDOZAN ") + std::to_string(C.Hassei) + ", '', '" + C.Kcode +
+             "', ' ', '', 3, " + std::to_string(C.Taxuh) +
+             ", 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100, 1200, 1300, 1400, 1500, 1600");
+        const char* Column = C.Taxuh == 1 ? "NUKIZAN" : "KOMIZAN";
+        EXPECT_EQ(Value(std::string("SELECT LIST(CAST(") + Column + " AS INTEGER), ' ') FROM (SELECT * FROM KAMOKU_PZ "
+                        "WHERE MNUM IN (3, 4, 5, 6, 18) ORDER BY MNUM)"),
+                  C.Gives);
+        EXPECT_EQ(Value("SELECT COUNT(*) || ' ' || MIN(MNUM) || ' ' || MAX(MNUM) FROM KAMOKU_PZ"), "17 2 18");
+    }
+}
+
 // 1.0.2 before its script: the prior-period balances repaired from the opening balances.
 TEST_F(Dataset031Test, BalanceRepairWritesTheOpeningBalances) {
     struct Case {
@@ -446,5 +509,148 @@ TEST_F(Dataset031Test, BalanceRepairThatFailsChangesNothing) {
     EXPECT_EQ(PriorBalances("1403"), "-32:0 -16:0 0:0 1:0 2:0 4:0 14:0");
 }
 
+// 1.0.2: a repair that fails ends the step before its script, which the run then restores.
+TEST_F(Dataset031Test, RepairFailureEndsTheStepWithoutItsScript) {
+    SysDef.DataDir = Folder(kCorp);
+    Exec("UPDATE KAMOKUMST SET BPFLG='B' WHERE KCODE='1401'");
+    AddBalance("1401", "1000");
+    Select(kCorp);
+    Reach({1, 0, 2});
+    Exec("CREATE EXCEPTION REPAIR_REFUSED 'refused'");
+    Exec("CREATE TRIGGER KAMOKU_PZ_REFUSE FOR KAMOKU_PZ ACTIVE BEFORE UPDATE POSITION 0 AS BEGIN "
+         "EXCEPTION REPAIR_REFUSED; END");
+    ui_->answer(mrOk);
+    EXPECT_EQ(Run({1, 0, 2}), DBUP_SCRIPT_ERROR);
+    ASSERT_EQ(ui_->boxes().size(), 1u);
+    EXPECT_EQ(ui_->boxes()[0].text, "Ver 1.0.2のデータベース更新に失敗しました。(過年度残高の評価と修復)");
+    EXPECT_EQ(Version(), "1.0.1");
+    EXPECT_EQ(PriorBalances("1401"), "-32:0 -16:0 0:0 1:0 2:0 4:0 14:0");
+    // nothing of the script ran
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM ACCDEF2 WHERE KNAME='前期繰越利益'"), "1");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME='SP_SISANHYO_BUMON' AND "
+                    "RDB$PROCEDURE_SOURCE LIKE '%FLOOR%'"),
+              "0");
+}
+
+// 1.0.2: the fixed assets of converted data get a fixed-asset account where theirs is none, and the
+// purchase-price mark; other data sets keep their assets as they are.
+TEST_F(Dataset031Test, ConvertedAssetsAreRepaired) {
+    struct Case {
+        int Rec;
+        const char* Assets; // REC:KCODE:HCODE:ISINPSYUTOKIN after the step
+    };
+    const Case Cases[] = {
+        {kConvert1, "1:1403: :1 2:1406: :1 3:1403: :1"},
+        {kCorp, "1:1111: :0 2:1406: :0 3:1701: :0"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE("data set " + std::to_string(C.Rec));
+        SysDef.DataDir = Folder(C.Rec);
+        for (const char* K : {"1406", "1403", "1111", "1701"})
+            AddBalance(K, "0");
+        Exec("INSERT INTO KS_SISAN (REC, KCODE, HCODE, MEISYOU) VALUES (1, '1111', ' ', '現金の資産')");
+        Exec("INSERT INTO KS_SISAN (REC, KCODE, HCODE, MEISYOU) VALUES (2, '1406', ' ', '備品')");
+        Exec("INSERT INTO KS_SISAN (REC, KCODE, HCODE, MEISYOU) VALUES (3, '1701', ' ', '開業費')");
+        Select(C.Rec);
+        Reach({1, 0, 2});
+        // a group code outside the fixed assets
+        Exec("UPDATE KAMOKUMST SET GROUPM0='1900' WHERE KCODE='1701'");
+        ASSERT_EQ(Run({1, 0, 2}), DBUP_OK);
+        EXPECT_EQ(Value("SELECT LIST(REC || ':' || KCODE || ':' || HCODE || ':' || ISINPSYUTOKIN, ' ') FROM "
+                        "(SELECT * FROM KS_SISAN ORDER BY REC)"),
+                  C.Assets);
+    }
+}
+
+// 1.0.2: the journal repair rebuilds the period totals and entry counts from the live lines and adds
+// the missing rows " ".
+TEST_F(Dataset031Test, JournalRepairRebuildsTheTotals) {
+    SysDef.DataDir = Folder(kCorp);
+    Select(kCorp);
+    Reach({1, 0, 2});
+    ASSERT_EQ(Run({1, 0, 2}), DBUP_OK);
+    // 1111 with a sub-account row only, 1401 complete but with stale totals
+    Exec("INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('1111', '01', '小口')");
+    Exec("INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE) VALUES ('', '1111', '01', '')");
+    Exec("INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE) VALUES ('', '1401', ' ', '')");
+    Exec("INSERT INTO KAMOKU_PZ (SCODE, KCODE, HCODE, BCODE, MNUM, NUKIZAN) VALUES ('', '1111', '01', '', 0, 55)");
+    for (int M = 1; M <= 16; ++M)
+        Exec("INSERT INTO KAMOKU_MS (SCODE, KCODE, HCODE, BCODE, MNUM, KAR_NUK, KAS_NUK) VALUES ('', '1401', ' ', '', " +
+             std::to_string(M) + ", 999, 999)");
+    Exec("DELETE FROM HOJOMST WHERE KCODE='1403' AND HCODE=' '");
+    Exec("INSERT INTO KAMOKU_TAX (SCODE, BCODE, KKUBUN, MNUM, KAR, KAS) VALUES ('', ' ', 2, 3, 77, 77)");
+    // lines: (rec, swkrec, delflg, side, month, account, sub-account, amount, tax, tax kind)
+    struct Line {
+        int Rec, Swk, Del, Side, Month;
+        const char* Kcode;
+        const char* Hcode;
+        int Nuk, Zei, Taxuh;
+    };
+    const Line Lines[] = {
+        {1, 1, 0, 1, 3, "1401", " ", 1000, 100, 2}, {2, 1, 0, 2, 3, "1111", " ", 1000, 0, 0},
+        {3, 2, 0, 1, 3, "1401", " ", 500, 50, 2},   {4, 2, 0, 2, 3, "1111", "01", 500, 0, 0},
+        {5, 3, 1, 1, 3, "1401", " ", 9000, 900, 2}, {6, 3, 1, 2, 3, "1111", " ", 9000, 0, 0},
+    };
+    for (const Line& L : Lines)
+        Exec("INSERT INTO SIWAKE (REC, SWKREC, SWKNO, DELFLG, TAISHAKU, MNUM, SCODE, KCODE, HCODE, BCODE, NUK, ZEI, "
+             "TAXUH) VALUES (" + std::to_string(L.Rec) + ", " + std::to_string(L.Swk) + ", " + std::to_string(L.Swk) +
+             ", " + std::to_string(L.Del) + ", " + std::to_string(L.Side) + ", " + std::to_string(L.Month) + ", '', '" +
+             L.Kcode + "', '" + L.Hcode + "', '', " + std::to_string(L.Nuk) + ", " + std::to_string(L.Zei) + ", " +
+             std::to_string(L.Taxuh) + ")");
+    EXPECT_EQ(Value("SELECT RPCNT FROM SP_SIWAKE_REPAIR"), "4");
+    EXPECT_EQ(Value("SELECT LIST(KCODE || ':' || MNUM || ':' || CAST(KAR_NUK AS INTEGER) || '+' || "
+                    "CAST(KAR_TAX AS INTEGER) || '/' || CAST(KAS_NUK AS INTEGER), ' ') FROM (SELECT * FROM KAMOKU_MS "
+                    "WHERE MNUM IN (1, 3) AND HCODE=' ' ORDER BY KCODE, MNUM)"),
+              "1111:1:0+0/0 1111:3:0+0/1000 1401:1:0+0/0 1401:3:1500+150/0");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM KAMOKU_MS WHERE KCODE='1111' AND HCODE=' '"), "16");
+    EXPECT_EQ(Value("SELECT COUNT(*) || ' ' || MIN(MNUM) || ' ' || MAX(MNUM) FROM KAMOKU_PZ WHERE KCODE='1111' "
+                    "AND HCODE=' '"),
+              "48 -31 16");
+    // the sub-account's own prior-period balance stays
+    EXPECT_EQ(Value("SELECT CAST(NUKIZAN AS INTEGER) FROM KAMOKU_PZ WHERE KCODE='1111' AND HCODE='01'"), "55");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM HOJOMST WHERE KCODE='1403' AND HCODE=' '"), "1");
+    EXPECT_EQ(Value("SELECT CAST(KAR AS INTEGER) || '/' || CAST(KAS AS INTEGER) FROM KAMOKU_TAX WHERE KKUBUN=2 AND "
+                    "MNUM=3"),
+              "150/0");
+    EXPECT_EQ(Value("SELECT SIWAKECOUNT FROM SISETUMST WHERE SCODE=''"), "2");
+}
+
+// Each step changes the metadata of the objects it names and nothing else.
+TEST_F(Dataset031Test, EachStepChangesItsOwnObjects) {
+    struct Case {
+        TStepVersion Version;
+        std::vector<std::string> Changes;
+    };
+    const std::vector<Case> Cases = {
+        {{0, 3, 0}, {}},
+        {{0, 3, 1},
+         {"changed PROCEDURE SP_KANENDO_BUMON_GROUPZANDAKA", "changed TABLE ACCDEF1",
+          "changed TRIGGER KAMOKU_PZ_AFTER_UPDATE"}},
+        {{0, 3, 2}, {}},
+        // the analysis tables stand in the oldest data set already, as the analysis dump reads them
+        {{0, 3, 3}, {"added PROCEDURE SP_MOTOIREKIN_KURIIRE", "changed TABLE KAMOKUMST"}},
+        {{0, 3, 4}, {"changed PROCEDURE SYSKMKCODEINF"}},
+        {{0, 4, 0}, {}},
+        {{0, 4, 1}, {}},
+        {{1, 0, 0}, {"changed TRIGGER KAMOKUSZ_AFTER_UPDATE"}},
+        {{1, 0, 1},
+         {"added PROCEDURE SP_UPDATE_KANENDOZAN", "changed PROCEDURE SP_KANENDO_BUMON_ZANDAKA",
+          "changed PROCEDURE SP_KANENDO_GROUPZANDAKA", "changed PROCEDURE SP_KANENDO_ZANDAKA"}},
+        {{1, 0, 2}, {"changed PROCEDURE SP_SISANHYO_BUMON", "changed PROCEDURE SP_SIWAKE_REPAIR"}},
+    };
+    SysDef.DataDir = Folder(kCorp);
+    Select(kCorp);
+    Reach({0, 3, 0});
+    const std::string Before = tmp_.path().toStdString() + "/before.uvu";
+    for (const Case& C : Cases) {
+        const std::string Text = VersionText(C.Version.Major, C.Version.Minor1, C.Version.Minor2);
+        SCOPED_TRACE(Text);
+        std::filesystem::copy_file(DataDb(), Before, std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(Run(C.Version), DBUP_OK);
+        EXPECT_EQ(chain::SchemaDiff(Before, DataDb()), C.Changes);
+    }
+}
+
 } // namespace
 } // namespace zr::dbupdate
+

@@ -286,7 +286,8 @@ TEST_F(DbUpdateListTest, OrdinaryInstallationFillsBothListsSlotBySlot) {
     }
     {
         SCOPED_TRACE("data-set list");
-        ExpectList(Box->UserList, kDatasetSlots, {"0.2.0", "0.3.0", "0.3.2", "0.4.0"});
+        ExpectList(Box->UserList, kDatasetSlots,
+                   {"0.2.0", "0.3.0", "0.3.1", "0.3.2", "0.3.3", "0.3.4", "0.4.0", "0.4.1", "1.0.0", "1.0.1", "1.0.2"});
     }
 }
 

@@ -1,6 +1,7 @@
 // The data-set database's update steps, in the order of its list.
 #include "dbupdate/DbUpdateSteps.h"
 #include "dbupdate/dataset/Step_0_3_3.h"
+#include "dbupdate/dataset/Step_1_0_2.h"
 
 namespace zr::dbupdate {
 
@@ -94,12 +95,15 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Backup = 1,
          .Title = "財務分析で期中開始データが適正に集計されない不具合を修正 他",
          .Description = "１）財務分析で期中開始データが適正に集計されるように修正します。\r"
-                        "２）比較経営分析の科目内訳表示範囲を修正します。（経営ベルモラ）"},
+                        "２）比較経営分析の科目内訳表示範囲を修正します。（経営ベルモラ）",
+         .Work = TStepWork::Embedded},
         {.Version = {1, 0, 2},
          .Backup = 1,
          .Title = "コンバートデータの減価償却資産の修復 他",
          .Description = "１）コンバートデータの減価償却資産を修復します。\r"
-                        "２）前期末残高が正しいか評価し、異常があった場合は修復します。"},
+                        "２）前期末残高が正しいか評価し、異常があった場合は修復します。",
+         .Work = TStepWork::Embedded,
+         .EmbeddedHook = Step_1_0_2},
         {.Version = {1, 0, 3},
          .Backup = 1,
          .Title = "本・支店管理データの予算または過年度残高を調整 他",

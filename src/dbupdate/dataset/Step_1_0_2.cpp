@@ -92,4 +92,10 @@ bool RepairKanendoZanConnected() {
     return Repaired;
 }
 
+void Step_1_0_2(const std::vector<TStatementFragment>& Fragments, TEmbeddedStep& Step) {
+    Step.Gate = RepairKanendoZanConnected;
+    for (const TStatementFragment& Fragment : Fragments)
+        Step.Statements.insert(Step.Statements.end(), Fragment.Lines.begin(), Fragment.Lines.end());
+}
+
 } // namespace zr::dbupdate

@@ -1,6 +1,8 @@
 #pragma once
 // Data-set step 1.0.2, before its script: the prior-period balances of every account are repaired
 // from the opening balances over the data set's own connection.
+#include "dbupdate/DbUpdateSteps.h"
+
 #include <cstdint>
 
 namespace zr::dbupdate {
@@ -18,5 +20,8 @@ bool fnRepairKanendoZan();
 // Connects the selected data set without marking it in use, repairs, lets it go again; the repair's
 // outcome.
 bool RepairKanendoZanConnected();
+
+// 1.0.2: the repair first, its failure ending the step; then every statement of the step.
+void Step_1_0_2(const std::vector<TStatementFragment>& Fragments, TEmbeddedStep& Step);
 
 } // namespace zr::dbupdate
