@@ -651,6 +651,80 @@ TEST_F(Dataset031Test, EachStepChangesItsOwnObjects) {
     }
 }
 
+// The procedures of the band on a small chart: the owner's capital carried forward for individuals,
+// the prior-year balances of every month, and the department trial balance sharing out the common
+// department's opening balance of a sub-account from the first month on.
+TEST_F(Dataset031Test, ProceduresOfTheBandGiveTheirRows) {
+    struct Account {
+        const char* Kcode;
+        int Dac;
+        int Kaisizan;
+    };
+    const Account Accounts[] = {{"1111", 1, 500}, {"1401", 1, 1000}, {"1801", 1, 200},
+                                {"2801", 2, 300}, {"3801", 2, 600},  {"2511", 2, 100}};
+    for (const int Rec : {kIndividual, kCorp}) {
+        SCOPED_TRACE("data set " + std::to_string(Rec));
+        SysDef.DataDir = Folder(Rec);
+        for (const Account& A : Accounts) {
+            Exec(std::string("UPDATE KAMOKUMST SET BPFLG='B', DAC=") + std::to_string(A.Dac) + " WHERE KCODE='" +
+                 A.Kcode + "'");
+            Exec(std::string("INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN) VALUES ('', '") + A.Kcode +
+                 "', ' ', ' ', " + std::to_string(A.Kaisizan) + ")");
+        }
+        Select(Rec);
+        Reach({1, 0, 2});
+        ASSERT_EQ(Run({1, 0, 2}), DBUP_OK);
+        const auto Opening = [this] {
+            return Value("SELECT LIST(KCODE || ':' || CAST(KAISIZAN AS INTEGER), ' ') FROM (SELECT * FROM KAMOKU_SZ "
+                         "WHERE KCODE IN ('1801', '2801', '3801') ORDER BY KCODE)");
+        };
+        const std::string Carried = Value(
+            "SELECT LIST(BCODE || '|' || CAST(MOTOIREZAN AS INTEGER) || '|' || CAST(KIMATU_MOTOIREZAN AS INTEGER) || "
+            "'|' || CAST(KIMATU_JIGYOKASIZAN AS INTEGER) || '|' || CAST(KIMATU_JIGYOKARIZAN AS INTEGER) || '|' || "
+            "CAST(KIMATU_KARIZAN AS INTEGER) || '|' || CAST(KIMATU_KASIZAN AS INTEGER), ' ') FROM "
+            "SP_MOTOIREKIN_KURIIRE('')");
+        if (Rec == kIndividual) {
+            // 600 + (1700 - 1000) + 300 - 200
+            EXPECT_EQ(Carried, " |1400|600|200|300|1700|1000");
+            EXPECT_EQ(Opening(), "1801:0 2801:0 3801:1400");
+        } else {
+            EXPECT_EQ(Carried, "");
+            EXPECT_EQ(Opening(), "1801:200 2801:300 3801:600");
+        }
+    }
+    // Prior-year balances and budgets of every month, whatever the start month.
+    Exec("UPDATE ACCDEF1 SET KAISINO=5");
+    for (const auto& [Month, Value] : std::vector<std::pair<int, int>>{{-32, 5}, {0, 7}, {4, 8}, {15, 9}, {16, 99}})
+        Exec("INSERT INTO KAMOKU_PZ (SCODE, KCODE, HCODE, BCODE, MNUM, NUKIZAN) VALUES ('', '1111', ' ', ' ', " +
+             std::to_string(Month) + ", " + std::to_string(Value) + ")");
+    for (const auto& [Slot, Value] : std::vector<std::pair<int, int>>{{1, 100}, {15, 150}, {16, 999}})
+        Exec("INSERT INTO KAMOKU_MS (SCODE, KCODE, HCODE, BCODE, MNUM, BYOSAN) VALUES ('', '1111', ' ', ' ', " +
+             std::to_string(Slot) + ", " + std::to_string(Value) + ")");
+    EXPECT_EQ(Value("SELECT CAST(ZANM32 AS INTEGER) || ' ' || CAST(ZANM00 AS INTEGER) || ' ' || CAST(ZANP04 AS INTEGER) "
+                    "|| ' ' || CAST(ZANP15 AS INTEGER) || ' ' || CAST(ZANM01 AS INTEGER) || ' ' || CAST(YOSAN01 AS "
+                    "INTEGER) || ' ' || CAST(YOSAN15 AS INTEGER) || ' ' || CAST(YOSAN02 AS INTEGER) FROM "
+                    "SP_KANENDO_ZANDAKA('') WHERE KCODE='1111'"),
+              "5 7 8 9 0 100 150 0");
+    // The department trial balance of department 01 with the common department "00" shared out at
+    // 50 % in the first period, started at the year start.
+    Exec("UPDATE ACCDEF1 SET KAISINO=1, BUMON=2");
+    Exec("INSERT INTO BUMONMST (BCODE, BNAME) VALUES ('00', '共通')");
+    Exec("INSERT INTO BUMONMST (BCODE, BNAME) VALUES ('01', '営業')");
+    Exec("INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('1111', '01', '小口')");
+    Exec("INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN, HAIBUN01) VALUES ('', '1111', ' ', '01', 0, 50)");
+    Exec("INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN) VALUES ('', '1111', '01', '01', 100)");
+    Exec("INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN) VALUES ('', '1111', ' ', '00', 0)");
+    Exec("INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN) VALUES ('', '1111', '01', '00', 1000)");
+    for (int M = 1; M <= 16; ++M)
+        for (const char* B : {"00", "01"})
+            Exec("INSERT INTO KAMOKU_MS (SCODE, KCODE, HCODE, BCODE, MNUM, KAR_NUK, KAR_TAX) VALUES ('', '1111', '01', '" +
+                 std::string(B) + "', " + std::to_string(M) + ", " + (M == 1 ? "40, 4" : "0, 0") + ")");
+    // account row: 100 + 1000 x 50 %; amounts of period 1: (40 + 4) + (40 + 4) x 50 %
+    EXPECT_EQ(Value("SELECT LIST(COALESCE(NULLIF(HCODE, ''), '-') || ':' || CAST(KAISIZAN AS INTEGER) || ':' || "
+                    "CAST(KAR01 AS INTEGER) || ':' || HOJCNT, ' ') FROM SP_SISANHYO_BUMON(0, 1, '', '01')"),
+              "-:600:66:1 01:600:66:0");
+}
+
 } // namespace
 } // namespace zr::dbupdate
 
