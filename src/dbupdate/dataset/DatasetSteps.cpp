@@ -1,6 +1,7 @@
 // The data-set database's update steps, in the order of its list.
 #include "dbupdate/DbUpdateSteps.h"
 #include "dbupdate/dataset/Step_0_3_3.h"
+#include "dbupdate/dataset/Step_0_4_1.h"
 #include "dbupdate/dataset/Step_1_0_2.h"
 
 namespace zr::dbupdate {

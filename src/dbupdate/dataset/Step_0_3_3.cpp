@@ -7,7 +7,6 @@ namespace zr::dbupdate {
 namespace {
 
 constexpr const char* kPresetPrefix = "05_presets_";
-constexpr const char* kItemsPrefix = "02_items_";
 
 bool StartsWith(const std::string& Text, const char* Prefix) { return Text.rfind(Prefix, 0) == 0; }
 
@@ -15,16 +14,15 @@ void Add(const TStatementFragment& Fragment, TEmbeddedStep& Step) {
     Step.Statements.insert(Step.Statements.end(), Fragment.Lines.begin(), Fragment.Lines.end());
 }
 
-// Every fragment in name order; of those that start with Prefix only the one named Chosen.
-void AddChoosing(const std::vector<TStatementFragment>& Fragments, const char* Prefix, const std::string& Chosen,
-                 TEmbeddedStep& Step) {
+} // namespace
+
+void AddFragmentsChoosing(const std::vector<TStatementFragment>& Fragments, const char* Prefix,
+                          const std::string& Chosen, TEmbeddedStep& Step) {
     for (const TStatementFragment& Fragment : Fragments)
         if (!StartsWith(Fragment.Name, Prefix) || Fragment.Name == Chosen)
             Add(Fragment, Step);
     Step.Statements.push_back("COMMIT;");
 }
-
-} // namespace
 
 std::string AccountPresetFragment(std::int32_t DataType, std::int32_t CodeType) {
     // Medical corporations keep code type 1 and so take the general accounts.
@@ -38,12 +36,7 @@ std::string AccountPresetFragment(std::int32_t DataType, std::int32_t CodeType) 
 }
 
 void Step_0_3_3(const std::vector<TStatementFragment>& Fragments, TEmbeddedStep& Step) {
-    AddChoosing(Fragments, kPresetPrefix, AccountPresetFragment(AccInf.DATATYPE, AccInf.CODETYPE), Step);
-}
-
-void Step_0_4_1(const std::vector<TStatementFragment>& Fragments, TEmbeddedStep& Step) {
-    AddChoosing(Fragments, kItemsPrefix,
-                std::string(kItemsPrefix) + (AccInf.DATATYPE == 1 ? "corporation.sql" : "other.sql"), Step);
+    AddFragmentsChoosing(Fragments, kPresetPrefix, AccountPresetFragment(AccInf.DATATYPE, AccInf.CODETYPE), Step);
 }
 
 } // namespace zr::dbupdate
