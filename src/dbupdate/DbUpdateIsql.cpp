@@ -160,6 +160,8 @@ std::int32_t ExecIsqlScript(const std::string& VersionText) {
 std::int32_t RunEmbeddedStep(const TEmbeddedStep& Step) {
     if (Step.Pre)
         Step.Pre();
+    if (Step.Gate && !Step.Gate())
+        return DBUP_SCRIPT_ERROR;
     TUpdateScript Script = StartScript(Step);
     for (const std::string& Statement : Step.Statements)
         Script.Add(Statement);

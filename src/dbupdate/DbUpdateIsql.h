@@ -41,6 +41,9 @@ struct TStepFrame {
     bool TwoLineVersion = false;
     bool VersionFirst = false;
     std::function<void()> Pre;
+    // Work before the script that may refuse it: false ends the step with DBUP_SCRIPT_ERROR, no script
+    // written or run.
+    std::function<bool()> Gate;
     std::function<void(fb::Statement&)> Post;
     std::function<void()> Finally;
 };

@@ -325,18 +325,19 @@ TEST_F(IsqlRealTest, VersionOnlyStepsRecordTheirVersionWhateverTheNamesSay) {
     SysDef.OpName = "failed";
     SysDef.PcName = "Error";
     ScopedScriptedUi Ui;
-    // The data-set steps that record their version and nothing else, run in list order as the run would.
+    // The data-set steps that record their version and nothing else, run in list order as the run would
+    // (the others need a whole data set).
     std::vector<std::string> Ran;
     const TArrayDbUpdateListRec List = DbUpdateList(TDbKind::DataSet);
     for (std::size_t i = 0; i < List.size(); ++i) {
-        const TDbUpdateListRec& Rec = List[i];
-        const TStepRow& Row = StepTable(TDbKind::DataSet)[i];
-        if (!Rec.Proc || Row.EmbeddedHook ||
-            !ReadStatementFragments(EmbeddedFolder(TDbKind::DataSet, Row.Version)).empty())
+        const TStepRow& Row = DatasetStepTable()[i];
+        const bool VersionOnly = List[i].Proc && !Row.EmbeddedHook &&
+                                 ReadStatementFragments(EmbeddedFolder(TDbKind::DataSet, Row.Version)).empty();
+        if (!VersionOnly)
             continue;
-        Ran.push_back(VersionText(Rec.Major, Rec.Minor1, Rec.Minor2));
+        Ran.push_back(VersionText(List[i].Major, List[i].Minor1, List[i].Minor2));
         SCOPED_TRACE(Ran.back());
-        EXPECT_EQ(Rec.Proc(), DBUP_OK);
+        EXPECT_EQ(List[i].Proc(), DBUP_OK);
     }
     EXPECT_EQ(Ran, (std::vector<std::string>{"0.2.0", "0.3.0", "0.3.2", "0.4.0"}));
     EXPECT_EQ(Version(), "0.4.0 2025/01/02 03:04:05");

@@ -2,6 +2,9 @@
 #include "dbupdate/DbUpdateSteps.h"
 #include "dbupdate/dataset/Step_0_1_3.h"
 #include "dbupdate/dataset/Step_0_1_5.h"
+#include "dbupdate/dataset/Step_0_3_3.h"
+#include "dbupdate/dataset/Step_0_4_1.h"
+#include "dbupdate/dataset/Step_1_0_2.h"
 #include "dbupdate/dataset/Step_1_0_3.h"
 #include "dbupdate/dataset/Step_1_0_5.h"
 #include "dbupdate/dataset/Step_2_0_0.h"
@@ -66,7 +69,8 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Backup = 1,
          .Title = "３期比較集計プログラムの更新 他",
          .Description = "３期比較集計プログラムを更新します。\r"
-                        "基本情報に通信フォルダー列を追加します。"},
+                        "基本情報に通信フォルダー列を追加します。",
+         .Work = TStepWork::Embedded},
         {.Version = {0, 3, 2},
          .Backup = 0,
          .Title = "電子帳簿用ユーザーの追加",
@@ -76,12 +80,15 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Backup = 1,
          .Title = "経営ベルモラ機能の追加 他",
          .Description = "比較経営分析表の初期値を設定します。\r"
-                        "元入金の繰り入れ計算を更新します。"},
+                        "元入金の繰り入れ計算を更新します。",
+         .Work = TStepWork::Embedded,
+         .EmbeddedHook = Step_0_3_3},
         {.Version = {0, 3, 4},
          .Backup = 1,
          .Title = "特定科目コード取得プログラムの変更 他",
          .Description = "特定科目コード取得プログラムを変更します。\r"
-                        "試算表用の当座資産分類コードを変更します。"},
+                        "試算表用の当座資産分類コードを変更します。",
+         .Work = TStepWork::Embedded},
         {.Version = {0, 4, 0},
          .Backup = 0,
          .Title = "コルベル財務０９評価版 Ver0.4.0",
@@ -90,21 +97,27 @@ const std::vector<TStepRow>& DatasetStepTable() {
         {.Version = {0, 4, 1},
          .Backup = 1,
          .Title = "監査処理項目の変更",
-         .Description = "監査処理の規定項目を変更します。"},
+         .Description = "監査処理の規定項目を変更します。",
+         .Work = TStepWork::Embedded,
+         .EmbeddedHook = Step_0_4_1},
         {.Version = {1, 0, 0},
          .Backup = 1,
          .Title = "コルベル財務０９ Ver1.0.0",
-         .Description = "コルベル財務０９ Ver1.0.0データへ更新します。"},
+         .Description = "コルベル財務０９ Ver1.0.0データへ更新します。",
+         .Work = TStepWork::Embedded},
         {.Version = {1, 0, 1},
          .Backup = 1,
          .Title = "財務分析で期中開始データが適正に集計されない不具合を修正 他",
          .Description = "１）財務分析で期中開始データが適正に集計されるように修正します。\r"
-                        "２）比較経営分析の科目内訳表示範囲を修正します。（経営ベルモラ）"},
+                        "２）比較経営分析の科目内訳表示範囲を修正します。（経営ベルモラ）",
+         .Work = TStepWork::Embedded},
         {.Version = {1, 0, 2},
          .Backup = 1,
          .Title = "コンバートデータの減価償却資産の修復 他",
          .Description = "１）コンバートデータの減価償却資産を修復します。\r"
-                        "２）前期末残高が正しいか評価し、異常があった場合は修復します。"},
+                        "２）前期末残高が正しいか評価し、異常があった場合は修復します。",
+         .Work = TStepWork::Embedded,
+         .EmbeddedHook = Step_1_0_2},
         {.Version = {1, 0, 3},
          .Backup = 1,
          .Title = "本・支店管理データの予算または過年度残高を調整 他",

@@ -1,0 +1,2 @@
+ALTER TABLE KAMOKUMST ADD Velmora_BadRate CURRENCY, ADD Velmora_BadKind INTEGER DEFAULT 0, ADD Velmora_GoodRate CURRENCY, ADD Velmora_GoodKind INTEGER DEFAULT 0;
+UPDATE KAMOKUMST SET Velmora_BadKind=0, Velmora_GoodKind=0;
