@@ -741,8 +741,8 @@ SYSTEM_BASELINES = {"0.3.0": "baseline/vqaccdef-0.3.0.sql"}
 DATASET_BASELINES = {"0.1.0": "baseline/rarev-0.1.0.sql"}
 
 
-# Accounts of the standard chart that the first step's initial asset journal settings name (data types
-# 1 and 2); their keys refuse a row whose account the data set lacks.
+# Accounts of the standard chart that the first step's initial asset journal settings name; every data
+# set gets those rows, whose keys refuse an account the data set lacks.
 SEED_ACCOUNTS = [
     ("1402", "建物附属設備"), ("1404", "構築物"), ("1407", "船舶"), ("1408", "航空機"), ("1409", "土地"),
     ("1411", "建設仮勘定"), ("1416", "減価償却累計額"), ("1501", "のれん"), ("1502", "特許権"),
@@ -770,8 +770,7 @@ def at_baseline(ds, version):
     ds.version = ds.catalogue_version = tuple(int(x) for x in version.split("."))
     ds.update_lock = 1
     ds.assets, ds.bench, ds.drop_sql = [], 0, ""
-    if ds.datatype in (1, 2):
-        ds.extra_sql += seed_accounts_sql()
+    ds.extra_sql += seed_accounts_sql()
 
 
 def split_top(text):

@@ -210,9 +210,9 @@ TEST_F(DatasetChainTest, BaselineSetsOpen) {
         const char* Accounts;
     };
     const Case Cases[] = {
-        // Data types 1 and 2 hold the 29 accounts that 0.1.1's initial asset journal settings name.
+        // Each holds the 29 accounts that 0.1.1's initial asset journal settings name besides its own.
         {1, 1, 1, 0, 0, 1, 0, "47"},  {2, 2, 1, 0, 0, 1, 0, "47"},  {3, 2, 2, 0, 0, 1, 0, "47"},
-        {4, 3, 1, 0, 0, 1, 0, "377"}, {5, 3, 1, 0, 0, 1, 0, "567"}, {6, 1, 1, 1, 1, 1, 0, "47"},
+        {4, 3, 1, 0, 0, 1, 0, "406"}, {5, 3, 1, 0, 0, 1, 0, "596"}, {6, 1, 1, 1, 1, 1, 0, "47"},
         {7, 1, 1, 1, 2, 1, 0, "47"},  {8, 1, 1, 0, 0, 1, 1, "47"},  {9, 1, 1, 0, 0, 4, 1, "47"},
     };
     for (const Case& C : Cases) {
