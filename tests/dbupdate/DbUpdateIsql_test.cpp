@@ -325,10 +325,13 @@ TEST_F(IsqlRealTest, VersionOnlyStepsRecordTheirVersionWhateverTheNamesSay) {
     SysDef.OpName = "failed";
     SysDef.PcName = "Error";
     ScopedScriptedUi Ui;
-    // The data-set steps that so far have something to run, run in list order as the run would.
+    // The data-set steps that record their version and nothing else, run in list order as the run would.
     std::vector<std::string> Ran;
-    for (const TDbUpdateListRec& Rec : DbUpdateList(TDbKind::DataSet)) {
-        if (!Rec.Proc)
+    const TArrayDbUpdateListRec List = DbUpdateList(TDbKind::DataSet);
+    for (std::size_t i = 0; i < List.size(); ++i) {
+        const TDbUpdateListRec& Rec = List[i];
+        const TStepRow& Row = DatasetStepTable().at(i);
+        if (!Rec.Proc || Row.EmbeddedHook || !ReadStatementFragments(EmbeddedFolder(TDbKind::DataSet, Row.Version)).empty())
             continue;
         Ran.push_back(VersionText(Rec.Major, Rec.Minor1, Rec.Minor2));
         SCOPED_TRACE(Ran.back());

@@ -286,7 +286,7 @@ TEST_F(DbUpdateListTest, OrdinaryInstallationFillsBothListsSlotBySlot) {
     }
     {
         SCOPED_TRACE("data-set list");
-        ExpectList(Box->UserList, kDatasetSlots, {"0.2.0", "0.3.0", "0.3.2", "0.4.0"});
+        ExpectList(Box->UserList, kDatasetSlots, {"0.1.1", "0.2.0", "0.3.0", "0.3.2", "0.4.0"});
     }
 }
 

@@ -18,7 +18,7 @@ std::vector<std::string> AccDef1ColumnStatements(TAccDef1Columns Group) {
 }
 
 bool AccDef1ColumnExists(TAccDef1Columns Group) {
-    if (!DM->fnAccDatConnected(SysDef.HostName, SysDef.DataDir, 0))
+    if (!DM || !DM->fnAccDatConnected(SysDef.HostName, SysDef.DataDir, 0))
         return false;
     const bool Exists = DM->fnExistence_Field("ACCDEF1", Group == TAccDef1Columns::SdaiHasuu3 ? "SDAI_HASUU3"
                                                                                               : "KESSAN_KIKAN");
