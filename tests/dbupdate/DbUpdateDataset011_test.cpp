@@ -72,15 +72,7 @@ protected:
             Exec(S);
     }
 
-    // The update run's globals for the selected data set: its basic information read, every connection
-    // of the data module let go again.
-    void ReadAccInf() {
-        ASSERT_TRUE(DM->fnAccDefConnected("", 1));
-        ASSERT_TRUE(DM->fnAccDatConnected("", SysDef.DataDir, 0));
-        ASSERT_TRUE(DM->fnGetAccInfo());
-        DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
-        DM->IBDatabaseDEF.disconnect();
-    }
+    void ReadAccInf() { chain::ReadAccInf(SysDef.DataDir); }
     // Runs the step on the selected data set as the update run does.
     std::int32_t RunStep() {
         ReadAccInf();

@@ -40,13 +40,7 @@ protected:
 
     // The update run's globals for the data set of SysDef.DataDir: its basic information read, then
     // every connection of the data module let go.
-    void ReadAccInf() {
-        ASSERT_TRUE(DM->fnAccDefConnected("", 1));
-        ASSERT_TRUE(DM->fnAccDatConnected("", SysDef.DataDir, 0));
-        ASSERT_TRUE(DM->fnGetAccInfo());
-        DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
-        DM->IBDatabaseDEF.disconnect();
-    }
+    void ReadAccInf() { chain::ReadAccInf(SysDef.DataDir); }
     // The data set as the chain's slots 0 .. First-1 leave it, its basic information read first.
     void StartAt(int First) {
         ReadAccInf();
