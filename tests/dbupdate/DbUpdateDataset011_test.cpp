@@ -259,6 +259,8 @@ TEST_F(Dataset011Test, FillsTheJournalSettingsOfEveryBranchByAccountClass) {
              "INSERT INTO KAMOKUMST (KCODE, USERCODE, GROUPM1, KNAME) VALUES ('T1700', 'T1700', '1700', 'd')",
              "INSERT INTO KAMOKUMST (KCODE, USERCODE, GROUPM1, KNAME) VALUES ('T1800', 'T1800', '1800', 'e')",
              "INSERT INTO KAMOKUMST (KCODE, USERCODE, GROUPM1, KNAME) VALUES ('T1801', 'T1801', '1801', 'f')",
+             "INSERT INTO KAMOKUMST (KCODE, USERCODE, GROUPM1, KNAME) VALUES ('TX', 'TX', 'X14', 'g')",
+             "INSERT INTO KAMOKUMST (KCODE, USERCODE, GROUPM1, KNAME) VALUES ('TE', 'TE', '', 'h')",
              "UPDATE KAMOKUMST SET GROUPM1='1650' WHERE KCODE='1501'",
              "UPDATE KAMOKUMST SET GROUPM1='1750' WHERE KCODE='1601'",
              "UPDATE KAMOKUMST SET GROUPM1='1800' WHERE KCODE='1701'", "DELETE FROM KS_SETSWK",
@@ -278,6 +280,8 @@ TEST_F(Dataset011Test, FillsTheJournalSettingsOfEveryBranchByAccountClass) {
         {"T1800", "1|0,3|-|8101"},
         {"1701", "1|3,0|-|8101"},
         {"T1801", "0"},
+        {"TX", "0"},
+        {"TE", "0"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Kcode);
