@@ -741,13 +741,36 @@ SYSTEM_BASELINES = {"0.3.0": "baseline/vqaccdef-0.3.0.sql"}
 DATASET_BASELINES = {"0.1.0": "baseline/rarev-0.1.0.sql"}
 
 
+# Accounts of the standard chart that the first step's initial asset journal settings name; every data
+# set gets those rows, whose keys refuse an account the data set lacks.
+SEED_ACCOUNTS = [
+    ("1402", "建物附属設備"), ("1404", "構築物"), ("1407", "船舶"), ("1408", "航空機"), ("1409", "土地"),
+    ("1411", "建設仮勘定"), ("1416", "減価償却累計額"), ("1501", "のれん"), ("1502", "特許権"),
+    ("1503", "借地権"), ("1504", "商標権"), ("1505", "実用新案権"), ("1506", "意匠権"),
+    ("1601", "投資有価証券"), ("1602", "出資金"), ("1604", "長期貸付金"), ("1605", "長期前払費用"),
+    ("1606", "敷金"), ("1607", "差入保証金"), ("1608", "事業主貸"), ("1620", "繰延税金資産"),
+    ("1702", "創立費"), ("1703", "開発費"), ("2205", "事業主借"), ("5606", "減価償却費（製造）"),
+    ("6204", "減価償却費"), ("8101", "固定資産売却益"), ("8201", "固定資産売却損"), ("8202", "固定資産除却損"),
+]
+
+
+def seed_accounts_sql():
+    out = []
+    for kcode, name in SEED_ACCOUNTS:
+        out.append("INSERT INTO KAMOKUMST (KCODE, USERCODE, REC, GROUPM1, GROUPR1, KNAME) VALUES (%s, %s, %s, %s, %s, %s);"
+                   % (q(kcode), q(kcode[1:]), kcode, q(kcode), kcode, q(name)))
+        out.append("INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES (%s, ' ', '');" % q(kcode))
+    return "\n".join(out) + "\n"
+
+
 def at_baseline(ds, version):
     """A data set as the oldest version leaves it: that version in the database, the status file and the
     catalogue, whose row prohibits its update; no assets (the first step replaces their table) and
-    nothing that takes away what a later version adds."""
+    nothing that takes away what a later version adds; the accounts the first step's settings name."""
     ds.version = ds.catalogue_version = tuple(int(x) for x in version.split("."))
     ds.update_lock = 1
     ds.assets, ds.bench, ds.drop_sql = [], 0, ""
+    ds.extra_sql += seed_accounts_sql()
 
 
 def split_top(text):

@@ -316,7 +316,8 @@ CREATE TABLE OPLICENSE (
   CONSTRAINT PK_OPLICENSE PRIMARY KEY (OPCODE, SCODE)
 );
 
-/* Fixed assets in their old form: step 0.1.1 drops the table by its constraints' names. */
+/* Fixed assets, their department shares and ledger lines in their old form (the shares and lines
+   without the reserve column): step 0.1.1 drops the tables by their constraints' names. */
 CREATE TABLE KS_SISAN (
   REC INTEGER NOT NULL,
   SCODE AC_CODE,
@@ -391,7 +392,6 @@ CREATE TABLE KS_BUMONHB (
   SCODE VARCHAR(6) CHARACTER SET ASCII NOT NULL,
   BCODE VARCHAR(6) CHARACTER SET ASCII NOT NULL,
   HAIBUN CURRENCY,
-  DUMMY VARCHAR(128) CHARACTER SET ASCII DEFAULT '',
   PRIMARY KEY (KS_REC, SCODE, BCODE)
 );
 ALTER TABLE KS_BUMONHB ADD CONSTRAINT KSBUMONHB_REC FOREIGN KEY (KS_REC)
@@ -408,7 +408,6 @@ CREATE TABLE KS_DAICHO (
   KISHU CURRENCY,
   SYOKYAKU CURRENCY,
   BOKAGAKU CURRENCY,
-  DUMMY VARCHAR(128) CHARACTER SET ASCII DEFAULT '',
   PRIMARY KEY (REC, HIZUKE, DTYPE)
 );
 ALTER TABLE KS_DAICHO ADD CONSTRAINT KSDAICHO_REC FOREIGN KEY (REC)
@@ -1300,7 +1299,7 @@ CREATE TABLE MSD_HOUKOKU (
 /* Budget management and its rule tables come with data version 8.0.2. */
 
 /* Asset journal settings in their old form: step 0.1.1 drops the constraints by these names, the
-   triggers and the tables, and creates them anew. */
+   triggers (stubs) and the tables, and creates them anew. */
 CREATE TABLE KS_SETSWK_INIT (
   REC INTEGER NOT NULL,
   ACCGROUP INTEGER DEFAULT 0,
@@ -1369,13 +1368,11 @@ SET TERM ^ ;
 CREATE TRIGGER KSSETSWKINIT_BEFORE_INSERT FOR KS_SETSWK_INIT ACTIVE BEFORE INSERT POSITION 0
 AS
 BEGIN
-  NEW.REC = GEN_ID(KSSETSWKINIT_GEN, 1);
 END
 ^
 CREATE TRIGGER KSSETSWK_BEFORE_INSERT FOR KS_SETSWK ACTIVE BEFORE INSERT POSITION 0
 AS
 BEGIN
-  NEW.REC = GEN_ID(KSSETSWK_GEN, 1);
 END
 ^
 SET TERM ; ^
@@ -2639,6 +2636,12 @@ BEGIN
 END
 ^
 CREATE PROCEDURE SP_KS_INSSETSWK
+AS
+BEGIN
+END
+^
+/* Step 0.1.1 alters the head-count procedure of the three-period analysis: a stub. */
+CREATE PROCEDURE SP_MB_SELECT_SYUGYOU
 AS
 BEGIN
 END

@@ -40,13 +40,7 @@ protected:
 
     // The update run's globals for the data set of SysDef.DataDir: its basic information read, then
     // every connection of the data module let go.
-    void ReadAccInf() {
-        ASSERT_TRUE(DM->fnAccDefConnected("", 1));
-        ASSERT_TRUE(DM->fnAccDatConnected("", SysDef.DataDir, 0));
-        ASSERT_TRUE(DM->fnGetAccInfo());
-        DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
-        DM->IBDatabaseDEF.disconnect();
-    }
+    void ReadAccInf() { chain::ReadAccInf(SysDef.DataDir); }
     // The data set as the chain's slots 0 .. First-1 leave it, its basic information read first.
     void StartAt(int First) {
         ReadAccInf();
@@ -106,7 +100,9 @@ TEST_F(DatasetChainTest, BaselineHoldsWhatTheStepsExpect) {
           "SP_SISANHYO_KESSAN", "SP_UPDATE_YOSANSUB", "SP_UPDATE_YOSAN", "SP_SETHOJOKAISIZAN",
           "SP_KURIKOSIBUMONZANDAKA", "SP_KURIKOSIZANDAKA", "SP_SIWAKE_DEL",
           // called by the steps' new code
-          "SP_GETZANDAKA", "SP_HOJO_EXIST", "SP_KAMOKU_TAX_INSERT", "SP_SEIGO_TEKDIC", "SP_SEIGO_TORDIC"},
+          "SP_GETZANDAKA", "SP_HOJO_EXIST", "SP_KAMOKU_TAX_INSERT", "SP_SEIGO_TEKDIC", "SP_SEIGO_TORDIC",
+          // altered by 0.1.1
+          "SP_MB_SELECT_SYUGYOU"},
          {"SP_CONVERT_12TO16", "SP_YOJITU_HENDOU_SONEKI"}},
         {"RDB$FUNCTIONS", "RDB$FUNCTION_NAME", {"F_ROUND"}, {}},
         {"RDB$RELATIONS",
@@ -208,9 +204,10 @@ TEST_F(DatasetChainTest, BaselineSetsOpen) {
         const char* Accounts;
     };
     const Case Cases[] = {
-        {1, 1, 1, 0, 0, 1, 0, "18"},  {2, 2, 1, 0, 0, 1, 0, "18"},  {3, 2, 2, 0, 0, 1, 0, "18"},
-        {4, 3, 1, 0, 0, 1, 0, "377"}, {5, 3, 1, 0, 0, 1, 0, "567"}, {6, 1, 1, 1, 1, 1, 0, "18"},
-        {7, 1, 1, 1, 2, 1, 0, "18"},  {8, 1, 1, 0, 0, 1, 1, "18"},  {9, 1, 1, 0, 0, 4, 1, "18"},
+        // Each holds the 29 accounts that 0.1.1's initial asset journal settings name besides its own.
+        {1, 1, 1, 0, 0, 1, 0, "47"},  {2, 2, 1, 0, 0, 1, 0, "47"},  {3, 2, 2, 0, 0, 1, 0, "47"},
+        {4, 3, 1, 0, 0, 1, 0, "406"}, {5, 3, 1, 0, 0, 1, 0, "596"}, {6, 1, 1, 1, 1, 1, 0, "47"},
+        {7, 1, 1, 1, 2, 1, 0, "47"},  {8, 1, 1, 0, 0, 1, 1, "47"},  {9, 1, 1, 0, 0, 4, 1, "47"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE("data set " + std::to_string(C.Rec));

@@ -330,7 +330,7 @@ TEST_F(IsqlRealTest, VersionOnlyStepsRecordTheirVersionWhateverTheNamesSay) {
     std::vector<std::string> Ran;
     const TArrayDbUpdateListRec List = DbUpdateList(TDbKind::DataSet);
     for (std::size_t i = 0; i < List.size(); ++i) {
-        const TStepRow& Row = DatasetStepTable()[i];
+        const TStepRow& Row = DatasetStepTable().at(i);
         const bool VersionOnly = List[i].Proc && !Row.EmbeddedHook &&
                                  ReadStatementFragments(EmbeddedFolder(TDbKind::DataSet, Row.Version)).empty();
         if (!VersionOnly)

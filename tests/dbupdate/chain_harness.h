@@ -58,6 +58,16 @@ inline std::int32_t RunSlot(TDbKind Kind, int Index) {
     return Rec.Proc ? Rec.Proc() : -1;
 }
 
+// The update run's globals for the data set in Folder: its basic information read, then every
+// connection of the data module let go.
+inline void ReadAccInf(const std::string& Folder) {
+    ASSERT_TRUE(DM->fnAccDefConnected("", 1));
+    ASSERT_TRUE(DM->fnAccDatConnected("", Folder, 0));
+    ASSERT_TRUE(DM->fnGetAccInfo());
+    DM->AccDatDisconnect(Folder, 0, 0);
+    DM->IBDatabaseDEF.disconnect();
+}
+
 // The databases after each slot of one list, kept for the test process.
 class KeptChain {
 public:

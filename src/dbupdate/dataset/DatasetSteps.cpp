@@ -1,5 +1,6 @@
 // The data-set database's update steps, in the order of its list.
 #include "dbupdate/DbUpdateSteps.h"
+#include "dbupdate/dataset/Step_0_1_1.h"
 #include "dbupdate/dataset/Step_0_1_3.h"
 #include "dbupdate/dataset/Step_0_1_5.h"
 #include "dbupdate/dataset/Step_0_3_3.h"
@@ -17,7 +18,9 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Backup = 1,
          .Title = "減価償却処理を追加　他",
          .Description = "1)減価償却処理用のテーブルを作成します。\r"
-                        "2)３期比較経営分析用のプロシジャーを作成します。"},
+                        "2)３期比較経営分析用のプロシジャーを作成します。",
+         .Work = TStepWork::Embedded,
+         .EmbeddedHook = Step_0_1_1},
         {.Version = {0, 1, 2},
          .Backup = 1,
          .Title = "当座残高調整表を追加",
