@@ -17,13 +17,16 @@ std::vector<std::string> AccDef1ColumnStatements(TAccDef1Columns Group) {
             "COMMIT;"};
 }
 
-bool AccDef1ColumnExists(TAccDef1Columns Group) {
+bool DataSetHasColumn(const std::string& Table, const std::string& Field) {
     if (!DM || !DM->fnAccDatConnected(SysDef.HostName, SysDef.DataDir, 0))
         return false;
-    const bool Exists = DM->fnExistence_Field("ACCDEF1", Group == TAccDef1Columns::SdaiHasuu3 ? "SDAI_HASUU3"
-                                                                                              : "KESSAN_KIKAN");
+    const bool Has = DM->fnExistence_Field(Table, Field);
     DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
-    return Exists;
+    return Has;
+}
+
+bool AccDef1ColumnExists(TAccDef1Columns Group) {
+    return DataSetHasColumn("ACCDEF1", Group == TAccDef1Columns::SdaiHasuu3 ? "SDAI_HASUU3" : "KESSAN_KIKAN");
 }
 
 void AddMissingAccDef1Columns(TAccDef1Columns Group, std::vector<std::string>& Statements) {

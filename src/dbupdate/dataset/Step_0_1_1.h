@@ -18,6 +18,11 @@ enum class TAccDef1Columns { SdaiHasuu3, KessanKikan };
 // The statements that add the group and set its values in the basic-information row.
 std::vector<std::string> AccDef1ColumnStatements(TAccDef1Columns Group);
 
+// Whether the selected data set's table has the column, asked on the data module's data-set connection,
+// which is let go again without status or catalogue writes. A data set that cannot be reached counts as
+// lacking the column, so that its add statements are written.
+bool DataSetHasColumn(const std::string& Table, const std::string& Field);
+
 // Asks the selected data set whether the group's tested column exists, on the data module's data-set
 // connection made and let go for this question alone (nothing marked in use, no status written). A
 // connection or query that fails counts as a missing column.

@@ -1,6 +1,6 @@
 #include "dbupdate/dataset/Step_0_1_5.h"
 
-#include "dbupdate/dataset/Step_0_1_3.h"
+#include "dbupdate/dataset/Step_0_1_1.h"
 
 namespace zr::dbupdate {
 
