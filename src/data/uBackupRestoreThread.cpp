@@ -131,9 +131,9 @@ struct ScopeExit {
 TBackupRestoreThread::TBackupRestoreThread(bool) : ProcName(productTitle()) { ClearBackupInfo(); }
 
 TBackupRestoreThread::~TBackupRestoreThread() {
-    // A step may still be waiting for the main thread: the worker's wait serves it until the body has
-    // ended.
-    RunOnWorker([this] { wait(); });
+    // A step may still be waiting for the main thread: keep serving it until the body has ended.
+    while (!wait(QDeadlineTimer(10)))
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 std::string TBackupRestoreThread::TransferKey() {
