@@ -286,7 +286,7 @@ TEST_F(CashBookImportTest, DictionaryFileOnlyWhenTheSetHasDescriptions) {
         EXPECT_EQ(run.Log()[0].Message.rfind("「摘要・取引先辞書の移行(エクスポート)」に失敗しました。 原因: ", 0), 0u)
             << run.Log()[0].Message;
         EXPECT_EQ(journals(target()), "会議費/取消した支払/振替の現金");
-        EXPECT_EQ(test::QueryOnDatabase(received, "SELECT ENTTEXT FROM ACCDEF1"), "現金商事（送信元）");
+        EXPECT_EQ(test::QueryOnDatabase(received, "SELECT ENTTEXT FROM ACCDEF1"), "現金商事株式会社");
     }
     fs::create_directories(file);
     dm->IBDatabaseDAT.disconnect();
