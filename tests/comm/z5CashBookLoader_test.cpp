@@ -23,17 +23,21 @@
 #include "platform/service.h"
 #include "platform/udr/udr_test_env.h"
 #include "platform/uiservice_double.h"
+#include "platform/worker.h"
 #include "ui/forms_test_support.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <fstream>
 #include <sstream>
@@ -165,6 +169,12 @@ protected:
         });
         return hash.result().toHex().toStdString();
     }
+    // A run of the accounting data's replacement of the received database at `path`.
+    static void asReplacement(TCashBookImport& run, const std::string& path) {
+        run.FDataKind = 1;
+        run.FLoadKind = 0;
+        run.SetReceivePath(path);
+    }
     // What a replacement cut off at each of its points leaves, and what the next start-up makes of it.
     void settleCutOffReplacements() {
         dm->IBDatabaseDAT.disconnect();
@@ -286,9 +296,7 @@ TEST_F(CashBookImportTest, AnotherAttachmentRefusesTheRun) {
     const std::string before = contents(received);
     open();
     TCashBookImport run;
-    run.FDataKind = 1;
-    run.FLoadKind = 0;
-    run.SetReceivePath(received);
+    asReplacement(run, received);
     EXPECT_LT(run.Run(), 0);
     EXPECT_EQ(messages(run), std::vector<std::string>{"3 -100 現在、他のユーザーがデータを使用中です。他のユーザーがデータを使用"
                                                       "している間は現金出納帳の取り込みは行えません。"});
@@ -309,9 +317,7 @@ TEST_F(CashBookImportTest, ReplacementCarriesTheSetsOwnValuesOver) {
     test::ExecOnDatabase(target(), "UPDATE ACCDEF1 SET DATALOCK=7 WHERE REC=1");
     open();
     TCashBookImport run;
-    run.FDataKind = 1;
-    run.FLoadKind = 0;
-    run.SetReceivePath(received);
+    asReplacement(run, received);
     EXPECT_EQ(run.Run(), 1);
     EXPECT_EQ(messages(run), std::vector<std::string>{"1 1 取り込み処理が成功しました。"});
     dm->IBDatabaseDAT.disconnect();
@@ -341,9 +347,7 @@ TEST_F(CashBookImportTest, DictionaryFileOnlyWhenTheSetHasDescriptions) {
     fs::create_directories(file);
     {
         TCashBookImport run;
-        run.FDataKind = 1;
-        run.FLoadKind = 0;
-        run.SetReceivePath(received);
+        asReplacement(run, received);
         EXPECT_EQ(run.Run(), -100);
         ASSERT_EQ(run.Log().size(), 1u);
         EXPECT_EQ(run.Log()[0].Message.rfind("「摘要・取引先辞書の移行(エクスポート)」に失敗しました。 原因: ", 0), 0u)
@@ -356,9 +360,7 @@ TEST_F(CashBookImportTest, DictionaryFileOnlyWhenTheSetHasDescriptions) {
     test::ExecOnDatabase(target(), "DELETE FROM TEKDIC");
     open();
     TCashBookImport run;
-    run.FDataKind = 1;
-    run.FLoadKind = 0;
-    run.SetReceivePath(received);
+    asReplacement(run, received);
     EXPECT_EQ(run.Run(), 1);
     EXPECT_TRUE(fs::is_directory(file));
     fs::remove(file);
@@ -374,9 +376,7 @@ TEST_F(CashBookImportTest, FailedCopyKeepsTheDataFileAndReportsFailure) {
     };
     const ino_t before = inode(target());
     TCashBookImport run;
-    run.FDataKind = 1;
-    run.FLoadKind = 0;
-    run.SetReceivePath(received);
+    asReplacement(run, received);
     run.CopyFile = [&](const std::string&, const std::string&) {
         atCopy = contents(target());   // both connections are closed by now
         return false;
@@ -393,9 +393,7 @@ TEST_F(CashBookImportTest, FailedCopyKeepsTheDataFileAndReportsFailure) {
 
 TEST_F(CashBookImportTest, CopyThatDoesNotOpenIsNeverPutInPlace) {
     TCashBookImport run;
-    run.FDataKind = 1;
-    run.FLoadKind = 0;
-    run.SetReceivePath(received);
+    asReplacement(run, received);
     run.CopyFile = [](const std::string&, const std::string& to) {
         std::ofstream(to) << "torn";
         return true;
@@ -411,20 +409,22 @@ TEST_F(CashBookImportTest, StartUpSettlesACutOffReplacement) { settleCutOffRepla
 // The dialog: shown modally it starts by itself, keeps its buttons off while running and closes with 1.
 TEST_F(CashBookImportTest, DialogRunsWhenShownAndClosesWithOne) {
     TCashBookLoaderBox box;
-    box.FDataKind = 1;
-    box.FLoadKind = 0;
-    box.SetReceivePath(received);
+    asReplacement(box.Import(), received);
     auto* ok = box.findChild<QPushButton*>("btnOk");
     auto* cancel = box.findChild<QPushButton*>("btnCancel");
     auto* output = box.findChild<QPushButton*>("btnOutput");
     ASSERT_TRUE(ok && cancel && output);
     EXPECT_EQ(box.windowTitle(), QStringLiteral("現金出納帳の取り込み"));
     bool buttonsOffDuringRun = true;
+    bool offWindowThread = true;
     int steps = 0;
     auto announce = box.Import().OnStep;
     box.Import().OnStep = [&](const std::string& text) {
-        ++steps;
-        buttonsOffDuringRun = buttonsOffDuringRun && !ok->isEnabled() && !cancel->isEnabled();
+        offWindowThread = offWindowThread && !OnWindowThread();
+        RunOnWindowThread([&] {
+            ++steps;
+            buttonsOffDuringRun = buttonsOffDuringRun && !ok->isEnabled() && !cancel->isEnabled();
+        });
         announce(text);
     };
     std::function<void()> whenDone;
@@ -453,20 +453,38 @@ TEST_F(CashBookImportTest, DialogRunsWhenShownAndClosesWithOne) {
     });
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(buttonsOffDuringRun);
+    EXPECT_TRUE(offWindowThread) << "the run worked on the window thread";
     EXPECT_EQ(box.GetResult(), 1);
+}
+
+// Acts on the form once it is the modal one: the run before it works on a worker while the window
+// thread's timers go on, so a single timer could fire before the form is shown. A form that never
+// comes fails the test after half a minute.
+void whenShownModally(QWidget& form, const std::function<void()>& act, int tries = 3000) {
+    QTimer::singleShot(10, &form, [&form, act, tries] {
+        if (QApplication::activeModalWidget() == &form) {
+            act();
+            if (form.isVisible())
+                test::guardAgainstHanging(&form);
+            return;
+        }
+        if (tries == 0) {
+            ADD_FAILURE() << "the form was never shown modally";
+            return;
+        }
+        whenShownModally(form, act, tries - 1);
+    });
 }
 
 TEST_F(CashBookImportTest, HiddenRunThatFailsShowsItselfAndExportsItsLog) {
     fs::remove(received);
     TCashBookLoaderBox box;
-    box.FDataKind = 1;
-    box.FLoadKind = 0;
-    box.SetReceivePath(received);
+    asReplacement(box.Import(), received);
     const std::string csv = tmp.path().toStdString() + "/log.csv", txt = tmp.path().toStdString() + "/log.txt";
     ui->answerFile(csv, 1).answerFile(txt, 2);
     bool shown = false;
-    test::onNextModal([&](QWidget* w) {
-        shown = w == &box;
+    whenShownModally(box, [&] {
+        shown = true;
         EXPECT_EQ(box.findChild<QLabel*>("lblTitle1")->text(), QStringLiteral("データの取り込みが中止されました。"));
         EXPECT_EQ(box.findChild<QLabel*>("lblTitle2")->text(),
                   QStringLiteral("下記の情報より、中止された理由を確認して下さい。"));
@@ -528,9 +546,7 @@ protected:
 
 TEST_F(CashBookImportServerTest, ReplacementPutsTheReceivedDatabaseInPlaceOnTheServer) {
     TCashBookImport run;
-    run.FDataKind = 1;
-    run.FLoadKind = 0;
-    run.SetReceivePath(received);
+    asReplacement(run, received);
     EXPECT_EQ(run.Run(), 1);
     EXPECT_EQ(messages(run), std::vector<std::string>{"1 1 取り込み処理が成功しました。"});
     EXPECT_TRUE(dm->IBDatabaseDAT.connected()) << "the data set is open again";
@@ -556,9 +572,7 @@ TEST_F(CashBookImportServerTest, RefusedCopyKeepsTheDataFile) {
         const std::string before = contents(target());
         open();
         TCashBookImport run;
-        run.FDataKind = 1;
-        run.FLoadKind = 0;
-        run.SetReceivePath(c.path);
+        asReplacement(run, c.path);
         if (c.seamFails)
             run.CopyFile = [](const std::string&, const std::string&) { return false; };
         else
@@ -626,9 +640,7 @@ TEST_F(CashBookReplaceKillTest, ChildReplace) {
     if (givenRoot.empty())
         GTEST_SKIP() << "runs only as the child of the replacement kill test";
     TCashBookImport run;
-    run.FDataKind = 1;
-    run.FLoadKind = 0;
-    run.SetReceivePath(received);
+    asReplacement(run, received);
     run.CopyFile = [copy = run.CopyFile](const std::string& from, const std::string& to) {
         std::fputs("REPLACING\n", stdout);
         std::fflush(stdout);
