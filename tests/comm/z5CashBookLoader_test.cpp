@@ -6,7 +6,7 @@
 
 #include "comm/demo_root.h"
 #include "common/race_child.h"
-#include "datasets/kill_runs.h"
+#include "data/kill_runs.h"
 #include "platform/fb/services.h"
 #include "platform/fb/statement.h"
 #include "common/test_database.h"

@@ -1,0 +1,69 @@
+#pragma once
+// The kill harness of the tests of what writes a data set: a child run of this binary, started afresh on a data
+// root put back before every run, killed at points spread over one uninterrupted run (from a fixed seed,
+// so every test run kills at the same fractions), and the caller's checks after each kill.
+#include "common/race_child.h"
+#include "common/slow_suites.h"
+#include "data/uAccDM.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace zr::testcat {
+
+// Lets go of the dialog and of every database the test holds, as a program that has ended would.
+template <class Dialog>
+void ReleaseAsEnded(std::unique_ptr<Dialog>& Box) {
+    Box.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DM->IBDatabaseDAT.disconnect();
+    DM->IBDatabaseDEF.disconnect();
+    DM->IBFileMan.disconnect();
+}
+
+struct KillRuns {
+    std::function<void()> reset;                          // the data root as before the first run
+    std::function<bool(test::RaceChild&)> start;          // starts the child; false when it ended first
+    std::function<void()> afterKill;                      // the next start-up and the checks
+};
+
+// One uninterrupted run (which must answer "1"), then ZR_KILL_RUNS (else Usual) killed runs.
+inline void RunKilledAnywhere(const KillRuns& Runs, int Usual = 6) {
+    qint64 length = 0;
+    {
+        Runs.reset();
+        test::RaceChild whole;
+        ASSERT_TRUE(Runs.start(whole)) << whole.out.toStdString();
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_EQ(whole.finish(), "1") << whole.out.toStdString();
+        length = std::max<qint64>(clock.elapsed(), 50);
+    }
+    const int runs = test::CaseCount("ZR_KILL_RUNS", Usual);
+    std::mt19937 pick(20261214);
+    std::uniform_real_distribution<double> within(0.0, 1.0);
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        Runs.reset();
+        test::RaceChild child;
+        ASSERT_TRUE(Runs.start(child)) << child.out.toStdString();
+        const auto at = static_cast<int>(length * 1.3 * (run + within(pick)) / runs);
+        if (!child.process.waitForFinished(at)) {
+            child.process.kill();
+            child.process.waitForFinished(30000);
+        }
+        Runs.afterKill();
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
+} // namespace zr::testcat
