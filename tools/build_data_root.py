@@ -321,7 +321,9 @@ def cash_sql(peer):
                               amount, amount, amount, q(text), 1 if linked else 0, w if linked else 0))
     out.append("SET GENERATOR SIWAKE_REC_GEN TO %d;" % len(entries))
     if peer:
-        out.append("UPDATE ACCDEF1 SET WEB_HOLDER=%s, PASWORD=%s, ENTTEXT='現金商事（送信元）' WHERE REC=1;"
+        # Its relay send registers ENTTEXT as the area's name: the company name, as a cash book's own
+        # send registers it, so the receiving set sees the same company (its own ENTTEXT is shorter).
+        out.append("UPDATE ACCDEF1 SET WEB_HOLDER=%s, PASWORD=%s, ENTTEXT='現金商事株式会社' WHERE REC=1;"
                    % (q(CASHBOOK_HOLDER), q(CASHBOOK_PASSWORD)))
         # The sender's own dictionaries: the same categories under its own names, one entry.
         out += [

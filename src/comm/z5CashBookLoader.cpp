@@ -15,6 +15,8 @@
 #include "platform/fb/transaction.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/uiservice_window_thread.h"
+#include "platform/worker.h"
 #include "ui_z5CashBookLoader.h"
 
 #include <QApplication>
@@ -491,26 +493,30 @@ TCashBookLoaderBox::TCashBookLoaderBox(QWidget* parent)
     ui_->Animate1->setRange(0, 1);
     ui_->btnOutput->setEnabled(false);
 
+    // The run works on a worker; what it tells the dialog is shown on the window thread.
     import_.OnPrepare = [this] {
-        ui_->ListView1->clear();
-        ui_->RichEdit1->clear();
+        RunOnWindowThread([this] {
+            ui_->ListView1->clear();
+            ui_->RichEdit1->clear();
+        });
     };
-    import_.OnStep = [this](const std::string& text) {
-        ui_->Label1->setText(qs(text));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
+    import_.OnStep = [this](const std::string& text) { RunOnWindowThread([&] { ui_->Label1->setText(qs(text)); }); };
     import_.OnProgress = [this](int position, int maximum) {
-        ui_->ProgressBar1->setRange(0, maximum);
-        ui_->ProgressBar1->setValue(std::min(position, maximum));
+        RunOnWindowThread([&] {
+            ui_->ProgressBar1->setRange(0, maximum);
+            ui_->ProgressBar1->setValue(std::min(position, maximum));
+        });
     };
     import_.OnLog = [this](const TTorveliSyoriInfo& e) {
-        static const QStyle::StandardPixmap kIcons[] = {QStyle::SP_MessageBoxInformation,
-                                                        QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical};
-        auto* item = new QTreeWidgetItem(ui_->ListView1);
-        item->setText(0, qs(TorveliSyoriKindText(e.Kind)));
-        item->setText(1, qs(e.Message));
-        if (e.Kind >= 1 && e.Kind <= 3)
-            item->setIcon(0, style()->standardIcon(kIcons[e.Kind - 1]));
+        RunOnWindowThread([&] {
+            static const QStyle::StandardPixmap kIcons[] = {
+                QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical};
+            auto* item = new QTreeWidgetItem(ui_->ListView1);
+            item->setText(0, qs(TorveliSyoriKindText(e.Kind)));
+            item->setText(1, qs(e.Message));
+            if (e.Kind >= 1 && e.Kind <= 3)
+                item->setIcon(0, style()->standardIcon(kIcons[e.Kind - 1]));
+        });
     };
 }
 
@@ -597,7 +603,12 @@ void TCashBookLoaderBox::btnOkClick()
     ui_->btnCancel->setEnabled(false);
     ui_->Animate1->setRange(0, 0);
     ui_->pnlProgress->show();
-    import_.Run();
+    {
+        // The window keeps painting its progress meanwhile; the boxes the data module shows for a
+        // failed connection or file operation come up on the window thread.
+        WindowThreadBoxes boxes;
+        RunOnWorker([this] { import_.Run(); });
+    }
     if (ui_->ListView1->topLevelItemCount() > 0)
         ui_->ListView1->setCurrentItem(ui_->ListView1->topLevelItem(0));
     FAutoRun = false;

@@ -5,6 +5,9 @@
 #include "comm/z5CashBookLoader.h"
 
 #include "comm/demo_root.h"
+#include "common/race_child.h"
+#include "data/kill_runs.h"
+#include "platform/fb/services.h"
 #include "platform/fb/statement.h"
 #include "common/test_database.h"
 #include "data/ending_double.h"
@@ -18,20 +21,26 @@
 #include "platform/cp932.h"
 #include "platform/paths.h"
 #include "platform/service.h"
+#include "platform/udr/udr_test_env.h"
 #include "platform/uiservice_double.h"
+#include "platform/worker.h"
 #include "ui/forms_test_support.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <fstream>
+#include <sstream>
 
 namespace zr {
 namespace {
@@ -82,14 +91,27 @@ class CashBookImportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
-        ASSERT_NO_THROW(root = test::UseDemoRoot("cashbook,cashpeer", tmp.path().toStdString()));
+        if (givenRoot.empty()) {
+            ASSERT_NO_THROW(root = test::UseDemoRoot("cashbook,cashpeer", serverArea.empty() ? tmp.path().toStdString()
+                                                                                             : serverArea));
+        } else {
+            root = givenRoot;
+            test::AdoptDemoRoot(root);
+        }
         dm = std::make_unique<TDM>();
         DM = dm.get();
+        if (!serverArea.empty()) {
+            ConnectMode = cmClientServer;
+            SysDef.HostName = serverHost;
+            SysDef.BackupWorkFolder = serverWork;
+        }
         ASSERT_TRUE(dm->fnAccDefConnected("", 1));
         SysDef.DataDir = folder(1);
         received = root + "/temp/rarev.uvu";
-        fs::create_directories(root + "/temp");
-        fs::copy_file(database(2), received);
+        if (givenRoot.empty()) {
+            fs::create_directories(root + "/temp");
+            fs::copy_file(database(2), received);
+        }
         open();
     }
     void TearDown() override {
@@ -98,14 +120,16 @@ protected:
     }
 
     void open() {
-        ASSERT_TRUE(dm->fnAccDatConnected("", folder(1), 0));
+        ASSERT_TRUE(dm->fnAccDatConnected(SysDef.HostName, folder(1), 0));
         ASSERT_TRUE(dm->fnGetAccInfo());
     }
     std::string folder(int rec) const { return SysDef.SysDir + "/000" + std::to_string(rec); }
     std::string database(int rec) const { return folder(rec) + "/rarev.uvu"; }
     std::string target() const { return database(1); }
-    static std::string rows(const std::string& db, const std::string& column, const std::string& from) {
-        return test::QueryOnDatabase(db, "SELECT LIST(V, '/') FROM (SELECT " + column + " AS V FROM " + from + ")");
+    // A database as this test reaches it: through the server when the data root lies on it.
+    std::string reach(const std::string& db) const { return serverHost.empty() ? db : serverHost + ":" + db; }
+    std::string rows(const std::string& db, const std::string& column, const std::string& from) const {
+        return test::QueryOnDatabase(reach(db), "SELECT LIST(V, '/') FROM (SELECT " + column + " AS V FROM " + from + ")");
     }
     std::string journals(const std::string& db) const {
         return rows(db, "TEKTEXT", "SIWAKE WHERE TAISHAKU=1 ORDER BY SWKREC");
@@ -123,9 +147,9 @@ protected:
     }
     // Every row of every table of a database, hashed: what the data holds, whatever the engine's own
     // bookkeeping (transaction inventory, header counters) wrote into the file meanwhile.
-    static std::string contents(const std::string& db) {
+    std::string contents(const std::string& db) const {
         QCryptographicHash hash(QCryptographicHash::Sha256);
-        test::WithTestDatabase(db, [&](fb::Database& d, fb::Transaction& t) {
+        test::WithTestDatabase(reach(db), [&](fb::Database& d, fb::Transaction& t) {
             std::vector<std::string> tables;
             fb::Statement list(d, t);
             list.setSql("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
@@ -145,12 +169,61 @@ protected:
         });
         return hash.result().toHex().toStdString();
     }
+    // A run of the accounting data's replacement of the received database at `path`.
+    static void asReplacement(TCashBookImport& run, const std::string& path) {
+        run.FDataKind = 1;
+        run.FLoadKind = 0;
+        run.SetReceivePath(path);
+    }
+    // What a replacement cut off at each of its points leaves, and what the next start-up makes of it.
+    void settleCutOffReplacements() {
+        dm->IBDatabaseDAT.disconnect();
+        const std::string backup = folder(1) + "/rarev.f00", work = DataFileReplaceWorkName(target());
+        struct Case {
+            const char* name;
+            std::function<void()> cut;
+            const char* journals;
+        };
+        const auto copyAs = [](const std::string& from, const std::string& to) { fs::copy_file(from, to); };
+        const Case cases[] = {
+            {"half a work copy", [&] { std::ofstream(work) << "torn"; }, "会議費/取消した支払/振替の現金"},
+            {"whole work copy", [&] { copyAs(received, work); }, "会議費/取消した支払/振替の現金"},
+            {"old file renamed, copy not yet",
+             [&] {
+                 copyAs(received, work);
+                 fs::rename(target(), backup);
+             },
+             "会議費/取消した支払/振替の現金"},
+            {"new file in place, old one not yet removed",
+             [&] {
+                 fs::rename(target(), backup);
+                 copyAs(received, target());
+             },
+             "切手代/事務用品/交通費"},
+        };
+        const std::string original = tmp.path().toStdString() + "/original.uvu";
+        fs::copy_file(target(), original);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            fs::remove(target());
+            fs::copy_file(original, target());
+            c.cut();
+            dm->RecoverRestores();
+            EXPECT_FALSE(fs::exists(backup));
+            EXPECT_FALSE(fs::exists(work));
+            EXPECT_EQ(journals(target()), c.journals);
+        }
+    }
     bool leftovers() const {
         return fs::exists(folder(1) + "/rarev.f00") || fs::exists(DataFileReplaceWorkName(target()));
     }
 
     test::SavedGlobals globals;
     QTemporaryDir tmp;
+    std::string givenRoot;   // a root made by the parent of a child run, used as it is
+    // Set before SetUp: the data root lies in the test server's data area, reached through the server
+    // ("host/port"), the work folder in its work area.
+    std::string serverArea, serverHost, serverWork;
     std::string root, received;
     ScopedScriptedUi ui;
     ScopedService<uAccFunction::IIBErrorEnding> ending{std::make_unique<test::RecordingEnding>()};
@@ -228,9 +301,7 @@ TEST_F(CashBookImportTest, AnotherAttachmentRefusesTheRun) {
     const std::string before = contents(received);
     open();
     TCashBookImport run;
-    run.FDataKind = 1;
-    run.FLoadKind = 0;
-    run.SetReceivePath(received);
+    asReplacement(run, received);
     EXPECT_LT(run.Run(), 0);
     EXPECT_EQ(messages(run), std::vector<std::string>{"3 -100 現在、他のユーザーがデータを使用中です。他のユーザーがデータを使用"
                                                       "している間は現金出納帳の取り込みは行えません。"});
@@ -251,9 +322,7 @@ TEST_F(CashBookImportTest, ReplacementCarriesTheSetsOwnValuesOver) {
     test::ExecOnDatabase(target(), "UPDATE ACCDEF1 SET DATALOCK=7 WHERE REC=1");
     open();
     TCashBookImport run;
-    run.FDataKind = 1;
-    run.FLoadKind = 0;
-    run.SetReceivePath(received);
+    asReplacement(run, received);
     EXPECT_EQ(run.Run(), 1);
     EXPECT_EQ(messages(run), std::vector<std::string>{"1 1 取り込み処理が成功しました。"});
     dm->IBDatabaseDAT.disconnect();
@@ -283,24 +352,20 @@ TEST_F(CashBookImportTest, DictionaryFileOnlyWhenTheSetHasDescriptions) {
     fs::create_directories(file);
     {
         TCashBookImport run;
-        run.FDataKind = 1;
-        run.FLoadKind = 0;
-        run.SetReceivePath(received);
+        asReplacement(run, received);
         EXPECT_EQ(run.Run(), -100);
         ASSERT_EQ(run.Log().size(), 1u);
         EXPECT_EQ(run.Log()[0].Message.rfind("「摘要・取引先辞書の移行(エクスポート)」に失敗しました。 原因: ", 0), 0u)
             << run.Log()[0].Message;
         EXPECT_EQ(journals(target()), "会議費/取消した支払/振替の現金");
-        EXPECT_EQ(test::QueryOnDatabase(received, "SELECT ENTTEXT FROM ACCDEF1"), "現金商事（送信元）");
+        EXPECT_EQ(test::QueryOnDatabase(received, "SELECT ENTTEXT FROM ACCDEF1"), "現金商事株式会社");
     }
     fs::create_directories(file);
     dm->IBDatabaseDAT.disconnect();
     test::ExecOnDatabase(target(), "DELETE FROM TEKDIC");
     open();
     TCashBookImport run;
-    run.FDataKind = 1;
-    run.FLoadKind = 0;
-    run.SetReceivePath(received);
+    asReplacement(run, received);
     EXPECT_EQ(run.Run(), 1);
     EXPECT_TRUE(fs::is_directory(file));
     fs::remove(file);
@@ -316,9 +381,7 @@ TEST_F(CashBookImportTest, FailedCopyKeepsTheDataFileAndReportsFailure) {
     };
     const ino_t before = inode(target());
     TCashBookImport run;
-    run.FDataKind = 1;
-    run.FLoadKind = 0;
-    run.SetReceivePath(received);
+    asReplacement(run, received);
     run.CopyFile = [&](const std::string&, const std::string&) {
         atCopy = contents(target());   // both connections are closed by now
         return false;
@@ -335,9 +398,7 @@ TEST_F(CashBookImportTest, FailedCopyKeepsTheDataFileAndReportsFailure) {
 
 TEST_F(CashBookImportTest, CopyThatDoesNotOpenIsNeverPutInPlace) {
     TCashBookImport run;
-    run.FDataKind = 1;
-    run.FLoadKind = 0;
-    run.SetReceivePath(received);
+    asReplacement(run, received);
     run.CopyFile = [](const std::string&, const std::string& to) {
         std::ofstream(to) << "torn";
         return true;
@@ -348,63 +409,27 @@ TEST_F(CashBookImportTest, CopyThatDoesNotOpenIsNeverPutInPlace) {
     EXPECT_EQ(journals(target()), "会議費/取消した支払/振替の現金");
 }
 
-// What a replacement cut off at each of its points leaves, and what the next start-up makes of it.
-TEST_F(CashBookImportTest, StartUpSettlesACutOffReplacement) {
-    dm->IBDatabaseDAT.disconnect();
-    const std::string backup = folder(1) + "/rarev.f00", work = DataFileReplaceWorkName(target());
-    struct Case {
-        const char* name;
-        std::function<void()> cut;
-        const char* journals;
-    };
-    const auto copyAs = [](const std::string& from, const std::string& to) { fs::copy_file(from, to); };
-    const Case cases[] = {
-        {"half a work copy", [&] { std::ofstream(work) << "torn"; }, "会議費/取消した支払/振替の現金"},
-        {"whole work copy", [&] { copyAs(received, work); }, "会議費/取消した支払/振替の現金"},
-        {"old file renamed, copy not yet",
-         [&] {
-             copyAs(received, work);
-             fs::rename(target(), backup);
-         },
-         "会議費/取消した支払/振替の現金"},
-        {"new file in place, old one not yet removed",
-         [&] {
-             fs::rename(target(), backup);
-             copyAs(received, target());
-         },
-         "切手代/事務用品/交通費"},
-    };
-    const std::string original = tmp.path().toStdString() + "/original.uvu";
-    fs::copy_file(target(), original);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        fs::remove(target());
-        fs::copy_file(original, target());
-        c.cut();
-        dm->RecoverRestores();
-        EXPECT_FALSE(fs::exists(backup));
-        EXPECT_FALSE(fs::exists(work));
-        EXPECT_EQ(journals(target()), c.journals);
-    }
-}
+TEST_F(CashBookImportTest, StartUpSettlesACutOffReplacement) { settleCutOffReplacements(); }
 
 // The dialog: shown modally it starts by itself, keeps its buttons off while running and closes with 1.
 TEST_F(CashBookImportTest, DialogRunsWhenShownAndClosesWithOne) {
     TCashBookLoaderBox box;
-    box.FDataKind = 1;
-    box.FLoadKind = 0;
-    box.SetReceivePath(received);
+    asReplacement(box.Import(), received);
     auto* ok = box.findChild<QPushButton*>("btnOk");
     auto* cancel = box.findChild<QPushButton*>("btnCancel");
     auto* output = box.findChild<QPushButton*>("btnOutput");
     ASSERT_TRUE(ok && cancel && output);
     EXPECT_EQ(box.windowTitle(), QStringLiteral("現金出納帳の取り込み"));
     bool buttonsOffDuringRun = true;
+    bool offWindowThread = true;
     int steps = 0;
     auto announce = box.Import().OnStep;
     box.Import().OnStep = [&](const std::string& text) {
-        ++steps;
-        buttonsOffDuringRun = buttonsOffDuringRun && !ok->isEnabled() && !cancel->isEnabled();
+        offWindowThread = offWindowThread && !OnWindowThread();
+        RunOnWindowThread([&] {
+            ++steps;
+            buttonsOffDuringRun = buttonsOffDuringRun && !ok->isEnabled() && !cancel->isEnabled();
+        });
         announce(text);
     };
     std::function<void()> whenDone;
@@ -433,20 +458,38 @@ TEST_F(CashBookImportTest, DialogRunsWhenShownAndClosesWithOne) {
     });
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(buttonsOffDuringRun);
+    EXPECT_TRUE(offWindowThread) << "the run worked on the window thread";
     EXPECT_EQ(box.GetResult(), 1);
+}
+
+// Acts on the form once it is the modal one: the run before it works on a worker while the window
+// thread's timers go on, so a single timer could fire before the form is shown. A form that never
+// comes fails the test after half a minute.
+void whenShownModally(QWidget& form, const std::function<void()>& act, int tries = 3000) {
+    QTimer::singleShot(10, &form, [&form, act, tries] {
+        if (QApplication::activeModalWidget() == &form) {
+            act();
+            if (form.isVisible())
+                test::guardAgainstHanging(&form);
+            return;
+        }
+        if (tries == 0) {
+            ADD_FAILURE() << "the form was never shown modally";
+            return;
+        }
+        whenShownModally(form, act, tries - 1);
+    });
 }
 
 TEST_F(CashBookImportTest, HiddenRunThatFailsShowsItselfAndExportsItsLog) {
     fs::remove(received);
     TCashBookLoaderBox box;
-    box.FDataKind = 1;
-    box.FLoadKind = 0;
-    box.SetReceivePath(received);
+    asReplacement(box.Import(), received);
     const std::string csv = tmp.path().toStdString() + "/log.csv", txt = tmp.path().toStdString() + "/log.txt";
     ui->answerFile(csv, 1).answerFile(txt, 2);
     bool shown = false;
-    test::onNextModal([&](QWidget* w) {
-        shown = w == &box;
+    whenShownModally(box, [&] {
+        shown = true;
         EXPECT_EQ(box.findChild<QLabel*>("lblTitle1")->text(), QStringLiteral("データの取り込みが中止されました。"));
         EXPECT_EQ(box.findChild<QLabel*>("lblTitle2")->text(),
                   QStringLiteral("下記の情報より、中止された理由を確認して下さい。"));
@@ -469,6 +512,183 @@ TEST_F(CashBookImportTest, HiddenRunThatFailsShowsItselfAndExportsItsLog) {
     EXPECT_EQ(bytes, cp932::fromUtf8("'エラー','-100','会計データの接続に失敗しました。',\r\n\r\n"));
     ASSERT_TRUE(readWholeFile(txt, bytes));
     EXPECT_EQ(bytes, cp932::fromUtf8("エラー\t-100\t会計データの接続に失敗しました。\t\r\n\r\n"));
+}
+
+// ---- client/server ----------------------------------------------------------------------------------
+
+// The data root in the test server's data area and the data set reached through the server: the
+// replacement's file work runs through the server's file operations.
+class CashBookImportServerTest : public CashBookImportTest {
+protected:
+    void SetUp() override {
+        serverHost = udrtest::serverEnv("ZR_FB_SERVER");
+        const std::string data = udrtest::serverEnv("ZR_FB_SERVER_DATA");
+        const std::string work = udrtest::serverEnv("ZR_FB_SERVER_WORK");
+        ASSERT_FALSE(serverHost.empty() || data.empty() || work.empty())
+            << "no Firebird test server: run the tests through tools/test.sh";
+        const std::string name = "/cash" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+        serverArea = data + name;
+        serverWork = work + name;
+        fs::create_directories(serverArea);
+        CashBookImportTest::SetUp();
+        // The catalogue names the copied folders, as the start-up's settling reads them from it.
+        const std::string catalogue = reach(SysDef.SysDir + "/vqaccdef.fdb");
+        const std::string built = test::QueryOnDatabase(catalogue, "SELECT PASNAME FROM DATALIST WHERE REC=1");
+        ASSERT_GT(built.size(), std::string("/data/0001").size());
+        test::ExecOnDatabase(catalogue, "UPDATE DATALIST SET PASNAME=REPLACE(PASNAME, '" +
+                                            built.substr(0, built.size() - std::string("/data/0001").size()) + "', '" +
+                                            root + "')");
+    }
+    void TearDown() override {
+        CashBookImportTest::TearDown();
+        std::error_code ec;
+        for (const std::string& made : {serverArea, serverWork})
+            if (!made.empty())
+                fs::remove_all(made, ec);
+    }
+    static inline int counter = 0;
+};
+
+TEST_F(CashBookImportServerTest, ReplacementPutsTheReceivedDatabaseInPlaceOnTheServer) {
+    TCashBookImport run;
+    asReplacement(run, received);
+    EXPECT_EQ(run.Run(), 1);
+    EXPECT_EQ(messages(run), std::vector<std::string>{"1 1 取り込み処理が成功しました。"});
+    EXPECT_TRUE(dm->IBDatabaseDAT.connected()) << "the data set is open again";
+    dm->IBDatabaseDAT.disconnect();
+    EXPECT_FALSE(leftovers());
+    EXPECT_EQ(journals(target()), "切手代/事務用品/交通費");
+    EXPECT_EQ(rows(target(), "ENTTEXT", "ACCDEF1 WHERE REC=1"), "現金商事");
+}
+
+// A copy the server refuses (the received file outside its areas, or a failing copy): mend's two
+// entries, the data file as it was, nothing beside it.
+TEST_F(CashBookImportServerTest, RefusedCopyKeepsTheDataFile) {
+    const std::string outside = tmp.path().toStdString() + "/received.uvu";
+    fs::copy_file(received, outside);
+    struct Case {
+        const char* name;
+        std::string path;
+        bool seamFails;
+    };
+    for (const Case& c : {Case{"received file outside the server's areas", outside, false},
+                          Case{"copy failing", received, true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string before = contents(target());
+        open();
+        TCashBookImport run;
+        asReplacement(run, c.path);
+        if (c.seamFails)
+            run.CopyFile = [](const std::string&, const std::string&) { return false; };
+        else
+            ui->answer(mrOk);   // the data module's box of the refused file operation
+        EXPECT_EQ(run.Run(), -100);
+        if (!c.seamFails) {
+            ASSERT_EQ(ui->boxes().size(), 1u);
+            EXPECT_EQ(ui->boxes()[0].text.rfind("サーバーへのファイル操作(FCOPY)に失敗しました。", 0), 0u) << ui->boxes()[0].text;
+            ui->clear();
+        }
+        EXPECT_EQ(messages(run),
+                  (std::vector<std::string>{"3 -100 受信データの移行処理後のコピーに失敗しました。", kStopped}));
+        dm->IBDatabaseDAT.disconnect();
+        EXPECT_EQ(contents(target()), before);
+        EXPECT_FALSE(leftovers());
+    }
+}
+
+TEST_F(CashBookImportServerTest, StartUpSettlesACutOffReplacement) { settleCutOffReplacements(); }
+
+// ---- killed at any moment ----------------------------------------------------------------------------
+
+// A replacement run in a child process on a data root this test made, killed at points spread over the
+// replacement of the data file and what follows it. After each kill and the next start-up the data set
+// opens and holds its old database or the received one, whole, and neither the old file aside nor a
+// work copy is left.
+class CashBookReplaceKillTest : public CashBookImportTest {
+protected:
+    void SetUp() override {
+        if (const char* given = std::getenv("ZR_REPLACE_CHILD_ROOT"))
+            givenRoot = given;
+        CashBookImportTest::SetUp();
+    }
+    // What a full validation finds wrong with the database. A page the engine had taken but not yet
+    // linked when its process was killed is left an orphan: a warning of lost space, no damage.
+    static std::vector<std::string> validationErrors(const std::string& db) {
+        std::vector<std::string> found;
+        const auto finding = [&](std::string line) {
+            line.erase(0, line.find_first_not_of("- \t\r\n"));
+            if (!line.empty() && line.find("Summary of validation errors") == std::string::npos &&
+                line.find("warnings") == std::string::npos)
+                found.push_back(line);
+        };
+        fb::Services svc("", SysDef.DbUser, SysDef.DbPassword);
+        try {
+            svc.validate(db, fb::ValidateOptions{}, finding);
+        } catch (const std::exception& e) {
+            // The engine reports its findings as the error of the request too.
+            std::istringstream lines(e.what());
+            for (std::string line; std::getline(lines, line);)
+                finding(line);
+        }
+        return found;
+    }
+    // Lets go of every database this process holds: the child's engine keeps lock files of its own.
+    void release() {
+        dm->IBDatabaseDAT.disconnect();
+        dm->IBDatabaseDEF.disconnect();
+        dm->IBFileMan.disconnect();
+    }
+};
+
+// Run only as the child of the test below: the replacement, announced when its file work begins.
+TEST_F(CashBookReplaceKillTest, ChildReplace) {
+    if (givenRoot.empty())
+        GTEST_SKIP() << "runs only as the child of the replacement kill test";
+    TCashBookImport run;
+    asReplacement(run, received);
+    run.CopyFile = [copy = run.CopyFile](const std::string& from, const std::string& to) {
+        std::fputs("REPLACING\n", stdout);
+        std::fflush(stdout);
+        return copy(from, to);
+    };
+    const std::int32_t result = run.Run();
+    std::printf("RESULT %d\n", result == cashbook::rcSuccess ? 1 : 0);
+    std::fflush(stdout);
+}
+
+TEST_F(CashBookReplaceKillTest, AReplacementKilledAnywhereLeavesTheOldOrTheReceivedDatabase) {
+    const std::string oldJournals = journals(target());
+    const std::string newJournals = journals(received);
+    ASSERT_NE(oldJournals, newJournals);
+    release();
+    const std::string pristine = tmp.path().toStdString() + "/pristine";
+    fs::copy(root, pristine, fs::copy_options::recursive);
+    QTemporaryDir locks;
+    int started = 0;
+    int replaced = 0;
+    testcat::KillRuns runs;
+    runs.reset = [&] {
+        fs::remove_all(root);
+        fs::copy(pristine, root, fs::copy_options::recursive);
+    };
+    runs.start = [&](test::RaceChild& child) {
+        auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
+        env.insert("ZR_REPLACE_CHILD_ROOT", QString::fromStdString(root));
+        return child.start(env, "CashBookReplaceKillTest.ChildReplace", "REPLACING");
+    };
+    runs.afterKill = [&] {
+        dm->RecoverRestores();   // as the next start of the program does
+        std::string now;
+        ASSERT_NO_THROW(now = journals(target())) << "the data set does not open";
+        EXPECT_TRUE(now == oldJournals || now == newJournals) << now;
+        replaced += now == newJournals ? 1 : 0;
+        EXPECT_EQ(test::QueryOnDatabase(target(), "SELECT ENTTEXT FROM ACCDEF1 WHERE REC=1"), "現金商事");
+        EXPECT_EQ(validationErrors(target()), std::vector<std::string>{});
+        EXPECT_FALSE(leftovers());
+        release();
+    };
+    testcat::RunKilledAnywhere(runs, 8);
+    std::printf("runs that ended with the received database: %d\n", replaced);
 }
 
 } // namespace

@@ -1,0 +1,64 @@
+// The cash-book receive as a new user meets it through the form host under Xvfb, against the loopback
+// membership service and relay FTP server of the test command: the sender's data set ("cashpeer") sends
+// its data into area 3 of the cash-book ID by keys, then the receiving data set ("cashbook") receives it
+// by the automatic kind 10, which replaces its database by the received one and deletes the area.
+#include "e2e/relay_walk.h"
+
+namespace zr::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CashBookE2E : public RelayWalk {
+protected:
+    void SetUp() override {
+        ZR_REQUIRE_NETFAKES();
+        ASSERT_FALSE(display().empty());
+        // A cash-book ID of this test's own: the sender's relay ID and both sets' cash-book ID.
+        makeRoot("cash", {"cashbook", "cashpeer"}, "E3");
+        receiver = dataFolder(1);
+        sender = dataFolder(2);
+        ASSERT_TRUE(fs::exists(receiver + "/rarev.uvu"));
+        isql(sender + "/rarev.uvu", "UPDATE ACCDEF1 SET WEB_HOLDER='" + id + "' WHERE REC=1; UPDATE TUSIN_ID SET HOLDER='" +
+                                        id + "' WHERE REC=1; COMMIT;");
+        isql(receiver + "/rarev.uvu", "UPDATE TUSIN_ID SET HOLDER='" + id + "' WHERE REC=1; COMMIT;");
+    }
+    std::vector<std::string> rows(const std::string& sql) const {
+        return lines(QByteArray::fromStdString(isql(receiver + "/rarev.uvu", sql)));
+    }
+
+    std::string receiver, sender;
+};
+
+TEST_F(CashBookE2E, SenderFillsAreaThreeAndKindTenReplacesTheSetWithIt) {
+    const std::string ask = "　\r\n中継サーバーの No.3 フォルダに、現在利用中のデータを送信します。実行しますか？\r\n ";
+    const std::string sent = "　\r\nデータ送信処理が終了しました。\r\n ";
+    const std::string receive = "　\r\nこれよりデータを受信します。\r\n ";
+    const auto ownName = rows("SELECT ENTTEXT FROM ACCDEF1 WHERE REC=1;");
+
+    const auto sendList = openList(sender, 1, "データ送信");
+    ASSERT_TRUE(sendList) << "the send list did not open";
+    keys(*sendList, {"Down", "Down", "F12"});
+    EXPECT_EQ(answerBox(0, "確認"), journalText(ask));
+    EXPECT_EQ(answerBox(1, "情報"), journalText(sent));
+    EXPECT_EQ(printedResult(), "result=0");
+    ASSERT_TRUE(fs::exists(ftpHome + "/03/vqacc.wen"));
+    fs::remove(journal);
+
+    ASSERT_TRUE(startHost(receiver, 10)) << "the receiving host did not start";
+    EXPECT_EQ(answerBox(0, "確認"), journalText(receive));
+    EXPECT_EQ(printedResult(), "result=2");
+    EXPECT_EQ(journalTexts(), std::vector<std::string>{journalText(receive)});
+    EXPECT_FALSE(areas().contains("3"));
+    EXPECT_FALSE(fs::exists(ftpHome + "/03/vqacc.wen"));
+    EXPECT_FALSE(fs::exists(receiver + "/rarev.f00"));
+    EXPECT_FALSE(fs::exists(receiver + "/rarev.uvu.rp_"));
+    // The sender's journals under the receiver's own list name.
+    EXPECT_EQ(rows("SELECT TEKTEXT FROM SIWAKE WHERE TAISHAKU=1 ORDER BY SWKREC;"),
+              (std::vector<std::string>{"切手代", "事務用品", "交通費"}));
+    EXPECT_EQ(rows("SELECT ENTTEXT FROM ACCDEF1 WHERE REC=1;"), ownName);
+    EXPECT_EQ(ownName, std::vector<std::string>{"現金商事"});
+}
+
+} // namespace
+} // namespace zr::e2e
