@@ -460,90 +460,115 @@ TEST_F(DataCopyPasteServerTest, AnotherOperatorsDataSetIsNoTargetAndASourceOnlyW
 // over the whole run. After each kill and the next start-up corp11's folder holds its own data set or
 // the named copy, whole, with its status file, free, without a cloud-share line; nothing hidden is left
 // and the source is free.
-class DataCopyPasteKillTest : public DataCopyPasteTest {
+template <class Base>
+class PasteKill : public Base {
 protected:
     void SetUp() override {
         if (const char* given = std::getenv("ZR_PASTE_CHILD_ROOT"))
-            givenRoot = given;
-        DataCopyPasteTest::SetUp();
+            this->givenRoot = given;
+        Base::SetUp();
     }
-    void release() { ReleaseAsEnded(box); }
+    void release() { ReleaseAsEnded(this->box); }
+
+    // The child's part: the source named by the parent pasted onto corp11, agreed to.
+    void childPaste() {
+        const char* source = std::getenv("ZR_PASTE_CHILD_SOURCE");
+        if (!source || this->givenRoot.empty())
+            GTEST_SKIP() << "runs only as the child of a paste kill test";
+        this->open(source);
+        this->f2();
+        this->moveTo(this->corp11);
+        this->ui->answer(mrOk);   // the collation box: agreed
+        std::fputs("PASTING\n", stdout);
+        std::fflush(stdout);
+        this->f2();
+        std::printf("RESULT %d\n", this->accdef(this->corp11, "ENTTEXT") == this->box->CopySourceRec.ENTTEXT ? 1 : 0);
+        std::fflush(stdout);
+    }
+
+    // Each source pasted onto corp11 by Child (the test that calls childPaste), Runs killed runs each.
+    void killRuns(const char* Child, const std::vector<std::string>& Sources, int Runs) {
+        const std::string corp11 = this->corp11;
+        test::ExecOnDatabase(this->dbName(this->corp12), "UPDATE ACCDEF1 SET CLOUD_LINE=3 WHERE REC=1");
+        IniFile(this->corp12 + "/vqacc.ini").writeString("DATAINFO", "CLOUD_SHARE", "1");
+        const std::string oldName = this->accdef(corp11, "ENTTEXT");
+        const std::string oldCompany = this->accdef(corp11, "SHOUGOU");
+        release();
+        const std::string pristine = this->tmp.path().toStdString() + "/pristine";
+        fs::copy(this->root, pristine, fs::copy_options::recursive);
+        QTemporaryDir locks;
+        int started = 0;
+        for (const std::string& source : Sources) {
+            SCOPED_TRACE(source);
+            ASSERT_TRUE(this->connect(this->mode));
+            const std::string newName = sentakurules::CopyName(this->catalogue(source, "ENTTEXT"));
+            const std::string newCompany = this->accdef(source, "SHOUGOU");
+            release();
+            KillRuns runs;
+            runs.reset = [&] {
+                fs::remove_all(this->root);
+                fs::copy(pristine, this->root, fs::copy_options::recursive);
+            };
+            runs.start = [&](test::RaceChild& child) {
+                auto env =
+                    test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
+                env.insert("ZR_PASTE_CHILD_ROOT", QString::fromStdString(this->root));
+                env.insert("ZR_PASTE_CHILD_SOURCE", QString::fromStdString(source));
+                return child.start(env, Child, "PASTING");
+            };
+            runs.afterKill = [&] {
+                // The next start of the program.
+                ASSERT_TRUE(this->connect(this->mode));
+                DM->RecoverRestores();
+                std::string name;
+                ASSERT_NO_THROW(name = this->accdef(corp11, "ENTTEXT")) << "corp11's data set does not open";
+                const std::string company = this->accdef(corp11, "SHOUGOU");
+                const bool old = name == oldName;
+                EXPECT_TRUE(old ? company == oldCompany : name == newName && company == newCompany) << name << company;
+                if (this->mode == 0) {
+                    EXPECT_EQ(DM->ValidateFDB(ProtocolLocal, "", corp11 + "/rarev.uvu"), TValidateResult::Sound);
+                } else {
+                    // A hold the killed paste left is released through the lock column.
+                    const std::string lock = this->catalogue(corp11, "DATALOCK");
+                    EXPECT_TRUE(lock == "0" || lock == "10") << lock;
+                }
+                EXPECT_TRUE(fs::exists(corp11 + "/vqacc.ini"));
+                EXPECT_EQ(this->status(corp11), "1");
+                EXPECT_EQ(this->accdef(corp11, "CLOUD_LINE"), "0");
+                EXPECT_NE(this->ini(corp11, "DATAINFO", "CLOUD_SHARE"), "1");
+                if (!old && this->mode == 0) {
+                    EXPECT_EQ(this->ini(corp11, "DATAINFO", "DATALISTNAME"), newName);
+                }
+                EXPECT_EQ(this->status(source), "1");
+                EXPECT_EQ(this->hidden(this->sysDir), std::vector<std::string>{});
+                EXPECT_EQ(this->hidden(corp11), std::vector<std::string>{});
+                this->open(corp11);
+                release();
+            };
+            RunKilledAnywhere(runs, Runs);
+            if (this->HasFailure())
+                return;
+        }
+    }
 };
 
+using DataCopyPasteKillTest = PasteKill<DataCopyPasteTest>;
+
 // Run only as the child of the test below.
-TEST_F(DataCopyPasteKillTest, ChildPaste) {
-    const char* source = std::getenv("ZR_PASTE_CHILD_SOURCE");
-    if (!source || givenRoot.empty())
-        GTEST_SKIP() << "runs only as the child of the paste kill test";
-    open(source);
-    f2();
-    moveTo(corp11);
-    ui->answer(mrOk);   // the collation box: agreed
-    std::fputs("PASTING\n", stdout);
-    std::fflush(stdout);
-    f2();
-    std::printf("RESULT %d\n", accdef(corp11, "ENTTEXT") == box->CopySourceRec.ENTTEXT ? 1 : 0);
-    std::fflush(stdout);
-}
+TEST_F(DataCopyPasteKillTest, ChildPaste) { childPaste(); }
 
 TEST_F(DataCopyPasteKillTest, APasteKilledAnywhereLeavesTheOldTargetOrTheWholeCopy) {
-    test::ExecOnDatabase(corp12 + "/rarev.uvu", "UPDATE ACCDEF1 SET CLOUD_LINE=3 WHERE REC=1");
-    IniFile(corp12 + "/vqacc.ini").writeString("DATAINFO", "CLOUD_SHARE", "1");
-    const std::string oldName = accdef(corp11, "ENTTEXT");
-    const std::string oldCompany = accdef(corp11, "SHOUGOU");
-    release();
-    const std::string pristine = tmp.path().toStdString() + "/pristine";
-    fs::copy(root, pristine, fs::copy_options::recursive);
-    QTemporaryDir locks;
-    int started = 0;
-    struct Case {
-        const char* label;
-        std::string source;
-    };
-    for (const Case& c : {Case{"corp12 onto corp11", corp12}, Case{"the combined data set onto corp11", combined}}) {
-        SCOPED_TRACE(c.label);
-        ASSERT_TRUE(connect(0));
-        const std::string newName = sentakurules::CopyName(catalogue(c.source, "ENTTEXT"));
-        const std::string newCompany = accdef(c.source, "SHOUGOU");
-        release();
-        KillRuns runs;
-        runs.reset = [&] {
-            fs::remove_all(root);
-            fs::copy(pristine, root, fs::copy_options::recursive);
-        };
-        runs.start = [&](test::RaceChild& child) {
-            auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
-            env.insert("ZR_PASTE_CHILD_ROOT", QString::fromStdString(root));
-            env.insert("ZR_PASTE_CHILD_SOURCE", QString::fromStdString(c.source));
-            return child.start(env, "DataCopyPasteKillTest.ChildPaste", "PASTING");
-        };
-        runs.afterKill = [&] {
-            // The next start of the program.
-            DM->RecoverRestores();
-            std::string name;
-            ASSERT_NO_THROW(name = accdef(corp11, "ENTTEXT")) << "corp11's data set does not open";
-            const std::string company = accdef(corp11, "SHOUGOU");
-            const bool old = name == oldName;
-            EXPECT_TRUE(old ? company == oldCompany : name == newName && company == newCompany) << name << company;
-            EXPECT_EQ(DM->ValidateFDB(ProtocolLocal, "", corp11 + "/rarev.uvu"), TValidateResult::Sound);
-            EXPECT_TRUE(fs::exists(corp11 + "/vqacc.ini"));
-            EXPECT_EQ(status(corp11), "1");
-            EXPECT_EQ(accdef(corp11, "CLOUD_LINE"), "0");
-            EXPECT_NE(ini(corp11, "DATAINFO", "CLOUD_SHARE"), "1");
-            if (!old) {
-                EXPECT_EQ(ini(corp11, "DATAINFO", "DATALISTNAME"), newName);
-            }
-            EXPECT_EQ(status(c.source), "1");
-            EXPECT_EQ(hidden(sysDir), std::vector<std::string>{});
-            EXPECT_EQ(hidden(corp11), std::vector<std::string>{});
-            ASSERT_TRUE(connect(0));
-            open(corp11);
-            release();
-        };
-        RunKilledAnywhere(runs, 12);
-        if (HasFailure())
-            return;
-    }
+    killRuns("DataCopyPasteKillTest.ChildPaste", {corp12, combined}, 12);
+}
+
+// The same through the server: the thread's copy restores beside corp11's database and replaces it.
+using DataCopyPasteServerKillTest = PasteKill<DataCopyPasteServerTest>;
+
+// Run only as the child of the test below.
+TEST_F(DataCopyPasteServerKillTest, ChildPaste) { childPaste(); }
+
+TEST_F(DataCopyPasteServerKillTest, APasteThroughTheServerKilledAnywhereLeavesTheOldTargetOrTheWholeCopy) {
+    killRuns("DataCopyPasteServerKillTest.ChildPaste", {corp12}, 8);
 }
 
 } // namespace
