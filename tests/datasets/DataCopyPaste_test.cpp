@@ -6,10 +6,12 @@
 #include "workers_seam.h"
 
 #include "common/file_digest.h"
+#include "common/net_test_env.h"
 #include "common/one_box.h"
 #include "common/test_database.h"
 #include "data/uAccDataSetSwap.h"
 #include "data/uAccModes.h"
+#include "data/z5AppInfo.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuRules.h"
 #include "platform/ini_file.h"
@@ -18,11 +20,19 @@
 #include "ui/xPlButton.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPlainTextEdit>
 #include <QTest>
 
 #include <filesystem>
 #include <fstream>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace zr::testcat {
 namespace {
@@ -346,6 +356,79 @@ TEST_F(DataCopyPasteTest, ThePastedCopyOfACloudShareDataSetSharesNoArea) {
     EXPECT_EQ(accdef(corp12, "CLOUD_LINE"), "3");
 }
 
+// A data set of a cloud area as the copy source: the copy step fetches it from the membership service
+// (the area's data is as current as the data set, so nothing is downloaded) and releases the area
+// again, once each; the paste sends nothing there, and the copy names no area.
+TEST_F(DataCopyPasteTest, TheCopyStepFetchesAndReleasesACloudShareSourceOnce) {
+    ZR_REQUIRE_NETFAKES();
+    const z5AppInfo::TAppInfoRec savedAppInfo = z5AppInfo::AppInfo;
+    const std::string id = "CP" + net::testenv::uniqueToken();
+    struct Restore {
+        z5AppInfo::TAppInfoRec info;
+        std::string id;
+        ~Restore() {
+            z5AppInfo::AppInfo = info;
+            net::testenv::forgetMemberIds({id});
+        }
+    } restore{savedAppInfo, id};
+    z5AppInfo::AppInfo.TusinServer = "127.0.0.1:" + net::testenv::fake("ZR_NET_HTTPS_PORT");
+    z5AppInfo::AppInfo.TlsCAFile = net::testenv::fake("ZR_NET_CA_FILE");
+    z5AppInfo::AppInfo.NetReadTimeout = 10;
+    const char* sent = "2024/05/01 10:00:00";
+    net::testenv::changeMemberIds([&](QJsonObject& ids) {
+        ids[QString::fromStdString(id)] = QJsonObject{
+            {"relay_password", "relay-pw"},
+            {"now", "2024/06/01 09:30:15"},
+            {"areas", QJsonObject{{"3", QJsonObject{{"name", "ザルミ商事"}, {"term", "5"}, {"start", "2024/04/01"},
+                                                    {"end", "2025/03/31"}, {"send_time", sent},
+                                                    {"receive_time", "0000/00/00 00:00:00"}, {"password", "abc123"},
+                                                    {"version", "1200"}, {"share", "1"}}}}},
+            {"overrides", QJsonObject{}}};
+    });
+    test::ExecOnDatabase(corp12 + "/rarev.uvu", "UPDATE ACCDEF1 SET WEB_HOLDER='" + id + "', PASWORD='abc123" +
+                                                    "', CLOUD_LINE=3, CLOUD_TIME='2024-05-01 10:00:00.3000' WHERE REC=1");
+    exec("UPDATE DATALIST SET CLOUD=1 WHERE PASNAME='" + corp12 + "'");
+    const auto area = [&] {
+        QFile file(QString::fromStdString(net::testenv::fake("ZR_NET_MEMBER_STATE")));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QJsonDocument::fromJson(file.readAll())
+            .object()["ids"].toObject()[QString::fromStdString(id)].toObject()["areas"].toObject()["3"].toObject();
+    };
+    // The request codes the fake logged for the ID, oldest first.
+    const auto codes = [&] {
+        std::vector<std::string> found;
+        for (const QJsonObject& record : net::testenv::readLog(net::testenv::fake("ZR_NET_HTTPS_LOG"))) {
+            const std::string line = record.value("request").toString().toStdString();
+            const std::string key = "&sFName=" + id;
+            const auto at = line.find(key);
+            if (at == std::string::npos || (line[at + key.size()] != '&' && line[at + key.size()] != ' '))
+                continue;
+            found.push_back(line.substr(line.find("Scode=") + 6, 4));
+        }
+        return found;
+    };
+
+    open(corp12);
+    ASSERT_EQ(box->RowRecord(box->PerfectGrid1->CurRow())->CLOUD, 1);
+    f2();
+    EXPECT_EQ(box->CopyPending, 1);
+    // The fetch (the area list, the start of the work) and the release.
+    EXPECT_EQ(codes(), (std::vector<std::string>{"1723", "1833", "1730"}));
+    const std::string target = moveTo("");
+    ASSERT_FALSE(target.empty());
+    f2();
+    EXPECT_TRUE(ui->boxes().empty()) << ui->boxes().size();
+    EXPECT_EQ(codes().size(), 3u);
+    EXPECT_EQ(area().value("send_time").toString().toStdString(), sent);
+    EXPECT_EQ(area().value("share").toString().toStdString(), "1");
+    EXPECT_EQ(accdef(target, "SHOUGOU"), accdef(corp12, "SHOUGOU"));
+    EXPECT_EQ(accdef(target, "CLOUD_LINE"), "0");
+    EXPECT_EQ(ini(target, "DATAINFO", "CLOUD_SHARE"), "0");
+    EXPECT_EQ(catalogue(target, "CLOUD"), "0");
+    EXPECT_EQ(accdef(corp12, "CLOUD_LINE"), "3");
+    EXPECT_EQ(status(corp12), "1");
+}
+
 // ---- client/server ----------------------------------------------------------------------------------
 
 // A client of the test server: the data root in the server's data area, its work area the server's.
@@ -407,27 +490,92 @@ TEST_F(DataCopyPasteServerTest, APasteThroughTheServerCopiesTheDatabaseWithTheTh
     EXPECT_EQ(accdef(corp12, "CLOUD_LINE"), "3");
 }
 
-// A copy the thread cannot make (its backup file cannot be written where the server work folder
-// should be): the thread's report, the target keeps its data set, name and locks, nothing held.
+// The server work folder made read-only for the server itself (the immutable flag binds its root
+// too); chmod alone where the flag cannot be set. Put back when the object goes.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const std::string& Folder) : folder_(Folder) {
+        fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        flag(true);
+    }
+    ~ReadOnlyFolder() {
+        flag(false);
+        std::error_code ec;
+        fs::permissions(folder_, fs::perms::owner_all, std::filesystem::perm_options::add, ec);
+    }
+    // Whether a file can be made in it all the same (as root without the flag).
+    bool writable() const {
+        const std::string probe = folder_ + "/probe";
+        const bool made = static_cast<bool>(std::ofstream(probe));
+        std::error_code ec;
+        fs::remove(probe, ec);
+        return made;
+    }
+
+private:
+    void flag(bool On) {
+        const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return;
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = On ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        ::close(fd);
+    }
+    std::string folder_;
+};
+
+// A copy the thread cannot make (its backup file cannot be written in the server work folder): the
+// thread's report, the target keeps its data set, name and locks, nothing held.
 TEST_F(DataCopyPasteServerTest, AFailedCopyKeepsTheTargetAndShowsTheThreadsReport) {
-    fs::remove_all(server->workFolder);
-    std::ofstream(server->workFolder) << "not a folder";
+    struct Case {
+        const char* label;
+        std::function<std::unique_ptr<ReadOnlyFolder>()> spoil;   // the work folder made unusable
+    };
+    const std::vector<Case> cases{
+        {"a file where the work folder should be",
+         [&] {
+             fs::remove_all(server->workFolder);
+             std::ofstream(server->workFolder) << "not a folder";
+             return nullptr;
+         }},
+        {"a read-only work folder",
+         [&] {
+             fs::create_directories(server->workFolder);
+             return std::make_unique<ReadOnlyFolder>(server->workFolder);
+         }},
+    };
     exec("UPDATE DATALIST SET UPDATE_LOCK=1 WHERE PASNAME='" + corp12 + "'");
     const std::string before = digest(corp11);
     const std::string name = catalogue(corp11, "ENTTEXT");
-    ui->answer(mrOk);   // the collation box: agreed
-    ui->answer(mrOk).answer(mrYes);   // the engine's report of the backup that cannot be written, the warning
-    paste(corp12, corp11);
-    ASSERT_FALSE(ui->boxes().empty());
-    const RecordedBox& warning = ui->boxes().back();
-    EXPECT_EQ(warning.type, MsgDlgType::Warning);
-    EXPECT_EQ(warning.text, "データのコピーに失敗しました。\r貼り付け処理を中止しました。");
-    EXPECT_EQ(digest(corp11), before);
-    EXPECT_EQ(catalogue(corp11, "ENTTEXT"), name);
-    EXPECT_EQ(catalogue(corp11, "UPDATE_LOCK"), "0");
-    EXPECT_EQ(catalogue(corp11, "DATALOCK"), "0");
-    EXPECT_EQ(status(corp12), "1");
-    fs::remove(server->workFolder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ui->clear();
+        const auto spoilt = c.spoil();
+        if (spoilt && spoilt->writable())
+            GTEST_SKIP() << "the work folder cannot be made read-only here";
+        // The collation box (agreed), the engine's report of the backup it cannot write, the warning.
+        ui->answer(mrOk).answer(mrOk).answer(mrYes);
+        paste(corp12, corp11);
+        ASSERT_EQ(ui->boxes().size(), 3u);
+        const std::string report = ui->boxes()[1].text;
+        EXPECT_NE(report.find("データベースのバックアップに失敗しました。"), std::string::npos) << report;
+        EXPECT_NE(report.find(server->workFolder + "/vqacc.10"), std::string::npos) << report;
+        const RecordedBox& warning = ui->boxes()[2];
+        EXPECT_EQ(warning.type, MsgDlgType::Warning);
+        EXPECT_EQ(warning.text, "データのコピーに失敗しました。\r貼り付け処理を中止しました。");
+        EXPECT_EQ(digest(corp11), before);
+        EXPECT_EQ(catalogue(corp11, "ENTTEXT"), name);
+        EXPECT_EQ(catalogue(corp11, "UPDATE_LOCK"), "0");
+        EXPECT_EQ(catalogue(corp11, "DATALOCK"), "0");
+        EXPECT_EQ(status(corp12), "1");
+        box.reset();
+        if (!spoilt)
+            fs::remove(server->workFolder);
+    }
 }
 
 // Another operator's data set: as a target it is refused; as a source it is copied only when the
