@@ -2,6 +2,7 @@
 // combined data set: the marked source, the paste onto empty, other and combined rows and members,
 // the refusals, and what a cut-off paste leaves for the start-up.
 #include "worker_fixture.h"
+#include "immutable_folder.h"
 #include "kill_runs.h"
 #include "workers_seam.h"
 
@@ -28,11 +29,6 @@
 
 #include <filesystem>
 #include <fstream>
-
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace zr::testcat {
 namespace {
@@ -490,50 +486,12 @@ TEST_F(DataCopyPasteServerTest, APasteThroughTheServerCopiesTheDatabaseWithTheTh
     EXPECT_EQ(accdef(corp12, "CLOUD_LINE"), "3");
 }
 
-// The server work folder made read-only for the server itself (the immutable flag binds its root
-// too); chmod alone where the flag cannot be set. Put back when the object goes.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const std::string& Folder) : folder_(Folder) {
-        fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-        flag(true);
-    }
-    ~ReadOnlyFolder() {
-        flag(false);
-        std::error_code ec;
-        fs::permissions(folder_, fs::perms::owner_all, std::filesystem::perm_options::add, ec);
-    }
-    // Whether a file can be made in it all the same (as root without the flag).
-    bool writable() const {
-        const std::string probe = folder_ + "/probe";
-        const bool made = static_cast<bool>(std::ofstream(probe));
-        std::error_code ec;
-        fs::remove(probe, ec);
-        return made;
-    }
-
-private:
-    void flag(bool On) {
-        const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0)
-            return;
-        int flags = 0;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags = On ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        }
-        ::close(fd);
-    }
-    std::string folder_;
-};
-
 // A copy the thread cannot make (its backup file cannot be written in the server work folder): the
 // thread's report, the target keeps its data set, name and locks, nothing held.
 TEST_F(DataCopyPasteServerTest, AFailedCopyKeepsTheTargetAndShowsTheThreadsReport) {
     struct Case {
         const char* label;
-        std::function<std::unique_ptr<ReadOnlyFolder>()> spoil;   // the work folder made unusable
+        std::function<std::unique_ptr<ImmutableFolder>()> spoil;   // the work folder made unusable
     };
     const std::vector<Case> cases{
         {"a file where the work folder should be",
@@ -542,10 +500,11 @@ TEST_F(DataCopyPasteServerTest, AFailedCopyKeepsTheTargetAndShowsTheThreadsRepor
              std::ofstream(server->workFolder) << "not a folder";
              return nullptr;
          }},
+        // Read-only to the server itself, which runs as root here.
         {"a read-only work folder",
          [&] {
              fs::create_directories(server->workFolder);
-             return std::make_unique<ReadOnlyFolder>(server->workFolder);
+             return std::make_unique<ImmutableFolder>(server->workFolder);
          }},
     };
     exec("UPDATE DATALIST SET UPDATE_LOCK=1 WHERE PASNAME='" + corp12 + "'");
@@ -555,8 +514,8 @@ TEST_F(DataCopyPasteServerTest, AFailedCopyKeepsTheTargetAndShowsTheThreadsRepor
         SCOPED_TRACE(c.label);
         ui->clear();
         const auto spoilt = c.spoil();
-        if (spoilt && spoilt->writable())
-            GTEST_SKIP() << "the work folder cannot be made read-only here";
+        if (spoilt && !spoilt->set())
+            GTEST_SKIP() << "folders cannot be made immutable here";
         // The collation box (agreed), the engine's report of the backup it cannot write, the warning.
         ui->answer(mrOk).answer(mrOk).answer(mrYes);
         paste(corp12, corp11);
