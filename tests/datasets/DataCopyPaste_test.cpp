@@ -563,10 +563,11 @@ TEST_F(DataCopyPasteServerTest, AnotherOperatorsDataSetIsNoTargetAndASourceOnlyW
 
 // ---- killed at any moment ----------------------------------------------------------------------------
 
-// A paste onto corp11, run in a child process on a data root this test made and killed at points spread
-// over the whole run. After each kill and the next start-up corp11's folder holds its own data set or
-// the named copy, whole, with its status file, free, without a cloud-share line; nothing hidden is left
-// and the source is free.
+// A paste run in a child process on a data root this test made and killed at points spread over the
+// whole run. After each kill and the next start-up the target's folder holds its own data set or the
+// named copy, whole, with its status file, free, without a cloud-share line; a combined target keeps
+// its members with its own data set and has none beside the copy; nothing hidden is left and the source
+// is free.
 template <class Base>
 class PasteKill : public Base {
 protected:
@@ -577,50 +578,58 @@ protected:
     }
     void release() { ReleaseAsEnded(this->box); }
 
-    // The child's part: the source named by the parent pasted onto corp11, agreed to.
+    // The child's part: the source named by the parent pasted onto the target named, agreed to.
     void childPaste() {
         const char* source = std::getenv("ZR_PASTE_CHILD_SOURCE");
-        if (!source || this->givenRoot.empty())
+        const char* target = std::getenv("ZR_PASTE_CHILD_TARGET");
+        if (!source || !target || this->givenRoot.empty())
             GTEST_SKIP() << "runs only as the child of a paste kill test";
         this->open(source);
         this->f2();
-        this->moveTo(this->corp11);
+        this->moveTo(target);
         this->ui->answer(mrOk);   // the collation box: agreed
         std::fputs("PASTING\n", stdout);
         std::fflush(stdout);
         this->f2();
-        std::printf("RESULT %d\n", this->accdef(this->corp11, "ENTTEXT") == this->box->CopySourceRec.ENTTEXT ? 1 : 0);
+        std::printf("RESULT %d\n", this->accdef(target, "ENTTEXT") == this->box->CopySourceRec.ENTTEXT ? 1 : 0);
         std::fflush(stdout);
     }
 
-    // Each source pasted onto corp11 by Child (the test that calls childPaste), Runs killed runs each.
-    void killRuns(const char* Child, const std::vector<std::string>& Sources, int Runs) {
-        const std::string corp11 = this->corp11;
+    struct Paste {
+        std::string source, target;
+        bool combinedTarget = false;   // the target has members of its own, and so has the source
+    };
+    // Each paste run by Child (the test that calls childPaste), Runs killed runs each.
+    void killRuns(const char* Child, const std::vector<Paste>& Pastes, int Runs) {
         test::ExecOnDatabase(this->dbName(this->corp12), "UPDATE ACCDEF1 SET CLOUD_LINE=3 WHERE REC=1");
         IniFile(this->corp12 + "/vqacc.ini").writeString("DATAINFO", "CLOUD_SHARE", "1");
-        const std::string oldName = this->accdef(corp11, "ENTTEXT");
-        const std::string oldCompany = this->accdef(corp11, "SHOUGOU");
         release();
         const std::string pristine = this->tmp.path().toStdString() + "/pristine";
         fs::copy(this->root, pristine, fs::copy_options::recursive);
         QTemporaryDir locks;
         int started = 0;
-        for (const std::string& source : Sources) {
-            SCOPED_TRACE(source);
-            ASSERT_TRUE(this->connect(this->mode));
-            const std::string newName = sentakurules::CopyName(this->catalogue(source, "ENTTEXT"));
-            const std::string newCompany = this->accdef(source, "SHOUGOU");
-            release();
-            KillRuns runs;
-            runs.reset = [&] {
+        for (const Paste& p : Pastes) {
+            const std::string& target = p.target;
+            SCOPED_TRACE(p.source + " onto " + target);
+            const auto reset = [&] {
                 fs::remove_all(this->root);
                 fs::copy(pristine, this->root, fs::copy_options::recursive);
             };
+            reset();
+            ASSERT_TRUE(this->connect(this->mode));
+            const std::string oldName = this->accdef(target, "ENTTEXT");
+            const std::string oldCompany = this->accdef(target, "SHOUGOU");
+            const std::string newName = sentakurules::CopyName(this->catalogue(p.source, "ENTTEXT"));
+            const std::string newCompany = this->accdef(p.source, "SHOUGOU");
+            release();
+            KillRuns runs;
+            runs.reset = reset;
             runs.start = [&](test::RaceChild& child) {
                 auto env =
                     test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
                 env.insert("ZR_PASTE_CHILD_ROOT", QString::fromStdString(this->root));
-                env.insert("ZR_PASTE_CHILD_SOURCE", QString::fromStdString(source));
+                env.insert("ZR_PASTE_CHILD_SOURCE", QString::fromStdString(p.source));
+                env.insert("ZR_PASTE_CHILD_TARGET", QString::fromStdString(target));
                 return child.start(env, Child, "PASTING");
             };
             runs.afterKill = [&] {
@@ -628,28 +637,36 @@ protected:
                 ASSERT_TRUE(this->connect(this->mode));
                 DM->RecoverRestores();
                 std::string name;
-                ASSERT_NO_THROW(name = this->accdef(corp11, "ENTTEXT")) << "corp11's data set does not open";
-                const std::string company = this->accdef(corp11, "SHOUGOU");
+                ASSERT_NO_THROW(name = this->accdef(target, "ENTTEXT")) << "the target's data set does not open";
+                const std::string company = this->accdef(target, "SHOUGOU");
                 const bool old = name == oldName;
                 EXPECT_TRUE(old ? company == oldCompany : name == newName && company == newCompany) << name << company;
                 if (this->mode == 0) {
-                    EXPECT_EQ(DM->ValidateFDB(ProtocolLocal, "", corp11 + "/rarev.uvu"), TValidateResult::Sound);
+                    EXPECT_EQ(DM->ValidateFDB(ProtocolLocal, "", target + "/rarev.uvu"), TValidateResult::Sound);
                 } else {
                     // A hold the killed paste left is released through the lock column.
-                    const std::string lock = this->catalogue(corp11, "DATALOCK");
+                    const std::string lock = this->catalogue(target, "DATALOCK");
                     EXPECT_TRUE(lock == "0" || lock == "10") << lock;
                 }
-                EXPECT_TRUE(fs::exists(corp11 + "/vqacc.ini"));
-                EXPECT_EQ(this->status(corp11), "1");
-                EXPECT_EQ(this->accdef(corp11, "CLOUD_LINE"), "0");
-                EXPECT_NE(this->ini(corp11, "DATAINFO", "CLOUD_SHARE"), "1");
+                EXPECT_TRUE(fs::exists(target + "/vqacc.ini"));
+                EXPECT_EQ(this->status(target), "1");
+                EXPECT_EQ(this->accdef(target, "CLOUD_LINE"), "0");
+                EXPECT_NE(this->ini(target, "DATAINFO", "CLOUD_SHARE"), "1");
                 if (!old && this->mode == 0) {
-                    EXPECT_EQ(this->ini(corp11, "DATAINFO", "DATALISTNAME"), newName);
+                    EXPECT_EQ(this->ini(target, "DATAINFO", "DATALISTNAME"), newName);
                 }
-                EXPECT_EQ(this->status(source), "1");
+                if (p.combinedTarget) {
+                    // The target's own members or the source's, whole and listed under the target.
+                    for (const char* m : {"/001", "/002"})
+                        EXPECT_EQ(this->accdef(target + m, "SHOUGOU"), this->accdef(this->combined + m, "SHOUGOU")) << m;
+                    EXPECT_EQ(this->rows("SELECT C.PASNAME FROM CHILD_DATALIST C JOIN DATALIST D ON D.REC=C.REC WHERE "
+                                         "D.PASNAME='" + target + "' ORDER BY C.PASNAME"),
+                              (std::vector<std::string>{target + "/001", target + "/002"}));
+                }
+                EXPECT_EQ(this->status(p.source), "1");
                 EXPECT_EQ(this->hidden(this->sysDir), std::vector<std::string>{});
-                EXPECT_EQ(this->hidden(corp11), std::vector<std::string>{});
-                this->open(corp11);
+                EXPECT_EQ(this->hidden(target), std::vector<std::string>{});
+                this->open(target);
                 release();
             };
             RunKilledAnywhere(runs, Runs);
@@ -665,7 +682,18 @@ using DataCopyPasteKillTest = PasteKill<DataCopyPasteTest>;
 TEST_F(DataCopyPasteKillTest, ChildPaste) { childPaste(); }
 
 TEST_F(DataCopyPasteKillTest, APasteKilledAnywhereLeavesTheOldTargetOrTheWholeCopy) {
-    killRuns("DataCopyPasteKillTest.ChildPaste", {corp12, combined}, 12);
+    // A second combined data set of another name and company, with members of its own.
+    const std::string second = paste(combined, "");
+    ASSERT_FALSE(second.empty());
+    box.reset();
+    test::ExecOnDatabase(second + "/rarev.uvu", "UPDATE ACCDEF1 SET SHOUGOU='第二合算', ENTTEXT='第二合算' WHERE REC=1");
+    exec("UPDATE DATALIST SET SHOUGOU='第二合算', ENTTEXT='第二合算' WHERE PASNAME='" + second + "'");
+    IniFile(second + "/vqacc.ini").writeString("DATAINFO", "DATALISTNAME", "第二合算");
+    ASSERT_EQ(rows("SELECT COUNT(*) FROM CHILD_DATALIST C JOIN DATALIST D ON D.REC=C.REC WHERE D.PASNAME='" + second +
+                   "'"),
+              std::vector<std::string>{"2"});
+    killRuns("DataCopyPasteKillTest.ChildPaste",
+             {{corp12, corp11}, {combined, corp11}, {combined, second, true}}, 12);
 }
 
 // The same through the server: the thread's copy restores beside corp11's database and replaces it.
@@ -675,7 +703,7 @@ using DataCopyPasteServerKillTest = PasteKill<DataCopyPasteServerTest>;
 TEST_F(DataCopyPasteServerKillTest, ChildPaste) { childPaste(); }
 
 TEST_F(DataCopyPasteServerKillTest, APasteThroughTheServerKilledAnywhereLeavesTheOldTargetOrTheWholeCopy) {
-    killRuns("DataCopyPasteServerKillTest.ChildPaste", {corp12}, 8);
+    killRuns("DataCopyPasteServerKillTest.ChildPaste", {{corp12, corp11}}, 8);
 }
 
 } // namespace
