@@ -199,6 +199,8 @@ TEST_F(DataTakeOutTest, TakeOutRestoresIntoThisComputersListAndMarksTheServerRow
     openCorp12();
     const auto before = takeout::TConnectionSettings::Current();
     const std::string settingsFile = fileSha256(root + "/vqzaimu.ini");
+    const auto sysdef = [&] { return rows("SELECT * FROM SYSDEF ORDER BY OPCODE"); };
+    const std::vector<std::string> sysdefBefore = sysdef();
     const std::string serverBooks = books(corp12);
     const int localBefore = localCompanies();
     workers->Act = [&](TDataSentakuBox& nested) {
@@ -225,6 +227,7 @@ TEST_F(DataTakeOutTest, TakeOutRestoresIntoThisComputersListAndMarksTheServerRow
     EXPECT_EQ(static_cast<std::int32_t>(box->PerfectGrid1->CellValue(row, sentakucol::DataLock)), 10);
     EXPECT_EQ(books(corp12), serverBooks);
     EXPECT_EQ(fileSha256(root + "/vqzaimu.ini"), settingsFile);
+    EXPECT_EQ(sysdef(), sysdefBefore);
     EXPECT_EQ(takeout::TConnectionSettings::Current(), before);
     EXPECT_TRUE(DM->IBDatabaseDEF.connected());
     EXPECT_EQ(transferFolders(), std::vector<std::string>{});
@@ -261,8 +264,17 @@ TEST_F(DataTakeOutTest, EveryWayOutOfTheLocalStretchReturnsToTheServer) {
             ASSERT_EQ(ui->boxes().size(), 2u);
             EXPECT_EQ(ui->boxes()[1].text, "壊れました");
         }
-        // The server's catalogue answers again.
+        // The server's catalogue answers again, and so does the next F3.
         EXPECT_EQ(value("SELECT COUNT(*) FROM DATALIST WHERE PASNAME='" + corp12 + "'"), "1");
+        bool askedAgain = false;
+        test::onNextModal([&](QWidget* w) {
+            askedAgain = qobject_cast<TWhichDataSetBox*>(w) != nullptr;
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+        });
+        box->F3Click();
+        EXPECT_TRUE(askedAgain);
+        EXPECT_EQ(workers->Params.size(), 1u);
         box.reset();
     }
 }
