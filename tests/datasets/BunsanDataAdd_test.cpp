@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace zr::testcat {
 namespace {
@@ -120,16 +122,11 @@ TEST_F(BunsanDataAddTest, ChildAdding) {
 TEST_F(BunsanDataAddTest, AnAddingKilledAnywhereLeavesNoHalfMember) {
     const std::string firstMember = test::QueryOnDatabase(combined + "/001/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1");
     release();
-    const std::string pristine = tmp.path().toStdString() + "/pristine";
-    fs::copy(root, pristine, fs::copy_options::recursive);
     QTemporaryDir locks;
     int started = 0;
     int whole = 0, none = 0;
     KillRuns runs;
-    runs.reset = [&] {
-        fs::remove_all(root);
-        fs::copy(pristine, root, fs::copy_options::recursive);
-    };
+    runs.reset = PutBackAsNow(tmp.path().toStdString(), {root});
     runs.start = [&](test::RaceChild& child) {
         auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
         env.insert("ZR_BUNSAN_CHILD_ROOT", QString::fromStdString(root));
@@ -140,7 +137,11 @@ TEST_F(BunsanDataAddTest, AnAddingKilledAnywhereLeavesNoHalfMember) {
         DM->RecoverRestores();   // the next start of the program
         for (const char* m : {"/001", "/002"})
             EXPECT_EQ(test::QueryOnDatabase(combined + m + "/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1"), firstMember) << m;
-        EXPECT_EQ(hidden(), std::vector<std::string>{});
+        // No work folder; a status file's write cut off leaves its temporary file, which the next
+        // write of that file sweeps away (the status file itself is whole either way).
+        std::vector<std::string> left = hidden();
+        std::erase_if(left, [](const std::string& name) { return name.rfind(".vqacc.ini.tmp-", 0) == 0; });
+        EXPECT_EQ(left, std::vector<std::string>{});
         const std::string member = combined + "/003";
         if (fs::exists(member)) {
             ++whole;

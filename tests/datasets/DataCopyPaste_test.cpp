@@ -604,17 +604,12 @@ protected:
         test::ExecOnDatabase(this->dbName(this->corp12), "UPDATE ACCDEF1 SET CLOUD_LINE=3 WHERE REC=1");
         IniFile(this->corp12 + "/vqacc.ini").writeString("DATAINFO", "CLOUD_SHARE", "1");
         release();
-        const std::string pristine = this->tmp.path().toStdString() + "/pristine";
-        fs::copy(this->root, pristine, fs::copy_options::recursive);
+        const auto reset = PutBackAsNow(this->tmp.path().toStdString(), {this->root});
         QTemporaryDir locks;
         int started = 0;
         for (const Paste& p : Pastes) {
             const std::string& target = p.target;
             SCOPED_TRACE(p.source + " onto " + target);
-            const auto reset = [&] {
-                fs::remove_all(this->root);
-                fs::copy(pristine, this->root, fs::copy_options::recursive);
-            };
             reset();
             ASSERT_TRUE(this->connect(this->mode));
             const std::string oldName = this->accdef(target, "ENTTEXT");

@@ -370,19 +370,10 @@ TEST_F(DataTakeOutKillTest, ATakeOutKilledAnywhereLeavesTheServerAsItWasAndNoMar
     const std::string companyAssets =
         test::QueryOnDatabase(SysDef.HostName + ":" + corp12 + "/rarev.uvu", "SELECT COUNT(*) FROM KS_SISAN");
     ReleaseAsEnded(box);
-    const std::string pristine = tmp.path().toStdString() + "/pristine";
-    const std::string localPristine = tmp.path().toStdString() + "/local-pristine";
-    fs::copy(root, pristine, fs::copy_options::recursive);
-    fs::copy(localRoot, localPristine, fs::copy_options::recursive);
     QTemporaryDir locks;
     int started = 0;
     KillRuns runs;
-    runs.reset = [&] {
-        fs::remove_all(root);
-        fs::copy(pristine, root, fs::copy_options::recursive);
-        fs::remove_all(localRoot);
-        fs::copy(localPristine, localRoot, fs::copy_options::recursive);
-    };
+    runs.reset = PutBackAsNow(tmp.path().toStdString(), {root, localRoot});
     runs.start = [&](test::RaceChild& child) {
         auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
         env.insert("ZR_TAKEOUT_CHILD_ROOT", QString::fromStdString(root));
