@@ -34,6 +34,7 @@
 #include "ui/PerfectGrid.h"
 #include "ui/xAnimeProgressDialog.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -239,6 +240,7 @@ struct TDataSentakuWorkers::PasteRun {
     std::string Folder;   // the target's working folder
     bool Damaged = false;
     copypaste::TCopyValues Values;   // what the copy takes over from the source
+    TDataListArray OldMembers;       // the rows of the members the target's old content took along
 };
 
 // The second press: the marked source pasted into the row.
@@ -344,6 +346,13 @@ void TDataSentakuWorkers::pasteStep(TDataSentakuBox& Box, int Row) {
         marked = false;
         Box.SetDataStatus(run.Folder, 1);
         pasteTakeCopy(run);
+        // The old members' rows that no member of the copy stands over.
+        if (const TSentakuRowRef* ref = Box.RowRef(Row); ref && !run.OldMembers.empty()) {
+            const TDataListArray& now = Box.DataList[static_cast<std::size_t>(ref->Entry)].CHILDLIST;
+            for (const TDataListRec& old : run.OldMembers)
+                if (std::none_of(now.begin(), now.end(), [&](const TDataListRec& m) { return m.ROWNO == old.ROWNO; }))
+                    Box.DataListCtl->DeleteDataListChildRecord(old, true);
+        }
         // 16. The row again.
         Box.DataListRefresh(Row);
         if (Row < Box.PerfectGrid1->Rows())
@@ -406,14 +415,10 @@ bool TDataSentakuWorkers::pasteStandAlone(PasteRun& Run, byte TargetKind) {
     info.WriteIniValue(content.Path(), "DATASTS", 0, std::to_string(Run.Values.UpdateLock), "UPDATE_LOCK");
     info.WriteIniValue(content.Path(), "DATASTS", 0, std::to_string(Run.Values.ReadOnly), "READ_ONLY");
     content.Commit();
-    // A combined target's members went with its old content; their rows go now.
-    if (const TSentakuRowRef* ref = Box.RowRef(Run.Row); ref && ref->Member < 0) {
-        TDataSentakuRec& entry = Box.DataList[static_cast<std::size_t>(ref->Entry)];
-        for (const TDataListRec& m : entry.CHILDLIST)
-            Box.DataListCtl->DeleteDataListChildRecord(m, true);
-        entry.CHILDLIST.clear();
-        entry.CHILDCNT = 0;
-    }
+    // A combined target's members went with its old content; their rows give way once the copy's
+    // members have theirs, so that a member never stands without a row meanwhile.
+    if (const TSentakuRowRef* ref = Box.RowRef(Run.Row); ref && ref->Member < 0)
+        Run.OldMembers = Box.DataList[static_cast<std::size_t>(ref->Entry)].CHILDLIST;
     return true;
 }
 

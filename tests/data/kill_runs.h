@@ -12,10 +12,13 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zr::testcat {
 
@@ -27,6 +30,24 @@ void ReleaseAsEnded(std::unique_ptr<Dialog>& Box) {
     DM->IBDatabaseDAT.disconnect();
     DM->IBDatabaseDEF.disconnect();
     DM->IBFileMan.disconnect();
+}
+
+// The reset of the runs: puts Folders back as they are at the call, from copies kept below Aside.
+inline std::function<void()> PutBackAsNow(const std::string& Aside, const std::vector<std::string>& Folders) {
+    namespace fs = std::filesystem;
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const std::string& folder : Folders) {
+        const std::string copy = Aside + "/as-before-" + std::to_string(kept.size());
+        fs::remove_all(copy);
+        fs::copy(folder, copy, fs::copy_options::recursive);
+        kept.emplace_back(folder, copy);
+    }
+    return [kept] {
+        for (const auto& [folder, copy] : kept) {
+            fs::remove_all(folder);
+            fs::copy(copy, folder, fs::copy_options::recursive);
+        }
+    };
 }
 
 struct KillRuns {

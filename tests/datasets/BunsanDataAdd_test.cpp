@@ -1,10 +1,10 @@
 // F3 on the builder's combined data set (stand-alone): the distributed member's adding through the
 // selection dialog, its limit and question, and the adding killed at points spread over a whole run.
 #include "combined_fixture.h"
+#include "kill_runs.h"
 
 #include "common/one_box.h"
 #include "common/race_child.h"
-#include "common/slow_suites.h"
 #include "common/test_database.h"
 #include "datasets/DataSentakuBox.h"
 #include "platform/ini_file.h"
@@ -12,10 +12,10 @@
 #include "ui/xPlButton.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <filesystem>
-#include <random>
+#include <string>
+#include <vector>
 
 namespace zr::testcat {
 namespace {
@@ -50,14 +50,7 @@ protected:
         return test::QueryOnDatabase(combined + "/rarev.uvu",
                                      "SELECT ATEXT FROM ACCREG WHERE AGROUP='基本設定' AND ACODE='合算データ数'");
     }
-    // Lets go of every database the test holds, as a program that has ended would.
-    void release() {
-        box.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        DM->IBDatabaseDAT.disconnect();
-        DM->IBDatabaseDEF.disconnect();
-        DM->IBFileMan.disconnect();
-    }
+    void release() { ReleaseAsEnded(box); }
     std::unique_ptr<TDataSentakuBox> box;
 };
 
@@ -129,51 +122,26 @@ TEST_F(BunsanDataAddTest, ChildAdding) {
 TEST_F(BunsanDataAddTest, AnAddingKilledAnywhereLeavesNoHalfMember) {
     const std::string firstMember = test::QueryOnDatabase(combined + "/001/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1");
     release();
-    const std::string pristine = tmp.path().toStdString() + "/pristine";
-    fs::copy(root, pristine, fs::copy_options::recursive);
     QTemporaryDir locks;
     int started = 0;
-    auto startChild = [&](test::RaceChild& child) {
+    int whole = 0, none = 0;
+    KillRuns runs;
+    runs.reset = PutBackAsNow(tmp.path().toStdString(), {root});
+    runs.start = [&](test::RaceChild& child) {
         auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
         env.insert("ZR_BUNSAN_CHILD_ROOT", QString::fromStdString(root));
         return child.start(env, "BunsanDataAddTest.ChildAdding", "ADDING");
     };
-    auto resetRoot = [&] {
-        fs::remove_all(root);
-        fs::copy(pristine, root, fs::copy_options::recursive);
-    };
-
-    qint64 length = 0;
-    {
-        test::RaceChild whole;
-        ASSERT_TRUE(startChild(whole));
-        QElapsedTimer clock;
-        clock.start();
-        ASSERT_EQ(whole.finish(), "1") << whole.out.toStdString();
-        length = std::max<qint64>(clock.elapsed(), 50);
-    }
-
-    const int runs = test::CaseCount("ZR_KILL_RUNS", 8);
-    std::mt19937 pick(20261214);
-    std::uniform_real_distribution<double> within(0.0, 1.0);
-    int whole = 0, none = 0;
-    for (int run = 0; run < runs; ++run) {
-        SCOPED_TRACE("run " + std::to_string(run));
-        resetRoot();
-        test::RaceChild child;
-        ASSERT_TRUE(startChild(child)) << child.out.toStdString();
-        const auto at = static_cast<int>(length * 1.2 * (run + within(pick)) / runs);
-        if (!child.process.waitForFinished(at)) {
-            child.process.kill();
-            child.process.waitForFinished(30000);
-        }
-
+    runs.afterKill = [&] {
         ASSERT_TRUE(connect(0));
         DM->RecoverRestores();   // the next start of the program
-
         for (const char* m : {"/001", "/002"})
             EXPECT_EQ(test::QueryOnDatabase(combined + m + "/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1"), firstMember) << m;
-        EXPECT_EQ(hidden(), std::vector<std::string>{});
+        // No work folder; a status file's write cut off leaves its temporary file, which the next
+        // write of that file sweeps away (the status file itself is whole either way).
+        std::vector<std::string> left = hidden();
+        std::erase_if(left, [](const std::string& name) { return name.rfind(".vqacc.ini.tmp-", 0) == 0; });
+        EXPECT_EQ(left, std::vector<std::string>{});
         const std::string member = combined + "/003";
         if (fs::exists(member)) {
             ++whole;
@@ -188,9 +156,8 @@ TEST_F(BunsanDataAddTest, AnAddingKilledAnywhereLeavesNoHalfMember) {
         }
         EXPECT_EQ(IniFile(combined + "/vqacc.ini").readString("DATASTS", "STATUS", ""), "1");
         release();
-        if (HasFailure())
-            break;
-    }
+    };
+    RunKilledAnywhere(runs, 8);
     RecordProperty("whole", whole);
     RecordProperty("none", none);
 }

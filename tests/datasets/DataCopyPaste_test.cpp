@@ -2,14 +2,17 @@
 // combined data set: the marked source, the paste onto empty, other and combined rows and members,
 // the refusals, and what a cut-off paste leaves for the start-up.
 #include "worker_fixture.h"
+#include "immutable_folder.h"
 #include "kill_runs.h"
 #include "workers_seam.h"
 
 #include "common/file_digest.h"
+#include "common/net_test_env.h"
 #include "common/one_box.h"
 #include "common/test_database.h"
 #include "data/uAccDataSetSwap.h"
 #include "data/uAccModes.h"
+#include "data/z5AppInfo.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuRules.h"
 #include "platform/ini_file.h"
@@ -18,6 +21,9 @@
 #include "ui/xPlButton.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -346,6 +352,79 @@ TEST_F(DataCopyPasteTest, ThePastedCopyOfACloudShareDataSetSharesNoArea) {
     EXPECT_EQ(accdef(corp12, "CLOUD_LINE"), "3");
 }
 
+// A data set of a cloud area as the copy source: the copy step fetches it from the membership service
+// (the area's data is as current as the data set, so nothing is downloaded) and releases the area
+// again, once each; the paste sends nothing there, and the copy names no area.
+TEST_F(DataCopyPasteTest, TheCopyStepFetchesAndReleasesACloudShareSourceOnce) {
+    ZR_REQUIRE_NETFAKES();
+    const z5AppInfo::TAppInfoRec savedAppInfo = z5AppInfo::AppInfo;
+    const std::string id = "CP" + net::testenv::uniqueToken();
+    struct Restore {
+        z5AppInfo::TAppInfoRec info;
+        std::string id;
+        ~Restore() {
+            z5AppInfo::AppInfo = info;
+            net::testenv::forgetMemberIds({id});
+        }
+    } restore{savedAppInfo, id};
+    z5AppInfo::AppInfo.TusinServer = "127.0.0.1:" + net::testenv::fake("ZR_NET_HTTPS_PORT");
+    z5AppInfo::AppInfo.TlsCAFile = net::testenv::fake("ZR_NET_CA_FILE");
+    z5AppInfo::AppInfo.NetReadTimeout = 10;
+    const char* sent = "2024/05/01 10:00:00";
+    net::testenv::changeMemberIds([&](QJsonObject& ids) {
+        ids[QString::fromStdString(id)] = QJsonObject{
+            {"relay_password", "relay-pw"},
+            {"now", "2024/06/01 09:30:15"},
+            {"areas", QJsonObject{{"3", QJsonObject{{"name", "ザルミ商事"}, {"term", "5"}, {"start", "2024/04/01"},
+                                                    {"end", "2025/03/31"}, {"send_time", sent},
+                                                    {"receive_time", "0000/00/00 00:00:00"}, {"password", "abc123"},
+                                                    {"version", "1200"}, {"share", "1"}}}}},
+            {"overrides", QJsonObject{}}};
+    });
+    test::ExecOnDatabase(corp12 + "/rarev.uvu", "UPDATE ACCDEF1 SET WEB_HOLDER='" + id + "', PASWORD='abc123" +
+                                                    "', CLOUD_LINE=3, CLOUD_TIME='2024-05-01 10:00:00.3000' WHERE REC=1");
+    exec("UPDATE DATALIST SET CLOUD=1 WHERE PASNAME='" + corp12 + "'");
+    const auto area = [&] {
+        QFile file(QString::fromStdString(net::testenv::fake("ZR_NET_MEMBER_STATE")));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QJsonDocument::fromJson(file.readAll())
+            .object()["ids"].toObject()[QString::fromStdString(id)].toObject()["areas"].toObject()["3"].toObject();
+    };
+    // The request codes the fake logged for the ID, oldest first.
+    const auto codes = [&] {
+        std::vector<std::string> found;
+        for (const QJsonObject& record : net::testenv::readLog(net::testenv::fake("ZR_NET_HTTPS_LOG"))) {
+            const std::string line = record.value("request").toString().toStdString();
+            const std::string key = "&sFName=" + id;
+            const auto at = line.find(key);
+            if (at == std::string::npos || (line[at + key.size()] != '&' && line[at + key.size()] != ' '))
+                continue;
+            found.push_back(line.substr(line.find("Scode=") + 6, 4));
+        }
+        return found;
+    };
+
+    open(corp12);
+    ASSERT_EQ(box->RowRecord(box->PerfectGrid1->CurRow())->CLOUD, 1);
+    f2();
+    EXPECT_EQ(box->CopyPending, 1);
+    // The fetch (the area list, the start of the work) and the release.
+    EXPECT_EQ(codes(), (std::vector<std::string>{"1723", "1833", "1730"}));
+    const std::string target = moveTo("");
+    ASSERT_FALSE(target.empty());
+    f2();
+    EXPECT_TRUE(ui->boxes().empty()) << ui->boxes().size();
+    EXPECT_EQ(codes().size(), 3u);
+    EXPECT_EQ(area().value("send_time").toString().toStdString(), sent);
+    EXPECT_EQ(area().value("share").toString().toStdString(), "1");
+    EXPECT_EQ(accdef(target, "SHOUGOU"), accdef(corp12, "SHOUGOU"));
+    EXPECT_EQ(accdef(target, "CLOUD_LINE"), "0");
+    EXPECT_EQ(ini(target, "DATAINFO", "CLOUD_SHARE"), "0");
+    EXPECT_EQ(catalogue(target, "CLOUD"), "0");
+    EXPECT_EQ(accdef(corp12, "CLOUD_LINE"), "3");
+    EXPECT_EQ(status(corp12), "1");
+}
+
 // ---- client/server ----------------------------------------------------------------------------------
 
 // A client of the test server: the data root in the server's data area, its work area the server's.
@@ -407,27 +486,55 @@ TEST_F(DataCopyPasteServerTest, APasteThroughTheServerCopiesTheDatabaseWithTheTh
     EXPECT_EQ(accdef(corp12, "CLOUD_LINE"), "3");
 }
 
-// A copy the thread cannot make (its backup file cannot be written where the server work folder
-// should be): the thread's report, the target keeps its data set, name and locks, nothing held.
+// A copy the thread cannot make (its backup file cannot be written in the server work folder): the
+// thread's report, the target keeps its data set, name and locks, nothing held.
 TEST_F(DataCopyPasteServerTest, AFailedCopyKeepsTheTargetAndShowsTheThreadsReport) {
-    fs::remove_all(server->workFolder);
-    std::ofstream(server->workFolder) << "not a folder";
+    struct Case {
+        const char* label;
+        std::function<std::unique_ptr<ImmutableFolder>()> spoil;   // the work folder made unusable
+    };
+    const std::vector<Case> cases{
+        {"a file where the work folder should be",
+         [&] {
+             fs::remove_all(server->workFolder);
+             std::ofstream(server->workFolder) << "not a folder";
+             return nullptr;
+         }},
+        // Read-only to the server itself, which runs as root here.
+        {"a read-only work folder",
+         [&] {
+             fs::create_directories(server->workFolder);
+             return std::make_unique<ImmutableFolder>(server->workFolder);
+         }},
+    };
     exec("UPDATE DATALIST SET UPDATE_LOCK=1 WHERE PASNAME='" + corp12 + "'");
     const std::string before = digest(corp11);
     const std::string name = catalogue(corp11, "ENTTEXT");
-    ui->answer(mrOk);   // the collation box: agreed
-    ui->answer(mrOk).answer(mrYes);   // the engine's report of the backup that cannot be written, the warning
-    paste(corp12, corp11);
-    ASSERT_FALSE(ui->boxes().empty());
-    const RecordedBox& warning = ui->boxes().back();
-    EXPECT_EQ(warning.type, MsgDlgType::Warning);
-    EXPECT_EQ(warning.text, "データのコピーに失敗しました。\r貼り付け処理を中止しました。");
-    EXPECT_EQ(digest(corp11), before);
-    EXPECT_EQ(catalogue(corp11, "ENTTEXT"), name);
-    EXPECT_EQ(catalogue(corp11, "UPDATE_LOCK"), "0");
-    EXPECT_EQ(catalogue(corp11, "DATALOCK"), "0");
-    EXPECT_EQ(status(corp12), "1");
-    fs::remove(server->workFolder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ui->clear();
+        const auto spoilt = c.spoil();
+        if (spoilt && !spoilt->set())
+            GTEST_SKIP() << "folders cannot be made immutable here";
+        // The collation box (agreed), the engine's report of the backup it cannot write, the warning.
+        ui->answer(mrOk).answer(mrOk).answer(mrYes);
+        paste(corp12, corp11);
+        ASSERT_EQ(ui->boxes().size(), 3u);
+        const std::string report = ui->boxes()[1].text;
+        EXPECT_NE(report.find("データベースのバックアップに失敗しました。"), std::string::npos) << report;
+        EXPECT_NE(report.find(server->workFolder + "/vqacc.10"), std::string::npos) << report;
+        const RecordedBox& warning = ui->boxes()[2];
+        EXPECT_EQ(warning.type, MsgDlgType::Warning);
+        EXPECT_EQ(warning.text, "データのコピーに失敗しました。\r貼り付け処理を中止しました。");
+        EXPECT_EQ(digest(corp11), before);
+        EXPECT_EQ(catalogue(corp11, "ENTTEXT"), name);
+        EXPECT_EQ(catalogue(corp11, "UPDATE_LOCK"), "0");
+        EXPECT_EQ(catalogue(corp11, "DATALOCK"), "0");
+        EXPECT_EQ(status(corp12), "1");
+        box.reset();
+        if (!spoilt)
+            fs::remove(server->workFolder);
+    }
 }
 
 // Another operator's data set: as a target it is refused; as a source it is copied only when the
@@ -456,94 +563,142 @@ TEST_F(DataCopyPasteServerTest, AnotherOperatorsDataSetIsNoTargetAndASourceOnlyW
 
 // ---- killed at any moment ----------------------------------------------------------------------------
 
-// A paste onto corp11, run in a child process on a data root this test made and killed at points spread
-// over the whole run. After each kill and the next start-up corp11's folder holds its own data set or
-// the named copy, whole, with its status file, free, without a cloud-share line; nothing hidden is left
-// and the source is free.
-class DataCopyPasteKillTest : public DataCopyPasteTest {
+// A paste run in a child process on a data root this test made and killed at points spread over the
+// whole run. After each kill and the next start-up the target's folder holds its own data set or the
+// named copy, whole, with its status file, free, without a cloud-share line; a combined target keeps
+// its members with its own data set and has none beside the copy; nothing hidden is left and the source
+// is free.
+template <class Base>
+class PasteKill : public Base {
 protected:
     void SetUp() override {
         if (const char* given = std::getenv("ZR_PASTE_CHILD_ROOT"))
-            givenRoot = given;
-        DataCopyPasteTest::SetUp();
+            this->givenRoot = given;
+        Base::SetUp();
     }
-    void release() { ReleaseAsEnded(box); }
+    void release() { ReleaseAsEnded(this->box); }
+
+    // The child's part: the source named by the parent pasted onto the target named, agreed to.
+    void childPaste() {
+        const char* source = std::getenv("ZR_PASTE_CHILD_SOURCE");
+        const char* target = std::getenv("ZR_PASTE_CHILD_TARGET");
+        if (!source || !target || this->givenRoot.empty())
+            GTEST_SKIP() << "runs only as the child of a paste kill test";
+        this->open(source);
+        this->f2();
+        this->moveTo(target);
+        this->ui->answer(mrOk);   // the collation box: agreed
+        std::fputs("PASTING\n", stdout);
+        std::fflush(stdout);
+        this->f2();
+        std::printf("RESULT %d\n", this->accdef(target, "ENTTEXT") == this->box->CopySourceRec.ENTTEXT ? 1 : 0);
+        std::fflush(stdout);
+    }
+
+    struct Paste {
+        std::string source, target;
+        bool combinedTarget = false;   // the target has members of its own, and so has the source
+    };
+    // Each paste run by Child (the test that calls childPaste), Runs killed runs each.
+    void killRuns(const char* Child, const std::vector<Paste>& Pastes, int Runs) {
+        test::ExecOnDatabase(this->dbName(this->corp12), "UPDATE ACCDEF1 SET CLOUD_LINE=3 WHERE REC=1");
+        IniFile(this->corp12 + "/vqacc.ini").writeString("DATAINFO", "CLOUD_SHARE", "1");
+        release();
+        const auto reset = PutBackAsNow(this->tmp.path().toStdString(), {this->root});
+        QTemporaryDir locks;
+        int started = 0;
+        for (const Paste& p : Pastes) {
+            const std::string& target = p.target;
+            SCOPED_TRACE(p.source + " onto " + target);
+            reset();
+            ASSERT_TRUE(this->connect(this->mode));
+            const std::string oldName = this->accdef(target, "ENTTEXT");
+            const std::string oldCompany = this->accdef(target, "SHOUGOU");
+            const std::string newName = sentakurules::CopyName(this->catalogue(p.source, "ENTTEXT"));
+            const std::string newCompany = this->accdef(p.source, "SHOUGOU");
+            release();
+            KillRuns runs;
+            runs.reset = reset;
+            runs.start = [&](test::RaceChild& child) {
+                auto env =
+                    test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
+                env.insert("ZR_PASTE_CHILD_ROOT", QString::fromStdString(this->root));
+                env.insert("ZR_PASTE_CHILD_SOURCE", QString::fromStdString(p.source));
+                env.insert("ZR_PASTE_CHILD_TARGET", QString::fromStdString(target));
+                return child.start(env, Child, "PASTING");
+            };
+            runs.afterKill = [&] {
+                // The next start of the program.
+                ASSERT_TRUE(this->connect(this->mode));
+                DM->RecoverRestores();
+                std::string name;
+                ASSERT_NO_THROW(name = this->accdef(target, "ENTTEXT")) << "the target's data set does not open";
+                const std::string company = this->accdef(target, "SHOUGOU");
+                const bool old = name == oldName;
+                EXPECT_TRUE(old ? company == oldCompany : name == newName && company == newCompany) << name << company;
+                if (this->mode == 0) {
+                    EXPECT_EQ(DM->ValidateFDB(ProtocolLocal, "", target + "/rarev.uvu"), TValidateResult::Sound);
+                } else {
+                    // A hold the killed paste left is released through the lock column.
+                    const std::string lock = this->catalogue(target, "DATALOCK");
+                    EXPECT_TRUE(lock == "0" || lock == "10") << lock;
+                }
+                EXPECT_TRUE(fs::exists(target + "/vqacc.ini"));
+                EXPECT_EQ(this->status(target), "1");
+                EXPECT_EQ(this->accdef(target, "CLOUD_LINE"), "0");
+                EXPECT_NE(this->ini(target, "DATAINFO", "CLOUD_SHARE"), "1");
+                if (!old && this->mode == 0) {
+                    EXPECT_EQ(this->ini(target, "DATAINFO", "DATALISTNAME"), newName);
+                }
+                if (p.combinedTarget) {
+                    // The target's own members or the source's, whole and listed under the target.
+                    for (const char* m : {"/001", "/002"})
+                        EXPECT_EQ(this->accdef(target + m, "SHOUGOU"), this->accdef(this->combined + m, "SHOUGOU")) << m;
+                    EXPECT_EQ(this->rows("SELECT C.PASNAME FROM CHILD_DATALIST C JOIN DATALIST D ON D.REC=C.REC WHERE "
+                                         "D.PASNAME='" + target + "' ORDER BY C.PASNAME"),
+                              (std::vector<std::string>{target + "/001", target + "/002"}));
+                }
+                EXPECT_EQ(this->status(p.source), "1");
+                EXPECT_EQ(this->hidden(this->sysDir), std::vector<std::string>{});
+                EXPECT_EQ(this->hidden(target), std::vector<std::string>{});
+                this->open(target);
+                release();
+            };
+            RunKilledAnywhere(runs, Runs);
+            if (this->HasFailure())
+                return;
+        }
+    }
 };
 
+using DataCopyPasteKillTest = PasteKill<DataCopyPasteTest>;
+
 // Run only as the child of the test below.
-TEST_F(DataCopyPasteKillTest, ChildPaste) {
-    const char* source = std::getenv("ZR_PASTE_CHILD_SOURCE");
-    if (!source || givenRoot.empty())
-        GTEST_SKIP() << "runs only as the child of the paste kill test";
-    open(source);
-    f2();
-    moveTo(corp11);
-    ui->answer(mrOk);   // the collation box: agreed
-    std::fputs("PASTING\n", stdout);
-    std::fflush(stdout);
-    f2();
-    std::printf("RESULT %d\n", accdef(corp11, "ENTTEXT") == box->CopySourceRec.ENTTEXT ? 1 : 0);
-    std::fflush(stdout);
-}
+TEST_F(DataCopyPasteKillTest, ChildPaste) { childPaste(); }
 
 TEST_F(DataCopyPasteKillTest, APasteKilledAnywhereLeavesTheOldTargetOrTheWholeCopy) {
-    test::ExecOnDatabase(corp12 + "/rarev.uvu", "UPDATE ACCDEF1 SET CLOUD_LINE=3 WHERE REC=1");
-    IniFile(corp12 + "/vqacc.ini").writeString("DATAINFO", "CLOUD_SHARE", "1");
-    const std::string oldName = accdef(corp11, "ENTTEXT");
-    const std::string oldCompany = accdef(corp11, "SHOUGOU");
-    release();
-    const std::string pristine = tmp.path().toStdString() + "/pristine";
-    fs::copy(root, pristine, fs::copy_options::recursive);
-    QTemporaryDir locks;
-    int started = 0;
-    struct Case {
-        const char* label;
-        std::string source;
-    };
-    for (const Case& c : {Case{"corp12 onto corp11", corp12}, Case{"the combined data set onto corp11", combined}}) {
-        SCOPED_TRACE(c.label);
-        ASSERT_TRUE(connect(0));
-        const std::string newName = sentakurules::CopyName(catalogue(c.source, "ENTTEXT"));
-        const std::string newCompany = accdef(c.source, "SHOUGOU");
-        release();
-        KillRuns runs;
-        runs.reset = [&] {
-            fs::remove_all(root);
-            fs::copy(pristine, root, fs::copy_options::recursive);
-        };
-        runs.start = [&](test::RaceChild& child) {
-            auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
-            env.insert("ZR_PASTE_CHILD_ROOT", QString::fromStdString(root));
-            env.insert("ZR_PASTE_CHILD_SOURCE", QString::fromStdString(c.source));
-            return child.start(env, "DataCopyPasteKillTest.ChildPaste", "PASTING");
-        };
-        runs.afterKill = [&] {
-            // The next start of the program.
-            DM->RecoverRestores();
-            std::string name;
-            ASSERT_NO_THROW(name = accdef(corp11, "ENTTEXT")) << "corp11's data set does not open";
-            const std::string company = accdef(corp11, "SHOUGOU");
-            const bool old = name == oldName;
-            EXPECT_TRUE(old ? company == oldCompany : name == newName && company == newCompany) << name << company;
-            EXPECT_EQ(DM->ValidateFDB(ProtocolLocal, "", corp11 + "/rarev.uvu"), TValidateResult::Sound);
-            EXPECT_TRUE(fs::exists(corp11 + "/vqacc.ini"));
-            EXPECT_EQ(status(corp11), "1");
-            EXPECT_EQ(accdef(corp11, "CLOUD_LINE"), "0");
-            EXPECT_NE(ini(corp11, "DATAINFO", "CLOUD_SHARE"), "1");
-            if (!old) {
-                EXPECT_EQ(ini(corp11, "DATAINFO", "DATALISTNAME"), newName);
-            }
-            EXPECT_EQ(status(c.source), "1");
-            EXPECT_EQ(hidden(sysDir), std::vector<std::string>{});
-            EXPECT_EQ(hidden(corp11), std::vector<std::string>{});
-            ASSERT_TRUE(connect(0));
-            open(corp11);
-            release();
-        };
-        RunKilledAnywhere(runs, 12);
-        if (HasFailure())
-            return;
-    }
+    // A second combined data set of another name and company, with members of its own.
+    const std::string second = paste(combined, "");
+    ASSERT_FALSE(second.empty());
+    box.reset();
+    test::ExecOnDatabase(second + "/rarev.uvu", "UPDATE ACCDEF1 SET SHOUGOU='第二合算', ENTTEXT='第二合算' WHERE REC=1");
+    exec("UPDATE DATALIST SET SHOUGOU='第二合算', ENTTEXT='第二合算' WHERE PASNAME='" + second + "'");
+    IniFile(second + "/vqacc.ini").writeString("DATAINFO", "DATALISTNAME", "第二合算");
+    ASSERT_EQ(rows("SELECT COUNT(*) FROM CHILD_DATALIST C JOIN DATALIST D ON D.REC=C.REC WHERE D.PASNAME='" + second +
+                   "'"),
+              std::vector<std::string>{"2"});
+    killRuns("DataCopyPasteKillTest.ChildPaste",
+             {{corp12, corp11}, {combined, corp11}, {combined, second, true}}, 12);
+}
+
+// The same through the server: the thread's copy restores beside corp11's database and replaces it.
+using DataCopyPasteServerKillTest = PasteKill<DataCopyPasteServerTest>;
+
+// Run only as the child of the test below.
+TEST_F(DataCopyPasteServerKillTest, ChildPaste) { childPaste(); }
+
+TEST_F(DataCopyPasteServerKillTest, APasteThroughTheServerKilledAnywhereLeavesTheOldTargetOrTheWholeCopy) {
+    killRuns("DataCopyPasteServerKillTest.ChildPaste", {{corp12, corp11}}, 8);
 }
 
 } // namespace

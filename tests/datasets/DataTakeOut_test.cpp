@@ -8,10 +8,14 @@
 #include "common/file_digest.h"
 #include "common/one_box.h"
 #include "common/press_key.h"
+#include "common/race_child.h"
+#include "data/uAccDataSetSwap.h"
+#include "kill_runs.h"
 #include "common/test_database.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuWorkers.h"
 #include "datasets/z5WhichDataSet.h"
+#include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/service.h"
 #include "ui/PerfectGrid.h"
@@ -22,6 +26,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <QTimer>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -71,6 +78,8 @@ protected:
 class DataTakeOutTest : public CatalogTest {
 protected:
     void SetUp() override {
+        if (const char* given = std::getenv("ZR_TAKEOUT_CHILD_ROOT"))
+            givenRoot = given;
         server = std::make_unique<ServerAreaPlaces>("takeout");
         ASSERT_FALSE(server->rootParent.empty());
         rootParent = server->rootParent;
@@ -95,12 +104,16 @@ protected:
         SysDef.IniFolder = root + "/ini";
         SysDef.TempFolder = root + "/temp";
         // This computer's own data root, its catalogue pointing at its own folders.
-        localRoot = tmp.path().toStdString() + "/local";
-        fs::copy(test::BuiltDataRoot(""), localRoot, fs::copy_options::recursive);
-        const std::string localSys = localRoot + "/data/vqaccdef.fdb";
-        for (const char* table : {"DATALIST", "DATALIST_EX", "CHILD_DATALIST"})
-            test::ExecOnDatabase(localSys, std::string("UPDATE ") + table + " SET PASNAME=REPLACE(PASNAME, '" +
-                                               builtRoot + "/data', '" + localRoot + "/data')");
+        if (const char* given = std::getenv("ZR_TAKEOUT_CHILD_LOCAL")) {
+            localRoot = given;
+        } else {
+            localRoot = tmp.path().toStdString() + "/local";
+            fs::copy(test::BuiltDataRoot(""), localRoot, fs::copy_options::recursive);
+            const std::string localSys = localRoot + "/data/vqaccdef.fdb";
+            for (const char* table : {"DATALIST", "DATALIST_EX", "CHILD_DATALIST"})
+                test::ExecOnDatabase(localSys, std::string("UPDATE ") + table + " SET PASNAME=REPLACE(PASNAME, '" +
+                                                   builtRoot + "/data', '" + localRoot + "/data')");
+        }
         SysDef.DataRoot = localRoot;
         corp12 = sysDir + "/0001";
         RegisterDataSentakuBox();
@@ -159,9 +172,19 @@ protected:
                                      "SELECT (SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1) || '|' || (SELECT COUNT(*) FROM KS_SISAN) "
                                      "FROM RDB$DATABASE");
     }
-    int localCompanies() {
-        return std::stoi(test::QueryOnDatabase(localRoot + "/data/vqaccdef.fdb",
-                                               "SELECT COUNT(*) FROM DATALIST WHERE SHOUGOU='デモ株式会社'"));
+    int localCompanies() { return static_cast<int>(localFolders().size()); }
+    // The folders of this computer's rows that hold corp12's company.
+    std::vector<std::string> localFolders() {
+        std::vector<std::string> found;
+        std::string all = test::QueryOnDatabase(localRoot + "/data/vqaccdef.fdb",
+                                                "SELECT LIST(PASNAME, '|') FROM DATALIST WHERE SHOUGOU='デモ株式会社'");
+        for (std::size_t from = 0; !all.empty() && from <= all.size();) {
+            const std::size_t to = std::min(all.find('|', from), all.size());
+            found.push_back(all.substr(from, to - from));
+            from = to + 1;
+        }
+        std::sort(found.begin(), found.end());
+        return found;
     }
 
     std::unique_ptr<ServerAreaPlaces> server;
@@ -176,6 +199,8 @@ TEST_F(DataTakeOutTest, TakeOutRestoresIntoThisComputersListAndMarksTheServerRow
     openCorp12();
     const auto before = takeout::TConnectionSettings::Current();
     const std::string settingsFile = fileSha256(root + "/vqzaimu.ini");
+    const auto sysdef = [&] { return rows("SELECT * FROM SYSDEF ORDER BY OPCODE"); };
+    const std::vector<std::string> sysdefBefore = sysdef();
     const std::string serverBooks = books(corp12);
     const int localBefore = localCompanies();
     workers->Act = [&](TDataSentakuBox& nested) {
@@ -202,6 +227,7 @@ TEST_F(DataTakeOutTest, TakeOutRestoresIntoThisComputersListAndMarksTheServerRow
     EXPECT_EQ(static_cast<std::int32_t>(box->PerfectGrid1->CellValue(row, sentakucol::DataLock)), 10);
     EXPECT_EQ(books(corp12), serverBooks);
     EXPECT_EQ(fileSha256(root + "/vqzaimu.ini"), settingsFile);
+    EXPECT_EQ(sysdef(), sysdefBefore);
     EXPECT_EQ(takeout::TConnectionSettings::Current(), before);
     EXPECT_TRUE(DM->IBDatabaseDEF.connected());
     EXPECT_EQ(transferFolders(), std::vector<std::string>{});
@@ -238,8 +264,17 @@ TEST_F(DataTakeOutTest, EveryWayOutOfTheLocalStretchReturnsToTheServer) {
             ASSERT_EQ(ui->boxes().size(), 2u);
             EXPECT_EQ(ui->boxes()[1].text, "壊れました");
         }
-        // The server's catalogue answers again.
+        // The server's catalogue answers again, and so does the next F3.
         EXPECT_EQ(value("SELECT COUNT(*) FROM DATALIST WHERE PASNAME='" + corp12 + "'"), "1");
+        bool askedAgain = false;
+        test::onNextModal([&](QWidget* w) {
+            askedAgain = qobject_cast<TWhichDataSetBox*>(w) != nullptr;
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+        });
+        box->F3Click();
+        EXPECT_TRUE(askedAgain);
+        EXPECT_EQ(workers->Params.size(), 1u);
         box.reset();
     }
 }
@@ -283,6 +318,103 @@ TEST_F(DataTakeOutTest, BringBackRestoresTheServerRowAndClearsTheMarkOnlyAfterAR
         EXPECT_EQ(transferFolders(), std::vector<std::string>{});
         box.reset();
     }
+}
+
+// A data set shared through a cloud area is not taken out: the box, and nothing asked, saved or marked.
+TEST_F(DataTakeOutTest, ACloudShareRowIsNotTakenOut) {
+    exec("UPDATE DATALIST SET CLOUD=1 WHERE PASNAME='" + corp12 + "'");
+    openCorp12();
+    ASSERT_EQ(box->RowRecord(row)->CLOUD, 1);
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* which = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            asked = true;
+            which->reject();
+        }
+    });
+    ui->answer(mrOk);
+    box->F3Click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox2, .text = takeout::kCloudRefusal}));
+    EXPECT_TRUE(workers->Params.empty());
+    EXPECT_EQ(serverLock(), "0");
+    EXPECT_EQ(transferFolders(), std::vector<std::string>{});
+}
+
+// ---- killed at any moment ----------------------------------------------------------------------------
+
+// A take-out run in a child process on roots this test made, killed at points spread over the whole
+// run. After each kill and the next start of both sides the server's data set is as it was, and the
+// server row is marked only when this computer holds the whole copy.
+using DataTakeOutKillTest = DataTakeOutTest;
+
+// Run only as the child of the test below.
+TEST_F(DataTakeOutKillTest, ChildTakeOut) {
+    if (givenRoot.empty())
+        GTEST_SKIP() << "runs only as the child of the take-out kill test";
+    openCorp12();
+    workers->Act = pickEmptyRowAndChoose;
+    ui->answer(mrOk);   // "続いて、このコンピュータのデータリストを表示します。"
+    choose(0);
+    std::fputs("TAKING\n", stdout);
+    std::fflush(stdout);
+    box->F3Click();
+    std::printf("RESULT %d\n", serverLock() == "10" ? 1 : 0);
+    std::fflush(stdout);
+}
+
+TEST_F(DataTakeOutKillTest, ATakeOutKilledAnywhereLeavesTheServerAsItWasAndNoMarkWithoutACopy) {
+    const std::string serverBooks = books(corp12);
+    const std::vector<std::string> localBefore = localFolders();
+    const std::string companyAssets =
+        test::QueryOnDatabase(SysDef.HostName + ":" + corp12 + "/rarev.uvu", "SELECT COUNT(*) FROM KS_SISAN");
+    ReleaseAsEnded(box);
+    QTemporaryDir locks;
+    int started = 0;
+    KillRuns runs;
+    runs.reset = PutBackAsNow(tmp.path().toStdString(), {root, localRoot});
+    runs.start = [&](test::RaceChild& child) {
+        auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
+        env.insert("ZR_TAKEOUT_CHILD_ROOT", QString::fromStdString(root));
+        env.insert("ZR_TAKEOUT_CHILD_LOCAL", QString::fromStdString(localRoot));
+        return child.start(env, "DataTakeOutKillTest.ChildTakeOut", "TAKING");
+    };
+    runs.afterKill = [&] {
+        // The next start on both sides: the server's, then this computer's.
+        ASSERT_TRUE(connect(1));
+        DM->RecoverRestores();
+        {
+            takeout::TSwitchConnection local;
+            local.ToLocal();
+            DM->RecoverRestores();
+            ASSERT_TRUE(local.Back());
+        }
+        EXPECT_EQ(books(corp12), serverBooks);
+        const std::string lock = serverLock();
+        EXPECT_TRUE(lock == "0" || lock == "10") << lock;
+        // A row of this computer that took the copy holds it whole.
+        std::vector<std::string> copies;
+        for (const std::string& folder : localFolders())
+            if (!std::binary_search(localBefore.begin(), localBefore.end(), folder))
+                copies.push_back(folder);
+        EXPECT_LE(copies.size(), 1u);
+        for (const std::string& folder : copies) {
+            std::string assets;
+            ASSERT_NO_THROW(assets = test::QueryOnDatabase(folder + "/rarev.uvu", "SELECT COUNT(*) FROM KS_SISAN"))
+                << "the local copy does not open";
+            EXPECT_EQ(assets, companyAssets);
+            EXPECT_EQ(IniFile(folder + "/vqacc.ini").readString("DATASTS", "STATUS", ""), "1");
+        }
+        if (lock == "10") {
+            EXPECT_EQ(copies.size(), 1u) << "a mark without a local copy";
+        }
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(localRoot + "/data", ec))
+            EXPECT_FALSE(dataswap::ParseWorkName(e.path().filename().string())) << e.path();
+        ReleaseAsEnded(box);
+    };
+    RunKilledAnywhere(runs, 8);
 }
 
 } // namespace

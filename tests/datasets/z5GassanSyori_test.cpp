@@ -2,6 +2,7 @@
 // without data file): folder and row numbering, adding a member reset for distributed input, its
 // failures, and the start-up settlement of an adding that was cut off.
 #include "combined_fixture.h"
+#include "immutable_folder.h"
 
 #include "common/one_box.h"
 #include "common/test_database.h"
@@ -12,11 +13,6 @@
 #include "platform/ini_file.h"
 
 #include <QTemporaryDir>
-
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -101,32 +97,6 @@ protected:
 
 private:
     int executed_ = 0;
-};
-
-// Sets the immutable flag of a folder for its life: nothing can be made in it, not even by root.
-class ImmutableFolder {
-public:
-    explicit ImmutableFolder(const std::string& Folder) : fd_(::open(Folder.c_str(), O_RDONLY | O_DIRECTORY)) {
-        int flags = 0;
-        if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags |= FS_IMMUTABLE_FL;
-            set_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-    }
-    ~ImmutableFolder() {
-        int flags = 0;
-        if (set_ && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags &= ~FS_IMMUTABLE_FL;
-            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
-        }
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    bool set() const { return set_; }
-
-private:
-    int fd_;
-    bool set_ = false;
 };
 
 class GassanCtlTest : public CombinedSetTest {

@@ -607,15 +607,10 @@ TEST_F(ServerCopyKillTest, APasteKilledAnywhereLeavesTheAreaWholeAfterTheNextLis
     const std::string newCompany = company("sv0001");
     ASSERT_NE(oldCompany, newCompany);
     release();
-    const std::string pristine = tmp.path().toStdString() + "/pristine";
-    fs::copy(root, pristine, fs::copy_options::recursive);
     QTemporaryDir locks;
     int started = 0;
     KillRuns runs;
-    runs.reset = [&] {
-        fs::remove_all(root);
-        fs::copy(pristine, root, fs::copy_options::recursive);
-    };
+    runs.reset = PutBackAsNow(tmp.path().toStdString(), {root});
     runs.start = [&](test::RaceChild& child) {
         auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
         env.insert("ZR_SHARE_PASTE_CHILD_ROOT", QString::fromStdString(root));
