@@ -27,7 +27,6 @@
 #include "ui/forms_test_support.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -147,28 +146,7 @@ protected:
     }
     // Every row of every table of a database, hashed: what the data holds, whatever the engine's own
     // bookkeeping (transaction inventory, header counters) wrote into the file meanwhile.
-    std::string contents(const std::string& db) const {
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        test::WithTestDatabase(reach(db), [&](fb::Database& d, fb::Transaction& t) {
-            std::vector<std::string> tables;
-            fb::Statement list(d, t);
-            list.setSql("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                        "ORDER BY 1");
-            for (list.open(); !list.eof(); list.next())
-                tables.push_back(list.field(0u).asString());
-            list.close();
-            for (const std::string& table : tables) {
-                fb::Statement s(d, t);
-                s.setSql("SELECT * FROM \"" + table + "\"");
-                hash.addData(QByteArray::fromStdString("#" + table));
-                for (s.open(); !s.eof(); s.next())
-                    for (unsigned i = 0; i < s.fieldCount(); ++i)
-                        hash.addData(QByteArray::fromStdString(s.field(i).isNull() ? "\x01" : "\x02" + s.field(i).asString()));
-                s.close();
-            }
-        });
-        return hash.result().toHex().toStdString();
-    }
+    std::string contents(const std::string& db) const { return test::DatabaseContents(reach(db)); }
     // A run of the accounting data's replacement of the received database at `path`.
     static void asReplacement(TCashBookImport& run, const std::string& path) {
         run.FDataKind = 1;

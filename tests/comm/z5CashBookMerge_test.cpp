@@ -19,7 +19,6 @@
 #include "platform/service.h"
 #include "platform/uiservice_double.h"
 
-#include <QCryptographicHash>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -185,27 +184,7 @@ protected:
         test::ExecOnDatabase(db, "SET GENERATOR SIWAKE_REC_GEN TO 100");
     }
     // Every row of every table, hashed, as another connection reads them.
-    static std::string Contents(const std::string& db) {
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        test::WithTestDatabase(db, [&](fb::Database& d, fb::Transaction& t) {
-            std::vector<std::string> tables;
-            fb::Statement list(d, t);
-            list.setSql("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1");
-            for (list.open(); !list.eof(); list.next())
-                tables.push_back(list.field(0u).asString());
-            list.close();
-            for (const std::string& table : tables) {
-                fb::Statement s(d, t);
-                s.setSql("SELECT * FROM \"" + table + "\"");
-                hash.addData(QByteArray::fromStdString("#" + table));
-                for (s.open(); !s.eof(); s.next())
-                    for (unsigned i = 0; i < s.fieldCount(); ++i)
-                        hash.addData(QByteArray::fromStdString(s.field(i).isNull() ? "\x01" : "\x02" + s.field(i).asString()));
-                s.close();
-            }
-        });
-        return hash.result().toHex().toStdString();
-    }
+    static std::string Contents(const std::string& db) { return test::DatabaseContents(db); }
 
     test::SavedGlobals globals;
     QTemporaryDir tmp;

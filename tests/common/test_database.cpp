@@ -2,6 +2,11 @@
 
 #include "platform/fb/statement.h"
 
+#include <QByteArray>
+#include <QCryptographicHash>
+
+#include <vector>
+
 namespace zr::test {
 
 void SetTestDatabase(fb::Database& db, const std::string& path) {
@@ -42,6 +47,28 @@ std::string QueryOnDatabase(const std::string& path, const std::string& sql) {
         s.close();
     });
     return v;
+}
+
+std::string DatabaseContents(const std::string& path) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    WithTestDatabase(path, [&](fb::Database& d, fb::Transaction& t) {
+        std::vector<std::string> tables;
+        fb::Statement list(d, t);
+        list.setSql("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1");
+        for (list.open(); !list.eof(); list.next())
+            tables.push_back(list.field(0u).asString());
+        list.close();
+        for (const std::string& table : tables) {
+            fb::Statement s(d, t);
+            s.setSql("SELECT * FROM \"" + table + "\"");
+            hash.addData(QByteArray::fromStdString("#" + table));
+            for (s.open(); !s.eof(); s.next())
+                for (unsigned i = 0; i < s.fieldCount(); ++i)
+                    hash.addData(QByteArray::fromStdString(s.field(i).isNull() ? "\x01" : "\x02" + s.field(i).asString()));
+            s.close();
+        }
+    });
+    return hash.result().toHex().toStdString();
 }
 
 } // namespace zr::test

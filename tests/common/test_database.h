@@ -20,4 +20,8 @@ void ExecOnDatabase(const std::string& path, const std::string& sql);
 // The first column of the first row as text, empty when there is no row.
 std::string QueryOnDatabase(const std::string& path, const std::string& sql);
 
+// A digest (SHA-256, hex) of every row of every user table, in table order: two databases with the same
+// digest hold the same data.
+std::string DatabaseContents(const std::string& path);
+
 } // namespace zr::test
