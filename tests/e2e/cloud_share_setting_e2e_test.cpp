@@ -99,7 +99,7 @@ protected:
         return s.str();
     }
     std::string printedResult() {
-        EXPECT_TRUE(host.waitForFinished(120000));
+        EXPECT_TRUE(host.state() == QProcess::NotRunning || host.waitForFinished(120000));
         const auto out = lines(host.readAllStandardOutput());
         return out.empty() ? std::string() : out.front().substr(0, out.front().find(' '));
     }
@@ -153,7 +153,8 @@ TEST_F(CloudShareSettingE2E, TheCloudButtonSharesCorp12IntoAreaFour) {
                           180s))
         << "the upload did not end; boxes: " << journalTexts();
     waitUntilStill(*dialog);
-    keys(*dialog, {"Escape"});
+    EXPECT_TRUE(keysUntil(*dialog, {"Escape"}, [&] { return host.state() == QProcess::NotRunning || host.waitForFinished(100); }))
+        << "the dialog stayed; boxes: " << journalTexts();
     EXPECT_EQ(printedResult(), "result=2");
 
     EXPECT_EQ(dataSet("SELECT WEB_HOLDER FROM ACCDEF1 WHERE REC=1;"), id);

@@ -60,8 +60,8 @@ TEST(DbUpdateE2E, VersionStepRunsByKeysAndLeavesTheNewVersionEverywhere) {
     EXPECT_FALSE(fs::exists(root + "/temp/dataup.run"));
 }
 
-// The oldest corporation data set, as the list's first step leaves it, brought through the steps that
-// write the reconciliation procedures, the audit items, the cash-flow master, the dictionaries' triggers
+// The oldest corporation data set brought through the fixed-asset step and the steps that write the
+// reconciliation procedures, the audit items, the cash-flow master, the dictionaries' triggers
 // and the prior-year repair, by keys from the dialog.
 TEST(DbUpdateE2E, DataSetStepsFromReconciliationToPriorYearRepair) {
     ASSERT_FALSE(display().empty());
@@ -73,9 +73,7 @@ TEST(DbUpdateE2E, DataSetStepsFromReconciliationToPriorYearRepair) {
         isql(sysDb, "SELECT PASNAME FROM DATALIST WHERE REC=1;")));
     ASSERT_EQ(folder.size(), 1u);
     const std::string dataDb = folder[0] + "/rarev.uvu";
-    isql(dataDb, "UPDATE ACCVERSION SET MAJOR=0,MINOR1=1,MINOR2=1 WHERE REC=1; "
-                 "INSERT INTO CASHFMST (CM_REC, CM_NAME1) VALUES (500, 'old'); COMMIT;");
-    isql(sysDb, "UPDATE DATALIST SET VER_MAJOR=0,VER_MINOR1=1,VER_MINOR2=1 WHERE REC=1; COMMIT;");
+    isql(dataDb, "INSERT INTO CASHFMST (CM_REC, CM_NAME1) VALUES (500, 'old'); COMMIT;");
 
     QProcess host;
     host.setProcessEnvironment(programEnvironment(tmp.path(), base));

@@ -458,6 +458,16 @@ std::vector<std::string> atomProperty(const std::string& window, const std::stri
     return names;
 }
 
+bool keysUntil(const std::string& window, const std::vector<std::string>& keyNames, const std::function<bool()>& done,
+               int tries, std::chrono::milliseconds wait) {
+    for (int i = 0; i < tries; ++i) {
+        keys(window, keyNames);
+        if (waitUntil(done, wait))
+            return true;
+    }
+    return false;
+}
+
 void keys(const std::string& window, const std::vector<std::string>& keyNames) {
     xdotool({"windowfocus", "--sync", QString::fromStdString(window)});
     for (const auto& k : keyNames)

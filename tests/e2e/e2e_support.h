@@ -88,6 +88,11 @@ std::vector<std::string> atomProperty(const std::string& window, const std::stri
 // Gives the window the keyboard focus and sends keys (xdotool key names) or text.
 void keys(const std::string& window, const std::vector<std::string>& keyNames);
 void typeText(const std::string& window, const std::string& text);
+// Sends the keys until `done` holds, at most `tries` times, waiting up to `wait` after each: a key that
+// reaches a window while its program works on a worker is dropped, and an operator presses it again.
+// Whether it came to hold.
+bool keysUntil(const std::string& window, const std::vector<std::string>& keyNames, const std::function<bool()>& done,
+               int tries = 6, std::chrono::milliseconds wait = std::chrono::seconds(20));
 // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
 void requestClose(const std::string& window);
 
