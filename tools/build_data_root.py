@@ -294,32 +294,44 @@ def relay_sql():
 
 def cash_sql(peer):
     """A company keeping its cash book: sub-accounts of the cash account with opening balances, cash
-    entries valid, deleted and linked (the sender's are others), two description categories and one
-    partner category (the receiving set's with entries, a quote in one text)."""
+    entries valid, deleted and linked (the sender's are others) with the period totals they make, two
+    description categories and one partner category (the receiving set's with entries, a quote in one
+    text). Branch, sub-account and department "none" are a single blank, as the program writes them."""
     out = [
+        "UPDATE SISETUMST SET SCODE=' ' WHERE SCODE='';",
+        "UPDATE BUMONMST SET BCODE=' ' WHERE BCODE='';",
+        "UPDATE HOJOMST SET HCODE=' ' WHERE HCODE='';",
         "INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('1111', '01', '小口現金');",
         "INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('1111', '02', '本店金庫');",
-        "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN) VALUES ('', '1111', ' ', '', 500000);",
-        "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN) VALUES ('', '1111', '01', '', %d);"
+        "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN) VALUES (' ', '1111', ' ', ' ', 500000);",
+        "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN) VALUES (' ', '1111', '01', ' ', %d);"
         % (120000 if peer else 100000),
-        "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN) VALUES ('', '1111', '02', '', 400000);",
+        "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN) VALUES (' ', '1111', '02', ' ', 400000);",
+        "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN) VALUES (' ', '9999', ' ', ' ', 0);",
     ]
     # (entry, date, amount, text, deleted, linked)
     entries = ([(1, "2024-04-05", 3000, "切手代", 0, 0), (2, "2024-04-12", 15000, "事務用品", 0, 0),
                 (3, "2024-05-01", 8000, "交通費", 0, 0)] if peer else
                [(1, "2024-04-03", 5000, "会議費", 0, 0), (2, "2024-04-10", 2000, "取消した支払", 1, 0),
                 (3, "2024-04-20", 7000, "振替の現金", 0, 1)])
+    # Entries outside tax (code 910): the amount is the amount without tax, the tax 0.
     row = "INSERT INTO SIWAKE (REC, SWKREC, SWKNO, DELFLG, TAISHAKU, HIZUKE, MNUM, KESSAN, SDAYNUM, MDAYNUM, DNUM, " \
           "SNUM, SCODE, SITREC, KGROUP, KCODE, HCODE, BCODE, KNAME, R_KGROUP, R_KCODE, R_HCODE, R_BCODE, R_KNAME, " \
-          "NUK, R_NUK, KINGAKU, ZEIGAKU, TEKTEXT, LINKKUB, LINKREC, CTIME, RTIME, OPCODE) VALUES (%d, %d, %d, %d, " \
-          "%d, %s, 1, 0, 1, 1, 0, 0, ' ', %d, %s, %s, '01', ' ', %s, %s, %s, ' ', ' ', %s, %d, %d, %d, 0, %s, " \
-          "%d, %d, '2024-04-01 09:00:00', '2024-04-01 09:00:00', 10);"
+          "TAXCODE, R_TAXCODE, NUK, R_NUK, KINGAKU, ZEIGAKU, ZEIRITUNO, AUTCALCU, TAXCALCU, OLDRATE, TEKTEXT, " \
+          "LINKKUB, LINKREC, CTIME, RTIME, OPCODE) VALUES (%d, %d, %d, %d, %d, %s, %d, 0, 1, 1, 0, 0, ' ', %d, " \
+          "%s, %s, %s, ' ', %s, %s, %s, %s, ' ', %s, 910, 910, %d, %d, %d, 0, 0, 0, 0, 0, %s, %d, %d, " \
+          "'2024-04-01 09:00:00', '2024-04-01 09:00:00', 10);"
     for w, day, amount, text, deleted, linked in entries:
-        cash, other = ("'1110'", "'1111'", "'現金'"), ("'9990'", "'9999'", "'諸口'")
+        cash, other = ("'1110'", "'1111'", "'01'", "'現金'"), ("'9990'", "'9999'", "' '", "'諸口'")
+        month = (int(day[5:7]) - 4) % 12
         for side, (a, b) in ((1, (other, cash)), (2, (cash, other))):
-            out.append(row % (2 * w - 2 + side, w, w, deleted, side, q(day), w, a[0], a[1], a[2], b[0], b[1], b[2],
-                              amount, amount, amount, q(text), 1 if linked else 0, w if linked else 0))
+            out.append(row % ((2 * w - 2 + side, w, w, deleted, side, q(day), month + month // 3 + 1, w) + a + b
+                              + (amount, amount, amount, q(text), 1 if linked else 0, w if linked else 0)))
     out.append("SET GENERATOR SIWAKE_REC_GEN TO %d;" % len(entries))
+    # The period totals of the live entries, debit and credit without tax.
+    out.append("INSERT INTO KAMOKU_MS (SCODE, KCODE, HCODE, BCODE, MNUM, KAR_NUK, KAS_NUK) "
+               "SELECT SCODE, KCODE, HCODE, BCODE, MNUM, SUM(IIF(TAISHAKU=1, NUK, 0)), SUM(IIF(TAISHAKU=2, NUK, 0)) "
+               "FROM SIWAKE WHERE DELFLG=0 GROUP BY SCODE, KCODE, HCODE, BCODE, MNUM;")
     if peer:
         # Its relay send registers ENTTEXT as the area's name: the company name, as a cash book's own
         # send registers it, so the receiving set sees the same company (its own ENTTEXT is shorter).

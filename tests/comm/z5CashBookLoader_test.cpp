@@ -271,6 +271,25 @@ TEST_F(CashBookImportTest, RefusalsLeaveBothDatabasesAsTheyWere) {
     }
 }
 
+TEST_F(CashBookImportTest, TheSendersSetMergesIntoTheReceivingSet) {
+    // The two sets as the builder makes them: nothing of the sender's journal is refused.
+    TCashBookImport run;
+    run.FDataKind = cashbook::dkCashBook;
+    run.FLoadKind = cashbook::lkMerge;
+    run.SetReceivePath(received);
+    EXPECT_EQ(run.Run(), cashbook::rcSuccess);
+    const std::vector<std::string> log = messages(run);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "1 1 取り込み処理が成功しました。");
+    for (const std::string& line : log)
+        EXPECT_NE(line.substr(0, 2), "3 ") << line;
+    dm->IBDatabaseDAT.disconnect();
+    EXPECT_FALSE(leftovers());
+    EXPECT_EQ(rows(target(), "TEKTEXT || ':' || DELFLG || ':' || COALESCE(LOCALFLG, 0)",
+                   "SIWAKE WHERE TAISHAKU=1 ORDER BY HIZUKE, SWKREC"),
+              "会議費:0:0/切手代:0:10/取消した支払:1:0/事務用品:0:10/振替の現金:0:0/交通費:0:10");
+}
+
 TEST_F(CashBookImportTest, AnotherAttachmentRefusesTheRun) {
     fb::Database other;
     test::SetTestDatabase(other, target());

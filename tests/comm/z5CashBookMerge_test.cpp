@@ -109,15 +109,8 @@ std::string insertSql(const Entry& e, int side) {
     return sql;
 }
 
-// The builder's sets write the branch and department "none" as an empty code and the sub-account
-// code of accounts without one as empty: both sides get the single blank the journal writer expects,
-// the accounts of the fixture's entries get their balance rows, and the builder's journal goes.
-constexpr const char* kCleanLayout[] = {
-    "UPDATE SISETUMST SET SCODE=' ' WHERE SCODE=''",
-    "UPDATE BUMONMST SET BCODE=' ' WHERE BCODE=''",
-    "UPDATE HOJOMST SET HCODE=' ' WHERE HCODE=''",
-    "UPDATE KAMOKU_SZ SET SCODE=' ', BCODE=' '",
-    "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE) VALUES (' ', '9999', ' ', ' ')",
+// Each case brings its own journal: the builder's entries and the period totals they make go.
+constexpr const char* kOwnJournal[] = {
     "DELETE FROM SIWAKE",
     "DELETE FROM KAMOKU_MS",
 };
@@ -132,7 +125,7 @@ protected:
         ASSERT_NO_THROW(root = test::UseDemoRoot("cashbook", base));
         SysDef.DataDir = SysDef.SysDir + "/0001";
         SysDef.CurSisetuCode = " ";
-        for (const char* sql : kCleanLayout)
+        for (const char* sql : kOwnJournal)
             test::ExecOnDatabase(target(), sql);
         received = root + "/temp/rarev.uvu";
         fs::create_directories(root + "/temp");

@@ -1,7 +1,9 @@
 // The cash-book receive as a new user meets it through the form host under Xvfb, against the loopback
 // membership service and relay FTP server of the test command: the sender's data set ("cashpeer") sends
 // its data into area 3 of the cash-book ID by keys, then the receiving data set ("cashbook") receives it
-// by the automatic kind 10, which replaces its database by the received one and deletes the area.
+// by the automatic kind 10, which replaces its database by the received one and deletes the area; or
+// the sender sends its cash book into area 1 (kind 9) and the receiving set takes it in (kind 4) by the
+// merge of the cash-book import window, which runs by itself.
 #include "e2e/relay_walk.h"
 
 namespace zr::e2e {
@@ -22,6 +24,22 @@ protected:
         isql(sender + "/rarev.uvu", "UPDATE ACCDEF1 SET WEB_HOLDER='" + id + "' WHERE REC=1; UPDATE TUSIN_ID SET HOLDER='" +
                                         id + "' WHERE REC=1; COMMIT;");
         isql(receiver + "/rarev.uvu", "UPDATE TUSIN_ID SET HOLDER='" + id + "' WHERE REC=1; COMMIT;");
+    }
+    // Answers the import window with Return once its run is over: before that neither of its buttons
+    // takes the key, so the key is given again until the window goes.
+    bool closeImportWindow() {
+        const std::string caption = "^現金出納帳の取り込み$";
+        const auto window = waitForWindow(caption, std::chrono::seconds(120));
+        if (!window)
+            return false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+        while (std::chrono::steady_clock::now() < end && host.state() == QProcess::Running) {
+            waitUntilStill(*window);
+            keys(*window, {"Return"});
+            if (waitForWindowGone(caption, std::chrono::seconds(5)))
+                return true;
+        }
+        return false;
     }
     std::vector<std::string> rows(const std::string& sql) const {
         return lines(QByteArray::fromStdString(isql(receiver + "/rarev.uvu", sql)));
@@ -58,6 +76,42 @@ TEST_F(CashBookE2E, SenderFillsAreaThreeAndKindTenReplacesTheSetWithIt) {
               (std::vector<std::string>{"切手代", "事務用品", "交通費"}));
     EXPECT_EQ(rows("SELECT ENTTEXT FROM ACCDEF1 WHERE REC=1;"), ownName);
     EXPECT_EQ(ownName, std::vector<std::string>{"現金商事"});
+}
+
+TEST_F(CashBookE2E, CashBookSentToAreaOneIsMergedOnceByTheImportWindow) {
+    const std::string ask = "  \r\n中継サーバーにデータを送信します。\r\n ";
+    const std::string sent = "　\r\n送信処理が終了しました。\r\n　";
+    const std::string receive = "　\r\nこれよりデータを受信します。\r\n ";
+    const std::string nothing = "　\r\n受信データがありません。\r\n ";
+    const std::string journalQuery =
+        "SELECT TEKTEXT || ':' || DELFLG || ':' || COALESCE(LOCALFLG, 0) FROM SIWAKE WHERE TAISHAKU=1 ORDER BY HIZUKE, SWKREC;";
+
+    ASSERT_TRUE(startHost(sender, 9)) << "the sending host did not start";
+    EXPECT_EQ(answerBox(0, "確認"), journalText(ask));
+    EXPECT_EQ(answerBox(1, "情報"), journalText(sent));
+    printedResult();
+    ASSERT_TRUE(fs::exists(ftpHome + "/01/vqacc.wen"));
+    EXPECT_TRUE(areas().contains("1"));
+    fs::remove(journal);
+
+    ASSERT_TRUE(startHost(receiver, 4)) << "the receiving host did not start";
+    EXPECT_EQ(answerBox(0, "確認"), journalText(receive));
+    ASSERT_TRUE(closeImportWindow()) << "the import window did not finish";
+    EXPECT_EQ(printedResult(), "result=1");
+    EXPECT_EQ(journalTexts(), std::vector<std::string>{journalText(receive)});
+    // The receiver's own entries stay; the sender's cash entries join them, marked as received.
+    const std::vector<std::string> merged{"会議費:0:0", "切手代:0:10", "取消した支払:1:0", "事務用品:0:10",
+                                          "振替の現金:0:0", "交通費:0:10"};
+    EXPECT_EQ(rows(journalQuery), merged);
+    EXPECT_FALSE(areas().contains("1"));
+    EXPECT_FALSE(fs::exists(ftpHome + "/01/vqacc.wen"));
+    fs::remove(journal);
+
+    ASSERT_TRUE(startHost(receiver, 4)) << "the receiving host did not start again";
+    EXPECT_EQ(answerBox(0, "警告"), journalText(nothing));
+    printedResult();
+    EXPECT_EQ(journalTexts(), std::vector<std::string>{journalText(nothing)});
+    EXPECT_EQ(rows(journalQuery), merged);
 }
 
 } // namespace
