@@ -1,6 +1,7 @@
 // The first data-set step as a new user meets it, through the form host: an oldest data set, the
 // dialog listing the step, the agreement ticked by Space and the run started by F12; the data set's
 // version, its new asset settings and its journal lines afterwards.
+#include "e2e/dbupdate_walk.h"
 #include "e2e/e2e_screen.h"
 #include "e2e/e2e_support.h"
 #include "platform/test_support.h"
@@ -20,12 +21,9 @@ TEST(DbUpdateDatasetE2E, FirstStepRunsByKeysOnAnOldestDataSet) {
     test::TempFolder tmp;
     const std::string base = tmp / "base";
     ASSERT_TRUE(copyBuiltRoot(base, {"--sets", "corp12", "--sets-at", "0.1.0"}));
-    const std::string root = base + "/quenda/zuvudizizav";
-    const std::string sysDb = root + "/data/vqaccdef.fdb";
-    const std::vector<std::string> folder = lines(QByteArray::fromStdString(
-        isql(sysDb, "SELECT PASNAME FROM DATALIST WHERE REC=1;")));
-    ASSERT_EQ(folder.size(), 1u);
-    const std::string dataDb = folder[0] + "/rarev.uvu";
+    const UpdateRoot r = firstDataSet(base);
+    ASSERT_FALSE(r.folder.empty());
+    const std::string& dataDb = r.dataDb;
     // A few journal lines as an older program wrote them; the step must leave them as they are.
     isql(dataDb, "INSERT INTO SIWAKE (REC, DELFLG, TAISHAKU, HIZUKE, MNUM, SCODE, KCODE, HCODE, BCODE, NUK, ZEI, "
                  "KINGAKU, TEKTEXT) VALUES (1, 0, 1, '2024-04-01', 1, '', '1401', ' ', ' ', 1000, 100, 1100, '購入'); "
@@ -46,22 +44,9 @@ TEST(DbUpdateDatasetE2E, FirstStepRunsByKeysOnAnOldestDataSet) {
     ASSERT_EQ(before.size(), 1u);
     ASSERT_EQ(before[0].substr(0, 2), "3 ");
 
-    QProcess host;
-    host.setProcessEnvironment(programEnvironment(tmp.path(), base));
-    host.start(QString::fromStdString(formHostPath()),
-               {"--dbupdate", "1", "--folder", QString::fromStdString(folder[0]), "--to", "0.1.1"});
-    ASSERT_TRUE(host.waitForStarted());
-    const auto login = waitForWindow("^ログイン$", 60s);
-    ASSERT_TRUE(login) << "the host's login";
-    logIn(*login);
-    const auto dialog = waitForWindow("^データベースの更新$", 60s);
-    ASSERT_TRUE(dialog) << "the update dialog";
-    waitUntilStill(*dialog);
-    EXPECT_FALSE(picture(*dialog).empty());
-    keys(*dialog, {"space", "F12"});
-    ASSERT_TRUE(host.waitForFinished(300000));
-    EXPECT_EQ(host.exitCode(), 0);
-    EXPECT_EQ(lines(host.readAllStandardOutput()), (std::vector<std::string>{"result=1 version=0.1.1"}));
+    EXPECT_EQ(runUpdate(tmp.path(), base, {"--dbupdate", "1", "--folder", QString::fromStdString(r.folder), "--to", "0.1.1"},
+                        {"space", "F12"}),
+              (std::vector<std::string>{"result=1 version=0.1.1"}));
 
     EXPECT_EQ(lines(QByteArray::fromStdString(
                   isql(dataDb, "SELECT REC || ' ' || MAJOR || '.' || MINOR1 || '.' || MINOR2 FROM ACCVERSION;"))),
@@ -69,11 +54,9 @@ TEST(DbUpdateDatasetE2E, FirstStepRunsByKeysOnAnOldestDataSet) {
     EXPECT_EQ(lines(QByteArray::fromStdString(isql(dataDb, "SELECT COUNT(*) FROM KS_SETSWK_INIT;"))),
               (std::vector<std::string>{"70"}));
     EXPECT_EQ(lines(QByteArray::fromStdString(isql(dataDb, journal))), before);
-    EXPECT_EQ(lines(QByteArray::fromStdString(isql(
-                  sysDb, "SELECT VER_MAJOR || '.' || VER_MINOR1 || '.' || VER_MINOR2 FROM DATALIST WHERE REC=1;"))),
-              (std::vector<std::string>{"0.1.1"}));
-    EXPECT_FALSE(fs::exists(root + "/temp/dataup.fbk"));
-    EXPECT_FALSE(fs::exists(root + "/temp/dataup.run"));
+    EXPECT_EQ(catalogueVersion(r.sysDb), (std::vector<std::string>{"0.1.1"}));
+    EXPECT_FALSE(fs::exists(r.root + "/temp/dataup.fbk"));
+    EXPECT_FALSE(fs::exists(r.root + "/temp/dataup.run"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // dialog listing that step, the agreement ticked by Space and the run started by F12; the data set,
 // its catalogue row and the data root afterwards.
 #include "common/build_dirs.h"
+#include "e2e/dbupdate_walk.h"
 #include "e2e/e2e_screen.h"
 #include "e2e/e2e_support.h"
 #include "platform/test_support.h"
@@ -24,40 +25,22 @@ TEST(DbUpdateE2E, VersionStepRunsByKeysAndLeavesTheNewVersionEverywhere) {
     test::TempFolder tmp;
     const std::string base = tmp / "base";
     ASSERT_TRUE(copyBuiltRoot(base, {"--sets", "corp12"}));
-    const std::string root = base + "/quenda/zuvudizizav";
-    const std::string sysDb = root + "/data/vqaccdef.fdb";
-    const std::vector<std::string> folder = lines(QByteArray::fromStdString(
-        isql(sysDb, "SELECT PASNAME FROM DATALIST WHERE REC=1;")));
-    ASSERT_EQ(folder.size(), 1u);
-    const std::string dataDb = folder[0] + "/rarev.uvu";
-    isql(dataDb, "UPDATE ACCVERSION SET MAJOR=0,MINOR1=1,MINOR2=5 WHERE REC=1; COMMIT;");
-    isql(sysDb, "UPDATE DATALIST SET VER_MAJOR=0,VER_MINOR1=1,VER_MINOR2=5 WHERE REC=1; COMMIT;");
+    const UpdateRoot r = firstDataSet(base);
+    ASSERT_FALSE(r.folder.empty());
+    isql(r.dataDb, "UPDATE ACCVERSION SET MAJOR=0,MINOR1=1,MINOR2=5 WHERE REC=1; COMMIT;");
+    isql(r.sysDb, "UPDATE DATALIST SET VER_MAJOR=0,VER_MINOR1=1,VER_MINOR2=5 WHERE REC=1; COMMIT;");
 
-    QProcess host;
-    host.setProcessEnvironment(programEnvironment(tmp.path(), base));
-    host.start(QString::fromStdString(formHostPath()),
-               {"--dbupdate", "1", "--folder", QString::fromStdString(folder[0]), "--to", "0.2.0"});
-    ASSERT_TRUE(host.waitForStarted());
-    const auto login = waitForWindow("^ログイン$", 60s);
-    ASSERT_TRUE(login) << "the host's login";
-    logIn(*login);
-    const auto dialog = waitForWindow("^データベースの更新$", 60s);
-    ASSERT_TRUE(dialog) << "the update dialog";
-    keys(*dialog, {"space", "F12"});
-    ASSERT_TRUE(host.waitForFinished(120000));
-    EXPECT_EQ(host.exitCode(), 0);
-    EXPECT_EQ(lines(host.readAllStandardOutput()), (std::vector<std::string>{"result=1 version=0.2.0"}));
-
+    EXPECT_EQ(runUpdate(tmp.path(), base, {"--dbupdate", "1", "--folder", QString::fromStdString(r.folder), "--to", "0.2.0"},
+                        {"space", "F12"}),
+              (std::vector<std::string>{"result=1 version=0.2.0"}));
     const std::vector<std::string> version = lines(QByteArray::fromStdString(
-        isql(dataDb, "SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 || ' ' || MEMO FROM ACCVERSION;")));
+        isql(r.dataDb, "SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 || ' ' || MEMO FROM ACCVERSION;")));
     ASSERT_EQ(version.size(), 1u);
     EXPECT_TRUE(std::regex_match(version[0], std::regex(R"(0\.2\.0 \d{4}/\d\d/\d\d \d\d:\d\d:\d\d)")))
         << version[0];
-    EXPECT_EQ(lines(QByteArray::fromStdString(isql(
-                  sysDb, "SELECT VER_MAJOR || '.' || VER_MINOR1 || '.' || VER_MINOR2 FROM DATALIST WHERE REC=1;"))),
-              (std::vector<std::string>{"0.2.0"}));
-    EXPECT_FALSE(fs::exists(root + "/temp/dataup.fbk"));
-    EXPECT_FALSE(fs::exists(root + "/temp/dataup.run"));
+    EXPECT_EQ(catalogueVersion(r.sysDb), (std::vector<std::string>{"0.2.0"}));
+    EXPECT_FALSE(fs::exists(r.root + "/temp/dataup.fbk"));
+    EXPECT_FALSE(fs::exists(r.root + "/temp/dataup.run"));
 }
 
 // The oldest corporation data set brought through the fixed-asset step and the steps that write the
@@ -68,65 +51,27 @@ TEST(DbUpdateE2E, DataSetStepsFromReconciliationToPriorYearRepair) {
     test::TempFolder tmp;
     const std::string base = tmp / "base";
     ASSERT_TRUE(copyBuiltRoot(base, {"--sets", "corp12", "--sets-at", "0.1.0"}));
-    const std::string sysDb = base + "/quenda/zuvudizizav/data/vqaccdef.fdb";
-    const std::vector<std::string> folder = lines(QByteArray::fromStdString(
-        isql(sysDb, "SELECT PASNAME FROM DATALIST WHERE REC=1;")));
-    ASSERT_EQ(folder.size(), 1u);
-    const std::string dataDb = folder[0] + "/rarev.uvu";
-    isql(dataDb, "INSERT INTO CASHFMST (CM_REC, CM_NAME1) VALUES (500, 'old'); COMMIT;");
+    const UpdateRoot r = firstDataSet(base);
+    ASSERT_FALSE(r.folder.empty());
+    isql(r.dataDb, "INSERT INTO CASHFMST (CM_REC, CM_NAME1) VALUES (500, 'old'); COMMIT;");
 
-    QProcess host;
-    host.setProcessEnvironment(programEnvironment(tmp.path(), base));
-    host.start(QString::fromStdString(formHostPath()),
-               {"--dbupdate", "1", "--folder", QString::fromStdString(folder[0]), "--to", "0.2.1"});
-    ASSERT_TRUE(host.waitForStarted());
-    const auto login = waitForWindow("^ログイン$", 60s);
-    ASSERT_TRUE(login) << "the host's login";
-    logIn(*login);
-    const auto dialog = waitForWindow("^データベースの更新$", 60s);
-    ASSERT_TRUE(dialog) << "the update dialog";
-    keys(*dialog, {"space", "F12"});
-    ASSERT_TRUE(host.waitForFinished(300000));
-    EXPECT_EQ(host.exitCode(), 0);
-    EXPECT_EQ(lines(host.readAllStandardOutput()), (std::vector<std::string>{"result=1 version=0.2.1"}));
+    EXPECT_EQ(runUpdate(tmp.path(), base, {"--dbupdate", "1", "--folder", QString::fromStdString(r.folder), "--to", "0.2.1"},
+                        {"space", "F12"}),
+              (std::vector<std::string>{"result=1 version=0.2.1"}));
     EXPECT_EQ(lines(QByteArray::fromStdString(isql(
-                  dataDb, "SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 || ' ' || (SELECT COUNT(*) FROM CASHFMST) "
-                          "|| ' ' || (SELECT COUNT(*) FROM CASHFMKU) || ' ' || (SELECT COUNT(*) FROM KANSA) FROM "
-                          "ACCVERSION;"))),
+                  r.dataDb, "SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 || ' ' || (SELECT COUNT(*) FROM CASHFMST) "
+                            "|| ' ' || (SELECT COUNT(*) FROM CASHFMKU) || ' ' || (SELECT COUNT(*) FROM KANSA) FROM "
+                            "ACCVERSION;"))),
               (std::vector<std::string>{"0.2.1 102 502 1"}));
-    EXPECT_EQ(lines(QByteArray::fromStdString(isql(
-                  sysDb, "SELECT VER_MAJOR || '.' || VER_MINOR1 || '.' || VER_MINOR2 FROM DATALIST WHERE REC=1;"))),
-              (std::vector<std::string>{"0.2.1"}));
-    EXPECT_FALSE(fs::exists(base + "/quenda/zuvudizizav/temp/dataup.fbk"));
-    EXPECT_FALSE(fs::exists(base + "/quenda/zuvudizizav/temp/dataup.run"));
+    EXPECT_EQ(catalogueVersion(r.sysDb), (std::vector<std::string>{"0.2.1"}));
+    EXPECT_FALSE(fs::exists(r.root + "/temp/dataup.fbk"));
+    EXPECT_FALSE(fs::exists(r.root + "/temp/dataup.run"));
 }
 
-// The system update of the form host, logged in by keys, F12 in the dialog when it is expected; what
-// the host printed.
+// The system update of the form host, F12 in the dialog when it is expected; what the host printed.
 std::vector<std::string> runSystemUpdate(const test::TempFolder& tmp, const std::string& base, const QStringList& args,
                                          bool dialogShown) {
-    QProcess host;
-    host.setProcessEnvironment(programEnvironment(tmp.path(), base));
-    host.start(QString::fromStdString(formHostPath()), args);
-    EXPECT_TRUE(host.waitForStarted());
-    const auto login = waitForWindow("^ログイン$", 60s);
-    EXPECT_TRUE(login) << "the host's login";
-    if (!login) {
-        host.kill();
-        host.waitForFinished();
-        ADD_FAILURE() << host.readAllStandardOutput().toStdString() << host.readAllStandardError().toStdString();
-        return std::vector<std::string>{};
-    }
-    logIn(*login);
-    if (dialogShown) {
-        const auto dialog = waitForWindow("^データベースの更新$", 60s);
-        EXPECT_TRUE(dialog) << "the update dialog";
-        if (dialog)
-            keys(*dialog, {"F12"});
-    }
-    EXPECT_TRUE(host.waitForFinished(300000));
-    EXPECT_EQ(host.exitCode(), 0);
-    return lines(host.readAllStandardOutput());
+    return runUpdate(tmp.path(), base, args, dialogShown ? std::vector<std::string>{"F12"} : std::vector<std::string>{});
 }
 
 // The system database at the oldest version: the first ten system steps run from the dialog by keys,
