@@ -108,7 +108,8 @@ TEST_F(Dataset022Test, StatementsFollowTheBlocksAndReuseTheFirstSeeds) {
     const std::vector<std::pair<const char*, std::vector<std::string>>> Order = {
         {"settings emptied", {"DELETE FROM KS_SETSWK_INIT;", "DELETE FROM KS_SETSWK;"}},
         {"initial rows", Seed},
-        {"one-time fill", {"EXECUTE PROCEDURE ONE_TIME_PROC;"}},
+        {"one-time fill", FragmentLines(EmbeddedFolder(TDbKind::DataSet, {0, 1, 1}), "05_fill_settings.sql")},
+        {"blue-return header", {"ALTER TABLE AO_SINKOKU ADD TEGAKI INTEGER DEFAULT 0;"}},
         {"group code", {"ALTER TABLE \"KAMOKUMST\" ADD GROUPM0 AC_CODE;"}},
         {"view", {"DROP VIEW \"KAMOKU_VIEW\";"}},
         {"caller", {"ALTER PROCEDURE SP_KS_INSSETSWK_CALL_SISETU ("}},

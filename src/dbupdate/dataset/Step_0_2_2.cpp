@@ -28,8 +28,10 @@ void Step_0_2_2(const std::vector<TStatementFragment>& Fragments, TEmbeddedStep&
         return;
     for (const TStatementFragment& Fragment : Fragments) {
         Append(Step, Fragment.Lines);
-        if (Fragment.Name == "01_chartinf.sql")
+        if (Fragment.Name == "01_chartinf.sql") {
             Append(Step, LinesOf({0, 1, 1}, "04_seed.sql"));
+            Append(Step, LinesOf({0, 1, 1}, "05_fill_settings.sql"));
+        }
         else if (Fragment.Name == "07_cashflow_reset.sql")
             Append(Step, LinesOf({0, 1, 4}, "02_rows.sql"));
     }

@@ -12,8 +12,9 @@
 namespace zr::dbupdate {
 
 // Puts the statements together where the data set lacks GROUPM0: the step's own fragments in order,
-// with the asset journal settings' initial rows of 0.1.1 after the chart settings and the cash-flow
-// rows of 0.1.4 after the cash-flow reset, so that both seeds stay the same rows as the first time.
+// with the asset journal settings' initial rows of 0.1.1 and its per-branch fill after the chart
+// settings, and the cash-flow rows of 0.1.4 after the cash-flow reset, so that both seeds stay the same
+// rows as the first time.
 void Step_0_2_2(const std::vector<TStatementFragment>& Fragments, TEmbeddedStep& Step);
 
 } // namespace zr::dbupdate
