@@ -90,7 +90,7 @@ protected:
         DM = nullptr;
         dm.reset();
         if (registered) {
-            changeIds([&](QJsonObject& ids) { ids.remove(QString::fromStdString(id)); });
+            testenv::forgetMemberIds({id});
             testenv::updateState(testenv::fake("ZR_NET_FTP_STATE"), [&](QJsonObject& state) {
                 QJsonObject users = state.value("users").toObject();
                 users.remove(QString::fromStdString(id));
@@ -109,13 +109,6 @@ protected:
         return value(rec, "SELECT LIST(V, '/') FROM (SELECT TEKTEXT AS V FROM SIWAKE WHERE TAISHAKU=1 ORDER BY SWKREC)");
     }
 
-    void changeIds(const std::function<void(QJsonObject&)>& change) {
-        testenv::updateState(testenv::fake("ZR_NET_MEMBER_STATE"), [&](QJsonObject& state) {
-            QJsonObject all = state.value("ids").toObject();
-            change(all);
-            state["ids"] = all;
-        });
-    }
     // The cash-book ID on the service with these rows (row r is area r + 1), each filled row's file
     // on the relay server; FTP faults of its log-in.
     void registerRows(const std::map<int, Row>& rows, const QJsonArray& faults = {}) {
@@ -129,7 +122,7 @@ protected:
                             {"password", QString::fromStdString(r.password)}, {"version", "1200"}, {"share", ""}};
             putTransferFile(row);
         }
-        changeIds([&](QJsonObject& ids) {
+        testenv::changeMemberIds([&](QJsonObject& ids) {
             ids[QString::fromStdString(id)] = QJsonObject{{"relay_password", "relay-pw"}, {"areas", areas}};
         });
         testenv::updateState(testenv::fake("ZR_NET_FTP_STATE"), [&](QJsonObject& state) {

@@ -90,7 +90,7 @@ protected:
         DM = nullptr;
         dm.reset();
         if (registered) {
-            changeIds([&](QJsonObject& ids) { ids.remove(QString::fromStdString(id)); });
+            testenv::forgetMemberIds({id});
             testenv::updateState(testenv::fake("ZR_NET_FTP_STATE"), [&](QJsonObject& state) {
                 QJsonObject users = state.value("users").toObject();
                 users.remove(QString::fromStdString(id));
@@ -102,13 +102,6 @@ protected:
     }
 
     std::string database() const { return SysDef.DataDir + "/rarev.uvu"; }
-    void changeIds(const std::function<void(QJsonObject&)>& change) {
-        testenv::updateState(testenv::fake("ZR_NET_MEMBER_STATE"), [&](QJsonObject& state) {
-            QJsonObject all = state.value("ids").toObject();
-            change(all);
-            state["ids"] = all;
-        });
-    }
     // The cash-book ID on the service with these rows (row r is area r + 1) and a file in each filled
     // row's folder; FTP faults of its log-in.
     void registerRows(const std::map<int, Row>& rows, const QJsonArray& faults = {}) {
@@ -124,7 +117,7 @@ protected:
             fs::create_directories(fs::path(remote).parent_path());
             std::ofstream(remote, std::ios::binary) << "earlier file of row " << row;
         }
-        changeIds([&](QJsonObject& ids) {
+        testenv::changeMemberIds([&](QJsonObject& ids) {
             ids[QString::fromStdString(id)] = QJsonObject{{"relay_password", "relay-pw"}, {"areas", areas}};
         });
         testenv::updateState(testenv::fake("ZR_NET_FTP_STATE"), [&](QJsonObject& state) {
