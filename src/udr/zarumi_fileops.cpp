@@ -413,6 +413,7 @@ struct CallContext {
 // looked up whenever a lock is asked for, so a workstation that died never keeps a data set.
 
 struct OwnerLock {
+    std::string database;   // the database the lock was taken through: attachment numbers are its own
     ISC_INT64 attachment;
     std::string path;   // the lock file, as judged
     zr::udr::Fd folder;
@@ -436,6 +437,20 @@ std::vector<ISC_INT64> attachmentIds(ThrowStatusWrapper* status, IExternalContex
     return ids;
 }
 
+// The file name of the database the calling attachment works in.
+std::string databaseName(ThrowStatusWrapper* status, IExternalContext* context, IAttachment* att, ITransaction* tra)
+{
+    FB_MESSAGE(Name, ThrowStatusWrapper, (FB_VARCHAR(1024), name));
+    Name row(status, context->getMaster());
+    IResultSet* rs = att->openCursor(status, tra, 0, "SELECT MON$DATABASE_NAME FROM MON$DATABASE", 3, nullptr,
+                                     nullptr, row.getMetadata(), nullptr, 0);
+    std::string name;
+    if (rs->fetchNext(status, row.getData()) == IStatus::RESULT_OK && !row->nameNull)
+        name.assign(row->name.str, row->name.length);
+    rs->close(status);
+    return name;
+}
+
 void release(OwnerLock& lock)
 {
     ::unlinkat(lock.folder.get(), lock.name.c_str(), 0);   // still locked: a waiter finds a new file
@@ -449,13 +464,17 @@ int ownerLock(ThrowStatusWrapper* status, IExternalContext* context, IAttachment
     zr::udr::Place place = guarded(database + ".lck", Access::Write);
     if (!place.parent)
         return 1;
+    const std::string here = databaseName(status, context, att, tra);
     const ISC_INT64 self = attachmentIds(status, context, att, tra, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE").at(0);
     const std::vector<ISC_INT64> living =
         attachmentIds(status, context, att, tra, "SELECT MON$ATTACHMENT_ID FROM MON$ATTACHMENTS");
+    // Only the locks taken through this database can be judged by its attachments.
+    auto mine = [&](const OwnerLock& lock) { return lock.database == here && lock.attachment == self; };
     std::lock_guard guard(ownerMutex);
     for (auto it = ownerLocks.begin(); it != ownerLocks.end();) {
-        const bool gone = std::find(living.begin(), living.end(), it->attachment) == living.end();
-        const bool letGo = mode == "FUNLOCK" && it->attachment == self && it->path == place.path;
+        const bool gone =
+            it->database == here && std::find(living.begin(), living.end(), it->attachment) == living.end();
+        const bool letGo = mode == "FUNLOCK" && mine(*it) && it->path == place.path;
         if (gone || letGo) {
             release(*it);
             it = ownerLocks.erase(it);
@@ -467,7 +486,7 @@ int ownerLock(ThrowStatusWrapper* status, IExternalContext* context, IAttachment
         return 1;
     for (const OwnerLock& lock : ownerLocks)
         if (lock.path == place.path)
-            return lock.attachment == self ? 1 : 0;
+            return mine(lock) ? 1 : 0;
     for (;;) {
         zr::udr::Fd file(::openat(place.parent.get(), place.name.c_str(),
                                   O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0640));
@@ -480,7 +499,7 @@ int ownerLock(ThrowStatusWrapper* status, IExternalContext* context, IAttachment
         if (::fstat(file.get(), &opened) == 0 && ::fstatat(place.parent.get(), place.name.c_str(), &named,
                                                            AT_SYMLINK_NOFOLLOW) == 0 &&
             opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
-            ownerLocks.push_back(OwnerLock{self, place.path, std::move(place.parent), place.name, std::move(file)});
+            ownerLocks.push_back(OwnerLock{here, self, place.path, std::move(place.parent), place.name, std::move(file)});
             return 1;
         }
     }

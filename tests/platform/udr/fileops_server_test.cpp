@@ -514,3 +514,53 @@ TEST_F(UdrServer, AFifoIsRefusedAtOnceAsASourceOfReadsAndCopies)
     writer.join();
     ::close(reader);
 }
+
+// Owner locks taken through different databases of one server: attachment numbers are counted per
+// database, so a lock is judged only by the attachments of the database it was taken through. A call
+// through another database neither frees it nor counts as its owner.
+TEST_F(UdrServer, AnOwnerLockIsJudgedOnlyByTheAttachmentsOfItsOwnDatabase)
+{
+    ZR_REQUIRE_SERVER(host);
+    const std::string dataSet = data.file("00001/rarev.uvu");
+    const std::string otherSet = data.file("00002/rarev.uvu");
+    fs::create_directories(data.file("00001"));
+    fs::create_directories(data.file("00002"));
+    fb::Database second;
+    createServerDatabase(second, host, dbFolder.file("udr2.fdb"));
+    auto ask = [](fb::Database& through, const char* mode, const std::string& file) {
+        fb::Transaction t(through);
+        t.start();
+        fb::Statement s(through, t);
+        s.setSql("SELECT WBOOL FROM FILEOPERATION(:MODE,:FILEPATH1,'')");
+        s.setString("MODE", mode);
+        s.setString("FILEPATH1", file);
+        s.open();
+        const int v = s.field("WBOOL").asInteger();
+        t.commit();
+        return v;
+    };
+    // Several attachments of the second database, so that one of them shares the owner's number.
+    std::vector<std::unique_ptr<fb::Database>> others;
+    for (int i = 0; i < 4; ++i) {
+        others.push_back(std::make_unique<fb::Database>());
+        others.back()->setName(host + ":" + dbFolder.file("udr2.fdb"));
+        te::setDefaultParams(*others.back());
+        others.back()->connect();
+    }
+
+    ASSERT_EQ(ask(db, "FLOCK", dataSet), 1);
+    EXPECT_EQ(ask(second, "FLOCK", otherSet), 1) << "another data set is free";
+    for (auto& other : others) {
+        EXPECT_EQ(ask(*other, "FLOCK", dataSet), 0) << "a second owner through another database";
+        EXPECT_EQ(ask(*other, "FUNLOCK", dataSet), 1);
+    }
+    EXPECT_EQ(ask(second, "FLOCK", dataSet), 0) << "the lock was freed through another database";
+    EXPECT_EQ(ask(db, "FLOCK", dataSet), 1) << "its owner still holds it";
+
+    db.disconnect();   // without letting go
+    fb::Database again;
+    again.setName(host + ":" + dbFolder.file("udr.fdb"));
+    te::setDefaultParams(again);
+    again.connect();
+    EXPECT_EQ(ask(again, "FLOCK", dataSet), 1) << "an owner that is gone is judged through its own database";
+}
