@@ -71,8 +71,24 @@ stop_server() {
     kill "$pid"
     for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$pid" 2>/dev/null && kill -9 "$pid"
+  elif [ -f "$envfile" ]; then
+    report_server_death
   fi
   rm -f "$pidfile" "$envfile"
+}
+
+# A server that is gone before its stop died under the tests: say so, with what it left.
+report_server_death() {
+  echo "test-services: the Firebird server of $build died while the tests ran" >&2
+  tail -n 20 "$root/server.out" >&2 2>/dev/null
+  local core
+  for core in "$root"/core*; do
+    [ -f "$core" ] || continue
+    echo "test-services: its core file $core" >&2
+    command -v gdb >/dev/null &&
+      timeout 300 gdb -batch -ex "bt 40" -ex "info sharedlibrary" -ex "thread apply all bt 20" \
+        /usr/sbin/firebird "$core" 2>/dev/null | grep -E '^(Thread|#|0x|From)' | head -n 400 >&2
+  done
 }
 
 make_root() {
@@ -132,7 +148,9 @@ GRANT CREATE DATABASE TO USER CORVEL;
 COMMIT;
 SQL
 
-  FIREBIRD=$root FIREBIRD_LOCK=$root/lock setsid /usr/sbin/firebird </dev/null >"$root/server.out" 2>&1 &
+  # From its own folder with core dumps allowed: a crash under the tests leaves its core there.
+  (cd "$root" && ulimit -c unlimited 2>/dev/null
+   FIREBIRD=$root FIREBIRD_LOCK=$root/lock exec setsid /usr/sbin/firebird </dev/null >"$root/server.out" 2>&1) &
   echo $! > "$pidfile"
   for _ in $(seq 100); do
     port_busy "$port" && break
