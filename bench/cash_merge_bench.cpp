@@ -1,5 +1,6 @@
 // The merge of received accounting data into the open data set, against its floor:
 //   bench_cash_merge <data root> [--runs N] [--work <folder>] [--floor-script <path>]
+//   bench_cash_merge <data root> --once [--work <folder>]
 // The root holds the receiving set in data/0001 and the sending set in data/0002, as the builder makes
 // them for the figures:
 //   tools/build_data_root.py --root /tmp/zr-cash-bench --sets cashbook,cashpeer --cash-lines 20000
@@ -10,7 +11,8 @@
 // set's database with one isql-fb script in one transaction; only that run is counted. Own runs and
 // floor are taken in turn, the order swapped every round, after one warm-up round; N rounds (default
 // 3), medians of wall and CPU time (CPU of this process with the embedded engine's threads, and of the
-// floor's isql-fb), the machine's load, and the peak resident size of this process.
+// floor's isql-fb), the machine's load, and the peak resident size of this process. --once runs the
+// first import once and ends, for a profiler.
 #include "comm/z5CashBookLoader.h"
 
 #include "bench_clock.h"
@@ -119,11 +121,12 @@ std::int64_t journalLines(const std::string& db) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <data root> [--runs N] [--work <folder>] [--floor-script <path>]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <data root> [--runs N] [--work <folder>] [--floor-script <path>] [--once]\n", argv[0]);
         return 2;
     }
     const std::string root = fs::absolute(argv[1]).string();
     int runs = 3;
+    bool once = false;
     std::string work = fs::temp_directory_path().string() + "/zr-cash-merge-bench";
     std::string script = std::string(ZR_BENCH_DIR) + "/cash_merge_floor.sh";
     for (int i = 2; i < argc; ++i) {
@@ -134,6 +137,8 @@ int main(int argc, char** argv) {
             work = argv[++i];
         else if (a == "--floor-script" && i + 1 < argc)
             script = argv[++i];
+        else if (a == "--once")
+            once = true;
         else {
             std::fprintf(stderr, "unknown argument %s\n", a.c_str());
             return 2;
@@ -180,6 +185,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     dm.IBDatabaseDAT.disconnect();
+
+    if (once) {
+        fresh(sender, received);
+        const ImportRun a = importOnce(received);
+        std::printf("first import %.3f s (cpu %.3f): %s\n", a.time.wall, a.time.cpu, a.last.c_str());
+        fresh(pristine, target);
+        DM = nullptr;
+        return a.result == cashbook::rcSuccess ? 0 : 1;
+    }
 
     bench::Series first, second, floor;
     std::int64_t linesBefore = 0, linesFirst = 0, linesSecond = 0;
