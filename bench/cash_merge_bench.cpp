@@ -16,6 +16,7 @@
 #include "comm/z5CashBookLoader.h"
 
 #include "bench_clock.h"
+#include "bench_login.h"
 
 #include "data/uAccDM.h"
 #include "data/uAccDataInfomation.h"
@@ -151,20 +152,10 @@ int main(int argc, char** argv) {
     ScopedService<Maker<IDataInfomation>> dataInfo{makerOf<IDataInfomation, TDataInfomation>()};
     fs::create_directories(work);
 
-    SysDef.DataRoot = root;
-    SysDef.SysDir = root + "/data";
+    bench::AdoptBuiltRoot(root);
     SysDef.DataDir = SysDef.SysDir + "/0001";
-    SysDef.TempFolder = root + "/temp";
-    SysDef.LogFolder = root + "/log";
-    SysDef.DbUser = "CORVEL";
-    SysDef.DbPassword = "tamrox";
-    SysDef.PcName = "BENCH";
-    SysDef.GroupId = 10000;
-    SysDef.OpCode = 100000010;
     SysDef.LoginCode = 10;
-    SysDef.AllSisetu = 1;
     SysDef.CurSisetuCode = " ";   // the builder's "no branch"
-    ConnectMode = 0;
     fs::create_directories(SysDef.TempFolder);
 
     const std::string target = SysDef.DataDir + "/rarev.uvu";
