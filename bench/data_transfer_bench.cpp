@@ -14,6 +14,8 @@
 #include "comm/z5DataTusin.h"
 #include "comm/z5DataTusinSteps.h"
 
+#include "bench_login.h"
+
 #include "data/uAccDM.h"
 #include "data/uAccDataInfomation.h"
 #include "data/uAccRecord.h"
@@ -136,17 +138,7 @@ int main(int argc, char** argv) {
 
     const std::string folder = root + "/data/0001";
     const std::string id = "BENCH" + std::to_string(::getpid());
-    SysDef.DataRoot = root;
-    SysDef.SysDir = root + "/data";
-    SysDef.TempFolder = root + "/temp";
-    SysDef.LogFolder = root + "/log";
-    SysDef.DbUser = "CORVEL";
-    SysDef.DbPassword = "tamrox";
-    SysDef.PcName = "BENCH";
-    SysDef.GroupId = 10000;
-    SysDef.OpCode = 100000010;
-    SysDef.AllSisetu = 1;
-    ConnectMode = 0;
+    bench::AdoptBuiltRoot(root);
     z5AppInfo::AppInfo.TusinServer = "127.0.0.1:" + fakes.at("ZR_NET_HTTPS_PORT");
     z5AppInfo::AppInfo.TusinFtpPort = std::stoi(fakes.at("ZR_NET_FTP_PORT"));
     z5AppInfo::AppInfo.TlsCAFile = fakes.at("ZR_NET_CA_FILE");

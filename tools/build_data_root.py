@@ -292,11 +292,12 @@ def relay_sql():
             % (q(RELAY_HOLDER), q(RELAY_SET_PASSWORD)))
 
 
-def cash_sql(peer):
+def cash_sql(peer, lines=0):
     """A company keeping its cash book: sub-accounts of the cash account with opening balances, cash
     entries valid, deleted and linked (the sender's are others) with the period totals they make, two
     description categories and one partner category (the receiving set's with entries, a quote in one
-    text). Branch, sub-account and department "none" are a single blank, as the program writes them."""
+    text). Branch, sub-account and department "none" are a single blank, as the program writes them.
+    lines: the sender's further generated cash journal lines (see cash_lines_sql)."""
     out = [
         "UPDATE SISETUMST SET SCODE=' ' WHERE SCODE='';",
         "UPDATE BUMONMST SET BCODE=' ' WHERE BCODE='';",
@@ -327,7 +328,11 @@ def cash_sql(peer):
         for side, (a, b) in ((1, (other, cash)), (2, (cash, other))):
             out.append(row % ((2 * w - 2 + side, w, w, deleted, side, q(day), month + month // 3 + 1, w) + a + b
                               + (amount, amount, amount, q(text), 1 if linked else 0, w if linked else 0)))
-    out.append("SET GENERATOR SIWAKE_REC_GEN TO %d;" % len(entries))
+    if peer and lines // 2 > 0:
+        out.append(cash_lines_sql(len(entries) + 1, lines // 2))
+        out.append("SET GENERATOR SIWAKE_REC_GEN TO %d;" % (len(entries) + lines // 2))
+    else:
+        out.append("SET GENERATOR SIWAKE_REC_GEN TO %d;" % len(entries))
     # The period totals of the live entries, debit and credit without tax.
     out.append("INSERT INTO KAMOKU_MS (SCODE, KCODE, HCODE, BCODE, MNUM, KAR_NUK, KAS_NUK) "
                "SELECT SCODE, KCODE, HCODE, BCODE, MNUM, SUM(IIF(TAISHAKU=1, NUK, 0)), SUM(IIF(TAISHAKU=2, NUK, 0)) "
@@ -360,6 +365,32 @@ def cash_sql(peer):
         ]
     out.append("UPDATE TUSIN_ID SET HOLDER=%s, PASWORD=%s WHERE REC=1;" % (q(CASHBOOK_HOLDER), q(CASHBOOK_PASSWORD)))
     return "\n".join(out) + "\n"
+
+
+def cash_lines_sql(first, count):
+    """The cash-book sender's generated entries first ... first + count - 1 (lines 2W - 1 and 2W), made
+    inside the engine, every day of the period in turn, of all four kinds the merge tells apart, by W
+    modulo 8: 0-3 valid and made there, 4-5 deleted and made there, 6 valid and sent from the receiving
+    set (its valid entry 1, line 1), 7 deleted and sent from it (its linked entry 3, line 5)."""
+    line = ("    INSERT INTO SIWAKE (REC, SWKREC, SWKNO, DELFLG, TAISHAKU, HIZUKE, MNUM, KESSAN, SDAYNUM, MDAYNUM,\n"
+            "      DNUM, SNUM, SCODE, SITREC, KGROUP, KCODE, HCODE, BCODE, KNAME, R_KGROUP, R_KCODE, R_HCODE, R_BCODE,\n"
+            "      R_KNAME, TAXCODE, R_TAXCODE, NUK, R_NUK, KINGAKU, ZEIGAKU, ZEIRITUNO, AUTCALCU, TAXCALCU, OLDRATE,\n"
+            "      TEKTEXT, LINKKUB, LINKREC, RESERVE1, CTIME, RTIME, OPCODE)\n"
+            "    VALUES (2 * :W - %d, :W, :W, :D, %d, :H, :M, 0, 1, 1, 0, 0, ' ', :W, %s, 910, 910, :A, :A, :A, 0,\n"
+            "      0, 0, 0, 0, '現金取引' || :W, 0, 0, :R, '2024-04-01 09:00:00', '2024-04-01 09:00:00', 10);\n")
+    other, cash = "'9990', '9999', ' ', ' ', '諸口'", "'1110', '1111', '01', ' ', '現金'"
+    return ("SET TERM ^ ;\nEXECUTE BLOCK AS\nDECLARE W INTEGER = %d;\nDECLARE D INTEGER;\nDECLARE R INTEGER;\n"
+            "DECLARE H DATE;\nDECLARE M INTEGER;\nDECLARE A INTEGER;\nBEGIN\n"
+            "  WHILE (W < %d) DO\n  BEGIN\n"
+            "    D = IIF(MOD(W, 8) IN (4, 5, 7), 1, 0);\n"
+            "    R = DECODE(MOD(W, 8), 6, 1, 7, 5, 0);\n"
+            "    H = DATEADD(MOD(W, 365) DAY TO DATE '2024-04-01');\n"
+            "    M = MOD(EXTRACT(MONTH FROM H) + 8, 12);\n"
+            "    M = M + M / 3 + 1;\n"
+            "    A = 1000 + MOD(W, 9000);\n"
+            % (first, first + count)
+            + line % (1, 1, other + ", " + cash) + line % (0, 2, cash + ", " + other)
+            + "    W = W + 1;\n  END\nEND\n^\nSET TERM ; ^")
 
 
 def member_state(sets):
@@ -517,7 +548,7 @@ def dump_sql(journals, old):
     return "\n".join(out) + "\n"
 
 
-def make_sets(names, bench, data_dir, journals=1000):
+def make_sets(names, bench, data_dir, journals=1000, cash_lines=0):
     sets = []
     rec = 0
 
@@ -596,7 +627,7 @@ def make_sets(names, bench, data_dir, journals=1000):
             peer = name == "cashpeer"
             ds = add(DataSet(name, rec, "現金商事", "現金商事株式会社", 1, 1, "2024-04-01", "2025-03-31",
                              (12, 0, 0), "D014" if peer else "D013"))
-            ds.extra_sql = cash_sql(peer)
+            ds.extra_sql = cash_sql(peer, cash_lines)
             ds.assets = corporation_assets()[:1]
         elif name in ("dump", "dump801"):
             # Every table of the analysis dump with the values it must carry over; the older one lacks
@@ -1019,14 +1050,14 @@ def mountinfo(root, with_share):
 
 
 def build(root, names, bench, program_dir, registry_file, journals=1000, shared=False, combined=False,
-          system_at=None, sets_at=None):
+          system_at=None, sets_at=None, cash_lines=0):
     root = os.path.abspath(root)
     data_dir = os.path.join(root, "data")
     parent = os.path.dirname(root)
     os.makedirs(parent, exist_ok=True)
     work = tempfile.mkdtemp(prefix=".%s.building-" % os.path.basename(root), dir=parent)
     try:
-        sets = make_sets(names, bench, data_dir, journals)
+        sets = make_sets(names, bench, data_dir, journals, cash_lines)
         share = None
         members = []
         if combined:
@@ -1113,6 +1144,10 @@ def main(argv=None):
     parser.add_argument("--journals", type=int, default=1000, metavar="N",
                         help="journal lines of the dump and dump801 sets, generated inside the engine as N/2 "
                              "entries (default: %(default)s)")
+    parser.add_argument("--cash-lines", type=int, default=0, metavar="N",
+                        help="further cash journal lines of the cashpeer set, generated inside the engine as "
+                             "N/2 entries of the four kinds its merge into cashbook tells apart (default: "
+                             "%(default)s)")
     parser.add_argument("--shared", action="store_true",
                         help="add a network-drive layout: <root>/mnt/z stands for drive Z (AppInfo.ini section "
                              "NetDrive) with the share root %s, areas sv0001 (a corporation), sv0002 (a combined "
@@ -1147,7 +1182,7 @@ def main(argv=None):
     names = [n for n in args.sets.split(",") if n]
     try:
         sets = build(root, names, args.bench, args.program_dir, args.registry_file, args.journals, args.shared,
-                     args.combined, args.system_at, args.sets_at)
+                     args.combined, args.system_at, args.sets_at, args.cash_lines)
     except BuildError as e:
         print("build_data_root: %s" % e, file=sys.stderr)
         return 1

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -65,10 +66,171 @@ std::string yen(std::int64_t tenThousandths)
     return uAccFunction2::IntToCommaStr(std::llround(static_cast<double>(tenThousandths) / 10000.0));
 }
 
-// The columns the local counterpart search reads; the first row of the grouped query is taken.
-constexpr const char* kLocalSelect =
-    "SELECT COUNT(REC) AS RECCNT,REC,SWKNO,LINKREC,RESERVE1,RESERVE2,DELFLG FROM SIWAKE ";
-constexpr const char* kLocalGroup = " GROUP BY REC,SWKNO,LINKREC,RESERVE1,RESERVE2,DELFLG";
+std::optional<std::int32_t> nullable(const fb::Statement& s, const char* column)
+{
+    const fb::Field f = s.field(column);
+    return f.isNull() ? std::nullopt : std::optional<std::int32_t>(f.asInteger());
+}
+
+// The open data set's journal lines that the counterpart search compares (DELFLG 0 or 1), read once for
+// the step: the searched columns have no index, and a table scan per received entry grows with the
+// journal. A search answers the line of the lowest REC, as the first row of a query grouped by REC.
+// The step's own writes keep the lines current: an entry written by a plain statement or inserted is
+// read again by its SWKREC; after any other write through the journal procedures, which may renumber
+// other entries' lines, every line is read again.
+class TLocalJournal {
+public:
+    struct TLine {
+        std::int32_t REC = 0, LINKREC = 0, RESERVE2 = 0, DELFLG = 0;
+        std::optional<std::int32_t> SWKREC, SWKNO, TAISHAKU, RESERVE1, LINKKUB;
+        std::optional<std::string> LINKKEY;
+    };
+
+    TLocalJournal(fb::Database& Data, fb::Database& Received, fb::Transaction& Tx)
+        : load_(Data, Tx), entry_(Data, Tx), swknoOf_(Data, Tx), received_(Received, Tx)
+    {
+        static const std::string columns =
+            "SELECT REC,SWKREC,SWKNO,TAISHAKU,DELFLG,LINKREC,RESERVE1,RESERVE2,LINKKEY,LINKKUB FROM SIWAKE ";
+        load_.setSql(columns + "WHERE (DELFLG IN (0,1))");
+        entry_.setSql(columns + "WHERE (SWKREC=:SWKREC) AND (DELFLG IN (0,1))");
+        swknoOf_.setSql("SELECT SWKNO FROM SIWAKE WHERE REC=:REC");
+        received_.setSql("SELECT SWKNO FROM SIWAKE WHERE (TAISHAKU=1) AND (REC=:REC)");
+    }
+
+    void Load()
+    {
+        lines_.clear();
+        for (auto* index : {&bySwkrec_, &byReserve1_, &bySwkno_, &byReceivedSwkno_})
+            index->clear();
+        byLinkKey_.clear();
+        Read(load_);
+    }
+
+    void Refresh(std::int32_t Swkrec)
+    {
+        if (const auto at = bySwkrec_.find(Swkrec); at != bySwkrec_.end()) {
+            const std::set<std::int32_t> recs = at->second;
+            for (const std::int32_t rec : recs)
+                Drop(rec);
+        }
+        entry_.setInteger("SWKREC", Swkrec);
+        Read(entry_);
+    }
+
+    // DELFLG IN (0,1) AND RESERVE1=:RESERVE1
+    const TLine* ByReserve1(std::int32_t Value) const { return First(byReserve1_, Value); }
+    // DELFLG IN (0,1) AND LINKKEY=:LINKKEY AND LINKKUB=10 (the text compared with trailing blanks ignored)
+    const TLine* ByLinkKey(const std::string& Key) const
+    {
+        const auto at = byLinkKey_.find(Trimmed(Key));
+        return at == byLinkKey_.end() || at->second.empty() ? nullptr : &lines_.at(*at->second.begin());
+    }
+    // DELFLG IN (0,1) AND TAISHAKU=1 AND SWKNO=(SELECT SWKNO FROM SIWAKE WHERE REC=:REC)
+    const TLine* BySwknoOf(std::int32_t Rec)
+    {
+        swknoOf_.setInteger("REC", Rec);
+        swknoOf_.open();
+        const std::optional<std::int32_t> swkno = swknoOf_.eof() ? std::nullopt : nullable(swknoOf_, "SWKNO");
+        swknoOf_.close();
+        return swkno ? First(bySwkno_, *swkno) : nullptr;
+    }
+    // DELFLG IN (0,1) AND RESERVE1 IN (the RECs of the received TAISHAKU 1 lines of SWKNO, else -1)
+    const TLine* ByReceivedEntry(std::optional<std::int32_t> ReceivedSwkno) const
+    {
+        return ReceivedSwkno ? First(byReceivedSwkno_, *ReceivedSwkno) : First(byReserve1_, -1);
+    }
+
+private:
+    using TIndex = std::unordered_map<std::int32_t, std::set<std::int32_t>>;
+
+    static std::string Trimmed(std::string Text)
+    {
+        Text.erase(Text.find_last_not_of(' ') + 1);
+        return Text;
+    }
+    const TLine* First(const TIndex& Index, std::int32_t Key) const
+    {
+        const auto at = Index.find(Key);
+        return at == Index.end() || at->second.empty() ? nullptr : &lines_.at(*at->second.begin());
+    }
+    static void Unlist(TIndex& Index, const std::optional<std::int32_t>& Key, std::int32_t Rec)
+    {
+        if (!Key)
+            return;
+        const auto at = Index.find(*Key);
+        if (at != Index.end() && at->second.erase(Rec) && at->second.empty())
+            Index.erase(at);
+    }
+    // The received line's SWKNO when it is a TAISHAKU 1 line, asked once per REC.
+    std::optional<std::int32_t> ReceivedSwkno(std::int32_t Rec)
+    {
+        const auto known = receivedSwkno_.find(Rec);
+        if (known != receivedSwkno_.end())
+            return known->second;
+        received_.setInteger("REC", Rec);
+        received_.open();
+        const std::optional<std::int32_t> swkno = received_.eof() ? std::nullopt : nullable(received_, "SWKNO");
+        received_.close();
+        receivedSwkno_.emplace(Rec, swkno);
+        return swkno;
+    }
+    void Drop(std::int32_t Rec)
+    {
+        const auto at = lines_.find(Rec);
+        if (at == lines_.end())
+            return;
+        const TLine& l = at->second;
+        Unlist(bySwkrec_, l.SWKREC, Rec);
+        Unlist(byReserve1_, l.RESERVE1, Rec);
+        if (l.TAISHAKU == 1)
+            Unlist(bySwkno_, l.SWKNO, Rec);
+        if (l.RESERVE1)
+            Unlist(byReceivedSwkno_, ReceivedSwkno(*l.RESERVE1), Rec);
+        if (l.LINKKUB == kLinked && l.LINKKEY) {
+            const auto key = byLinkKey_.find(Trimmed(*l.LINKKEY));
+            if (key != byLinkKey_.end() && key->second.erase(Rec) && key->second.empty())
+                byLinkKey_.erase(key);
+        }
+        lines_.erase(at);
+    }
+    void Read(fb::Statement& Q)
+    {
+        for (Q.open(); !Q.eof(); Q.next()) {
+            TLine l;
+            l.REC = integer(Q, "REC");
+            l.SWKREC = nullable(Q, "SWKREC");
+            l.SWKNO = nullable(Q, "SWKNO");
+            l.TAISHAKU = nullable(Q, "TAISHAKU");
+            l.DELFLG = integer(Q, "DELFLG");
+            l.LINKREC = integer(Q, "LINKREC");
+            l.RESERVE1 = nullable(Q, "RESERVE1");
+            l.RESERVE2 = integer(Q, "RESERVE2");
+            l.LINKKUB = nullable(Q, "LINKKUB");
+            if (!Q.field("LINKKEY").isNull())
+                l.LINKKEY = text(Q, "LINKKEY");
+            Drop(l.REC);
+            if (l.SWKREC)
+                bySwkrec_[*l.SWKREC].insert(l.REC);
+            if (l.RESERVE1) {
+                byReserve1_[*l.RESERVE1].insert(l.REC);
+                if (const auto swkno = ReceivedSwkno(*l.RESERVE1))
+                    byReceivedSwkno_[*swkno].insert(l.REC);
+            }
+            if (l.TAISHAKU == 1 && l.SWKNO)
+                bySwkno_[*l.SWKNO].insert(l.REC);
+            if (l.LINKKUB == kLinked && l.LINKKEY)
+                byLinkKey_[Trimmed(*l.LINKKEY)].insert(l.REC);
+            lines_.emplace(l.REC, std::move(l));
+        }
+        Q.close();
+    }
+
+    fb::Statement load_, entry_, swknoOf_, received_;
+    std::unordered_map<std::int32_t, TLine> lines_;
+    TIndex bySwkrec_, byReserve1_, bySwkno_, byReceivedSwkno_;
+    std::unordered_map<std::string, std::set<std::int32_t>> byLinkKey_;
+    std::unordered_map<std::int32_t, std::optional<std::int32_t>> receivedSwkno_;
+};
 
 } // namespace
 
@@ -350,31 +512,23 @@ bool TCashBookMerge::ImportCashSiwake()
         writer.MessageMode = 1;
         writer.SetSCode(SysDef.CurSisetuCode);
 
-        fb::Statement byReserve1(FData, FTx), byLinkKey(FData, FTx), bySwkno(FData, FTx), byList(FData, FTx);
-        fb::Statement link(FData, FTx), relink(FData, FTx), sameEntry(FReceived, FTx);
-        byReserve1.setSql(std::string(kLocalSelect) + "WHERE (DELFLG IN (0,1)) AND (RESERVE1=:RESERVE1)" + kLocalGroup);
-        byLinkKey.setSql(std::string(kLocalSelect) + "WHERE (DELFLG IN (0,1)) AND (LINKKEY=:LINKKEY AND LINKKUB=:LINKKUB)" +
-                         kLocalGroup);
-        bySwkno.setSql(std::string(kLocalSelect) +
-                       "WHERE (DELFLG IN (0,1)) AND (TAISHAKU=1) AND (SWKNO=(SELECT SWKNO FROM SIWAKE WHERE REC=:REC))" +
-                       kLocalGroup);
+        fb::Statement link(FData, FTx), relink(FData, FTx);
         link.setSql("UPDATE SIWAKE SET RESERVE1=:RESERVE1,RESERVE2=:RESERVE2 WHERE (SWKREC=:SWKREC)");
         relink.setSql("UPDATE SIWAKE SET LINKKEY=:LINKKEY,LINKKUB=:LINKKUB WHERE (SWKREC=:SWKREC)");
-        sameEntry.setSql("SELECT REC FROM SIWAKE WHERE (TAISHAKU=1) AND (SWKNO=:SWKNO)");
+        TLocalJournal journal(FData, FReceived, FTx);
+        journal.Load();
 
-        // The first row of a counterpart query.
-        auto firstRow = [](fb::Statement& q, TLocal& local) {
-            q.open();
-            if (!q.eof() && integer(q, "RECCNT") != 0) {
-                local.Found = true;
-                local.REC = integer(q, "REC");
-                local.SWKNO = integer(q, "SWKNO");
-                local.LINKREC = integer(q, "LINKREC");
-                local.RESERVE1 = integer(q, "RESERVE1");
-                local.RESERVE2 = integer(q, "RESERVE2");
-                local.DELFLG = integer(q, "DELFLG");
-            }
-            q.close();
+        // The counterpart a search found.
+        auto counterpart = [](const TLocalJournal::TLine* line, TLocal& local) {
+            if (!line)
+                return;
+            local.Found = true;
+            local.REC = line->REC;
+            local.SWKNO = line->SWKNO.value_or(0);
+            local.LINKREC = line->LINKREC;
+            local.RESERVE1 = line->RESERVE1.value_or(0);
+            local.RESERVE2 = line->RESERVE2;
+            local.DELFLG = line->DELFLG;
         };
 
         fb::Statement r(FReceived, FTx);
@@ -401,26 +555,13 @@ bool TCashBookMerge::ImportCashSiwake()
             // FindLocalSiwake
             TLocal local;
             if (recvReserve1 == 0) {
-                byReserve1.setInteger("RESERVE1", recvRec);
-                firstRow(byReserve1, local);
-                if (!local.Found) {
-                    std::string list;
-                    sameEntry.setInteger("SWKNO", integer(r, "SWKNO"));
-                    for (sameEntry.open(); !sameEntry.eof(); sameEntry.next())
-                        list += (list.empty() ? "" : ",") + std::to_string(integer(sameEntry, "REC"));
-                    sameEntry.close();
-                    byList.setSql(std::string(kLocalSelect) + "WHERE (DELFLG IN (0,1)) AND (RESERVE1 IN (" +
-                                  (list.empty() ? std::string("-1") : list) + "))" + kLocalGroup);
-                    firstRow(byList, local);
-                }
+                counterpart(journal.ByReserve1(recvRec), local);
+                if (!local.Found)
+                    counterpart(journal.ByReceivedEntry(nullable(r, "SWKNO")), local);
             } else {
-                byLinkKey.setString("LINKKEY", std::to_string(recvReserve1));
-                byLinkKey.setInteger("LINKKUB", kLinked);
-                firstRow(byLinkKey, local);
-                if (!local.Found) {
-                    bySwkno.setInteger("REC", recvReserve1);
-                    firstRow(bySwkno, local);
-                }
+                counterpart(journal.ByLinkKey(std::to_string(recvReserve1)), local);
+                if (!local.Found)
+                    counterpart(journal.BySwknoOf(recvReserve1), local);
             }
 
             TSiwakeInfo info;
@@ -438,6 +579,7 @@ bool TCashBookMerge::ImportCashSiwake()
                 link.setInteger("RESERVE2", recvLinkRec);
                 link.setInteger("SWKREC", rec.SWKREC);
                 link.execute();
+                journal.Refresh(rec.SWKREC);
             };
             // FillSwkRec
             auto fill = [&] {
@@ -486,6 +628,7 @@ bool TCashBookMerge::ImportCashSiwake()
                 writer.GetSiwake(local.REC, rec, false);
                 fill();
                 writer.DeleteSiwake(rec.SWKREC);
+                journal.Load();
                 linkLocal();
                 AddLog(2, 12, info.Line(rec.SWKREC, kDeleted));
                 continue;
@@ -509,6 +652,7 @@ bool TCashBookMerge::ImportCashSiwake()
                     relink.setInteger("LINKKUB", kLinked);
                     relink.setInteger("SWKREC", rec.SWKREC);
                     relink.execute();
+                    journal.Refresh(rec.SWKREC);
                     writer.GetSiwake(local.REC, rec, false);
                     restored = true;
                 }
@@ -527,7 +671,12 @@ bool TCashBookMerge::ImportCashSiwake()
                 if (rec.Kari.RIT == 0 && rec.Kasi.RIT == 0)
                     rec.TAXCALCU = 2;
                 rec.LOCALFLG = kLinked;
+                const bool update = rec.REC != 0;
                 outcome = writer.PutSiwake(rec);
+                if (update)
+                    journal.Load();
+                else
+                    journal.Refresh(rec.SWKREC);
                 if (outcome >= 0)
                     linkLocal();
             }

@@ -89,6 +89,7 @@ struct Entry {
     std::int32_t reserve1 = 0, reserve2 = 0, linkrec = 0;
     const char* linkkey = "";
     std::int32_t linkkub = 0;
+    std::int32_t swkno = 0;   // 0: the entry's own number
 };
 
 std::string insertSql(const Entry& e, int side) {
@@ -104,7 +105,7 @@ std::string insertSql(const Entry& e, int side) {
                   "LINKKEY, LINKKUB, LINKREC, LOCALFLG, RESERVE1, RESERVE2, CTIME, RTIME, OPCODE) VALUES (%d, %d, %d, "
                   "%d, %d, '%s', 2, 0, %d, 0, 0, 0, ' ', %s, %s, 910, 910, %d, %d, %d, 0, 0, 0, 0, 0, '%s', '%s', %d, "
                   "%d, 0, %d, %d, NULL, '2024-05-01 09:00:00', 10)",
-                  rec, e.w, e.w, e.delflg, side, e.date, e.w, debit ? other : cash, debit ? cash : other, e.amount,
+                  rec, e.w, e.swkno ? e.swkno : e.w, e.delflg, side, e.date, e.w, debit ? other : cash, debit ? cash : other, e.amount,
                   e.amount, e.amount, e.text, e.linkkey, e.linkkub, e.linkrec, e.reserve1, e.reserve2);
     return sql;
 }
@@ -207,6 +208,13 @@ TEST_F(CashBookMergeTest, JournalEntriesFollowTheMergeRules) {
          {{.w = 1, .amount = 3000, .text = "切手代", .reserve1 = 5}},
          {{.w = 3, .amount = 3000, .text = "切手代"}},
          "切手代:3000:0:0:5:0::0", {kSucceeded}},
+        {"a changed entry is found by the entry number of the line merged before",
+         {{.w = 1, .amount = 3000, .text = "切手代", .reserve1 = 1}},
+         {{.w = 1, .delflg = 2, .amount = 3000, .text = "切手代"},
+          {.w = 4, .amount = 3200, .text = "切手代改", .linkrec = 1, .swkno = 1}},
+         "切手代改:3200:0:10:1:1::0",
+         {"2 11 (仕訳番号:101 日付:2024/05/01 相手科目:諸口 摘要:切手代改 金額:3,200) 受信データの訂正仕訳が優先されました。",
+          kSucceeded}},
         {"the change merged before is skipped",
          {{.w = 1, .amount = 3000, .text = "切手代", .reserve1 = 1, .reserve2 = 3, .linkkey = "1", .linkkub = 10}},
          {{.w = 4, .amount = 4000, .text = "切手代改", .reserve1 = 1, .linkrec = 3}},

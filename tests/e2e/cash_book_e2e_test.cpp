@@ -6,6 +6,11 @@
 // merge of the cash-book import window, which runs by itself.
 #include "e2e/relay_walk.h"
 
+#include "platform/cp932.h"
+
+#include <algorithm>
+#include <iterator>
+
 namespace zr::e2e {
 namespace {
 
@@ -40,6 +45,33 @@ protected:
                 return true;
         }
         return false;
+    }
+    // Once the import window's run is over, its log list as the operator saves it: "ファイル出力" (the
+    // button before "閉じる", which has the focus then), the file typed into the file dialog; then
+    // the focus back on "閉じる". The saved file's text, empty when the dialog never came.
+    std::string saveImportLog(const std::string& file) {
+        const auto window = waitForWindow("^現金出納帳の取り込み$", std::chrono::seconds(120));
+        if (!window)
+            return {};
+        std::optional<std::string> dialog;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+        while (!dialog && std::chrono::steady_clock::now() < end && host.state() == QProcess::Running) {
+            waitUntilStill(*window);
+            keys(*window, {"shift+Tab", "space"});
+            dialog = waitForWindow("^ファイル出力$", std::chrono::seconds(3));
+        }
+        if (!dialog)
+            return {};
+        waitUntilStill(*dialog);
+        keys(*dialog, {"ctrl+a"});
+        typeText(*dialog, file);
+        keys(*dialog, {"Return"});
+        waitForWindowGone("^ファイル出力$", std::chrono::seconds(30));
+        waitUntilStill(*window);
+        keys(*window, {"Tab"});
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return cp932::toUtf8(bytes);
     }
     std::vector<std::string> rows(const std::string& sql) const {
         return lines(QByteArray::fromStdString(isql(receiver + "/rarev.uvu", sql)));
@@ -96,9 +128,20 @@ TEST_F(CashBookE2E, CashBookSentToAreaOneIsMergedOnceByTheImportWindow) {
 
     ASSERT_TRUE(startHost(receiver, 4)) << "the receiving host did not start";
     EXPECT_EQ(answerBox(0, "確認"), journalText(receive));
+    // The run's log as its list shows it and the window saves it: the sets' cash balances differ (their
+    // opening balances do), and the merge succeeded.
+    EXPECT_EQ(saveImportLog(tmp / "import-log.csv"),
+              "'警告','201','本データと出納帳データの間で現金残高の違いが発生しました。前回のデータ送信後に現金取引の追加・訂正を"
+              "行っていると残高の違いは発生します。',\r\n\r\n'情報','1','取り込み処理が成功しました。',\r\n\r\n");
     ASSERT_TRUE(closeImportWindow()) << "the import window did not finish";
     EXPECT_EQ(printedResult(), "result=1");
-    EXPECT_EQ(journalTexts(), std::vector<std::string>{journalText(receive)});
+    // The file dialog of the save is journalled without a text.
+    EXPECT_EQ(journalTexts(), (std::vector<std::string>{journalText(receive), ""}));
+    // The received data leaves area 1 of the cash-book ID by the service's own deletion request.
+    const auto asked = requests();
+    EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const std::string& r) {
+        return r.rfind("Scode=1750", 0) == 0 && r.find("fSname=01") != std::string::npos;
+    })) << testing::PrintToString(asked);
     // The receiver's own entries stay; the sender's cash entries join them, marked as received.
     const std::vector<std::string> merged{"会議費:0:0", "切手代:0:10", "取消した支払:1:0", "事務用品:0:10",
                                           "振替の現金:0:0", "交通費:0:10"};

@@ -9,7 +9,6 @@ namespace zr::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-namespace testenv = zr::net::testenv;
 
 class DataTusinE2E : public RelayWalk {
 protected:
@@ -21,17 +20,6 @@ protected:
         folder = dataFolder(1);
         ASSERT_TRUE(fs::exists(folder + "/rarev.uvu"));
         isql(folder + "/rarev.uvu", "UPDATE ACCDEF1 SET WEB_HOLDER='" + id + "' WHERE REC=1; COMMIT;");
-    }
-
-    std::vector<std::string> requests() const {
-        std::vector<std::string> found;
-        for (const QJsonObject& r : testenv::readLog(testenv::fake("ZR_NET_HTTPS_LOG"))) {
-            const std::string raw = r.value("request").toString().toStdString();
-            const std::string line = raw.substr(0, raw.find("\r\n"));
-            if (line.find("sFName=" + id + "&") != std::string::npos)
-                found.push_back(line.substr(line.find("Scode=")));
-        }
-        return found;
     }
 
     std::string folder;

@@ -116,6 +116,17 @@ protected:
         const auto out = lines(host.readAllStandardOutput());
         return out.empty() ? std::string() : out.front().substr(0, out.front().find(' '));
     }
+    // The requests of the walk's ID that the membership service logged, in order, each from "Scode=" on.
+    std::vector<std::string> requests() const {
+        std::vector<std::string> found;
+        for (const QJsonObject& r : net::testenv::readLog(net::testenv::fake("ZR_NET_HTTPS_LOG"))) {
+            const std::string raw = r.value("request").toString().toStdString();
+            const std::string line = raw.substr(0, raw.find("\r\n"));
+            if (line.find("sFName=" + id + "&") != std::string::npos && line.find("Scode=") != std::string::npos)
+                found.push_back(line.substr(line.find("Scode=")));
+        }
+        return found;
+    }
     // The ID's areas on the service, by number.
     QJsonObject areas() const {
         QFile f(QString::fromStdString(net::testenv::fake("ZR_NET_MEMBER_STATE")));
