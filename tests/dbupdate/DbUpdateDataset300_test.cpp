@@ -538,11 +538,12 @@ TEST_F(Dataset300Test, StepFourRepairsMarkersCashFlowAndCombinedSettings) {
         {"locked, a sub-account", kCorp, "×", true, "○"},
         {"open, no sub-account", kCorp, "○", false, "○"},
         {"none, a sub-account", kMedical377, "－", true, "－"},
-        {"locked, medical", kMedical377, "×", false, "－"},
+        {"locked, medical", kMedical567, "×", false, "－"},
     };
     for (const Case& C : Markers) {
         SCOPED_TRACE(C.Name);
         Use(C.Set, [&] {
+            BusinessColumn();
             Exec(std::string("UPDATE KAMOKUMST SET HOJOSW='") + C.Marker + "' WHERE KCODE IN ('9999', '1111')");
             if (C.SubAccount)
                 Exec("INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('9999', '001', '仮')");
