@@ -182,6 +182,8 @@ std::int32_t RunFileStep(const TFileStep& Step) {
         Step.Pre();
     const std::string Folder = ScriptFileFolder(Step.Major, Step.Minor1, Step.Minor2);
     TUpdateScript Script = StartScript(Step);
+    for (const std::string& Statement : Step.Before)
+        Script.Add(Statement);
     for (const std::string& File : Step.Files) {
         const std::string Path = paths::joinPath(Folder, File);
         std::error_code Ec;

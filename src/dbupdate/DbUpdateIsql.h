@@ -66,6 +66,8 @@ struct TFileStep : TStepFrame {
     bool MissingStops = false;
     std::vector<std::string> Files;
     std::function<bool(const std::string& File)> Wanted;
+    // Statements before the files' lines (after the version record when it comes first).
+    std::vector<std::string> Before;
     // Statements after the files' lines.
     std::vector<std::string> After;
 };
