@@ -133,23 +133,37 @@ TSiwakeWrite::~TSiwakeWrite() = default;
 
 void TSiwakeWrite::InitCheckFlags() { CheckFlags.fill(1); }
 
-void TSiwakeWrite::SetTransaction(fb::Transaction& T) {
-    Transaction = &T;
-    if (sql_ && &sql_->transaction()->database() == &T.database())
-        sql_->setTransaction(T);
-    else
-        sql_ = std::make_unique<fb::Statement>(T.database(), T);
-}
+void TSiwakeWrite::SetTransaction(fb::Transaction& T) { SetTransaction(T.database(), T); }
 
 void TSiwakeWrite::SetTransaction(fb::Database& Db, fb::Transaction& T) {
+    // Statements of an earlier binding go: they may name a connection or transaction that is gone.
+    statements_.clear();
     Transaction = &T;
-    sql_ = std::make_unique<fb::Statement>(Db, T);
+    db_ = &Db;
 }
 
-fb::Statement& TSiwakeWrite::sql() {
-    if (!sql_)
+void TSiwakeWrite::requireTransaction() const {
+    if (!db_)
         throw std::logic_error("TSiwakeWrite: no transaction was set");
-    return *sql_;
+}
+
+fb::Statement& TSiwakeWrite::query(const std::string& Sql) {
+    requireTransaction();
+    auto found = statements_.find(Sql);
+    if (found == statements_.end()) {
+        auto q = std::make_unique<fb::Statement>(*db_, *Transaction);
+        q->setSql(Sql);
+        found = statements_.emplace(Sql, std::move(q)).first;
+    } else {
+        found->second->close();
+        found->second->clearParams();
+    }
+    return *found->second;
+}
+
+void TSiwakeWrite::closeAll() {
+    for (auto& [text, q] : statements_)
+        q->close();
 }
 
 void TSiwakeWrite::autoStart() {
@@ -209,20 +223,20 @@ void TSiwakeWrite::SetSCode(const std::string& Code) {
 }
 
 bool TSiwakeWrite::GetKamokuArray(const std::string& Code) {
-    fb::Statement& q = sql();
+    requireTransaction();
     try {
         autoStart();
-        q.close();
-        q.setSql(std::string("SELECT COUNT(SZ.SCODE) AS RECCNT") + kJoins + "WHERE SZ.SCODE=:SCODE");
-        q.setString("SCODE", Code);
-        q.open();
-        KamokuCount = q.eof() ? 0 : q.field("RECCNT").asInteger();
-        q.close();
+        fb::Statement& count = query(std::string("SELECT COUNT(SZ.SCODE) AS RECCNT") + kJoins + "WHERE SZ.SCODE=:SCODE");
+        count.setString("SCODE", Code);
+        count.open();
+        KamokuCount = count.eof() ? 0 : count.field("RECCNT").asInteger();
+        count.close();
         KamokuArray.assign(static_cast<std::size_t>(std::max(0, KamokuCount)), TKamokuRec{});
         KamokuList.clear();
         if (KamokuCount > 0) {
             const bool rateKinds = withRateKinds();
-            q.setSql(accountColumns(true) + kJoins + "WHERE SZ.SCODE=:SCODE ORDER BY SZ.SCODE,SZ.KCODE,SZ.HCODE,SZ.BCODE");
+            fb::Statement& q = query(accountColumns(true) + kJoins +
+                                     "WHERE SZ.SCODE=:SCODE ORDER BY SZ.SCODE,SZ.KCODE,SZ.HCODE,SZ.BCODE");
             q.setString("SCODE", Code);
             std::size_t t = 0;
             std::size_t first = 0;
@@ -283,12 +297,12 @@ bool TSiwakeWrite::GetKamokuArray(const std::string& Code) {
                 KamokuArray[first].Kamoku.HasHojo = hasHojo;
                 KamokuArray[first].Kamoku.HasBumon = hasBumon;
             }
+            q.close();
         }
-        q.close();
         autoCommit();
         return true;
     } catch (const std::exception& e) {
-        q.close();
+        closeAll();
         reportDbError(e, "TSiwakeWrite.GetKamokuArray");
         autoRollback();
         throw;
@@ -315,11 +329,10 @@ bool TSiwakeWrite::ReadKamoku(const std::string& S, const std::string& B, const 
             return false;
     Kamoku = TSiwakeKamoku{};
     const std::string sub = H.empty() ? std::string(" ") : H;
-    fb::Statement& q = sql();
-    q.close();
-    q.setSql(accountColumns(false) + kJoins +
-             (B.empty() ? "WHERE SZ.SCODE=:SCODE AND KM.USERCODE=:USERCODE AND SZ.HCODE=:HCODE"
-                        : "WHERE SZ.SCODE=:SCODE AND KM.USERCODE=:USERCODE AND SZ.HCODE=:HCODE AND SZ.BCODE=:BCODE"));
+    fb::Statement& q =
+        query(accountColumns(false) + kJoins +
+              (B.empty() ? "WHERE SZ.SCODE=:SCODE AND KM.USERCODE=:USERCODE AND SZ.HCODE=:HCODE"
+                         : "WHERE SZ.SCODE=:SCODE AND KM.USERCODE=:USERCODE AND SZ.HCODE=:HCODE AND SZ.BCODE=:BCODE"));
     q.setString("SCODE", S);
     q.setString("USERCODE", U);
     q.setString("HCODE", sub);
@@ -379,9 +392,7 @@ bool TSiwakeWrite::FindKamoku(const std::string& Code) {
 // Checking an entry
 
 std::int32_t TSiwakeWrite::countRows(const std::string& Where, const std::string& Code) {
-    fb::Statement& q = sql();
-    q.close();
-    q.setSql("SELECT COUNT(K.SCODE) FROM KAMOKU_SZ K INNER JOIN KAMOKUMST KM ON (K.KCODE=KM.KCODE) " + Where);
+    fb::Statement& q = query("SELECT COUNT(K.SCODE) FROM KAMOKU_SZ K INNER JOIN KAMOKUMST KM ON (K.KCODE=KM.KCODE) " + Where);
     q.setString("SCODE", Code);
     q.setString("USERCODE", Kamoku.USERCODE);
     q.open();
@@ -470,10 +481,8 @@ bool TSiwakeWrite::runChecks(TSWKREC& E, std::int32_t& ErrorNo, std::string& Mes
 
     TSWKREC stored;
     if (E.REC != 0) {
-        fb::Statement& q = sql();
-        q.close();
-        q.setSql("SELECT KCODE,USERCODE,HCODE,BCODE,KNAME,HNAME,BNAME,R_KCODE,R_USERCODE,R_HCODE,R_BCODE,R_KNAME,"
-                 "R_HNAME,R_BNAME FROM SIWAKE_VIEW WHERE REC=:REC");
+        fb::Statement& q = query("SELECT KCODE,USERCODE,HCODE,BCODE,KNAME,HNAME,BNAME,R_KCODE,R_USERCODE,R_HCODE,"
+                                 "R_BCODE,R_KNAME,R_HNAME,R_BNAME FROM SIWAKE_VIEW WHERE REC=:REC");
         q.setInteger("REC", E.REC);
         q.open();
         if (!q.eof()) {
@@ -564,15 +573,15 @@ bool TSiwakeWrite::runChecks(TSWKREC& E, std::int32_t& ErrorNo, std::string& Mes
 bool TSiwakeWrite::TestSiwake(TSWKREC& E, std::int32_t& ErrorNo, std::string& Message) {
     ErrorNo = 0;
     Message.clear();
-    fb::Statement& q = sql();
+    requireTransaction();
     try {
         autoStart();
         const bool passed = runChecks(E, ErrorNo, Message);
-        q.close();
+        closeAll();
         autoCommit();
         return passed;
     } catch (const std::exception& e) {
-        q.close();
+        closeAll();
         reportDbError(e, "TSiwakeWrite.TestSiwake");
         autoRollback();
         throw;
@@ -583,21 +592,19 @@ bool TSiwakeWrite::TestSiwake(TSWKREC& E, std::int32_t& ErrorNo, std::string& Me
 // Writing, deleting, undeleting, reading
 
 std::int32_t TSiwakeWrite::writeOnce(TSWKREC& E) {
-    fb::Statement& q = sql();
     const bool update = E.REC != 0;
-    q.close();
+    const bool oldData = AccInf.VerMajor < 6 || (AccInf.VerMajor == 6 && AccInf.VerMinor1 == 0);
+    fb::Statement& q =
+        query(update ? std::string("SELECT NEWREC,NEWSWKREC,NEWSWKNO,UPREC,NEWSDAYNUM FROM SP_SIWAKE_UPD(") +
+                           ":REC,:SWKREC,:SWKNO,:DELFLG," + kParams + ")"
+                     : std::string(oldData ? "SELECT NEWREC,NEWSWKREC,NEWSDAYNUM,0 AS NEWSITREC FROM SP_SIWAKE_INS("
+                                           : "SELECT NEWREC,NEWSWKREC,NEWSDAYNUM,NEWSITREC FROM SP_SIWAKE_INS(") +
+                           kParams + ")");
     if (update) {
-        q.setSql(std::string("SELECT NEWREC,NEWSWKREC,NEWSWKNO,UPREC,NEWSDAYNUM FROM SP_SIWAKE_UPD(") +
-                 ":REC,:SWKREC,:SWKNO,:DELFLG," + kParams + ")");
         q.setInteger("REC", E.REC);
         q.setInteger("SWKREC", E.SWKREC);
         q.setInteger("SWKNO", E.SWKNO);
         q.setInteger("DELFLG", E.DELFLG);
-    } else {
-        const bool oldData = AccInf.VerMajor < 6 || (AccInf.VerMajor == 6 && AccInf.VerMinor1 == 0);
-        q.setSql(std::string(oldData ? "SELECT NEWREC,NEWSWKREC,NEWSDAYNUM,0 AS NEWSITREC FROM SP_SIWAKE_INS("
-                                     : "SELECT NEWREC,NEWSWKREC,NEWSDAYNUM,NEWSITREC FROM SP_SIWAKE_INS(") +
-                 kParams + ")");
     }
     setDateOrNull(q, "HIZUKE", E.HIZUKE);
     q.setInteger("MNUM", E.MNUM);
@@ -667,7 +674,7 @@ std::int32_t TSiwakeWrite::writeOnce(TSWKREC& E) {
 }
 
 std::int32_t TSiwakeWrite::PutSiwake(TSWKREC& E) {
-    fb::Statement& q = sql();
+    requireTransaction();
     for (std::int32_t attempt = 0;; ++attempt) {
         try {
             autoStart();
@@ -682,7 +689,7 @@ std::int32_t TSiwakeWrite::PutSiwake(TSWKREC& E) {
             autoCommit();
             return result;
         } catch (const fb::FbError& e) {
-            q.close();
+            closeAll();
             if ((e.statusCode() == fb::code::lockConflict || e.has(fb::code::lockConflict)) && attempt < LockRetryCount) {
                 // Another transaction holds the rows: start over once it may have finished.
                 if (AutoCommit && Transaction && Transaction->active())
@@ -694,7 +701,7 @@ std::int32_t TSiwakeWrite::PutSiwake(TSWKREC& E) {
             autoRollback();
             throw;
         } catch (const std::exception&) {
-            q.close();
+            closeAll();
             autoRollback();
             throw;
         }
@@ -702,11 +709,10 @@ std::int32_t TSiwakeWrite::PutSiwake(TSWKREC& E) {
 }
 
 std::int32_t TSiwakeWrite::DeleteSiwake(std::int32_t SWKREC) {
-    fb::Statement& q = sql();
+    requireTransaction();
     try {
         autoStart();
-        q.close();
-        q.setSql("SELECT RESULT+1 AS RES FROM SP_SIWAKE_DEL(:SWKREC,:OPCODE)");
+        fb::Statement& q = query("SELECT RESULT+1 AS RES FROM SP_SIWAKE_DEL(:SWKREC,:OPCODE)");
         q.setInteger("SWKREC", SWKREC);
         q.setInteger("OPCODE", SysDef.OpCode);
         q.open();
@@ -715,7 +721,7 @@ std::int32_t TSiwakeWrite::DeleteSiwake(std::int32_t SWKREC) {
         autoCommit();
         return res;
     } catch (const std::exception& e) {
-        q.close();
+        closeAll();
         reportDbError(e, "TSiwakeWrite.DeleteSiwake");
         autoRollback();
         throw;
@@ -723,22 +729,22 @@ std::int32_t TSiwakeWrite::DeleteSiwake(std::int32_t SWKREC) {
 }
 
 bool TSiwakeWrite::RestoreSiwake(std::int32_t SWKREC) {
-    fb::Statement& q = sql();
+    requireTransaction();
     try {
         autoStart();
-        q.close();
-        q.setSql("SELECT HIZUKE,SDAYNUM FROM SIWAKE WHERE (SWKREC=:SWKREC) AND (TAISHAKU=1)");
-        q.setInteger("SWKREC", SWKREC);
+        fb::Statement& day = query("SELECT HIZUKE,SDAYNUM FROM SIWAKE WHERE (SWKREC=:SWKREC) AND (TAISHAKU=1)");
+        day.setInteger("SWKREC", SWKREC);
         TDate hizuke = 0;
-        for (q.open(); !q.eof(); q.next())
-            hizuke = q.field("HIZUKE").asDate();
-        q.close();
-        q.setSql("SELECT MAX(SDAYNUM) AS MAX_SDAYNUM FROM SIWAKE WHERE (HIZUKE=:HIZUKE) AND (DELFLG=0)");
-        setDateOrNull(q, "HIZUKE", hizuke);
-        q.open();
-        const std::int32_t highest = q.eof() ? 0 : q.field("MAX_SDAYNUM").asInteger();
-        q.close();
-        q.setSql("UPDATE SIWAKE SET DELFLG=0,OPCODE=:OPCODE,RTIME=:RTIME,SDAYNUM=:SDAYNUM WHERE SWKREC=:SWKREC");
+        for (day.open(); !day.eof(); day.next())
+            hizuke = day.field("HIZUKE").asDate();
+        day.close();
+        fb::Statement& last = query("SELECT MAX(SDAYNUM) AS MAX_SDAYNUM FROM SIWAKE WHERE (HIZUKE=:HIZUKE) AND (DELFLG=0)");
+        setDateOrNull(last, "HIZUKE", hizuke);
+        last.open();
+        const std::int32_t highest = last.eof() ? 0 : last.field("MAX_SDAYNUM").asInteger();
+        last.close();
+        fb::Statement& q =
+            query("UPDATE SIWAKE SET DELFLG=0,OPCODE=:OPCODE,RTIME=:RTIME,SDAYNUM=:SDAYNUM WHERE SWKREC=:SWKREC");
         q.setInteger("OPCODE", SysDef.OpCode);
         q.setDateTime("RTIME", date::now());
         q.setInteger("SDAYNUM", highest > 0 ? highest + 1 : 0);
@@ -748,7 +754,7 @@ bool TSiwakeWrite::RestoreSiwake(std::int32_t SWKREC) {
         autoCommit();
         return true;
     } catch (const std::exception& e) {
-        q.close();
+        closeAll();
         reportDbError(e, "TSiwakeWrite.RestoreSiwake");
         autoRollback();
         throw;
@@ -757,32 +763,27 @@ bool TSiwakeWrite::RestoreSiwake(std::int32_t SWKREC) {
 
 bool TSiwakeWrite::GetSiwake(std::int32_t REC, TSWKREC& E, bool View) {
     InitSwkRec(E, 0, date::today());
-    fb::Statement& q = sql();
+    requireTransaction();
     try {
         autoStart();
-        q.close();
-        if (KakoKind == 1)
-            q.setSql("SELECT * FROM KAKOSIWAKE1_VIEW WHERE REC=:REC");
-        else if (KakoKind == 2)
-            q.setSql("SELECT * FROM KAKOSIWAKE2_VIEW WHERE REC=:REC");
-        else if (View)
-            q.setSql("SELECT * FROM SIWAKE_VIEW WHERE REC=:REC");
-        else
-            q.setSql(
-                "SELECT S.REC,S.SWKREC,S.SWKNO,S.DELFLG,S.TAISHAKU,S.HIZUKE,S.MNUM,S.KESSAN,S.DNUM,S.SNUM,S.SDAYNUM,"
-                "S.MDAYNUM,S.SCODE,S.SITREC,"
-                "S.KGROUP,S.KCODE,K1.USERCODE,S.HCODE,S.BCODE,S.KNAME,S.HNAME,S.BNAME,S.TAXCODE,S.TAXUH,S.TAXDC,S.NUK,"
-                "S.ZEI,S.RIT,S.SIKIN,"
-                "S.R_KGROUP,S.R_KCODE,K2.USERCODE AS R_USERCODE,S.R_HCODE,S.R_BCODE,S.R_KNAME,S.R_HNAME,S.R_BNAME,"
-                "S.R_TAXCODE,S.R_TAXUH,S.R_TAXDC,S.R_NUK,S.R_ZEI,S.R_RIT,S.R_SIKIN,"
-                "S.KINGAKU,S.ZEIGAKU,S.ZEIRITUNO,S.AUTCALCU,S.TAXCALCU,S.OLDRATE,S.TEKCODE,S.TEKTEXT,S.TORCODE,"
-                "S.TORTEXT,S.FUSEN1,S.FUSEN2,S.FUSEN3,S.FUSEN4,S.FUSEN5,S.CTIME,S.COMMENT,S.AO_COMMENT,"
-                "S.LINKKEY,S.LINKKUB,S.LINKREC,S.LOCALFLG,S.RESERVE1,S.RESERVE2,S.RTIME,S.OPCODE,"
-                "NULL AS SHONIN_HIZUKE,0 AS SHONIN_OPCODE, '' AS SHONIN_NAME "
-                "FROM SIWAKE S "
-                "INNER JOIN KAMOKUMST K1 ON (S.KCODE = K1.KCODE) "
-                "INNER JOIN KAMOKUMST K2 ON (S.R_KCODE = K2.KCODE) "
-                "WHERE S.REC=:REC");
+        fb::Statement& q = query(
+            KakoKind == 1 ? "SELECT * FROM KAKOSIWAKE1_VIEW WHERE REC=:REC"
+            : KakoKind == 2 ? "SELECT * FROM KAKOSIWAKE2_VIEW WHERE REC=:REC"
+            : View ? "SELECT * FROM SIWAKE_VIEW WHERE REC=:REC"
+                   : "SELECT S.REC,S.SWKREC,S.SWKNO,S.DELFLG,S.TAISHAKU,S.HIZUKE,S.MNUM,S.KESSAN,S.DNUM,S.SNUM,S.SDAYNUM,"
+                     "S.MDAYNUM,S.SCODE,S.SITREC,"
+                     "S.KGROUP,S.KCODE,K1.USERCODE,S.HCODE,S.BCODE,S.KNAME,S.HNAME,S.BNAME,S.TAXCODE,S.TAXUH,S.TAXDC,S.NUK,"
+                     "S.ZEI,S.RIT,S.SIKIN,"
+                     "S.R_KGROUP,S.R_KCODE,K2.USERCODE AS R_USERCODE,S.R_HCODE,S.R_BCODE,S.R_KNAME,S.R_HNAME,S.R_BNAME,"
+                     "S.R_TAXCODE,S.R_TAXUH,S.R_TAXDC,S.R_NUK,S.R_ZEI,S.R_RIT,S.R_SIKIN,"
+                     "S.KINGAKU,S.ZEIGAKU,S.ZEIRITUNO,S.AUTCALCU,S.TAXCALCU,S.OLDRATE,S.TEKCODE,S.TEKTEXT,S.TORCODE,"
+                     "S.TORTEXT,S.FUSEN1,S.FUSEN2,S.FUSEN3,S.FUSEN4,S.FUSEN5,S.CTIME,S.COMMENT,S.AO_COMMENT,"
+                     "S.LINKKEY,S.LINKKUB,S.LINKREC,S.LOCALFLG,S.RESERVE1,S.RESERVE2,S.RTIME,S.OPCODE,"
+                     "NULL AS SHONIN_HIZUKE,0 AS SHONIN_OPCODE, '' AS SHONIN_NAME "
+                     "FROM SIWAKE S "
+                     "INNER JOIN KAMOKUMST K1 ON (S.KCODE = K1.KCODE) "
+                     "INNER JOIN KAMOKUMST K2 ON (S.R_KCODE = K2.KCODE) "
+                     "WHERE S.REC=:REC");
         q.setInteger("REC", REC);
         q.open();
         const bool found = !q.eof();
@@ -839,7 +840,7 @@ bool TSiwakeWrite::GetSiwake(std::int32_t REC, TSWKREC& E, bool View) {
         autoCommit();
         return found;
     } catch (const std::exception& e) {
-        q.close();
+        closeAll();
         reportDbError(e, "TSiwakeWrite.GetSiwake");
         autoRollback();
         throw;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zr {
@@ -91,7 +92,11 @@ public:
     bool FindKamoku(const std::string& Code);
 
 private:
-    fb::Statement& sql();
+    // The statement of one SQL text, prepared on its first use and kept for the writer's later calls
+    // (a journal import checks and writes thousands of entries); closed, its parameters NULL.
+    fb::Statement& query(const std::string& Sql);
+    void requireTransaction() const;
+    void closeAll();
     void autoStart();
     void autoCommit();
     void autoRollback();
@@ -102,7 +107,9 @@ private:
     std::int32_t countRows(const std::string& Where, const std::string& Code);
     std::string accountColumns(bool AliasSubRec) const;
 
-    std::unique_ptr<fb::Statement> sql_;
+    // Bound to the database and transaction of the last SetTransaction, which drops them.
+    fb::Database* db_ = nullptr;
+    std::unordered_map<std::string, std::unique_ptr<fb::Statement>> statements_;
 };
 
 } // namespace zr

@@ -4,6 +4,7 @@
 
 #include "data/uAccTaxCmp.h"
 #include "platform/fb/error.h"
+#include "platform/fb/transaction.h"
 #include "z5SiwakeIO_testdb.h"
 
 #include <QFile>
@@ -360,6 +361,53 @@ TEST_F(SiwakeTest, WithoutAutoCommitTheCallersTransactionDecides) {
     EXPECT_TRUE(tx.active());
     tx.rollback();
     EXPECT_TRUE(queryColumn(dat, "SELECT REC FROM SIWAKE WHERE REC=" + std::to_string(rec)).empty());
+}
+
+// The writer keeps its statements from call to call: they must follow every transaction and
+// connection it is given, and a rolled-back or reconnected one must not leave them stale.
+TEST_F(SiwakeTest, OneWriterWritesThroughEachTransactionAndConnectionItIsGiven) {
+    struct Rolled {};
+    auto write = [this](std::int64_t amount) {
+        TSWKREC e = entry();
+        e.KINGAKU = yen(amount);
+        std::int32_t no = 0;
+        std::string msg;
+        EXPECT_TRUE(w.TestSiwake(e, no, msg)) << amount << ": " << msg;
+        EXPECT_GT(w.PutSiwake(e), 0) << amount;
+        return e;
+    };
+    auto amounts = [this] {
+        return queryColumn(dat, "SELECT CAST(KINGAKU AS INTEGER) FROM SIWAKE WHERE TAISHAKU=1 ORDER BY REC");
+    };
+    EXPECT_THROW(fb::inTransaction(tx, [&] { write(1); throw Rolled{}; }), Rolled);
+    fb::inTransaction(tx, [&] { write(2); });
+    EXPECT_EQ(amounts(), std::vector<std::string>{"2"});
+
+    // Another connection: until it commits, the entry is its own.
+    fb::Database other;
+    other.setName(dataPath);
+    acctest::setDefaultParams(other);
+    other.connect();
+    fb::Transaction otherTx{other};
+    w.SetTransaction(otherTx);
+    otherTx.start();
+    write(3);
+    EXPECT_EQ(amounts(), std::vector<std::string>{"2"});
+    otherTx.commit();
+    EXPECT_EQ(amounts(), (std::vector<std::string>{"2", "3"}));
+    other.disconnect();
+
+    // Back on the first connection, also after it was closed and opened again.
+    w.SetTransaction(tx);
+    fb::inTransaction(tx, [&] { write(4); });
+    dat.disconnect();
+    dat.connect();
+    const TSWKREC last = fb::inTransaction(tx, [&] { return write(5); });
+    TSWKREC back;
+    w.AutoCommit = true;
+    ASSERT_TRUE(w.GetSiwake(last.REC, back, false));
+    EXPECT_EQ(back.KINGAKU, yen(5));
+    EXPECT_EQ(amounts(), (std::vector<std::string>{"2", "3", "4", "5"}));
 }
 
 TEST_F(SiwakeTest, AFailedWriteRollsBackTheAutoCommitTransactionAndLeavesTheEntry) {
