@@ -15,9 +15,8 @@ namespace zr::dbupdate {
 namespace {
 
 std::string VqzName(int Number) {
-    char Name[16];
-    std::snprintf(Name, sizeof Name, "vqzup%02d.sql", Number);
-    return Name;
+    const std::string Digits = std::to_string(Number);
+    return "vqzup" + std::string(Digits.size() < 2 ? 2 - Digits.size() : 0, '0') + Digits + ".sql";
 }
 
 std::vector<std::string> Names(std::initializer_list<int> Numbers) {
