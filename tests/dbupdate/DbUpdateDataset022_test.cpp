@@ -22,8 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The step's statements as they lie in the tree, while its row has nothing to run.
-std::string OwnFolder() { return ZR_SOURCE_DIR + "/src/dbupdate/pending/dataset/0.2.2"; }
+// The step's own statements, as the step reads them.
+std::string OwnFolder() { return EmbeddedFolder(TDbKind::DataSet, {0, 2, 2}); }
 
 // The same root as the chain's other tests, so that the builder's copy is shared.
 const char* const kSets = "corp12,individual,realestate,medical377,medical567,bumon1,bumon2,convert1,convert4";
