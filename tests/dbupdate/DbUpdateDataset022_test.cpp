@@ -137,9 +137,9 @@ TEST_F(Dataset022Test, TheRunChangesItsOwnObjects) {
     EXPECT_EQ(Version(), "0.2.2");
     // The chart settings and the breakdown-statement tables are made anew as the oldest data set already
     // has them: their rows are what changes (the tests above).
-    std::vector<std::string> Expected = {"changed TABLE AO_FUDOUSAN", "changed TABLE AO_RISI", "changed TABLE AO_SINKOKU",
-                                         "changed TABLE KAMOKUMST", "changed VIEW KAMOKU_VIEW",
-                                         "changed PROCEDURE SP_KS_INSSETSWK_CALL_SISETU"};
+    std::vector<std::string> Expected = {"changed TABLE AO_FUDOUSAN", "changed TABLE AO_RISI",
+                                         "changed TABLE AO_SINKOKU",  "changed TABLE KAMOKUMST",
+                                         "changed VIEW KAMOKU_VIEW",  "changed PROCEDURE SP_KS_INSSETSWK_CALL_SISETU"};
     for (const char* Name : {"SP_BUMONKAISIZAN_COUNT", "SP_BUMONKAISIZAN_LIST", "SP_KAISIZAN_COUNT", "SP_KAISIZAN_LIST",
                              "SP_KANENDOZAN_YOMIKOMI", "SP_KANENDO_BUMON_GROUPZANDAKA", "SP_KANENDO_BUMON_ZANDAKA",
                              "SP_KANENDO_ZANDAKA", "SP_MB_SELECT_KANENDOZAN", "SP_MB_SELECT_YOSAN",
@@ -367,7 +367,8 @@ protected:
                                 Period{"", "B1", "01", 0, 4, 0, 50}, Period{"", "Z9", " ", 1, 7, 0, 0},
                                 Period{"S2", "B1", " ", -1, 1000, 0, 0}})
             Exec(std::string("INSERT INTO KAMOKU_PZ (SCODE, KCODE, HCODE, BCODE, MNUM, NUKIZAN, ZEIGAKU, HAIBUN) "
-                             "VALUES ('") + P.S + "', '" + P.K + "', ' ', '" + P.B + "', " + std::to_string(P.M) + ", " +
+                             "VALUES ('") +
+                 P.S + "', '" + P.K + "', ' ', '" + P.B + "', " + std::to_string(P.M) + ", " +
                  std::to_string(P.Nukizan) + ", " + std::to_string(P.Zeigaku) + ", " + std::to_string(P.Haibun) + ")");
         // P1's budget (forecast) in periods 1, 4 (closing) and 5, and in the common department in 5
         for (const char* Row : {"' ', 1, 100, 7", "' ', 4, 100, 7", "' ', 5, 250, 8", "'00', 5, 30, 0"})
@@ -392,9 +393,11 @@ TEST_F(Dataset022ProcTest, OpeningBalanceLists) {
         const char* Rows;
     };
     const Case Cases[] = {
-        {"list", "SELECT KGROUP, KCODE, HCODE, " + N("KAISIZAN") + ", " + N("BUMONZAN") + " FROM SP_KAISIZAN_LIST('', '')",
+        {"list",
+         "SELECT KGROUP, KCODE, HCODE, " + N("KAISIZAN") + ", " + N("BUMONZAN") + " FROM SP_KAISIZAN_LIST('', '')",
          "1120|B1|H1|12|7 3310|3311| |555|null 9900|Z9| |0|null"},
-        {"list of the branch", "SELECT KCODE, HCODE, " + N("KAISIZAN") + " FROM SP_KAISIZAN_LIST('S2', '')", "B1| |999"},
+        {"list of the branch", "SELECT KCODE, HCODE, " + N("KAISIZAN") + " FROM SP_KAISIZAN_LIST('S2', '')",
+         "B1| |999"},
         {"count", "SELECT RECCOUNT FROM SP_KAISIZAN_COUNT('', 'x')", "3"},
         {"department count", "SELECT RECCOUNT FROM SP_BUMONKAISIZAN_COUNT('')", "2"},
         {"department list",
@@ -431,9 +434,11 @@ TEST_F(Dataset022ProcTest, PriorYearBalancesFollowTheStartMonth) {
               "1120|B1| |B|1 3310|3311| |B|2 4100|P1| |P|3 9990|9999| |B|2");
     // the branch alone, and every branch (with every department) for " "
     EXPECT_EQ(Rows("SELECT " + N("ZANM01") + ", " + N("ZANM32") + " FROM SP_KANENDOZAN_YOMIKOMI('S2', ' ')"), "1000|0");
-    EXPECT_EQ(Rows("SELECT " + N("ZANM01") + ", " + N("ZANM00") + " FROM SP_KANENDOZAN_YOMIKOMI('', ' ') WHERE KCODE='B1'"),
+    EXPECT_EQ(Rows("SELECT " + N("ZANM01") + ", " + N("ZANM00") +
+                   " FROM SP_KANENDOZAN_YOMIKOMI('', ' ') WHERE KCODE='B1'"),
               "1000|40");
-    EXPECT_EQ(Rows("SELECT " + N("ZANM01") + ", " + N("ZANM00") + " FROM SP_KANENDOZAN_YOMIKOMI('', '01') WHERE KCODE='B1' AND HCODE=' '"),
+    EXPECT_EQ(Rows("SELECT " + N("ZANM01") + ", " + N("ZANM00") +
+                   " FROM SP_KANENDOZAN_YOMIKOMI('', '01') WHERE KCODE='B1' AND HCODE=' '"),
               "0|4");
     EXPECT_EQ(Rows("SELECT " + N("ZANM01") + ", " + N("ZANM32") + ", " + N("YOSAN01") +
                    " FROM SP_KANENDO_ZANDAKA('S2') WHERE KCODE='B1'"),
@@ -452,7 +457,8 @@ TEST_F(Dataset022ProcTest, DepartmentBalancesShareTheCommonDepartment) {
         int Allocate;
         const char* Row; // YOSAN01, ZANM00
     };
-    for (const Case& C : {Case{"01", 0, "10|4"}, Case{"01", 1, "61|21"}, Case{"00", 0, "101|33"}, Case{"00", 1, "51|17"}}) {
+    for (const Case& C :
+         {Case{"01", 0, "10|4"}, Case{"01", 1, "61|21"}, Case{"00", 0, "101|33"}, Case{"00", 1, "51|17"}}) {
         SCOPED_TRACE(std::string(C.Department) + " allocation " + std::to_string(C.Allocate));
         EXPECT_EQ(Rows("SELECT " + N("YOSAN01") + ", " + N("ZANM00") + " FROM SP_KANENDO_BUMON_ZANDAKA('', '" +
                        C.Department + "', " + std::to_string(C.Allocate) + ") WHERE KCODE='B1' AND HCODE=' '"),
