@@ -663,8 +663,7 @@ TEST_F(Dataset103ChainTest, FromTheEarlierStepsThrough105) {
     for (const int Rec : {kCorporation, kGeneral, kRealEstate, kMedical, kBranches}) {
         SCOPED_TRACE("data set " + std::to_string(Rec));
         Use(Rec);
-        if (!ChainTo({1, 0, 3}))
-            GTEST_SKIP() << "a step before 1.0.3 has nothing to run yet";
+        ASSERT_TRUE(ChainTo({1, 0, 3}));
         const std::string Before = Copy("before-103");
         ASSERT_EQ(chain::RunSlot(TDbKind::DataSet, static_cast<int>(SlotOf({1, 0, 3}))), DBUP_OK);
         const std::string After103 = Copy("after-103");
@@ -686,8 +685,7 @@ TEST_F(Dataset103ChainTest, FromTheEarlierStepsThrough105) {
 // the data set and the branch keep departments, the owner's accounts closed into the capital account.
 TEST_F(Dataset103ChainTest, CapitalCarryForward) {
     Use(kCorporation);
-    if (!ChainTo({1, 0, 5}))
-        GTEST_SKIP() << "a step before 1.0.5 has nothing to run yet";
+    ASSERT_TRUE(ChainTo({1, 0, 5}));
     Exec("UPDATE OR INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN) VALUES (' ', '3801', ' ', ' ', 1000)");
     EXPECT_EQ(Rows("SELECT BCODE FROM SP_MOTOIREKIN_KURIIRE(' ')"), "");
     EXPECT_EQ(Value("SELECT KAISIZAN FROM KAMOKU_SZ WHERE SCODE=' ' AND KCODE='3801' AND BCODE=' ' AND HCODE=' '"),

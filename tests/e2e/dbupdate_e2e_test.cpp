@@ -68,6 +68,31 @@ TEST(DbUpdateE2E, DataSetStepsFromReconciliationToPriorYearRepair) {
     EXPECT_FALSE(fs::exists(r.root + "/temp/dataup.run"));
 }
 
+// The account group code step by keys, on a data set the earlier steps brought to 0.2.1 through the
+// same dialog: the data set, its account master and its catalogue row afterwards.
+TEST(DbUpdateE2E, AccountGroupCodeStepOnADataSetAt021) {
+    ASSERT_FALSE(display().empty());
+    test::TempFolder tmp;
+    const std::string base = tmp / "base";
+    ASSERT_TRUE(copyBuiltRoot(base, {"--sets", "corp12", "--sets-at", "0.1.0"}));
+    const UpdateRoot r = firstDataSet(base);
+    ASSERT_FALSE(r.folder.empty());
+    const QString folder = QString::fromStdString(r.folder);
+    ASSERT_EQ(runUpdate(tmp.path(), base, {"--dbupdate", "1", "--folder", folder, "--to", "0.2.1"}, {"space", "F12"}),
+              (std::vector<std::string>{"result=1 version=0.2.1"}));
+
+    EXPECT_EQ(runUpdate(tmp.path(), base, {"--dbupdate", "1", "--folder", folder, "--to", "0.2.2"}, {"space", "F12"}),
+              (std::vector<std::string>{"result=1 version=0.2.2"}));
+    EXPECT_EQ(lines(QByteArray::fromStdString(isql(
+                  r.dataDb, "SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 || ' ' || (SELECT COUNT(*) FROM KAMOKUMST "
+                            "WHERE GROUPM0 IS DISTINCT FROM GROUPM1) || ' ' || (SELECT COUNT(*) FROM AO_RISI) FROM "
+                            "ACCVERSION;"))),
+              (std::vector<std::string>{"0.2.2 0 2"}));
+    EXPECT_EQ(catalogueVersion(r.sysDb), (std::vector<std::string>{"0.2.2"}));
+    EXPECT_FALSE(fs::exists(r.root + "/temp/dataup.fbk"));
+    EXPECT_FALSE(fs::exists(r.root + "/temp/dataup.run"));
+}
+
 // The system update of the form host, F12 in the dialog when it is expected; what the host printed.
 std::vector<std::string> runSystemUpdate(const test::TempFolder& tmp, const std::string& base, const QStringList& args,
                                          bool dialogShown) {

@@ -3,6 +3,7 @@
 #include "dbupdate/dataset/Step_0_1_1.h"
 #include "dbupdate/dataset/Step_0_1_3.h"
 #include "dbupdate/dataset/Step_0_1_5.h"
+#include "dbupdate/dataset/Step_0_2_2.h"
 #include "dbupdate/dataset/Step_0_3_3.h"
 #include "dbupdate/dataset/Step_0_4_1.h"
 #include "dbupdate/dataset/Step_1_0_2.h"
@@ -67,7 +68,9 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Description = "1)科目マスタの構造を変更します。\r"
                         "2)キャッシュフロー項目を再作成します。\r"
                         "3)青色申告決算書で上書入力に対応します。\r"
-                        "4)内訳書用テーブルを作成します。"},
+                        "4)内訳書用テーブルを作成します。",
+         .Work = TStepWork::Embedded,
+         .EmbeddedHook = Step_0_2_2},
         {.Version = {0, 3, 0},
          .Backup = 0,
          .Title = "コルベル財務０９評価版 Ver0.3.0",

@@ -2,9 +2,8 @@
 // Data-set step 0.2.2: the account group code GROUPM0 with the account view that shows it, the chart
 // settings, the asset journal settings and the cash-flow lines seeded anew, the blue-return tables in
 // their second form, the breakdown-statement tables. A data set whose account master already has
-// GROUPM0 gets nothing but the version record. Its statements lie in src/dbupdate/pending/dataset/0.2.2
-// until the balance and budget procedures it drops and writes anew join them; till then the step's row
-// has nothing to run.
+// GROUPM0 gets nothing but the version record. The balance and budget procedures that read the view are
+// dropped before it and written anew after it (tools/gen_dataset_022_procedures.py writes them).
 #include "dbupdate/DbUpdateSteps.h"
 
 #include <vector>
