@@ -60,34 +60,8 @@ protected:
         DM->IBDatabaseDEF.disconnect();
     }
 
-    // The selected data set as the steps before Version leave it. While steps before 0.3.0 have nothing
-    // to run yet, the data set starts at 0.3.0 with what those steps leave that these steps rely on: the
-    // group code GROUPM0 with the view that shows it, and audit items without keys on the account codes.
-    void Reach(TStepVersion Version) {
-        const int Band = SlotOf({0, 3, 0});
-        const int Target = SlotOf(Version);
-        const TArrayDbUpdateListRec List = DbUpdateList(TDbKind::DataSet);
-        const bool EarlierReady =
-            std::all_of(List.begin(), List.begin() + Band, [](const TDbUpdateListRec& Rec) { return bool(Rec.Proc); });
-        int From = 0;
-        if (!EarlierReady) {
-            Exec("ALTER TABLE KAMOKUMST ADD GROUPM0 AC_CODE DEFAULT '0'");
-            Exec("UPDATE KAMOKUMST SET GROUPM0=GROUPM1");
-            Exec("RECREATE VIEW KAMOKU_VIEW (SCODE, SNAME, GROUPM0, GROUPM1, GROUPM2, KCODE, USERCODE, KNAME, DAC, "
-                 "BCODE, BNAME, BPFLG, HCODE, HNAME, KAISIZAN) AS SELECT SZ.SCODE, S.SNAME, K.GROUPM0, K.GROUPM1, "
-                 "K.GROUPM2, SZ.KCODE, K.USERCODE, K.KNAME, K.DAC, SZ.BCODE, B.BNAME, K.BPFLG, SZ.HCODE, H.HNAME, "
-                 "SZ.KAISIZAN FROM KAMOKU_SZ SZ INNER JOIN SISETUMST S ON (SZ.SCODE = S.SCODE) INNER JOIN BUMONMST B "
-                 "ON (SZ.BCODE = B.BCODE) INNER JOIN KAMOKUMST K ON (SZ.KCODE = K.KCODE) INNER JOIN HOJOMST H ON "
-                 "(SZ.KCODE = H.KCODE AND SZ.HCODE = H.HCODE)");
-            Exec("ALTER TABLE KANSA_ITEM DROP CONSTRAINT KANSA_ITEM_MOTKCODE");
-            Exec("ALTER TABLE KANSA_ITEM DROP CONSTRAINT KANSA_ITEM_TOZKCODE");
-            From = Band;
-        }
-        for (int i = From; i < Target; ++i) {
-            SCOPED_TRACE("slot " + std::to_string(i));
-            ASSERT_EQ(chain::RunSlot(TDbKind::DataSet, i), DBUP_OK);
-        }
-    }
+    // The selected data set as the steps before Version leave it.
+    void Reach(TStepVersion Version) { chain::ReachDataSetSlot(DataDb(), SlotOf({0, 3, 0}), SlotOf(Version)); }
     std::int32_t Run(TStepVersion Version) { return chain::RunSlot(TDbKind::DataSet, SlotOf(Version)); }
 
     // An account with its sub-account " ".

@@ -4,6 +4,7 @@
 // the test process, so that a step's own test starts from what the real steps before it made.
 #include "common/build_dirs.h"
 #include "common/built_data_root.h"
+#include "common/test_database.h"
 #include "data/ending_double.h"
 #include "data/saved_globals.h"
 #include "data/uAccDM.h"
@@ -66,6 +67,42 @@ inline void ReadAccInf(const std::string& Folder) {
     ASSERT_TRUE(DM->fnGetAccInfo());
     DM->AccDatDisconnect(Folder, 0, 0);
     DM->IBDatabaseDEF.disconnect();
+}
+
+// The data set Database (selected in the run's globals) as the slots before Target leave it. While a
+// slot before Band has nothing to run yet, the data set starts at Band with what those steps leave that
+// the later steps rely on: the group code GROUPM0 with the view that shows it, and audit items without
+// keys on the account codes. With ReadyFirst the slots before the first one without anything to run
+// run before that.
+inline void ReachDataSetSlot(const std::string& Database, int Band, int Target, bool ReadyFirst = false) {
+    const TArrayDbUpdateListRec List = DbUpdateList(TDbKind::DataSet);
+    const auto Missing =
+        std::find_if(List.begin(), List.begin() + Band, [](const TDbUpdateListRec& Rec) { return !Rec.Proc; });
+    const bool EarlierReady = Missing == List.begin() + Band;
+    int From = 0;
+    if (!EarlierReady) {
+        for (int i = 0; ReadyFirst && i < Missing - List.begin(); ++i) {
+            SCOPED_TRACE("slot " + std::to_string(i));
+            ASSERT_EQ(RunSlot(TDbKind::DataSet, i), DBUP_OK);
+        }
+        for (const char* Sql :
+             {"ALTER TABLE KAMOKUMST ADD GROUPM0 AC_CODE DEFAULT '0'", "UPDATE KAMOKUMST SET GROUPM0=GROUPM1",
+              "RECREATE VIEW KAMOKU_VIEW (SCODE, SNAME, GROUPM0, GROUPM1, GROUPM2, KCODE, USERCODE, KNAME, DAC, "
+              "BCODE, BNAME, BPFLG, HCODE, HNAME, KAISIZAN) AS SELECT SZ.SCODE, S.SNAME, K.GROUPM0, K.GROUPM1, "
+              "K.GROUPM2, SZ.KCODE, K.USERCODE, K.KNAME, K.DAC, SZ.BCODE, B.BNAME, K.BPFLG, SZ.HCODE, H.HNAME, "
+              "SZ.KAISIZAN FROM KAMOKU_SZ SZ INNER JOIN SISETUMST S ON (SZ.SCODE = S.SCODE) INNER JOIN BUMONMST B "
+              "ON (SZ.BCODE = B.BCODE) INNER JOIN KAMOKUMST K ON (SZ.KCODE = K.KCODE) INNER JOIN HOJOMST H ON "
+              "(SZ.KCODE = H.KCODE AND SZ.HCODE = H.HCODE)",
+              "EXECUTE BLOCK AS DECLARE C VARCHAR(31); BEGIN FOR SELECT TRIM(RDB$CONSTRAINT_NAME) FROM "
+              "RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME IN ('KANSA_ITEM_MOTKCODE', 'KANSA_ITEM_TOZKCODE') "
+              "INTO :C DO EXECUTE STATEMENT 'ALTER TABLE KANSA_ITEM DROP CONSTRAINT ' || :C; END"})
+            test::ExecOnDatabase(Database, Sql);
+        From = Band;
+    }
+    for (int i = From; i < Target; ++i) {
+        SCOPED_TRACE("slot " + std::to_string(i));
+        ASSERT_EQ(RunSlot(TDbKind::DataSet, i), DBUP_OK);
+    }
 }
 
 // The databases after each slot of one list, kept for the test process.
