@@ -647,3 +647,170 @@ def outline_dictionaries():
                  "ALTER TABLE %s ADD CONSTRAINT %s_KAS_BCODE FOREIGN KEY (KAS_BCODE) REFERENCES BUMONMST (BCODE) "
                  "ON UPDATE CASCADE ON DELETE SET NULL;\n" % (table, table, table, table))
     return text
+
+
+# --- Step 2.0.4 ----------------------------------------------------------------------------------------
+
+def monitor_lists_by_branch_order():
+    """Step 2.0.0's two journal-screen procedures reading in branch-sequence order."""
+    with open(os.path.join(ROOT, "src", "dbupdate", "embedded", "dataset", "2.0.0", "01_monitor_lists.sql"),
+              encoding="utf-8") as f:
+        text = f.read()
+    start = text.index("RECREATE PROCEDURE SP_MONITOR_LISTUP (")
+    end = text.index("RECREATE PROCEDURE SP_MONITOR_LISTUP_ENTRYORDER (")
+    up, down = text[start:end].split("RECREATE PROCEDURE SP_MONITOR_LISTDOWN (")
+    down = "RECREATE PROCEDURE SP_MONITOR_LISTDOWN (" + down
+    assert up.count("ORDER BY SWKREC DESC") == 1 and down.count("ORDER BY SWKREC\n") == 1
+    up = up.replace("ORDER BY SWKREC DESC", "ORDER BY SITREC DESC, REC DESC").replace("RECREATE", "ALTER", 1)
+    down = down.replace("ORDER BY SWKREC\n", "ORDER BY SITREC, REC\n").replace("RECREATE", "ALTER", 1)
+    return "SET TERM ^ ;\n" + up + down + "SET TERM ; ^\n"
+
+
+# The real-estate individual's initial depreciation settings: per account group its accounts (the last
+# row without one), and the values that follow the group.
+REALESTATE_GROUPS = [
+    (0, ["1401", "1402", "1403", "1404", "1405", "1406", "1407", "1408", "1409", "1410", "1411", "1412", "1416"],
+     0, 1, 1, "'1416'", "'6202'", "'1608'", "'2205'"),
+    (1, ["1501", "1502", "1503", "1504", "1505", "1506"], 1, 3, 0, "NULL", "NULL", "NULL", "NULL"),
+    (2, ["1601", "1602", "1603", "1604", "1605", "1606", "1607", "1608", "1620"], 2, 3, 0, "NULL", "NULL", "NULL",
+     "NULL"),
+    (3, ["1701", "1702", "1703"], 3, 1, 1, "NULL", "'6202'", "'1608'", "'2205'"),
+]
+
+
+def realestate_settings():
+    out = ["SET GENERATOR KSSETSWKINIT_GEN TO 0;", "DELETE FROM KS_SETSWK_INIT;"]
+    for kgroup, codes, taisyou, houhou, setswk, ruikei, syokyaku, owner, baieki in REALESTATE_GROUPS:
+        for code in codes + [None]:
+            keijyo = 1 if code is None and kgroup == 0 else 0
+            out.append("INSERT INTO KS_SETSWK_INIT VALUES (0,2,%d,%s,1,'購入',%d,%d,0,%d,0,%d,%s,%s,NULL,%s,'償却',%s,"
+                       "'売却',%s,'除却',%s,'売却');"
+                       % (kgroup, "'%s'" % code if code else "NULL", taisyou, keijyo, houhou, setswk, ruikei,
+                          syokyaku, owner, owner, owner, baieki))
+    out += ["SET GENERATOR KSSETSWK_GEN TO 0;", "DELETE FROM KS_SETSWK;"]
+    return "\n".join(out) + "\n"
+
+
+def sisanhyo_own_name_of_account(text):
+    """A line name equal to its account's name counts as no name of its own."""
+    old = "IF (OWNNAME = 0 AND NACC = 1) THEN KNAME = ANAME;\n"
+    assert old in text
+    return text.replace(old, "IF (NACC = 1 AND KNAME = ANAME) THEN OWNNAME = 0;\n" + old.strip() + "\n")
+
+
+def sisanhyo_bumon_own_name_of_account(text):
+    old = "        NACC = NACC + 1;\n"
+    assert text.count(old) == 1
+    return text.replace(old, old + "        IF (NACC = 1 AND KNAME = ANAME) THEN OWNNAME = 0;\n")
+
+
+def trial_balances_204():
+    a4 = sisanhyo_own_name_of_account(sisanhyo_a4())
+    a3 = a4.replace("SP_SISANHYO_A4", "SP_SISANHYO_A3").replace("EXTERA4", "EXTERA3").replace("EXT1_A4", "EXT1_A3")
+    bumon_a4 = sisanhyo_bumon_own_name_of_account(sisanhyo_bumon_a4())
+    bumon_a3 = bumon_a4.replace("SP_SISANHYO_BUMON_A4", "SP_SISANHYO_BUMON_A3").replace("EXTERA4", "EXTERA3") \
+        .replace("EXT1_A4", "EXT1_A3")
+    return terms(a4, a3, bumon_a4, bumon_a3, sisanhyo_own_name_of_account(sisanhyo_kessan(True)))
+
+
+def exchange():
+    """The communication ID with its one row, the journal update, the exchanged entries: as the schema has them."""
+    return (schema_table("TUSIN_ID") + "INSERT INTO TUSIN_ID(REC,HOLDER,PASWORD) VALUES(1, '', '');\n"
+            + terms(schema_procedure("SP_SIWAKE_UPD")) + schema_table("SUITOTYO_SABUN"))
+
+
+def kanendo_bumon_zandaka_a4():
+    import gen_dataset_step_sql as gen
+    zan, yosan = gen.ZAN, gen.YOSAN
+    outs = ["GROUPM1 " + CODE, "GROUPM2 " + CODE, "MSTREC INTEGER", "SUBREC INTEGER"] + amounts(zan + yosan)
+    own = "SCODE = :PSCODE AND KCODE = :KCODE AND BCODE = :PBCODE"
+    common = "SCODE = :PSCODE AND KCODE = :KCODE AND BCODE = '00'"
+    add_zan = "".join("%sIF (M = %d) THEN %s = %s + V;\n" % ("" if m == -32 else "ELSE ", m, c, c)
+                      for m, c in zip(range(-32, 16), zan))
+    add_yosan = "".join("%sIF (M = %d) THEN YOSAN%02d = YOSAN%02d + V;\n" % ("" if s == 1 else "ELSE ", s, s, s)
+                        for s in range(1, 16))
+    body = (
+        "IF (PHIBUN = 1) THEN\n"
+        "BEGIN\n"
+        "  FOR SELECT REC, SUBREC FROM EXTERA4 ORDER BY KGROUP, SUBREC INTO :MSTREC, :SUBREC DO\n"
+        "    FOR SELECT K.KCODE, K.GROUPM1, K.GROUPM2 FROM KAMOKUMST K\n"
+        "        WHERE K.EXT1_A4 = :MSTREC AND EXISTS (SELECT 1 FROM KAMOKU_SZ Z WHERE Z.SCODE = :PSCODE AND\n"
+        "          Z.KCODE = K.KCODE AND Z.BCODE = :PBCODE AND Z.HCODE = ' ')\n"
+        "        ORDER BY K.KCODE INTO :KCODE, :GROUPM1, :GROUPM2 DO\n"
+        "    BEGIN\n"
+        + ind(read_rates(own + " AND HCODE = ' '") + zero(zan + yosan)
+              + "IF (PBCODE = '00') THEN\n"
+                "  FOR SELECT MNUM, FLOOR(SUM(NUKIZAN * HAIBUN * 0.01) + 0.5) FROM KAMOKU_PZ\n"
+                "      WHERE %s AND MNUM < 16 GROUP BY MNUM INTO :M, :V DO\n"
+                "  BEGIN\n%s  END\n"
+                "ELSE\n"
+                "  FOR SELECT MNUM, SUM(NUKIZAN) FROM KAMOKU_PZ\n"
+                "      WHERE %s AND MNUM < 16 GROUP BY MNUM INTO :M, :V DO\n"
+                "  BEGIN\n%s  END\n"
+                "FOR SELECT MNUM, SUM(BYOSAN) FROM KAMOKU_MS WHERE %s AND MNUM BETWEEN 1 AND 15\n"
+                "    GROUP BY MNUM INTO :M, :V DO\n"
+                "BEGIN\n"
+                "%s"
+                "  IF (PBCODE = '00') THEN V = FLOOR(0.5 + V * R);\n"
+                "%s"
+                "END\n"
+                "IF (PBCODE <> '00') THEN\n"
+                "BEGIN\n"
+                "  FOR SELECT MNUM, SUM(NUKIZAN) FROM KAMOKU_PZ WHERE %s AND MNUM < 16\n"
+                "      GROUP BY MNUM INTO :M, :V DO\n"
+                "  BEGIN\n"
+                "    R = 0;\n"
+                "    SELECT HAIBUN * 0.01 FROM KAMOKU_PZ WHERE %s AND HCODE = ' ' AND MNUM = :M INTO :R;\n"
+                "    V = FLOOR(0.5 + V * COALESCE(R, 0));\n"
+                "%s"
+                "  END\n"
+                "  FOR SELECT MNUM, SUM(BYOSAN) FROM KAMOKU_MS WHERE %s AND MNUM BETWEEN 1 AND 15\n"
+                "      GROUP BY MNUM INTO :M, :V DO\n"
+                "  BEGIN\n"
+                "%s"
+                "    V = FLOOR(0.5 + V * R);\n"
+                "%s"
+                "  END\n"
+                "END\n"
+                "SUSPEND;\n" % (own, ind(add_zan, 4), own, ind(add_zan, 4), own, ind(ratio_of(), 2),
+                                ind(add_yosan, 2), common, own, ind(add_zan, 4), common, ind(ratio_of(), 4),
+                                ind(add_yosan, 4)), 6)
+        + "    END\n"
+        "END\n"
+        "ELSE\n"
+        "  FOR SELECT REC, SUBREC, KGROUP FROM EXTERA4 ORDER BY KGROUP, SUBREC INTO :MSTREC, :SUBREC, :GROUPM1 DO\n"
+        "  BEGIN\n"
+        + ind(zero(zan + yosan)
+              + "GROUPM2 = GROUPM1;\n"
+                "FOR SELECT P.MNUM, SUM(P.NUKIZAN) FROM KAMOKU_PZ P INNER JOIN KAMOKUMST K ON (K.KCODE = P.KCODE)\n"
+                "    WHERE K.EXT1_A4 = :MSTREC AND P.SCODE = :PSCODE AND P.BCODE = :PBCODE AND P.MNUM < 16\n"
+                "    GROUP BY P.MNUM INTO :M, :V DO\n"
+                "BEGIN\n%s"
+                "END\n"
+                "FOR SELECT S.MNUM, SUM(S.BYOSAN) FROM KAMOKU_MS S INNER JOIN KAMOKUMST K ON (K.KCODE = S.KCODE)\n"
+                "    WHERE K.EXT1_A4 = :MSTREC AND K.BPFLG = 'P' AND S.SCODE = :PSCODE AND S.BCODE = :PBCODE\n"
+                "      AND S.MNUM BETWEEN 1 AND 15 GROUP BY S.MNUM INTO :M, :V DO\n"
+                "BEGIN\n%s"
+                "END\n"
+                "SUSPEND;\n" % (ind(add_zan, 2), ind(add_yosan, 2)), 4)
+        + "  END\n")
+    return block("CREATE", "SP_KANENDO_BUMON_ZANDAKA_A4", ["PSCODE " + CODE, "PBCODE " + CODE, "PHIBUN INTEGER"],
+                 outs, ["KCODE " + CODE, "M INTEGER", "V " + AMOUNT, "R " + AMOUNT] + amounts(RATES), body)
+
+
+def multi_year():
+    import gen_dataset_step_sql as gen
+    group = gen.kanendo_bumon_groupzandaka().replace("SET TERM ^ ;\n", "").replace("SET TERM ; ^\n", "")
+    return terms(kanendo_bumon_zandaka_a4(), group)
+
+
+def step_204_files():
+    """{file name: text} of step 2.0.4's fragments; the depreciation settings go in only where they apply."""
+    return {
+        "01_monitor_lists.sql": monitor_lists_by_branch_order(),
+        "02_realestate_settings.sql": realestate_settings(),
+        "03_trial_balances.sql": trial_balances_204(),
+        "04_exchange.sql": exchange(),
+        "05_multi_year.sql": multi_year(),
+        "06_hojo_kamokusz_ins.sql": terms(schema_procedure("SP_HOJO_KAMOKUSZ_INS")),
+    }

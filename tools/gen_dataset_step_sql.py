@@ -402,6 +402,8 @@ def main():
     import dataset_step_200
     for name, text in dataset_step_200.step_200_files().items():
         write("2.0.0", name, text)
+    for name, text in dataset_step_200.step_204_files().items():
+        write("2.0.4", name, text)
     import account_presets
     for kind, folder_name in (("corporation", "05_presets_corporation.sql"), ("general", "05_presets_general.sql"),
                               ("realestate", "05_presets_realestate.sql")):

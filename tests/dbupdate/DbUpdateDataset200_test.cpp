@@ -7,10 +7,12 @@
 #include "dbupdate/DbUpdateSteps.h"
 #include "dbupdate/chain_harness.h"
 #include "dbupdate/dataset/Step_2_0_0.h"
+#include "dbupdate/dataset/Step_2_0_4.h"
 #include "platform/fb/statement.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -354,6 +356,204 @@ TEST_F(Dataset200Test, OpeningBalancesCarriedForward) {
     EXPECT_EQ(Value("SELECT COUNT(*) FROM KAMOKU_SZ Z JOIN KAMOKUMST K ON K.KCODE=Z.KCODE WHERE K.BPFLG<>'B' AND "
                     "Z.KAISIZAN<>0"),
               "0");
+}
+
+// Step 2.0.4 on a real-estate individual: without settings for the first building account the 35 rows
+// come in and the journal settings are made again for the data set itself; with them, nothing of the
+// block is written and the settings stay.
+TEST_F(Dataset200Test, RealEstateSettingsRebuiltOnlyWhereMissing) {
+    struct Case {
+        bool Has1401;
+        bool Due;
+    };
+    for (const Case& C : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(C.Has1401);
+        ASSERT_NO_FATAL_FAILURE(Use(kRealEstate, {2, 0, 4}));
+        for (const char* Code : {"1401", "1403", "1405", "1406", "1410", "1412", "1603", "6202"})
+            Exec(std::string("UPDATE OR INSERT INTO KAMOKUMST (KCODE, USERCODE, GROUPM0, GROUPM1, KNAME) VALUES ('") +
+                 Code + "', '" + Code + "', '" + Code + "', '" + Code + "', '科目') MATCHING (KCODE)");
+        if (!C.Has1401)
+            Exec("DELETE FROM KS_SETSWK_INIT WHERE KCODE='1401'");
+        const std::string Before = Rows("SELECT REC, KCODE FROM KS_SETSWK_INIT ORDER BY REC");
+        const TRealEstateSettings Read = ReadRealEstateSettings();
+        EXPECT_EQ(Read.Due, C.Due);
+        EXPECT_EQ(Read.Branches, std::vector<std::string>{" "});
+        TEmbeddedStep Script;
+        Step_2_0_4(ReadStatementFragments(EmbeddedFolder(TDbKind::DataSet, {2, 0, 4})), Script);
+        const auto& S = Script.Statements;
+        EXPECT_EQ(std::count(S.begin(), S.end(), "DELETE FROM KS_SETSWK_INIT;"), C.Due ? 1 : 0);
+        EXPECT_EQ(std::count(S.begin(), S.end(), "EXECUTE PROCEDURE SP_KS_INSSETSWK_CALL_SISETU(' ');"), C.Due ? 1 : 0);
+
+        ASSERT_EQ(Run({2, 0, 4}), DBUP_OK);
+        EXPECT_EQ(Version(), "2.0.4");
+        if (!C.Due) {
+            EXPECT_EQ(Rows("SELECT REC, KCODE FROM KS_SETSWK_INIT ORDER BY REC"), Before);
+            continue;
+        }
+        EXPECT_EQ(Rows("SELECT KGROUP, COUNT(*), COUNT(KCODE), MIN(ACCGROUP), MAX(ACCGROUP), SUM(GSKEIJYO), "
+                       "MIN(GSHOUHOU), MAX(SETSWK) FROM KS_SETSWK_INIT GROUP BY KGROUP ORDER BY KGROUP"),
+                  "0|14|13|2|2|1|1|1,1|7|6|2|2|0|3|0,2|10|9|2|2|0|3|0,3|4|3|2|2|0|1|1");
+        EXPECT_EQ(Value("SELECT MIN(REC) || '-' || MAX(REC) FROM KS_SETSWK_INIT"), "1-35");
+        EXPECT_EQ(Rows("SELECT KCODE, TEKIYO, RUIKEIKCODE, SYOKYAKU1_KCODE, SYOKYAKU2_KCODE, JIGYOUNUSI_KCODE, "
+                       "BAISONKCODE, BAIEKIKCODE, BAIEKITEKIYO FROM KS_SETSWK_INIT WHERE REC IN (1, 15) ORDER BY REC"),
+                  "1401|購入|1416|6202|null|1608|1608|2205|売却,1501|購入|null|null|null|null|null|null|売却");
+        EXPECT_NE(Value("SELECT COUNT(*) FROM KS_SETSWK"), "0");
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM KS_SETSWK WHERE SCODE<>' '"), "0");
+    }
+}
+
+// The settings runs: one per branch in the order given, then the commit.
+TEST(Dataset204Settings, OneRunPerBranch) {
+    EXPECT_EQ(RealEstateSettingsRuns({" "}),
+              (std::vector<std::string>{"EXECUTE PROCEDURE SP_KS_INSSETSWK_CALL_SISETU(' ');", "COMMIT;"}));
+    EXPECT_EQ(RealEstateSettingsRuns({"", "B1"}),
+              (std::vector<std::string>{"EXECUTE PROCEDURE SP_KS_INSSETSWK_CALL_SISETU('');",
+                                        "EXECUTE PROCEDURE SP_KS_INSSETSWK_CALL_SISETU('B1');", "COMMIT;"}));
+}
+
+// Other kinds write no depreciation-settings block and read nothing for it.
+TEST(Dataset204Settings, OnlyTheRealEstateIndividualGetsTheBlock) {
+    const test::SavedGlobals Saved;
+    DM = nullptr; // a read would throw
+    struct Case {
+        std::int32_t DataType, CodeType;
+    };
+    for (const Case& C : {Case{1, 1}, Case{2, 1}, Case{3, 2}}) {
+        AccInf.DATATYPE = C.DataType;
+        AccInf.CODETYPE = C.CodeType;
+        TEmbeddedStep Script;
+        ASSERT_NO_THROW(Step_2_0_4(ReadStatementFragments(EmbeddedFolder(TDbKind::DataSet, {2, 0, 4})), Script));
+        const auto& S = Script.Statements;
+        EXPECT_EQ(std::count(S.begin(), S.end(), "DELETE FROM KS_SETSWK_INIT;"), 0);
+        EXPECT_EQ(std::count(S.begin(), S.end(), "INSERT INTO TUSIN_ID(REC,HOLDER,PASWORD) VALUES(1, '', '');"), 1);
+        EXPECT_EQ(std::count_if(S.begin(), S.end(), [](const std::string& L) { return L.find("SET NAMES") == 0; }), 0);
+        ASSERT_FALSE(S.empty());
+        EXPECT_EQ(S.back(), "Commit;");
+    }
+}
+
+// The step's texts of the objects the schema also holds are the schema's own.
+TEST(Dataset204Texts, ObjectsOfTheSchemaInItsText) {
+    std::ifstream In(ZR_SOURCE_DIR + "/schema/rarev.sql");
+    const std::string Schema((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    const auto TextOf = [&Schema](const std::string& Head, const std::string& End) {
+        const auto From = Schema.find(Head);
+        return From == std::string::npos ? std::string() : Schema.substr(From, Schema.find(End, From) + End.size() - From);
+    };
+    const auto Joined = [](const TStepVersion& V) {
+        std::string All;
+        for (const TStatementFragment& F : ReadStatementFragments(EmbeddedFolder(TDbKind::DataSet, V)))
+            for (const std::string& L : F.Lines)
+                All += L + "\n";
+        return All;
+    };
+    const std::string Step200 = Joined({2, 0, 0}), Step204 = Joined({2, 0, 4});
+    struct Case {
+        const std::string* Step;
+        const char* Head;
+        const char* End;
+    };
+    const Case Cases[] = {
+        {&Step200, "CREATE OR ALTER PROCEDURE SP_SIWAKE_DEL (", "\n^\n"},
+        {&Step204, "CREATE OR ALTER PROCEDURE SP_SIWAKE_UPD (", "\n^\n"},
+        {&Step204, "CREATE OR ALTER PROCEDURE SP_HOJO_KAMOKUSZ_INS (", "\n^\n"},
+        {&Step204, "CREATE TABLE TUSIN_ID (", "\n);\n"},
+        {&Step204, "CREATE TABLE SUITOTYO_SABUN (", "\n);\n"},
+        {&Step200, "CREATE TABLE GAIKYOSYO_ITEM (", "ON DELETE CASCADE;\n"},
+        {&Step200, "CREATE TABLE VELMORA_YOJITUHENDOU (", "\n);\n"},
+    };
+    for (const Case& C : Cases) {
+        const std::string Text = TextOf(C.Head, C.End);
+        ASSERT_FALSE(Text.empty()) << C.Head;
+        EXPECT_NE(C.Step->find(Text), std::string::npos) << C.Head;
+    }
+}
+
+// The journal update of the cash-book exchange: a note changes in place; a changed amount keeps the old
+// lines as history and writes 2W - 1 and 2W; a changed date also gives the entry the number W; an entry
+// deleted or changed meanwhile is left alone. The new sub-account's rows, the communication ID.
+TEST_F(Dataset200Test, JournalUpdateAndExchangeObjects) {
+    ASSERT_NO_FATAL_FAILURE(Use(kCorporation, {2, 0, 4}));
+    ASSERT_EQ(Run({2, 0, 4}), DBUP_OK);
+    EXPECT_EQ(Rows("SELECT REC, HOLDER, PASWORD FROM TUSIN_ID"), "1||");
+    AddAccount("T1111", "1100", "B", 1);
+    AddAccount("T4111", "4100", "P", 2);
+    const auto Entry = [this](int W, int DelFlg, int SwkNo) {
+        for (int Side = 1; Side <= 2; ++Side)
+            Exec("INSERT INTO SIWAKE (REC, SWKREC, SWKNO, DELFLG, TAISHAKU, HIZUKE, MNUM, KESSAN, SDAYNUM, SCODE, "
+                 "SITREC, KCODE, HCODE, BCODE, R_KCODE, R_HCODE, R_BCODE, KINGAKU, FUSEN1, LINKKUB, LINKREC, RESERVE1) VALUES (" +
+                 std::to_string(2 * W - 2 + Side) + ", " + std::to_string(W) + ", " + std::to_string(SwkNo) + ", " +
+                 std::to_string(DelFlg) + ", " + std::to_string(Side) + ", '2024/05/01', 2, 0, 1, ' ', " +
+                 std::to_string(W) + ", '" + (Side == 1 ? "T1111" : "T4111") + "', ' ', ' ', '" +
+                 (Side == 1 ? "T4111" : "T1111") + "', ' ', ' ', 1000, 0, 10, 0, 0)");
+    };
+    // the call with the stored debit line's values, some replaced
+    const auto Update = [this](int Rec, const std::map<std::string, std::string>& Changed) {
+        const char* const Params[] = {
+            "PREC", "PSWKREC", "PSWKNO", "PDELFLG", "HIZUKE", "MNUM", "KESSAN", "SDAYNUM", "MDAYNUM", "DNUM", "SNUM",
+            "SCODE", "L_KGROUP", "L_KCODE", "L_HCODE", "L_BCODE", "L_KNAME", "L_HNAME", "L_BNAME", "L_TAXCODE",
+            "L_TAXUH", "L_TAXDC", "L_NUK", "L_ZEI", "L_RIT", "L_SIKIN", "R_KGROUP", "R_KCODE", "R_HCODE", "R_BCODE",
+            "R_KNAME", "R_HNAME", "R_BNAME", "R_TAXCODE", "R_TAXUH", "R_TAXDC", "R_NUK", "R_ZEI", "R_RIT", "R_SIKIN",
+            "KINGAKU", "ZEIGAKU", "ZEIRITUNO", "AUTCALCU", "TAXCALCU", "OLDRATE", "TEKCODE", "TEKTEXT", "TORCODE",
+            "TORTEXT", "FUSEN1", "FUSEN2", "FUSEN3", "FUSEN4", "FUSEN5", "CTIME", "COMMENT", "AO_COMMENT", "LINKKEY",
+            "LINKKUB", "LINKREC", "LOCALFLG", "RESERVE1", "RESERVE2", "OPNCODE"};
+        std::string Args;
+        for (const std::string P : Params) {
+            std::string Arg = "S." + (P.rfind("L_", 0) == 0 ? P.substr(2) : P);
+            if (P == "PREC" || P == "PSWKREC" || P == "PSWKNO" || P == "PDELFLG")
+                Arg = "S." + P.substr(1);
+            if (P == "OPNCODE")
+                Arg = "7";
+            if (const auto It = Changed.find(P); It != Changed.end())
+                Arg = It->second;
+            Args += (Args.empty() ? "" : ", ") + Arg;
+        }
+        return Rows("SELECT U.NEWREC, U.NEWSWKREC, U.NEWSWKNO, U.UPREC FROM SIWAKE S CROSS JOIN SP_SIWAKE_UPD(" + Args +
+                    ") U WHERE S.REC = " + std::to_string(Rec));
+    };
+    const auto Lines = [this](int First, int Last) {
+        return Rows("SELECT REC, SWKREC, SWKNO, DELFLG, CAST(KINGAKU AS INTEGER), FUSEN1, HIZUKE, LINKREC FROM SIWAKE "
+                    "WHERE SWKREC BETWEEN " + std::to_string(First) + " AND " + std::to_string(Last) + " ORDER BY REC");
+    };
+    Exec("SET GENERATOR SIWAKE_REC_GEN TO 100");
+
+    Entry(1, 0, 1);
+    EXPECT_EQ(Update(1, {{"FUSEN1", "3"}}), "1|1|1|0");
+    EXPECT_EQ(Lines(1, 1), "1|1|1|0|1000|3|2024/05/01|0,2|1|1|0|1000|3|2024/05/01|0");
+
+    Entry(2, 0, 2);
+    EXPECT_EQ(Update(3, {{"KINGAKU", "2000"}}), "201|101|2|0");
+    EXPECT_EQ(Lines(2, 2), "3|2|2|2|1000|0|2024/05/01|0,4|2|2|2|1000|0|2024/05/01|0");
+    // the exchanged entry's new lines link to the line they replace
+    EXPECT_EQ(Lines(101, 101), "201|101|2|0|2000|0|2024/05/01|3,202|101|2|0|2000|0|2024/05/01|3");
+
+    Entry(3, 0, 3);
+    EXPECT_EQ(Update(5, {{"HIZUKE", "DATE '2024-05-02'"}}), "203|102|102|0");
+    EXPECT_EQ(Value("SELECT LIST(REC || ':' || SWKNO) FROM (SELECT REC, SWKNO FROM SIWAKE WHERE SWKREC IN (3, 102) "
+                    "ORDER BY REC)"),
+              "5:102,6:102,203:102,204:102");
+
+    Entry(4, 1, 4);
+    const std::string Deleted = Lines(4, 4);
+    EXPECT_EQ(Update(7, {{"KINGAKU", "5000"}}), "-1|0|4|-1");
+    EXPECT_EQ(Lines(4, 4), Deleted);
+    EXPECT_EQ(Value("SELECT GEN_ID(SIWAKE_REC_GEN, 0) FROM RDB$DATABASE"), "102");
+
+    Entry(5, 2, 5);
+    Entry(6, 0, 5);
+    EXPECT_EQ(Update(9, {{"KINGAKU", "5000"}}), "11|0|5|-2");
+
+    // a balance-sheet account gets no department rows where departments are kept for profit and loss
+    Exec("UPDATE ACCDEF1 SET BUMON=1, HOJO_INS_MODE=0 WHERE REC=1");
+    Exec("UPDATE OR INSERT INTO BUMONMST (BCODE, BNAME) VALUES ('00', '共通')");
+    for (const char* K : {"T1111", "T4111"})
+        AddBalanceRow(K, " ", "00", "0");
+    Exec("INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('T1111', 'H1', '補助')");
+    Exec("INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('T4111', 'H1', '補助')");
+    EXPECT_EQ(Rows("SELECT OUT_KCODE, OUT_HCODE FROM SP_HOJO_KAMOKUSZ_INS(' ', 'T1111', 'H1')"), "T1111|H1");
+    EXPECT_EQ(Rows("SELECT OUT_KCODE FROM SP_HOJO_KAMOKUSZ_INS(' ', 'T4111', 'H1')"), "T4111");
+    EXPECT_EQ(Rows("SELECT KCODE, BCODE, CAST(HAIBUN01 AS INTEGER) FROM KAMOKU_SZ WHERE HCODE='H1' ORDER BY KCODE, BCODE"),
+              "T1111| |0,T4111| |0,T4111|00|100");
 }
 
 } // namespace
