@@ -280,16 +280,20 @@ TEST_F(Dataset200Test, BudgetsIntoTheSixteenPeriods) {
 
 // The free-layout trial balance: a line with one account and its own name, or with two accounts, shows
 // "-" for the codes; a line without a name shows its one account's codes and name; a line without
-// accounts of the branch is left out.
+// accounts of the branch is left out. From 2.0.4 on a line named like its one account counts as unnamed.
 TEST_F(Dataset200Test, FreeLayoutTrialBalanceLines) {
-    ASSERT_NO_FATAL_FAILURE(Use(kCorporation, {2, 0, 4}));
+  for (const TStepVersion Before : {TStepVersion{2, 0, 4}, TStepVersion{3, 0, 0}}) {
+    SCOPED_TRACE(Before.Major);
+    ASSERT_NO_FATAL_FAILURE(Use(kCorporation, Before));
+    const bool From204 = Before.Major == 3;
     Exec("DELETE FROM EXTERA4");
     Exec("UPDATE KAMOKUMST SET EXT1_A4=0");
     const char* const Lines[] = {"(901, 'K1', 1, '売上高')", "(902, 'K2', 1, '')", "(903, 'K3', 1, '二科目')",
-                                 "(904, 'K4', 1, '空行')"};
+                                 "(904, 'K4', 1, '空行')", "(905, 'K5', 1, '科目T4105')"};
     for (const char* L : Lines)
         Exec(std::string("INSERT INTO EXTERA4 (REC, KGROUP, SUBREC, KNAME1) VALUES ") + L);
-    const char* const Accounts[][2] = {{"T4101", "901"}, {"T4102", "902"}, {"T4103", "903"}, {"T4104", "903"}};
+    const char* const Accounts[][2] = {{"T4101", "901"}, {"T4102", "902"}, {"T4103", "903"}, {"T4104", "903"},
+                                       {"T4105", "905"}};
     for (const auto& A : Accounts) {
         AddAccount(A[0], "4100", "P", 2);
         AddPeriods(A[0], " ", " ");
@@ -303,9 +307,12 @@ TEST_F(Dataset200Test, FreeLayoutTrialBalanceLines) {
     for (const Case& C : {Case{0, "901|-|売上高|1100,902|T4102|科目T4102|1100,903|-|二科目|2200"},
                           Case{1, "901|-|売上高|1000,902|T4102|科目T4102|1000,903|-|二科目|2000"}}) {
         EXPECT_EQ(Rows("SELECT MSTREC, KCODE, KNAME, KAS01 FROM SP_SISANHYO_A4(" + std::to_string(C.Tax) +
-                       ", '', '')"),
+                       ", '', '') WHERE MSTREC < 905"),
                   C.Expected);
     }
+    EXPECT_EQ(Rows("SELECT KCODE, USERCODE, KNAME FROM SP_SISANHYO_A4(0, '', '') WHERE MSTREC = 905"),
+              From204 ? "T4105|T4105|科目T4105" : "-|-|科目T4105");
+  }
 }
 
 // The variance statement of a department with sharing: the common department's budget of each period is
@@ -554,6 +561,45 @@ TEST_F(Dataset200Test, JournalUpdateAndExchangeObjects) {
     EXPECT_EQ(Rows("SELECT OUT_KCODE FROM SP_HOJO_KAMOKUSZ_INS(' ', 'T4111', 'H1')"), "T4111");
     EXPECT_EQ(Rows("SELECT KCODE, BCODE, CAST(HAIBUN01 AS INTEGER) FROM KAMOKU_SZ WHERE HCODE='H1' ORDER BY KCODE, BCODE"),
               "T1111| |0,T4111| |0,T4111|00|100");
+}
+
+// From 1.0.5 each step changes exactly its own objects.
+TEST_F(Dataset200Test, EachStepChangesItsOwnObjects) {
+    ASSERT_NO_FATAL_FAILURE(Use(kGeneral, {2, 0, 0}));
+    const auto Copy = [this](const std::string& Name) {
+        const std::string To = tmp_.path().toStdString() + "/" + Name;
+        std::filesystem::copy_file(DataDb(), To, std::filesystem::copy_options::overwrite_existing);
+        return To;
+    };
+    const std::string At105 = Copy("at-105");
+    ASSERT_EQ(Run({2, 0, 0}), DBUP_OK);
+    const std::string At200 = Copy("at-200");
+    ASSERT_EQ(Run({2, 0, 4}), DBUP_OK);
+    EXPECT_EQ(Version(), "2.0.4");
+    // the tables and keys recreated as they were do not show
+    EXPECT_EQ(chain::SchemaDiff(At105, At200),
+              (std::vector<std::string>{
+                  "added PROCEDURE SP_CONVERT_12TO16", "added PROCEDURE SP_KURIKOSI_ZEIGAKU_ADD",
+                  "added PROCEDURE SP_MONITOR_LISTDOWN_ENTRYORDER", "added PROCEDURE SP_MONITOR_LISTUP_ENTRYORDER",
+                  "added PROCEDURE SP_MOTOCHO_LISTDOWN", "added PROCEDURE SP_MOTOCHO_LISTIN",
+                  "added PROCEDURE SP_MOTOCHO_LISTUP", "added PROCEDURE SP_SIWAKE_LISTDOWN",
+                  "added PROCEDURE SP_SIWAKE_LISTIN", "added PROCEDURE SP_SIWAKE_LISTUP",
+                  "added PROCEDURE SP_YOJITU_HENDOUSONEKI_BUMON", "added PROCEDURE SP_YOJITU_HENDOU_SONEKI",
+                  "added TRIGGER SISETUMST_AFTER_INSERT2", "changed PROCEDURE SP_KURIKOSIBUMONZANDAKA",
+                  "changed PROCEDURE SP_KURIKOSIZANDAKA", "changed PROCEDURE SP_MONITOR_LISTDOWN",
+                  "changed PROCEDURE SP_MONITOR_LISTUP", "changed PROCEDURE SP_SETHOJOKAISIZAN",
+                  "changed PROCEDURE SP_SISANHYO_A3", "changed PROCEDURE SP_SISANHYO_A4",
+                  "changed PROCEDURE SP_SISANHYO_BUMON_A3", "changed PROCEDURE SP_SISANHYO_BUMON_A4",
+                  "changed PROCEDURE SP_SISANHYO_KESSAN", "changed PROCEDURE SP_SIWAKE_DEL",
+                  "changed PROCEDURE SP_UPDATE_YOSAN", "changed PROCEDURE SP_UPDATE_YOSANSUB",
+                  "changed PROCEDURE SP_YOSAN_READ", "changed TABLE KAMOKUMST", "changed TABLE KAMOKU_MS",
+                  "removed TRIGGER ACCDEF1_BEFORE_UPDATE", "removed TRIGGER SIWAKE_AFTER_DELETE"}));
+    EXPECT_EQ(chain::SchemaDiff(At200, DataDb()),
+              (std::vector<std::string>{
+                  "added PROCEDURE SP_KANENDO_BUMON_ZANDAKA_A4", "changed PROCEDURE SP_MONITOR_LISTDOWN",
+                  "changed PROCEDURE SP_MONITOR_LISTUP", "changed PROCEDURE SP_SISANHYO_A3",
+                  "changed PROCEDURE SP_SISANHYO_A4", "changed PROCEDURE SP_SISANHYO_BUMON_A3",
+                  "changed PROCEDURE SP_SISANHYO_BUMON_A4", "changed PROCEDURE SP_SISANHYO_KESSAN"}));
 }
 
 } // namespace
