@@ -110,19 +110,7 @@ protected:
     void Exec(const std::string& Sql) const { test::ExecOnDatabase(DataDb(), Sql); }
     // Every row of a query, its columns joined by "|", the rows by ",".
     std::string Rows(const std::string& Sql) const {
-        std::string Out;
-        test::WithTestDatabase(DataDb(), [&](fb::Database& Db, fb::Transaction& T) {
-            fb::Statement S(Db, T);
-            S.setSql(Sql);
-            S.open();
-            for (; !S.eof(); S.next()) {
-                Out += Out.empty() ? "" : ",";
-                for (unsigned i = 0; i < S.fieldCount(); ++i)
-                    Out += (i ? "|" : "") + (S.field(i).isNull() ? std::string("null") : S.field(i).asString());
-            }
-            S.close();
-        });
-        return Out;
+        return chain::QueryRows(DataDb(), Sql);
     }
     // Creates the named procedures from the statements a step writes for the data set.
     void CreateProcedures(const TStepVersion& Version, const std::vector<std::string>& Names) {

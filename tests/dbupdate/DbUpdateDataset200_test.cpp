@@ -101,19 +101,7 @@ protected:
     }
     // Every row of a query, its columns joined by "|", the rows by ",".
     std::string Rows(const std::string& Sql) const {
-        std::string Out;
-        test::WithTestDatabase(DataDb(), [&](fb::Database& Db, fb::Transaction& T) {
-            fb::Statement S(Db, T);
-            S.setSql(Sql);
-            S.open();
-            for (; !S.eof(); S.next()) {
-                Out += Out.empty() ? "" : ",";
-                for (unsigned i = 0; i < S.fieldCount(); ++i)
-                    Out += (i ? "|" : "") + (S.field(i).isNull() ? std::string("null") : S.field(i).asString());
-            }
-            S.close();
-        });
-        return Out;
+        return chain::QueryRows(DataDb(), Sql);
     }
     // An account of the group with its sub-account " " and a row of the branch and department.
     void AddAccount(const std::string& Kcode, const std::string& Group, const char* Bpflg, int Dac,
@@ -600,6 +588,45 @@ TEST_F(Dataset200Test, EachStepChangesItsOwnObjects) {
                   "changed PROCEDURE SP_MONITOR_LISTUP", "changed PROCEDURE SP_SISANHYO_A3",
                   "changed PROCEDURE SP_SISANHYO_A4", "changed PROCEDURE SP_SISANHYO_BUMON_A3",
                   "changed PROCEDURE SP_SISANHYO_BUMON_A4", "changed PROCEDURE SP_SISANHYO_KESSAN"}));
+}
+
+// The multi-year balances of a department on the A4 lines: without sharing one row per line with the
+// sums of its accounts and the budgets of its profit-and-loss accounts; with sharing one row per account,
+// the common department's figures and budgets added by the department's ratios.
+TEST_F(Dataset200Test, MultiYearBalancesPerDepartment) {
+    ASSERT_NO_FATAL_FAILURE(Use(kDepartments, {3, 0, 0}));
+    Exec("UPDATE OR INSERT INTO BUMONMST (BCODE, BNAME) VALUES ('00', '共通')");
+    Exec("UPDATE OR INSERT INTO BUMONMST (BCODE, BNAME) VALUES ('01', '営業')");
+    const std::string Branch = Value("SELECT MIN(SCODE) FROM SISETUMST");
+    Exec("DELETE FROM EXTERA4");
+    Exec("UPDATE KAMOKUMST SET EXT1_A4=0");
+    Exec("INSERT INTO EXTERA4 (REC, KGROUP, SUBREC, KNAME1) VALUES (950, 'L9', 1, '行')");
+    AddAccount("T1201", "1200", "B", 1, Branch, "01");
+    AddAccount("T5301", "5300", "P", 1, Branch, "01");
+    AddBalanceRow("T5301", Branch, "00", "0");
+    Exec("UPDATE KAMOKU_SZ SET HAIBUN01=40 WHERE KCODE='T5301' AND BCODE='01'");
+    for (const char* K : {"T1201", "T5301"}) {
+        Exec(std::string("UPDATE KAMOKUMST SET EXT1_A4=950 WHERE KCODE='") + K + "'");
+        AddPeriods(K, Branch, "01");
+        Exec(std::string("UPDATE KAMOKU_MS SET BYOSAN=100 WHERE MNUM=1 AND KCODE='") + K + "'");
+        for (const char* M : {"-1", "2"})
+            Exec("INSERT INTO KAMOKU_PZ (SCODE, KCODE, HCODE, BCODE, MNUM, NUKIZAN, HAIBUN) VALUES ('" + Branch +
+                 "', '" + K + "', ' ', '01', " + M + ", 10, 30)");
+    }
+    AddPeriods("T5301", Branch, "00");
+    Exec("UPDATE KAMOKU_MS SET BYOSAN=500 WHERE MNUM=1 AND KCODE='T5301' AND BCODE='00'");
+    Exec("INSERT INTO KAMOKU_PZ (SCODE, KCODE, HCODE, BCODE, MNUM, NUKIZAN, HAIBUN) VALUES ('" + Branch +
+         "', 'T5301', ' ', '00', 2, 1000, 100)");
+    struct Case {
+        int Share;
+        const char* Expected; // GROUPM1, MSTREC, ZANM01, ZANP02, YOSAN01 per row
+    };
+    for (const Case& C : {Case{0, "L9|950|20|20|100"}, Case{1, "1200|950|10|10|100,5300|950|10|310|300"}}) {
+        SCOPED_TRACE(C.Share);
+        EXPECT_EQ(Rows("SELECT GROUPM1, MSTREC, ZANM01, ZANP02, YOSAN01 FROM SP_KANENDO_BUMON_ZANDAKA_A4('" + Branch +
+                       "', '01', " + std::to_string(C.Share) + ")"),
+                  C.Expected);
+    }
 }
 
 } // namespace

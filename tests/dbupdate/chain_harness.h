@@ -14,6 +14,7 @@
 #include "dbupdate/DbUpdateSteps.h"
 #include "dbupdate/fixed_script_clock.h"
 #include "platform/fb/environment.h"
+#include "platform/fb/statement.h"
 #include "platform/uiservice_double.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,23 @@ inline void ReadAccInf(const std::string& Folder) {
     ASSERT_TRUE(DM->fnGetAccInfo());
     DM->AccDatDisconnect(Folder, 0, 0);
     DM->IBDatabaseDEF.disconnect();
+}
+
+// Every row of a query on Database, its columns joined by "|" (NULL as "null"), the rows by ",".
+inline std::string QueryRows(const std::string& Database, const std::string& Sql) {
+    std::string Out;
+    test::WithTestDatabase(Database, [&](fb::Database& Db, fb::Transaction& T) {
+        fb::Statement S(Db, T);
+        S.setSql(Sql);
+        S.open();
+        for (; !S.eof(); S.next()) {
+            Out += Out.empty() ? "" : ",";
+            for (unsigned i = 0; i < S.fieldCount(); ++i)
+                Out += (i ? "|" : "") + (S.field(i).isNull() ? std::string("null") : S.field(i).asString());
+        }
+        S.close();
+    });
+    return Out;
 }
 
 // The data set Database (selected in the run's globals) as the slots before Target leave it. While a
