@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the generated statement files of the data-set update steps 0.3.1 to 1.0.2 into
+"""Writes the generated statement files of the data-set update steps 0.3.1 to 2.0.4 into
 src/dbupdate/embedded/dataset: the prior-year balance procedures, whose 63 output columns are filled
 month by month, and the account presets of the comparison analysis by data kind. Run it again after a
 change here and commit what it writes; the build reads only the written files."""
@@ -399,6 +399,11 @@ def main():
                                        for body in (kanendo_zandaka(), kanendo_bumon_zandaka(),
                                                     kanendo_groupzandaka())) + "SET TERM ; ^\n")
     write("1.0.2", "04_sisanhyo_bumon.sql", sisanhyo_bumon())
+    import dataset_step_200
+    for name, text in dataset_step_200.step_200_files().items():
+        write("2.0.0", name, text)
+    for name, text in dataset_step_200.step_204_files().items():
+        write("2.0.4", name, text)
     import account_presets
     for kind, folder_name in (("corporation", "05_presets_corporation.sql"), ("general", "05_presets_general.sql"),
                               ("realestate", "05_presets_realestate.sql")):

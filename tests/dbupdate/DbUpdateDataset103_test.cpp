@@ -110,19 +110,7 @@ protected:
     void Exec(const std::string& Sql) const { test::ExecOnDatabase(DataDb(), Sql); }
     // Every row of a query, its columns joined by "|", the rows by ",".
     std::string Rows(const std::string& Sql) const {
-        std::string Out;
-        test::WithTestDatabase(DataDb(), [&](fb::Database& Db, fb::Transaction& T) {
-            fb::Statement S(Db, T);
-            S.setSql(Sql);
-            S.open();
-            for (; !S.eof(); S.next()) {
-                Out += Out.empty() ? "" : ",";
-                for (unsigned i = 0; i < S.fieldCount(); ++i)
-                    Out += (i ? "|" : "") + (S.field(i).isNull() ? std::string("null") : S.field(i).asString());
-            }
-            S.close();
-        });
-        return Out;
+        return chain::QueryRows(DataDb(), Sql);
     }
     // Creates the named procedures from the statements a step writes for the data set.
     void CreateProcedures(const TStepVersion& Version, const std::vector<std::string>& Names) {
@@ -602,9 +590,14 @@ TEST_F(Dataset103Test, EveryPagingProcedurePagesFifty) {
     Use(kCorporation);
     SetYear();
     AddMany(1, 60, " ");
-    TEmbeddedStep Step;
-    Step_2_0_0(FragmentsOf({2, 0, 0}), Step);
+    // The paging procedures' fragments stand first in the step, before its other procedures.
+    const std::vector<TStatementFragment> All = FragmentsOf({2, 0, 0});
+    ASSERT_GE(All.size(), 3u);
+    TEmbeddedStep Step, Whole;
+    Step_2_0_0({All.begin(), All.begin() + 3}, Step);
+    Step_2_0_0(All, Whole);
     ASSERT_EQ(Step.Statements.back(), "Commit;");
+    EXPECT_EQ(ProceduresOf(Whole.Statements).rfind(ProceduresOf(Step.Statements) + " ", 0), 0u);
     EXPECT_EQ(ProceduresOf(Step.Statements),
               "SP_MONITOR_LISTUP SP_MONITOR_LISTDOWN SP_MONITOR_LISTUP_ENTRYORDER SP_MONITOR_LISTDOWN_ENTRYORDER "
               "SP_SIWAKE_LISTUP SP_SIWAKE_LISTDOWN SP_SIWAKE_LISTIN SP_MOTOCHO_LISTUP SP_MOTOCHO_LISTDOWN "

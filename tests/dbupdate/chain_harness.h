@@ -4,6 +4,7 @@
 // the test process, so that a step's own test starts from what the real steps before it made.
 #include "common/build_dirs.h"
 #include "common/built_data_root.h"
+#include "common/test_database.h"
 #include "data/ending_double.h"
 #include "data/saved_globals.h"
 #include "data/uAccDM.h"
@@ -13,6 +14,7 @@
 #include "dbupdate/DbUpdateSteps.h"
 #include "dbupdate/fixed_script_clock.h"
 #include "platform/fb/environment.h"
+#include "platform/fb/statement.h"
 #include "platform/uiservice_double.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +68,31 @@ inline void ReadAccInf(const std::string& Folder) {
     ASSERT_TRUE(DM->fnGetAccInfo());
     DM->AccDatDisconnect(Folder, 0, 0);
     DM->IBDatabaseDEF.disconnect();
+}
+
+// Every row of a query on Database, its columns joined by "|" (NULL as "null"), the rows by ",".
+inline std::string QueryRows(const std::string& Database, const std::string& Sql) {
+    std::string Out;
+    test::WithTestDatabase(Database, [&](fb::Database& Db, fb::Transaction& T) {
+        fb::Statement S(Db, T);
+        S.setSql(Sql);
+        S.open();
+        for (; !S.eof(); S.next()) {
+            Out += Out.empty() ? "" : ",";
+            for (unsigned i = 0; i < S.fieldCount(); ++i)
+                Out += (i ? "|" : "") + (S.field(i).isNull() ? std::string("null") : S.field(i).asString());
+        }
+        S.close();
+    });
+    return Out;
+}
+
+// The selected data set as slots 0 .. Target-1 leave it.
+inline void ReachDataSetSlot(int Target) {
+    for (int i = 0; i < Target; ++i) {
+        SCOPED_TRACE("slot " + std::to_string(i));
+        ASSERT_EQ(RunSlot(TDbKind::DataSet, i), DBUP_OK);
+    }
 }
 
 // The databases after each slot of one list, kept for the test process.

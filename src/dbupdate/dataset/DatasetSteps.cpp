@@ -10,6 +10,7 @@
 #include "dbupdate/dataset/Step_1_0_3.h"
 #include "dbupdate/dataset/Step_1_0_5.h"
 #include "dbupdate/dataset/Step_2_0_0.h"
+#include "dbupdate/dataset/Step_2_0_4.h"
 #include "dbupdate/dataset/Step_3_0_3.h"
 #include "dbupdate/dataset/Step_4_0_0.h"
 #include "dbupdate/dataset/Step_5_0_0.h"
@@ -151,7 +152,9 @@ const std::vector<TStepRow>& DatasetStepTable() {
         {.Version = {2, 0, 4},
          .Backup = 1,
          .Title = "出納帳スペシャル機能の追加",
-         .Description = "１）出納帳スペシャル機能を追加します。"},
+         .Description = "１）出納帳スペシャル機能を追加します。",
+         .Work = TStepWork::Embedded,
+         .EmbeddedHook = Step_2_0_4},
         {.Version = {3, 0, 0},
          .Backup = 1,
          .Title = "コルベル財務１１のデータ形式に変換",
