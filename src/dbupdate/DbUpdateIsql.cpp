@@ -91,8 +91,7 @@ std::int32_t FinishAndRun(TUpdateScript& Script, const TStepFrame& S) {
     Script.Save();
     std::int32_t Result = ExecIsqlScript(VersionText(S.Major, S.Minor1, S.Minor2));
     if (S.Post)
-        Result = S.Kind == TDbKind::DataSet ? RunDatasetPostProcessing(Result, S.Post)
-                                            : RunPostProcessing(Result, S.Post);
+        Result = S.PostOnDataSet ? RunDatasetPostProcessing(Result, S.Post) : RunPostProcessing(Result, S.Post);
     if (S.Finally)
         S.Finally();
     return Result;

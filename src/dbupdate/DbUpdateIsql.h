@@ -32,8 +32,8 @@ void AppendErrDataupLog(const std::vector<std::string>& Lines);
 // What every step's script has: the database, the version, "SET NAMES", the MEMO form and the version
 // record's shape and place (last, or with VersionFirst right after the header with its own COMMIT);
 // and, where a step has them, work before its script (Pre), post-processing after a successful script
-// (Post, in the frame of RunPostProcessing or, for a data set, RunDatasetPostProcessing) and work after
-// the script whatever it gave (Finally).
+// (Post, in the frame of RunPostProcessing, or with PostOnDataSet of RunDatasetPostProcessing) and work
+// after the script whatever it gave (Finally).
 struct TStepFrame {
     TDbKind Kind = TDbKind::DataSet;
     std::int32_t Major = 0, Minor1 = 0, Minor2 = 0;
@@ -46,6 +46,7 @@ struct TStepFrame {
     // written or run.
     std::function<bool()> Gate;
     std::function<void(fb::Statement&)> Post;
+    bool PostOnDataSet = false;
     std::function<void()> Finally;
 };
 

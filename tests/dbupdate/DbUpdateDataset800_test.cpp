@@ -246,6 +246,11 @@ TEST_F(Dataset800Test, BandRunsWithTheShippedFilesOnEveryKind) {
         {"medical corporation", kMedical, 0, 0, "0|", "12|8300", "200|XqMBHokukuKansa|", "7|7|7|7|7|7|7", "5",
          "XqOmuHozn,XqSiwake"},
     };
+    // After the print options exist, 9.0.4's script sets them to 7, so that what the program writes
+    // after it shows.
+    const std::string Options = "UPDATE KESSAN SET ZEROKAMOKUPRINT=7, ZEROPRINT=7, SONSHITUSANKAKU=7, SOTOWAKUKAHEN=7, "
+                                "FUSAINOBUKAIPAGE=7, HANBAIHIKUMIIRE=7, TEGATASOSAI=7 WHERE REC=1;\r\nCOMMIT;\r\n";
+    std::ofstream(scripts_ + "/904/vqzup03.sql", std::ios::binary | std::ios::app) << Options;
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
         Use(C.Rec);
@@ -269,8 +274,6 @@ TEST_F(Dataset800Test, BandRunsWithTheShippedFilesOnEveryKind) {
              "SELECT 2, 200, 4, 5 FROM RDB$DATABASE UNION ALL SELECT 3, 200, 0, 2 FROM RDB$DATABASE UNION ALL "
              "SELECT 4, 200, 2, 19 FROM RDB$DATABASE UNION ALL SELECT 5, 1200, 3, 4 FROM RDB$DATABASE UNION ALL "
              "SELECT 6, 200, 3, 4 FROM RDB$DATABASE");
-        Exec("UPDATE KESSAN SET ZEROKAMOKUPRINT=7, ZEROPRINT=7, SONSHITUSANKAKU=7, SOTOWAKUKAHEN=7, "
-             "FUSAINOBUKAIPAGE=7, HANBAIHIKUMIIRE=7, TEGATASOSAI=7 WHERE REC=1");
         AddJournalAndBalance();
         Exec("DELETE FROM OPMENU");
         Exec("INSERT INTO OPMENU (OPCODE, MENUNO, CLASS) VALUES (12, 1, 'XqOmuHozn')");

@@ -332,7 +332,7 @@ TEST_F(IsqlRealTest, VersionOnlyStepsRecordTheirVersionWhateverTheNamesSay) {
     const TArrayDbUpdateListRec List = DbUpdateList(TDbKind::DataSet);
     for (std::size_t i = 0; i < List.size(); ++i) {
         const TStepRow& Row = DatasetStepTable().at(i);
-        const bool VersionOnly = List[i].Proc && !Row.EmbeddedHook &&
+        const bool VersionOnly = List[i].Proc && Row.Work == TStepWork::Embedded && !Row.EmbeddedHook &&
                                  ReadStatementFragments(EmbeddedFolder(TDbKind::DataSet, Row.Version)).empty();
         if (!VersionOnly)
             continue;

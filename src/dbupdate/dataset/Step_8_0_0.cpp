@@ -257,6 +257,7 @@ void ExecuteAll(fb::Statement& Sql, const std::vector<std::string>& Statements) 
 
 void Step_8_0_2(TFileStep& Step) {
     LeaveOutByMedicalFlag(Step, {"vqzup01.sql", "vqzup02.sql"}, {"vqzup03.sql", "vqzup04.sql"});
+    Step.PostOnDataSet = true;
     Step.Post = [](fb::Statement& Sql) {
         ExecuteAll(Sql, BudgetStatements802(AccInf.DATATYPE, IsDistributor()));
         ConvertDatasetJobControl(AccInf.DATATYPE, IsDistributor());
@@ -265,6 +266,7 @@ void Step_8_0_2(TFileStep& Step) {
 
 void Step_8_0_3(TFileStep& Step) {
     LeaveOutByMedicalFlag(Step, {"vqzup01.sql"}, {});
+    Step.PostOnDataSet = true;
     Step.Post = [](fb::Statement& Sql) {
         ExecuteAll(Sql, BudgetStatements803(AccInf.DATATYPE, AccInf.CODETYPE, IsDistributor()));
     };

@@ -58,11 +58,13 @@ void Step_9_0_0(TFileStep& Step) { LeaveOutByMedicalFlag(Step, {"vqzup04.sql"}, 
 
 void Step_9_0_2(TFileStep& Step) {
     LeaveOutByMedicalFlag(Step, {}, {"vqzup03.sql", "vqzup04.sql"});
+    Step.PostOnDataSet = true;
     Step.Post = [](fb::Statement& Sql) { ExecuteAll(Sql, MedicalBudgetStatements(AccInf.DATATYPE)); };
 }
 
 void Step_9_0_3(TFileStep& Step) {
     LeaveOutByMedicalFlag(Step, {"vqzup01.sql"}, {"vqzup02.sql"});
+    Step.PostOnDataSet = true;
     Step.Post = [](fb::Statement& Sql) {
         ExecuteAll(Sql, {"UPDATE KAMOKU_MS SET BYOSAN=F_ROUND(BYOSAN),BYOSAN2=F_ROUND(BYOSAN2),BYOSAN3=F_ROUND(BYOSAN3)"});
     };
@@ -70,6 +72,7 @@ void Step_9_0_3(TFileStep& Step) {
 
 void Step_9_0_4(TFileStep& Step) {
     LeaveOutByMedicalFlag(Step, {"vqzup01.sql", "vqzup04.sql", "vqzup06.sql"}, {"vqzup05.sql", "vqzup07.sql"});
+    Step.PostOnDataSet = true;
     Step.Post = [](fb::Statement& Sql) {
         if (AccInf.DATATYPE == kMedical)
             return;
@@ -91,8 +94,10 @@ void Step_9_0_4(TFileStep& Step) {
 
 void Step_9_0_5(TFileStep& Step) {
     LeaveOutByMedicalFlag(Step, {"vqzup01.sql"}, {"vqzup02.sql"});
-    if (IsDistributor())
-        Step.Post = [](fb::Statement& Sql) { ExecuteAll(Sql, {"UPDATE SIWAKE SET DNUM=0"}); };
+    if (!IsDistributor())
+        return;
+    Step.PostOnDataSet = true;
+    Step.Post = [](fb::Statement& Sql) { ExecuteAll(Sql, {"UPDATE SIWAKE SET DNUM=0"}); };
 }
 
 } // namespace zr::dbupdate::dataset
