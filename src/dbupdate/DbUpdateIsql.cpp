@@ -91,7 +91,7 @@ std::int32_t FinishAndRun(TUpdateScript& Script, const TStepFrame& S) {
     Script.Save();
     std::int32_t Result = ExecIsqlScript(VersionText(S.Major, S.Minor1, S.Minor2));
     if (S.Post)
-        Result = RunPostProcessing(Result, S.Post);
+        Result = S.PostOnDataSet ? RunDatasetPostProcessing(Result, S.Post) : RunPostProcessing(Result, S.Post);
     if (S.Finally)
         S.Finally();
     return Result;
@@ -214,6 +214,21 @@ std::int32_t RunPostProcessing(std::int32_t Result, const std::function<void(fb:
         Result = DBUP_POST_ERROR;
     }
     DM->IBDatabaseDEF.disconnect();
+    return Result;
+}
+
+std::int32_t RunDatasetPostProcessing(std::int32_t Result, const std::function<void(fb::Statement&)>& Work) {
+    if (Result != DBUP_OK)
+        return Result;
+    if (!DM->fnAccDatConnected(SysDef.HostName, SysDef.DataDir, 0))
+        return DBUP_POST_ERROR;
+    try {
+        fb::Statement Sql(DM->IBDatabaseDAT, DM->IBTransactionDAT);
+        fb::inTransaction(DM->IBTransactionDAT, Sql, [&] { Work(Sql); });
+    } catch (const std::exception&) {
+        Result = DBUP_POST_ERROR;
+    }
+    DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
     return Result;
 }
 

@@ -32,7 +32,8 @@ void AppendErrDataupLog(const std::vector<std::string>& Lines);
 // What every step's script has: the database, the version, "SET NAMES", the MEMO form and the version
 // record's shape and place (last, or with VersionFirst right after the header with its own COMMIT);
 // and, where a step has them, work before its script (Pre), post-processing after a successful script
-// (Post, in the frame of RunPostProcessing) and work after the script whatever it gave (Finally).
+// (Post, in the frame of RunPostProcessing, or with PostOnDataSet of RunDatasetPostProcessing) and work
+// after the script whatever it gave (Finally).
 struct TStepFrame {
     TDbKind Kind = TDbKind::DataSet;
     std::int32_t Major = 0, Minor1 = 0, Minor2 = 0;
@@ -45,6 +46,7 @@ struct TStepFrame {
     // written or run.
     std::function<bool()> Gate;
     std::function<void(fb::Statement&)> Post;
+    bool PostOnDataSet = false;
     std::function<void()> Finally;
 };
 
@@ -79,5 +81,9 @@ std::int32_t RunFileStep(const TFileStep& Step);
 // disconnected again; any exception undoes the work and turns the result into DBUP_POST_ERROR without
 // a message. A result other than DBUP_OK is returned unchanged without running Work.
 std::int32_t RunPostProcessing(std::int32_t Result, const std::function<void(fb::Statement&)>& Work);
+// The same for a data-set step: the selected data set is connected (not marked in use) and Work runs
+// in its transaction. A failing statement undoes the whole work (the run then restores the backup), so
+// no half-done post-processing is ever kept.
+std::int32_t RunDatasetPostProcessing(std::int32_t Result, const std::function<void(fb::Statement&)>& Work);
 
 } // namespace zr::dbupdate

@@ -35,7 +35,9 @@ std::string MemoText(TMemoForm Form) {
     const std::string Now = ScriptNowText();
     if (Form == TMemoForm::DateTime)
         return Now;
-    const std::string Long = Now + "," + std::to_string(SysDef.OpCode) + "," + SysDef.OpName + "," + SysDef.PcName;
+    // The operator's own code, without the group part that OpCode carries.
+    const std::string Long =
+        Now + "," + std::to_string(SysDef.LoginCode) + "," + SysDef.OpName + "," + SysDef.PcName;
     if (Form == TMemoForm::Long)
         return Long;
     const std::string Fixed = uAccFunction::LeftFixStr(Long, kMemoBytes);

@@ -57,6 +57,7 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         SysDef.PcName = "PC1";
         SysDef.OpCode = 100000001;
+        SysDef.LoginCode = 1;
         SysDef.OpName = "山田";
         SysDef.DbUser = "CORVEL";
         SysDef.DbPassword = "tamrox";
@@ -343,7 +344,7 @@ TEST_F(IsqlRealTest, VersionOnlyStepsRecordTheirVersionWhateverTheNamesSay) {
     EXPECT_EQ(Version(), "0.4.0 2025/01/02 03:04:05");
     // The operator's name reaches the script in the long MEMO form.
     EXPECT_EQ(RunEmbeddedStep(Embedded(0, 4, 0, {}, TMemoForm::Long)), DBUP_OK);
-    EXPECT_EQ(Version(), "0.4.0 2025/01/02 03:04:05,100000001,failed,Error");
+    EXPECT_EQ(Version(), "0.4.0 2025/01/02 03:04:05,1,failed,Error");
     EXPECT_TRUE(Ui->boxes().empty());
     EXPECT_FALSE(fs::exists(ErrTxt()));
     ExpectNoPassword(Dir());

@@ -23,6 +23,7 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         SysDef.PcName = "PC1";
         SysDef.OpCode = 100000001;
+        SysDef.LoginCode = 1;
         SysDef.OpName = "山田";
         SysDef.SysDir = Dir() + "/sys";
         SysDef.DataDir = Dir() + "/data";
@@ -79,7 +80,7 @@ TEST_F(DbUpdateScriptTest, QuotesOfRunTimeTextsAreDoubled) {
     Script.AddVersionRecord(10, 0, 1, TMemoForm::Long);
     EXPECT_EQ(Script.Lines()[2], "CONNECT '" + Dir() + "/o''k/rarev.uvu';");
     EXPECT_EQ(Script.Lines()[3],
-              "UPDATE ACCVERSION SET MAJOR=10,MINOR1=0,MINOR2=1,MEMO='2025/01/02 03:04:05,100000001,O''Neil,PC1'");
+              "UPDATE ACCVERSION SET MAJOR=10,MINOR1=0,MINOR2=1,MEMO='2025/01/02 03:04:05,1,O''Neil,PC1'");
     EXPECT_EQ(SqlQuoted("''a'"), "''''a''");
     EXPECT_EQ(SqlQuoted("none"), "none");
 }
@@ -109,8 +110,8 @@ TEST_F(DbUpdateScriptTest, VersionRecordsOfBothDatabases) {
 }
 
 TEST_F(DbUpdateScriptTest, MemoFormsCutAt127BytesWithoutSplittingACharacter) {
-    const std::string Head = "2025/01/02 03:04:05,100000001,";
-    // Head is 30 bytes; ",PC1" follows the name.
+    const std::string Head = "2025/01/02 03:04:05,1,";
+    // Head is 22 bytes; ",PC1" follows the name.
     struct Case {
         const char* Name;
         std::string OpName;
@@ -119,17 +120,17 @@ TEST_F(DbUpdateScriptTest, MemoFormsCutAt127BytesWithoutSplittingACharacter) {
     };
     const std::string Short = "山田";
     const std::string LongAscii(120, 'n');
-    // 96 ASCII bytes put the two-byte "漢" on bytes 127 and 128 of the long form.
-    const std::string Straddle = std::string(96, 'a') + "漢字";
+    // 104 ASCII bytes put the two-byte "漢" on bytes 127 and 128 of the long form.
+    const std::string Straddle = std::string(104, 'a') + "漢字";
     const std::vector<Case> Cases = {
         {"date-time", Short, TMemoForm::DateTime, "2025/01/02 03:04:05"},
         {"long, uncut", LongAscii, TMemoForm::Long, Head + LongAscii + ",PC1"},
-        {"short, padded", Short, TMemoForm::LongFixed, Head + Short + ",PC1" + std::string(127 - 38, ' ')},
+        {"short, padded", Short, TMemoForm::LongFixed, Head + Short + ",PC1" + std::string(127 - 30, ' ')},
         {"short, trimmed", Short, TMemoForm::LongFixedTrimmed, Head + Short + ",PC1"},
         {"long, cut", LongAscii, TMemoForm::LongFixed, (Head + LongAscii).substr(0, 127)},
         {"long, cut and trimmed", LongAscii, TMemoForm::LongFixedTrimmed, (Head + LongAscii).substr(0, 127)},
-        {"character on the cut, padded", Straddle, TMemoForm::LongFixed, Head + std::string(96, 'a') + " "},
-        {"character on the cut, trimmed", Straddle, TMemoForm::LongFixedTrimmed, Head + std::string(96, 'a')},
+        {"character on the cut, padded", Straddle, TMemoForm::LongFixed, Head + std::string(104, 'a') + " "},
+        {"character on the cut, trimmed", Straddle, TMemoForm::LongFixedTrimmed, Head + std::string(104, 'a')},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);

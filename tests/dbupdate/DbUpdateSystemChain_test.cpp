@@ -386,7 +386,7 @@ TEST_F(SystemChainTest, ScriptFilesOfTheLaterSteps) {
     const std::string Folder = UseScriptFolderCopy();
     const auto Remove = [&](const char* File) { fs::remove(Folder + "/" + File); };
     const std::string Head = "SET NAMES SJIS_0208;\r\n";
-    const std::string LongMemo = "'2025/01/02 03:04:05,100000010,デモ管理者,WS01');\r\nCOMMIT;\r\n";
+    const std::string LongMemo = "'2025/01/02 03:04:05,10,デモ管理者,WS01');\r\nCOMMIT;\r\n";
     struct Case {
         const char* Name;
         int Slot;
@@ -581,7 +581,7 @@ TEST_F(SystemChainTest, FromTheBaselineToTheCurrentSchema) {
     EXPECT_EQ(SchemaDiff(SysDb(), ZR_SOURCE_DIR + "/schema/vqaccdef.sql"), std::vector<std::string>{});
     EXPECT_EQ(Value("SELECT COUNT(*) || ' ' || MAX(REC) FROM VERSION"), "19 19");
     EXPECT_EQ(Value("SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 || '|' || MEMO FROM VERSION WHERE REC=19"),
-              "12.0.0|2025/01/02 03:04:05,100000010,デモ管理者,WS01");
+              "12.0.0|2025/01/02 03:04:05,10,デモ管理者,WS01");
     EXPECT_EQ(Value("SELECT LIST(REC || ':' || MAJOR || '.' || MINOR1 || '.' || MINOR2, ' ') FROM "
                     "(SELECT REC, MAJOR, MINOR1, MINOR2 FROM VERSION WHERE REC>11 ORDER BY REC)"),
               "12:7.0.0 13:7.0.4 14:8.0.0 15:8.0.2 16:9.0.4 17:10.0.4 18:11.0.1 19:12.0.0");

@@ -47,6 +47,7 @@ inline void SetRunGlobals(const std::string& Root) {
     SysDef.PcName = "WS01";
     SysDef.GroupId = 10000;
     SysDef.OpCode = 100000010;
+    SysDef.LoginCode = 10;
     SysDef.OpName = "デモ管理者";
     ConnectMode = cmStandAlone;
     OemKind = 0;

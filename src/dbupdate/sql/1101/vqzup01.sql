@@ -1,0 +1,7 @@
+/* 11.0.1: the cloud share of the data set: the line it is shared on and when it was last sent,
+   in their place before the later columns. */
+ALTER TABLE ACCDEF1 ADD CLOUD_LINE INTEGER DEFAULT 0;
+ALTER TABLE ACCDEF1 ADD CLOUD_TIME TIMESTAMP;
+ALTER TABLE ACCDEF1 ALTER COLUMN CLOUD_LINE POSITION 92;
+ALTER TABLE ACCDEF1 ALTER COLUMN CLOUD_TIME POSITION 93;
+COMMIT;
