@@ -228,7 +228,8 @@ TEST_F(CashBookMergeTest, JournalEntriesFollowTheMergeRules) {
         {"a received deletion deletes a valid counterpart",
          {{.w = 1, .amount = 3000, .text = "切手代", .reserve1 = 1, .linkkey = "1", .linkkub = 10}},
          {{.w = 4, .delflg = 1, .amount = 3000, .text = "切手代", .reserve1 = 1}},
-         "切手代:3000:1:0:1:0:1:10",
+         // The journal's delete procedure clears the deleted entry's link marks.
+         "切手代:3000:1:0:1:0::0",
          {"2 12 (仕訳番号:1 日付:2024/05/01 相手科目:諸口 摘要:切手代 金額:3,000) 受信データの削除仕訳が優先されました。",
           kSucceeded}},
         {"a received deletion of a deleted counterpart does nothing",
@@ -292,7 +293,7 @@ TEST_F(CashBookMergeTest, TheSameReceivedDataTwiceChangesNothingTheSecondTime) {
                                 "KINGAKU || ':' || DELFLG || ':' || RESERVE1 || ':' || RESERVE2 || ':' || RTIME AS V "
                                 "FROM SIWAKE ORDER BY REC)";
     const std::string afterFirst = test::QueryOnDatabase(target(), journal);
-    EXPECT_EQ(Journal(target()), "切手代改:3300:0:10:1:2:1:10 / 茶菓子:500:1:0:3:0:3:10 / 交通費:8000:0:10:11:0::0 / "
+    EXPECT_EQ(Journal(target()), "切手代改:3300:0:10:1:2:1:10 / 茶菓子:500:1:0:3:0::0 / 交通費:8000:0:10:11:0::0 / "
                                  "新聞代:1200:0:10:13:0::0");
     EXPECT_EQ(Merge(), std::vector<std::string>{kSucceeded});
     EXPECT_EQ(test::QueryOnDatabase(target(), journal), afterFirst);
