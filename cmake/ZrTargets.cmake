@@ -22,7 +22,8 @@ function(zr_library name folder)
 endfunction()
 
 # One test binary per library: every .cpp in tests/<folder>/ (recursively).
-# Extra arguments: libraries to link. Set ZR_TEST_LABELS before calling to label slow suites.
+# Extra arguments: libraries to link. Set ZR_TEST_LABELS before calling to label slow suites, and
+# ZR_TEST_SHARDS to split a long binary into that many sanitizer entries.
 function(zr_test name folder)
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT _srcs)
@@ -37,9 +38,20 @@ function(zr_test name folder)
   if(ZR_SANITIZE)
     # A sanitized process starts slowly: run each binary once instead of once per test. A whole
     # binary runs for minutes, so it gets a limit of its own rather than the per-test default.
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}" LABELS "${folder};${ZR_TEST_LABELS}"
-                                            TIMEOUT 1800)
+    # A binary too long for that runs as shards of its tests, side by side; together they run all.
+    if(ZR_TEST_SHARDS GREATER 1)
+      math(EXPR _last "${ZR_TEST_SHARDS} - 1")
+      foreach(_i RANGE ${_last})
+        add_test(NAME ${name}_shard${_i} COMMAND ${name})
+        set_tests_properties(${name}_shard${_i} PROPERTIES
+          ENVIRONMENT "${_env};GTEST_TOTAL_SHARDS=${ZR_TEST_SHARDS};GTEST_SHARD_INDEX=${_i}"
+          LABELS "${folder};${ZR_TEST_LABELS}" TIMEOUT 1800)
+      endforeach()
+    else()
+      add_test(NAME ${name} COMMAND ${name})
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}" LABELS "${folder};${ZR_TEST_LABELS}"
+                                              TIMEOUT 1800)
+    endif()
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
     # Environment and labels are set on the discovered tests afterwards: passed through PROPERTIES,
