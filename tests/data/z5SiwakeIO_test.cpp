@@ -3,11 +3,13 @@
 #include "data/z5SiwakeIO.h"
 
 #include "data/uAccTaxCmp.h"
+#include "platform/fb/environment.h"
 #include "platform/fb/error.h"
 #include "platform/fb/transaction.h"
 #include "z5SiwakeIO_testdb.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -266,6 +268,62 @@ TEST_F(SiwakeTest, InsertWritesTwoRowsAndReadsBack) {
     EXPECT_FALSE(w.GetSiwake(rec + 100, none, true));
     EXPECT_EQ(none.REC, 0);
     EXPECT_EQ(none.Kari.TAXCODE, 910);
+}
+
+// A new entry takes its branch's highest line number plus one, whatever other branches hold and past
+// lines without a number; the engine reads that number from the top of the branch's index entries
+// rather than from every line of the branch.
+TEST_F(SiwakeTest, NewEntryNumbersFollowItsBranchsHighestLine) {
+    // Lines already there, one row per side: branch "00" up to 9, "01" only unnumbered ones, "02" up to
+    // 30 (above every line of "00"), " " up to 2.
+    struct Line {
+        const char* scode;
+        const char* sitrec;
+    };
+    const Line lines[] = {{"00", "4"}, {"00", "9"}, {"00", "NULL"}, {"01", "NULL"}, {"02", "30"}, {"02", "12"},
+                          {" ", "2"}};
+    std::vector<std::string> inserts;
+    int no = 500;
+    for (const Line& l : lines) {
+        ++no;
+        for (int side = 1; side <= 2; ++side)
+            inserts.push_back("INSERT INTO SIWAKE (REC, SWKREC, SWKNO, DELFLG, TAISHAKU, HIZUKE, MNUM, KESSAN, "
+                              "SDAYNUM, SCODE, SITREC, KCODE, HCODE, BCODE, R_KCODE, R_HCODE, R_BCODE, KINGAKU) "
+                              "VALUES (" + std::to_string(2 * no - 2 + side) + ", " + std::to_string(no) + ", " +
+                              std::to_string(no) + ", 0, " + std::to_string(side) + ", '2024-05-01', 2, 0, " +
+                              std::to_string(no) + ", '" + l.scode + "', " + l.sitrec +
+                              ", '1111', ' ', ' ', '1511', ' ', ' ', 1000)");
+    }
+    execSql(dat, inserts);
+
+    struct Case {
+        const char* scode;
+        std::int32_t first, second;   // line numbers of two entries put one after the other
+    };
+    const Case cases[] = {{"00", 10, 11}, {"01", 1, 2}, {"02", 31, 32}, {" ", 3, 4}, {"03", 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("branch '") + c.scode + "'");
+        for (const std::int32_t expected : {c.first, c.second}) {
+            TSWKREC e = entry();
+            e.SCODE = c.scode;
+            w.AutoCommit = true;
+            ASSERT_GT(w.PutSiwake(e), 0);
+            EXPECT_EQ(e.SITREC, expected);
+            EXPECT_EQ(queryColumn(dat, "SELECT SCODE || ':' || SITREC FROM SIWAKE WHERE SWKREC=" +
+                                           std::to_string(e.SWKREC) + " ORDER BY TAISHAKU"),
+                      std::vector<std::string>(2, std::string(c.scode) + ":" + std::to_string(expected)));
+        }
+    }
+
+    // The engine's plan for that number walks the branch's index from its top.
+    QProcess isql;
+    isql.setProcessEnvironment(fb::toolEnvironment("CORVEL", "tamrox"));
+    isql.start(QString::fromStdString(fb::isqlPath()), {"-q", "-ch", "SJIS_0208", QString::fromStdString(dataPath)});
+    isql.write("SET PLANONLY ON;\nSELECT COALESCE(MAX(SITREC), 0) + 1 FROM SIWAKE WHERE SCODE = '00';\n");
+    isql.closeWriteChannel();
+    ASSERT_TRUE(isql.waitForFinished(120000));
+    EXPECT_EQ(isql.readAllStandardOutput().trimmed().toStdString(), "PLAN (SIWAKE ORDER SIWAKE_SCODE_SITREC)")
+        << isql.readAllStandardError().toStdString();
 }
 
 TEST_F(SiwakeTest, OlderDataAnswersNoBranchNumber) {
