@@ -66,41 +66,25 @@ Column describe(Firebird::IMessageMetadata* meta, unsigned i)
     return describe(meta, i, st);
 }
 
-// value in decimal, at least width digits with leading zeros (printf's "%0<width>u"), appended at once.
+// value in decimal, at least width digits with leading zeros (printf's "%0<width>u").
 void appendDigits(std::string& out, uint64_t value, int width)
 {
     char buf[24];
-    char* const end = buf + sizeof buf;
-    char* p = end;
+    int n = 0;
     do {
-        *--p = static_cast<char>('0' + value % 10);
+        buf[n++] = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    while (p > buf && end - p < width)
-        *--p = '0';
-    out.append(p, end);
-}
-
-// The Gregorian date of an engine date (days from 1858-11-17), computed here: a row of many dates
-// would otherwise cross into the client library once a value.
-void decodeEngineDate(ISC_DATE d, unsigned& year, unsigned& month, unsigned& day)
-{
-    // Days from 0000-03-01, so that a leap day ends its year; eras of 400 years (146 097 days).
-    const int64_t z = static_cast<int64_t>(d) + 678881;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const auto doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = doy - (153 * mp + 2) / 5 + 1;
-    month = mp < 10 ? mp + 3 : mp - 9;
-    year = static_cast<unsigned>(static_cast<int64_t>(yoe) + era * 400 + (month <= 2 ? 1 : 0));
+    while (n < width)
+        buf[n++] = '0';
+    while (n > 0)
+        out += buf[--n];
 }
 
 void appendDate(std::string& out, ISC_DATE d)
 {
     unsigned y = 0, m = 0, day = 0;
-    decodeEngineDate(d, y, m, day);
+    detail::util()->decodeDate(d, &y, &m, &day);
     appendDigits(out, y, 4);
     out += '/';
     appendDigits(out, m, 2);
