@@ -249,6 +249,41 @@ TEST_F(FbCore, TypedValuesRoundTripAndReadLeniently)
 
 // A column looked up once and read by position over many rows reads what the name reads, row after
 // row, NULLs included; a new text's columns are described anew (other order, other types).
+// Dates and date-times as text across the engine's whole range: century and leap-year rules, the
+// switch to the Gregorian calendar the engine does not make, the engine's own day 0 and the serial's.
+TEST_F(FbCore, DatesReadAsTextAcrossTheCalendar)
+{
+    struct Case {
+        const char* literal;   // yyyy-mm-dd
+        const char* text;      // as the field gives it
+    };
+    const Case cases[] = {
+        {"0001-01-01", "0001/01/01"}, {"0099-12-31", "0099/12/31"}, {"1582-10-04", "1582/10/04"},
+        {"1582-10-15", "1582/10/15"}, {"1600-02-29", "1600/02/29"}, {"1858-11-16", "1858/11/16"},
+        {"1858-11-17", "1858/11/17"}, {"1899-12-30", "1899/12/30"}, {"1900-02-28", "1900/02/28"},
+        {"1900-03-01", "1900/03/01"}, {"1969-12-31", "1969/12/31"}, {"1970-01-01", "1970/01/01"},
+        {"2000-02-29", "2000/02/29"}, {"2000-03-01", "2000/03/01"}, {"2024-12-31", "2024/12/31"},
+        {"2100-02-28", "2100/02/28"}, {"2100-03-01", "2100/03/01"}, {"9999-12-31", "9999/12/31"},
+    };
+    Statement s(db, tx);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.literal);
+        s.setSql(std::string("SELECT CAST('") + c.literal + "' AS DATE) AS D, CAST('" + c.literal +
+                 " 23:59:59' AS TIMESTAMP) AS TS, CAST('" + c.literal + "' AS TIMESTAMP) AS MIDNIGHT "
+                 "FROM RDB$DATABASE");
+        s.open();
+        EXPECT_EQ(s.field("D").asString(), c.text);
+        EXPECT_EQ(s.field("TS").asString(), std::string(c.text) + " 23:59:59");
+        EXPECT_EQ(s.field("MIDNIGHT").asString(), c.text);
+        std::string row = "(";
+        s.field("D").appendString(row);
+        row += ',';
+        s.field("TS").appendString(row);
+        EXPECT_EQ(row, "(" + std::string(c.text) + "," + c.text + " 23:59:59");
+        s.close();
+    }
+}
+
 TEST_F(FbCore, FieldsReadByPositionMatchTheirNamesAcrossRowsAndTexts)
 {
     Statement s(db, tx);
