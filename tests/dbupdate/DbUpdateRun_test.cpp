@@ -34,14 +34,17 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <signal.h>
@@ -104,7 +107,7 @@ protected:
             root_ = Given;
         } else {
             std::string Cached;
-            ASSERT_NO_THROW(Cached = test::BuiltDataRoot(sets_));
+            ASSERT_NO_THROW(Cached = test::BuiltDataRoot(sets_, false, false, "", setsAt_));
             root_ = tmp_.path().toStdString() + "/root";
             fs::copy(Cached, root_, fs::copy_options::recursive);
         }
@@ -201,6 +204,7 @@ protected:
     }
 
     std::string sets_ = "corp12";   // the builder's data sets; the first is the one updated
+    std::string setsAt_;            // the builder's --sets-at, empty for the current version
     test::SavedGlobals globals_;
     ScopedService<uAccFunction::IIBErrorEnding> ending_{std::make_unique<test::RecordingEnding>()};
     ScopedService<TScriptClock> clock_{std::make_unique<FixedScriptClock>()};
@@ -518,6 +522,32 @@ TEST_F(DbUpdateRunTest, FailedRestoreKeepsTheBackupAndNamesIt) {
 namespace zr::dbupdate {
 namespace {
 
+// Starts this test binary as the child test Filter on the parent's data root, in a process group of
+// its own (a kill takes its isql along) and with a lock folder of its own (one killed inside the engine
+// leaves its lock files to nobody); true once the child says it is about to run.
+bool StartKillChild(QProcess& Child, const std::string& Root, const std::string& Lock, const QString& Filter,
+                    const std::vector<std::pair<QString, QString>>& More) {
+    fs::create_directories(Lock);
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert("FIREBIRD_LOCK", QString::fromStdString(Lock));
+    Env.insert("ZR_DBUP_KILL_ROOT", QString::fromStdString(Root));
+    for (const auto& [Name, Value] : More)
+        Env.insert(Name, Value);
+    Child.setProcessEnvironment(Env);
+    Child.setProcessChannelMode(QProcess::MergedChannels);
+    Child.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        KeepOpenFilesFromChild();
+    });
+    Child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + Filter});
+    if (!Child.waitForStarted(30000))
+        return false;
+    QByteArray Out;
+    while (!Out.contains("RUNNING") && Child.state() == QProcess::Running && Child.waitForReadyRead(120000))
+        Out += Child.readAll();
+    return Out.contains("RUNNING");
+}
+
 // The update of a data set with a thousand journals killed at any moment, the whole process group with
 // isql: after the start-up recovery the data set opens at its old version with its old rows, or at the
 // new one; neither marker nor backup nor a copy aside remains. "fail" runs a last step that fails, so
@@ -560,28 +590,10 @@ TEST_F(DbUpdateKillTest, KilledAnywhereLeavesTheOldOrTheNewVersion) {
     fs::copy_file(DataDb(), Pristine);
     QTemporaryDir Locks;
     int Started = 0;
-    // Each child its own lock folder: one killed inside the engine leaves its lock files to nobody.
     auto Start = [&](QProcess& Child, const char* Kind) {
         fs::copy_file(Pristine, DataDb(), fs::copy_options::overwrite_existing);
-        const std::string Lock = Locks.path().toStdString() + "/child-" + std::to_string(++Started);
-        fs::create_directories(Lock);
-        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-        Env.insert("FIREBIRD_LOCK", QString::fromStdString(Lock));
-        Env.insert("ZR_DBUP_KILL_ROOT", QString::fromStdString(root_));
-        Env.insert("ZR_DBUP_KILL_KIND", Kind);
-        Child.setProcessEnvironment(Env);
-        Child.setProcessChannelMode(QProcess::MergedChannels);
-        Child.setChildProcessModifier([] {
-            ::setpgid(0, 0);
-            KeepOpenFilesFromChild();
-        });
-        Child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DbUpdateKillTest.ChildRun"});
-        if (!Child.waitForStarted(30000))
-            return false;
-        QByteArray Out;
-        while (!Out.contains("RUNNING") && Child.state() == QProcess::Running && Child.waitForReadyRead(120000))
-            Out += Child.readAll();
-        return Out.contains("RUNNING");
+        return StartKillChild(Child, root_, Locks.path().toStdString() + "/child-" + std::to_string(++Started),
+                              "DbUpdateKillTest.ChildRun", {{"ZR_DBUP_KILL_KIND", Kind}});
     };
     for (const char* Kind : {"pass", "fail"}) {
         SCOPED_TRACE(Kind);
@@ -620,6 +632,137 @@ TEST_F(DbUpdateKillTest, KilledAnywhereLeavesTheOldOrTheNewVersion) {
             if (HasFailure())
                 return;
         }
+    }
+}
+
+// The whole chain of a data set at the oldest version, the builder's corporation with a thousand journal
+// lines, killed at moments spread over the run, the whole process group with isql and the backup: after
+// the start-up recovery the data set opens with every table and row as it was at 0.1.0, or exactly as
+// the uninterrupted run leaves it at 12.0.0; never in between. ZR_CHAIN_KILL_RUNS sets the number of
+// kills for a long hunt.
+class DbUpdateChainKillTest : public DbUpdateRunTest {
+protected:
+    DbUpdateChainKillTest() {
+        sets_ = "dump";
+        setsAt_ = "0.1.0";
+    }
+    void SetUp() override {
+        DbUpdateRunTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SysDef.SqlFolder = ZR_BINARY_DIR + "/sql";
+        // The real catalogue of steps only.
+        box_ = std::make_unique<TDbUpdateBox>();
+    }
+    // The version, every row of every table, and the tables' columns with their types, the procedures,
+    // triggers, indices and generators by name.
+    std::string State() const {
+        return DataValue("SELECT COUNT(*) || ' ' || LIST(MAJOR || '.' || MINOR1 || '.' || MINOR2) FROM ACCVERSION") +
+               "|" + test::DatabaseContents(DataDb()) + "|" +
+               DataValue("SELECT COUNT(*) || ':' || SUM(MOD(HASH(N), 1000000007)) FROM ("
+                         "SELECT 'F' || TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME) || ':' || "
+                         "F.RDB$FIELD_TYPE || ',' || COALESCE(F.RDB$FIELD_LENGTH, 0) || ',' || "
+                         "COALESCE(F.RDB$FIELD_SCALE, 0) || ',' || COALESCE(RF.RDB$NULL_FLAG, 0) AS N "
+                         "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME=RF.RDB$FIELD_SOURCE "
+                         "WHERE COALESCE(RF.RDB$SYSTEM_FLAG, 0)=0 "
+                         "UNION ALL SELECT 'P' || TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES "
+                         "WHERE COALESCE(RDB$SYSTEM_FLAG, 0)=0 "
+                         "UNION ALL SELECT 'T' || TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS "
+                         "WHERE COALESCE(RDB$SYSTEM_FLAG, 0)=0 "
+                         "UNION ALL SELECT 'I' || TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
+                         "WHERE COALESCE(RDB$SYSTEM_FLAG, 0)=0 "
+                         "UNION ALL SELECT 'G' || TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
+                         "WHERE COALESCE(RDB$SYSTEM_FLAG, 0)=0)");
+    }
+};
+
+// Run only as the child of the chain kill test: the whole update of the data set, as the operator
+// starts it.
+TEST_F(DbUpdateChainKillTest, ChildRun) {
+    if (!std::getenv("ZR_DBUP_CHAIN_KILL") || !std::getenv("ZR_DBUP_KILL_ROOT"))
+        GTEST_SKIP() << "runs only as the child of the chain kill test";
+    box_->CheckDbUpdate(1, "");
+    ASSERT_TRUE(box_->UpdateNeeded);
+    box_->cboxAgree()->click();
+    std::fputs("RUNNING\n", stdout);
+    std::fflush(stdout);
+    box_->btnOkClick();
+    std::printf("RESULT %d\n", box_->result());
+    std::fflush(stdout);
+}
+
+TEST_F(DbUpdateChainKillTest, KilledAnywhereLeavesTheBaselineOrTheLastVersion) {
+    const std::string Old = State();
+    ASSERT_EQ(Old.substr(0, Old.find('|')), "1 0.1.0");
+    DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
+    DM->IBDatabaseDEF.disconnect();
+    // Every run starts from the same installation: the steps' post-processing also writes the system
+    // database.
+    const std::string Pristine = tmp_.path().toStdString() + "/pristine.uvu";
+    const std::string PristineSys = tmp_.path().toStdString() + "/pristine.fdb";
+    fs::copy_file(DataDb(), Pristine);
+    fs::copy_file(SysDb(), PristineSys);
+    QTemporaryDir Locks;
+    int Started = 0;
+    auto Start = [&](QProcess& Child) {
+        fs::copy_file(Pristine, DataDb(), fs::copy_options::overwrite_existing);
+        fs::copy_file(PristineSys, SysDb(), fs::copy_options::overwrite_existing);
+        return StartKillChild(Child, root_, Locks.path().toStdString() + "/child-" + std::to_string(++Started),
+                              "DbUpdateChainKillTest.ChildRun", {{"ZR_DBUP_CHAIN_KILL", "1"}});
+    };
+    // The data set opens after the next start of the program; its state.
+    auto Recovered = [&] {
+        DM->RecoverRestores();
+        EXPECT_TRUE(DM->fnAccDefConnected("", 1));
+        EXPECT_TRUE(DM->fnAccDatConnected("", SysDef.DataDir, 0)) << "the data set does not open";
+        EXPECT_TRUE(DM->fnGetAccInfo());
+        DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
+        DM->IBDatabaseDEF.disconnect();
+        return State();
+    };
+
+    // One whole run: the state it leaves, and the length over which the kill points are spread.
+    QProcess Whole;
+    ASSERT_TRUE(Start(Whole));
+    QElapsedTimer Clock;
+    Clock.start();
+    ASSERT_TRUE(Whole.waitForFinished(1800000));
+    const qint64 Length = std::max<qint64>(Clock.elapsed(), 50);
+    const QByteArray WholeOut = Whole.readAll();
+    ASSERT_TRUE(WholeOut.contains("RESULT 1")) << "the uninterrupted run: " << WholeOut.right(2000).toStdString();
+    const std::string New = Recovered();
+    ASSERT_EQ(New.substr(0, New.find('|')), "1 12.0.0");
+    ExpectNoLeftovers();
+
+    // One kill in each of Runs slices of the run and a little past its end, the slices taken in a
+    // shuffled order so that a long hunt stopped early has still seen the whole run.
+    const int Runs = test::CaseCount("ZR_CHAIN_KILL_RUNS", 3);
+    std::mt19937 Pick(20261214);
+    std::uniform_real_distribution<double> Within(0.0, 1.0);
+    std::vector<int> Slices(static_cast<std::size_t>(Runs));
+    std::iota(Slices.begin(), Slices.end(), 0);
+    std::shuffle(Slices.begin(), Slices.end(), Pick);
+    for (int Run = 0; Run < Runs; ++Run) {
+        QProcess Child;
+        ASSERT_TRUE(Start(Child));
+        const auto At = static_cast<int>(Length * 1.2 * (Slices[static_cast<std::size_t>(Run)] + Within(Pick)) / Runs);
+        SCOPED_TRACE("run " + std::to_string(Run) + ", killed after " + std::to_string(At) + " of " +
+                     std::to_string(Length) + " ms");
+        if (!Child.waitForFinished(At)) {
+            ::kill(-static_cast<pid_t>(Child.processId()), SIGKILL);
+            Child.waitForFinished(30000);
+        }
+        const std::string Now = Recovered();
+        const std::string Version = Now.substr(0, Now.find('|'));
+        if (Version == "1 12.0.0")
+            EXPECT_EQ(Now, New);
+        else
+            EXPECT_EQ(Now, Old);
+        ExpectNoLeftovers();
+        std::printf("kill %d after %d of %lld ms: %s\n", Run, At, static_cast<long long>(Length), Version.c_str());
+        std::fflush(stdout);
+        if (HasFailure())
+            return;
     }
 }
 
