@@ -102,6 +102,10 @@ protected:
         if (!std::getenv("FIREBIRD"))
             fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
         ASSERT_TRUE(tmp_.isValid());
+        // A kill test's child entry runs only under its parent: skip it before a data root is copied.
+        if (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) == "ChildRun" &&
+            !std::getenv("ZR_DBUP_KILL_ROOT"))
+            GTEST_SKIP() << "runs only as the child of its kill test";
         // A child of the kill test works on its parent's copy.
         if (const char* Given = std::getenv("ZR_DBUP_KILL_ROOT"); Given && *Given) {
             root_ = Given;
@@ -648,7 +652,7 @@ protected:
     }
     void SetUp() override {
         DbUpdateRunTest::SetUp();
-        if (HasFatalFailure())
+        if (HasFatalFailure() || IsSkipped())
             return;
         SysDef.SqlFolder = ZR_BINARY_DIR + "/sql";
         // The real catalogue of steps only.
