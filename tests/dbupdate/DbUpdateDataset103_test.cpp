@@ -335,7 +335,8 @@ TEST_F(Dataset103Test, TaxAddedByBranchDepartmentAndRatio) {
 }
 
 // The free-layout trial balances per department, A4 and A3 alike: a line adds up its accounts, shows
-// "-" for several, is left out without month rows, and shares out the common department by its ratios.
+// "-" for several, is left out without month rows, and shares out the common department by its ratios;
+// a line name as long as an account name may be comes back whole.
 TEST_F(Dataset103Test, FreeLayoutTrialBalancePerDepartment) {
     Use(kCorporation);
     CreateProcedures({1, 0, 3}, {"SP_ZEIGAKU_ADD", "SP_SISANHYO_BUMON_A4", "SP_SISANHYO_BUMON_A3"});
@@ -368,7 +369,7 @@ TEST_F(Dataset103Test, FreeLayoutTrialBalancePerDepartment) {
         SCOPED_TRACE(L.Procedure);
         const std::string T = L.Table, C = L.Column;
         Exec("DELETE FROM " + T);
-        for (const char* Line : {"1, '1000', 1, '現金預金'", "2, '1400', 2, ''", "3, '1400', 3, ''", "4, '2500', 4, ''"})
+        for (const char* Line : {"1, '1000', 1, '現金及び預金並びに短期の有価証券と貸付金'", "2, '1400', 2, ''", "3, '1400', 3, ''", "4, '2500', 4, ''"})
             Exec("INSERT INTO " + T + " (REC, KGROUP, SUBREC, KNAME1) VALUES (" + Line + ")");
         for (const char* Assign : {"1 WHERE KCODE IN ('1111', '1401')", "2 WHERE KCODE='1403'", "3 WHERE KCODE='1405'",
                                    "4 WHERE KCODE='2511'"})
@@ -379,10 +380,10 @@ TEST_F(Dataset103Test, FreeLayoutTrialBalancePerDepartment) {
         };
         const Case Cases[] = {
             // tax included; the line of 1403 (an opening balance, no month rows) is left out
-            {"0, 0, ' ', ' '", "1|-|-|現金預金|300|11|22|5|0,3|405|1405|車両運搬具|50|0|0|0|7,"
+            {"0, 0, ' ', ' '", "1|-|-|現金及び預金並びに短期の有価証券と貸付金|300|11|22|5|0,3|405|1405|車両運搬具|50|0|0|0|7,"
                                "4|251|2511|仮受消費税|0|0|0|0|0"},
             // tax excluded: the received tax of the branch and department added to its account
-            {"1, 0, ' ', ' '", "1|-|-|現金預金|300|10|20|5|0,3|405|1405|車両運搬具|50|0|0|0|7,"
+            {"1, 0, ' ', ' '", "1|-|-|現金及び預金並びに短期の有価証券と貸付金|300|10|20|5|0,3|405|1405|車両運搬具|50|0|0|0|7,"
                                "4|251|2511|仮受消費税|0|0|30|0|0"},
             // sharing: another department adds half of the common one, rounded half up
             {"0, 1, ' ', '01'", "3|405|1405|車両運搬具|101|0|0|0|12"},

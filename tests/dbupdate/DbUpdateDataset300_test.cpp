@@ -662,47 +662,6 @@ TEST_F(Dataset300Test, DataPasswordIsStoredCoded) {
     }
 }
 
-// The shipped script files: every step from 3.0.0 to 7.0.4 gives 1 on each kind of data set, the data
-// sets of every kind end with the same metadata, and the objects the steps tie to a version are there.
-TEST_F(Dataset300Test, ShippedFilesRunOnEveryKindAndEndAtOneSchema) {
-    SysDef.SqlFolder = ZR_BINARY_DIR + "/sql";
-    struct Kind {
-        int Set;
-        int Oem;
-    };
-    for (const Kind K : {Kind{kCorp, 0}, Kind{kRealEstate, 0}, Kind{kMedical377, 0}, Kind{kMedical567, 0},
-                         Kind{kConvert1, 0}, Kind{kConvert4, 0}, Kind{kBranches, 1}}) {
-        SCOPED_TRACE("set " + std::to_string(K.Set) + " distributor " + std::to_string(K.Oem));
-        Use(K.Set, [&] {
-            if (K.Set == kMedical377 || K.Set == kMedical567)
-                AccountCount(K.Set == kMedical377 ? 377 : 567);
-        });
-        OemKind = static_cast<byte>(K.Oem);
-        for (const StepFiles& S : Steps()) {
-            SCOPED_TRACE(S.Version);
-            ASSERT_EQ(Run(S.Version), DBUP_OK);
-        }
-        EXPECT_EQ(Version(), "7.0.4");
-        EXPECT_TRUE(ui_->boxes().empty());
-        for (const char* Probe :
-             {"SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME='KAMOKUMST_AFTER_UPDATE2'",
-              "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME='KAMOKUSZ_AFTER_DELETE2'",
-              "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='CASHFMST' AND "
-              "RDB$FIELD_NAME='CM_JIGYOU'",
-              "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='KS_SISAN' AND "
-              "RDB$FIELD_NAME IN ('TEIRITU250', 'TEIRITU200', 'SYUTOKUKAGAKUCHOSEI')",
-              "SELECT COUNT(*) FROM TAXMST WHERE TAX_CODE=116 AND TAX_NAME2='特定課税仕入れ'"}) {
-            SCOPED_TRACE(Probe);
-            EXPECT_NE(Value(Probe), "0");
-        }
-    }
-    for (const int Other : {kRealEstate, kMedical377, kMedical567}) {
-        SCOPED_TRACE(Other);
-        EXPECT_EQ(chain::SchemaDiff(Folder(kCorp) + "/rarev.uvu", Folder(Other) + "/rarev.uvu"),
-                  std::vector<std::string>{});
-    }
-}
-
 // The trigger the shipped 3.0.7 files give its body: a deleted opening balance clears its copy in the
 // prior-year period as an opening balance of 0 does.
 TEST_F(Dataset300Test, DeletedOpeningBalanceClearsItsPriorYearCopy) {

@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QCryptographicHash>
+
 #include <filesystem>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -251,6 +255,132 @@ TEST_F(DatasetChainTest, TheChainRunsFromTheBaselineAsFarAsItsStepsGo) {
         EXPECT_EQ(Value("SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 FROM ACCVERSION WHERE REC=1"), Expected);
     }
 }
+
+// A kind of data set of the root: its folder number and a name for the test.
+struct SetKind {
+    int Rec;
+    const char* Name;
+};
+
+std::ostream& operator<<(std::ostream& Out, const SetKind& K) { return Out << K.Name; }
+
+// What the user keeps in a data set, as text: the journal lines in the columns the oldest data set has
+// (as a digest, ordered by line), departments, branches, accounts and the data set's own settings.
+struct UserRows {
+    std::string Journal, Departments, Branches, Accounts, Settings;
+    bool operator==(const UserRows&) const = default;
+};
+
+void PrintTo(const UserRows& R, std::ostream* Out) {
+    *Out << "journal " << R.Journal << "\ndepartments " << R.Departments << "\nbranches " << R.Branches
+         << "\naccounts " << R.Accounts << "\nsettings " << R.Settings;
+}
+
+class DatasetFullChainTest : public DatasetChainTest, public ::testing::WithParamInterface<SetKind> {
+protected:
+    std::string Rows(const std::string& Sql) const { return chain::QueryRows(DataDb(), Sql); }
+    // The journal's columns on the data set as it is now, in their order, joined by ", ".
+    std::string JournalColumns() const {
+        std::string Names = Rows("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='SIWAKE' "
+                                 "ORDER BY RDB$FIELD_POSITION");
+        std::string Columns;
+        for (const char C : Names)
+            Columns += C == ',' ? std::string(", ") : std::string(1, C);
+        return Columns;
+    }
+    UserRows ReadUserRows(const std::string& JournalColumns) const {
+        const std::string Lines = Rows("SELECT " + JournalColumns + " FROM SIWAKE ORDER BY REC");
+        return {QCryptographicHash::hash(QByteArray::fromStdString(Lines), QCryptographicHash::Sha256).toHex().toStdString(),
+                Rows("SELECT BCODE, BNAME FROM BUMONMST ORDER BY BCODE"),
+                Rows("SELECT SCODE, SNAME FROM SISETUMST ORDER BY SCODE"),
+                Rows("SELECT KCODE, KNAME, GROUPM1 FROM KAMOKUMST ORDER BY KCODE"),
+                Rows("SELECT SHOUGOU, KISHU, KIMATU, DATATYPE, CODETYPE FROM ACCDEF1 ORDER BY REC")};
+    }
+    // The period totals that differ, either way, from the debit and credit sums of the live journal lines.
+    std::string TotalsOffTheJournal() const {
+        return Value("SELECT COUNT(*) FROM (SELECT SCODE, KCODE, HCODE, BCODE, MNUM, SUM(IIF(TAISHAKU=1, NUK, 0)) D, "
+                     "SUM(IIF(TAISHAKU=2, NUK, 0)) C FROM SIWAKE WHERE DELFLG=0 GROUP BY 1, 2, 3, 4, 5) L "
+                     "FULL JOIN KAMOKU_MS M ON M.SCODE=L.SCODE AND M.KCODE=L.KCODE AND M.HCODE=L.HCODE "
+                     "AND M.BCODE=L.BCODE AND M.MNUM=L.MNUM "
+                     "WHERE COALESCE(L.D, 0)<>COALESCE(M.KAR_NUK, 0) OR COALESCE(L.C, 0)<>COALESCE(M.KAS_NUK, 0)");
+    }
+    // A journal the user wrote before the update: an entry of two lines for each of the first thirty
+    // accounts against the last, on the last branch and department, every fifth entry deleted, spread
+    // over the periods, with the period totals of the live lines (the oldest version keeps them by
+    // program, not by trigger).
+    void WriteJournal() const {
+        test::ExecOnDatabase(
+            DataDb(),
+            "EXECUTE BLOCK AS\n"
+            "DECLARE W INTEGER = 0; DECLARE K VARCHAR(6); DECLARE R VARCHAR(6); DECLARE S VARCHAR(6);\n"
+            "DECLARE B VARCHAR(6); DECLARE D DATE; DECLARE T INTEGER;\n"
+            "BEGIN\n"
+            "  SELECT COALESCE(NULLIF(MAX(SCODE), ''), ' ') FROM SISETUMST INTO :S;\n"
+            "  SELECT COALESCE(NULLIF(MAX(BCODE), ''), ' ') FROM BUMONMST INTO :B;\n"
+            "  SELECT KISHU FROM ACCDEF1 WHERE REC=1 INTO :D;\n"
+            "  SELECT MAX(KCODE) FROM KAMOKUMST INTO :R;\n"
+            "  FOR SELECT FIRST 30 KCODE FROM KAMOKUMST ORDER BY KCODE INTO :K DO\n"
+            "  BEGIN\n"
+            "    W = W + 1;\n"
+            "    T = 1;\n"
+            "    WHILE (T <= 2) DO\n"
+            "    BEGIN\n"
+            "      INSERT INTO SIWAKE (REC, SWKREC, SWKNO, DELFLG, TAISHAKU, HIZUKE, MNUM, KESSAN, SDAYNUM, SCODE, SITREC,\n"
+            "        KCODE, HCODE, BCODE, KNAME, R_KCODE, R_HCODE, R_BCODE, NUK, ZEI, R_NUK, KINGAKU, TEKTEXT, CTIME)\n"
+            "      VALUES (2 * :W - 2 + :T, :W, :W, IIF(MOD(:W, 5) = 0, 1, 0), :T, DATEADD(11 * :W DAY TO :D),\n"
+            "        1 + MOD(:W, 12), 0, 1, :S, :W, IIF(:T = 1, :K, :R), ' ', :B, '科目' || :W, IIF(:T = 1, :R, :K),\n"
+            "        ' ', :B, 1000 * :W + 7, 3 * :W, 1000 * :W + 7, 1000 * :W + 7, '取引 ' || :W,\n"
+            "        DATEADD(:W MINUTE TO TIMESTAMP '2024-05-01 09:00:00'));\n"
+            "      T = T + 1;\n"
+            "    END\n"
+            "  END\n"
+            "  MERGE INTO KAMOKU_MS M USING (SELECT SCODE, KCODE, HCODE, BCODE, MNUM, SUM(IIF(TAISHAKU=1, NUK, 0)) D,\n"
+            "      SUM(IIF(TAISHAKU=2, NUK, 0)) C FROM SIWAKE WHERE DELFLG=0 GROUP BY 1, 2, 3, 4, 5) L\n"
+            "    ON M.SCODE=L.SCODE AND M.KCODE=L.KCODE AND M.HCODE=L.HCODE AND M.BCODE=L.BCODE AND M.MNUM=L.MNUM\n"
+            "    WHEN MATCHED THEN UPDATE SET KAR_NUK=L.D, KAS_NUK=L.C\n"
+            "    WHEN NOT MATCHED THEN INSERT (SCODE, KCODE, HCODE, BCODE, MNUM, KAR_NUK, KAS_NUK)\n"
+            "      VALUES (L.SCODE, L.KCODE, L.HCODE, L.BCODE, L.MNUM, L.D, L.C);\n"
+            "END");
+    }
+    // The number of period totals the live journal lines make.
+    std::string JournalTotals() const {
+        return Value("SELECT COUNT(*) FROM (SELECT DISTINCT SCODE, KCODE, HCODE, BCODE, MNUM FROM SIWAKE WHERE DELFLG=0)");
+    }
+};
+
+// Every kind of data set goes from the oldest version through every slot of the list, each giving 1, to
+// the metadata of a data set made new, one version record of the last step, and the user's rows as
+// they were, the period totals still the sums of the live journal lines.
+TEST_P(DatasetFullChainTest, EverySlotBringsTheSetToTheCurrentSchemaWithItsRows) {
+    SysDef.DataDir = Folder(GetParam().Rec);
+    WriteJournal();
+    const std::string Columns = JournalColumns();
+    const UserRows Before = ReadUserRows(Columns);
+    ASSERT_NE(JournalTotals(), "0");
+    ASSERT_EQ(TotalsOffTheJournal(), "0");
+    ReadAccInf();
+    const TArrayDbUpdateListRec List = DbUpdateList(TDbKind::DataSet);
+    chain::KeptDataSet(GetParam().Name).StartAt(DataDb(), static_cast<int>(List.size()));
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(chain::SchemaDiff(DataDb(), ZR_SOURCE_DIR + "/schema/rarev.sql"), std::vector<std::string>{});
+    const TDbUpdateListRec& Last = List.back();
+    EXPECT_EQ(Value("SELECT COUNT(*) || ' ' || MIN(MAJOR || '.' || MINOR1 || '.' || MINOR2) FROM ACCVERSION"),
+              "1 " + VersionText(Last.Major, Last.Minor1, Last.Minor2));
+    // The MEMO fits its 127 bytes and ends in no blank.
+    const int MemoBytes = std::stoi("0" + Value("SELECT OCTET_LENGTH(MEMO) FROM ACCVERSION"));
+    EXPECT_GT(MemoBytes, 0);
+    EXPECT_LE(MemoBytes, 127);
+    EXPECT_EQ(Value("SELECT CHAR_LENGTH(MEMO) - CHAR_LENGTH(TRIM(TRAILING FROM MEMO)) FROM ACCVERSION"), "0");
+    EXPECT_EQ(ReadUserRows(Columns), Before);
+    EXPECT_EQ(TotalsOffTheJournal(), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DatasetFullChainTest,
+                         ::testing::Values(SetKind{1, "corporation"}, SetKind{2, "general"}, SetKind{3, "realestate"},
+                                           SetKind{4, "medical377"}, SetKind{5, "medical567"}, SetKind{6, "branches"},
+                                           SetKind{8, "convert"}),
+                         [](const ::testing::TestParamInfo<SetKind>& Info) { return std::string(Info.param.Name); });
 
 } // namespace
 } // namespace zr::dbupdate

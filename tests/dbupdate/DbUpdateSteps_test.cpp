@@ -102,22 +102,28 @@ TEST(DbUpdateStepsTest, ShippedScriptFilesAreBuiltAsCp932) {
             FilesOfFolder[Rel.parent_path().string()].push_back(Rel.filename().string());
         }
     }
-    // Every file a step names, where the step's folder is shipped at all, is shipped.
-    for (const KindFolder& K : kKinds) {
-        for (const TStepRow& Row : StepTable(K.Kind)) {
+    // Every file a step names is shipped, and the steps name the installation's whole set of files.
+    struct Named {
+        const KindFolder& Kind;
+        std::size_t Files;
+    };
+    for (const Named& N : {Named{kKinds[0], 8}, Named{kKinds[1], 185}}) {
+        std::size_t Files = 0;
+        for (const TStepRow& Row : StepTable(N.Kind.Kind)) {
             if (Row.Work != TStepWork::Files)
                 continue;
             const std::string Folder = fs::path(ScriptFileFolder(Row.Version.Major, Row.Version.Minor1,
                                                                  Row.Version.Minor2)).filename().string();
-            SCOPED_TRACE(std::string(K.Name) + " " + Folder);
+            SCOPED_TRACE(std::string(N.Kind.Name) + " " + Folder);
             EXPECT_FALSE(Row.Files.empty());
-            const auto Shipped = FilesOfFolder.find(Folder);
-            if (Shipped == FilesOfFolder.end())
-                continue;
-            for (const std::string& File : Row.Files)
-                EXPECT_NE(std::find(Shipped->second.begin(), Shipped->second.end(), File), Shipped->second.end())
-                    << File;
+            Files += Row.Files.size();
+            const std::vector<std::string>& Shipped = FilesOfFolder[Folder];
+            for (const std::string& File : Row.Files) {
+                EXPECT_NE(std::find(Shipped.begin(), Shipped.end(), File), Shipped.end()) << File;
+                EXPECT_TRUE(fs::is_regular_file(Built / Folder / File)) << File;
+            }
         }
+        EXPECT_EQ(Files, N.Files) << N.Kind.Name;
     }
 }
 

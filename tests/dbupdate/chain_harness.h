@@ -129,6 +129,16 @@ inline KeptChain& Kept(TDbKind Kind) {
     return Kind == TDbKind::System ? System : DataSet;
 }
 
+// The kept chain of one more data set of a root, by a name of the test's choosing: each kind of data set
+// runs the whole list once per test process.
+inline KeptChain& KeptDataSet(const std::string& Name) {
+    static std::map<std::string, std::unique_ptr<KeptChain>> Chains;
+    std::unique_ptr<KeptChain>& Chain = Chains[Name];
+    if (!Chain)
+        Chain = std::make_unique<KeptChain>(TDbKind::DataSet);
+    return *Chain;
+}
+
 // tools/dbschema.py diff of two databases or schema scripts: its lines, sorted.
 inline std::vector<std::string> SchemaDiff(const std::string& From, const std::string& To) {
     QProcess P;

@@ -20,17 +20,29 @@ constexpr TGroupMove kMoves[] = {
     {40, 50, 39, 37, "Ⅴ　現金及び現金同等物の増加額"},
 };
 
+constexpr const char* kExchangeLine = "Ⅳ　現金及び現金同等物に係る換算差額";
+
+// The moves and the new line only where the kind's statement lacks the exchange-difference line: a
+// master that has it (the general lines every data set got since 0.1.4) is already laid out so, and
+// moving its groups would merge two groups and clash with its line numbers 43 and 89.
+std::string WithoutExchangeLine(int Kind) {
+    return "NOT EXISTS (SELECT 1 FROM CASHFMST C WHERE (C.CM_KIND=" + std::to_string(Kind) + ") AND (C.CM_NAME1='" +
+           kExchangeLine + "'))";
+}
+
 void AddCashFlowGroup(std::vector<std::string>& Out, int Kind) {
     // From the last group to the first, so that no two groups meet.
     for (const TGroupMove& M : kMoves) {
         Out.push_back("UPDATE CASHFMST SET CM_GROUP=" + std::to_string(M.To) +
                       ",CM_ORDER=" + std::to_string(Kind == 1 ? M.Order1 : M.Order0) + ",CM_NAME1='" + M.Name + "'");
-        Out.push_back("WHERE (CM_KIND=" + std::to_string(Kind) + ") AND (CM_GROUP=" + std::to_string(M.From) + ");");
+        Out.push_back("WHERE (CM_KIND=" + std::to_string(Kind) + ") AND (CM_GROUP=" + std::to_string(M.From) +
+                      ") AND " + WithoutExchangeLine(Kind) + ";");
     }
     Out.push_back("INSERT INTO CASHFMST (CM_REC,CM_JIGYOU,CM_KIND,CM_GROUP,CM_ORDER,CM_DEL,CM_MKU,CM_MARGIN,CM_NAME1,"
                   "CM_HOSEI)");
-    Out.push_back(std::string("VALUES (") + (Kind == 1 ? "43" : "89") + ",15," + std::to_string(Kind) + ",40," +
-                  (Kind == 1 ? "38" : "36") + ",1,1,0,'Ⅳ　現金及び現金同等物に係る換算差額',0);");
+    Out.push_back(std::string("SELECT ") + (Kind == 1 ? "43" : "89") + ",15," + std::to_string(Kind) + ",40," +
+                  (Kind == 1 ? "38" : "36") + ",1,1,0,'" + kExchangeLine + "',0 FROM RDB$DATABASE WHERE " +
+                  WithoutExchangeLine(Kind) + ";");
 }
 
 } // namespace

@@ -573,6 +573,8 @@ TEST(SchemaScripts, ColumnsAddedByTheStepsMatchTheirDefinitions) {
                        amount("VELMORA_YOJITU_RATE2"), zero("VELMORA_YOJITU_KIND2")}},
         // kept at 0 for rows written later: see docs/schema.md
         {"KAMOKU_MS", {amount("RYOSAN") + " DEFAULT 0"}},
+        // the business kind of the cash-flow lines, which the medical lines of 4.0.0 name
+        {"CASHFMST", {zero("CM_JIGYOU")}},
     };
     for (const auto& [table, added] : cases) {
         const auto have = describe(datasetDb(), table);
@@ -825,7 +827,7 @@ TEST(SchemaScripts, DataSetHasTheDictionariesAndTheTablesOfTheUpdateSteps) {
         {"KANSA_ITEM", {"REC", "JUNJO", "TEXT", "NOTE", "PRINT", "CHECKMARK", "CHOUBO", "KENSAKU", "SWK_KENSAKU",
                         "MOT_KENSAKU", "MOT_KCODE", "MOT_HCODE", "MOT_BCODE", "TOZ_KCODE", "TOZ_HCODE", "TOZ_BCODE"}},
         {"CASHFMST", {"CM_REC", "CM_KIND", "CM_GROUP", "CM_ORDER", "CM_DEL", "CM_MKU", "CM_MARGIN", "CM_NAME1",
-                      "CM_HOSEI"}},
+                      "CM_HOSEI", "CM_JIGYOU"}},
         {"CASHFMKU", {"CF_REC", "CM_REC", "CF_CAL", "CF_KCODE", "CF_CTYPE"}},
         {"AO_SINKOKU", {"REC", "ZEIRISI_ADD1", "ZEIRISI_TEL", "GYOUSHUKUBUN", "KURIIRE5", "HASUU", "KOUJOKUBUN",
                         "KOUJO9", "FUSAIRISI", "HIZUKE", "KISHU", "KIMATU", "YOUSI", "COLOR", "WAKU", "TEGAKI"}},

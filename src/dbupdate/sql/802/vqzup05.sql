@@ -1,4 +1,15 @@
-/* 8.0.2: the second and third budget of every account line. */
+/* 8.0.2: the second and third budget of every account line, after RYOSAN of step 2.0.0 (added
+   here to a data set that did not come through it), which starts at 0 like the budgets beside it. */
+SET TERM ^ ;
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'KAMOKU_MS'
+                  AND RDB$FIELD_NAME = 'RYOSAN')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE KAMOKU_MS ADD RYOSAN CURRENCY';
+END^
+SET TERM ; ^
+COMMIT;
+ALTER TABLE KAMOKU_MS ALTER COLUMN RYOSAN SET DEFAULT 0;
 ALTER TABLE KAMOKU_MS ADD BYOSAN2 CURRENCY DEFAULT 0;
 ALTER TABLE KAMOKU_MS ADD BYOSAN3 CURRENCY DEFAULT 0;
 COMMIT;
