@@ -1,1 +1,7 @@
-/* 4.0.0 １２のデータ形式に変換 */
+/* 4.0.0 １２のデータ形式に変換: the step's own new medical cash-flow lines take the line numbers 43
+   and 89; a line already there moves to the next free number, its accounts with it. */
+UPDATE CASHFMKU SET CM_REC=(SELECT MAX(CM_REC) FROM CASHFMST)+1 WHERE CM_REC=43;
+UPDATE CASHFMST SET CM_REC=(SELECT MAX(CM_REC) FROM CASHFMST)+1 WHERE CM_REC=43;
+UPDATE CASHFMKU SET CM_REC=(SELECT MAX(CM_REC) FROM CASHFMST)+1 WHERE CM_REC=89;
+UPDATE CASHFMST SET CM_REC=(SELECT MAX(CM_REC) FROM CASHFMST)+1 WHERE CM_REC=89;
+COMMIT;
