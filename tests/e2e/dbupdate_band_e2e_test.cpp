@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -135,6 +136,9 @@ struct Band {
     std::string afterSql;              // a query on the data set afterwards ("" the object count of before)
     std::vector<std::string> after;
 };
+
+// A failing case is named by its walk.
+void PrintTo(const Band& band, std::ostream* out) { *out << band.name; }
 
 class DbUpdateBandE2E : public ::testing::TestWithParam<Band> {
 protected:

@@ -40,6 +40,8 @@ const std::string kFullTitle = "連結納税のザルミ（平成25年度版 以
 
 // The data information list of the data page.
 const Area kDataInfoList{24, 104, 415, 201};
+// The data name of the selection's first row, inside its cell.
+const Area kFirstSelectionName{165, 66, 195, 20};
 // The progress window's information line (right of the indicator, without a cancel button).
 const Area kProgressInfoLine{60, 42, 300, 12};
 
@@ -205,8 +207,9 @@ protected:
 
     // From the first page through the data page: the selection dialog opened by Enter on the focused
     // "data selection" button, the demo corporation chosen by F12, its information listed.
-    // The selection's picture is kept under `pictureName` (see keepPicture).
-    void chooseTheCorporation(const std::string& main, const std::string& pictureName = "") {
+    // The selection's picture is kept under `pictureName` (see keepPicture) and, when asked, given back.
+    void chooseTheCorporation(const std::string& main, const std::string& pictureName = "",
+                              std::string* selection = nullptr) {
         next(main, "the data page");
         const std::string emptyList = picture(main, kDataInfoList);
         keys(main, {"Return"});
@@ -214,6 +217,8 @@ protected:
         ASSERT_TRUE(dialog) << "Enter on the data page did not open the selection; shown:" << shown(main);
         ASSERT_TRUE(waitForStillPicture(*dialog));
         keepPicture(*dialog, pictureName);
+        if (selection)
+            *selection = picture(*dialog, kFirstSelectionName);
         // The demo root lists the corporation alone (its old data set is below the version asked for):
         // its row is the current one.
         keys(*dialog, {"F12"});
@@ -462,6 +467,11 @@ TEST_F(WizardWalkE2E, EveryDataSetStepByKeysThenTheWizardExportsTheDataSet) {
     EXPECT_EQ(dataSetVersion(r.dataDb), "12.0.0");
     EXPECT_EQ(catalogueVersion(r.sysDb), std::vector<std::string>{"12.0.0"});
 
+    // An asset entered afterwards, as the accounting program would: the export has something to write.
+    isql(r.dataDb, "INSERT INTO KS_SISAN (REC, SCODE, KANRI, KCODE, HCODE, MEISYOU, SURYO, GSHOUHOU, SYUTODATE, "
+                   "SYUTOKIN, KISOKIN, SYOUKIKANSTR, SYOUKIKANEND, TAIYOUYY, SYOURITU, FUTUSYOUKIN, SYOUKINKEI, "
+                   "MATUMISYOUKIN, KISYUMISYOUKIN) VALUES (1, '', 'A001', '1401', ' ', '更新後の建物', 1, 1, "
+                   "'2010-06-15', 30000000, 30000000, 1, 12, 39, 0.026, 780000, 780000, 18720000, 19500000); COMMIT;");
     const std::string journal = tmp / "wizard-boxes.txt";
     env = programEnvironment(tmp.path(), base);
     env.insert("ZARUMI_BOX_JOURNAL", QString::fromStdString(journal));
@@ -471,16 +481,28 @@ TEST_F(WizardWalkE2E, EveryDataSetStepByKeysThenTheWizardExportsTheDataSet) {
     ASSERT_TRUE(process.waitForStarted());
     const std::string main = logInToTheWizard();
     ASSERT_FALSE(main.empty());
-    chooseTheCorporation(main, "every_step-selection");
+    std::string selection;
+    chooseTheCorporation(main, "every_step-selection", &selection);
     if (HasFatalFailure())
         return;
     writeTheFile(main, file);
-    if (HasFatalFailure())
+    if (HasFatalFailure()) {
+        ADD_FAILURE() << "boxes: " << readBytes(journal);
         return;
+    }
+    // The current row in the list's focus colour (orange): a row still marked for update is grey.
+    std::size_t orange = 0;
+    for (std::size_t i = 0; i + 3 < selection.size(); i += 4) {
+        const int b = static_cast<unsigned char>(selection[i]), g = static_cast<unsigned char>(selection[i + 1]),
+                  r = static_cast<unsigned char>(selection[i + 2]);
+        orange += r > 220 && g > 80 && g < 140 && b < 80;
+    }
+    EXPECT_GT(orange, 0u) << "the data set's row is not in the normal colour of the current row";
     EXPECT_EQ(process.exitCode(), 0);
     ASSERT_TRUE(fs::exists(file)) << "no file at the name typed on the file page";
-    EXPECT_NE(readBytes(file).find(cp932::fromUtf8("ダンプ商事株式会社")), std::string::npos)
-        << "the file does not name the updated data set";
+    const std::string written = readBytes(file);
+    EXPECT_NE(written.find(cp932::fromUtf8("ダンプ商事")), std::string::npos) << "the file does not name the data set";
+    EXPECT_NE(written.find(cp932::fromUtf8("更新後の建物")), std::string::npos) << "the file lacks the asset";
     std::istringstream boxes(readBytes(journal));
     std::vector<std::string> shownBoxes;
     for (std::string line; std::getline(boxes, line);)
