@@ -703,6 +703,46 @@ TEST_F(Dataset300Test, ShippedFilesRunOnEveryKindAndEndAtOneSchema) {
     }
 }
 
+// Cash-flow lines where the first steps put them (record numbers 1 to 102, accounts on 43 and 89): the
+// shipped files up to 4.0.0 give a medical corporation its two new lines under 43 and 89 and keep the
+// lines that stood there, with their accounts, under new numbers; another kind keeps every line in place.
+TEST_F(Dataset300Test, ShippedStepFourKeepsTheCashFlowLinesItsNewLinesDisplace) {
+    SysDef.SqlFolder = ZR_BINARY_DIR + "/sql";
+    struct Case {
+        int Set;
+        std::vector<std::string> Lines;   // CM_REC|CM_NAME1|accounts of 43, 89 and the numbers after 102
+    };
+    const std::string NewLine = "Ⅳ　現金及び現金同等物に係る換算差額";
+    for (const Case& C : {Case{kMedical377, {"43|" + NewLine + "|0", "89|" + NewLine + "|0", "103|行43|2", "104|行89|2"}},
+                          Case{kCorp, {"43|行43|2", "89|行89|2"}}}) {
+        SCOPED_TRACE("set " + std::to_string(C.Set));
+        Use(C.Set, [&] {
+            if (C.Set == kMedical377)
+                AccountCount(377);
+            Exec("DELETE FROM CASHFMKU");
+            Exec("DELETE FROM CASHFMST");
+            for (int Rec = 1; Rec <= 102; ++Rec) {
+                const std::string R = std::to_string(Rec);
+                Exec("INSERT INTO CASHFMST (CM_REC, CM_KIND, CM_GROUP, CM_ORDER, CM_NAME1) VALUES (" + R + ", " +
+                     (Rec <= 59 ? "1" : "0") + ", 31, " + R + ", '行" + R + "')");
+            }
+            for (const char* Rec : {"43", "89"})
+                for (const char* Code : {"2111", "2112"})
+                    Exec(std::string("INSERT INTO CASHFMKU (CM_REC, CF_CAL, CF_KCODE, CF_CTYPE) VALUES (") + Rec +
+                         ", '+', '" + Code + "', 3)");
+        });
+        for (const StepFiles& S : Steps()) {
+            if (std::string(S.Version) == "4.0.2")
+                break;
+            SCOPED_TRACE(S.Version);
+            ASSERT_EQ(Run(S.Version), DBUP_OK);
+        }
+        EXPECT_EQ(Rows("SELECT M.CM_REC, M.CM_NAME1, (SELECT COUNT(*) FROM CASHFMKU K WHERE K.CM_REC=M.CM_REC) "
+                       "FROM CASHFMST M WHERE M.CM_REC IN (43, 89) OR M.CM_REC > 102 ORDER BY M.CM_REC"),
+                  C.Lines);
+    }
+}
+
 // The trigger the shipped 3.0.7 files give its body: a deleted opening balance clears its copy in the
 // prior-year period as an opening balance of 0 does.
 TEST_F(Dataset300Test, DeletedOpeningBalanceClearsItsPriorYearCopy) {
