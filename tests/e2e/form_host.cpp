@@ -7,11 +7,13 @@
 //   result=<r> datadir=<selected data folder> pasname=<selected catalogue folder> text=<selection result text>
 // (a line break inside a value is written as the two characters "\r") before it exits 0. It exits 2
 // when the start-up or the login did not complete.
-//   zarumi_test_form_host --dbupdate <0|1> [--folder <data folder>] [--to <a.b.c>]
+//   zarumi_test_form_host --dbupdate <0|1> [--folder <data folder>] [--to <a.b.c>] [--rows 1]
 // checks the system database (0) or the data set of the folder (1, connected and read as the selected
 // one) for pending update steps, with the step list cut after the step --to names (so that a band of
 // steps can run before the later ones exist), shows the update dialog modally when a step is pending
-// and prints "result=<r> version=<major.minor1.minor2>" (result 0 when nothing was pending).
+// and prints "result=<r> version=<major.minor1.minor2>" (result 0 when nothing was pending). With
+// --rows 1 it then prints what the dialog showed when it closed: one line
+// "row=<Ver.>|<説明>|<状況>" per row of its step list and "description=<text of the description pane>".
 //
 // --data connects that data set after the login, as a menu program does before it starts a form (the
 // selected data folder, the connection, its information and its cash-book IDs); --other-windows makes
@@ -40,6 +42,8 @@
 #include "ui/uAccInterface.h"
 
 #include <QApplication>
+#include <QTextEdit>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <cstdio>
@@ -150,15 +154,18 @@ void releaseMenuState(const TMenuState& state) {
 // The update run's options: --dbupdate <0|1> [--folder <data folder>] [--to <a.b.c>].
 struct TUpdateRun {
     int mode = -1;
+    bool rows = false;
     std::string folder, to;
 };
 
 // Takes one of the update run's options at the front of `args`; false when the front is none of them.
 bool takeUpdateRunOption(std::vector<std::string>& args, TUpdateRun& run) {
-    if (args.size() < 2 || (args[0] != "--dbupdate" && args[0] != "--folder" && args[0] != "--to"))
+    if (args.size() < 2 || (args[0] != "--dbupdate" && args[0] != "--folder" && args[0] != "--to" && args[0] != "--rows"))
         return false;
     if (args[0] == "--dbupdate")
         run.mode = std::atoi(args[1].c_str());
+    else if (args[0] == "--rows")
+        run.rows = std::atoi(args[1].c_str()) == 1;
     else if (args[0] == "--folder")
         run.folder = args[1];
     else
@@ -194,6 +201,15 @@ int runDbUpdate(const TUpdateRun& run) {
     box.CheckDbUpdate(static_cast<std::uint8_t>(mode), "");
     const int result = box.UpdateNeeded ? box.exec() : 0;
     std::printf("result=%d version=%d.%d.%d\n", result, box.DbMajor, box.DbMinor1, box.DbMinor2);
+    if (run.rows) {
+        const QTreeWidget* rows = box.ListView1();
+        for (int i = 0; i < rows->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = rows->topLevelItem(i);
+            std::printf("row=%s|%s|%s\n", oneLine(row->text(0).toStdString()).c_str(),
+                        oneLine(row->text(1).toStdString()).c_str(), oneLine(row->text(2).toStdString()).c_str());
+        }
+        std::printf("description=%s\n", oneLine(box.RichEdit1()->toPlainText().toStdString()).c_str());
+    }
     std::fflush(stdout);
     return 0;
 }
@@ -221,7 +237,7 @@ int main(int argc, char** argv) {
     if (args.empty() && updateRun.mode < 0) {
         std::fprintf(stderr, "usage: zarumi_test_form_host [--data <folder>] [--other-windows N] FormID "
                              "[Name=Value ...]\n"
-                             "       zarumi_test_form_host --dbupdate <0|1> [--folder <folder>] [--to <a.b.c>]\n");
+                             "       zarumi_test_form_host --dbupdate <0|1> [--folder <folder>] [--to <a.b.c>] [--rows 1]\n");
         return 2;
     }
     const std::string formId = args.empty() ? std::string() : args[0];

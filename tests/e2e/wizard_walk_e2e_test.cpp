@@ -1,6 +1,7 @@
 // The operator's whole way through the real program by the keyboard alone: login, Next, the data-set
 // choice in the selection dialog, the file name, the summary, Finish. The written file must be the
 // hand-written intermediate file of the demo corporation, byte for byte.
+#include "e2e/dbupdate_walk.h"
 #include "e2e/e2e_screen.h"
 #include "e2e/e2e_support.h"
 #include "common/build_dirs.h"
@@ -39,6 +40,8 @@ const std::string kFullTitle = "連結納税のザルミ（平成25年度版 以
 
 // The data information list of the data page.
 const Area kDataInfoList{24, 104, 415, 201};
+// The data name of the selection's first row, inside its cell.
+const Area kFirstSelectionName{165, 66, 195, 20};
 // The progress window's information line (right of the indicator, without a cancel button).
 const Area kProgressInfoLine{60, 42, 300, 12};
 
@@ -204,13 +207,18 @@ protected:
 
     // From the first page through the data page: the selection dialog opened by Enter on the focused
     // "data selection" button, the demo corporation chosen by F12, its information listed.
-    void chooseTheCorporation(const std::string& main) {
+    // The selection's picture is kept under `pictureName` (see keepPicture) and, when asked, given back.
+    void chooseTheCorporation(const std::string& main, const std::string& pictureName = "",
+                              std::string* selection = nullptr) {
         next(main, "the data page");
         const std::string emptyList = picture(main, kDataInfoList);
         keys(main, {"Return"});
         const auto dialog = waitForWindow("^データ選択");
         ASSERT_TRUE(dialog) << "Enter on the data page did not open the selection; shown:" << shown(main);
         ASSERT_TRUE(waitForStillPicture(*dialog));
+        keepPicture(*dialog, pictureName);
+        if (selection)
+            *selection = picture(*dialog, kFirstSelectionName);
         // The demo root lists the corporation alone (its old data set is below the version asked for):
         // its row is the current one.
         keys(*dialog, {"F12"});
@@ -422,6 +430,87 @@ TEST_F(WizardWalkE2E, ProhibitedUpdateOfACurrentDataSetKeepsTheWalkGoing) {
     EXPECT_FALSE(waitForWindow("データベースの更新", 2s)) << "the update dialog showed";
     next(main, "the file page");
     EXPECT_FALSE(waitForWindow("データベースの更新", 1s)) << "the update dialog showed";
+}
+
+// A corporation at the oldest data-set version with ten thousand journal lines, brought through every
+// data-set step at once from the update dialog by keys (the backup's progress window coming and going),
+// then chosen in the program's selection as a new user would and exported.
+TEST_F(WizardWalkE2E, EveryDataSetStepByKeysThenTheWizardExportsTheDataSet) {
+    const std::string base = tmp / "oldest";
+    ASSERT_TRUE(copyBuiltRoot(base, {"--sets", "dump", "--journals", "10000", "--sets-at", "0.1.0"}));
+    fs::copy(ZR_BINARY_DIR + "/sql", base + "/sql", fs::copy_options::recursive);
+    const UpdateRoot r = firstDataSet(base);
+    ASSERT_FALSE(r.folder.empty());
+    ASSERT_EQ(lines(QByteArray::fromStdString(isql(r.dataDb, "SELECT COUNT(*) FROM SIWAKE;"))),
+              std::vector<std::string>{"10000"});
+
+    UpdateWalkPlan plan;
+    plan.watchProgress = true;
+    plan.pictureName = "every_step";
+    const auto started = std::chrono::steady_clock::now();
+    const UpdateWalk walk = walkUpdate(tmp.path(), base, r.folder, "", plan);
+    std::printf("[ walk     ] every step: 0.1.0 -> 12.0.0 in %lld s\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count()));
+    EXPECT_EQ(walk.printed, std::vector<std::string>{"result=1 version=12.0.0"});
+    EXPECT_TRUE(walk.progressCame) << "no progress window before the steps";
+    EXPECT_TRUE(walk.progressWent) << "the progress window stayed";
+    ASSERT_EQ(walk.rows.size(), 58u);
+    EXPECT_EQ(walk.rows.front(), "0.1.1|減価償却処理を追加　他|完了");
+    EXPECT_EQ(walk.rows.back(), "12.0.0|データの参照専用化 他|完了");
+    std::vector<std::string> notDone;
+    for (const std::string& row : walk.rows)
+        if (row.substr(row.rfind('|') + 1) != "完了")
+            notDone.push_back(row);
+    EXPECT_EQ(notDone, std::vector<std::string>{});
+    EXPECT_EQ(walk.boxes, std::vector<std::string>{});
+    EXPECT_EQ(dataSetVersion(r.dataDb), "12.0.0");
+    EXPECT_EQ(catalogueVersion(r.sysDb), std::vector<std::string>{"12.0.0"});
+
+    // An asset entered afterwards, as the accounting program would: the export has something to write.
+    isql(r.dataDb, "INSERT INTO KS_SISAN (REC, SCODE, KANRI, KCODE, HCODE, MEISYOU, SURYO, GSHOUHOU, SYUTODATE, "
+                   "SYUTOKIN, KISOKIN, SYOUKIKANSTR, SYOUKIKANEND, TAIYOUYY, SYOURITU, FUTUSYOUKIN, SYOUKINKEI, "
+                   "MATUMISYOUKIN, KISYUMISYOUKIN) VALUES (1, '', 'A001', '1401', ' ', '更新後の建物', 1, 1, "
+                   "'2010-06-15', 30000000, 30000000, 1, 12, 39, 0.026, 780000, 780000, 18720000, 19500000); COMMIT;");
+    const std::string journal = tmp / "wizard-boxes.txt";
+    env = programEnvironment(tmp.path(), base);
+    env.insert("ZARUMI_BOX_JOURNAL", QString::fromStdString(journal));
+    const std::string file = tmp / "updated.xml";
+    process.setProcessEnvironment(env);
+    process.start(QString::fromStdString(programPath()), {});
+    ASSERT_TRUE(process.waitForStarted());
+    const std::string main = logInToTheWizard();
+    ASSERT_FALSE(main.empty());
+    std::string selection;
+    chooseTheCorporation(main, "every_step-selection", &selection);
+    if (HasFatalFailure())
+        return;
+    writeTheFile(main, file);
+    if (HasFatalFailure()) {
+        ADD_FAILURE() << "boxes: " << readBytes(journal);
+        return;
+    }
+    // The current row in the list's focus colour (orange): a row still marked for update is grey.
+    std::size_t orange = 0;
+    for (std::size_t i = 0; i + 3 < selection.size(); i += 4) {
+        const int b = static_cast<unsigned char>(selection[i]), g = static_cast<unsigned char>(selection[i + 1]),
+                  r = static_cast<unsigned char>(selection[i + 2]);
+        orange += r > 220 && g > 80 && g < 140 && b < 80;
+    }
+    EXPECT_GT(orange, 0u) << "the data set's row is not in the normal colour of the current row";
+    EXPECT_EQ(process.exitCode(), 0);
+    ASSERT_TRUE(fs::exists(file)) << "no file at the name typed on the file page";
+    const std::string written = readBytes(file);
+    EXPECT_NE(written.find(cp932::fromUtf8("ダンプ商事")), std::string::npos) << "the file does not name the data set";
+    EXPECT_NE(written.find(cp932::fromUtf8("更新後の建物")), std::string::npos) << "the file lacks the asset";
+    std::istringstream boxes(readBytes(journal));
+    std::vector<std::string> shownBoxes;
+    for (std::string line; std::getline(boxes, line);)
+        shownBoxes.push_back(line);
+    // The export's own success box alone: the selection asked for no update.
+    ASSERT_EQ(shownBoxes.size(), 1u) << readBytes(journal);
+    EXPECT_NE(shownBoxes[0].find("情報"), std::string::npos) << shownBoxes[0];
+    EXPECT_EQ(catalogueVersion(r.sysDb), std::vector<std::string>{"12.0.0"});
 }
 
 // A data set with many assets: the file is written while the progress window keeps answering the window
