@@ -64,9 +64,6 @@ protected:
         std::snprintf(Name, sizeof Name, "%04d", Rec);
         SysDef.DataDir = root_ + "/data/" + Name;
     }
-    std::string DataDb() const { return SysDef.DataDir + "/rarev.uvu"; }
-    std::string Value(const std::string& Sql) const { return test::QueryOnDatabase(DataDb(), Sql); }
-    void Exec(const std::string& Sql) const { test::ExecOnDatabase(DataDb(), Sql); }
     void ExecAll(const std::vector<std::string>& Sql) const {
         for (const std::string& S : Sql)
             Exec(S);

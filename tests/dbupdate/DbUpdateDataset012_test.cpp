@@ -43,9 +43,6 @@ protected:
     }
     std::string Baseline() const { return tmp_.path().toStdString() + "/baseline.uvu"; }
 
-    std::string DataDb() const { return SysDef.DataDir + "/rarev.uvu"; }
-    std::string Value(const std::string& Sql) const { return test::QueryOnDatabase(DataDb(), Sql); }
-    void Exec(const std::string& Sql) const { test::ExecOnDatabase(DataDb(), Sql); }
     // The first column of every row, in the order the statement gives them.
     std::vector<std::string> Rows(const std::string& Sql) const {
         std::vector<std::string> Out;

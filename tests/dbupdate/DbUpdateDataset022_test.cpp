@@ -35,9 +35,6 @@ class Dataset022Test : public chain::ChainTest {
 protected:
     void SetUp() override { UseRoot(kSets, "", "0.1.0"); }
 
-    std::string DataDb() const { return SysDef.DataDir + "/rarev.uvu"; }
-    std::string Value(const std::string& Sql) const { return test::QueryOnDatabase(DataDb(), Sql); }
-    void Exec(const std::string& Sql) const { test::ExecOnDatabase(DataDb(), Sql); }
     // Every row's columns joined by "|", rows by " ".
     std::string Rows(const std::string& Sql) const {
         std::string Out;

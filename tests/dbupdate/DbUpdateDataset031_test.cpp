@@ -25,28 +25,11 @@ namespace {
 const char* const kSets = "corp12,individual,realestate,medical377,convert1,convert4";
 enum : int { kCorp = 1, kIndividual, kRealEstate, kMedical, kConvert1, kConvert4 };
 
-int SlotOf(TStepVersion Version) {
-    const std::vector<TStepRow>& Table = DatasetStepTable();
-    for (std::size_t i = 0; i < Table.size(); ++i)
-        if (Table[i].Version.Major == Version.Major && Table[i].Version.Minor1 == Version.Minor1 &&
-            Table[i].Version.Minor2 == Version.Minor2)
-            return static_cast<int>(i);
-    ADD_FAILURE() << "no slot " << VersionText(Version.Major, Version.Minor1, Version.Minor2);
-    return -1;
-}
 
 class Dataset031Test : public chain::ChainTest {
 protected:
     void SetUp() override { UseRoot(kSets, "", "0.1.0"); }
 
-    std::string Folder(int Rec) const {
-        char Name[8];
-        std::snprintf(Name, sizeof Name, "%04d", Rec);
-        return root_ + "/data/" + Name;
-    }
-    std::string DataDb() const { return SysDef.DataDir + "/rarev.uvu"; }
-    std::string Value(const std::string& Sql) const { return test::QueryOnDatabase(DataDb(), Sql); }
-    void Exec(const std::string& Sql) const { test::ExecOnDatabase(DataDb(), Sql); }
     std::string Version() const { return Value("SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 FROM ACCVERSION"); }
 
     // The run's globals for data set Rec: its basic information read, every connection let go.

@@ -63,16 +63,6 @@ std::vector<std::string> StatementsOf(const std::vector<std::string>& Lines) {
     return Statements;
 }
 
-std::size_t SlotOf(const TStepVersion& V) {
-    const std::vector<TStepRow>& Table = DatasetStepTable();
-    for (std::size_t i = 0; i < Table.size(); ++i)
-        if (Table[i].Version.Major == V.Major && Table[i].Version.Minor1 == V.Minor1 &&
-            Table[i].Version.Minor2 == V.Minor2)
-            return i;
-    ADD_FAILURE() << "no slot " << VersionText(V.Major, V.Minor1, V.Minor2);
-    return 0;
-}
-
 std::vector<TStatementFragment> FragmentsOf(const TStepVersion& V) {
     return ReadStatementFragments(EmbeddedFolder(TDbKind::DataSet, V));
 }
@@ -105,9 +95,6 @@ protected:
         DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
         DM->IBDatabaseDEF.disconnect();
     }
-    std::string DataDb() const { return SysDef.DataDir + "/rarev.uvu"; }
-    std::string Value(const std::string& Sql) const { return test::QueryOnDatabase(DataDb(), Sql); }
-    void Exec(const std::string& Sql) const { test::ExecOnDatabase(DataDb(), Sql); }
     // Every row of a query, its columns joined by "|", the rows by ",".
     std::string Rows(const std::string& Sql) const {
         return chain::QueryRows(DataDb(), Sql);
@@ -211,7 +198,7 @@ TEST_F(Dataset103Test, TotalNamesStepGivesEachKindItsRows) {
         Exec("INSERT INTO ORGDIC_1 (REC, CREC, SORTCODE, TEXT) VALUES (5, 0, 3, '経費')");
         Exec("INSERT INTO JOBCONTROL (REC, LEVELNO, PAGENO, MENUNO) VALUES (1, 200, 2, 0)");
         Exec("INSERT INTO ACCTOTALNAME (REC, KGROUP, PLUSNAME) VALUES (1, '9999', '古い名称')");
-        ASSERT_EQ(chain::RunSlot(TDbKind::DataSet, static_cast<int>(SlotOf({1, 0, 5}))), DBUP_OK);
+        ASSERT_EQ(chain::RunSlot(TDbKind::DataSet, SlotOf({1, 0, 5})), DBUP_OK);
         EXPECT_TRUE(ui_->boxes().empty());
         EXPECT_EQ(Value("SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 FROM ACCVERSION WHERE REC=1"), "1.0.5");
         EXPECT_EQ(Rows("SELECT REC, CREC FROM ORGDIC_1 ORDER BY REC"), "1|1,2|7,5|5");
@@ -239,12 +226,12 @@ TEST_F(Dataset103Test, TotalNameRowsOfTheIndividualKinds) {
         EXPECT_EQ(TotalNameRows(C.DataType, C.CodeType), C.Fragment);
     }
     Use(kGeneral);
-    ASSERT_EQ(chain::RunSlot(TDbKind::DataSet, static_cast<int>(SlotOf({1, 0, 5}))), DBUP_OK);
+    ASSERT_EQ(chain::RunSlot(TDbKind::DataSet, SlotOf({1, 0, 5})), DBUP_OK);
     EXPECT_EQ(Value("SELECT COUNT(*) || ' ' || MIN(REC) || ' ' || MAX(REC) FROM ACCTOTALNAME WHERE KESSAN_TEXT='' "
                     "AND KESSAN_USE=0"),
               "31 1 31");
     Use(kRealEstate);
-    ASSERT_EQ(chain::RunSlot(TDbKind::DataSet, static_cast<int>(SlotOf({1, 0, 5}))), DBUP_OK);
+    ASSERT_EQ(chain::RunSlot(TDbKind::DataSet, SlotOf({1, 0, 5})), DBUP_OK);
     EXPECT_EQ(Value("SELECT COUNT(*) || ' ' || MIN(REC) || ' ' || MAX(REC) FROM ACCTOTALNAME WHERE KESSAN_TEXT='' "
                     "AND KESSAN_USE=0 AND (REC IN (15, 18) OR KOUMOKU=PLUSNAME OR REC > 18)"),
               "24 1 24");
@@ -635,7 +622,7 @@ protected:
     // while a slot before it has nothing to run yet.
     bool ChainTo(const TStepVersion& Version) {
         const TArrayDbUpdateListRec List = DbUpdateList(TDbKind::DataSet);
-        const int Last = static_cast<int>(SlotOf(Version));
+        const int Last = SlotOf(Version);
         for (int i = 0; i < Last; ++i)
             if (!List[static_cast<std::size_t>(i)].Proc)
                 return false;
@@ -659,9 +646,9 @@ TEST_F(Dataset103ChainTest, FromTheEarlierStepsThrough105) {
         Use(Rec);
         ASSERT_TRUE(ChainTo({1, 0, 3}));
         const std::string Before = Copy("before-103");
-        ASSERT_EQ(chain::RunSlot(TDbKind::DataSet, static_cast<int>(SlotOf({1, 0, 3}))), DBUP_OK);
+        ASSERT_EQ(chain::RunSlot(TDbKind::DataSet, SlotOf({1, 0, 3})), DBUP_OK);
         const std::string After103 = Copy("after-103");
-        ASSERT_EQ(chain::RunSlot(TDbKind::DataSet, static_cast<int>(SlotOf({1, 0, 5}))), DBUP_OK);
+        ASSERT_EQ(chain::RunSlot(TDbKind::DataSet, SlotOf({1, 0, 5})), DBUP_OK);
         EXPECT_TRUE(ui_->boxes().empty());
         EXPECT_EQ(chain::SchemaDiff(Before, After103),
                   (std::vector<std::string>{"changed PROCEDURE SP_MONITOR_LISTDOWN", "changed PROCEDURE SP_MONITOR_LISTUP",

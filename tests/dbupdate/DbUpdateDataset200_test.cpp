@@ -28,15 +28,6 @@ namespace {
 const char* const kSets = "corp12,individual,realestate,medical377,medical567,bumon1,bumon2,convert1,convert4";
 constexpr int kCorporation = 1, kGeneral = 2, kRealEstate = 3, kMedical = 4, kBranches = 6, kDepartments = 7;
 
-int SlotOf(const TStepVersion& V) {
-    const std::vector<TStepRow>& Table = DatasetStepTable();
-    for (std::size_t i = 0; i < Table.size(); ++i)
-        if (Table[i].Version.Major == V.Major && Table[i].Version.Minor1 == V.Minor1 &&
-            Table[i].Version.Minor2 == V.Minor2)
-            return static_cast<int>(i);
-    ADD_FAILURE() << "no slot " << VersionText(V.Major, V.Minor1, V.Minor2);
-    return 0;
-}
 
 class Dataset200Test : public chain::ChainTest {
 protected:
@@ -93,9 +84,6 @@ protected:
         return Result;
     }
 
-    std::string DataDb() const { return SysDef.DataDir + "/rarev.uvu"; }
-    std::string Value(const std::string& Sql) const { return test::QueryOnDatabase(DataDb(), Sql); }
-    void Exec(const std::string& Sql) const { test::ExecOnDatabase(DataDb(), Sql); }
     std::string Version() const {
         return Value("SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 FROM ACCVERSION WHERE REC=1");
     }

@@ -149,14 +149,6 @@ protected:
         ASSERT_EQ(Value("SELECT COUNT(*) FROM KAMOKUMST"), std::to_string(N));
     }
     std::string Dir() const { return tmp_.path().toStdString(); }
-    std::string Folder(int Rec) const {
-        char Name[8];
-        std::snprintf(Name, sizeof Name, "%04d", Rec);
-        return root_ + "/data/" + Name;
-    }
-    std::string DataDb() const { return SysDef.DataDir + "/rarev.uvu"; }
-    std::string Value(const std::string& Sql) const { return test::QueryOnDatabase(DataDb(), Sql); }
-    void Exec(const std::string& Sql) const { test::ExecOnDatabase(DataDb(), Sql); }
     // Every row of a query, its columns joined by "|".
     std::vector<std::string> Rows(const std::string& Sql) const {
         std::vector<std::string> Out;

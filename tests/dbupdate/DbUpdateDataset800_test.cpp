@@ -84,15 +84,6 @@ std::string Marker(const std::string& Folder, const std::string& Name) {
 
 std::string Dotted(const TStepVersion& V) { return VersionText(V.Major, V.Minor1, V.Minor2); }
 
-int SlotOf(const TStepVersion& V) {
-    const std::vector<TStepRow>& Table = DatasetStepTable();
-    for (std::size_t i = 0; i < Table.size(); ++i)
-        if (Table[i].Version.Major == V.Major && Table[i].Version.Minor1 == V.Minor1 &&
-            Table[i].Version.Minor2 == V.Minor2)
-            return static_cast<int>(i);
-    ADD_FAILURE() << "no slot " << Dotted(V);
-    return 0;
-}
 
 const StepFiles& StepOf(const TStepVersion& V) {
     for (const StepFiles& S : Steps())
@@ -159,7 +150,6 @@ protected:
         AccInf = TACCINF{};
         chain::ReadAccInf(SysDef.DataDir);
     }
-    std::string DataDb() const { return SysDef.DataDir + "/rarev.uvu"; }
     // A journal entry of two lines between the chart's first and last account, with DNUM 5, and a
     // balance row of the first account when the entry made none.
     void AddJournalAndBalance() const {
@@ -173,8 +163,6 @@ protected:
         if (Value("SELECT COUNT(*) FROM KAMOKU_MS") == "0")
             Exec("INSERT INTO KAMOKU_MS (SCODE, KCODE, HCODE, BCODE, MNUM) VALUES (' ', '" + First + "', ' ', ' ', 1)");
     }
-    std::string Value(const std::string& Sql) const { return test::QueryOnDatabase(DataDb(), Sql); }
-    void Exec(const std::string& Sql) const { test::ExecOnDatabase(DataDb(), Sql); }
     std::string Version() const { return Value("SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 FROM ACCVERSION"); }
     // Every row of a query, its columns joined by "|", the rows by ",".
     std::string Rows(const std::string& Sql) const {

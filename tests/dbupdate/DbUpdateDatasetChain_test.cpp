@@ -34,13 +34,6 @@ protected:
         SysDef.DataDir = Folder(1);
     }
 
-    std::string Folder(int Rec) const {
-        char Name[8];
-        std::snprintf(Name, sizeof Name, "%04d", Rec);
-        return root_ + "/data/" + Name;
-    }
-    std::string DataDb() const { return SysDef.DataDir + "/rarev.uvu"; }
-    std::string Value(const std::string& Sql) const { return test::QueryOnDatabase(DataDb(), Sql); }
 
     // The update run's globals for the data set of SysDef.DataDir: its basic information read, then
     // every connection of the data module let go.

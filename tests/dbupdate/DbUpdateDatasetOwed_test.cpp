@@ -23,15 +23,6 @@ namespace {
 
 const char* const kSets = "corp12,individual,realestate,medical377,medical567,bumon1,bumon2,convert1,convert4";
 
-int SlotOf(const TStepVersion& V) {
-    const std::vector<TStepRow>& Table = DatasetStepTable();
-    for (std::size_t i = 0; i < Table.size(); ++i)
-        if (Table[i].Version.Major == V.Major && Table[i].Version.Minor1 == V.Minor1 &&
-            Table[i].Version.Minor2 == V.Minor2)
-            return static_cast<int>(i);
-    ADD_FAILURE() << "no slot " << VersionText(V.Major, V.Minor1, V.Minor2);
-    return 0;
-}
 
 // The lines of a committed difference list, without its "#" header lines, sorted as SchemaDiff gives them.
 std::vector<std::string> ListFile(const std::string& Name) {
@@ -64,14 +55,6 @@ class DatasetOwedChainTest : public chain::ChainTest, public ::testing::WithPara
 protected:
     void SetUp() override { UseRoot(kSets, "", "0.1.0"); }
 
-    std::string Folder(int Rec) const {
-        char Name[8];
-        std::snprintf(Name, sizeof Name, "%04d", Rec);
-        return root_ + "/data/" + Name;
-    }
-    std::string DataDb() const { return SysDef.DataDir + "/rarev.uvu"; }
-    std::string Value(const std::string& Sql) const { return test::QueryOnDatabase(DataDb(), Sql); }
-    void Exec(const std::string& Sql) const { test::ExecOnDatabase(DataDb(), Sql); }
 
     // The builder's filler accounts added or taken away until the chart holds N accounts.
     void AccountCount(int N) {

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -177,6 +178,26 @@ protected:
         DM = nullptr;
         dm_.reset();
     }
+
+    // The step table's slot of a data-set version.
+    static int SlotOf(const TStepVersion& V) {
+        const std::vector<TStepRow>& Table = DatasetStepTable();
+        for (std::size_t i = 0; i < Table.size(); ++i)
+            if (Table[i].Version.Major == V.Major && Table[i].Version.Minor1 == V.Minor1 &&
+                Table[i].Version.Minor2 == V.Minor2)
+                return static_cast<int>(i);
+        ADD_FAILURE() << "no slot " << VersionText(V.Major, V.Minor1, V.Minor2);
+        return 0;
+    }
+    // A data set's folder of the copied root, and the open data set's database.
+    std::string Folder(int Rec) const {
+        char Name[8];
+        std::snprintf(Name, sizeof Name, "%04d", Rec);
+        return root_ + "/data/" + Name;
+    }
+    std::string DataDb() const { return SysDef.DataDir + "/rarev.uvu"; }
+    std::string Value(const std::string& Sql) const { return test::QueryOnDatabase(DataDb(), Sql); }
+    void Exec(const std::string& Sql) const { test::ExecOnDatabase(DataDb(), Sql); }
 
     test::SavedGlobals globals_;
     ScopedService<uAccFunction::IIBErrorEnding> ending_{std::make_unique<test::RecordingEnding>()};
