@@ -1,7 +1,6 @@
 #include "ui/xAnimeProgressDialog.h"
 
 #include "platform/paths.h"
-#include "platform/worker.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -221,8 +220,8 @@ void TxAnimeProgressDialog::Execute(QWidget* Form) {
             throw;
         }
         freeForm();
-        // What the closed window left to paint is painted; input meanwhile is dropped.
-        PauseWindowThread(50);
+        QCoreApplication::processEvents();
+        Wait(50);
         if (pendingException_)
             std::rethrow_exception(std::exchange(pendingException_, nullptr));
         return;
@@ -238,8 +237,9 @@ void TxAnimeProgressDialog::Execute(QWidget* Form) {
         form_->show();
         centreOnScreen(form_, nullptr);
     }
-    // Painted before the caller's work begins; input meanwhile is dropped.
-    PauseWindowThread(50);
+    // Painted before the caller's work begins.
+    QCoreApplication::processEvents();
+    Wait(50);
 }
 
 int TxAnimeProgressDialog::Close() {
