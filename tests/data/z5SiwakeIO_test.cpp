@@ -29,8 +29,10 @@ protected:
     void SetUp() override {
         AccDbTest::SetUp();
         // Branch "00": cash (no sub-accounts), buildings with two sub-accounts, machinery with a
-        // department, input tax and the sundry account.
+        // department, input tax and the sundry account. The new-branch trigger gives the branch a row
+        // for every account; the branch keeps only these.
         execSql(dat, {"INSERT INTO SISETUMST (SCODE, SNAME) VALUES ('00', '本社')",
+                      "DELETE FROM KAMOKU_SZ WHERE SCODE='00'",
                       "INSERT INTO BUMONMST (BCODE, BNAME) VALUES ('01', '営業部')",
                       "INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('1401', '01', '本社ビル')",
                       "INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('1401', '02', '倉庫')",
