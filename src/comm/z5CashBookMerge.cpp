@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -66,171 +65,10 @@ std::string yen(std::int64_t tenThousandths)
     return uAccFunction2::IntToCommaStr(std::llround(static_cast<double>(tenThousandths) / 10000.0));
 }
 
-std::optional<std::int32_t> nullable(const fb::Statement& s, const char* column)
-{
-    const fb::Field f = s.field(column);
-    return f.isNull() ? std::nullopt : std::optional<std::int32_t>(f.asInteger());
-}
-
-// The open data set's journal lines that the counterpart search compares (DELFLG 0 or 1), read once for
-// the step: the searched columns have no index, and a table scan per received entry grows with the
-// journal. A search answers the line of the lowest REC, as the first row of a query grouped by REC.
-// The step's own writes keep the lines current: an entry written by a plain statement or inserted is
-// read again by its SWKREC; after any other write through the journal procedures, which may renumber
-// other entries' lines, every line is read again.
-class TLocalJournal {
-public:
-    struct TLine {
-        std::int32_t REC = 0, LINKREC = 0, RESERVE2 = 0, DELFLG = 0;
-        std::optional<std::int32_t> SWKREC, SWKNO, TAISHAKU, RESERVE1, LINKKUB;
-        std::optional<std::string> LINKKEY;
-    };
-
-    TLocalJournal(fb::Database& Data, fb::Database& Received, fb::Transaction& Tx)
-        : load_(Data, Tx), entry_(Data, Tx), swknoOf_(Data, Tx), received_(Received, Tx)
-    {
-        static const std::string columns =
-            "SELECT REC,SWKREC,SWKNO,TAISHAKU,DELFLG,LINKREC,RESERVE1,RESERVE2,LINKKEY,LINKKUB FROM SIWAKE ";
-        load_.setSql(columns + "WHERE (DELFLG IN (0,1))");
-        entry_.setSql(columns + "WHERE (SWKREC=:SWKREC) AND (DELFLG IN (0,1))");
-        swknoOf_.setSql("SELECT SWKNO FROM SIWAKE WHERE REC=:REC");
-        received_.setSql("SELECT SWKNO FROM SIWAKE WHERE (TAISHAKU=1) AND (REC=:REC)");
-    }
-
-    void Load()
-    {
-        lines_.clear();
-        for (auto* index : {&bySwkrec_, &byReserve1_, &bySwkno_, &byReceivedSwkno_})
-            index->clear();
-        byLinkKey_.clear();
-        Read(load_);
-    }
-
-    void Refresh(std::int32_t Swkrec)
-    {
-        if (const auto at = bySwkrec_.find(Swkrec); at != bySwkrec_.end()) {
-            const std::set<std::int32_t> recs = at->second;
-            for (const std::int32_t rec : recs)
-                Drop(rec);
-        }
-        entry_.setInteger("SWKREC", Swkrec);
-        Read(entry_);
-    }
-
-    // DELFLG IN (0,1) AND RESERVE1=:RESERVE1
-    const TLine* ByReserve1(std::int32_t Value) const { return First(byReserve1_, Value); }
-    // DELFLG IN (0,1) AND LINKKEY=:LINKKEY AND LINKKUB=10 (the text compared with trailing blanks ignored)
-    const TLine* ByLinkKey(const std::string& Key) const
-    {
-        const auto at = byLinkKey_.find(Trimmed(Key));
-        return at == byLinkKey_.end() || at->second.empty() ? nullptr : &lines_.at(*at->second.begin());
-    }
-    // DELFLG IN (0,1) AND TAISHAKU=1 AND SWKNO=(SELECT SWKNO FROM SIWAKE WHERE REC=:REC)
-    const TLine* BySwknoOf(std::int32_t Rec)
-    {
-        swknoOf_.setInteger("REC", Rec);
-        swknoOf_.open();
-        const std::optional<std::int32_t> swkno = swknoOf_.eof() ? std::nullopt : nullable(swknoOf_, "SWKNO");
-        swknoOf_.close();
-        return swkno ? First(bySwkno_, *swkno) : nullptr;
-    }
-    // DELFLG IN (0,1) AND RESERVE1 IN (the RECs of the received TAISHAKU 1 lines of SWKNO, else -1)
-    const TLine* ByReceivedEntry(std::optional<std::int32_t> ReceivedSwkno) const
-    {
-        return ReceivedSwkno ? First(byReceivedSwkno_, *ReceivedSwkno) : First(byReserve1_, -1);
-    }
-
-private:
-    using TIndex = std::unordered_map<std::int32_t, std::set<std::int32_t>>;
-
-    static std::string Trimmed(std::string Text)
-    {
-        Text.erase(Text.find_last_not_of(' ') + 1);
-        return Text;
-    }
-    const TLine* First(const TIndex& Index, std::int32_t Key) const
-    {
-        const auto at = Index.find(Key);
-        return at == Index.end() || at->second.empty() ? nullptr : &lines_.at(*at->second.begin());
-    }
-    static void Unlist(TIndex& Index, const std::optional<std::int32_t>& Key, std::int32_t Rec)
-    {
-        if (!Key)
-            return;
-        const auto at = Index.find(*Key);
-        if (at != Index.end() && at->second.erase(Rec) && at->second.empty())
-            Index.erase(at);
-    }
-    // The received line's SWKNO when it is a TAISHAKU 1 line, asked once per REC.
-    std::optional<std::int32_t> ReceivedSwkno(std::int32_t Rec)
-    {
-        const auto known = receivedSwkno_.find(Rec);
-        if (known != receivedSwkno_.end())
-            return known->second;
-        received_.setInteger("REC", Rec);
-        received_.open();
-        const std::optional<std::int32_t> swkno = received_.eof() ? std::nullopt : nullable(received_, "SWKNO");
-        received_.close();
-        receivedSwkno_.emplace(Rec, swkno);
-        return swkno;
-    }
-    void Drop(std::int32_t Rec)
-    {
-        const auto at = lines_.find(Rec);
-        if (at == lines_.end())
-            return;
-        const TLine& l = at->second;
-        Unlist(bySwkrec_, l.SWKREC, Rec);
-        Unlist(byReserve1_, l.RESERVE1, Rec);
-        if (l.TAISHAKU == 1)
-            Unlist(bySwkno_, l.SWKNO, Rec);
-        if (l.RESERVE1)
-            Unlist(byReceivedSwkno_, ReceivedSwkno(*l.RESERVE1), Rec);
-        if (l.LINKKUB == kLinked && l.LINKKEY) {
-            const auto key = byLinkKey_.find(Trimmed(*l.LINKKEY));
-            if (key != byLinkKey_.end() && key->second.erase(Rec) && key->second.empty())
-                byLinkKey_.erase(key);
-        }
-        lines_.erase(at);
-    }
-    void Read(fb::Statement& Q)
-    {
-        for (Q.open(); !Q.eof(); Q.next()) {
-            TLine l;
-            l.REC = integer(Q, "REC");
-            l.SWKREC = nullable(Q, "SWKREC");
-            l.SWKNO = nullable(Q, "SWKNO");
-            l.TAISHAKU = nullable(Q, "TAISHAKU");
-            l.DELFLG = integer(Q, "DELFLG");
-            l.LINKREC = integer(Q, "LINKREC");
-            l.RESERVE1 = nullable(Q, "RESERVE1");
-            l.RESERVE2 = integer(Q, "RESERVE2");
-            l.LINKKUB = nullable(Q, "LINKKUB");
-            if (!Q.field("LINKKEY").isNull())
-                l.LINKKEY = text(Q, "LINKKEY");
-            Drop(l.REC);
-            if (l.SWKREC)
-                bySwkrec_[*l.SWKREC].insert(l.REC);
-            if (l.RESERVE1) {
-                byReserve1_[*l.RESERVE1].insert(l.REC);
-                if (const auto swkno = ReceivedSwkno(*l.RESERVE1))
-                    byReceivedSwkno_[*swkno].insert(l.REC);
-            }
-            if (l.TAISHAKU == 1 && l.SWKNO)
-                bySwkno_[*l.SWKNO].insert(l.REC);
-            if (l.LINKKUB == kLinked && l.LINKKEY)
-                byLinkKey_[Trimmed(*l.LINKKEY)].insert(l.REC);
-            lines_.emplace(l.REC, std::move(l));
-        }
-        Q.close();
-    }
-
-    fb::Statement load_, entry_, swknoOf_, received_;
-    std::unordered_map<std::int32_t, TLine> lines_;
-    TIndex bySwkrec_, byReserve1_, bySwkno_, byReceivedSwkno_;
-    std::unordered_map<std::string, std::set<std::int32_t>> byLinkKey_;
-    std::unordered_map<std::int32_t, std::optional<std::int32_t>> receivedSwkno_;
-};
+// The columns the local counterpart search reads; the first row of the grouped query is taken.
+constexpr const char* kLocalSelect =
+    "SELECT COUNT(REC) AS RECCNT,REC,SWKNO,LINKREC,RESERVE1,RESERVE2,DELFLG FROM SIWAKE ";
+constexpr const char* kLocalGroup = " GROUP BY REC,SWKNO,LINKREC,RESERVE1,RESERVE2,DELFLG";
 
 } // namespace
 
@@ -264,14 +102,16 @@ bool IsReceivedNewer(std::int32_t LocalReserve1, std::int32_t LocalReserve2, std
            (ReceivedLinkRec > 0 && LocalReserve2 < ReceivedLinkRec);
 }
 
+namespace {
+
 // The local counterpart of a received entry.
-struct TCashBookMerge::TLocal {
+struct TLocal {
     bool Found = false;
     std::int32_t REC = 0, SWKNO = 0, LINKREC = 0, DELFLG = 0, RESERVE1 = 0, RESERVE2 = 0;
 };
 
 // The texts of the received entry in hand for its log lines.
-struct TCashBookMerge::TSiwakeInfo {
+struct TSiwakeInfo {
     std::string Date, Kamoku, Tekiyo, Kingaku;
     std::string Line(std::int32_t Number, const std::string& Message) const
     {
@@ -280,6 +120,264 @@ struct TCashBookMerge::TSiwakeInfo {
                " 摘要:" + Tekiyo + " 金額:" + Kingaku + ") " + Message;
     }
 };
+
+// The numbers of the received entry in hand that decide what happens to it.
+struct TReceivedKeys {
+    std::int32_t REC = 0, RESERVE1 = 0, LINKREC = 0;
+};
+
+// The cash journal step of one run: the journal writer and the statements that find, write and link the
+// local counterparts of the received entries, prepared once but for the search whose text lists the
+// numbers of the received entry's lines. The searches run against the open data set for every entry;
+// the journal's indexes on RESERVE1, (LINKKEY, LINKKUB) and (SWKNO, TAISHAKU) keep each of them a
+// lookup, so nothing of the journal is held here.
+class TCashSiwakeImport {
+public:
+    using TAddLog = std::function<void(byte Kind, std::int32_t Code, const std::string& Message)>;
+
+    TCashSiwakeImport(fb::Database& Received, fb::Database& Data, fb::Transaction& Tx, std::string Cash,
+                      const TAddLog& AddLog)
+        : FCash(std::move(Cash)), FAddLog(AddLog), FByReserve1(Data, Tx), FByLinkKey(Data, Tx), FBySwkno(Data, Tx),
+          FByList(Data, Tx), FLink(Data, Tx), FRelink(Data, Tx), FSameEntry(Received, Tx), FEntries(Received, Tx)
+    {
+        FWriter.SetTransaction(Data, Tx);
+        FWriter.MessageMode = 1;
+        FWriter.SetSCode(SysDef.CurSisetuCode);
+        FByReserve1.setSql(std::string(kLocalSelect) + "WHERE (DELFLG IN (0,1)) AND (RESERVE1=:RESERVE1)" + kLocalGroup);
+        FByLinkKey.setSql(std::string(kLocalSelect) +
+                          "WHERE (DELFLG IN (0,1)) AND (LINKKEY=:LINKKEY AND LINKKUB=:LINKKUB)" + kLocalGroup);
+        FBySwkno.setSql(std::string(kLocalSelect) +
+                        "WHERE (DELFLG IN (0,1)) AND (TAISHAKU=1) AND (SWKNO=(SELECT SWKNO FROM SIWAKE WHERE REC=:REC))" +
+                        kLocalGroup);
+        FLink.setSql("UPDATE SIWAKE SET RESERVE1=:RESERVE1,RESERVE2=:RESERVE2 WHERE (SWKREC=:SWKREC)");
+        FRelink.setSql("UPDATE SIWAKE SET LINKKEY=:LINKKEY,LINKKUB=:LINKKUB WHERE (SWKREC=:SWKREC)");
+        FSameEntry.setSql("SELECT REC FROM SIWAKE WHERE (TAISHAKU=1) AND (SWKNO=:SWKNO)");
+        FEntries.setSql("SELECT SWK.*,K1.USERCODE AS USERCODE,K2.USERCODE AS R_USERCODE FROM SIWAKE SWK "
+                        "INNER JOIN KAMOKUMST K1 ON(SWK.KCODE=K1.KCODE) "
+                        "INNER JOIN KAMOKUMST K2 ON(SWK.R_KCODE=K2.KCODE) "
+                        "WHERE (SWK.DELFLG IN (0,1)) AND (SWK.TAISHAKU=1) AND ((SWK.KCODE=:KCODE OR SWK.R_KCODE=:R_KCODE) "
+                        "OR (SWK.LINKREC>0)) "
+                        "ORDER BY SWK.HIZUKE,SWK.KESSAN,SWK.SWKNO");
+    }
+
+    // Every received cash entry through a cursor, then the audit-lock notice when entries were refused.
+    void Run()
+    {
+        FEntries.setString("KCODE", FCash);
+        FEntries.setString("R_KCODE", FCash);
+        for (FEntries.open(); !FEntries.eof(); FEntries.next())
+            MergeEntry(FEntries);
+        FEntries.close();
+        if (FAuditRefused > 0)
+            FAddLog(2, 13, date::format("yyyy/MM/dd", AccInf.KANSA_FIXDATE) +
+                               "以前の仕訳は、監査処理が終了しているため追加・訂正・削除が行われませんでした。");
+    }
+
+private:
+    void MergeEntry(const fb::Statement& r)
+    {
+        const std::string scode = text(r, "SCODE");
+        if (scode != FWriter.SCode)
+            FWriter.SetSCode(scode);
+        const TReceivedKeys keys{integer(r, "REC"), integer(r, "RESERVE1"), integer(r, "LINKREC")};
+        const int cls = SiwakeClass(integer(r, "DELFLG"), keys.RESERVE1);
+        if (cls == 0)
+            return;
+        const TLocal local = FindLocalSiwake(r, keys);
+        if (cls == 2 || cls == 4)
+            DeleteByReceived(r, keys, local);
+        else
+            MergeValid(r, keys, local);
+    }
+
+    // The first row of a counterpart query: the groups come in REC order, so the lowest REC.
+    static void FirstRow(fb::Statement& q, TLocal& local)
+    {
+        q.open();
+        if (!q.eof() && integer(q, "RECCNT") != 0) {
+            local.Found = true;
+            local.REC = integer(q, "REC");
+            local.SWKNO = integer(q, "SWKNO");
+            local.LINKREC = integer(q, "LINKREC");
+            local.RESERVE1 = integer(q, "RESERVE1");
+            local.RESERVE2 = integer(q, "RESERVE2");
+            local.DELFLG = integer(q, "DELFLG");
+        }
+        q.close();
+    }
+
+    // An entry made on the other side by its REC in the local RESERVE1, else by the RECs of its received
+    // entry's lines; one that came from here by its link key, else by the entry of its local REC.
+    TLocal FindLocalSiwake(const fb::Statement& r, const TReceivedKeys& keys)
+    {
+        TLocal local;
+        if (keys.RESERVE1 == 0) {
+            FByReserve1.setInteger("RESERVE1", keys.REC);
+            FirstRow(FByReserve1, local);
+            if (!local.Found) {
+                std::string list;
+                FSameEntry.setInteger("SWKNO", integer(r, "SWKNO"));
+                for (FSameEntry.open(); !FSameEntry.eof(); FSameEntry.next())
+                    list += (list.empty() ? "" : ",") + std::to_string(integer(FSameEntry, "REC"));
+                FSameEntry.close();
+                FByList.setSql(std::string(kLocalSelect) + "WHERE (DELFLG IN (0,1)) AND (RESERVE1 IN (" +
+                               (list.empty() ? std::string("-1") : list) + "))" + kLocalGroup);
+                FirstRow(FByList, local);
+            }
+        } else {
+            FByLinkKey.setString("LINKKEY", std::to_string(keys.RESERVE1));
+            FByLinkKey.setInteger("LINKKUB", kLinked);
+            FirstRow(FByLinkKey, local);
+            if (!local.Found) {
+                FBySwkno.setInteger("REC", keys.RESERVE1);
+                FirstRow(FBySwkno, local);
+            }
+        }
+        return local;
+    }
+
+    TSiwakeInfo InfoOf(const fb::Statement& r) const
+    {
+        TSiwakeInfo info;
+        info.Date = date::format("yyyy/MM/dd", r.field("HIZUKE").asDate());
+        info.Kamoku = text(r, "KCODE") != FCash ? text(r, "KNAME") : text(r, "R_KNAME");
+        info.Tekiyo = uAccFunction::DeleteAllSpace(text(r, "TEKTEXT"));
+        if (info.Tekiyo.empty())
+            info.Tekiyo = "－";
+        info.Kingaku = yen(money(r, "KINGAKU"));
+        return info;
+    }
+
+    // The received entry's own values over the record; names, per-side figures and codes are cleared.
+    static void FillSwkRec(const fb::Statement& r, TSWKREC& rec)
+    {
+        rec.HIZUKE = r.field("HIZUKE").asDate();
+        rec.KESSAN = integer(r, "KESSAN");
+        rec.DNUM = integer(r, "DNUM");
+        rec.SNUM = integer(r, "SNUM");
+        rec.SCODE = text(r, "SCODE");
+        rec.MNUM = 0;
+        for (int side = 0; side < 2; ++side) {
+            TSwkBalance& b = side == 0 ? rec.Kari : rec.Kasi;
+            const std::string p = side == 0 ? "" : "R_";
+            b.KGROUP = text(r, (p + "KGROUP").c_str());
+            b.USERCODE = text(r, (p + "USERCODE").c_str());
+            b.HCODE = text(r, (p + "HCODE").c_str());
+            b.BCODE = text(r, (p + "BCODE").c_str());
+            b.TAXCODE = integer(r, (p + "TAXCODE").c_str());
+            b.KNAME.clear();
+            b.HNAME.clear();
+            b.BNAME.clear();
+            b.NUK = b.ZEI = b.RIT = 0;
+            b.SIKIN = 0;
+            b.RateNo = integer(r, "OLDRATE");
+        }
+        rec.KINGAKU = money(r, "KINGAKU");
+        rec.ZEIGAKU = money(r, "ZEIGAKU");
+        rec.ZEIRITUNO = integer(r, "ZEIRITUNO");
+        rec.AUTCALCU = integer(r, "AUTCALCU");
+        rec.TAXCALCU = integer(r, "TAXCALCU");
+        rec.OLDRATE = integer(r, "OLDRATE");
+        rec.TEKTEXT = text(r, "TEKTEXT");
+        rec.TORTEXT = text(r, "TORTEXT");
+        rec.FUSEN1 = integer(r, "FUSEN1");
+        rec.FUSEN2 = integer(r, "FUSEN2");
+        rec.COMMENT = text(r, "COMMENT");
+        rec.AO_COMMENT = text(r, "AO_COMMENT");
+        rec.TEKCODE = 0;
+        rec.TORCODE = 0;
+        rec.RTIME = date::now();
+        rec.OPCODE = SysDef.LoginCode;
+    }
+
+    void LinkLocalSiwake(const TReceivedKeys& keys, const TLocal& local, const TSWKREC& rec)
+    {
+        FLink.setInteger("RESERVE1", local.Found && rec.RESERVE1 > 0 ? rec.RESERVE1 : keys.REC);
+        FLink.setInteger("RESERVE2", keys.LINKREC);
+        FLink.setInteger("SWKREC", rec.SWKREC);
+        FLink.execute();
+    }
+
+    // A locally deleted counterpart comes back, keyed to the received entry's RESERVE1, and is read again.
+    void RestoreLocalSiwake(const TReceivedKeys& keys, const TLocal& local, TSWKREC& rec)
+    {
+        FWriter.RestoreSiwake(rec.SWKREC);
+        FRelink.setString("LINKKEY", std::to_string(keys.RESERVE1));
+        FRelink.setInteger("LINKKUB", kLinked);
+        FRelink.setInteger("SWKREC", rec.SWKREC);
+        FRelink.execute();
+        FWriter.GetSiwake(local.REC, rec, false);
+    }
+
+    // The journal writer's outcome: the new REC, 0 after an update, below 0 when refused (Message says why).
+    std::int32_t WriteSiwake(TSWKREC& rec, std::string& Message)
+    {
+        std::int32_t errorNo = 0;
+        if (!FWriter.TestSiwake(rec, errorNo, Message)) {
+            if (errorNo == 2 || errorNo == 3)
+                ++FAuditRefused;
+            return -1;
+        }
+        uAccTaxCmp::SiwakeZeiKeisan(rec);
+        if (rec.Kari.RIT == 0 && rec.Kasi.RIT == 0)
+            rec.TAXCALCU = 2;
+        rec.LOCALFLG = kLinked;
+        return FWriter.PutSiwake(rec);
+    }
+
+    // Classes 2 and 4: a valid counterpart is deleted and linked; a missing or deleted one is left.
+    void DeleteByReceived(const fb::Statement& r, const TReceivedKeys& keys, const TLocal& local)
+    {
+        if (!local.Found || local.DELFLG != 0)
+            return;
+        TSWKREC rec;
+        FWriter.GetSiwake(local.REC, rec, false);
+        FillSwkRec(r, rec);
+        FWriter.DeleteSiwake(rec.SWKREC);
+        LinkLocalSiwake(keys, local, rec);
+        FAddLog(2, 12, InfoOf(r).Line(rec.SWKREC, kDeleted));
+    }
+
+    // Classes 1 and 3: inserted, or written over the counterpart when the received entry is newer (a
+    // counterpart that is not only linked).
+    void MergeValid(const fb::Statement& r, const TReceivedKeys& keys, const TLocal& local)
+    {
+        TSWKREC rec;
+        FWriter.InitSwkRec(rec, 0, date::today());
+        bool restored = false;
+        if (local.Found) {
+            if (!IsReceivedNewer(local.RESERVE1, local.RESERVE2, keys.LINKREC, keys.RESERVE1)) {
+                if (local.RESERVE1 == 0) {
+                    FWriter.GetSiwake(local.REC, rec, false);
+                    LinkLocalSiwake(keys, local, rec);
+                }
+                return;
+            }
+            FWriter.GetSiwake(local.REC, rec, false);
+            if (local.DELFLG == 1) {
+                RestoreLocalSiwake(keys, local, rec);
+                restored = true;
+            }
+        }
+        FillSwkRec(r, rec);
+        std::string message;
+        const std::int32_t outcome = WriteSiwake(rec, message);
+        if (outcome >= 0)
+            LinkLocalSiwake(keys, local, rec);
+        if (outcome < 0)
+            FAddLog(3, -111, InfoOf(r).Line(0, message));
+        else if (outcome == 0 && (restored || rec.REC != local.REC))
+            FAddLog(2, 11, InfoOf(r).Line(rec.SWKREC, kCorrected));
+    }
+
+    const std::string FCash;
+    const TAddLog& FAddLog;
+    TSiwakeWrite FWriter;
+    fb::Statement FByReserve1, FByLinkKey, FBySwkno, FByList, FLink, FRelink, FSameEntry, FEntries;
+    std::int32_t FAuditRefused = 0;
+};
+
+} // namespace
 
 TCashBookMerge::TCashBookMerge(fb::Database& Received, fb::Database& Data, fb::Transaction& Tx, byte DataKind,
                                const TSitenList& Branches)
@@ -506,189 +604,8 @@ void TCashBookMerge::ImportOpeningBalance()
 bool TCashBookMerge::ImportCashSiwake()
 {
     try {
-        const std::string cash = CashCode();
-        TSiwakeWrite writer;
-        writer.SetTransaction(FData, FTx);
-        writer.MessageMode = 1;
-        writer.SetSCode(SysDef.CurSisetuCode);
-
-        fb::Statement link(FData, FTx), relink(FData, FTx);
-        link.setSql("UPDATE SIWAKE SET RESERVE1=:RESERVE1,RESERVE2=:RESERVE2 WHERE (SWKREC=:SWKREC)");
-        relink.setSql("UPDATE SIWAKE SET LINKKEY=:LINKKEY,LINKKUB=:LINKKUB WHERE (SWKREC=:SWKREC)");
-        TLocalJournal journal(FData, FReceived, FTx);
-        journal.Load();
-
-        // The counterpart a search found.
-        auto counterpart = [](const TLocalJournal::TLine* line, TLocal& local) {
-            if (!line)
-                return;
-            local.Found = true;
-            local.REC = line->REC;
-            local.SWKNO = line->SWKNO.value_or(0);
-            local.LINKREC = line->LINKREC;
-            local.RESERVE1 = line->RESERVE1.value_or(0);
-            local.RESERVE2 = line->RESERVE2;
-            local.DELFLG = line->DELFLG;
-        };
-
-        fb::Statement r(FReceived, FTx);
-        r.setSql("SELECT SWK.*,K1.USERCODE AS USERCODE,K2.USERCODE AS R_USERCODE FROM SIWAKE SWK "
-                 "INNER JOIN KAMOKUMST K1 ON(SWK.KCODE=K1.KCODE) "
-                 "INNER JOIN KAMOKUMST K2 ON(SWK.R_KCODE=K2.KCODE) "
-                 "WHERE (SWK.DELFLG IN (0,1)) AND (SWK.TAISHAKU=1) AND ((SWK.KCODE=:KCODE OR SWK.R_KCODE=:R_KCODE) "
-                 "OR (SWK.LINKREC>0)) "
-                 "ORDER BY SWK.HIZUKE,SWK.KESSAN,SWK.SWKNO");
-        r.setString("KCODE", cash);
-        r.setString("R_KCODE", cash);
-        std::int32_t auditRefused = 0;
-        for (r.open(); !r.eof(); r.next()) {
-            const std::string scode = text(r, "SCODE");
-            if (scode != writer.SCode)
-                writer.SetSCode(scode);
-            const std::int32_t recvRec = integer(r, "REC");
-            const std::int32_t recvReserve1 = integer(r, "RESERVE1");
-            const std::int32_t recvLinkRec = integer(r, "LINKREC");
-            const int cls = SiwakeClass(integer(r, "DELFLG"), recvReserve1);
-            if (cls == 0)
-                continue;
-
-            // FindLocalSiwake
-            TLocal local;
-            if (recvReserve1 == 0) {
-                counterpart(journal.ByReserve1(recvRec), local);
-                if (!local.Found)
-                    counterpart(journal.ByReceivedEntry(nullable(r, "SWKNO")), local);
-            } else {
-                counterpart(journal.ByLinkKey(std::to_string(recvReserve1)), local);
-                if (!local.Found)
-                    counterpart(journal.BySwknoOf(recvReserve1), local);
-            }
-
-            TSiwakeInfo info;
-            info.Date = date::format("yyyy/MM/dd", r.field("HIZUKE").asDate());
-            info.Kamoku = text(r, "KCODE") != cash ? text(r, "KNAME") : text(r, "R_KNAME");
-            info.Tekiyo = uAccFunction::DeleteAllSpace(text(r, "TEKTEXT"));
-            if (info.Tekiyo.empty())
-                info.Tekiyo = "－";
-            info.Kingaku = yen(money(r, "KINGAKU"));
-
-            TSWKREC rec;
-            // LinkLocalSiwake
-            auto linkLocal = [&] {
-                link.setInteger("RESERVE1", local.Found && rec.RESERVE1 > 0 ? rec.RESERVE1 : recvRec);
-                link.setInteger("RESERVE2", recvLinkRec);
-                link.setInteger("SWKREC", rec.SWKREC);
-                link.execute();
-                journal.Refresh(rec.SWKREC);
-            };
-            // FillSwkRec
-            auto fill = [&] {
-                rec.HIZUKE = r.field("HIZUKE").asDate();
-                rec.KESSAN = integer(r, "KESSAN");
-                rec.DNUM = integer(r, "DNUM");
-                rec.SNUM = integer(r, "SNUM");
-                rec.SCODE = scode;
-                rec.MNUM = 0;
-                for (int side = 0; side < 2; ++side) {
-                    TSwkBalance& b = side == 0 ? rec.Kari : rec.Kasi;
-                    const std::string p = side == 0 ? "" : "R_";
-                    b.KGROUP = text(r, (p + "KGROUP").c_str());
-                    b.USERCODE = text(r, (p + "USERCODE").c_str());
-                    b.HCODE = text(r, (p + "HCODE").c_str());
-                    b.BCODE = text(r, (p + "BCODE").c_str());
-                    b.TAXCODE = integer(r, (p + "TAXCODE").c_str());
-                    b.KNAME.clear();
-                    b.HNAME.clear();
-                    b.BNAME.clear();
-                    b.NUK = b.ZEI = b.RIT = 0;
-                    b.SIKIN = 0;
-                    b.RateNo = integer(r, "OLDRATE");
-                }
-                rec.KINGAKU = money(r, "KINGAKU");
-                rec.ZEIGAKU = money(r, "ZEIGAKU");
-                rec.ZEIRITUNO = integer(r, "ZEIRITUNO");
-                rec.AUTCALCU = integer(r, "AUTCALCU");
-                rec.TAXCALCU = integer(r, "TAXCALCU");
-                rec.OLDRATE = integer(r, "OLDRATE");
-                rec.TEKTEXT = text(r, "TEKTEXT");
-                rec.TORTEXT = text(r, "TORTEXT");
-                rec.FUSEN1 = integer(r, "FUSEN1");
-                rec.FUSEN2 = integer(r, "FUSEN2");
-                rec.COMMENT = text(r, "COMMENT");
-                rec.AO_COMMENT = text(r, "AO_COMMENT");
-                rec.TEKCODE = 0;
-                rec.TORCODE = 0;
-                rec.RTIME = date::now();
-                rec.OPCODE = SysDef.LoginCode;
-            };
-
-            if (cls == 2 || cls == 4) {
-                if (!local.Found || local.DELFLG != 0)
-                    continue;
-                writer.GetSiwake(local.REC, rec, false);
-                fill();
-                writer.DeleteSiwake(rec.SWKREC);
-                journal.Load();
-                linkLocal();
-                AddLog(2, 12, info.Line(rec.SWKREC, kDeleted));
-                continue;
-            }
-
-            writer.InitSwkRec(rec, 0, date::today());
-            bool restored = false;
-            if (local.Found) {
-                if (!IsReceivedNewer(local.RESERVE1, local.RESERVE2, recvLinkRec, recvReserve1)) {
-                    if (local.RESERVE1 == 0) {
-                        writer.GetSiwake(local.REC, rec, false);
-                        linkLocal();
-                    }
-                    continue;
-                }
-                writer.GetSiwake(local.REC, rec, false);
-                if (local.DELFLG == 1) {
-                    // RestoreLocalSiwake
-                    writer.RestoreSiwake(rec.SWKREC);
-                    relink.setString("LINKKEY", std::to_string(recvReserve1));
-                    relink.setInteger("LINKKUB", kLinked);
-                    relink.setInteger("SWKREC", rec.SWKREC);
-                    relink.execute();
-                    journal.Refresh(rec.SWKREC);
-                    writer.GetSiwake(local.REC, rec, false);
-                    restored = true;
-                }
-            }
-            fill();
-
-            // WriteSiwake
-            std::int32_t errorNo = 0;
-            std::string message;
-            std::int32_t outcome = -1;
-            if (!writer.TestSiwake(rec, errorNo, message)) {
-                if (errorNo == 2 || errorNo == 3)
-                    ++auditRefused;
-            } else {
-                uAccTaxCmp::SiwakeZeiKeisan(rec);
-                if (rec.Kari.RIT == 0 && rec.Kasi.RIT == 0)
-                    rec.TAXCALCU = 2;
-                rec.LOCALFLG = kLinked;
-                const bool update = rec.REC != 0;
-                outcome = writer.PutSiwake(rec);
-                if (update)
-                    journal.Load();
-                else
-                    journal.Refresh(rec.SWKREC);
-                if (outcome >= 0)
-                    linkLocal();
-            }
-            if (outcome < 0)
-                AddLog(3, -111, info.Line(0, message));
-            else if (outcome == 0 && (restored || rec.REC != local.REC))
-                AddLog(2, 11, info.Line(rec.SWKREC, kCorrected));
-        }
-        r.close();
-        if (auditRefused > 0)
-            AddLog(2, 13, date::format("yyyy/MM/dd", AccInf.KANSA_FIXDATE) +
-                              "以前の仕訳は、監査処理が終了しているため追加・訂正・削除が行われませんでした。");
+        TCashSiwakeImport step(FReceived, FData, FTx, CashCode(), AddLog);
+        step.Run();
     } catch (const std::exception& e) {
         StepFailed("「現金仕訳の取り込み」に失敗しました。 ", e);
     }

@@ -71,8 +71,6 @@ public:
     std::tuple<std::int32_t, std::int32_t, std::int32_t> FRecvVersion{0, 0, 0};
 
 private:
-    struct TLocal;
-    struct TSiwakeInfo;
     [[noreturn]] void StepFailed(const std::string& Message, const std::exception& e);
     bool OldReceived() const { return std::get<0>(FRecvVersion) < 6; }
     void SwitchHojoInsMode(bool Back);

@@ -15,10 +15,12 @@
 #include "data/uAccDataInfomation.h"
 #include "data/uAccIBError.h"
 #include "data/uDataInfomationIntf.h"
+#include "platform/fb/environment.h"
 #include "platform/fb/statement.h"
 #include "platform/service.h"
 #include "platform/uiservice_double.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -208,6 +210,12 @@ TEST_F(CashBookMergeTest, JournalEntriesFollowTheMergeRules) {
          {{.w = 1, .amount = 3000, .text = "切手代", .reserve1 = 5}},
          {{.w = 3, .amount = 3000, .text = "切手代"}},
          "切手代:3000:0:0:5:0::0", {kSucceeded}},
+        {"of two lines merged from the same entry the lower number is the counterpart",
+         {{.w = 2, .amount = 500, .text = "茶菓子", .reserve1 = 5}, {.w = 1, .amount = 3000, .text = "切手代", .reserve1 = 5}},
+         {{.w = 3, .amount = 3200, .text = "切手代改", .linkrec = 1}},
+         "切手代改:3200:0:10:5:1::0 / 茶菓子:500:0:0:5:0::0",
+         {"2 11 (仕訳番号:101 日付:2024/05/01 相手科目:諸口 摘要:切手代改 金額:3,200) 受信データの訂正仕訳が優先されました。",
+          kSucceeded}},
         {"a changed entry is found by the entry number of the line merged before",
          {{.w = 1, .amount = 3000, .text = "切手代", .reserve1 = 1}},
          {{.w = 1, .delflg = 2, .amount = 3000, .text = "切手代"},
@@ -297,6 +305,38 @@ TEST_F(CashBookMergeTest, TheSameReceivedDataTwiceChangesNothingTheSecondTime) {
                                  "新聞代:1200:0:10:13:0::0");
     EXPECT_EQ(Merge(), std::vector<std::string>{kSucceeded});
     EXPECT_EQ(test::QueryOnDatabase(target(), journal), afterFirst);
+}
+
+// Each counterpart search is a lookup in an index of the journal, in the open data set and in the
+// received one, never a scan of every line per received entry.
+TEST_F(CashBookMergeTest, CounterpartSearchesUseTheJournalsIndexes) {
+    const std::string local = "SELECT COUNT(REC) AS RECCNT,REC,SWKNO,LINKREC,RESERVE1,RESERVE2,DELFLG FROM SIWAKE ";
+    const std::string group = " GROUP BY REC,SWKNO,LINKREC,RESERVE1,RESERVE2,DELFLG;";
+    struct Case {
+        std::string db, sql, plan;
+    };
+    const Case cases[] = {
+        {target(), local + "WHERE (DELFLG IN (0,1)) AND (RESERVE1=5)" + group,
+         "PLAN SORT (SIWAKE INDEX (SIWAKE_RESERVE1))"},
+        {target(), local + "WHERE (DELFLG IN (0,1)) AND (RESERVE1 IN (5,7))" + group,
+         "PLAN SORT (SIWAKE INDEX (SIWAKE_RESERVE1, SIWAKE_RESERVE1))"},
+        {target(), local + "WHERE (DELFLG IN (0,1)) AND (LINKKEY='5' AND LINKKUB=10)" + group,
+         "PLAN SORT (SIWAKE INDEX (SIWAKE_LINKKEY))"},
+        {target(),
+         local + "WHERE (DELFLG IN (0,1)) AND (TAISHAKU=1) AND (SWKNO=(SELECT SWKNO FROM SIWAKE WHERE REC=5))" + group,
+         "PLAN (SIWAKE INDEX (PK_SIWAKE))\nPLAN SORT (SIWAKE INDEX (SIWAKE_SWKNO))"},
+        {received, "SELECT REC FROM SIWAKE WHERE (TAISHAKU=1) AND (SWKNO=3);", "PLAN (SIWAKE INDEX (SIWAKE_SWKNO))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        QProcess isql;
+        isql.setProcessEnvironment(fb::toolEnvironment(SysDef.DbUser, SysDef.DbPassword));
+        isql.start(QString::fromStdString(fb::isqlPath()), {"-q", "-ch", "SJIS_0208", QString::fromStdString(c.db)});
+        isql.write(QByteArray::fromStdString("SET PLANONLY ON;\n" + c.sql + "\n"));
+        isql.closeWriteChannel();
+        ASSERT_TRUE(isql.waitForFinished(120000));
+        EXPECT_EQ(isql.readAllStandardOutput().trimmed().toStdString(), c.plan) << isql.readAllStandardError().toStdString();
+    }
 }
 
 TEST_F(CashBookMergeTest, AccountStructureFindings) {

@@ -443,6 +443,9 @@ TEST(Dataset204Texts, ObjectsOfTheSchemaInItsText) {
         {&Step204, "CREATE TABLE TUSIN_ID (", "\n);\n"},
         {&Step204, "CREATE TABLE SUITOTYO_SABUN (", "\n);\n"},
         {&Step204, "CREATE DESCENDING INDEX SIWAKE_SCODE_SITREC ", ";\n"},
+        {&Step204, "CREATE INDEX SIWAKE_RESERVE1 ", ";\n"},
+        {&Step204, "CREATE INDEX SIWAKE_LINKKEY ", ";\n"},
+        {&Step204, "CREATE INDEX SIWAKE_SWKNO ", ";\n"},
         {&Step200, "CREATE TABLE GAIKYOSYO_ITEM (", "ON DELETE CASCADE;\n"},
         {&Step200, "CREATE TABLE VELMORA_YOJITUHENDOU (", "\n);\n"},
     };
@@ -573,7 +576,9 @@ TEST_F(Dataset200Test, EachStepChangesItsOwnObjects) {
                   "removed TRIGGER ACCDEF1_BEFORE_UPDATE", "removed TRIGGER SIWAKE_AFTER_DELETE"}));
     EXPECT_EQ(chain::SchemaDiff(At200, DataDb()),
               (std::vector<std::string>{
-                  "added INDEX SIWAKE_SCODE_SITREC", "added PROCEDURE SP_KANENDO_BUMON_ZANDAKA_A4",
+                  "added INDEX SIWAKE_LINKKEY", "added INDEX SIWAKE_RESERVE1",
+                  "added INDEX SIWAKE_SCODE_SITREC", "added INDEX SIWAKE_SWKNO",
+                  "added PROCEDURE SP_KANENDO_BUMON_ZANDAKA_A4",
                   "changed PROCEDURE SP_MONITOR_LISTDOWN",
                   "changed PROCEDURE SP_MONITOR_LISTUP", "changed PROCEDURE SP_SISANHYO_A3",
                   "changed PROCEDURE SP_SISANHYO_A4", "changed PROCEDURE SP_SISANHYO_BUMON_A3",
