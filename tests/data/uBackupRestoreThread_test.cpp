@@ -421,10 +421,14 @@ TEST_F(BackupThreadTest, FailedRestoreKeepsTheDatabaseItWasToReplace) {
     ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
     const auto before = rowCounts(db);
     const std::string whole = readBytes(fbk);
-    // Damaged in the middle, at full length: the engine reports the failure. Cut off half-way: it ends
-    // without one and leaves the new database shut down, which the probe of that database refuses.
+    // Damaged at full length: the engine reports the failure. The damage is in the backup's own
+    // description, which the restore reads before anything else: bytes overwritten further in land in
+    // stored procedure code, which this engine parses without bounds (at some offsets its restore crashes,
+    // at others it reports whatever it met), so the outcome would hang on where the middle falls. Cut off
+    // half-way: it ends without a status and leaves the new database shut down, which the probe of that
+    // database refuses.
     std::string damaged = whole;
-    for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 4096 && i < damaged.size(); ++i)
+    for (std::size_t i = 0; i < 4096 && i < damaged.size(); ++i)
         damaged[i] = '\xFF';
     const std::string cutOff = whole.substr(0, whole.size() / 2);
 
