@@ -340,12 +340,12 @@ TValidateResult TDM::ValidateFDB(std::int32_t Protocol, const std::string& Serve
         fb::ValidateOptions options;
         options.full = true;
         options.ignoreChecksum = true;
-        RunOnWorker([&] {
-            svc.validate(DatabaseFile, options, [&](const std::string& line) {
-                // A sound database gives no output; any report line is a finding.
-                if (line.find_first_not_of(" \t\r\n") != std::string::npos)
-                    result = TValidateResult::Damaged;
-            });
+        // In place, not in a worker's wait: the check sits between an operator's keys (F2, then the
+        // target row), and what is typed meanwhile must act after it, not be dropped as a wait drops it.
+        svc.validate(DatabaseFile, options, [&](const std::string& line) {
+            // A sound database gives no output; any report line is a finding.
+            if (line.find_first_not_of(" \t\r\n") != std::string::npos)
+                result = TValidateResult::Damaged;
         });
     } catch (const fb::FbError& e) {
         result = validationCouldNotRun(e) ? TValidateResult::Unknown : TValidateResult::Damaged;
