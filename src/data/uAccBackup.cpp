@@ -24,8 +24,8 @@
 #include "platform/service.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/worker.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 
@@ -49,12 +49,6 @@ namespace {
 // The services of this computer are the in-process engine's; any other protocol names the server.
 std::string serviceHost(std::int32_t Protocol, const std::string& ServerName) {
     return Protocol == ProtocolLocal ? std::string() : ServerName;
-}
-
-// The services run on the main thread: the window keeps painting between their replies.
-void processEvents() {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 // Failures that say the check could not run at all, not that the database is damaged: the file is
@@ -266,45 +260,64 @@ private:
 
 const char kNextVolumePrompt[] = "Press return to reopen that file";
 
-// Runs gbak hidden with the credentials in its environment, keeps the window alive while it runs,
-// and raises startFailure when it cannot start, failure and its report when it did not finish
+// How a run of gbak ended, as its worker saw it.
+struct ToolEnd {
+    bool started = false;
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    int code = 0;
+    std::string error;
+};
+
+// Runs gbak hidden with the credentials in its environment, on a worker while the window keeps
+// painting, and raises startFailure when it cannot start, failure and its report when it did not finish
 // cleanly: "ERROR" in the report, a missing report, a crash or a non-zero exit status. The tool's own
 // last output lines follow the report, so that the cause reaches the operator.
 void runGbak(const QStringList& arguments, const std::string& report, const std::string& startFailure,
              const std::string& failure) {
-    QProcess tool;
-    tool.setProcessEnvironment(fb::toolEnvironment(SysDef.DbUser, SysDef.DbPassword));
-    tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.setStandardInputFile(QProcess::nullDevice());
-    // The tool ends with the program: a run the program can no longer see through must not go on
-    // writing a database that a later run tidies away or restores again. It gets none of the
-    // engine's open lock files and databases.
-    tool.setChildProcessModifier([] {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        KeepOpenFilesFromChild();
-    });
-    tool.start(QString::fromStdString(fb::gbakPath()), arguments);
-    if (!tool.waitForStarted(30000))
-        throw std::runtime_error(startFailure);
     ToolOutput output;
-    while (tool.state() != QProcess::NotRunning) {
-        processEvents();
-        tool.waitForFinished(20);
-        output.add(tool.readAll());   // read as it comes, so that the pipe never fills
-    }
-    output.add(tool.readAll());
+    const ToolEnd ended = RunOnWorker([&] {
+        ToolEnd e;
+        QProcess tool;
+        tool.setProcessEnvironment(fb::toolEnvironment(SysDef.DbUser, SysDef.DbPassword));
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.setStandardInputFile(QProcess::nullDevice());
+        // The tool ends with the program: a run the program can no longer see through must not go on
+        // writing a database that a later run tidies away or restores again. It gets none of the
+        // engine's open lock files and databases. (The signal follows the thread that started it,
+        // which waits for the tool to its end.)
+        tool.setChildProcessModifier([] {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            KeepOpenFilesFromChild();
+        });
+        tool.start(QString::fromStdString(fb::gbakPath()), arguments);
+        if (!tool.waitForStarted(30000))
+            return e;
+        e.started = true;
+        // Read as it comes, so that the pipe never fills.
+        while (tool.state() != QProcess::NotRunning) {
+            tool.waitForReadyRead(-1);
+            output.add(tool.readAll());
+        }
+        output.add(tool.readAll());
+        e.status = tool.exitStatus();
+        e.code = tool.exitCode();
+        e.error = tool.errorString().toStdString();
+        return e;
+    });
+    if (!ended.started)
+        throw std::runtime_error(startFailure);
     bool reportExists = false;
     const std::string text = readReport(report, reportExists);
     const std::string said = output.lastLines();
     // Out of room, the tool asks for another volume; the operator hears why, not the question.
-    if (said.find(kNextVolumePrompt) != std::string::npos && tool.exitCode() != 0)
+    if (said.find(kNextVolumePrompt) != std::string::npos && ended.code != 0)
         throw std::runtime_error(failure + ErrnoText(ENOSPC));
     if (text.find("ERROR") != std::string::npos)
         throw std::runtime_error(failure + text + said);
-    if (tool.exitStatus() != QProcess::NormalExit)
-        throw std::runtime_error(failure + text + "gbak: " + tool.errorString().toStdString() + said);
-    if (tool.exitCode() != 0)
-        throw std::runtime_error(failure + text + "gbak: exit code " + std::to_string(tool.exitCode()) + said);
+    if (ended.status != QProcess::NormalExit)
+        throw std::runtime_error(failure + text + "gbak: " + ended.error + said);
+    if (ended.code != 0)
+        throw std::runtime_error(failure + text + "gbak: exit code " + std::to_string(ended.code) + said);
     if (!reportExists)
         throw std::runtime_error(failure + "gbak.log: " + report + said);
 }
@@ -327,11 +340,12 @@ TValidateResult TDM::ValidateFDB(std::int32_t Protocol, const std::string& Serve
         fb::ValidateOptions options;
         options.full = true;
         options.ignoreChecksum = true;
+        // In place, not in a worker's wait: the check sits between an operator's keys (F2, then the
+        // target row), and what is typed meanwhile must act after it, not be dropped as a wait drops it.
         svc.validate(DatabaseFile, options, [&](const std::string& line) {
             // A sound database gives no output; any report line is a finding.
             if (line.find_first_not_of(" \t\r\n") != std::string::npos)
                 result = TValidateResult::Damaged;
-            processEvents();
         });
     } catch (const fb::FbError& e) {
         result = validationCouldNotRun(e) ? TValidateResult::Unknown : TValidateResult::Damaged;
@@ -384,7 +398,7 @@ bool TDM::BackupFDB(std::int32_t Protocol, const std::string& ServerName, const 
         }
         fb::Services svc(serviceHost(Protocol, ServerName), SysDef.DbUser, SysDef.DbPassword);
         try {
-            svc.backup(DatabaseFile, target, quietBackup(), {}, processEvents);
+            RunOnWorker([&] { svc.backup(DatabaseFile, target, quietBackup()); });
         } catch (const fb::FbError& e) {
             if (e.osError() == ENOSPC || e.has(kBackupSpaceExhausted))
                 throw diskFull(e.message());
@@ -785,7 +799,7 @@ bool TDM::RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const
         options.deactivateIndexes = !ActiveIndexes;
         options.verbose = false;
         restoreBeside(location, host, DatabaseFile, [&](const std::string& fresh) {
-            svc.restore(BackupFile, fresh, options, {}, processEvents);
+            RunOnWorker([&] { svc.restore(BackupFile, fresh, options); });
         }, Prepare);
         result = true;
         if (DatabaseFile.find(DataDbFileName) != std::string::npos) {

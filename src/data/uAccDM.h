@@ -114,7 +114,8 @@ public:
     // Protocol ProtocolLocal works on this computer (the in-process engine, ServerName ignored); any
     // other protocol talks to the services of the server ServerName.
     // Validation: nothing is reported; the open data set is closed for the check and reopened
-    // afterwards, whatever the outcome.
+    // afterwards, whatever the outcome. It runs on the caller's thread: input made meanwhile waits in
+    // the queue and acts afterwards.
     TValidateResult ValidateFDB(std::int32_t Protocol, const std::string& ServerName,
                                 const std::string& DatabaseFile);
     // Backup through the services. Direct False writes "vqacc.fb_" in the database's folder first and

@@ -9,10 +9,10 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cctype>
@@ -51,43 +51,26 @@ void ForceForegroundWindow(QWidget* window) {
 
 namespace {
 
-bool isInputEvent(QEvent::Type t) {
-    switch (t) {
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Swallows the input events addressed to one window while the pending events are processed.
-class InputEater : public QObject {
-public:
-    explicit InputEater(QWidget* target) : target_(target) {}
-    bool eventFilter(QObject* obj, QEvent* ev) override {
-        if (!isInputEvent(ev->type()) || !target_) return false;
-        auto* w = qobject_cast<QWidget*>(obj);
-        return w && (w == target_ || target_->isAncestorOf(w));
-    }
-
-private:
-    QPointer<QWidget> target_;
-};
+// The mouse and key events that a flush drops.
+constexpr QEvent::Type kInputEvents[] = {QEvent::MouseMove,           QEvent::MouseButtonPress,
+                                         QEvent::MouseButtonRelease,  QEvent::MouseButtonDblClick,
+                                         QEvent::Wheel,               QEvent::KeyPress,
+                                         QEvent::KeyRelease};
 
 } // namespace
 
 void FlushInputMessages(QWidget* window) {
     if (!window || !QCoreApplication::instance()) return;
-    InputEater eater(window->window());
-    QCoreApplication::instance()->installEventFilter(&eater);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    QCoreApplication::instance()->removeEventFilter(&eater);
+    // Taken out of the queue, not delivered: nothing else that waits in it runs here.
+    QWidget* top = window->window();
+    QList<QObject*> receivers{top};
+    for (QWidget* child : top->findChildren<QWidget*>())
+        receivers.push_back(child);
+    if (QWindow* handle = top->windowHandle())
+        receivers.push_back(handle);
+    for (QObject* receiver : receivers)
+        for (QEvent::Type type : kInputEvents)
+            QCoreApplication::removePostedEvents(receiver, type);
 }
 
 bool WaitMilliSec(int milliSec) {

@@ -23,7 +23,8 @@ std::string GetWinUserName();
 // Shows, raises and activates the window.
 void ForceForegroundWindow(QWidget* window);
 
-// Drops the mouse and key events that are waiting for the window (or its children).
+// Drops the mouse and key events that are waiting for the window (or its children); nothing else that
+// waits runs meanwhile.
 void FlushInputMessages(QWidget* window);
 
 // Waits `milliSec` while the application keeps processing its events; at once for 0 or less.

@@ -1,7 +1,6 @@
 #include "data/uBackupRestoreThread.h"
 
 #include "data/uAccDM.h"
-#include "data/uAccFunction2Win.h"
 #include "data/z5AppInfo.h"
 #include "data/z5ComMyNumber.h"
 #include "platform/atomic_file.h"
@@ -11,7 +10,6 @@
 #include "platform/uiservice.h"
 #include "platform/worker.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -131,9 +129,9 @@ struct ScopeExit {
 TBackupRestoreThread::TBackupRestoreThread(bool) : ProcName(productTitle()) { ClearBackupInfo(); }
 
 TBackupRestoreThread::~TBackupRestoreThread() {
-    // A step may still be waiting for the main thread: keep serving it until the body has ended.
-    while (!wait(QDeadlineTimer(10)))
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // A step may still be waiting for the main thread: the worker's wait serves it until the body has
+    // ended.
+    RunOnWorker([this] { wait(); });
 }
 
 std::string TBackupRestoreThread::TransferKey() {
@@ -627,31 +625,33 @@ bool TBackupRestoreThread::RebuildDatabase() {
 }
 
 void WaitBackupRestore(TBackupRestoreThread& Thread, std::int32_t PollMs, const TBackupRestoreWaitClock& Clock) {
-    QElapsedTimer timer;
-    timer.start();
-    const auto now = Clock.NowMs ? Clock.NowMs : std::function<std::int64_t()>([&timer] { return timer.elapsed(); });
-    // A pause waits for the window messages themselves, so a step the thread hands over runs at once.
-    const auto pause = Clock.Pause ? Clock.Pause : std::function<void(std::int32_t)>([](std::int32_t ms) {
-        uAccFunction2::WaitMilliSec(ms);
-    });
     if (!Thread.isRunning() && !Thread.IsTerminated())
         return;   // never resumed: nothing will end the wait
+    // The window thread waits in the worker's loop, which serves the steps the thread hands over, and
+    // goes on the moment the thread has ended.
     if (!Clock.NowMs && !Clock.Pause) {
-        // The window thread waits in the worker's loop, which serves the steps the thread hands over,
-        // and goes on the moment the thread has ended.
         RunOnWorker([&Thread] { Thread.wait(); });
         return;
     }
-    // With a clock of the caller's (stepped by hand): passes of PollMs at the most; the caller goes on
-    // as soon as the thread has finished, not at the end of the pass in which it finished.
-    while (!Thread.IsTerminated()) {
-        const std::int64_t passStart = now();
-        do {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            pause(1);
-        } while (!Thread.IsTerminated() && now() - passStart < PollMs);
-    }
-    Thread.wait();
+    // With a clock of the caller's (stepped by hand) the worker counts the wait in passes of PollMs at
+    // the most, in pauses of 1 ms of that clock, each after up to a millisecond's wait for the thread;
+    // the caller goes on as soon as the thread has finished, not at the end of the pass.
+    QElapsedTimer timer;
+    timer.start();
+    const auto now = Clock.NowMs ? Clock.NowMs : std::function<std::int64_t()>([&timer] { return timer.elapsed(); });
+    const auto pause = Clock.Pause ? Clock.Pause : std::function<void(std::int32_t)>([&Thread](std::int32_t ms) {
+        Thread.wait(QDeadlineTimer(ms));
+    });
+    RunOnWorker([&] {
+        while (!Thread.IsTerminated()) {
+            const std::int64_t passStart = now();
+            do {
+                Thread.wait(QDeadlineTimer(1));
+                pause(1);
+            } while (!Thread.IsTerminated() && now() - passStart < PollMs);
+        }
+        Thread.wait();
+    });
 }
 
 } // namespace zr

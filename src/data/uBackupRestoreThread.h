@@ -95,9 +95,9 @@ private:
 
 // The caller's wait until the thread has done its work: the window thread waits in the worker
 // facility's loop (painting, timers and the steps the thread hands over run; other input is dropped)
-// and returns when the thread ends. Given a clock of its own (NowMs, Pause), the wait instead runs
-// passes of at most PollMs milliseconds, each processing window messages with 1 ms pauses of that
-// clock, and returns within a pause of the thread's end.
+// and returns when the thread ends. Given a clock of its own (NowMs, Pause), the wait counts passes of
+// at most PollMs milliseconds of that clock in 1 ms pauses, called off the window thread while the
+// window thread waits in the same loop, and returns within a pause of the thread's end.
 struct TBackupRestoreWaitClock {
     std::function<std::int64_t()> NowMs;      // monotonic milliseconds
     std::function<void(std::int32_t)> Pause;  // sleeps the given milliseconds

@@ -8,10 +8,13 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace zr {
 
@@ -20,6 +23,24 @@ namespace {
 // Steps handed back to the window thread that are running now; while one runs, the windows take input
 // (its box must be answerable). Touched on the window thread only.
 int handedBackSteps = 0;
+
+class InputBlocker;
+// The blockers alive now, oldest first; the newest alone decides (a nested wait names its own window).
+// Touched on the window thread only.
+std::vector<InputBlocker*> blockers;
+
+// A wait that a handed-back step begins closes the windows to input again for as long as it lasts: the
+// step's own long work must not take clicks and keys. The step's input is open again afterwards.
+class StepInputClosed {
+public:
+    StepInputClosed() : outer_(std::exchange(handedBackSteps, 0)) {}
+    ~StepInputClosed() { handedBackSteps = outer_; }
+    StepInputClosed(const StepInputClosed&) = delete;
+    StepInputClosed& operator=(const StepInputClosed&) = delete;
+
+private:
+    int outer_;
+};
 
 bool isUserInput(const QEvent* event) {
     switch (event->type()) {
@@ -61,13 +82,19 @@ bool isUserInput(const QEvent* event) {
 // window named (and its controls) and input while a handed-back step runs.
 class InputBlocker : public QObject {
 public:
-    InputBlocker(QCoreApplication* app, QWidget* open) : app_(app), open_(open) { app_->installEventFilter(this); }
-    ~InputBlocker() override { app_->removeEventFilter(this); }
+    InputBlocker(QCoreApplication* app, QWidget* open) : app_(app), open_(open) {
+        app_->installEventFilter(this);
+        blockers.push_back(this);
+    }
+    ~InputBlocker() override {
+        app_->removeEventFilter(this);
+        blockers.erase(std::find(blockers.begin(), blockers.end(), this));
+    }
     InputBlocker(const InputBlocker&) = delete;
     InputBlocker& operator=(const InputBlocker&) = delete;
 
     bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (handedBackSteps > 0 || !isUserInput(event))
+        if (handedBackSteps > 0 || !isUserInput(event) || blockers.back() != this)
             return false;
         return !reachesOpenWindow(receiver);
     }
@@ -110,6 +137,7 @@ void RunAndWait(const std::function<void()>& Body, const WorkerOptions& Options)
         return;
     }
     WaitState state;
+    StepInputClosed closed;
     InputBlocker blocker(app, Options.inputWindow.data());
     std::unique_ptr<QThread> thread(QThread::create([&state, &Body] {
         std::exception_ptr error;
@@ -185,6 +213,7 @@ void PauseWindowThread(int milliseconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
         return;
     }
+    StepInputClosed closed;
     InputBlocker blocker(app, nullptr);
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);

@@ -5,11 +5,12 @@
 // or close request reaches the application's windows (they are dropped, not kept for later). A step of
 // the work that touches widgets (a message box, a progress text) goes back to the window thread through
 // RunOnWindowThread; the windows take input again for as long as that step runs, so its box can be
-// answered. Qt hands a top-level window's own close() over in the same way as the window manager's
+// answered, except while the step itself waits for long work of its own in the same way. Qt hands a top-level window's own close() over in the same way as the window manager's
 // close request: outside such a step it is dropped as well.
 //
 // Where the caller offers a cancel button, the work reads a CancelFlag between its steps and the
-// window holding the button is named as the one window that keeps its input.
+// window holding the button is named as the one window that keeps its input; of waits inside one
+// another, the innermost decides.
 //
 // StartOnWorker is the same without the wait: it returns at once, the window thread goes on with its
 // own event loop (a modal window's, say) instead of nesting one, and the work's outcome arrives later

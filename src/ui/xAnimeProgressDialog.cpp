@@ -1,6 +1,7 @@
 #include "ui/xAnimeProgressDialog.h"
 
 #include "platform/paths.h"
+#include "platform/worker.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -220,8 +221,8 @@ void TxAnimeProgressDialog::Execute(QWidget* Form) {
             throw;
         }
         freeForm();
-        QCoreApplication::processEvents();
-        Wait(50);
+        // What the closed window left to paint is painted; input meanwhile is dropped.
+        PauseWindowThread(50);
         if (pendingException_)
             std::rethrow_exception(std::exchange(pendingException_, nullptr));
         return;
@@ -237,9 +238,8 @@ void TxAnimeProgressDialog::Execute(QWidget* Form) {
         form_->show();
         centreOnScreen(form_, nullptr);
     }
-    // Painted before the caller's work begins.
-    QCoreApplication::processEvents();
-    Wait(50);
+    // Painted before the caller's work begins; input meanwhile is dropped.
+    PauseWindowThread(50);
 }
 
 int TxAnimeProgressDialog::Close() {

@@ -1,5 +1,6 @@
 // Validation of a data set's database through the engine's validation service: sound, damaged, and
-// unknown when the check cannot run; the open data set is closed for the check and open again after it.
+// unknown when the check cannot run; the open data set is closed for the check and open again after it;
+// keys and clicks made while it runs act after it.
 // Also: a replaced backup keeps the permissions of the file it replaces, a new one takes the database's,
 // and the folder of a file renamed into place is flushed after the rename.
 #include "uAccDM_fixture.h"
@@ -8,7 +9,13 @@
 #include "data/rename_double.h"
 #include "data/uAccDataInfomation.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QProcess>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <functional>
@@ -77,6 +84,51 @@ TEST_F(ValidateTest, OpenDataSetIsClosedForTheCheckAndReopenedWhateverTheOutcome
     EXPECT_EQ(dm->ValidateFDB(ProtocolLocal, "", other), TValidateResult::Unknown);
     EXPECT_TRUE(dm->IBDatabaseDAT.connected());
     EXPECT_EQ(querySql(folder + "/rarev.uvu", "SELECT COUNT(*) FROM RDB$DATABASE"), "1");
+}
+
+// The check sits between an operator's keys (F2 on the copy source, then Down to the target): input
+// waiting when it starts, as the window system queues it, acts once it is over instead of being lost.
+TEST_F(ValidateTest, InputMadeWhileTheCheckRunsActsAfterIt) {
+    const std::string sound = makeDataSet("00001") + "/rarev.uvu";
+    struct Case {
+        const char* name;
+        std::function<void(QLineEdit&, QPushButton&)> post;
+        std::function<bool(QLineEdit&, int clicks)> acted;
+    } cases[] = {
+        {"a key in an edit",
+         [](QLineEdit& e, QPushButton&) {
+             QCoreApplication::postEvent(&e, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+             QCoreApplication::postEvent(&e, new QKeyEvent(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x"));
+         },
+         [](QLineEdit& e, int) { return e.text() == "x"; }},
+        {"a click on a button",
+         [](QLineEdit&, QPushButton& b) {
+             const QPointF at(b.width() / 2, b.height() / 2);
+             for (const QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                 QCoreApplication::postEvent(&b, new QMouseEvent(t, at, b.mapToGlobal(at), Qt::LeftButton,
+                                                                 t == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                               : Qt::NoButton,
+                                                                 Qt::NoModifier));
+         },
+         [](QLineEdit&, int clicks) { return clicks == 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget form;
+        auto* layout = new QVBoxLayout(&form);
+        auto* edit = new QLineEdit(&form);
+        auto* button = new QPushButton(QStringLiteral("貼り付け"), &form);
+        layout->addWidget(edit);
+        layout->addWidget(button);
+        int clicks = 0;
+        QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+        form.show();
+        edit->setFocus();
+        c.post(*edit, *button);
+        EXPECT_EQ(dm->ValidateFDB(ProtocolLocal, "", sound), TValidateResult::Sound);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(c.acted(*edit, clicks)) << "the input made during the check was lost";
+    }
 }
 
 TEST_F(ValidateTest, ServerValidationOverTcp) {

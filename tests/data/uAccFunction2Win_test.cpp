@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -184,6 +186,39 @@ TEST(WinHelpers, FlushInputDropsPendingKeysOfThatWindowOnly) {
     QCoreApplication::processEvents();
     EXPECT_EQ(target.text(), "");
     EXPECT_EQ(other.text(), "b");
+}
+
+// The flush takes the waiting mouse and key events of the window and its controls out of the queue and
+// runs nothing else: a timer that was due waits for the loop, and input that comes afterwards arrives.
+TEST(WinHelpers, FlushInputRunsNothingAndDropsOnlyThatWindowsWaitingInput) {
+    QWidget form;
+    auto* edit = new QLineEdit(&form);
+    form.show();
+    struct Counted : QObject {
+        int seen = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            seen += e->type() == QEvent::MouseButtonPress || e->type() == QEvent::Wheel;
+            return false;
+        }
+    } counter;
+    edit->installEventFilter(&counter);
+    form.installEventFilter(&counter);
+    const QPointF at(2, 2);
+    QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+    QCoreApplication::postEvent(edit, new QMouseEvent(QEvent::MouseButtonPress, at, at, Qt::LeftButton,
+                                                      Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(&form, new QWheelEvent(at, at, QPoint(), QPoint(0, 120), Qt::NoButton,
+                                                       Qt::NoModifier, Qt::NoScrollPhase, false));
+    bool timerRan = false;
+    QTimer::singleShot(0, &form, [&] { timerRan = true; });
+    FlushInputMessages(edit);   // a control names its window
+    EXPECT_FALSE(timerRan) << "the flush ran what waited in the queue";
+    QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, "y"));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(timerRan);
+    EXPECT_EQ(counter.seen, 0) << "a waiting click or wheel reached the window";
+    EXPECT_EQ(edit->text(), "y");
 }
 
 } // namespace

@@ -18,7 +18,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QLineEdit>
 #include <QSemaphore>
+#include <QTest>
 #include <QTimer>
 
 #include <csignal>
@@ -1097,6 +1099,52 @@ TEST_F(BackupThreadTest, CallerWaitsInTheWorkersLoopUntilTheThreadHasEnded) {
     TBackupRestoreThread idle(true);
     WaitBackupRestore(idle, 300);
     EXPECT_FALSE(idle.IsTerminated());
+}
+
+// While the engine saves or restores, the window thread keeps running its timers but no key reaches a
+// window: not in a call of the data module's own, nor in the thread's step, during which the windows
+// otherwise take input for the step's boxes.
+TEST_F(BackupThreadTest, KeysTypedWhileTheEngineWorksAreDroppedAndTimersRun) {
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = folder + "/vqacc.fbk";
+    const std::string restored = sysDir + "/typed/rarev.uvu";
+    std::filesystem::create_directories(sysDir + "/typed");
+    struct Case {
+        const char* name;
+        std::function<bool()> run;
+    } cases[] = {
+        {"a backup of the data module", [&] { return dm->BackupFDB(ProtocolLocal, "", db, fbk, false); }},
+        {"a restore of the data module", [&] { return dm->RestoreFDB(ProtocolLocal, "", restored, fbk, true); }},
+        {"a backup run by the thread",
+         [&] {
+             TBackupRestoreThread t(true);
+             t.Mode = 0;
+             t.MyNumberCheck = 0;
+             t.DatabaseFile = db;
+             t.BackupFile = fbk;
+             t.Resume();
+             WaitBackupRestore(t, 300);
+             return t.ResultOK != 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        QLineEdit field;
+        field.show();
+        int ticks = 0;
+        QTimer typist;
+        QObject::connect(&typist, &QTimer::timeout, [&] {
+            ++ticks;
+            QTest::keyClick(&field, Qt::Key_A);
+        });
+        typist.start(1);
+        const bool ok = c.run();
+        typist.stop();
+        EXPECT_TRUE(ok) << c.name;
+        EXPECT_GT(ticks, 0) << c.name << ": the window thread ran no timer";
+        EXPECT_EQ(field.text(), QString()) << c.name << ": keys reached a window";
+        EXPECT_TRUE(ui->boxes().empty()) << c.name;
+    }
 }
 
 // A backup of a data set with 10 000 assets that begins 120 ms into the caller's first 300 ms pass: the

@@ -332,6 +332,53 @@ TEST_F(WorkerTest, StepHandedBackRunsOnTheWindowThreadWithInputOpen) {
     EXPECT_EQ(inPlace, windowThread());
 }
 
+// A handed-back step that waits for long work of its own closes the windows to input again for that
+// wait (the window the inner wait names keeps it, though the outer wait named none) and has its input
+// back once the wait is over.
+TEST_F(WorkerTest, WaitInsideAHandedBackStepClosesInputAgainForItsLength) {
+    QWidget progress;
+    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), &progress);
+    int cancels = 0;
+    QObject::connect(cancel, &QPushButton::clicked, [&] { ++cancels; });
+    progress.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress));
+    struct Case {
+        const char* name;
+        bool pause;   // else a worker wait naming the progress window
+        int cancelsInWait;
+    } cases[] = {{"a worker wait inside the step", false, 1}, {"a painting pause inside the step", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->clicks = 0;
+        cancels = 0;
+        int clicksInWait = -1, cancelsInWait = -1, clicksAfter = -1;
+        RunOnWorker([&] {
+            RunOnWindowThread([&] {
+                QSemaphore clicked;
+                QTimer::singleShot(0, window.get(), [&] {
+                    QTest::mouseClick(window->button, Qt::LeftButton);
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+                    clicked.release();
+                });
+                if (c.pause) {
+                    PauseWindowThread(50);
+                } else {
+                    WorkerOptions inner;
+                    inner.inputWindow = &progress;
+                    RunOnWorker([&] { clicked.tryAcquire(1, kBoundMs); }, inner);
+                }
+                clicksInWait = window->clicks;
+                cancelsInWait = cancels;
+                QTest::mouseClick(window->button, Qt::LeftButton);
+                clicksAfter = window->clicks;
+            });
+        });
+        EXPECT_EQ(clicksInWait, 0) << "a click reached a window during the step's own wait";
+        EXPECT_EQ(cancelsInWait, c.cancelsInWait);
+        EXPECT_EQ(clicksAfter, 1) << "the step's input stayed closed after its wait";
+    }
+}
+
 // Started without a wait: the caller returns before the work ends, the outcome arrives on the window
 // thread in the caller's own event loop, with the result or the exception the work let pass.
 TEST_F(WorkerTest, StartedWorkHandsItsOutcomeToTheWindowThreadLater) {

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -78,6 +79,34 @@ TEST(TxAnimeProgressDialog, TheInformationLineChangesAndPaintsAtOnce) {
     progress.setInfoLabel(QStringLiteral("固定資産を書き出しています（3/10）"));
     EXPECT_EQ(progress.infoLabelControl()->text(), QStringLiteral("固定資産を書き出しています（3/10）"));
     EXPECT_GE(counter.paints, 1);
+    progress.Close();
+}
+
+// Before the caller's work begins the window has painted, while a click on another window waiting
+// meanwhile was dropped, not kept for later.
+TEST(TxAnimeProgressDialog, ExecutePaintsTheWindowAndDropsInputBeforeTheWorkBegins) {
+    OwnerForm owner;
+    QLineEdit elsewhere;
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+    struct WindowPaints : QObject {
+        QString title;
+        int paints = 0;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            auto* w = qobject_cast<QWidget*>(o);
+            paints += e->type() == QEvent::Paint && w && w->window()->windowTitle() == title;
+            return false;
+        }
+    } counter;
+    counter.title = QStringLiteral("保存中");
+    qApp->installEventFilter(&counter);
+    TxAnimeProgressDialog progress;
+    progress.setCaption(counter.title);
+    QTimer::singleShot(0, &elsewhere, [&] { QTest::keyClicks(&elsewhere, "abc"); });
+    progress.Execute(&owner.form);
+    qApp->removeEventFilter(&counter);
+    EXPECT_GE(counter.paints, 1) << "nothing of the window was painted before the work";
+    EXPECT_EQ(elsewhere.text(), QString()) << "keys reached a window while the progress window came up";
     progress.Close();
 }
 
