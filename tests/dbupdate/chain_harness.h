@@ -114,9 +114,12 @@ public:
         int Done = First - 1;
         while (Done >= 0 && !copies_.count(Done) && !(shared_ && std::filesystem::exists(RunCopy(Key, Done))))
             --Done;
-        if (Done >= 0)
-            std::filesystem::copy_file(copies_.count(Done) ? copies_[Done] : RunCopy(Key, Done), Database,
-                                       std::filesystem::copy_options::overwrite_existing);
+        if (Done >= 0) {
+            // The run's copy serves this process's later starts too, from whatever the test wrote since.
+            if (!copies_.count(Done))
+                copies_[Done] = RunCopy(Key, Done);
+            std::filesystem::copy_file(copies_[Done], Database, std::filesystem::copy_options::overwrite_existing);
+        }
         for (int i = Done + 1; i < First; ++i) {
             SCOPED_TRACE("slot " + std::to_string(i));
             // Another process of the run may be running this slot of the same chain: it keeps the
@@ -126,6 +129,7 @@ public:
                 Lock.emplace(test::runCacheFolder(), Key + "-" + std::to_string(i));
             if (shared_ && std::filesystem::exists(RunCopy(Key, i))) {
                 std::filesystem::copy_file(RunCopy(Key, i), Database, std::filesystem::copy_options::overwrite_existing);
+                copies_[i] = RunCopy(Key, i);
                 continue;
             }
             const std::size_t Boxes = BoxesShown();
