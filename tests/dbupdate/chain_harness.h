@@ -4,6 +4,9 @@
 // the test process, so that a step's own test starts from what the real steps before it made.
 #include "common/build_dirs.h"
 #include "common/built_data_root.h"
+#include "common/cache_lock.h"
+#include "common/file_digest.h"
+#include "common/run_cache.h"
 #include "common/test_database.h"
 #include "data/ending_double.h"
 #include "data/saved_globals.h"
@@ -22,12 +25,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,40 +95,103 @@ inline std::string QueryRows(const std::string& Database, const std::string& Sql
     return Out;
 }
 
-// The selected data set as slots 0 .. Target-1 leave it.
-inline void ReachDataSetSlot(int Target) {
-    for (int i = 0; i < Target; ++i) {
-        SCOPED_TRACE("slot " + std::to_string(i));
-        ASSERT_EQ(RunSlot(TDbKind::DataSet, i), DBUP_OK);
-    }
+// The number of boxes the scripted window service has recorded so far (0 when another is in force).
+inline std::size_t BoxesShown() {
+    const auto* Ui = dynamic_cast<const ScriptedUiService*>(Service<UiService>::find());
+    return Ui ? Ui->boxes().size() : 0;
 }
 
-// The databases after each slot of one list, kept for the test process.
+// The databases after each slot of one list, kept for the test process and (when Shared), through the
+// run's cache folder, for the other test processes of the run that start the same chain from the same
+// database.
 class KeptChain {
 public:
-    explicit KeptChain(TDbKind Kind) : kind_(Kind) {}
+    explicit KeptChain(TDbKind Kind, bool Shared = true) : kind_(Kind), shared_(Shared) {}
     // Database as slots 0 .. First-1 leave it: the latest kept copy put in place, the slots after it run.
     void StartAt(const std::string& Database, int First) {
         ASSERT_TRUE(folder_.isValid());
+        const std::string Key = shared_ ? RunKey(Database) : std::string();
         int Done = First - 1;
-        while (Done >= 0 && !copies_.count(Done))
+        while (Done >= 0 && !copies_.count(Done) && !(shared_ && std::filesystem::exists(RunCopy(Key, Done))))
             --Done;
-        if (Done >= 0)
+        if (Done >= 0) {
+            // The run's copy serves this process's later starts too, from whatever the test wrote since.
+            if (!copies_.count(Done))
+                copies_[Done] = RunCopy(Key, Done);
             std::filesystem::copy_file(copies_[Done], Database, std::filesystem::copy_options::overwrite_existing);
+        }
         for (int i = Done + 1; i < First; ++i) {
             SCOPED_TRACE("slot " + std::to_string(i));
+            // Another process of the run may be running this slot of the same chain: it keeps the
+            // database afterwards, and this one takes it rather than running the slot again.
+            std::optional<test::CacheBuildLock> Lock;
+            if (shared_)
+                Lock.emplace(test::runCacheFolder(), Key + "-" + std::to_string(i));
+            if (shared_ && std::filesystem::exists(RunCopy(Key, i))) {
+                std::filesystem::copy_file(RunCopy(Key, i), Database, std::filesystem::copy_options::overwrite_existing);
+                copies_[i] = RunCopy(Key, i);
+                continue;
+            }
+            const std::size_t Boxes = BoxesShown();
             ASSERT_EQ(RunSlot(kind_, i), DBUP_OK);
             const std::string Copy = folder_.path().toStdString() + "/after-" + std::to_string(i);
-            std::filesystem::copy_file(Database, Copy, std::filesystem::copy_options::overwrite_existing);
+            // A file of its own: the run's copy may be a second name of it.
+            std::filesystem::remove(Copy);
+            std::filesystem::copy_file(Database, Copy);
             copies_[i] = Copy;
+            // Only a slot that ran as the chain's tests expect it to run is handed on.
+            if (shared_ && BoxesShown() == Boxes && !::testing::Test::HasFailure())
+                KeepForTheRun(Copy, RunCopy(Key, i));
         }
     }
 
 private:
+    // What the slots' outcome depends on: the program, the script files, the database the chain starts
+    // from (so that rows a test writes before the chain make another chain) and the run's globals the
+    // steps read.
+    std::string RunKey(const std::string& Database) const {
+        std::ostringstream Text;
+        Text << "kind " << static_cast<int>(kind_) << "\nprogram " << test::programDigest() << "\nscripts "
+             << test::folderDigest(SysDef.SqlFolder) << "\nstart " << test::fileSha256(Database) << "\noem "
+             << int(OemKind) << " mode " << int(ConnectMode) << "\noperator " << SysDef.GroupId << " "
+             << SysDef.OpCode << " " << SysDef.LoginCode << " " << SysDef.OpName << " " << SysDef.PcName
+             << "\ndata set " << AccInf.DATATYPE << " " << AccInf.CODETYPE << " " << AccInf.BumonCount << " "
+             << int(AccInf.IryouHoujin) << " " << AccInf.KISHU << " " << AccInf.KIMATU << "\nprint "
+             << SysDef.ZeroPrint << " " << SysDef.SankakuPlus << " " << SysDef.Reserve2 << " "
+             << SysDef.HanbaihiKumiire << " " << SysDef.TegataSousai << "\nisql "
+             << (std::getenv("ZR_ISQL") ? std::getenv("ZR_ISQL") : "");
+        return test::textDigest(Text.str()).substr(0, 24);
+    }
+    static std::string RunCopy(const std::string& Key, int Slot) {
+        return test::runCacheFolder() + "/" + Key + "-" + std::to_string(Slot);
+    }
+    // A second name of the process's own copy (a copy where the folders' file systems differ), made
+    // under a private name and renamed, so that no process ever takes half a database.
+    static void KeepForTheRun(const std::string& Kept, const std::string& Copy) {
+        const std::string Part = Copy + ".part-" + std::to_string(::getpid());
+        std::error_code Ec;
+        std::filesystem::remove(Part, Ec);
+        std::filesystem::create_hard_link(Kept, Part, Ec);
+        if (Ec) {
+            Ec.clear();
+            std::filesystem::copy_file(Kept, Part, Ec);
+        }
+        if (!Ec)
+            std::filesystem::rename(Part, Copy, Ec);
+    }
+
     TDbKind kind_;
+    bool shared_;
     QTemporaryDir folder_;
     std::map<int, std::string> copies_;
 };
+
+// The selected data set as slots 0 .. Target-1 leave it (from the run's kept copies where another test
+// process ran the same chain).
+inline void ReachDataSetSlot(int Target) {
+    KeptChain Chain(TDbKind::DataSet);
+    Chain.StartAt(SysDef.DataDir + "/rarev.uvu", Target);
+}
 
 inline KeptChain& Kept(TDbKind Kind) {
     static KeptChain System(TDbKind::System);
@@ -131,12 +200,13 @@ inline KeptChain& Kept(TDbKind Kind) {
 }
 
 // The kept chain of one more data set of a root, by a name of the test's choosing: each kind of data set
-// runs the whole list once per test process.
+// runs the whole list once per test process. Kept for the process only: such a chain starts from rows
+// its test wrote, which no other test process starts from.
 inline KeptChain& KeptDataSet(const std::string& Name) {
     static std::map<std::string, std::unique_ptr<KeptChain>> Chains;
     std::unique_ptr<KeptChain>& Chain = Chains[Name];
     if (!Chain)
-        Chain = std::make_unique<KeptChain>(TDbKind::DataSet);
+        Chain = std::make_unique<KeptChain>(TDbKind::DataSet, false);
     return *Chain;
 }
 
