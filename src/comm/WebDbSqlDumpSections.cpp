@@ -134,10 +134,8 @@ std::string DumpSectionQuery(const TDumpSection& s) {
     return sql;
 }
 
-std::vector<TDumpSection> DumpSections(const TDumpVariant& v) {
-    std::vector<TDumpSection> out;
-    out.reserve(46);
-
+// Sections of the data set's information, settings and masters, ACCDEF1 to HOJOMST.
+static void appendMasterSections(std::vector<TDumpSection>& out, const TDumpVariant& v) {
     // 1: the two earlier period starts come from the data set's information record, not the row.
     out.push_back(section(
         "ACCDEF1", "REC",
@@ -202,6 +200,10 @@ std::vector<TDumpSection> DumpSections(const TDumpVariant& v) {
     out.push_back(section("HOJOMST", "KCODE,HCODE",
                           "'KCODE', 'HCODE', HKANA:s, HNAME:s, REC, TAX_LCODE, TAX_RCODE, TAX_NUM, 'BPFLG', "
                           "'KENSAKU_KEY', OPCODE, 'XSTR', RTIME:t"));
+}
+
+// Sections of the menu, the earlier years' journals and the account totals, JOBCONTROL to KAMOKU_SZ.
+static void appendJournalAndTotalSections(std::vector<TDumpSection>& out, const TDumpVariant& v) {
     {   // 21: every row is written at level 200, whatever level was read
         TDumpSection s = kind(from802(section("JOBCONTROL", "PROC_ID", "#, =200, =0, =0, ='', 'PROC_ID'")),
                               TDumpSectionKind::JobControl);
@@ -258,6 +260,10 @@ std::vector<TDumpSection> DumpSections(const TDumpVariant& v) {
                   "VALUES"};
         out.push_back(std::move(s));
     }
+}
+
+// Sections of the tax totals, the groups, the journal and the tables of data version 8.0.2, KAMOKU_TAX to the end.
+static void appendLaterSections(std::vector<TDumpSection>& out, const TDumpVariant& v) {
     out.push_back(section("KAMOKU_TAX", "SCODE,BCODE,KKUBUN,MNUM", "'SCODE', 'BCODE', KKUBUN, MNUM, KAR, KAS"));
     out.push_back(section("MB_KMKGROUP", "GCODE,KCODE", "'GCODE', 'KCODE'"));
     out.push_back(section("VELMORA_HIKAKU", "REC",
@@ -319,6 +325,14 @@ std::vector<TDumpSection> DumpSections(const TDumpVariant& v) {
         section("VELMORA_YOJITU_HYOKARULE", "FGCODE",
                 "FGCODE:s, FMEISHOU:s, FBAD_RATE:n, FBAD_HANI:n, FGOOD_RATE:n, FGOOD_HANI:n"),
         "INSERT INTO VELMORA_YOJITU_HYOKARULE(FGCODE,FMEISHOU,FBAD_RATE,FBAD_HANI,FGOOD_RATE,FGOOD_HANI) VALUES")));
+}
+
+std::vector<TDumpSection> DumpSections(const TDumpVariant& v) {
+    std::vector<TDumpSection> out;
+    out.reserve(46);
+    appendMasterSections(out, v);
+    appendJournalAndTotalSections(out, v);
+    appendLaterSections(out, v);
     return out;
 }
 
