@@ -307,8 +307,9 @@ TEST(DataTusinSteps, RunBlockingKeepsTheWaitWindowTurningAndOthersDeaf) {
         }
     });
     poll.start();
-    // A broken runner fails the test instead of hanging it.
-    QTimer::singleShot(10000, [&] {
+    // A broken runner fails the test instead of hanging it. The poll timer is the context: the guard
+    // must not fire into a later test's stack once this one has ended.
+    QTimer::singleShot(10000, &poll, [&] {
         if (!released_) {
             released_ = true;
             release.set_value();
@@ -374,7 +375,7 @@ TEST(DataTusinSteps, EscIsSwallowedAroundTheArchiver) {
     EventCounter formKeys(form, {QEvent::KeyPress, QEvent::KeyRelease});
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, form.data(), [&] {
         QTest::keyClick(form, Qt::Key_Escape);
         release.set_value();
     });
