@@ -6,8 +6,7 @@
 // counts them, unless --real-clock waits them out; they are reported apart. Each round takes the
 // program's send and receive and the floor's (bench/transfer_floor.h: the same work without the program)
 // in turn, the order changing every round, and prints the time of each step (from one pause of the
-// transfer to the next, named for what it holds), wall and CPU (the CPU of the gbak processes
-// included); then the medians and the ratios of send and receive to the floor's.
+// transfer to the next, named for what it holds), wall and CPU of the whole process; then the medians and the ratios of send and receive to the floor's.
 //
 // The data set of the figures: the builder's set with generated assets,
 //   tools/build_data_root.py --root /tmp/zr-transfer-bench --sets "" --bench 10000
@@ -276,11 +275,11 @@ int main(int argc, char** argv) {
     floor.ftpBase = "ftp://127.0.0.1:" + fakes.at("ZR_NET_FTP_PORT") + "/03/";
     floor.userPassword = "floor:floor-pw";
     floor.passPhrase = "floor-bench1";
+    floor.user = SysDef.DbUser;
+    floor.password = SysDef.DbPassword;
     std::filesystem::create_directories(floor.work);
     std::filesystem::copy_file(program.folder + "/rarev.uvu", floor.database,
                                std::filesystem::copy_options::overwrite_existing);
-    setenv("ISC_USER", SysDef.DbUser.c_str(), 0);
-    setenv("ISC_PASSWORD", SysDef.DbPassword.c_str(), 0);
 
     TDM dm;
     DM = &dm;

@@ -1,10 +1,11 @@
 #pragma once
 // The transfer floor's own "-lh5-" writer, written for the floor alone (it links nothing of the program):
-// the whole input in memory, LZSS over an 8 KiB window through hash chains with one step of lazy
+// LZSS over an 8 KiB window through hash chains with one step of lazy
 // evaluation, blocks of at most 16 384 codes with static Huffman tables, a level-2 header.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,42 +110,70 @@ inline int bitCount(unsigned v) {
     return n;
 }
 
+// Reads its input through `read` in pieces and hands the packed bytes to `write` in pieces; positions
+// are counted from the start of the input, the buffer holding the window behind and the look-ahead.
 class Encoder {
 public:
-    explicit Encoder(const std::vector<std::uint8_t>& in) : in_(in), head_(1 << 15, -1), prev_(kWindow, -1) {}
+    using Read = std::function<std::size_t(std::uint8_t*, std::size_t)>;
+    using Write = std::function<void(const std::uint8_t*, std::size_t)>;
+    Encoder(Read read, Write write)
+        : read_(std::move(read)), write_(std::move(write)), buf_(kBuffer), head_(1 << 15, -1), prev_(kWindow, -1) {}
 
-    std::vector<std::uint8_t> run() {
+    // Packs the whole input; returns its CRC and sets its size.
+    std::uint16_t run(std::uint64_t& size) {
+        fill(0);
         parse();
         endBlock();
         out_.flush();
-        return std::move(out_.bytes);
+        drain(true);
+        size = static_cast<std::uint64_t>(end_);
+        return crc_;
     }
 
 private:
+    using Pos = std::int64_t;
+    static constexpr Pos kBuffer = 1 << 16, kLookahead = kMaxMatch + 3;
     struct Code {
         std::uint16_t c, p;
     };
 
-    unsigned hash(int i) const {
-        return ((unsigned(in_[i]) << 10) ^ (unsigned(in_[i + 1]) << 5) ^ in_[i + 2]) & 0x7FFF;
+    std::uint8_t at(Pos i) const { return buf_[static_cast<std::size_t>(i - base_)]; }
+    const std::uint8_t* ptr(Pos i) const { return buf_.data() + (i - base_); }
+    // Keeps the window behind `pos` (and the byte of a pending literal) and reads on to the buffer's end.
+    void fill(Pos pos) {
+        if (eof_ || end_ - pos >= kLookahead)
+            return;
+        const Pos keep = std::max<Pos>(base_, pos - kWindow - 1);
+        std::memmove(buf_.data(), ptr(keep), static_cast<std::size_t>(end_ - keep));
+        base_ = keep;
+        while (!eof_ && end_ - base_ < kBuffer) {
+            const std::size_t n = read_(buf_.data() + (end_ - base_), static_cast<std::size_t>(kBuffer - (end_ - base_)));
+            crc_ = crc16(ptr(end_), n, crc_);
+            end_ += static_cast<Pos>(n);
+            eof_ = n == 0;
+        }
     }
-    int insert(int i) {
-        if (i + 2 >= static_cast<int>(in_.size()))
+    unsigned hash(Pos i) const {
+        const std::uint8_t* p = ptr(i);
+        return ((unsigned(p[0]) << 10) ^ (unsigned(p[1]) << 5) ^ p[2]) & 0x7FFF;
+    }
+    Pos insert(Pos i) {
+        if (i + 2 >= end_)
             return -1;
         const unsigned h = hash(i);
-        const int cand = head_[h];
-        prev_[i & (kWindow - 1)] = cand;
+        const Pos cand = head_[h];
+        prev_[static_cast<std::size_t>(i & (kWindow - 1))] = cand;
         head_[h] = i;
         return cand;
     }
-    int longest(int pos, int cand, int best, int& dist) const {
-        const int limit = std::min<int>(kMaxMatch, static_cast<int>(in_.size()) - pos);
-        const std::uint8_t* s = in_.data() + pos;
+    int longest(Pos pos, Pos cand, int best, int& dist) const {
+        const int limit = static_cast<int>(std::min<Pos>(kMaxMatch, end_ - pos));
+        const std::uint8_t* s = ptr(pos);
         if (best >= limit)
             return best;
         for (int chain = best >= kGood ? kChain / 4 : kChain; cand >= 0 && pos - cand < kWindow && chain > 0;
-             --chain, cand = prev_[cand & (kWindow - 1)]) {
-            const std::uint8_t* m = in_.data() + cand;
+             --chain, cand = prev_[static_cast<std::size_t>(cand & (kWindow - 1))]) {
+            const std::uint8_t* m = ptr(cand);
             if (m[best] != s[best] || m[0] != s[0] || m[1] != s[1])
                 continue;
             int l = 2;
@@ -152,7 +181,7 @@ private:
                 ++l;
             if (l > best) {
                 best = l;
-                dist = pos - cand;
+                dist = static_cast<int>(pos - cand);
                 if (l >= kNice || l >= limit)
                     break;
             }
@@ -165,11 +194,11 @@ private:
             endBlock();
     }
     void parse() {
-        const int n = static_cast<int>(in_.size());
         int prevLen = kThreshold - 1, prevDist = 0;
         bool pending = false;
-        for (int pos = 0; pos < n;) {
-            const int cand = insert(pos);
+        for (Pos pos = 0; pos < end_;) {
+            fill(pos);
+            const Pos cand = insert(pos);
             int len = kThreshold - 1, dist = 0;
             if (cand >= 0 && prevLen < kLazy) {
                 len = longest(pos, cand, std::max(prevLen, kThreshold - 1), dist);
@@ -178,7 +207,7 @@ private:
             }
             if (prevLen >= kThreshold && len <= prevLen) {
                 push(static_cast<std::uint16_t>(256 + prevLen - kThreshold), static_cast<std::uint16_t>(prevDist - 1));
-                const int end = pos - 1 + prevLen;
+                const Pos end = pos - 1 + prevLen;
                 while (++pos < end)
                     insert(pos);
                 pending = false;
@@ -186,14 +215,20 @@ private:
                 continue;
             }
             if (pending)
-                push(in_[pos - 1], 0);
+                push(at(pos - 1), 0);
             pending = true;
             prevLen = len;
             prevDist = dist;
             ++pos;
         }
         if (pending)
-            push(in_[n - 1], 0);
+            push(at(end_ - 1), 0);
+    }
+    void drain(bool all) {
+        if (all || out_.bytes.size() >= (1u << 16)) {
+            write_(out_.bytes.data(), out_.bytes.size());
+            out_.bytes.clear();
+        }
     }
     void writePt(const std::vector<int>& len, int nbit, int special) {
         int n = static_cast<int>(len.size());
@@ -296,10 +331,16 @@ private:
                 out_.put(cls - 1, k.p & ((1u << (cls - 1)) - 1));
         }
         block_.clear();
+        drain(false);
     }
 
-    const std::vector<std::uint8_t>& in_;
-    std::vector<int> head_, prev_;
+    Read read_;
+    Write write_;
+    std::vector<std::uint8_t> buf_;
+    Pos base_ = 0, end_ = 0;
+    bool eof_ = false;
+    std::uint16_t crc_ = 0;
+    std::vector<Pos> head_, prev_;
     std::vector<Code> block_;
     BitWriter out_;
 };
@@ -311,30 +352,25 @@ inline void put32(std::vector<std::uint8_t>& h, std::size_t at, std::uint32_t v)
     put16(h, at, v & 0xFFFF), put16(h, at + 2, v >> 16);
 }
 
-// The archive of one member: level-2 header, data ("-lh0-" when packing does not make it smaller), end mark.
-inline std::vector<std::uint8_t> archive(const std::vector<std::uint8_t>& data, const std::string& name,
-                                         std::uint32_t mtime) {
-    std::vector<std::uint8_t> packed = Encoder(data).run();
-    const bool stored = packed.size() >= data.size();
+// The level-2 header of one "-lh5-" member.
+inline std::vector<std::uint8_t> header(std::uint64_t packed, std::uint64_t original, std::uint16_t crc,
+                                        const std::string& name, std::uint32_t mtime) {
     std::size_t size = 26 + 5 + 3 + name.size();
     size += (size & 0xFF) == 0;
     std::vector<std::uint8_t> out(size, 0);
     put16(out, 0, static_cast<unsigned>(size));
-    std::memcpy(&out[2], stored ? "-lh0-" : "-lh5-", 5);
-    put32(out, 7, static_cast<std::uint32_t>(stored ? data.size() : packed.size()));
-    put32(out, 11, static_cast<std::uint32_t>(data.size()));
+    std::memcpy(&out[2], "-lh5-", 5);
+    put32(out, 7, static_cast<std::uint32_t>(packed));
+    put32(out, 11, static_cast<std::uint32_t>(original));
     put32(out, 15, mtime);
     out[19] = 0x20, out[20] = 2;
-    put16(out, 21, crc16(data.data(), data.size()));
+    put16(out, 21, crc);
     out[23] = 'U';
     put16(out, 24, 5);
     put16(out, 29, static_cast<unsigned>(3 + name.size()));
     out[31] = 1;
     std::memcpy(&out[32], name.data(), name.size());
     put16(out, 27, crc16(out.data(), out.size()));
-    const auto& body = stored ? data : packed;
-    out.insert(out.end(), body.begin(), body.end());
-    out.push_back(0);
     return out;
 }
 
