@@ -147,7 +147,7 @@ void addSteps(const char* what, StepTimes::Mark start, const StepTimes& t, StepT
 struct Program {
     std::string folder, id;
     bool realClock = false;
-    long paused = 0;
+    long pausedSend = 0, pausedReceive = 0;   // milliseconds of the last round
 };
 
 bool connectSet(TDM& dm, const Program& p) {
@@ -182,7 +182,7 @@ bool programRound(TDM& dm, Program& p, Rounds& rounds) {
     const StepTimes::Mark sendStart{Clock::now(), cpuNow()};
     const bool sendFailed = !form->CheckDataVersion(true) || !form->GetServerInfo() || form->SendData();
     const StepTimes::Mark sendEnd{Clock::now(), cpuNow()};
-    p.paused = sendTimes->paused;
+    p.pausedSend = sendTimes->paused;
     std::printf(" program send (kind 20): %s\n", sendFailed ? "FAILED" : "ok");
     addSteps("send", sendStart, *sendTimes, sendEnd,
              {"server information, wait window", "start request, backup", "archive", "check, encryption",
@@ -196,7 +196,7 @@ bool programRound(TDM& dm, Program& p, Rounds& rounds) {
     const StepTimes::Mark receiveStart{Clock::now(), cpuNow()};
     const bool receiveFailed = sendFailed || !form->GetServerInfo() || form->ReceiveData();
     const StepTimes::Mark receiveEnd{Clock::now(), cpuNow()};
-    p.paused += receiveTimes->paused;
+    p.pausedReceive = receiveTimes->paused;
     std::printf(" program receive (kind 21): %s\n", receiveFailed ? "FAILED" : "ok");
     addSteps("recv", receiveStart, *receiveTimes, receiveEnd,
              {"server information, kept copy, window", "start request, download", "decryption", "extraction",
@@ -292,8 +292,8 @@ int main(int argc, char** argv) {
         failed = !programRound(dm, program, rounds);
         if (r % 2 == 0)
             floorRound(floor, rounds);
-        std::printf(" pauses of the program's steps: %.2f s (%s)\n", program.paused / 1000.0,
-                    program.realClock ? "waited" : "counted only");
+        std::printf(" pauses of the program's steps: send %.2f s, receive %.2f s (%s)\n", program.pausedSend / 1000.0,
+                    program.pausedReceive / 1000.0, program.realClock ? "waited" : "counted only");
     }
     if (!failed)
         printMedians(rounds);
