@@ -6,7 +6,8 @@
 // counts them, unless --real-clock waits them out; they are reported apart. Each round takes the
 // program's send and receive and the floor's (bench/transfer_floor.h: the same work without the program)
 // in turn, the order changing every round, and prints the time of each step (from one pause of the
-// transfer to the next, named for what it holds), wall and CPU of the whole process; then the medians and the ratios of send and receive to the floor's.
+// transfer to the next, named for what it holds), wall and CPU of the whole process; then the medians
+// and the ratios of send and receive to the floor's.
 //
 // The data set of the figures: the builder's set with generated assets,
 //   tools/build_data_root.py --root /tmp/zr-transfer-bench --sets "" --bench 10000
