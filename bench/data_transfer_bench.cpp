@@ -204,7 +204,8 @@ bool programRound(TDM& dm, Program& p, Rounds& rounds) {
               "restore, comparison", "settings, cloud time, clean-up"},
              rounds);
     rounds["program send"].add({secondsBetween(sendStart.wall, sendEnd.wall), sendEnd.cpu - sendStart.cpu});
-    rounds["program receive"].add({secondsBetween(receiveStart.wall, receiveEnd.wall), receiveEnd.cpu - receiveStart.cpu});
+    rounds["program receive"].add(
+        {secondsBetween(receiveStart.wall, receiveEnd.wall), receiveEnd.cpu - receiveStart.cpu});
     form.reset();
     dm.IBDatabaseDAT.disconnect();
     return !sendFailed && !receiveFailed;

@@ -103,6 +103,11 @@ inline std::vector<unsigned> canonical(const std::vector<int>& len) {
     return code;
 }
 
+// The one used symbol of a table that has no more.
+inline unsigned firstUsed(const std::vector<std::uint32_t>& freq) {
+    return static_cast<unsigned>(std::find_if(freq.begin(), freq.end(), [](auto f) { return f > 0; }) - freq.begin());
+}
+
 inline int bitCount(unsigned v) {
     int n = 0;
     for (; v; v >>= 1)
@@ -147,7 +152,8 @@ private:
         std::memmove(buf_.data(), ptr(keep), static_cast<std::size_t>(end_ - keep));
         base_ = keep;
         while (!eof_ && end_ - base_ < kBuffer) {
-            const std::size_t n = read_(buf_.data() + (end_ - base_), static_cast<std::size_t>(kBuffer - (end_ - base_)));
+            const auto room = static_cast<std::size_t>(kBuffer - (end_ - base_));
+            const std::size_t n = read_(buf_.data() + (end_ - base_), room);
             crc_ = crc16(ptr(end_), n, crc_);
             end_ += static_cast<Pos>(n);
             eof_ = n == 0;
@@ -283,7 +289,7 @@ private:
         const auto tLen = codeLengths(tFreq);
         if (std::count_if(tFreq.begin(), tFreq.end(), [](auto f) { return f > 0; }) < 2) {
             out_.put(5, 0);
-            out_.put(5, static_cast<unsigned>(std::find_if(tFreq.begin(), tFreq.end(), [](auto f) { return f; }) - tFreq.begin()));
+            out_.put(5, firstUsed(tFreq));
         } else {
             writePt(tLen, 5, 3);
         }
@@ -316,7 +322,7 @@ private:
         const auto pUsed = std::count_if(pFreq.begin(), pFreq.end(), [](auto f) { return f > 0; });
         if (pUsed < 2) {
             out_.put(4, 0);
-            out_.put(4, static_cast<unsigned>(std::find_if(pFreq.begin(), pFreq.end(), [](auto f) { return f; }) - pFreq.begin()));
+            out_.put(4, firstUsed(pFreq));
         } else {
             writePt(pLen, 4, -1);
         }

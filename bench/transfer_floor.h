@@ -92,7 +92,8 @@ inline void renameSynced(const std::string& temp, const std::string& path) {
 class OutFile {
 public:
     explicit OutFile(std::string path)
-        : path_(std::move(path)), fd_(::open((path_ + ".tmp").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
+        : path_(std::move(path)),
+          fd_(::open((path_ + ".tmp").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
         if (fd_ < 0)
             throw std::runtime_error("cannot write " + path_);
     }
@@ -145,7 +146,8 @@ public:
         std::string r{char(isc_action_svc_backup)};
         addString(r, isc_spb_dbname, database, 2);
         addString(r, isc_spb_bkp_file, file, 2);
-        addInt(r, isc_spb_options, isc_spb_bkp_ignore_limbo | isc_spb_bkp_no_garbage_collect | isc_spb_bkp_non_transportable);
+        addInt(r, isc_spb_options,
+               isc_spb_bkp_ignore_limbo | isc_spb_bkp_no_garbage_collect | isc_spb_bkp_non_transportable);
         run(r);
     }
     void restore(const std::string& file, const std::string& database) {
