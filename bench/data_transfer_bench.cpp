@@ -170,45 +170,45 @@ bool connectSet(TDM& dm, const Program& p) {
     return true;
 }
 
+// One operation of the form (kind 20 or 21) timed step by step; its pauses in `paused`. True when it
+// succeeded.
+template <typename Operation>
+bool timedOperation(TfmDataTusin& form, const Program& p, int kind, const char* what,
+                    const std::vector<const char*>& names, Operation&& operation, long& paused, Rounds& rounds) {
+    auto* times = new StepTimes(p.realClock);
+    form.Clock.reset(times);
+    form.FSyoriType = kind;
+    form.FTargetFolder = p.folder;
+    const StepTimes::Mark start{Clock::now(), cpuNow()};
+    const bool ok = operation();
+    const StepTimes::Mark end{Clock::now(), cpuNow()};
+    paused = times->paused;
+    std::printf(" program %s (kind %d): %s\n", what, kind, ok ? "ok" : "FAILED");
+    addSteps(what, start, *times, end, names, rounds);
+    rounds[std::string("program ") + what].add({secondsBetween(start.wall, end.wall), end.cpu - start.cpu});
+    return ok;
+}
+
 // One send and receive of the program; false when either failed.
 bool programRound(TDM& dm, Program& p, Rounds& rounds) {
     if (!connectSet(dm, p))
         return false;
     auto form = std::make_unique<TfmDataTusin>();
-    auto* sendTimes = new StepTimes(p.realClock);
-    form->Clock.reset(sendTimes);
-    form->FSyoriType = 20;
-    form->FTargetFolder = p.folder;
     form->FBackupFileName = "vuzaz.fbk";
-    const StepTimes::Mark sendStart{Clock::now(), cpuNow()};
-    const bool sendFailed = !form->CheckDataVersion(true) || !form->GetServerInfo() || form->SendData();
-    const StepTimes::Mark sendEnd{Clock::now(), cpuNow()};
-    p.pausedSend = sendTimes->paused;
-    std::printf(" program send (kind 20): %s\n", sendFailed ? "FAILED" : "ok");
-    addSteps("send", sendStart, *sendTimes, sendEnd,
-             {"server information, wait window", "start request, backup", "archive", "check, encryption",
-              "server information, upload", "size check, registration"},
-             rounds);
-
-    auto* receiveTimes = new StepTimes(p.realClock);
-    form->Clock.reset(receiveTimes);
-    form->FSyoriType = 21;
-    form->FTargetFolder = p.folder;
-    const StepTimes::Mark receiveStart{Clock::now(), cpuNow()};
-    const bool receiveFailed = sendFailed || !form->GetServerInfo() || form->ReceiveData();
-    const StepTimes::Mark receiveEnd{Clock::now(), cpuNow()};
-    p.pausedReceive = receiveTimes->paused;
-    std::printf(" program receive (kind 21): %s\n", receiveFailed ? "FAILED" : "ok");
-    addSteps("recv", receiveStart, *receiveTimes, receiveEnd,
-             {"server information, kept copy, window", "start request, download", "decryption", "extraction",
-              "restore, comparison", "settings, cloud time, clean-up"},
-             rounds);
-    rounds["program send"].add({secondsBetween(sendStart.wall, sendEnd.wall), sendEnd.cpu - sendStart.cpu});
-    rounds["program receive"].add(
-        {secondsBetween(receiveStart.wall, receiveEnd.wall), receiveEnd.cpu - receiveStart.cpu});
+    const bool sent = timedOperation(
+        *form, p, 20, "send",
+        {"server information, wait window", "start request, backup", "archive", "check, encryption",
+         "server information, upload", "size check, registration"},
+        [&] { return form->CheckDataVersion(true) && form->GetServerInfo() && !form->SendData(); }, p.pausedSend,
+        rounds);
+    const bool received = timedOperation(
+        *form, p, 21, "receive",
+        {"server information, kept copy, window", "start request, download", "decryption", "extraction",
+         "restore, comparison", "settings, cloud time, clean-up"},
+        [&] { return sent && form->GetServerInfo() && !form->ReceiveData(); }, p.pausedReceive, rounds);
     form.reset();
     dm.IBDatabaseDAT.disconnect();
-    return !sendFailed && !receiveFailed;
+    return sent && received;
 }
 
 void floorRound(const bench::transfer_floor::Setup& setup, Rounds& rounds) {
