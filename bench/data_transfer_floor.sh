@@ -1,6 +1,7 @@
 #!/bin/bash
-# The floor of bench_data_transfer: the same data set's database backed up, put on the FTP fake, got
-# back and restored, with the engine's own tool and curl, timed as a whole.
+# A lighter floor of the data transfer than the one bench_data_transfer takes (bench/transfer_floor.h):
+# the same data set's database backed up, put on the FTP fake, got back and restored with gbak processes
+# and curl, with no archive, no cipher and no flushes, timed as a whole.
 #   bench/data_transfer_floor.sh <data set folder> <netfakes.env> [work folder]
 # Same engine root as the bench (FIREBIRD, FIREBIRD_LOCK), credentials in ISC_USER/ISC_PASSWORD; the FTP
 # fake's port from netfakes.env and its test user "floor" (registered here with the fake).
