@@ -130,7 +130,8 @@ struct TReceivedKeys {
 // local counterparts of the received entries, prepared once but for the search whose text lists the
 // numbers of the received entry's lines. The searches run against the open data set for every entry;
 // the journal's indexes on RESERVE1, (LINKKEY, LINKKUB) and (SWKNO, TAISHAKU) keep each of them a
-// lookup, so nothing of the journal is held here.
+// lookup, so nothing of the journal is held here. The received entries come along the index on
+// (HIZUKE, KESSAN, SWKNO, REC) through a cursor, so the engine does not sort them all first either.
 class TCashSiwakeImport {
 public:
     using TAddLog = std::function<void(byte Kind, std::int32_t Code, const std::string& Message)>;

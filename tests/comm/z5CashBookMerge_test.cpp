@@ -206,6 +206,10 @@ TEST_F(CashBookMergeTest, JournalEntriesFollowTheMergeRules) {
         {"an entry made on the other side is inserted and linked", {},
          {{.w = 1, .amount = 3000, .text = "切手代"}},
          "切手代:3000:0:10:1:0::0", {kSucceeded}},
+        // Written with the higher number first: the lines come by number, not as they lie in the file.
+        {"of two lines of one received entry the lower number is merged first", {},
+         {{.w = 2, .amount = 500, .text = "茶菓子", .swkno = 1}, {.w = 1, .amount = 3000, .text = "切手代"}},
+         "切手代:3000:0:10:1:0::0", {kSucceeded}},
         {"an entry merged before is found by its number and not inserted twice",
          {{.w = 1, .amount = 3000, .text = "切手代", .reserve1 = 5}},
          {{.w = 3, .amount = 3000, .text = "切手代"}},
@@ -308,7 +312,8 @@ TEST_F(CashBookMergeTest, TheSameReceivedDataTwiceChangesNothingTheSecondTime) {
 }
 
 // Each counterpart search is a lookup in an index of the journal, in the open data set and in the
-// received one, never a scan of every line per received entry.
+// received one, never a scan of every line per received entry; the received entries themselves are
+// read along an index in their order, never sorted whole.
 TEST_F(CashBookMergeTest, CounterpartSearchesUseTheJournalsIndexes) {
     const std::string local = "SELECT COUNT(REC) AS RECCNT,REC,SWKNO,LINKREC,RESERVE1,RESERVE2,DELFLG FROM SIWAKE ";
     const std::string group = " GROUP BY REC,SWKNO,LINKREC,RESERVE1,RESERVE2,DELFLG;";
@@ -326,6 +331,12 @@ TEST_F(CashBookMergeTest, CounterpartSearchesUseTheJournalsIndexes) {
          local + "WHERE (DELFLG IN (0,1)) AND (TAISHAKU=1) AND (SWKNO=(SELECT SWKNO FROM SIWAKE WHERE REC=5))" + group,
          "PLAN (SIWAKE INDEX (PK_SIWAKE))\nPLAN SORT (SIWAKE INDEX (SIWAKE_SWKNO))"},
         {received, "SELECT REC FROM SIWAKE WHERE (TAISHAKU=1) AND (SWKNO=3);", "PLAN (SIWAKE INDEX (SIWAKE_SWKNO))"},
+        {received,
+         "SELECT SWK.*,K1.USERCODE AS USERCODE,K2.USERCODE AS R_USERCODE FROM SIWAKE SWK "
+         "INNER JOIN KAMOKUMST K1 ON(SWK.KCODE=K1.KCODE) INNER JOIN KAMOKUMST K2 ON(SWK.R_KCODE=K2.KCODE) "
+         "WHERE (SWK.DELFLG IN (0,1)) AND (SWK.TAISHAKU=1) AND ((SWK.KCODE='1111' OR SWK.R_KCODE='1111') "
+         "OR (SWK.LINKREC>0)) ORDER BY SWK.HIZUKE,SWK.KESSAN,SWK.SWKNO;",
+         "PLAN JOIN (SWK ORDER SIWAKE_HIZUKE_SWKNO, K1 INDEX (PK_KAMOKUMST), K2 INDEX (PK_KAMOKUMST))"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);

@@ -446,6 +446,7 @@ TEST(Dataset204Texts, ObjectsOfTheSchemaInItsText) {
         {&Step204, "CREATE INDEX SIWAKE_RESERVE1 ", ";\n"},
         {&Step204, "CREATE INDEX SIWAKE_LINKKEY ", ";\n"},
         {&Step204, "CREATE INDEX SIWAKE_SWKNO ", ";\n"},
+        {&Step204, "CREATE INDEX SIWAKE_HIZUKE_SWKNO ", ";\n"},
         {&Step200, "CREATE TABLE GAIKYOSYO_ITEM (", "ON DELETE CASCADE;\n"},
         {&Step200, "CREATE TABLE VELMORA_YOJITUHENDOU (", "\n);\n"},
     };
@@ -576,7 +577,7 @@ TEST_F(Dataset200Test, EachStepChangesItsOwnObjects) {
                   "removed TRIGGER ACCDEF1_BEFORE_UPDATE", "removed TRIGGER SIWAKE_AFTER_DELETE"}));
     EXPECT_EQ(chain::SchemaDiff(At200, DataDb()),
               (std::vector<std::string>{
-                  "added INDEX SIWAKE_LINKKEY", "added INDEX SIWAKE_RESERVE1",
+                  "added INDEX SIWAKE_HIZUKE_SWKNO", "added INDEX SIWAKE_LINKKEY", "added INDEX SIWAKE_RESERVE1",
                   "added INDEX SIWAKE_SCODE_SITREC", "added INDEX SIWAKE_SWKNO",
                   "added PROCEDURE SP_KANENDO_BUMON_ZANDAKA_A4",
                   "changed PROCEDURE SP_MONITOR_LISTDOWN",
