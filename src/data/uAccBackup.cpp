@@ -41,6 +41,7 @@
 #include <filesystem>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 namespace zr {
 
@@ -618,6 +619,24 @@ bool TDM::othersAttached(byte Location, const std::string& Host, const std::stri
 void TDM::RecoverRestores() {
     // The work folders of programs that were killed hold unencrypted copies of the books.
     paths::removeDeadWorkDirs();
+    // On a server every file check below is a call into the system database: one connection serves
+    // them all instead of a connection of its own per check (two or more per data set).
+    struct HeldDef {
+        TDM& dm;
+        bool held = false;
+        void release() {
+            if (std::exchange(held, false))
+                dm.IBDatabaseDEF.disconnect();
+        }
+        ~HeldDef() { release(); }
+    } heldDef{*this};
+    if (ConnectMode != cmStandAlone && !IBDatabaseDEF.connected()) {
+        try {
+            heldDef.held = fnAccDefConnected(SysDef.HostName, 0);
+        } catch (const std::exception& e) {
+            logPassedOver(lcData(), "system database for the file checks of the recovery", e);
+        }
+    }
     RecoverLimboTransactions();   // commits over two databases cut off: settled before anything opens them
     const auto location = static_cast<byte>(ConnectMode);
     const std::string host = ConnectMode == cmStandAlone ? std::string() : SysDef.HostName;
@@ -683,6 +702,7 @@ void TDM::RecoverRestores() {
                 settleDataSetFolder(folder, def);
         }
         def.disconnect();
+        heldDef.release();   // the update run's recovery may put another system database in place
         RecoverDbUpdateRun();   // an update run cut off: its database back as it was before the run
     } catch (const std::exception& e) {
         logPassedOver(lcData(), "restore recovery at start-up", e);

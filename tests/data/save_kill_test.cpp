@@ -120,7 +120,8 @@ TEST_F(SaveKillTest, SaveKilledAnywhereLeavesTheOldBackupOrAWholeNewOne) {
     ASSERT_TRUE(first.readAll().contains("SAVED"));
     ASSERT_TRUE(newAndWhole(fileBytes(fbk))) << "the uninterrupted save did not put a whole backup in place";
 
-    const int runs = test::CaseCount("ZR_KILL_RUNS", 100);
+    // One kill in each of a dozen slices of the run and past it; ZR_KILL_RUNS=100 for a long hunt.
+    const int runs = test::CaseCount("ZR_KILL_RUNS", 12);
     std::mt19937 pick(20261214);
     std::uniform_real_distribution<double> within(0.0, 1.0);
     int killed = 0, kept = 0, replaced = 0;

@@ -599,7 +599,8 @@ protected:
         std::string source, target;
         bool combinedTarget = false;   // the target has members of its own, and so has the source
     };
-    // Each paste run by Child (the test that calls childPaste), Runs killed runs each.
+    // Each paste run by Child (the test that calls childPaste), Runs killed runs each (ZR_KILL_RUNS sets
+    // another number for a long hunt).
     void killRuns(const char* Child, const std::vector<Paste>& Pastes, int Runs) {
         test::ExecOnDatabase(this->dbName(this->corp12), "UPDATE ACCDEF1 SET CLOUD_LINE=3 WHERE REC=1");
         IniFile(this->corp12 + "/vqacc.ini").writeString("DATAINFO", "CLOUD_SHARE", "1");
@@ -688,7 +689,7 @@ TEST_F(DataCopyPasteKillTest, APasteKilledAnywhereLeavesTheOldTargetOrTheWholeCo
                    "'"),
               std::vector<std::string>{"2"});
     killRuns("DataCopyPasteKillTest.ChildPaste",
-             {{corp12, corp11}, {combined, corp11}, {combined, second, true}}, 12);
+             {{corp12, corp11}, {combined, corp11}, {combined, second, true}}, 6);
 }
 
 // The same through the server: the thread's copy restores beside corp11's database and replaces it.

@@ -80,6 +80,10 @@ protected:
     void SetUp() override {
         if (const char* given = std::getenv("ZR_TAKEOUT_CHILD_ROOT"))
             givenRoot = given;
+        // The kill test's child entry runs only under its parent: skip it before two roots are copied.
+        if (givenRoot.empty() &&
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) == "ChildTakeOut")
+            GTEST_SKIP() << "runs only as the child of the take-out kill test";
         server = std::make_unique<ServerAreaPlaces>("takeout");
         ASSERT_FALSE(server->rootParent.empty());
         rootParent = server->rootParent;

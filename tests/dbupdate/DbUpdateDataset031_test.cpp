@@ -43,14 +43,9 @@ protected:
         DM->IBDatabaseDEF.disconnect();
     }
 
-    // The selected data set as the steps before Version leave it.
-    void Reach(TStepVersion Version) {
-        const int Target = SlotOf(Version);
-        for (int i = 0; i < Target; ++i) {
-            SCOPED_TRACE("slot " + std::to_string(i));
-            ASSERT_EQ(chain::RunSlot(TDbKind::DataSet, i), DBUP_OK);
-        }
-    }
+    // The selected data set as the steps before Version leave it (from the run's kept copies where
+    // another test process ran the same steps on the same database).
+    void Reach(TStepVersion Version) { chain::ReachDataSetSlot(SlotOf(Version)); }
     std::int32_t Run(TStepVersion Version) { return chain::RunSlot(TDbKind::DataSet, SlotOf(Version)); }
 
     // An account with its sub-account " ".

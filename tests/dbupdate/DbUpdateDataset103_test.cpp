@@ -618,19 +618,17 @@ TEST_F(Dataset103Test, EveryPagingProcedurePagesFifty) {
 // The chain's steps run on from the baseline data sets up to 1.0.5, as the update run runs them.
 class Dataset103ChainTest : public Dataset103Test {
 protected:
-    // The data set brought by the chain's own steps up to (not including) the slot of Version; false
-    // while a slot before it has nothing to run yet.
+    // The data set brought by the chain's own steps up to (not including) the slot of Version, from the
+    // run's kept copies where another test process ran them; false while a slot before it has nothing
+    // to run yet.
     bool ChainTo(const TStepVersion& Version) {
         const TArrayDbUpdateListRec List = DbUpdateList(TDbKind::DataSet);
         const int Last = SlotOf(Version);
         for (int i = 0; i < Last; ++i)
             if (!List[static_cast<std::size_t>(i)].Proc)
                 return false;
-        for (int i = 0; i < Last; ++i) {
-            SCOPED_TRACE("slot " + std::to_string(i));
-            EXPECT_EQ(chain::RunSlot(TDbKind::DataSet, i), DBUP_OK);
-        }
-        return true;
+        chain::ReachDataSetSlot(Last);
+        return !HasFatalFailure();
     }
     std::string Copy(const std::string& Name) const {
         const std::string To = tmp_.path().toStdString() + "/" + Name;

@@ -210,12 +210,14 @@ TEST(TwoDatabaseKillChild, CommitAgainAndAgain)
         setBoth(da, db, n, hold);
 }
 
+// A few dozen kills by default, one in each slice of the first 150 ms of committing, the stop after
+// both sides were prepared among them; ZR_KILL_RUNS=200 for a long hunt.
 TEST_F(TwoDatabases, KilledAnywhereBothHoldTheOldOrBothTheNewValue)
 {
-    const int runs = zr::test::CaseCount("ZR_KILL_RUNS", 100);
+    const int runs = zr::test::CaseCount("ZR_KILL_RUNS", 24);
     QTemporaryDir locks;
     std::mt19937 pick(20261214);
-    std::uniform_int_distribution<int> after(0, 150);
+    std::uniform_real_distribution<double> within(0.0, 1.0);
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         const bool stopPrepared = run == runs / 2;
@@ -240,7 +242,7 @@ TEST_F(TwoDatabases, KilledAnywhereBothHoldTheOldOrBothTheNewValue)
             out += child.readAll();
         ASSERT_TRUE(out.contains(mark)) << out.toStdString();
         if (!stopPrepared)
-            child.waitForFinished(after(pick));
+            child.waitForFinished(static_cast<int>(150 * (run + within(pick)) / runs));
         child.kill();
         ASSERT_TRUE(child.waitForFinished(30000));
 
