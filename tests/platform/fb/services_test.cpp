@@ -99,7 +99,12 @@ TEST_P(FbServices, BackupDeliversVerboseLinesOneByOneAndRestoreGivesTheSameRows)
         EXPECT_EQ(l.find('\n'), std::string::npos) << l;
         sawTable = sawTable || l.find("writing data for table T") != std::string::npos;
     }
-    EXPECT_TRUE(sawTable);
+    EXPECT_TRUE(sawTable) << [&] {
+        std::string all;
+        for (const std::string& l : lines)
+            all += l + "\n";
+        return all;
+    }();
 
     const std::string restored = folder.file("restored.fdb");
     std::vector<std::string> restoreLines;
