@@ -107,6 +107,23 @@ def run_isql(script_text, script_path, env):
         raise BuildError("%s: %s" % (os.path.basename(script_path), err or "isql-fb exit %d" % p.returncode))
 
 
+# The current schema's triggers that keep a data set's derived rows in step with what the program
+# writes: the period totals and branch line counts of the journal, the rows of a new account or branch,
+# the prior-year copies of the opening balances. The builder writes those rows itself, complete, so it
+# loads a data set with them inactive (else every row would be counted twice or written twice) and
+# turns them on afterwards, as a data set in use has them.
+UPKEEP_TRIGGERS = ["SIWAKE_AFTER_INSERT", "SIWAKE_AFTER_UPDATE", "KAMOKUMST_AFTER_INSERT", "KAMOKUMST_AFTER_UPDATE2",
+                   "SISETUMST_AFTER_INSERT", "SISETUMST_AFTER_INSERT2", "KAMOKUSZ_AFTER_UPDATE",
+                   "KAMOKUSZ_AFTER_DELETE2", "KAMOKU_PZ_AFTER_UPDATE"]
+
+
+def upkeep_off(rows):
+    """The builder's rows of a data set of the current schema, loaded with UPKEEP_TRIGGERS inactive."""
+    off = "".join("ALTER TRIGGER %s INACTIVE;\n" % t for t in UPKEEP_TRIGGERS)
+    on = "".join("ALTER TRIGGER %s ACTIVE;\n" % t for t in UPKEEP_TRIGGERS)
+    return off + "COMMIT;\n" + rows + "\nCOMMIT;\n" + on
+
+
 def create_db(path, schema_name, extra_sql=""):
     return ("CREATE DATABASE %s DEFAULT CHARACTER SET SJIS_0208;\n" % q(path)
             + schema(schema_name) + "\n" + extra_sql + "\nCOMMIT;\n")
@@ -1093,6 +1110,8 @@ def build(root, names, bench, program_dir, registry_file, journals=1000, shared=
             rows = dataset_sql(ds)
             if sets_at:
                 rows = cut_to_schema(rows, dataset_schema)
+            else:
+                rows = upkeep_off(rows)
             jobs.append((create_db(stage(os.path.join(ds.folder, "rarev.uvu")), dataset_schema, rows),
                          "dataset-%s.sql" % os.path.relpath(ds.folder, root).replace(os.sep, "-")))
             write_ini(os.path.join(stage(ds.folder), "vqacc.ini"), status_ini(ds))

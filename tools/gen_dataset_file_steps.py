@@ -61,10 +61,6 @@ STEP_TITLES = {
 HAND = {("304", "vqzup04.sql"), ("307", "vqzup08.sql"), ("400", "vqzup01.sql"), ("402", "vqzup03.sql"),
         ("704", "vqzup70201.sql"), ("704", "vqzup70202.sql")}
 
-# Triggers that steps 3.0.4 and 3.0.7 make and schema/rarev.sql lacks, like the embedded steps' procedures
-# and triggers (the after-delete body calls SYSKMKCODEINF, which the schema does not hold either).
-MADE_HERE_NOT_IN_SCHEMA = ["removed TRIGGER KAMOKUMST_AFTER_UPDATE2", "removed TRIGGER KAMOKUSZ_AFTER_DELETE2"]
-
 # What this range brings: (kind, name) -> (folder, file, why). Only files that every kind of data set
 # takes: 300 all, 613 "vqzup01.sql", 703 "vqzup02.sql".
 PLACES = {
@@ -87,6 +83,8 @@ PLACES = {
                                 "closing-statement layout prints"),
     ("TABLE", "KS_SISAN"): ("402", "vqzup03.sql", None),  # hand-written there
     ("TABLE", "CASHFMST"): ("400", "vqzup01.sql", None),  # hand-written there
+    ("TRIGGER", "KAMOKUMST_AFTER_UPDATE2"): ("304", "vqzup04.sql", None),  # hand-written there
+    ("TRIGGER", "KAMOKUSZ_AFTER_DELETE2"): ("307", "vqzup08.sql", None),  # hand-written there
 }
 
 
@@ -247,8 +245,8 @@ def main(argv):
             f.write(text)
     with open(REMAINING, "w", encoding="utf-8", newline="\n") as f:
         f.write("# tools/gen_dataset_file_steps.py: what the data set owes schema/rarev.sql after 7.0.4, the "
-                "steps from 8.0.2 on to bring it (\"removed\": made by the embedded steps, absent from the schema)\n")
-        for line in sorted(remaining + MADE_HERE_NOT_IN_SCHEMA):
+                "steps from 8.0.2 on to bring it\n")
+        for line in sorted(remaining):
             f.write(line + "\n")
     return 0
 

@@ -446,8 +446,10 @@ TEST_F(AccInfoTest, JournalCounts) {
     EXPECT_FALSE(dm->IBTransactionDAT.active());
     EXPECT_TRUE(ui->boxes().empty());
 
-    // A database error is passed on; the box-less report goes to the log only.
-    ddl({"ALTER TABLE SISETUMST DROP SIWAKECOUNT"});
+    // A database error is passed on; the box-less report goes to the log only. The journal's triggers
+    // and the repair procedure keep the count, so they go first.
+    ddl({"DROP TRIGGER SIWAKE_AFTER_INSERT", "DROP TRIGGER SIWAKE_AFTER_UPDATE", "DROP PROCEDURE SP_SIWAKE_REPAIR",
+         "ALTER TABLE SISETUMST DROP SIWAKECOUNT"});
     EXPECT_THROW(dm->GetYukouSiwakeCount(""), fb::FbError);
     EXPECT_FALSE(dm->IBTransactionDAT.active());
     EXPECT_TRUE(ui->boxes().empty());

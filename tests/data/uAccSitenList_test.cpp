@@ -55,6 +55,13 @@ protected:
         AccInf.DATATYPE = 3;
         AccInf.IryouHoujin = 1;
     }
+    // A column the branch list reads taken away, the new-branch trigger and the procedures that read it
+    // first.
+    void dropBumex() {
+        for (const char* sql : {"DROP TRIGGER SISETUMST_AFTER_INSERT", "DROP PROCEDURE SP_ZENKURI",
+                                "DROP PROCEDURE SP_MOTOIREKIN_KURIIRE", "ALTER TABLE SISETUMST DROP BUMEX"})
+            execSql(db, sql);
+    }
     std::string folder, db;
 };
 
@@ -181,7 +188,7 @@ TEST_F(SitenListTest, MedicalCorporationsListBusinessesAndKeepBranch00OnlyOnRequ
 
 TEST_F(SitenListTest, AFailingQueryIsReportedAndRaised) {
     dm->AccDatDisconnect(folder, 0, 0);
-    execSql(db, "ALTER TABLE SISETUMST DROP BUMEX");
+    dropBumex();
     ASSERT_TRUE(dm->fnAccDatConnected("", folder, 0));
     TSitenList list;
     list.Options = 4;
@@ -239,7 +246,7 @@ TEST_F(SitenListTest, UseRightsNeedEveryBranchOfTheDataSet) {
     // A failure after the usual branch was found refuses instead of admitting.
     SysDef.JobLevel = 5;
     SysDef.OpCode = kHoldsAll;
-    execSql(db, "ALTER TABLE SISETUMST DROP BUMEX");
+    dropBumex();
     ui->answer(mrOk).answer(mrOk);
     EXPECT_FALSE(info.IsDataSiyouKengen(folder));
     // The branch list reports its own failure, then the check reports that it could not answer.

@@ -428,7 +428,9 @@ TEST_F(BackupThreadTest, FailedRestoreKeepsTheDatabaseItWasToReplace) {
     // stored procedure code, which this engine parses without bounds (at some offsets its restore crashes,
     // at others it reports whatever it met), so the outcome would hang on where the middle falls. Cut off
     // half-way: it ends without a status and leaves the new database shut down, which the probe of that
-    // database refuses.
+    // database refuses. Cut off, the engine's restore closes the backup's descriptor twice, so that
+    // backup goes to the server only through the tool, whose own process reads it: the server's services
+    // would close whatever the server had opened meanwhile under that number.
     std::string damaged = whole;
     for (std::size_t i = 0; i < 4096 && i < damaged.size(); ++i)
         damaged[i] = '\xFF';
@@ -445,7 +447,6 @@ TEST_F(BackupThreadTest, FailedRestoreKeepsTheDatabaseItWasToReplace) {
                  {"damaged, tool, this computer", true, ProtocolLocal, "", damaged},
                  {"damaged, tool, server", true, ProtocolTCP, host, damaged},
                  {"cut off, this computer", false, ProtocolLocal, "", cutOff},
-                 {"cut off, server", false, ProtocolTCP, host, cutOff},
                  {"cut off, tool, this computer", true, ProtocolLocal, "", cutOff},
                  {"cut off, tool, server", true, ProtocolTCP, host, cutOff}};
     for (const auto& c : cases) {
@@ -1400,8 +1401,13 @@ TEST_F(BackupThreadServerTest, ServerBackupReplacesTheOlderBackupOnTheServerOnly
 }
 
 // On a client/server workstation the server's file operations put the restored database in place. A
-// restore that fails leaves the data set as it was; a sound one replaces it. Either way nothing is left
-// beside it in its folder (no trial, no temporary file of a copy).
+// restore that fails leaves the data set as it was; a sound one replaces it, with its procedures and
+// triggers (the journal's totals upkeep among them) as they were and as active. Either way nothing is
+// left beside it in its folder (no trial, no temporary file of a copy). Through the services the server
+// itself reads the backup, and its restore is weak at two places this program cannot help: a length
+// overwritten in the middle ends the server's process, and a backup cut short has it close the file's
+// descriptor twice (the second close then hits whatever the server opened meanwhile). There the failing
+// backup is one whose own description is overwritten, which the server refuses before anything else.
 TEST_F(BackupThreadServerTest, ServerRestoreReplacesTheDataSetWholeOrNotAtAll) {
     const std::string folder = serverDataSet("00001");
     const std::string db = folder + "/rarev.uvu";
@@ -1413,37 +1419,50 @@ TEST_F(BackupThreadServerTest, ServerRestoreReplacesTheDataSetWholeOrNotAtAll) {
     std::string damaged = whole;
     for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 4096 && i < damaged.size(); ++i)
         damaged[i] = '\xFF';
+    std::string unreadable = whole;
+    for (std::size_t i = 0; i < 4096 && i < unreadable.size(); ++i)
+        unreadable[i] = '\xFF';
     const auto folderNames = [&] {
         std::set<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(folder))
             names.insert(e.path().filename().string());
         return names;
     };
+    const auto objects = [&] {
+        return querySql(db, "SELECT LIST(N, ',') FROM (SELECT TRIM(RDB$TRIGGER_NAME) || ':' || "
+                            "COALESCE(RDB$TRIGGER_INACTIVE, 0) AS N FROM RDB$TRIGGERS WHERE "
+                            "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 UNION ALL SELECT TRIM(RDB$PROCEDURE_NAME) "
+                            "FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1)");
+    };
     const std::set<std::string> before = folderNames();
+    const std::string objectsBefore = objects();
+    ASSERT_NE(objectsBefore.find("SIWAKE_AFTER_INSERT:0"), std::string::npos) << objectsBefore;
 
     struct Case {
         const char* name;
         bool tool;   // the command-line tool instead of the server's services
-        bool sound;
-    } cases[] = {{"services, damaged backup", false, false},
-                 {"tool, damaged backup", true, false},
-                 {"services, sound backup", false, true},
-                 {"tool, sound backup", true, true}};
+        const std::string& backup;
+    } cases[] = {{"services, description overwritten", false, unreadable},
+                 {"tool, damaged backup", true, damaged},
+                 {"services, sound backup", false, whole},
+                 {"tool, sound backup", true, whole}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool sound = &c.backup == &whole;
         execSql(db, "DELETE FROM ACCREG WHERE ACODE='後から'");
         execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '後から', '整数', '1')");
-        writeBytes(fbk, c.sound ? whole : damaged);
+        writeBytes(fbk, c.backup);
         ui->clear();
-        if (!c.sound)
+        if (!sound)
             ui->answer(mrOk);
         const bool ok = c.tool ? dm->RestoreFDBByGbak(0, host, db, fbk, true) : dm->RestoreFDB(ProtocolTCP, host, db, fbk, true);
-        EXPECT_EQ(ok, c.sound);
-        EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCREG WHERE ACODE='後から'"), c.sound ? "0" : "1");
+        EXPECT_EQ(ok, sound);
+        EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCREG WHERE ACODE='後から'"), sound ? "0" : "1");
         EXPECT_EQ(querySql(db, "SELECT SHOUGOU FROM ACCDEF1"), "株式会社テスト");
+        EXPECT_EQ(objects(), objectsBefore);
         EXPECT_EQ(dm->ValidateFDB(ProtocolLocal, "", db), TValidateResult::Sound);
         EXPECT_EQ(folderNames(), before);
-        if (c.sound) {
+        if (sound) {
             EXPECT_TRUE(ui->boxes().empty());
             continue;
         }

@@ -29,8 +29,10 @@ protected:
     void SetUp() override {
         AccDbTest::SetUp();
         // Branch "00": cash (no sub-accounts), buildings with two sub-accounts, machinery with a
-        // department, input tax and the sundry account.
+        // department, input tax and the sundry account. The new-branch trigger gives the branch a row
+        // for every account; the branch keeps only these.
         execSql(dat, {"INSERT INTO SISETUMST (SCODE, SNAME) VALUES ('00', '本社')",
+                      "DELETE FROM KAMOKU_SZ WHERE SCODE='00'",
                       "INSERT INTO BUMONMST (BCODE, BNAME) VALUES ('01', '営業部')",
                       "INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('1401', '01', '本社ビル')",
                       "INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('1401', '02', '倉庫')",
@@ -410,6 +412,54 @@ TEST_F(SiwakeTest, DeleteAndRestoreRenumberTheDay) {
                                    swkrecs[7]),
               (std::vector<std::string>{"0 8 100000010", "0 8 100000010"}));
     EXPECT_FALSE(tx.active());
+}
+
+// The data set's journal triggers keep the period totals: every write of the program moves them once,
+// so after each the totals of branch "00" are the sums of its live lines.
+TEST_F(SiwakeTest, EveryWriteMovesThePeriodTotalsOnce) {
+    for (const char* key : {"'1401', '01'", "'1401', '02'", "'1111', ' '"})
+        execSql(dat, {std::string("INSERT INTO KAMOKU_MS (SCODE, KCODE, HCODE, BCODE, MNUM, KAR_NUK, KAS_NUK, KAR_TAX, "
+                                  "KAS_TAX) VALUES ('00', ") + key + ", ' ', 2, 0, 0, 0, 0)"});
+    const auto offTheJournal = [this] {
+        return queryColumn(dat,
+                           "SELECT COUNT(*) FROM (SELECT KCODE, HCODE, MNUM, SUM(IIF(TAISHAKU=1, NUK, 0)) D, "
+                           "SUM(IIF(TAISHAKU=2, NUK, 0)) C FROM SIWAKE WHERE DELFLG=0 AND SCODE='00' GROUP BY 1, 2, 3) L "
+                           "FULL JOIN (SELECT * FROM KAMOKU_MS WHERE SCODE='00') M ON M.KCODE=L.KCODE AND "
+                           "M.HCODE=L.HCODE AND M.MNUM=L.MNUM "
+                           "WHERE COALESCE(L.D, 0)<>COALESCE(M.KAR_NUK, 0) OR COALESCE(L.C, 0)<>COALESCE(M.KAS_NUK, 0)");
+    };
+    // The branch's totals together, so that a write that reaches none of them cannot pass.
+    const auto moved = [this] {
+        return queryColumn(dat, "SELECT CAST(SUM(ABS(KAR_NUK) + ABS(KAS_NUK)) AS INTEGER) FROM KAMOKU_MS WHERE SCODE='00'")
+            .at(0);
+    };
+    // The amounts without tax, as the input screen splits them.
+    TSWKREC first = entry();
+    first.Kari.NUK = first.Kasi.NUK = yen(100000);
+    const std::int32_t rec = store(first);
+    EXPECT_EQ(offTheJournal(), std::vector<std::string>{"0"});
+    EXPECT_NE(moved(), "0");
+    TSWKREC got;
+    w.AutoCommit = true;
+    ASSERT_TRUE(w.GetSiwake(rec, got, true));
+    got.KINGAKU = got.Kari.NUK = got.Kasi.NUK = yen(2500);
+    got.Kari.HCODE = "02";
+    std::int32_t no = 0;
+    std::string msg;
+    w.AutoCommit = true;
+    ASSERT_TRUE(w.TestSiwake(got, no, msg)) << msg;
+    w.AutoCommit = true;
+    ASSERT_EQ(w.PutSiwake(got), 0);
+    EXPECT_EQ(offTheJournal(), std::vector<std::string>{"0"});
+    EXPECT_NE(moved(), "0");
+    w.AutoCommit = true;
+    ASSERT_EQ(w.DeleteSiwake(got.SWKREC), 1);
+    EXPECT_EQ(offTheJournal(), std::vector<std::string>{"0"});
+    EXPECT_EQ(moved(), "0");
+    w.AutoCommit = true;
+    ASSERT_TRUE(w.RestoreSiwake(got.SWKREC));
+    EXPECT_EQ(offTheJournal(), std::vector<std::string>{"0"});
+    EXPECT_NE(moved(), "0");
 }
 
 TEST_F(SiwakeTest, WithoutAutoCommitTheCallersTransactionDecides) {

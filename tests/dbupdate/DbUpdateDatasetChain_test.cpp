@@ -249,10 +249,12 @@ TEST_F(DatasetChainTest, TheChainRunsFromTheBaselineAsFarAsItsStepsGo) {
     }
 }
 
-// A kind of data set of the root: its folder number and a name for the test.
+// A kind of data set of the root: its folder number, a name for the test and the installation's
+// distributor variant it is updated in.
 struct SetKind {
     int Rec;
     const char* Name;
+    int Oem = 0;
 };
 
 std::ostream& operator<<(std::ostream& Out, const SetKind& K) { return Out << K.Name; }
@@ -346,9 +348,16 @@ protected:
 // they were, the period totals still the sums of the live journal lines.
 TEST_P(DatasetFullChainTest, EverySlotBringsTheSetToTheCurrentSchemaWithItsRows) {
     SysDef.DataDir = Folder(GetParam().Rec);
+    OemKind = static_cast<byte>(GetParam().Oem);
     WriteJournal();
     const std::string Columns = JournalColumns();
-    const UserRows Before = ReadUserRows(Columns);
+    // A distributor installation's update sets every line's slip number to 0 and changes nothing else.
+    std::string Expected = Columns;
+    if (GetParam().Oem) {
+        ASSERT_NE(Expected.find(", DNUM,"), std::string::npos);
+        Expected.replace(Expected.find(", DNUM,"), 7, ", 0,");
+    }
+    const UserRows Before = ReadUserRows(Expected);
     ASSERT_NE(JournalTotals(), "0");
     ASSERT_EQ(TotalsOffTheJournal(), "0");
     ReadAccInf();
@@ -367,12 +376,22 @@ TEST_P(DatasetFullChainTest, EverySlotBringsTheSetToTheCurrentSchemaWithItsRows)
     EXPECT_EQ(Value("SELECT CHAR_LENGTH(MEMO) - CHAR_LENGTH(TRIM(TRAILING FROM MEMO)) FROM ACCVERSION"), "0");
     EXPECT_EQ(ReadUserRows(Columns), Before);
     EXPECT_EQ(TotalsOffTheJournal(), "0");
+    // The updated data set keeps its totals itself: an entry written again and one deleted move the
+    // period totals of their lines.
+    Exec("INSERT INTO SIWAKE (REC, SWKREC, SWKNO, DELFLG, TAISHAKU, HIZUKE, MNUM, KESSAN, SDAYNUM, SCODE, SITREC, KCODE, "
+         "HCODE, BCODE, KNAME, R_KCODE, R_HCODE, R_BCODE, NUK, ZEI, R_NUK, KINGAKU, TEKTEXT, CTIME) "
+         "SELECT REC + 1000, SWKREC + 500, SWKNO + 500, 0, TAISHAKU, HIZUKE, MNUM, KESSAN, SDAYNUM, SCODE, SITREC + 500, "
+         "KCODE, HCODE, BCODE, KNAME, R_KCODE, R_HCODE, R_BCODE, NUK, ZEI, R_NUK, KINGAKU, TEKTEXT, CTIME FROM SIWAKE "
+         "WHERE SWKREC = 1");
+    Exec("UPDATE SIWAKE SET DELFLG = 1 WHERE SWKREC = 2");
+    EXPECT_EQ(TotalsOffTheJournal(), "0");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DatasetFullChainTest,
                          ::testing::Values(SetKind{1, "corporation"}, SetKind{2, "general"}, SetKind{3, "realestate"},
                                            SetKind{4, "medical377"}, SetKind{5, "medical567"}, SetKind{6, "branches"},
-                                           SetKind{8, "convert"}),
+                                           SetKind{7, "distributor", 1}, SetKind{8, "convert"},
+                                           SetKind{9, "convert4"}),
                          [](const ::testing::TestParamInfo<SetKind>& Info) { return std::string(Info.param.Name); });
 
 } // namespace
