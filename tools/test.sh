@@ -15,6 +15,8 @@ phase() { # name: ends the phase that ran since the last call
 ./tools/setup.sh || exit 1
 phase setup
 
+# As many jobs as cores for the tests too: they keep every core busy (two cores over 90 % at -j2), and
+# more jobs than cores made a two-core run no faster.
 JOBS=$(nproc)
 status=0
 checkout_before=$(git status --porcelain 2>/dev/null)

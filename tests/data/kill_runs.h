@@ -56,7 +56,9 @@ struct KillRuns {
     std::function<void()> afterKill;                      // the next start-up and the checks
 };
 
-// One uninterrupted run (which must answer "1"), then ZR_KILL_RUNS (else Usual) killed runs.
+// One uninterrupted run (which must answer "1"), then ZR_KILL_RUNS (else Usual) killed runs. The kill
+// points are spread over the run up to its result line: the child's teardown after it is no part of the
+// work, and a point spent there would only wait for the child to end.
 inline void RunKilledAnywhere(const KillRuns& Runs, int Usual = 6) {
     qint64 length = 0;
     {
@@ -65,8 +67,12 @@ inline void RunKilledAnywhere(const KillRuns& Runs, int Usual = 6) {
         ASSERT_TRUE(Runs.start(whole)) << whole.out.toStdString();
         QElapsedTimer clock;
         clock.start();
-        ASSERT_EQ(whole.finish(), "1") << whole.out.toStdString();
+        // A child may stay silent longer than one wait for its output.
+        while (!whole.waitFor("RESULT") && whole.process.state() == QProcess::Running && clock.elapsed() < 300000) {
+        }
+        ASSERT_TRUE(whole.out.contains("RESULT")) << whole.out.toStdString();
         length = std::max<qint64>(clock.elapsed(), 50);
+        ASSERT_EQ(whole.finish(), "1") << whole.out.toStdString();
     }
     const int runs = test::CaseCount("ZR_KILL_RUNS", Usual);
     std::mt19937 pick(20261214);

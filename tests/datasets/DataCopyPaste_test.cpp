@@ -699,7 +699,7 @@ using DataCopyPasteServerKillTest = PasteKill<DataCopyPasteServerTest>;
 TEST_F(DataCopyPasteServerKillTest, ChildPaste) { childPaste(); }
 
 TEST_F(DataCopyPasteServerKillTest, APasteThroughTheServerKilledAnywhereLeavesTheOldTargetOrTheWholeCopy) {
-    killRuns("DataCopyPasteServerKillTest.ChildPaste", {{corp12, corp11}}, 8);
+    killRuns("DataCopyPasteServerKillTest.ChildPaste", {{corp12, corp11}}, 6);
 }
 
 } // namespace

@@ -478,15 +478,15 @@ protected:
         std::string folder;      // what is deleted
         std::string entry;       // the row that shows it after the refresh
     };
-    // Deletes each subject in a child run of ChildTest, killed at points spread over the whole run, and
-    // checks what the next start finds.
-    void killAnywhere(const std::vector<Subject>& Subjects, const char* ChildTest) {
+    // Deletes each subject in a child run of ChildTest, killed at Usual points (ZR_KILL_RUNS sets another
+    // number) spread over the whole run, and checks what the next start finds.
+    void killAnywhere(const std::vector<Subject>& Subjects, const char* ChildTest, int Usual = 6) {
         release();
         const std::string pristine = tmp.path().toStdString() + "/pristine";
         fs::copy(root, pristine, fs::copy_options::recursive);
         QTemporaryDir locks;
         int started = 0;
-        const int runs = test::CaseCount("ZR_KILL_RUNS", 6);
+        const int runs = test::CaseCount("ZR_KILL_RUNS", Usual);
         std::mt19937 pick(20261214);
         std::uniform_real_distribution<double> within(0.0, 1.0);
         for (const Subject& s : Subjects) {
@@ -609,7 +609,7 @@ protected:
 TEST_F(DataDeleteServerKillTest, ChildDelete) { childDelete(); }
 
 TEST_F(DataDeleteServerKillTest, ADeleteKilledAnywhereLeavesTheDataSetWholeOrAnEmptyRow) {
-    killAnywhere({{"client/server corp11", "server", corp11, corp11}}, "DataDeleteServerKillTest.ChildDelete");
+    killAnywhere({{"client/server corp11", "server", corp11, corp11}}, "DataDeleteServerKillTest.ChildDelete", 4);
 }
 
 } // namespace

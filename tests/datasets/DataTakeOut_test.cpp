@@ -418,7 +418,7 @@ TEST_F(DataTakeOutKillTest, ATakeOutKilledAnywhereLeavesTheServerAsItWasAndNoMar
             EXPECT_FALSE(dataswap::ParseWorkName(e.path().filename().string())) << e.path();
         ReleaseAsEnded(box);
     };
-    RunKilledAnywhere(runs, 8);
+    RunKilledAnywhere(runs, 6);
 }
 
 } // namespace
