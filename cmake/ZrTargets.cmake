@@ -22,14 +22,21 @@ function(zr_library name folder)
 endfunction()
 
 # One test binary per library: every .cpp in tests/<folder>/ (recursively).
-# Extra arguments: libraries to link. Set ZR_TEST_LABELS before calling to label slow suites, and
-# ZR_TEST_SHARDS to split a long binary into that many sanitizer entries.
+# Extra arguments: libraries to link. Set ZR_TEST_LABELS before calling to label slow suites,
+# ZR_TEST_SHARDS to split a long binary into that many sanitizer entries, and ZR_TEST_UNITY to compile
+# the binary's sources eight to an object.
 function(zr_test name folder)
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT _srcs)
     return()
   endif()
   add_executable(${name} ${_srcs})
+  # Most of a test object's time goes on parsing the widget and test framework headers: eight sources
+  # compiled as one parse them once. A source that clashes with its neighbours is marked
+  # SKIP_UNITY_BUILD_INCLUSION in tests/CMakeLists.txt.
+  if(ZR_TEST_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   target_link_libraries(${name} PRIVATE zr_testmain ${ARGN})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   # The sanitizer phase of the test command builds only what it runs.
