@@ -21,15 +21,53 @@ function(zr_library name folder)
   set_target_properties(${name} PROPERTIES AUTOUIC_SEARCH_PATHS ${CMAKE_SOURCE_DIR}/src/${folder})
 endfunction()
 
+# Writes the batches of eight that a unity test binary compiles. They include their sources by their path
+# below tests/, found through the include path, so that an object and the file names it records are the
+# same in every clone and the compiler cache serves them to all.
+function(zr_test_batches name)
+  get_target_property(_srcs ${name} SOURCES)
+  set(_batch "")
+  set(_n 0)
+  set(_i 0)
+  foreach(_src IN LISTS _srcs)
+    get_source_file_property(_skip ${_src} SKIP_UNITY_BUILD_INCLUSION)
+    if(_skip)
+      continue()
+    endif()
+    file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR}/tests ${_src})
+    string(APPEND _batch "#include \"${_rel}\"\n")
+    set_source_files_properties(${_src} PROPERTIES HEADER_FILE_ONLY ON)
+    math(EXPR _n "${_n} + 1")
+    if(_n EQUAL 8)
+      file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches/batch_${_i}.cpp CONTENT "${_batch}")
+      target_sources(${name} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches/batch_${_i}.cpp)
+      math(EXPR _i "${_i} + 1")
+      set(_batch "")
+      set(_n 0)
+    endif()
+  endforeach()
+  if(_n GREATER 0)
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches/batch_${_i}.cpp CONTENT "${_batch}")
+    target_sources(${name} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches/batch_${_i}.cpp)
+  endif()
+endfunction()
+
 # One test binary per library: every .cpp in tests/<folder>/ (recursively).
-# Extra arguments: libraries to link. Set ZR_TEST_LABELS before calling to label slow suites, and
-# ZR_TEST_SHARDS to split a long binary into that many sanitizer entries.
+# Extra arguments: libraries to link. Set ZR_TEST_LABELS before calling to label slow suites,
+# ZR_TEST_SHARDS to split a long binary into that many sanitizer entries, and ZR_TEST_UNITY to compile
+# the binary's sources eight to an object.
 function(zr_test name folder)
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT _srcs)
     return()
   endif()
   add_executable(${name} ${_srcs})
+  # Most of a test object's time goes on parsing the widget and test framework headers: eight sources
+  # compiled as one parse them once. A source that clashes with its neighbours is marked
+  # SKIP_UNITY_BUILD_INCLUSION in tests/CMakeLists.txt.
+  if(ZR_TEST_UNITY)
+    zr_test_batches(${name})
+  endif()
   target_link_libraries(${name} PRIVATE zr_testmain ${ARGN})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   # The sanitizer phase of the test command builds only what it runs.
