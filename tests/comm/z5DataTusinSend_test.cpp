@@ -424,7 +424,10 @@ TEST_F(DataTusinSendTest, BackupHoldsTheFormsTransactionWhileTheCountsReportThei
 
     // A count that cannot be read is reported under its own name, and no backup is made.
     fs::remove(TfmDataTusin::SendWorkFolder() + "/vuzaz.fbk");
-    test::ExecOnDatabase(folder + "/rarev.uvu", "ALTER TABLE SISETUMST DROP SIWAKECOUNT");
+    // The journal's triggers and the repair procedure keep the count, so they go first.
+    for (const char* ddl : {"DROP TRIGGER SIWAKE_AFTER_INSERT", "DROP TRIGGER SIWAKE_AFTER_UPDATE",
+                            "DROP PROCEDURE SP_SIWAKE_REPAIR", "ALTER TABLE SISETUMST DROP SIWAKECOUNT"})
+        test::ExecOnDatabase(folder + "/rarev.uvu", ddl);
     (*ui).answer(mrYes);
     EXPECT_FALSE(form->BackupForSend(true));
     std::ifstream log(root + "/log/ErrFbAccess.log", std::ios::binary);
