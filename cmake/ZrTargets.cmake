@@ -21,35 +21,36 @@ function(zr_library name folder)
   set_target_properties(${name} PROPERTIES AUTOUIC_SEARCH_PATHS ${CMAKE_SOURCE_DIR}/src/${folder})
 endfunction()
 
-# Writes the batches of eight that a unity test binary compiles. They include their sources by their path
-# below tests/, found through the include path, so that an object and the file names it records are the
-# same in every clone and the compiler cache serves them to all.
-function(zr_test_batches name)
+# Compiles a target's sources eight to an object. Each batch includes its sources by their path below
+# `base` (a folder on the target's include path), so that an object and the file names it records are the
+# same in every clone and the compiler cache serves them to all. A source that clashes with its
+# neighbours is marked SKIP_UNITY_BUILD_INCLUSION and compiles on its own.
+function(zr_unity_batches name base)
   get_target_property(_srcs ${name} SOURCES)
+  set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches)
   set(_batch "")
   set(_n 0)
   set(_i 0)
+  list(APPEND _srcs "") # the empty last item writes the last batch
   foreach(_src IN LISTS _srcs)
-    get_source_file_property(_skip ${_src} SKIP_UNITY_BUILD_INCLUSION)
-    if(_skip)
-      continue()
+    if(NOT _src STREQUAL "")
+      get_source_file_property(_skip ${_src} SKIP_UNITY_BUILD_INCLUSION)
+      if(_skip OR NOT _src MATCHES "\\.cpp$")
+        continue()
+      endif()
+      file(RELATIVE_PATH _rel ${base} ${_src})
+      string(APPEND _batch "#include \"${_rel}\"\n")
+      set_source_files_properties(${_src} PROPERTIES HEADER_FILE_ONLY ON)
+      math(EXPR _n "${_n} + 1")
     endif()
-    file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR}/tests ${_src})
-    string(APPEND _batch "#include \"${_rel}\"\n")
-    set_source_files_properties(${_src} PROPERTIES HEADER_FILE_ONLY ON)
-    math(EXPR _n "${_n} + 1")
-    if(_n EQUAL 8)
-      file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches/batch_${_i}.cpp CONTENT "${_batch}")
-      target_sources(${name} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches/batch_${_i}.cpp)
+    if(_n EQUAL 8 OR (_src STREQUAL "" AND _n GREATER 0))
+      file(CONFIGURE OUTPUT ${_dir}/batch_${_i}.cpp CONTENT "${_batch}")
+      target_sources(${name} PRIVATE ${_dir}/batch_${_i}.cpp)
       math(EXPR _i "${_i} + 1")
       set(_batch "")
       set(_n 0)
     endif()
   endforeach()
-  if(_n GREATER 0)
-    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches/batch_${_i}.cpp CONTENT "${_batch}")
-    target_sources(${name} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches/batch_${_i}.cpp)
-  endif()
 endfunction()
 
 # One test binary per library: every .cpp in tests/<folder>/ (recursively).
@@ -66,7 +67,7 @@ function(zr_test name folder)
   # compiled as one parse them once. A source that clashes with its neighbours is marked
   # SKIP_UNITY_BUILD_INCLUSION in tests/CMakeLists.txt.
   if(ZR_TEST_UNITY)
-    zr_test_batches(${name})
+    zr_unity_batches(${name} ${CMAKE_SOURCE_DIR}/tests)
   endif()
   target_link_libraries(${name} PRIVATE zr_testmain ${ARGN})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
