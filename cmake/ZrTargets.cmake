@@ -27,6 +27,9 @@ endfunction()
 # neighbours is marked SKIP_UNITY_BUILD_INCLUSION and compiles on its own.
 function(zr_unity_batches name base)
   get_target_property(_srcs ${name} SOURCES)
+  # A class of one source with a member of its own file-local type would be warned of as if it sat in a
+  # header once the source is included into a batch.
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches)
   set(_batch "")
   set(_n 0)
