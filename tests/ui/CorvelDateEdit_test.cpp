@@ -1,4 +1,5 @@
 #include "ui/CorvelDateEdit.h"
+#include "ui/date_cases.h"
 
 #include "ui/CorvelExDateEditRules.h"
 
@@ -7,7 +8,7 @@
 using namespace zr;
 
 namespace {
-TDate d(int y, int m, int day) { return date::encode(y, m, day); }
+using test::d;
 } // namespace
 
 TEST(CorvelDateEdit, MasksPartsAndTextsByStyle) {

@@ -15,8 +15,8 @@ using namespace zr;
 namespace {
 
 // A dialog with three controls in tab order: before, the edit under test, after.
-struct Row : QDialog {
-    Row() {
+struct EditRow : QDialog {
+    EditRow() {
         before = new QLineEdit(this);
         edit = new TCorvelEdit(this);
         after = new QLineEdit(this);
@@ -86,7 +86,7 @@ TEST(TCorvelEditRules, CharactersAllowedByStyle) {
             EXPECT_TRUE(CorvelCharAllowed(c.style, always));
 
         // The same through the widget: typed, and committed by the input method.
-        Row row;
+        EditRow row;
         TCorvelEdit* e = row.edit;
         e->EditStyle = c.style;
         struct Typed {
@@ -123,7 +123,7 @@ TEST(TCorvelEditRules, CharactersAllowedByStyle) {
 }
 
 TEST(TCorvelEditRules, MinusTogglesTheSignOfANonZeroAmount) {
-    Row row;
+    EditRow row;
     TCorvelEdit* e = row.edit;
     e->EditStyle = esNumericMinus;
     e->setText("1,234");
@@ -172,7 +172,7 @@ TEST(TCorvelEditRules, ZeroKeysAndTheDecimalPoint) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Row row;
+        EditRow row;
         TCorvelEdit* e = row.edit;
         e->EditStyle = c.style;
         e->SetZero2Key(c.zero2);
@@ -229,7 +229,7 @@ TEST(TCorvelEditRules, DisplayFormat) {
 }
 
 TEST(TCorvelEdit, CommaFormatsWhileTypingWithTheCaretAfterTheLastDigit) {
-    Row row;
+    EditRow row;
     TCorvelEdit* e = row.edit;
     e->EditStyle = esNumericMinus;
     e->OutputFormat = "#,##0";
@@ -260,7 +260,7 @@ TEST(TCorvelEdit, CommaFormatsWhileTypingWithTheCaretAfterTheLastDigit) {
 TEST(TCorvelEdit, WithoutCommaTheFormatIsShownOnLeavingAndRemovedOnEntering) {
     for (bool allowBlank : {false, true}) {
         SCOPED_TRACE(allowBlank);
-        Row row;
+        EditRow row;
         TCorvelEdit* e = row.edit;
         e->EditStyle = esNumeric;
         e->OutputFormat = "#,##0";
@@ -280,7 +280,7 @@ TEST(TCorvelEdit, WithoutCommaTheFormatIsShownOnLeavingAndRemovedOnEntering) {
 }
 
 TEST(TCorvelEdit, LengthCountsCp932BytesAndCutsAtACharacterBoundary) {
-    Row row;
+    EditRow row;
     TCorvelEdit* e = row.edit;
     e->SetMaxLength(40);
     QTest::keyClicks(e, k40Ascii + "y");
@@ -327,7 +327,7 @@ TEST(TCorvelEdit, LengthCountsCp932BytesAndCutsAtACharacterBoundary) {
 
 TEST(TCorvelEdit, AutoNextCtlsSaysWhyTheEditWantsToMoveOn) {
     {
-        Row row;
+        EditRow row;
         TCorvelEdit* e = row.edit;
         e->EditStyle = esNumeric;
         e->SetMaxLength(4);
@@ -339,7 +339,7 @@ TEST(TCorvelEdit, AutoNextCtlsSaysWhyTheEditWantsToMoveOn) {
         EXPECT_TRUE(row.after->hasFocus()) << "the fourth digit moves on";
     }
     {
-        Row row;
+        EditRow row;
         TCorvelEdit* e = row.edit;
         e->EditStyle = esNumeric;
         e->SetMaxLength(4);
@@ -354,7 +354,7 @@ TEST(TCorvelEdit, AutoNextCtlsSaysWhyTheEditWantsToMoveOn) {
         EXPECT_EQ(e->text(), "1239") << "a fifth digit is refused";
     }
     {
-        Row row;
+        EditRow row;
         TCorvelEdit* e = row.edit;
         e->AutoNextCtls = {acTabKey};
         QTest::keyClick(e, Qt::Key_Tab);
@@ -364,7 +364,7 @@ TEST(TCorvelEdit, AutoNextCtlsSaysWhyTheEditWantsToMoveOn) {
         EXPECT_TRUE(row.before->hasFocus()) << "Shift+Tab moves back";
     }
     {
-        Row row;
+        EditRow row;
         TCorvelEdit* e = row.edit;
         e->AutoNextCtls = {acDownKey};
         e->KeyStyles = {ksEnter, ksDown};
@@ -384,7 +384,7 @@ TEST(TCorvelEdit, AutoNextCtlsSaysWhyTheEditWantsToMoveOn) {
 }
 
 TEST(TCorvelEdit, KeyStylesMoveTheFocus) {
-    Row row;
+    EditRow row;
     TCorvelEdit* e = row.edit;
     e->KeyStyles = {ksEnter, ksUp};
     e->setText("abc");
@@ -416,7 +416,7 @@ TEST(TCorvelEdit, KeyStylesMoveTheFocus) {
 }
 
 TEST(TCorvelEdit, InputMethodCompositionAndPaste) {
-    Row row;
+    EditRow row;
     TCorvelEdit* e = row.edit;
     QSignalSpy spy(e, &TCorvelEdit::OnImeStatusChange);
     preedit(e, QStringLiteral("や"));
@@ -485,13 +485,13 @@ TEST(TCorvelEdit, KanaCollectsTypedCharactersAsKatakana) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        Row row;
+        EditRow row;
         row.edit->KanaMode = c.mode;
         typeText(row.edit, QString::fromUtf8(c.typed));
         EXPECT_EQ(row.edit->Kana(), c.kana);
     }
     // Characters typed during a composition are not the reading of typed text.
-    Row row;
+    EditRow row;
     row.edit->KanaMode = kmHankaku;
     preedit(row.edit, QStringLiteral("ｱ"));
     QTest::keyClicks(row.edit, "x");
@@ -501,7 +501,7 @@ TEST(TCorvelEdit, KanaCollectsTypedCharactersAsKatakana) {
 }
 
 TEST(TCorvelEdit, TransparentClearsTheBrushAndAlignmentIsKept) {
-    Row row;
+    EditRow row;
     TCorvelEdit* e = row.edit;
     EXPECT_EQ(e->Brush().style(), Qt::SolidPattern);
     e->SetBrush(QBrush(Qt::yellow));

@@ -1,4 +1,5 @@
 #include "ui/CorvelExDateEditRules.h"
+#include "ui/date_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ using namespace zr;
 namespace {
 
 // A date as the edit's values hold it.
-TDateTime d(int y, int m, int day) { return date::encode(y, m, day); }
+using test::dt;
 
 // The era table as the system database holds it, newest first.
 const TGengoArray& table() { return ExPlatformEras(); }
@@ -25,7 +26,7 @@ TExDateInput dateInput() {
     in.MinDate = in.MaxDate = ExUnsetDate();
     in.UseWarekiTable = true;
     in.Shown = table();
-    in.Today = d(2026, 6, 15);
+    in.Today = dt(2026, 6, 15);
     return in;
 }
 
@@ -49,28 +50,28 @@ TEST(CorvelExDateRules, CheckInputTurnsTheTypedPartsIntoAValueOrAnError) {
     } cases[] = {
         {"heisei 31/4/30",
          [](TExDateInput& in) { in.EraText = "平成"; in.YearText = "31"; in.MonthText = "4"; in.DayText = "30"; },
-         0, nullptr, TExPart::None, d(2019, 4, 30)},
+         0, nullptr, TExPart::None, dt(2019, 4, 30)},
         {"reiwa 1/5/1, blanks trimmed",
          [](TExDateInput& in) { in.EraText = "令和"; in.YearText = " 1"; in.MonthText = "5 "; in.DayText = "1"; },
-         0, nullptr, TExPart::None, d(2019, 5, 1)},
+         0, nullptr, TExPart::None, dt(2019, 5, 1)},
         {"nothing chosen with rsWareki: the newest era",
          [](TExDateInput& in) { in.YearText = "6"; in.MonthText = "4"; in.DayText = "1"; },
-         0, nullptr, TExPart::None, d(2024, 4, 1)},
+         0, nullptr, TExPart::None, dt(2024, 4, 1)},
         {"nothing chosen with rsBoth: a Western year",
          [](TExDateInput& in) { in.Gengo = rsBoth; in.YearText = "2024"; in.MonthText = "4"; in.DayText = "1"; },
-         0, nullptr, TExPart::None, d(2024, 4, 1)},
+         0, nullptr, TExPart::None, dt(2024, 4, 1)},
         {"rsSeireki with two digits in 2026",
          [](TExDateInput& in) {
              in.EditGengo = false; in.Gengo = rsSeireki; in.Yeardigit = yddigit2;
              in.YearText = "24"; in.MonthText = "3"; in.DayText = "5";
          },
-         0, nullptr, TExPart::None, d(2024, 3, 5)},
+         0, nullptr, TExPart::None, dt(2024, 3, 5)},
         {"rsBoth 西暦 2999",
          [](TExDateInput& in) { in.Gengo = rsBoth; in.EraText = "西暦"; in.YearText = "2999"; in.MonthText = "1"; in.DayText = "1"; },
          exErrEraLimit, ExMsgEraLimit, TExPart::Year, 0},
         {"rsSeireki 2999 is a year like any other",
          [](TExDateInput& in) { in.EditGengo = false; in.Gengo = rsSeireki; in.YearText = "2999"; in.MonthText = "1"; in.DayText = "1"; },
-         0, nullptr, TExPart::None, d(2999, 1, 1)},
+         0, nullptr, TExPart::None, dt(2999, 1, 1)},
         {"year 1872",
          [](TExDateInput& in) { in.Gengo = rsBoth; in.EraText = "西暦"; in.YearText = "1872"; in.MonthText = "12"; in.DayText = "31"; },
          exErrTooEarly, ExMsgTooEarly, TExPart::Year, 0},
@@ -100,22 +101,22 @@ TEST(CorvelExDateRules, CheckInputTurnsTheTypedPartsIntoAValueOrAnError) {
          0, nullptr, TExPart::None, ExUnsetDate()},
         {"MinDate raises a typed date silently",
          [](TExDateInput& in) {
-             in.MinDate = d(2020, 1, 1);
+             in.MinDate = dt(2020, 1, 1);
              in.EraText = "令和"; in.YearText = "1"; in.MonthText = "5"; in.DayText = "15";
          },
-         0, nullptr, TExPart::None, d(2020, 1, 1)},
+         0, nullptr, TExPart::None, dt(2020, 1, 1)},
         {"MaxDate lowers it",
          [](TExDateInput& in) {
-             in.MaxDate = d(2024, 3, 31);
+             in.MaxDate = dt(2024, 3, 31);
              in.EraText = "令和"; in.YearText = "7"; in.MonthText = "1"; in.DayText = "1";
          },
-         0, nullptr, TExPart::None, d(2024, 3, 31)},
+         0, nullptr, TExPart::None, dt(2024, 3, 31)},
         {"午後 hour 12",
          [](TExDateInput& in) { in = timeInput(true); in.AmPmIndex = 1; in.HourText = "12"; in.MinuteText = "0"; },
          exErrTime, ExMsgTime12, TExPart::Hour, 0},
         {"午後 hour 11: 23 o'clock today",
          [](TExDateInput& in) { in = timeInput(true); in.AmPmIndex = 1; in.HourText = "11"; in.MinuteText = "30"; },
-         0, nullptr, TExPart::None, d(2026, 6, 15) + date::encodeTime(23, 30, 0)},
+         0, nullptr, TExPart::None, dt(2026, 6, 15) + date::encodeTime(23, 30, 0)},
         {"AM/PM box empty",
          [](TExDateInput& in) { in = timeInput(true); in.HourText = "11"; in.MinuteText = "30"; },
          exErrEmptyAmPm, ExMsgSomeEmpty, TExPart::AmPm, 0},
@@ -133,25 +134,25 @@ TEST(CorvelExDateRules, CheckInputTurnsTheTypedPartsIntoAValueOrAnError) {
          exErrTime, ExMsgTime24, TExPart::Second, 0},
         {"a time alone takes the day of MaxDate",
          [](TExDateInput& in) {
-             in = timeInput(false); in.MaxDate = d(2025, 3, 31) + 0.99;
+             in = timeInput(false); in.MaxDate = dt(2025, 3, 31) + 0.99;
              in.HourText = "8"; in.MinuteText = "15";
          },
-         0, nullptr, TExPart::None, d(2025, 3, 31) + date::encodeTime(8, 15, 0)},
+         0, nullptr, TExPart::None, dt(2025, 3, 31) + date::encodeTime(8, 15, 0)},
         {"date and time",
          [](TExDateInput& in) {
              in.Style = desYearMonthDayHMS; in.EraText = "令和"; in.YearText = "6"; in.MonthText = "4"; in.DayText = "1";
              in.HourText = "9"; in.MinuteText = "5"; in.SecondText = "7";
          },
-         0, nullptr, TExPart::None, d(2024, 4, 1) + date::encodeTime(9, 5, 7)},
+         0, nullptr, TExPart::None, dt(2024, 4, 1) + date::encodeTime(9, 5, 7)},
         {"year-month: the hidden day is the first",
          [](TExDateInput& in) { in.Style = desYearMonth; in.EraText = "令和"; in.YearText = "6"; in.MonthText = "4"; },
-         0, nullptr, TExPart::None, d(2024, 4, 1)},
+         0, nullptr, TExPart::None, dt(2024, 4, 1)},
         {"without the table the built-in eras count",
          [](TExDateInput& in) {
              in.UseWarekiTable = false; in.Shown.clear();
              in.EraText = "昭和"; in.YearText = "64"; in.MonthText = "1"; in.DayText = "7";
          },
-         0, nullptr, TExPart::None, d(1989, 1, 7)},
+         0, nullptr, TExPart::None, dt(1989, 1, 7)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,11 +181,11 @@ TEST(CorvelExDateRules, ShowValueOfGivesTheTextsOfEachReckoning) {
         const char* month;
         const char* day;
     } cases[] = {
-        {"reiwa 1", d(2019, 5, 1), date, rsWareki, yddigit4, 0, "1", "5", "1"},
-        {"heisei 31", d(2019, 4, 30), date, rsWareki, yddigit4, 1, "31", "4", "30"},
-        {"rsBoth: one further", d(2019, 5, 1), date, rsBoth, yddigit4, 1, "1", "5", "1"},
-        {"rsSeireki four digits", d(2024, 3, 5), date, rsSeireki, yddigit4, 0, "2024", "3", "5"},
-        {"rsSeireki two digits", d(2024, 3, 5), date, rsSeireki, yddigit2, 0, "24", "3", "5"},
+        {"reiwa 1", dt(2019, 5, 1), date, rsWareki, yddigit4, 0, "1", "5", "1"},
+        {"heisei 31", dt(2019, 4, 30), date, rsWareki, yddigit4, 1, "31", "4", "30"},
+        {"rsBoth: one further", dt(2019, 5, 1), date, rsBoth, yddigit4, 1, "1", "5", "1"},
+        {"rsSeireki four digits", dt(2024, 3, 5), date, rsSeireki, yddigit4, 0, "2024", "3", "5"},
+        {"rsSeireki two digits", dt(2024, 3, 5), date, rsSeireki, yddigit2, 0, "24", "3", "5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,10 +198,10 @@ TEST(CorvelExDateRules, ShowValueOfGivesTheTextsOfEachReckoning) {
         EXPECT_FALSE(v.timeShown);
     }
     // Before the earliest date the date part is left alone; a midnight leaves the time alone.
-    EXPECT_FALSE(ShowValueOf(d(1872, 12, 31), date, rsWareki, yddigit4, true, table()).dateShown);
+    EXPECT_FALSE(ShowValueOf(dt(1872, 12, 31), date, rsWareki, yddigit4, true, table()).dateShown);
     const TExShownParts time = ExShownParts(desHourMinuteSecond, true, true);
-    EXPECT_FALSE(ShowValueOf(d(2024, 1, 1), time, rsWareki, yddigit4, true, table()).timeShown);
-    const TExShownValue pm = ShowValueOf(d(2024, 1, 1) + date::encodeTime(13, 5, 9), time, rsWareki, yddigit4, true, table());
+    EXPECT_FALSE(ShowValueOf(dt(2024, 1, 1), time, rsWareki, yddigit4, true, table()).timeShown);
+    const TExShownValue pm = ShowValueOf(dt(2024, 1, 1) + date::encodeTime(13, 5, 9), time, rsWareki, yddigit4, true, table());
     EXPECT_TRUE(pm.timeShown);
     EXPECT_EQ(pm.ampmIndex, 1);
     EXPECT_EQ(pm.Hour, "1");
@@ -213,11 +214,11 @@ TEST(CorvelExDateRules, ClampToRangeLimitsOnlyBySetLimits) {
     struct Case {
         TDateTime value, min, max, expected;
     } cases[] = {
-        {unset, d(2020, 1, 1), d(2021, 1, 1), unset},
-        {d(2019, 5, 15), d(2020, 1, 1), unset, d(2020, 1, 1)},
-        {d(2022, 5, 15), unset, d(2021, 12, 31), d(2021, 12, 31)},
-        {d(2020, 6, 1), d(2020, 1, 1), d(2021, 1, 1), d(2020, 6, 1)},
-        {d(1900, 1, 1), unset, unset, d(1900, 1, 1)},
+        {unset, dt(2020, 1, 1), dt(2021, 1, 1), unset},
+        {dt(2019, 5, 15), dt(2020, 1, 1), unset, dt(2020, 1, 1)},
+        {dt(2022, 5, 15), unset, dt(2021, 12, 31), dt(2021, 12, 31)},
+        {dt(2020, 6, 1), dt(2020, 1, 1), dt(2021, 1, 1), dt(2020, 6, 1)},
+        {dt(1900, 1, 1), unset, unset, dt(1900, 1, 1)},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(ClampToRange(c.value, c.min, c.max), c.expected) << c.value;
@@ -230,11 +231,11 @@ TEST(CorvelExDateRules, WarekiOfWalksTheTableFromTheNewestEra) {
         const char* name;
         int year;
     } cases[] = {
-        {d(2019, 4, 30), true, "平成", 31},
-        {d(2019, 5, 1), true, "令和", 1},
-        {d(1989, 1, 7), true, "昭和", 64},
-        {d(1989, 1, 8), false, "平成", 1},
-        {d(1873, 1, 1), false, "明治", 6},
+        {dt(2019, 4, 30), true, "平成", 31},
+        {dt(2019, 5, 1), true, "令和", 1},
+        {dt(1989, 1, 7), true, "昭和", 64},
+        {dt(1989, 1, 8), false, "平成", 1},
+        {dt(1873, 1, 1), false, "明治", 6},
     };
     for (const Case& c : cases) {
         const TExWareki w = WarekiOf(static_cast<TDate>(c.date), c.useTable, table());
@@ -262,16 +263,16 @@ TEST(CorvelExDateRules, FilterErasAndTheBoxItemsFollowMinDateAndMaxDate) {
         V eras;
     } cases[] = {
         {"no limits", unset, unset, V{"令和", "平成", "昭和", "大正", "明治"}},
-        {"min in heisei, max in reiwa", d(2000, 1, 1), d(2024, 1, 1), V{"令和", "平成"}},
-        {"min on the first day of reiwa", d(2019, 5, 1), unset, V{"令和"}},
-        {"max in showa", unset, d(1950, 1, 1), V{"昭和", "大正", "明治"}},
-        {"crossed limits: the whole table", d(2024, 1, 1), d(1950, 1, 1), V{"令和", "平成", "昭和", "大正", "明治"}},
+        {"min in heisei, max in reiwa", dt(2000, 1, 1), dt(2024, 1, 1), V{"令和", "平成"}},
+        {"min on the first day of reiwa", dt(2019, 5, 1), unset, V{"令和"}},
+        {"max in showa", unset, dt(1950, 1, 1), V{"昭和", "大正", "明治"}},
+        {"crossed limits: the whole table", dt(2024, 1, 1), dt(1950, 1, 1), V{"令和", "平成", "昭和", "大正", "明治"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(names(FilterEras(table(), c.min, c.max)), c.eras);
     }
-    const TGengoArray shown = FilterEras(table(), d(2000, 1, 1), d(2024, 1, 1));
+    const TGengoArray shown = FilterEras(table(), dt(2000, 1, 1), dt(2024, 1, 1));
     EXPECT_EQ(FillEraItems(rsWareki, true, shown), (V{"令和", "平成"}));
     EXPECT_EQ(FillEraItems(rsBoth, true, shown), (V{"西暦", "令和", "平成"}));
     EXPECT_EQ(FillEraItems(rsSeireki, false, shown), (V{"西暦", "令和", "平成", "昭和", "大正", "明治"}));
@@ -280,16 +281,16 @@ TEST(CorvelExDateRules, FilterErasAndTheBoxItemsFollowMinDateAndMaxDate) {
 }
 
 TEST(CorvelExDateRules, AnAssignedValueKeepsThePartsTheStyleShows) {
-    const TDateTime v = d(2024, 4, 1) + date::encodeTime(9, 30, 0);
+    const TDateTime v = dt(2024, 4, 1) + date::encodeTime(9, 30, 0);
     TDateTime kept = -1;
     ASSERT_TRUE(ExAssignedValue(v, ExShownParts(desYearMonthDayHM, true, false), kept));
     EXPECT_DOUBLE_EQ(kept, v);
     ASSERT_TRUE(ExAssignedValue(v, ExShownParts(desYearMonthDay, true, false), kept));
-    EXPECT_DOUBLE_EQ(kept, d(2024, 4, 1));
+    EXPECT_DOUBLE_EQ(kept, dt(2024, 4, 1));
     ASSERT_TRUE(ExAssignedValue(v, ExShownParts(desHourMinute, true, false), kept));
     EXPECT_NEAR(kept, date::encodeTime(9, 30, 0), 1e-9);
     EXPECT_FALSE(ExAssignedValue(std::numeric_limits<double>::quiet_NaN(), ExShownParts(desYearMonthDay, true, false), kept));
-    EXPECT_FALSE(ExAssignedValue(d(9999, 12, 31) + 1, ExShownParts(desYearMonthDay, true, false), kept));
+    EXPECT_FALSE(ExAssignedValue(dt(9999, 12, 31) + 1, ExShownParts(desYearMonthDay, true, false), kept));
 }
 
 TEST(CorvelExDateRules, EachStyleShowsItsParts) {

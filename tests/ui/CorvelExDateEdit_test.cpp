@@ -1,4 +1,5 @@
 #include "ui/CorvelExDateEdit.h"
+#include "ui/date_cases.h"
 
 #include "common/one_box.h"
 #include "data/uAccDateCmp.h"
@@ -26,7 +27,7 @@ using namespace zr;
 
 namespace {
 
-TDateTime d(int y, int m, int day) { return date::encode(y, m, day); }
+using test::dt;
 
 class FixedClock : public IExDateClock {
 public:
@@ -147,14 +148,14 @@ TEST_F(ExDateEditTest, TheOtherStylesLayOutTheirParts) {
 }
 
 TEST_F(ExDateEditTest, ValuesAreShownAndReadInTheirReckoning) {
-    edit->SetDateTime(d(2019, 5, 1));
+    edit->SetDateTime(dt(2019, 5, 1));
     EXPECT_EQ(eraBox()->currentText(), QStringLiteral("令和"));
     EXPECT_EQ(field("YearField")->text(), QStringLiteral("1"));
     EXPECT_EQ(field("MonthField")->text(), QStringLiteral("5"));
     EXPECT_EQ(field("DayField")->text(), QStringLiteral("1"));
 
     typeDate("平成", "31", "4", "30");
-    EXPECT_DOUBLE_EQ(edit->DateTime(), d(2019, 4, 30));
+    EXPECT_DOUBLE_EQ(edit->DateTime(), dt(2019, 4, 30));
     EXPECT_EQ(eraBox()->currentText(), QStringLiteral("平成"));
 
     // Western years with two digits take this century.
@@ -162,7 +163,7 @@ TEST_F(ExDateEditTest, ValuesAreShownAndReadInTheirReckoning) {
     edit->SetYeardigit(yddigit2);
     EXPECT_EQ(field("YearField")->text(), QStringLiteral("19"));
     field("YearField")->setText("24");
-    EXPECT_DOUBLE_EQ(edit->DateTime(), d(2024, 4, 30));
+    EXPECT_DOUBLE_EQ(edit->DateTime(), dt(2024, 4, 30));
 
     // An empty edit reads as 0.
     for (const char* f : {"YearField", "MonthField", "DayField"})
@@ -172,16 +173,16 @@ TEST_F(ExDateEditTest, ValuesAreShownAndReadInTheirReckoning) {
     // A limit set later limits the value at once, silently.
     edit->SetEditGengo(true);
     edit->SetGengo(rsWareki);
-    edit->SetDateTime(d(2019, 5, 15));
-    edit->SetMinDate(d(2020, 1, 1));
+    edit->SetDateTime(dt(2019, 5, 15));
+    edit->SetMinDate(dt(2020, 1, 1));
     EXPECT_EQ(field("YearField")->text(), QStringLiteral("2"));
     EXPECT_EQ(field("MonthField")->text(), QStringLiteral("1"));
-    EXPECT_DOUBLE_EQ(edit->DateTime(), d(2020, 1, 1));
+    EXPECT_DOUBLE_EQ(edit->DateTime(), dt(2020, 1, 1));
 }
 
 TEST_F(ExDateEditTest, TheEraBoxOffersTheErasBetweenTheLimits) {
-    edit->SetMinDate(d(2000, 1, 1));
-    edit->SetMaxDate(d(2024, 1, 1));
+    edit->SetMinDate(dt(2000, 1, 1));
+    edit->SetMaxDate(dt(2024, 1, 1));
     QStringList items;
     for (int i = 0; i < eraBox()->count(); ++i)
         items << eraBox()->itemText(i);
@@ -250,10 +251,10 @@ TEST_F(ExDateEditTest, AssignedValuesThatCannotBeShownAndMidnightTimes) {
         EXPECT_TRUE(IsOneBox(*scripted, {.caption = "日付時刻入力", .text = "正しくない日付時刻型の値がセットされました．　　"}));
     }
     edit->SetEditStyle(desHourMinute);
-    edit->SetDateTime(d(2024, 4, 1) + date::encodeTime(9, 30, 0));
+    edit->SetDateTime(dt(2024, 4, 1) + date::encodeTime(9, 30, 0));
     EXPECT_EQ(field("HourField")->text(), QStringLiteral("9"));
     EXPECT_EQ(field("MinuteField")->text(), QStringLiteral("30"));
-    edit->SetDateTime(d(2024, 4, 1));
+    edit->SetDateTime(dt(2024, 4, 1));
     EXPECT_EQ(field("HourField")->text(), QString());
     EXPECT_EQ(field("MinuteField")->text(), QString());
     EXPECT_EQ(edit->DateTime(), 0);

@@ -36,9 +36,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::int32_t kOpCode = 100000010; // the demo's administrator, group 10000, code 10
+constexpr std::int32_t kAdminOpCode = 100000010; // the demo's administrator, group 10000, code 10
 
-const std::string& builtRoot() {
+const std::string& menuRoot() {
     static const std::string root = test::BuiltDataRoot("corp12");
     return root;
 }
@@ -49,11 +49,11 @@ protected:
         if (!std::getenv("FIREBIRD"))
             fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
         std::string root;
-        ASSERT_NO_THROW(root = builtRoot());
+        ASSERT_NO_THROW(root = menuRoot());
         sysPath = tmp.path().toStdString() + "/vqaccdef.fdb";
         fs::copy_file(root + "/data/vqaccdef.fdb", sysPath);
         exec("DELETE FROM LOGONUSERLIST");
-        SysDef.OpCode = kOpCode;
+        SysDef.OpCode = kAdminOpCode;
         SysDef.PcName = "WS-01";
         SysDef.LogFolder = tmp.path().toStdString();
         OnMenuCallback = nullptr;
@@ -102,7 +102,7 @@ protected:
 };
 
 TEST_F(WebMenuLTest, OnlyTheCurrentOperatorClosesRightAfterShowingAndAnswersNothing) {
-    logon(kOpCode, 10000, 10, "WS-01");
+    logon(kAdminOpCode, 10000, 10, "WS-01");
     QPointer<TfmWebMenuL> form = new TfmWebMenuL;
     EXPECT_EQ(form->Count(), 0);
     form->SetParams({"FormStyle=2"});
@@ -118,7 +118,7 @@ TEST_F(WebMenuLTest, OnlyTheCurrentOperatorClosesRightAfterShowingAndAnswersNoth
 }
 
 TEST_F(WebMenuLTest, OtherLogonsAreListedWithTheirNamesAndTheKeysOfTheForm) {
-    logon(kOpCode, 10000, 10, "WS-01");
+    logon(kAdminOpCode, 10000, 10, "WS-01");
     // One operator from two computers (the logon key differs), and an operator without a row.
     logon(100000011, 10000, 11, "WS-A");
     logon(100009911, 10000, 11, "WS-B");

@@ -21,8 +21,8 @@ using test::widget;
 namespace {
 
 // A dialog with the box between two edits, in tab order.
-struct Row : QDialog {
-    Row() {
+struct ComboRow : QDialog {
+    ComboRow() {
         before = new QLineEdit(this);
         box = new TxCheckedComboBox(this);
         after = new QLineEdit(this);
@@ -35,7 +35,7 @@ struct Row : QDialog {
         EXPECT_TRUE(QTest::qWaitForWindowActive(this));
         box->setFocus();
     }
-    ~Row() override { box->CloseUp(); }
+    ~ComboRow() override { box->CloseUp(); }
     QListWidget& list() { return widget<QListWidget>(*box, "lstCheck"); }
     QFrame& dropDown() { return widget<QFrame>(*box, "frmDropDown"); }
     QLabel& panel() { return widget<QLabel>(*box, "pnlText"); }
@@ -101,7 +101,7 @@ TEST(TxCheckedComboBox, PublishedDefaults) {
 }
 
 TEST(TxCheckedComboBox, TicksInTheListMakeTheSelectionAndTheSummary) {
-    Row r;
+    ComboRow r;
     r.box->SetItems({"A", "B", "C"});
     EXPECT_EQ(listTexts(r.list()), (std::vector<std::string>{"A", "B", "C"}));
     QSignalSpy changes(r.box, &TxCheckedComboBox::OnChange);
@@ -135,7 +135,7 @@ TEST(TxCheckedComboBox, TicksInTheListMakeTheSelectionAndTheSummary) {
 }
 
 TEST(TxCheckedComboBox, SingleChoiceUnticksTheOtherItem) {
-    Row r;
+    ComboRow r;
     r.box->SetMultiSelect(false);
     r.box->SetItems({"A", "B", "C"});
     r.tick(0, true);
@@ -148,7 +148,7 @@ TEST(TxCheckedComboBox, SingleChoiceUnticksTheOtherItem) {
 }
 
 TEST(TxCheckedComboBox, TheMenuChecksAndUnchecksEverything) {
-    Row r;
+    ComboRow r;
     r.box->SetItems({"C", "A", "B"});
     r.tick(2, true);
     QSignalSpy changes(r.box, &TxCheckedComboBox::OnChange);
@@ -189,7 +189,7 @@ TEST(TxCheckedComboBox, TheDropDownShowsItsLinesBelowTheControl) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Row r;
+        ComboRow r;
         r.box->SetItems(numbered(c.items));
         r.box->SetColumns(c.columns);
         r.box->SetDropDownLines(c.dropDownLines);
@@ -211,7 +211,7 @@ TEST(TxCheckedComboBox, TheDropDownShowsItsLinesBelowTheControl) {
 }
 
 TEST(TxCheckedComboBox, NoItemsNoDropDownAndTheScreenBottomOpensAbove) {
-    Row r;
+    ComboRow r;
     QTest::keyClick(r.box, Qt::Key_F4);
     EXPECT_FALSE(r.box->DroppedDown());
 
@@ -239,7 +239,7 @@ TEST(TxCheckedComboBox, KeysOfTheListCloseItAndMoveOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Row r;
+        ComboRow r;
         r.box->SetItems({"A", "B"});
         QSignalSpy closed(r.box, &TxCheckedComboBox::OnCloseUp);
         QTest::keyClick(r.box, Qt::Key_F4);
@@ -255,7 +255,7 @@ TEST(TxCheckedComboBox, KeysOfTheListCloseItAndMoveOn) {
 }
 
 TEST(TxCheckedComboBox, KeysAndClicksOfTheControl) {
-    Row r;
+    ComboRow r;
     r.box->SetItems({"A", "B"});
     QTest::keyClick(r.box, Qt::Key_Return);
     EXPECT_TRUE(r.after->hasFocus()) << "Enter moves to the next control";
@@ -277,7 +277,7 @@ TEST(TxCheckedComboBox, KeysAndClicksOfTheControl) {
 }
 
 TEST(TxCheckedComboBox, LooksFocusedUnfocusedDisabledAndHot) {
-    Row r;
+    ComboRow r;
     const QPalette window = r.palette();
     auto colours = [&] {
         const QPalette p = r.panel().palette();

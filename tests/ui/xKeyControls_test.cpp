@@ -16,8 +16,8 @@ namespace {
 
 // A dialog with three controls in tab order: before, the control under test, after.
 template <class Control>
-struct Row : QDialog {
-    Row() {
+struct ControlRow : QDialog {
+    ControlRow() {
         before = new QLineEdit(this);
         control = new Control(this);
         after = new QLineEdit(this);
@@ -45,7 +45,7 @@ TEST(KeyStyles, OnlyTheFiveBitsAreKept) {
 }
 
 TEST(TxEdit, LeftLeavesOnlyFromTheStartAndRightOnlyWithEverythingSelected) {
-    Row<TxEdit> row;
+    ControlRow<TxEdit> row;
     TxEdit* e = row.control;
     e->KeyStyles = {ksEnter, ksLeft, ksUp, ksRight, ksDown};
     e->setText("abc");
@@ -77,7 +77,7 @@ TEST(TxEdit, LeftLeavesOnlyFromTheStartAndRightOnlyWithEverythingSelected) {
 }
 
 TEST(TxEdit, EnterAndUpDownMoveByStyle) {
-    Row<TxEdit> row;
+    ControlRow<TxEdit> row;
     QTest::keyClick(row.control, Qt::Key_Return);
     EXPECT_TRUE(row.after->hasFocus());
     row.control->setFocus();
@@ -89,7 +89,7 @@ TEST(TxEdit, EnterAndUpDownMoveByStyle) {
 }
 
 TEST(TxEdit, CaretPlacementOnEntry) {
-    Row<TxEdit> row;
+    ControlRow<TxEdit> row;
     row.control->setText("12345");
     struct Case { TCursorPos pos; int caret; bool all; };
     for (const Case& c : {Case{cpAllSel, 5, true}, Case{cpLeft, 0, false}, Case{cpRight, 5, false}}) {
@@ -102,7 +102,7 @@ TEST(TxEdit, CaretPlacementOnEntry) {
 }
 
 TEST(TxEdit, PasteIsBlockedWhileTheInputMethodIsDisabled) {
-    Row<TxEdit> row;
+    ControlRow<TxEdit> row;
     TxEdit* e = row.control;
     QApplication::clipboard()->setText("PASTED");
     e->SetImeMode(imDisable);
@@ -155,7 +155,7 @@ TEST(TxEdit, MoneyAndIntegerValues) {
 }
 
 TEST(TxEdit, ReadingIsCollectedAndGivenInHalfWidthKatakana) {
-    Row<TxEdit> row;
+    ControlRow<TxEdit> row;
     TxEdit* e = row.control;
     e->KanaSw = true;
     row.before->setFocus();
@@ -196,7 +196,7 @@ TEST(TxMaskEdit, EditMasksBecomeQtMasks) {
 
 TEST(TxCheckBoxAndRadioButton, EnterMovesOnAndUnsetStylesAreLeftToTheControl) {
     {
-        Row<TxCheckBox> row;
+        ControlRow<TxCheckBox> row;
         row.control->KeyStyles = {ksEnter};
         QTest::keyClick(row.control, Qt::Key_Return);
         EXPECT_TRUE(row.after->hasFocus());
@@ -207,7 +207,7 @@ TEST(TxCheckBoxAndRadioButton, EnterMovesOnAndUnsetStylesAreLeftToTheControl) {
         EXPECT_FALSE(HandleKeyStyle(row.control, &down, row.control->KeyStyles));
     }
     {
-        Row<TxRadioButton> row;
+        ControlRow<TxRadioButton> row;
         QTest::keyClick(row.control, Qt::Key_Up);
         EXPECT_TRUE(row.before->hasFocus());
         row.control->setFocus();
@@ -225,7 +225,7 @@ TEST(TxComboBox, KeyPart) {
 }
 
 TEST(TxComboBox, TypingACodePicksTheItemOnLeaving) {
-    Row<TxComboBox> row;
+    ControlRow<TxComboBox> row;
     TxComboBox* c = row.control;
     c->setEditable(true);
     c->addItems({"01:現金", "02:預金", "10:売掛金"});
@@ -244,7 +244,7 @@ TEST(TxComboBox, TypingACodePicksTheItemOnLeaving) {
 }
 
 TEST(TxComboBox, ACodeThatMatchesNothingClearsTheSelectionAndKeepsTheKey) {
-    Row<TxComboBox> row;
+    ControlRow<TxComboBox> row;
     TxComboBox* c = row.control;
     c->setEditable(true);
     c->addItems({"01:現金", "02:預金", "10:売掛金"});
@@ -261,7 +261,7 @@ TEST(TxComboBox, ACodeThatMatchesNothingClearsTheSelectionAndKeepsTheKey) {
 }
 
 TEST(TxComboBox, DeleteAtTheStartSelectsTheFirstItem) {
-    Row<TxComboBox> row;
+    ControlRow<TxComboBox> row;
     TxComboBox* c = row.control;
     c->setEditable(true);
     c->addItems({"01:現金", "02:預金"});
@@ -277,7 +277,7 @@ TEST(TxComboBox, DeleteAtTheStartSelectsTheFirstItem) {
 }
 
 TEST(TxComboBox, ArrowsMoveOnlyWhileTheListIsClosed) {
-    Row<TxComboBox> row;
+    ControlRow<TxComboBox> row;
     row.control->addItems({"a", "b"});
     QTest::keyClick(row.control, Qt::Key_Up);
     EXPECT_TRUE(row.before->hasFocus());

@@ -1,4 +1,5 @@
 #include "ui/xKikanPanelRules.h"
+#include "ui/date_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ using namespace zr::kikan;
 
 namespace {
 
-TDate d(int y, int m, int day) { return date::encode(y, m, day); }
+using test::d;
 
 std::string ymd(TDate t) {
     const date::YMD v = date::decode(t);

@@ -1,4 +1,5 @@
 #include "data/uAccRecord.h"
+#include "ui/date_cases.h"
 #include "platform/service.h"
 #include "ui/KikanSetup.h"
 #include "ui/SDI.h"
@@ -21,7 +22,7 @@ using namespace zr::kikan;
 
 namespace {
 
-TDate d(int y, int m, int day) { return date::encode(y, m, day); }
+using test::d;
 
 const QColor kNavy(0, 0, 128);
 const QColor kOrange(255, 128, 64);  // $4080FF
