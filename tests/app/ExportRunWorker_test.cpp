@@ -22,15 +22,9 @@ namespace {
 
 using test::selection;
 using test::WizardDataTest;
+using test::readBytes;
 
 constexpr int kExtraAssets = 10000;
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Counts the paint events of one widget.
 class PaintCounter : public QObject {

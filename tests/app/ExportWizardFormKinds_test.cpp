@@ -34,6 +34,8 @@ namespace {
 
 using test::selection;
 using test::WizardDataTest;
+using test::readBytes;
+using test::summaryLines;
 using test::WizardEnvTest;
 
 // The program's own export object with the kind of another linkage, and its prefix when one is given.
@@ -119,22 +121,8 @@ TEST_F(KindPagesTest, EachKindKeepsItsPagesAndSetsThemUp) {
     }
 }
 
-std::vector<std::string> summaryLines(TForm1& f) {
-    std::vector<std::string> out;
-    for (const QString& l : f.Memo5b->toPlainText().split('\n'))
-        out.push_back(l.toStdString());
-    return out;
-}
-
 bool contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // Catalogue rows of the copied root: 1 corp12 (entry from month 1), 2 corp07 (entry from month 4),

@@ -22,13 +22,8 @@ namespace {
 
 using test::selection;
 using test::WizardDataTest;
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::readBytes;
+using test::summaryLines;
 
 // The hand-written intermediate file of the builder's corp12 (one element per line there, none here).
 // FunctionId: the caller's parameter (1 stand-alone).
@@ -44,13 +39,6 @@ const std::vector<std::string> kSelectionParams = {"SyoriType=3", "JyokenSet=1",
                                                    "DataVerMajor=12", "FormStyle=2"};
 const std::vector<std::string> kCorp12Info = {"データ区分=法人", "会社名=デモ株式会社", "会計年度=1期",
                                               "会計期間=2024/04/01 ～ 2025/03/31"};
-
-std::vector<std::string> summaryLines(TForm1& f) {
-    std::vector<std::string> out;
-    for (const QString& l : f.Memo5b->toPlainText().split('\n'))
-        out.push_back(l.toStdString());
-    return out;
-}
 
 class WizardWalkTest : public WizardDataTest {
 protected:

@@ -15,10 +15,12 @@
 #include "ui/uAccInterface.h"
 
 #include <QCoreApplication>
+#include <QPlainTextEdit>
 #include <QWidget>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace zr::test {
 
@@ -126,6 +128,20 @@ void WizardDataTest::exec(const std::string& db, const std::string& sql) { ExecO
 
 std::string WizardDataTest::statusOf(int rec) {
     return IniFile(folder(rec) + "/vqacc.ini").readString("DATASTS", "STATUS", "");
+}
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> summaryLines(TForm1& f) {
+    std::vector<std::string> out;
+    for (const QString& l : f.Memo5b->toPlainText().split('\n'))
+        out.push_back(l.toStdString());
+    return out;
 }
 
 } // namespace zr::test

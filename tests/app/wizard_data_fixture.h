@@ -55,4 +55,9 @@ protected:
     std::unique_ptr<ScopedService<ILogonDialog>> logon;
 };
 
+// The whole of a file as bytes, empty when there is none.
+std::string readBytes(const std::string& path);
+// The summary page's text, one line a string.
+std::vector<std::string> summaryLines(TForm1& f);
+
 } // namespace zr::test
