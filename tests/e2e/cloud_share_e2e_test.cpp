@@ -44,24 +44,12 @@ namespace fs = std::filesystem;
 namespace testenv = zr::net::testenv;
 using namespace std::chrono_literals;
 
-const std::string kFullTitle = "連結納税のザルミ（平成25年度版 以降） from コルベル財務１２（減価償却）";
 const std::string kBuilderId = "ABCD12345678";   // the builder's communication ID of its cloud set
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // ---- the screen -------------------------------------------------------------------------------------
 
-// The data information list of the wizard's data page.
-const Area kDataInfoList{24, 104, 415, 201};
-
-
 // The shown windows other than `window`, by name ("" for a window without one).
-std::vector<std::string> otherWindows(const std::string& window) {
+std::vector<std::string> otherViewable(const std::string& window) {
     std::vector<std::string> names;
     for (const std::string& id : Screen().viewable())
         if (id != window)
@@ -69,9 +57,9 @@ std::vector<std::string> otherWindows(const std::string& window) {
     return names;
 }
 
-std::string shown(const std::string& window) {
+std::string viewableBeside(const std::string& window) {
     std::string text;
-    for (const std::string& name : otherWindows(window))
+    for (const std::string& name : otherViewable(window))
         text += " [" + name + "]";
     return text.empty() ? " none" : text;
 }
@@ -79,7 +67,7 @@ std::string shown(const std::string& window) {
 // Waits until the program answers a ping and the window (or a part of it) shows a picture that
 // `ready` accepts, the same for half a second (a blinking cursor makes two pictures take turns:
 // either counts once seen that long ago); with `alone`, while no other window is shown.
-bool waitForPicture(const std::string& window, Area part, bool alone,
+bool waitForSharePicture(const std::string& window, Area part, bool alone,
                     const std::function<bool(const std::string&)>& ready, std::chrono::milliseconds timeout = 60s) {
     Screen screen;
     const auto end = std::chrono::steady_clock::now() + timeout;
@@ -89,7 +77,7 @@ bool waitForPicture(const std::string& window, Area part, bool alone,
         if (!screen.answersPing(window, left))
             break;
         const std::string now = screen.picture(window, part);
-        if (now.empty() || !ready(now) || (alone && !otherWindows(window).empty())) {
+        if (now.empty() || !ready(now) || (alone && !otherViewable(window).empty())) {
             seen.clear();
         } else {
             const auto first = seen.emplace(std::hash<std::string>{}(now), std::chrono::steady_clock::now()).first;
@@ -101,8 +89,8 @@ bool waitForPicture(const std::string& window, Area part, bool alone,
     return false;
 }
 
-bool waitForStillPicture(const std::string& window) {
-    return waitForPicture(window, kWholeWindow, false, [](const std::string&) { return true; });
+bool waitForStillSharePicture(const std::string& window) {
+    return waitForSharePicture(window, kWholeWindow, false, [](const std::string&) { return true; });
 }
 
 // ---- the data root ----------------------------------------------------------------------------------
@@ -289,8 +277,8 @@ protected:
     // Login by keys; the wizard's window on its first page, painted.
     std::string logInToTheWizard() {
         const auto login = waitForWindow("^ログイン", 60s);
-        if (!login || !waitForStillPicture(*login)) {
-            ADD_FAILURE() << "the login dialog did not appear; shown:" << shown("");
+        if (!login || !waitForStillSharePicture(*login)) {
+            ADD_FAILURE() << "the login dialog did not appear; shown:" << viewableBeside("");
             return {};
         }
         logIn(*login);
@@ -299,8 +287,8 @@ protected:
             return {};
         }
         const auto main = waitForWindow("^" + kFullTitle + "$", 60s);
-        if (!main || !waitForStillPicture(*main)) {
-            ADD_FAILURE() << "the wizard did not show; shown:" << shown("");
+        if (!main || !waitForStillSharePicture(*main)) {
+            ADD_FAILURE() << "the wizard did not show; shown:" << viewableBeside("");
             return {};
         }
         mainWindow = *main;
@@ -314,16 +302,16 @@ protected:
         ASSERT_TRUE(Screen().answersPing(main, 60s)) << "the program does not answer";
         const std::string before = picture(main);
         keys(main, {"alt+n"});
-        ASSERT_TRUE(waitForPicture(main, kWholeWindow, true, [&](const std::string& now) { return now != before; }))
-            << "Next did not lead to " << page << "; shown:" << shown(main) << "; journal: " << readBytes(journal);
+        ASSERT_TRUE(waitForSharePicture(main, kWholeWindow, true, [&](const std::string& now) { return now != before; }))
+            << "Next did not lead to " << page << "; shown:" << viewableBeside(main) << "; journal: " << readBytes(journal);
     }
 
     // Enter on the data page's focused selection button; the selection dialog painted.
     std::string openTheSelection(const std::string& main) {
         keys(main, {"Return"});
         const auto dialog = waitForWindow("^データ選択$", 60s);
-        if (!dialog || !waitForStillPicture(*dialog)) {
-            ADD_FAILURE() << "Enter on the data page did not open the selection; shown:" << shown(main);
+        if (!dialog || !waitForStillSharePicture(*dialog)) {
+            ADD_FAILURE() << "Enter on the data page did not open the selection; shown:" << viewableBeside(main);
             return {};
         }
         return *dialog;
@@ -344,7 +332,7 @@ protected:
             return {};
         keys(dialog, {"F12"});
         if (!waitForWindowGone("^データ選択$", 60s)) {
-            ADD_FAILURE() << "F12 did not choose the data set; shown:" << shown(main);
+            ADD_FAILURE() << "F12 did not choose the data set; shown:" << viewableBeside(main);
             return {};
         }
         return main;
@@ -359,9 +347,9 @@ protected:
         ASSERT_FALSE(main.empty());
         // The list is filled once the choice is over: the receive's windows are gone by then, and
         // until then the list shows nothing but what lies over it.
-        ASSERT_TRUE(waitForPicture(main, kDataInfoList, true, [&](const std::string& now) {
+        ASSERT_TRUE(waitForSharePicture(main, kDataInfoList, true, [&](const std::string& now) {
             return listed.empty() ? now != emptyList : now == listed;
-        }, 180s)) << "the data page did not list the data set after the choice; shown:" << shown(main)
+        }, 180s)) << "the data page did not list the data set after the choice; shown:" << viewableBeside(main)
                   << "; journal: " << readBytes(journal);
         listed = picture(main, kDataInfoList);
         atChoice();
@@ -376,13 +364,13 @@ protected:
             return;
         keys(main, {"alt+f"});
         const std::string box = waitForJournalLine(0);
-        ASSERT_EQ(box, "MessageBox\t情報\t中間ファイルが作成されました。\\r" + file) << "shown:" << shown(main);
+        ASSERT_EQ(box, "MessageBox\t情報\t中間ファイルが作成されました。\\r" + file) << "shown:" << viewableBeside(main);
         const auto done = waitForWindow("^情報$", 60s);
-        ASSERT_TRUE(done) << "no box after Finish; shown:" << shown(main);
-        ASSERT_TRUE(waitForStillPicture(*done));
+        ASSERT_TRUE(done) << "no box after Finish; shown:" << viewableBeside(main);
+        ASSERT_TRUE(waitForStillSharePicture(*done));
         uploadFrom = exchanges().size();
         keys(*done, {"Return"});
-        ASSERT_TRUE(process.waitForFinished(180000)) << "the wizard stayed open after the export; shown:" << shown(main);
+        ASSERT_TRUE(process.waitForFinished(180000)) << "the wizard stayed open after the export; shown:" << viewableBeside(main);
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0);
         EXPECT_EQ(journalLines(), std::vector<std::string>{box}) << "a box besides the export's";
@@ -514,21 +502,21 @@ TEST_F(CloudShareE2E, RefusedChoicesSayWhyAndOfferTheSelectionAgain) {
         const std::string main = chooseTheDataSet();
         ASSERT_FALSE(main.empty());
         const std::string line = waitForJournalLine(0);
-        ASSERT_EQ(line, c.line) << "shown:" << shown(main);
+        ASSERT_EQ(line, c.line) << "shown:" << viewableBeside(main);
         const std::string caption = line.substr(line.find('\t') + 1, line.find('\t', line.find('\t') + 1) - line.find('\t') - 1);
         const auto box = waitForWindow("^" + caption + "$", 60s);
-        ASSERT_TRUE(box) << "the box is not shown; shown:" << shown(main);
-        ASSERT_TRUE(waitForStillPicture(*box));
+        ASSERT_TRUE(box) << "the box is not shown; shown:" << viewableBeside(main);
+        ASSERT_TRUE(waitForStillSharePicture(*box));
         keys(*box, {"Return"});
         const auto again = waitForWindow("^データ選択$", 60s);
-        ASSERT_TRUE(again) << "the selection dialog did not open again; shown:" << shown(main);
-        ASSERT_TRUE(waitForStillPicture(*again));
+        ASSERT_TRUE(again) << "the selection dialog did not open again; shown:" << viewableBeside(main);
+        ASSERT_TRUE(waitForStillSharePicture(*again));
         EXPECT_EQ(journalLines(), std::vector<std::string>{c.line});
         keys(*again, {"Escape"});
-        ASSERT_TRUE(waitForWindowGone("^データ選択$", 60s)) << "shown:" << shown(main);
-        ASSERT_TRUE(waitForStillPicture(main));
+        ASSERT_TRUE(waitForWindowGone("^データ選択$", 60s)) << "shown:" << viewableBeside(main);
+        ASSERT_TRUE(waitForStillSharePicture(main));
         requestClose(main);
-        ASSERT_TRUE(process.waitForFinished(60000)) << "the wizard stayed open; shown:" << shown(main);
+        ASSERT_TRUE(process.waitForFinished(60000)) << "the wizard stayed open; shown:" << viewableBeside(main);
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "the program crashed";
 
         EXPECT_EQ(contents(), before) << "the data set changed";

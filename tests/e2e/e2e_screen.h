@@ -24,6 +24,8 @@ struct Area {
     int x = 0, y = 0, width = 0, height = 0;
 };
 inline const Area kWholeWindow{};
+// The data information list of the wizard's data page.
+inline const Area kDataInfoList{24, 104, 415, 201};
 
 // One connection to the display: what the screen shows of a window, and whether the program has
 // caught up with what was sent to it.

@@ -527,4 +527,21 @@ void pointAtNetworkFakes(const std::string& base) {
     appInfo.writeString("Application", "TusinFtpPort", net::testenv::fake("ZR_NET_FTP_PORT"));
 }
 
+int logonRows() {
+    const std::string out = isql(demoDataRoot() + "/data/vqaccdef.fdb", "SELECT COUNT(*) FROM LOGONUSERLIST;");
+    try {
+        return std::stoi(out);
+    } catch (const std::exception&) {
+        ADD_FAILURE() << "isql-fb answered: " << out;
+        return -1;
+    }
+}
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 } // namespace zr::e2e

@@ -105,4 +105,11 @@ std::string isql(const std::string& database, const std::string& sql);
 // The lines the test caller wrote.
 std::vector<std::string> lines(const QByteArray& output);
 
+// The main window's title when the test caller starts the program on the demo corporation.
+inline const std::string kFullTitle = "連結納税のザルミ（平成25年度版 以降） from コルベル財務１２（減価償却）";
+// The rows of LOGONUSERLIST in the demo root's system database (-1, and a failure, when isql-fb fails).
+int logonRows();
+// The whole of a file as bytes, empty when there is none.
+std::string readBytes(const std::string& path);
+
 } // namespace zr::e2e

@@ -18,8 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const std::string kFullTitle = "連結納税のザルミ（平成25年度版 以降） from コルベル財務１２（減価償却）";
-
 bool centred(const WindowGeometry& frame) {
     return std::abs(2 * frame.x + frame.width - kScreenWidth) <= 2 &&
            std::abs(2 * frame.y + frame.height - kScreenHeight) <= 2;

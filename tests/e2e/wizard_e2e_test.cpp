@@ -23,8 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kFullTitle = "連結納税のザルミ（平成25年度版 以降） from コルベル財務１２（減価償却）";
-
 std::string readCp932(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -169,16 +167,6 @@ TEST_F(WizardE2E, StartWithoutARuntimeFolderShowsTheLoginWithoutWarnings) {
     ASSERT_TRUE(process.waitForFinished(20000));
     const std::string err = process.readAllStandardError().toStdString();
     EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
-}
-
-int logonRows() {
-    const std::string out = isql(demoDataRoot() + "/data/vqaccdef.fdb", "SELECT COUNT(*) FROM LOGONUSERLIST;");
-    try {
-        return std::stoi(out);
-    } catch (const std::exception&) {
-        ADD_FAILURE() << "isql-fb answered: " << out;
-        return -1;
-    }
 }
 
 TEST_F(WizardE2E, CloseRequestAfterLoginCancelsLogsOffAndRemembersTheSettings) {

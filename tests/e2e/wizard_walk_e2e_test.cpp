@@ -36,10 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const std::string kFullTitle = "連結納税のザルミ（平成25年度版 以降） from コルベル財務１２（減価償却）";
-
-// The data information list of the data page.
-const Area kDataInfoList{24, 104, 415, 201};
 // The data name of the selection's first row, inside its cell.
 const Area kFirstSelectionName{165, 66, 195, 20};
 // The progress window's information line (right of the indicator, without a cancel button).
@@ -51,13 +47,6 @@ bool uniform(const std::string& picture) {
         if (picture.compare(i, 3, picture, 0, 3) != 0)
             return false;
     return true;
-}
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // The hand-written file as the program must write it: one element per line there, none in the file.
@@ -255,16 +244,6 @@ protected:
 
 std::string dataSetStatus() {
     return IniFile(demoDataRoot() + "/data/0001/vqacc.ini").readString("DATASTS", "STATUS", "");
-}
-
-int logonRows() {
-    const std::string out = isql(demoDataRoot() + "/data/vqaccdef.fdb", "SELECT COUNT(*) FROM LOGONUSERLIST;");
-    try {
-        return std::stoi(out);
-    } catch (const std::exception&) {
-        ADD_FAILURE() << "isql-fb answered: " << out;
-        return -1;
-    }
 }
 
 // SIGINT, SIGTERM and SIGHUP, whenever they come, end the run as Cancel would: a box that is open is
