@@ -16,11 +16,6 @@ namespace fs = std::filesystem;
 
 const char kDiskFull[] = "ディスクの空き容量が不足しています。";
 
-std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class BackupDiskFullTest : public DataModuleTest {
 protected:
     void SetUp() override {
@@ -112,3 +107,6 @@ TEST_F(BackupDiskFullTest, ToolBackupToAFullDiskSaysTheDiskIsFullNotTheToolsQues
 
 } // namespace
 } // namespace zr::testdm
+
+// This source's own: it must not reach the next source compiled in the same object.
+#undef ZR_REQUIRE_SMALL_DISK

@@ -35,11 +35,6 @@ protected:
     }
 };
 
-// The marker row that only the old database holds (the backup was taken before it was added).
-std::string markerCount(const std::string& db) {
-    return querySql(db, "SELECT COUNT(*) FROM ACCREG WHERE ACODE='後から'");
-}
-
 // Run only as the child of the tests below: one restore, as the environment says, until it ends or is
 // killed.
 TEST_F(RestoreKillTest, ChildRestore) {
@@ -199,11 +194,6 @@ TEST_F(RestoreKillTest, ToolRestoreThroughTheServerKilledAnywhereLeavesTheOldOrT
 
 namespace zr::testdm {
 namespace {
-
-std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // What a cut-off restore may leave beside a data set, settled by the next restore or the next start: a
 // database that is missing or does not open gets the copy kept aside back; a copy aside beside a sound

@@ -38,12 +38,7 @@ int raceRuns(int usual, int fifths = 5) {
     return n > 0 ? std::max(1, n * fifths / 5) : usual;
 }
 
-// The marker row that only the old database holds (the backup was taken before it was added).
 const char kInUse[] = "このデータは、他のオペレータが使用中のため復元処理を行うことが出来ません。";
-
-std::string markerCount(const std::string& db) {
-    return querySql(db, "SELECT COUNT(*) FROM ACCREG WHERE ACODE='後から'");
-}
 
 // Run only as the child of the tests below: one restore of ZR_RACE_DB from ZR_RACE_FBK. With
 // ZR_RACE_GATE the new database waits at its swap until that file exists. Prints the result and the

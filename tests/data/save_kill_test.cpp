@@ -25,11 +25,6 @@ namespace fs = std::filesystem;
 
 const char* const kShougou = "デモ株式会社";
 
-std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The thread as the save sets it up for a data set in stand-alone work.
 void setUpSave(TBackupRestoreThread& t, const std::string& db, const std::string& fbk) {
     t.ProcName = "データ選択";

@@ -8,6 +8,7 @@
 
 #include <QProcess>
 
+#include <iterator>
 #include <sstream>
 
 namespace zr::testdm {
@@ -112,6 +113,15 @@ void execSql(const std::string& dbPath, const std::string& sql) { test::ExecOnDa
 
 std::string querySql(const std::string& dbPath, const std::string& sql) {
     return test::QueryOnDatabase(dbPath, sql);
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string markerCount(const std::string& db) {
+    return querySql(db, "SELECT COUNT(*) FROM ACCREG WHERE ACODE='後から'");
 }
 
 void DataModuleTest::SetUp() {

@@ -43,6 +43,11 @@ const std::string& templateFileManDb();
 void execSql(const std::string& dbPath, const std::string& sql);
 // First column of the first row as text ("" without a row).
 std::string querySql(const std::string& dbPath, const std::string& sql);
+// The whole of a file, byte for byte ("" when it cannot be read).
+std::string fileBytes(const std::string& path);
+// How many marker rows a restore test's database holds: only the old database has one (the backup was
+// taken before it was added).
+std::string markerCount(const std::string& db);
 
 using test::killableChildEnvironment;
 

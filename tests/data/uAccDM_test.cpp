@@ -25,13 +25,6 @@ using namespace zr::testdm;
 
 namespace {
 
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::vector<std::string> crlfLines(const std::string& bytes) {
     std::vector<std::string> lines;
     std::size_t pos = 0;
@@ -94,7 +87,7 @@ TEST_F(DataModuleTest, DuplicateKeyIsLoggedInTwoLinesAndShownWithDetails) {
         }
     }
     const std::string explanation = "（同じコードが登録されています。「PRIMARY KEY またはUNIQUE KEY 制約に違反」）";
-    const auto log = crlfLines(readBytes(logDir + "/ErrFbAccess.log"));
+    const auto log = crlfLines(fileBytes(logDir + "/ErrFbAccess.log"));
     ASSERT_EQ(log.size(), 4u);
     const std::regex line1(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d,WS01,100001,AppVer=,DBName=:)" +
                            std::regex_replace(data, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
@@ -102,7 +95,7 @@ TEST_F(DataModuleTest, DuplicateKeyIsLoggedInTwoLinesAndShownWithDetails) {
     EXPECT_TRUE(std::regex_match(log[0], line1)) << log[0];
     EXPECT_EQ(log[1], "Error=TDM.fnGetSysDef [335544665] (-803) " + explanation + "," + driverMessage);
     EXPECT_EQ(log[3], log[1]);
-    const auto last = crlfLines(readBytes(logDir + "/ErrFbAccess.txt"));
+    const auto last = crlfLines(fileBytes(logDir + "/ErrFbAccess.txt"));
     ASSERT_EQ(last.size(), 2u);
     EXPECT_EQ(last[1], log[3]);
 
@@ -129,7 +122,7 @@ TEST_F(DataModuleTest, UnwritableLogStillShowsTheBoxAndRaisesNothing) {
 TEST_F(DataModuleTest, EmptyMessageIsLoggedOnly) {
     uAccFunction::ShowIBError(335544345, -901, "lock conflict", "T.z", "", true);
     EXPECT_TRUE(ui->boxes().empty());
-    EXPECT_EQ(crlfLines(readBytes(logDir + "/ErrFbAccess.log")).size(), 2u);
+    EXPECT_EQ(crlfLines(fileBytes(logDir + "/ErrFbAccess.log")).size(), 2u);
 }
 
 const char kEndingTail[] = "\r\r[OK]ボタンを押すとアプリケーションの終了処理に入ります。（[OK]後、何回かメッセージが表示される場合があります）\r"
@@ -146,14 +139,14 @@ TEST_F(DataModuleTest, LostConnectionEndsTheProgramOnceAndSilencesLaterReports) 
                                        kEndingTail}));
     EXPECT_EQ(endings.size(), 1u);
     EXPECT_EQ(IBErrorEnding, 1);
-    const auto log = crlfLines(readBytes(logDir + "/ErrFbAccess.log"));
+    const auto log = crlfLines(fileBytes(logDir + "/ErrFbAccess.log"));
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[1].rfind("Error=TDM.fnAccDefConnected [335544721] (-902)  ,", 0), 0u) << log[1];
 
     // The caller's failure path goes on: its next report is neither logged nor shown.
     EXPECT_FALSE(dm->fnAccDatConnected("", sysDir + "/none", 0));
     EXPECT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(crlfLines(readBytes(logDir + "/ErrFbAccess.log")).size(), 2u);
+    EXPECT_EQ(crlfLines(fileBytes(logDir + "/ErrFbAccess.log")).size(), 2u);
     EXPECT_EQ(endings.size(), 1u);
 }
 
@@ -216,12 +209,12 @@ TEST_F(DataModuleTest, ServerStoppedUnderALiveConnectionEndsTheProgramOnce) {
     ASSERT_TRUE(IsOneBox(*ui, {.text = std::string("何らかの原因でネットワークが物理的に切断されている か Firebirdサービス(RDBMS)との通信が切断されました。") +
                                        kEndingTail}));
     EXPECT_EQ(endings.size(), 1u);
-    EXPECT_EQ(crlfLines(readBytes(logDir + "/ErrFbAccess.log")).size(), 2u);
+    EXPECT_EQ(crlfLines(fileBytes(logDir + "/ErrFbAccess.log")).size(), 2u);
 
     // What the failing operation reports next is neither logged nor shown.
     readBasicRow();
     EXPECT_EQ(ui->boxes().size(), 1u);
-    EXPECT_EQ(crlfLines(readBytes(logDir + "/ErrFbAccess.log")).size(), 2u);
+    EXPECT_EQ(crlfLines(fileBytes(logDir + "/ErrFbAccess.log")).size(), 2u);
     EXPECT_EQ(endings.size(), 1u);
 }
 

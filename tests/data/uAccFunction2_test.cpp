@@ -8,7 +8,7 @@ using namespace zr;
 using namespace zr::uAccFunction2;
 
 namespace {
-TDate D(int y, int m, int d) { return date::encode(y, m, d); }
+TDate Ymd(int y, int m, int d) { return date::encode(y, m, d); }
 
 // The built-in eras and the operator's era switch for one test.
 class EraSwitch : public ::testing::Test {
@@ -54,22 +54,22 @@ TEST(AccFunction2, TextHelpers) {
 }
 
 TEST(AccFunction2, StrToDateFixed) {
-    EXPECT_EQ(StrToDateFixed("2024/04/01"), D(2024, 4, 1));
+    EXPECT_EQ(StrToDateFixed("2024/04/01"), Ymd(2024, 4, 1));
     EXPECT_EQ(StrToDateFixed("2024-04-01"), 0);
     EXPECT_EQ(StrToDateFixed("not a date"), 0);
-    EXPECT_DOUBLE_EQ(StrToDateFixed("2024/04/01 06:00:00"), D(2024, 4, 1) + 0.25);
+    EXPECT_DOUBLE_EQ(StrToDateFixed("2024/04/01 06:00:00"), Ymd(2024, 4, 1) + 0.25);
 }
 
 TEST_F(EraSwitch, KikanToStr) {
-    EXPECT_EQ(KikanToStr(D(2013, 4, 1), D(2014, 3, 31)), "2013/04/01 ～ 2014/03/31");
+    EXPECT_EQ(KikanToStr(Ymd(2013, 4, 1), Ymd(2014, 3, 31)), "2013/04/01 ～ 2014/03/31");
     eraOn(true);
-    EXPECT_EQ(KikanToStr(D(2013, 4, 1), D(2014, 3, 31)), "H 25/04/01 ～ H 26/03/31");
-    EXPECT_EQ(KikanToStr(D(2019, 4, 1), D(2020, 3, 31)), "H 31/04/01 ～ R 02/03/31");
+    EXPECT_EQ(KikanToStr(Ymd(2013, 4, 1), Ymd(2014, 3, 31)), "H 25/04/01 ～ H 26/03/31");
+    EXPECT_EQ(KikanToStr(Ymd(2019, 4, 1), Ymd(2020, 3, 31)), "H 31/04/01 ～ R 02/03/31");
 }
 
 TEST_F(EraSwitch, FormatWarekiSlashWithTheEraSwitchOn) {
     eraOn(true);
-    const TDate d = D(2019, 5, 1);
+    const TDate d = Ymd(2019, 5, 1);
     struct Case { const char* fmt; int kind; const char* text; };
     const Case cases[] = {
         {"yyyy/mm/dd", 3, "R01/05/01"}, {"yyyy/mm/dd", 2, "R 01/05/01"}, {"yyyy/mm/dd", 0, "01/05/01"},
@@ -83,7 +83,7 @@ TEST_F(EraSwitch, FormatWarekiSlashWithTheEraSwitchOn) {
 }
 
 TEST_F(EraSwitch, FormatWarekiSlashWithTheEraSwitchOff) {
-    const TDate d = D(2005, 3, 4);
+    const TDate d = Ymd(2005, 3, 4);
     struct Case { const char* fmt; const char* text; };
     const Case cases[] = {
         {"yy/m/d", " 5/ 3/ 4"},   {"y/m/d", " 5/ 3/ 4"},     {"yyyy/m/d", "2005/ 3/ 4"},
@@ -98,7 +98,7 @@ TEST_F(EraSwitch, FormatWarekiSlashWithTheEraSwitchOff) {
 
 TEST_F(EraSwitch, FormatWarekiKanji) {
     eraOn(true);
-    const TDate d = D(2019, 5, 1);
+    const TDate d = Ymd(2019, 5, 1);
     struct Case { const char* fmt; int kind; const char* text; };
     const Case on[] = {
         {"yyyy年m月d日", 1, "令和  1年 5月 1日"},     {"yyyy年m月d日", 2, "R  1年 5月 1日"},
@@ -113,7 +113,7 @@ TEST_F(EraSwitch, FormatWarekiKanji) {
         EXPECT_EQ(FormatWarekiKanji(c.fmt, c.kind, d), c.text) << c.fmt << " kind " << c.kind;
 
     eraOn(false);
-    const TDate e = D(2005, 3, 4);
+    const TDate e = Ymd(2005, 3, 4);
     const Case off[] = {
         {"yyyy年m月d日", 1, "2005年 3月 4日"},  {"yy年m月d日", 1, " 5年 3月 4日"},  {"yyyy年m月", 1, "2005年 3月"},
         {"y年m月", 1, "05年 3月"},              {"yyyy年 m月 d日", 1, "2005年 3月 4日"},

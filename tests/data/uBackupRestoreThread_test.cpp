@@ -34,11 +34,6 @@
 namespace zr::testdm {
 namespace {
 
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
@@ -195,7 +190,7 @@ TEST_F(BackupThreadTest, LocalBackupWithTrailerThenRestoreIntoAnEmptyFolder) {
     EXPECT_FALSE(std::filesystem::exists(folder + "/vqacc.fb_"));
 
     // The trailer: at a 512-byte boundary, in CP932, each line ended by CR LF.
-    const std::string bytes = readBytes(fbk);
+    const std::string bytes = fileBytes(fbk);
     const auto at = bytes.find("## TorveliZone");
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(at % 512, 0u);
@@ -216,7 +211,7 @@ TEST_F(BackupThreadTest, LocalBackupWithTrailerThenRestoreIntoAnEmptyFolder) {
     EXPECT_EQ(restore.DATAVARSION, "12.0.0");
     EXPECT_EQ(restore.GASSAN, 1);
     EXPECT_EQ(restore.USEMYNUMBER, 0);
-    EXPECT_EQ(readBytes(fbk).find("## TorveliZone"), std::string::npos);
+    EXPECT_EQ(fileBytes(fbk).find("## TorveliZone"), std::string::npos);
     EXPECT_EQ(std::filesystem::file_size(fbk), at);
 
     restore.Mode = 1;
@@ -244,7 +239,7 @@ TEST_F(BackupThreadTest, BackupFileGetsItsTrailerBackAfterTheRestore) {
     TBackupRestoreThread backup(true);
     runBackup(backup, "", db, fbk);
     ASSERT_TRUE(backup.ResultOK) << backup.ErrInfo.Message;
-    const std::string whole = readBytes(fbk);
+    const std::string whole = fileBytes(fbk);
     struct Case {
         const char* name;
         bool held;   // another process holds the target
@@ -259,14 +254,14 @@ TEST_F(BackupThreadTest, BackupFileGetsItsTrailerBackAfterTheRestore) {
         }
         TBackupRestoreThread t(true);
         ASSERT_TRUE(t.ReadBackupInfo(fbk, true)) << c.name;
-        ASSERT_LT(readBytes(fbk).size(), whole.size()) << c.name;
+        ASSERT_LT(fileBytes(fbk).size(), whole.size()) << c.name;
         t.Mode = 1;
         t.DatabaseFile = target;
         t.BackupFile = fbk;
         t.ReplaceMode = 1;
         run(t);
         EXPECT_EQ(static_cast<bool>(t.ResultOK), c.ok) << c.name;
-        EXPECT_TRUE(readBytes(fbk) == whole) << c.name << ": the backup file was left changed";
+        EXPECT_TRUE(fileBytes(fbk) == whole) << c.name << ": the backup file was left changed";
         holder.reset();
         if (c.ok) {
             EXPECT_EQ(rowCounts(target), rowCounts(db));
@@ -288,7 +283,7 @@ TEST_F(BackupThreadTest, TrailerIsTakenOnlyAtABoundaryWithItsFirstKey) {
     data.replace(1024, 20, "## TorveliZone\r\nKEY=");
     writeBytes(file, data);
     EXPECT_FALSE(t.ReadBackupInfo(file, true));
-    EXPECT_EQ(readBytes(file), data);   // nothing cut
+    EXPECT_EQ(fileBytes(file), data);   // nothing cut
 
     t.SHOUGOU = "会社";
     t.USEMYNUMBER = 1;
@@ -299,12 +294,12 @@ TEST_F(BackupThreadTest, TrailerIsTakenOnlyAtABoundaryWithItsFirstKey) {
     ASSERT_TRUE(reader.ReadBackupInfo(file, true));
     EXPECT_EQ(reader.SHOUGOU, "会社");
     EXPECT_EQ(reader.USEMYNUMBER, 1);
-    EXPECT_EQ(readBytes(file), data);   // the data up to the trailer, whole
+    EXPECT_EQ(fileBytes(file), data);   // the data up to the trailer, whole
 
     // Without a company name nothing is appended.
     TBackupRestoreThread empty(true);
     empty.WriteBackupInfo(file);
-    EXPECT_EQ(readBytes(file), data);
+    EXPECT_EQ(fileBytes(file), data);
 }
 
 TEST_F(BackupThreadTest, OlderBackupIsReplacedAndKeptWhenTheMoveFails) {
@@ -314,7 +309,7 @@ TEST_F(BackupThreadTest, OlderBackupIsReplacedAndKeptWhenTheMoveFails) {
     writeBytes(fbk, "an older backup");
 
     ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
-    const std::string good = readBytes(fbk);
+    const std::string good = fileBytes(fbk);
     EXPECT_NE(good, "an older backup");
     EXPECT_FALSE(std::filesystem::exists(folder + "/vqacc.fb_"));
     execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '追加', '整数', '1')");
@@ -327,7 +322,7 @@ TEST_F(BackupThreadTest, OlderBackupIsReplacedAndKeptWhenTheMoveFails) {
         }));
     ui->answer(mrOk);
     EXPECT_FALSE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
-    EXPECT_EQ(readBytes(fbk), good);
+    EXPECT_EQ(fileBytes(fbk), good);
     // The cause of the failed rename reaches the box.
     ASSERT_TRUE(IsOneBox(*ui, {.text = "データベースのバックアップに失敗しました。\r\r[詳細情報]\r"
                                        "データベースバックアップファイルのMoveに失敗しました。\r"
@@ -400,7 +395,7 @@ TEST_F(BackupThreadTest, SaveOfADataSetAnotherProcessHoldsIsRefused) {
         EXPECT_FALSE(c.save()) << c.name;
         ASSERT_TRUE(IsOneBox(*ui, {})) << c.name;
         EXPECT_NE(ui->boxes()[0].text.find(inUse), std::string::npos) << c.name << ": " << ui->boxes()[0].text;
-        EXPECT_EQ(readBytes(fbk), "an earlier backup") << c.name;
+        EXPECT_EQ(fileBytes(fbk), "an earlier backup") << c.name;
         for (const char* work : {"/vqacc.fb_", "/vqacc.fbk.fb_"})
             EXPECT_FALSE(std::filesystem::exists(folder + work)) << c.name << ": " << work;
     }
@@ -409,7 +404,7 @@ TEST_F(BackupThreadTest, SaveOfADataSetAnotherProcessHoldsIsRefused) {
     EXPECT_EQ(holder.finish(), "1") << holder.out.toStdString();
     ui->clear();
     ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
-    EXPECT_NE(readBytes(fbk), "an earlier backup");
+    EXPECT_NE(fileBytes(fbk), "an earlier backup");
     EXPECT_TRUE(ui->boxes().empty());
 }
 
@@ -422,7 +417,7 @@ TEST_F(BackupThreadTest, FailedRestoreKeepsTheDatabaseItWasToReplace) {
     const std::string fbk = folder + "/vqacc.fbk";
     ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
     const auto before = rowCounts(db);
-    const std::string whole = readBytes(fbk);
+    const std::string whole = fileBytes(fbk);
     // Damaged at full length: the engine reports the failure. The damage is in the backup's own
     // description, which the restore reads before anything else: bytes overwritten further in land in
     // stored procedure code, which this engine parses without bounds (at some offsets its restore crashes,
@@ -524,11 +519,11 @@ TEST_F(BackupThreadTest, KilledBackupLeavesTheOlderBackupIntact) {
     const std::string db = folder + "/rarev.uvu";
     const std::string fbk = folder + "/vqacc.fbk";
     ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
-    const std::string older = readBytes(fbk);
+    const std::string older = fileBytes(fbk);
 
     killBackupChildAtItsRename("ChildBackupStoppedBeforeItsRename", db, fbk);
 
-    EXPECT_EQ(readBytes(fbk), older);
+    EXPECT_EQ(fileBytes(fbk), older);
     const std::string restored = sysDir + "/00002/rarev.uvu";
     std::filesystem::create_directories(sysDir + "/00002");
     ASSERT_TRUE(dm->RestoreFDB(ProtocolLocal, "", restored, fbk, true));
@@ -571,12 +566,12 @@ TEST_F(BackupThreadTest, KilledThreadBackupLeavesAWholeBackupWithItsTrailer) {
         TBackupRestoreThread older(true);
         runBackup(older, "", db, fbk);
         ASSERT_TRUE(older.ResultOK) << older.ErrInfo.Message;
-        const std::string olderBytes = readBytes(fbk);
+        const std::string olderBytes = fileBytes(fbk);
 
         killBackupChildAtItsRename("ChildThreadBackupStoppedAtItsRename", db, fbk, renamed ? "1" : "0");
 
         if (!renamed) {
-            EXPECT_EQ(readBytes(fbk), olderBytes);
+            EXPECT_EQ(fileBytes(fbk), olderBytes);
         }
         TBackupRestoreThread restore(true);
         ASSERT_TRUE(restore.ReadBackupInfo(fbk, true));
@@ -664,11 +659,11 @@ TEST_F(BackupThreadTest, RemoteHostUsesTheServersServicesAndKeepsTheOlderBackupU
         runBackup(t, c.host, db, fbk);
         EXPECT_EQ(static_cast<bool>(t.ResultOK), c.ok) << c.host;
         if (c.ok) {
-            EXPECT_NE(readBytes(fbk), older) << c.host;
+            EXPECT_NE(fileBytes(fbk), older) << c.host;
             TBackupRestoreThread info(true);
             EXPECT_TRUE(info.ReadBackupInfo(fbk, false)) << c.host;
         } else {
-            EXPECT_TRUE(readBytes(fbk) == older) << c.host << ": the older backup was overwritten";
+            EXPECT_TRUE(fileBytes(fbk) == older) << c.host << ": the older backup was overwritten";
             expectError(t, "BackupDatabase", "100", "データベースの保存に失敗しました。",
                         "データベースの保存処理を中止しました。");
         }
@@ -698,7 +693,7 @@ TEST_F(BackupThreadTest, ClientServerWithoutFileManagerRunsGbak) {
         expectError(t, "BackupDatabase", "100", "データベースの保存に失敗しました。",
                     "データベースの保存処理を中止しました。");
         ASSERT_TRUE(IsOneBox(*ui, {.text = "バックアップツール(gbak.exe)が起動出来ませんでした。\r処理を終了します。"}));
-        EXPECT_EQ(readBytes(fbk), "an older backup");
+        EXPECT_EQ(fileBytes(fbk), "an older backup");
     }
 
     // The real tool: the backup, its trailer, and its restore through the tool.
@@ -766,10 +761,10 @@ TEST_F(BackupThreadTest, GbakFailuresCountByReportAndExitStatus) {
         }
         EXPECT_EQ(ok, c.ok) << c.name << ": " << error;
         if (c.ok) {
-            EXPECT_NE(readBytes(fbk), "an older backup") << c.name;
+            EXPECT_NE(fileBytes(fbk), "an older backup") << c.name;
         } else {
             EXPECT_EQ(error.rfind("バックアップ中にエラーが発生しました。\r", 0), 0u) << c.name << ": " << error;
-            EXPECT_EQ(readBytes(fbk), "an older backup") << c.name;
+            EXPECT_EQ(fileBytes(fbk), "an older backup") << c.name;
         }
         EXPECT_FALSE(std::filesystem::exists(root + "/vqacc.fb_")) << c.name;
     }
@@ -866,7 +861,7 @@ TEST_F(BackupThreadTest, GbakReportIsWrittenInThePrivateWorkFolder) {
 
     // Both runs wrote a report of their own in the private folder (mode 0700) and read it from there.
     const std::string work = paths::privateWorkDir();
-    std::istringstream lines(readBytes(seen));
+    std::istringstream lines(fileBytes(seen));
     int runs = 0;
     for (std::string folderSeen, mode, kind; lines >> folderSeen >> mode >> kind; ++runs) {
         EXPECT_EQ(folderSeen, work);
@@ -874,7 +869,7 @@ TEST_F(BackupThreadTest, GbakReportIsWrittenInThePrivateWorkFolder) {
         EXPECT_EQ(kind, "regular-empty-file") << "the tool wrote no report of its own";
     }
     EXPECT_EQ(runs, 2);
-    EXPECT_EQ(readBytes(shared + "/theirs"), "ERROR: another user's report");
+    EXPECT_EQ(fileBytes(shared + "/theirs"), "ERROR: another user's report");
 }
 
 // A tool that stops without a word in its report (it could not write it: the disk is full) still says
@@ -928,7 +923,7 @@ TEST_F(BackupThreadTest, RebuildLeavesADatabaseWithTheSameRows) {
     EXPECT_EQ(rowCounts(db), before);
     EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM OPINF"), "0");
     // No trailer on a rebuild's backup.
-    EXPECT_EQ(readBytes(folder + "/vqacc.fbk").find("## TorveliZone"), std::string::npos);
+    EXPECT_EQ(fileBytes(folder + "/vqacc.fbk").find("## TorveliZone"), std::string::npos);
     EXPECT_EQ(dm->ValidateFDB(ProtocolLocal, "", db), TValidateResult::Sound);
 }
 
@@ -975,7 +970,7 @@ TEST_F(BackupThreadTest, CopyRestoresIntoTheTargetAndAFailedCopySetsOnlyTheFlag)
     EXPECT_EQ(querySql(target, "SELECT COUNT(*) FROM OPINF"), "0");
     EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM OPINF"), "1");
     EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM MYNUMBER_LOG"), "0");
-    EXPECT_EQ(readBytes(folder + "/vqacc.fbk").find("## TorveliZone"), std::string::npos);
+    EXPECT_EQ(fileBytes(folder + "/vqacc.fbk").find("## TorveliZone"), std::string::npos);
 }
 
 TEST_F(BackupThreadTest, RestoreThatFailsIsReportedWithCode200AndKeepsTheDataSet) {
@@ -984,7 +979,7 @@ TEST_F(BackupThreadTest, RestoreThatFailsIsReportedWithCode200AndKeepsTheDataSet
     const std::string fbk = folder + "/vqacc.fbk";
     ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
     const auto before = rowCounts(db);
-    const std::string whole = readBytes(fbk);
+    const std::string whole = fileBytes(fbk);
     writeBytes(fbk, whole.substr(0, whole.size() / 2));
 
     TBackupRestoreThread t(true);
@@ -1251,7 +1246,7 @@ TEST_F(BackupThreadServerTest, BackupAndRestoreTravelThroughTheFileManager) {
     runBackup(backup, host, db, fbk, 1);
     ASSERT_TRUE(backup.ResultOK) << backup.ErrInfo.Message;
     EXPECT_TRUE(std::filesystem::exists(TBackupRestoreThread::TransferWorkFile()));
-    EXPECT_NE(readBytes(fbk), "an older backup");
+    EXPECT_NE(fileBytes(fbk), "an older backup");
     EXPECT_EQ(querySql(data.file("vqfileman.fdb"), "SELECT COUNT(*) FROM FILETRANS"), "0");
 
     TBackupRestoreThread restore(true);
@@ -1338,7 +1333,7 @@ TEST_F(BackupThreadServerTest, FailedTransferStopsWithItsOwnCode) {
     TBackupRestoreThread good(true);
     runBackup(good, host, db, fbk, 1);
     ASSERT_TRUE(good.ResultOK) << good.ErrInfo.Message;
-    const std::string older = readBytes(fbk);
+    const std::string older = fileBytes(fbk);
     execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '後から', '整数', '1')");
 
     const std::string fileman = data.file("vqfileman.fdb");
@@ -1350,7 +1345,7 @@ TEST_F(BackupThreadServerTest, FailedTransferStopsWithItsOwnCode) {
     runBackup(backup, host, db, fbk, 1);
     expectError(backup, "BackupDatabase", "102", "バックアップファイルの転送処理（vqfileman.fdb）に失敗しました。",
                 "データベースの保存処理を中止しました。");
-    EXPECT_EQ(readBytes(fbk), older);
+    EXPECT_EQ(fileBytes(fbk), older);
 
     TBackupRestoreThread restore(true);
     ASSERT_TRUE(restore.ReadBackupInfo(fbk, true));
@@ -1377,7 +1372,7 @@ TEST_F(BackupThreadServerTest, ServerBackupReplacesTheOlderBackupOnTheServerOnly
     TBackupRestoreThread backup(true);
     runBackup(backup, host, db, fbk);
     ASSERT_TRUE(backup.ResultOK) << backup.ErrInfo.Message;
-    EXPECT_NE(readBytes(fbk), "an older backup");
+    EXPECT_NE(fileBytes(fbk), "an older backup");
     EXPECT_FALSE(std::filesystem::exists(fbk + ".fb_"));
     TBackupRestoreThread info(true);
     EXPECT_TRUE(info.ReadBackupInfo(fbk, false));
@@ -1415,7 +1410,7 @@ TEST_F(BackupThreadServerTest, ServerRestoreReplacesTheDataSetWholeOrNotAtAll) {
     ConnectMode = 0;
     ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
     ConnectMode = 1;
-    const std::string whole = readBytes(fbk);
+    const std::string whole = fileBytes(fbk);
     std::string damaged = whole;
     for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 4096 && i < damaged.size(); ++i)
         damaged[i] = '\xFF';

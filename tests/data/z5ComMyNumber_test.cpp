@@ -14,11 +14,6 @@
 namespace zr::testdm {
 namespace {
 
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class MyNumberTest : public DataModuleTest {
 protected:
     void SetUp() override {
@@ -365,7 +360,7 @@ TEST_F(MyNumberTest, BackupWithoutPersonalNumbersKeepsTheLiveSettings) {
         EXPECT_EQ(logKinds(db), "") << c.name;   // the reset row went with the reset
     }
     const std::string fbk = folder + "/vqacc.fbk";
-    EXPECT_NE(readBytes(fbk).find(cp932::fromUtf8("USEMYNUMBER=0\r\n")), std::string::npos);
+    EXPECT_NE(fileBytes(fbk).find(cp932::fromUtf8("USEMYNUMBER=0\r\n")), std::string::npos);
 
     // What the backup holds: no settings, and the row that says they were removed.
     TBackupRestoreThread r(true);
@@ -500,7 +495,7 @@ TEST_F(MyNumberTest, OperatorWithoutTheRightIsToldAndTheBackupLeavesThemOut) {
     ASSERT_TRUE(IsOneBox(*ui, {.text = "保存データにマイナンバー情報は含まれません。"}));
     EXPECT_EQ(ui->boxes()[0].message2.DlgType, MsgDlgType::Information);
     EXPECT_EQ(setting(db, "＃KEY"), "abc123");
-    EXPECT_NE(readBytes(folder + "/vqacc.fbk").find(cp932::fromUtf8("USEMYNUMBER=0\r\n")), std::string::npos);
+    EXPECT_NE(fileBytes(folder + "/vqacc.fbk").find(cp932::fromUtf8("USEMYNUMBER=0\r\n")), std::string::npos);
 
     // The system database: no question, no log.
     ui->clear();

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace zr {
+namespace zr::check_test {
 namespace {
 
 class DbUpdateCheckTest : public ::testing::Test {
@@ -215,4 +215,4 @@ TEST_F(DbUpdateCheckTest, FreshBoxIsUnrunAndHidesItsProgress) {
 }
 
 } // namespace
-} // namespace zr
+} // namespace zr::check_test

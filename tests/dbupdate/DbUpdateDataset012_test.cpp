@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace zr::dbupdate {
+namespace zr::dbupdate::dataset012_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -620,4 +620,4 @@ TEST_F(Dataset012Test, PriorYearBalancesAreRepaired) {
 }
 
 } // namespace
-} // namespace zr::dbupdate
+} // namespace zr::dbupdate::dataset012_test

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace zr::dbupdate {
+namespace zr::dbupdate::dataset022_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -595,4 +595,4 @@ TEST_F(Dataset022ProcTest, RetainedEarningsCarryForward) {
 }
 
 } // namespace
-} // namespace zr::dbupdate
+} // namespace zr::dbupdate::dataset022_test

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace zr::dbupdate {
+namespace zr::dbupdate::dataset031_test {
 namespace {
 
 // Folders 0001 ... in this order.
@@ -685,5 +685,5 @@ TEST_F(Dataset031Test, ProceduresOfTheBandGiveTheirRows) {
 }
 
 } // namespace
-} // namespace zr::dbupdate
+} // namespace zr::dbupdate::dataset031_test
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace zr::dbupdate {
+namespace zr::dbupdate::dataset103_test {
 namespace {
 
 // The data sets of the root (folders 0001 ...): the same root as the chain test's, built once.
@@ -693,4 +693,4 @@ TEST_F(Dataset103ChainTest, CapitalCarryForward) {
 }
 
 } // namespace
-} // namespace zr::dbupdate
+} // namespace zr::dbupdate::dataset103_test

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace zr::dbupdate {
+namespace zr::dbupdate::dataset200_test {
 namespace {
 
 // The data sets of the root (folders 0001 ...): the same root as the 1.0.3 tests', built once.
@@ -626,4 +626,4 @@ TEST_F(Dataset200Test, MultiYearBalancesPerDepartment) {
 }
 
 } // namespace
-} // namespace zr::dbupdate
+} // namespace zr::dbupdate::dataset200_test

@@ -26,7 +26,7 @@
 
 #include <sys/stat.h>
 
-namespace zr::dbupdate {
+namespace zr::dbupdate::dataset300_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -673,4 +673,4 @@ TEST_F(Dataset300Test, DeletedOpeningBalanceClearsItsPriorYearCopy) {
 }
 
 } // namespace
-} // namespace zr::dbupdate
+} // namespace zr::dbupdate::dataset300_test

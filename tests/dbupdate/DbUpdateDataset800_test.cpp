@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-namespace zr::dbupdate {
+namespace zr::dbupdate::dataset800_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -587,4 +587,4 @@ TEST(KessanPrintColumnsTest, CorporationTakesTheOperatorsSettings) {
 }
 
 } // namespace
-} // namespace zr::dbupdate
+} // namespace zr::dbupdate::dataset800_test

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace zr::dbupdate {
+namespace zr::dbupdate::dataset_chain_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -395,4 +395,4 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DatasetFullChainTest,
                          [](const ::testing::TestParamInfo<SetKind>& Info) { return std::string(Info.param.Name); });
 
 } // namespace
-} // namespace zr::dbupdate
+} // namespace zr::dbupdate::dataset_chain_test

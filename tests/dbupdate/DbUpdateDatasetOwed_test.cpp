@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace zr::dbupdate {
+namespace zr::dbupdate::dataset_owed_test {
 namespace {
 
 const char* const kSets = "corp12,individual,realestate,medical377,medical567,bumon1,bumon2,convert1,convert4";
@@ -122,4 +122,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Group>& Info) { return std::string(Info.param.Name); });
 
 } // namespace
-} // namespace zr::dbupdate
+} // namespace zr::dbupdate::dataset_owed_test

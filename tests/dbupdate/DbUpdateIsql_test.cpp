@@ -24,7 +24,7 @@
 
 #include <sys/stat.h>
 
-namespace zr::dbupdate {
+namespace zr::dbupdate::isql_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -352,4 +352,4 @@ TEST_F(IsqlRealTest, VersionOnlyStepsRecordTheirVersionWhateverTheNamesSay) {
 }
 
 } // namespace
-} // namespace zr::dbupdate
+} // namespace zr::dbupdate::isql_test

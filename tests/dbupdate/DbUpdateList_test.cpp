@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-namespace zr {
+namespace zr::list_test {
 namespace {
 
 struct ExpectedSlot {
@@ -397,4 +397,4 @@ TEST_F(DbUpdateListTest, BlanksDigitsAndEndingsStayAsPublished) {
 }
 
 } // namespace
-} // namespace zr
+} // namespace zr::list_test

@@ -50,7 +50,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-namespace zr::dbupdate {
+namespace zr::dbupdate::run_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -436,9 +436,9 @@ TEST_F(DbUpdateRunTest, OthersOnTheDatabaseRefuseTheRun) {
 }
 
 } // namespace
-} // namespace zr::dbupdate
+} // namespace zr::dbupdate::run_test
 
-namespace zr::dbupdate {
+namespace zr::dbupdate::run_test {
 namespace {
 
 // A run cut off after some steps leaves marker and backup behind (copied aside by a step and put back
@@ -521,9 +521,9 @@ TEST_F(DbUpdateRunTest, FailedRestoreKeepsTheBackupAndNamesIt) {
 }
 
 } // namespace
-} // namespace zr::dbupdate
+} // namespace zr::dbupdate::run_test
 
-namespace zr::dbupdate {
+namespace zr::dbupdate::run_test {
 namespace {
 
 // Starts this test binary as the child test Filter on the parent's data root, in a process group of
@@ -771,9 +771,9 @@ TEST_F(DbUpdateChainKillTest, KilledAnywhereLeavesTheBaselineOrTheLastVersion) {
 }
 
 } // namespace
-} // namespace zr::dbupdate
+} // namespace zr::dbupdate::run_test
 
-namespace zr::dbupdate {
+namespace zr::dbupdate::run_test {
 namespace {
 
 // The post-processing after a step's script: its work on the system database is committed after a
@@ -822,4 +822,4 @@ TEST_F(DbUpdateRunTest, PostProcessingFollowsOnlyACleanScript) {
 }
 
 } // namespace
-} // namespace zr::dbupdate
+} // namespace zr::dbupdate::run_test

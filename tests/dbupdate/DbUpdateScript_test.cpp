@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace zr::dbupdate {
+namespace zr::dbupdate::script_test {
 namespace {
 
 class DbUpdateScriptTest : public ::testing::Test {
@@ -184,4 +184,4 @@ TEST_F(DbUpdateScriptTest, ScriptFileLinesDropOnlyEmptyLines) {
 }
 
 } // namespace
-} // namespace zr::dbupdate
+} // namespace zr::dbupdate::script_test

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-namespace zr::dbupdate {
+namespace zr::dbupdate::sql_lint_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -53,4 +53,4 @@ TEST(DbUpdateSqlLint, NoStepTextHoldsAFailureWord) {
 }
 
 } // namespace
-} // namespace zr::dbupdate
+} // namespace zr::dbupdate::sql_lint_test

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace zr::dbupdate {
+namespace zr::dbupdate::steps_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -171,4 +171,4 @@ TEST(DbUpdateStepsTest, StepWithoutWorkHasNoProcedureAndRefusesToRun) {
 }
 
 } // namespace
-} // namespace zr::dbupdate
+} // namespace zr::dbupdate::steps_test

@@ -34,7 +34,7 @@
 
 #include <sys/stat.h>
 
-namespace zr::dbupdate {
+namespace zr::dbupdate::system_chain_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -618,4 +618,4 @@ TEST_F(SystemChainTest, DistributorInstallationRunsEverySlot) {
 }
 
 } // namespace
-} // namespace zr::dbupdate
+} // namespace zr::dbupdate::system_chain_test

@@ -23,7 +23,7 @@
 
 #include <unistd.h>
 
-namespace zr::dbupdate {
+namespace zr::dbupdate::system_installations_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -166,4 +166,4 @@ TEST_F(SystemInstallationChainTest, ThroughTheServerTheCataloguePathsAreCalledFo
 }
 
 } // namespace
-} // namespace zr::dbupdate
+} // namespace zr::dbupdate::system_installations_test

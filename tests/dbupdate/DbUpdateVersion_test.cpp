@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-namespace zr {
+namespace zr::version_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -172,9 +172,9 @@ TEST_F(DbUpdateVersionTest, FailedReadIsReportedAndCountsAsOldest) {
 }
 
 } // namespace
-} // namespace zr
+} // namespace zr::version_test
 
-namespace zr::dbupdate {
+namespace zr::dbupdate::version_test {
 namespace {
 
 // Which slots a database of a version still needs, on a small list whose backup flags differ.
@@ -205,4 +205,4 @@ TEST(PendingStepsTest, FirstSlotAboveTheVersionToTheLast) {
 }
 
 } // namespace
-} // namespace zr::dbupdate
+} // namespace zr::dbupdate::version_test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace zr::dbupdate {
+namespace zr::dbupdate::menu_list_old_history_test {
 namespace {
 
 TEST(OldMenuListTest, TablesHoldEveryPositionOfTheirPagesInOrder) {
@@ -107,4 +107,4 @@ TEST(OldMenuListTest, LookupNamesTheScreenOfAPosition) {
 }
 
 } // namespace
-} // namespace zr::dbupdate
+} // namespace zr::dbupdate::menu_list_old_history_test

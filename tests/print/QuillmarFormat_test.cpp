@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-using namespace zr::quillmar;
+namespace zr::quillmar {
 
 namespace {
 
@@ -279,3 +279,5 @@ TEST(QuillmarFormat, FileTextConversionNeverRefuses) {
     EXPECT_EQ(fromFileBytes("a\x82"), "a\xEF\xBF\xBD");
     EXPECT_EQ(fromFileBytes("\xA0x"), "\xEF\xBF\xBDx");
 }
+
+} // namespace zr::quillmar

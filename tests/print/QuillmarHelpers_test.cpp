@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-using namespace zr::quillmar;
+namespace zr::quillmar {
 using zr::test::ScopedEnv;
 using zr::test::TempFolder;
 
@@ -97,3 +97,5 @@ TEST(QuillmarHelpers, ShellFolderFiveIsTheDocumentsFolder) {
         EXPECT_EQ(GetShellFolderPath(other), "");
     }
 }
+
+} // namespace zr::quillmar

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-using namespace zr::quillmar;
+namespace zr::quillmar {
 
 namespace {
 
@@ -220,3 +220,5 @@ TEST(QuillmarReader, ReadsWhatTheWriterWrote) {
     EXPECT_EQ(kinds(data.pages[1]), std::vector<RecordKind>{RecordKind::Box});
     EXPECT_THROW(readPrintDataFile(folder / "missing.dat"), std::runtime_error);
 }
+
+} // namespace zr::quillmar

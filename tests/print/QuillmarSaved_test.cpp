@@ -16,7 +16,7 @@
 #include <vector>
 
 using namespace zr;
-using namespace zr::saved;
+namespace zr::saved {
 using zr::test::readBytes;
 using zr::test::writeFile;
 
@@ -214,3 +214,5 @@ TEST(SavedPreview, AFileARecordNamesThatCannotBeCopiedIsLeftOut) {
     WriteSavedSet(temp.path(), "r1", {{"r1.qlp", "report", {}}, {"r1_gone.bmp", {}, temp / "gone.bmp"}});
     EXPECT_EQ(folderFiles(temp.path()), (std::map<std::string, std::string>{{"r1.qlp", "report"}}));
 }
+
+} // namespace zr::saved
