@@ -50,7 +50,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kInUse[] = "このデータは他のオペレータが使用中です。 ";
+const char kOtherOperator[] = "このデータは他のオペレータが使用中です。 ";
 
 int raceRuns(int usual, int fifths = 5) {
     const char* runs = std::getenv("ZR_RACE_RUNS");
@@ -189,7 +189,7 @@ protected:
     void expectOutcome(const std::string& result, const QByteArray& out) {
         ASSERT_TRUE(result == "1" || result == "0") << "the receive did not end";
         if (result == "0") {
-            EXPECT_TRUE(out.contains(kInUse)) << "the receive failed: " << out.toStdString();
+            EXPECT_TRUE(out.contains(kOtherOperator)) << "the receive failed: " << out.toStdString();
         }
         if (result == "1") {
             EXPECT_EQ(company(1), received) << "received, but the old rows stand";
@@ -309,7 +309,7 @@ TEST_F(ReceiveRace, ASecondReceiveOfTheDataSetIsRefused) {
         Child second;
         ASSERT_TRUE(second.start(root, fbk));
         EXPECT_EQ(second.finish(), "0");
-        EXPECT_TRUE(second.out.contains(std::string("BOX ") + kInUse + "\n")) << second.out.toStdString();
+        EXPECT_TRUE(second.out.contains(std::string("BOX ") + kOtherOperator + "\n")) << second.out.toStdString();
         std::ofstream(gate).flush();
         expectOutcome(first.finish(), first.out);
         EXPECT_EQ(company(1), received) << "the first receive did not go through";

@@ -17,9 +17,9 @@ using namespace zr::tusin;
 
 namespace {
 
-const std::string FW = "\xE3\x80\x80";   // full-width blank
+const std::string kFw = "\xE3\x80\x80";   // full-width blank
 
-TDate day(int y, int m, int d) { return date::encode(y, m, d); }
+TDate dateOf(int y, int m, int d) { return date::encode(y, m, d); }
 
 TEST(TusinParams, EscapeParamTouchesOnlyPlusAndEquals)
 {
@@ -58,8 +58,8 @@ TEST(TusinParams, AreaPeriodVersionAndName)
     EXPECT_EQ(AreaParam(1), "01");
     EXPECT_EQ(AreaParam(3), "03");
     EXPECT_EQ(AreaParam(10), "10");
-    EXPECT_EQ(PeriodParam(day(2024, 4, 1)), "202404010000");
-    EXPECT_EQ(PeriodParam(day(2025, 3, 31)), "202503310000");
+    EXPECT_EQ(PeriodParam(dateOf(2024, 4, 1)), "202404010000");
+    EXPECT_EQ(PeriodParam(dateOf(2025, 3, 31)), "202503310000");
     EXPECT_EQ(VersionParam(12, 0), "1200");
     EXPECT_EQ(VersionParam(9, 5), "0905");
     EXPECT_EQ(NameParam("ザルミ商事"), "g1WDi4N%2bj6SOlg%3d%3d");
@@ -126,10 +126,10 @@ TEST(TusinReply, TimesOfLineFive)
 {
     const TReplyTime slash = SlashTimeOf("SVTIME=2024/05/01 10:02:03");
     EXPECT_EQ(slash.text, "2024/05/01 10:02:03");
-    EXPECT_DOUBLE_EQ(slash.value, day(2024, 5, 1) + date::encodeTime(10, 2, 3));
+    EXPECT_DOUBLE_EQ(slash.value, dateOf(2024, 5, 1) + date::encodeTime(10, 2, 3));
     const TReplyTime compact = CompactTimeOf("SVTIME=20241231235958");
     EXPECT_EQ(compact.text, "2024/12/31 23:59:58");
-    EXPECT_DOUBLE_EQ(compact.value, day(2024, 12, 31) + date::encodeTime(23, 59, 58));
+    EXPECT_DOUBLE_EQ(compact.value, dateOf(2024, 12, 31) + date::encodeTime(23, 59, 58));
     // Up to the minute only: the seconds are zero.
     EXPECT_EQ(CompactTimeOf("SVTIME=202412312359").text, "2024/12/31 23:59:00");
     for (const char* bad : {"SVTIME=", "SVTIME=2024/13/01 10:00:00", "SVTIME=garbled text here", "SV"}) {
@@ -217,14 +217,14 @@ TEST_F(ServerInfoParse, EraDisplayShowsEraDates)
     TServerInfo info;
     ParseServerInfo(replyLines({{1, a}}, false), 2, true, info);
     const TAreaRow& row = info.Table[0];
-    const std::string start = uAccFunction2::FormatWarekiSlash("yy/mm/dd", 2, day(2024, 4, 1));
+    const std::string start = uAccFunction2::FormatWarekiSlash("yy/mm/dd", 2, dateOf(2024, 4, 1));
     ASSERT_NE(start, "2024/04/01");
     EXPECT_EQ(row[acPeriodStart], "2024/04/01 00:00");
     EXPECT_EQ(row[acPeriodStartText], start);
-    EXPECT_EQ(row[acPeriodEndText], uAccFunction2::FormatWarekiSlash("yy/mm/dd", 2, day(2025, 3, 31)));
-    EXPECT_EQ(row[acSendTimeText], uAccFunction2::FormatWarekiSlash("yy/mm/dd", 2, day(2024, 5, 1)) + " 10:00");
+    EXPECT_EQ(row[acPeriodEndText], uAccFunction2::FormatWarekiSlash("yy/mm/dd", 2, dateOf(2025, 3, 31)));
+    EXPECT_EQ(row[acSendTimeText], uAccFunction2::FormatWarekiSlash("yy/mm/dd", 2, dateOf(2024, 5, 1)) + " 10:00");
     EXPECT_EQ(row[acReceiveTime], "2024/06/02 08:30");
-    EXPECT_EQ(row[acReceiveTimeText], uAccFunction2::FormatWarekiSlash("yy/mm/dd", 2, day(2024, 6, 2)) + " 08:30");
+    EXPECT_EQ(row[acReceiveTimeText], uAccFunction2::FormatWarekiSlash("yy/mm/dd", 2, dateOf(2024, 6, 2)) + " 08:30");
     // The relay list has no share state and no send time with seconds.
     EXPECT_EQ(row[acShareState], "");
     EXPECT_EQ(info.SendTimeFull[0], "");
@@ -311,34 +311,34 @@ TEST(TusinMessages, EveryRowOfTheFailureTable)
 {
     using U = TRequestUse;
     using F = TRequestFailure;
-    const std::string noConnection = FW + "\r\nサーバーに接続出来ません。\r\n ";
+    const std::string noConnection = kFw + "\r\nサーバーに接続出来ません。\r\n ";
     struct Case { U use; F failure; const char* code; std::string text; };
     const Case cases[] = {
         {U::ServerInfo, F::Connection, "", noConnection},
         {U::ServerInfo, F::Other, "", noConnection},
-        {U::ServerInfo, F::Code, "920", FW + "\r\nサーバーに接続出来ません、通信IDを確認して下さい。\r\n "},
-        {U::ServerInfo, F::Code, "999", FW + "\r\nサーバーエラー(999)\r\n "},
-        {U::CloudShareFlag, F::Code, "920", FW + "\r\nサーバーに接続出来ません、通信IDを確認して下さい。\r\n "},
-        {U::CloudShareFlag, F::Code, "555", FW + "\r\nサーバーエラー(555)\r\n "},
+        {U::ServerInfo, F::Code, "920", kFw + "\r\nサーバーに接続出来ません、通信IDを確認して下さい。\r\n "},
+        {U::ServerInfo, F::Code, "999", kFw + "\r\nサーバーエラー(999)\r\n "},
+        {U::CloudShareFlag, F::Code, "920", kFw + "\r\nサーバーに接続出来ません、通信IDを確認して下さい。\r\n "},
+        {U::CloudShareFlag, F::Code, "555", kFw + "\r\nサーバーエラー(555)\r\n "},
         {U::CloudShareFlag, F::Connection, "", ""},
-        {U::CloudStartCheck, F::Connection, "", FW + "\r\nサーバーに接続出来ません。(完了処理)\r\n "},
-        {U::CloudStartCheck, F::Code, "123", FW + "\r\n完了処理サーバーエラー(123)\r\n "},
-        {U::CloudStartCheck, F::Other, "", FW + "\r\n受信完了処理エラー\r\n "},
-        {U::SendStart, F::Connection, "", FW + "\r\nサーバーに接続出来ません。(送信開始処理)\r\n "},
-        {U::SendStart, F::Code, "920", FW + "\r\n送信開始処理サーバーエラー(920)\r\n "},
-        {U::SendStart, F::Other, "", FW + "\r\n送信開始処理エラー\r\n "},
-        {U::ReceiveStart, F::Connection, "", FW + "\r\nサーバーに接続出来ません。(受信開始処理)\r\n "},
-        {U::ReceiveStart, F::Code, "901", FW + "\r\n受信開始処理サーバーエラー(901)\r\n "},
-        {U::ReceiveStart, F::Other, "", FW + "\r\n受信開始処理エラー\r\n "},
-        {U::SendComplete, F::Connection, "", FW + "\r\nサーバーに接続出来ません。(完了処理)\r\n "},
-        {U::SendComplete, F::Code, "920", FW + "\r\nサーバーエラー(920)\r\n "},
-        {U::SendComplete, F::Other, "", FW + "\r\n送信エラー\r\n "},
-        {U::ReceiveComplete, F::Connection, "", FW + "\r\nサーバーに接続出来ません。(完了処理)\r\n "},
-        {U::ReceiveComplete, F::Code, "100", FW + "\r\n完了処理サーバーエラー(100)\r\n "},
-        {U::ReceiveComplete, F::Other, "", FW + "\r\n受信完了処理エラー\r\n "},
+        {U::CloudStartCheck, F::Connection, "", kFw + "\r\nサーバーに接続出来ません。(完了処理)\r\n "},
+        {U::CloudStartCheck, F::Code, "123", kFw + "\r\n完了処理サーバーエラー(123)\r\n "},
+        {U::CloudStartCheck, F::Other, "", kFw + "\r\n受信完了処理エラー\r\n "},
+        {U::SendStart, F::Connection, "", kFw + "\r\nサーバーに接続出来ません。(送信開始処理)\r\n "},
+        {U::SendStart, F::Code, "920", kFw + "\r\n送信開始処理サーバーエラー(920)\r\n "},
+        {U::SendStart, F::Other, "", kFw + "\r\n送信開始処理エラー\r\n "},
+        {U::ReceiveStart, F::Connection, "", kFw + "\r\nサーバーに接続出来ません。(受信開始処理)\r\n "},
+        {U::ReceiveStart, F::Code, "901", kFw + "\r\n受信開始処理サーバーエラー(901)\r\n "},
+        {U::ReceiveStart, F::Other, "", kFw + "\r\n受信開始処理エラー\r\n "},
+        {U::SendComplete, F::Connection, "", kFw + "\r\nサーバーに接続出来ません。(完了処理)\r\n "},
+        {U::SendComplete, F::Code, "920", kFw + "\r\nサーバーエラー(920)\r\n "},
+        {U::SendComplete, F::Other, "", kFw + "\r\n送信エラー\r\n "},
+        {U::ReceiveComplete, F::Connection, "", kFw + "\r\nサーバーに接続出来ません。(完了処理)\r\n "},
+        {U::ReceiveComplete, F::Code, "100", kFw + "\r\n完了処理サーバーエラー(100)\r\n "},
+        {U::ReceiveComplete, F::Other, "", kFw + "\r\n受信完了処理エラー\r\n "},
         {U::Delete, F::Connection, "", noConnection},
         {U::Delete, F::Other, "", noConnection},
-        {U::Delete, F::Code, "920", FW + "\r\nサーバーエラー(920)\r\n "},
+        {U::Delete, F::Code, "920", kFw + "\r\nサーバーエラー(920)\r\n "},
         {U::ServerInfo, F::None, "000", ""},
     };
     for (const auto& c : cases) {

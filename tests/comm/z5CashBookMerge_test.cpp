@@ -192,7 +192,7 @@ protected:
 };
 
 constexpr const char* kSucceeded = "1 1 取り込み処理が成功しました。";
-constexpr const char* kStopped = "3 -100 取り込み処理を中止しました。";
+constexpr const char* kMergeStopped = "3 -100 取り込み処理を中止しました。";
 
 TEST_F(CashBookMergeTest, JournalEntriesFollowTheMergeRules) {
     struct Case {
@@ -259,13 +259,13 @@ TEST_F(CashBookMergeTest, JournalEntriesFollowTheMergeRules) {
          "",
          {"3 -111 (仕訳番号:-  日付:2025/04/02 相手科目:諸口 摘要:切手代 金額:3,000) 日付が会計期間外または、決算区分の設定が不正"
           "です。",
-          kStopped}},
+          kMergeStopped}},
         {"an entry before the audit date is refused and the lock noted once", {},
          {{.w = 1, .date = "2024-05-01", .amount = 3000, .text = ""}, {.w = 2, .date = "2024-05-02", .amount = 10}},
          "",
          {"3 -111 (仕訳番号:-  日付:2024/05/01 相手科目:諸口 摘要:－ 金額:3,000) 日付に監査済みの日付が設定されました。",
           "3 -111 (仕訳番号:-  日付:2024/05/02 相手科目:諸口 摘要:支払 金額:10) 日付に監査済みの日付が設定されました。",
-          "2 13 2024/05/31以前の仕訳は、監査処理が終了しているため追加・訂正・削除が行われませんでした。", kStopped},
+          "2 13 2024/05/31以前の仕訳は、監査処理が終了しているため追加・訂正・削除が行われませんでした。", kMergeStopped},
          [](const std::string& db) {
              test::ExecOnDatabase(db, "UPDATE ACCDEF1 SET KANSA_LOCK=1, KANSA_DATE='2024-06-01', "
                                       "KANSA_FIXDATE='2024-05-31' WHERE REC=1");
@@ -285,7 +285,7 @@ TEST_F(CashBookMergeTest, JournalEntriesFollowTheMergeRules) {
         EXPECT_EQ(Merge(), c.log);
         EXPECT_EQ(Journal(target()), c.journal.empty() ? before : c.journal);
         EXPECT_EQ(Contents(received), receivedBefore);
-        if (c.log.back() == kStopped) {
+        if (c.log.back() == kMergeStopped) {
             EXPECT_EQ(Contents(target()), targetBefore);
         }
         Close();

@@ -6,6 +6,7 @@
 // file cipher under the cash-book password).
 #include "comm/z5DataTusin.h"
 
+#include "comm/cash_book_rows.h"
 #include "comm/demo_root.h"
 #include "comm/z5DataTusinReceiveRules.h"
 #include "comm/z5HikakuMess2.h"
@@ -43,18 +44,14 @@ namespace {
 namespace fs = std::filesystem;
 namespace testenv = net::testenv;
 
-const std::string kPassword = "xyz789";
+using test::cashbook::kPassword;
+using test::cashbook::Row;
+using test::cashbook::whenWindowShows;
+
 const std::string kNothing = "　\r\n受信データがありません。\r\n ";
 const std::string kWrongPassword = "　\r\nパスワードが違います。\r\n ";
 const std::string kStart = "　\r\nこれよりデータを受信します。\r\n ";
 const std::string kDownloadFailed = "　\r\nデータの受信に失敗しました。\r\n ";
-
-// What a row of the cash-book ID holds on the service.
-struct Row {
-    std::string name = "現金商事株式会社";
-    std::string start = "2024/04/01";
-    std::string password = kPassword;
-};
 
 class CashBookReceiveTest : public ::testing::Test {
 protected:
@@ -179,22 +176,6 @@ protected:
     std::unique_ptr<TDM> dm;
     QPointer<TfmDataTusin> form;
 };
-
-// Acts on the comparison window once it is shown modally (the requests before it serve events, so a
-// single timer could fire before it); a window that never comes fails the test after half a minute.
-void whenWindowShows(const std::function<void(TfmHikakuMess2&)>& act, int tries = 3000) {
-    QTimer::singleShot(10, [act, tries] {
-        if (auto* w = qobject_cast<TfmHikakuMess2*>(QApplication::activeModalWidget())) {
-            act(*w);
-            return;
-        }
-        if (tries == 0) {
-            ADD_FAILURE() << "the comparison window never showed";
-            return;
-        }
-        whenWindowShows(act, tries - 1);
-    });
-}
 
 TEST_F(CashBookReceiveTest, MasterRowReplacesTheDataSetAndIsDeletedOnTheServer) {
     registerRows({{1, Row{}}, {2, Row{}}});

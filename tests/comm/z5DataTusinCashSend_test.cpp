@@ -5,6 +5,7 @@
 // the comparison window before a send overwrites another company's or period's data.
 #include "comm/z5DataTusin.h"
 
+#include "comm/cash_book_rows.h"
 #include "comm/demo_root.h"
 #include "comm/z5DataTusinCashSendRules.h"
 #include "comm/z5HikakuMess2.h"
@@ -41,7 +42,10 @@ namespace {
 namespace fs = std::filesystem;
 namespace testenv = net::testenv;
 
-const std::string kPassword = "xyz789";
+using test::cashbook::kPassword;
+using test::cashbook::Row;
+using test::cashbook::whenWindowShows;
+
 const std::string kCashSent = "　\r\n送信処理が終了しました。\r\n　";
 const std::string kMasterSent = "　\r\n送信処理が終了しました。\r\n ";
 const std::string kOverwriteOnlyPassword =
@@ -52,13 +56,6 @@ TEST(CashSendRules, FolderOfAKind) {
     for (const auto& [kind, folder] : cases)
         EXPECT_EQ(tusin::CashSendFolder(kind), folder) << kind;
 }
-
-// What a row of the cash-book ID holds on the service.
-struct Row {
-    std::string name = "現金商事株式会社";
-    std::string start = "2024/04/01";
-    std::string password = kPassword;
-};
 
 class CashBookSendTest : public ::testing::Test {
 protected:
@@ -285,21 +282,6 @@ TEST_F(CashBookSendTest, RefusedUploadLeavesTheFolderAndTellsOnlyThePipelinesMes
     EXPECT_TRUE(requests("1810").empty());
     EXPECT_EQ((*ui).pendingAnswers(), 1u);
     (*ui).clear();
-}
-
-// Acts on the comparison window once it is shown modally; a window that never comes fails the test.
-void whenWindowShows(const std::function<void(TfmHikakuMess2&)>& act, int tries = 3000) {
-    QTimer::singleShot(10, [act, tries] {
-        if (auto* w = qobject_cast<TfmHikakuMess2*>(QApplication::activeModalWidget())) {
-            act(*w);
-            return;
-        }
-        if (tries == 0) {
-            ADD_FAILURE() << "the comparison window never showed";
-            return;
-        }
-        whenWindowShows(act, tries - 1);
-    });
 }
 
 TEST_F(CashBookSendTest, ComparisonWindowLayouts) {

@@ -62,7 +62,7 @@ const std::string kNoId = "　\r\n通信IDが設定されてません。通信�
 const std::string kNoPassword = "　\r\nパスワードが設定されてません。通信設定で設定して下さい。\r\n ";
 const std::string kSendQuestion = "  \r\n中継サーバーにデータを送信します。\r\n ";
 const std::string kNotYet = "［現金出納帳］この機能はまだ利用できません。";
-const std::string kNoConnection = "　\r\nサーバーに接続出来ません。\r\n ";
+const std::string kNoServer = "　\r\nサーバーに接続出来ません。\r\n ";
 
 // An X display of the test's own, for the top-level window the cash-book version-up would show.
 class OwnDisplay {
@@ -763,7 +763,7 @@ TEST_F(CloudAreaListTest, ReleaseOfTheAreaInUse) {
         {"right password", true, {}, "使用中を解除しました。", true},
         {"escape", false, {}, "", false},
         {"server error", true, QJsonObject{{"result", "555"}}, "　\r\nサーバーエラー(555)\r\n ", false},
-        {"no answer", true, QJsonObject{{"silent", true}}, kNoConnection, false},
+        {"no answer", true, QJsonObject{{"silent", true}}, kNoServer, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -863,7 +863,7 @@ TEST_F(DataTusinExecuteTest, RelayDeletionFromTheList) {
         {"declined", 2, {mrNo}, {}, "", {ask}, "", false},
         {"server error", 2, {mrYes, mrOk}, QJsonObject{{"1750", QJsonObject{{"result", "555"}}}}, "",
          {ask, "　\r\nサーバーエラー(555)\r\n "}, "", false},
-        {"no answer", 2, {mrYes, mrOk}, QJsonObject{{"1750", QJsonObject{{"silent", true}}}}, "", {ask, kNoConnection}, "",
+        {"no answer", 2, {mrYes, mrOk}, QJsonObject{{"1750", QJsonObject{{"silent", true}}}}, "", {ask, kNoServer}, "",
          false},
         {"deleted", 2, {mrYes, mrYes}, {}, "", {ask, done}, "fSname=03", true},
     };

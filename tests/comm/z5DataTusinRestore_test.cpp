@@ -501,7 +501,7 @@ namespace zr {
 namespace {
 
 // A value of the test server's settings ("" when the test command started no server).
-std::string serverValue(const std::string& key) {
+std::string serverSetting(const std::string& key) {
     return net::testenv::readEnvFile(ZR_BINARY_DIR + "/fbserver.env")[key];
 }
 
@@ -511,9 +511,9 @@ protected:
         RestoreReceivedTest::SetUp();
         if (HasFatalFailure())
             return;
-        host = serverValue("ZR_FB_SERVER");
-        const std::string data = serverValue("ZR_FB_SERVER_DATA");
-        const std::string work = serverValue("ZR_FB_SERVER_WORK");
+        host = serverSetting("ZR_FB_SERVER");
+        const std::string data = serverSetting("ZR_FB_SERVER_DATA");
+        const std::string work = serverSetting("ZR_FB_SERVER_WORK");
         ASSERT_FALSE(host.empty() || data.empty() || work.empty())
             << "no Firebird test server: run the tests through tools/test.sh";
         // The received backup is made here, before the server holds anything of the copy.

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using test::ResultLine;
 using test::TimeLine;
 
-class RecordingSink : public TProgressSink {
+class RecordingSendSink : public TProgressSink {
 public:
     void step(int index, TStepState state) override {
         Steps.push_back(std::to_string(index) + (state == TStepState::Running ? "+" : "-"));
@@ -31,7 +31,7 @@ public:
     std::vector<std::string> Steps;
 };
 
-class RecordingHost : public ISendHost {
+class RecordingSendHost : public ISendHost {
 public:
     void FillContext() override {}
     bool UpdateCloudTime(TDateTime) override { return ++CloudTimes != CloudTimeFailsAt; }
@@ -63,8 +63,8 @@ protected:
         reset();
     }
     void reset() {
-        host = RecordingHost{};
-        sink = RecordingSink{};
+        host = RecordingSendHost{};
+        sink = RecordingSendSink{};
         net = test::ScriptedTransports{};
         net.ftp.folders["/03"]["vuzaz.wen"] = "previous";
         net.ftp.folders["/03"]["vqacc.wen"] = "previous";
@@ -107,8 +107,8 @@ protected:
     std::string base, comS, sendTime;
     test::ScriptedTransports net;
     TRecordingStepClock clock;
-    RecordingSink sink;
-    RecordingHost host;
+    RecordingSendSink sink;
+    RecordingSendHost host;
 };
 
 TEST_F(SendRunTest, ACloudSendPutsTheFileRegistersItAndKeepsTheAreaTaken) {

@@ -513,12 +513,12 @@ std::string fileBytes(const std::string& path) {
 }
 
 // "localhost/<port>" of the test command's Firebird server, or "".
-std::string fbServerHost() {
+std::string testServerHost() {
     return testenv::readEnvFile(ZR_BINARY_DIR + "/fbserver.env")["ZR_FB_SERVER"];
 }
 
 TEST_F(TusinSetteiTest, CloudShareSetteiRefusesADataSetInUseOrWithoutABranch) {
-    const std::string host = fbServerHost();
+    const std::string host = testServerHost();
     ASSERT_FALSE(host.empty()) << "no Firebird test server: run the tests through tools/test.sh";
     const std::string status = fileBytes(cloud + "/vqacc.ini");
     struct Case {

@@ -33,14 +33,14 @@ namespace {
 
 const QString Unknown = QString::fromUtf8("原因不明のエラー発生");
 
-class TempDir {
+class DumpFolder {
 public:
-    TempDir()
+    DumpFolder()
     {
         std::string pattern = (fs::temp_directory_path() / "zr-velmora-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
     }
-    ~TempDir()
+    ~DumpFolder()
     {
         std::error_code ec;
         fs::remove_all(path_, ec);
@@ -51,14 +51,14 @@ private:
     std::string path_;
 };
 
-void writeFile(const std::string& path, const std::string& bytes)
+void writeDump(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // Python's zipfile, a reader independent of ours: the entry names, whether the entry is encrypted,
 // whether it reads with the password and equals the expected file, and what reading without it does.
-const char* kInspect = R"PY(
+const char* kInspectDump = R"PY(
 import sys, zipfile
 archive, password, expected = sys.argv[1], sys.argv[2].encode(), open(sys.argv[3], 'rb').read()
 z = zipfile.ZipFile(archive)
@@ -74,7 +74,7 @@ except RuntimeError:
 std::string inspectZip(const std::string& archive, const std::string& expectedFile)
 {
     QProcess p;
-    p.start("/usr/bin/python3", {"-c", kInspect, QString::fromStdString(archive), "Zizevu7150",
+    p.start("/usr/bin/python3", {"-c", kInspectDump, QString::fromStdString(archive), "Zizevu7150",
                                  QString::fromStdString(expectedFile)});
     if (!p.waitForFinished(20000)) {
         p.kill();
@@ -96,7 +96,7 @@ public:
         // The archive is the first quoted path of the command line.
         const auto open = commandLine.find('"');
         const auto close = commandLine.find('"', open + 1);
-        writeFile(commandLine.substr(open + 1, close - open - 1), std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+        writeDump(commandLine.substr(open + 1, close - open - 1), std::string("PK\x05\x06", 4) + std::string(18, '\0'));
         return 0;
     }
     void Unload() override {}
@@ -106,7 +106,7 @@ class VelmoraUpload : public ::testing::Test {
 protected:
     test::SavedGlobals globals;
     z5AppInfo::TAppInfoRec savedAppInfo = z5AppInfo::AppInfo;
-    TempDir root;
+    DumpFolder root;
     std::string id;       // as the data set holds it, with "-"
     std::string commId;   // without
     std::vector<std::string> registered;
@@ -169,7 +169,7 @@ protected:
             dumpPath = path;
             fs::create_directories(fs::path(path.toStdString()).parent_path());
             dumpContent = "-- " + database.toStdString() + "\r\n" + content;
-            writeFile(path.toStdString(), dumpContent);
+            writeDump(path.toStdString(), dumpContent);
             return true;
         };
         return upload;
@@ -282,7 +282,7 @@ TEST_F(VelmoraUpload, HandsTheEncryptedArchiveToTheAreaFolderAndReportsIt)
 
     // The archive as it arrived: one entry "vqacc.sql", encrypted, the dump read with the password only.
     const std::string expected = root.path() + "/expected.sql";
-    writeFile(expected, dumpContent);
+    writeDump(expected, dumpContent);
     const std::string report = inspectZip(remoteArchive(commId, "03"), expected);
     EXPECT_NE(report.find("names vqacc.sql\n"), std::string::npos) << report;
     EXPECT_NE(report.find("encrypted 1\n"), std::string::npos) << report;
@@ -297,7 +297,7 @@ TEST_F(VelmoraUpload, HandsTheEncryptedArchiveToTheAreaFolderAndReportsIt)
     auto second = uploader("INSERT INTO ACCREG VALUES('二回目');\r\n");
     second->Upload(QString::fromStdString(id), 3, status);
     EXPECT_EQ(status.toStdString(), "000");
-    writeFile(expected, dumpContent);
+    writeDump(expected, dumpContent);
     EXPECT_NE(inspectZip(remoteArchive(commId, "03"), expected).find("content same\n"), std::string::npos);
     EXPECT_NE(inspectZip(archiveFile(), expected).find("content same\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(dumpFile()));
@@ -439,7 +439,7 @@ TEST_F(VelmoraUpload, LocalFailuresEndBeforeTheService)
         u.writeDump = [this](const QString&, const QString& path) {
             ++dumpCalls;
             fs::create_directories(fs::path(path.toStdString()).parent_path());
-            writeFile(path.toStdString(), "-- half a dump, then a database error\r\n");
+            writeDump(path.toStdString(), "-- half a dump, then a database error\r\n");
             return false;
         };
     };
@@ -447,7 +447,7 @@ TEST_F(VelmoraUpload, LocalFailuresEndBeforeTheService)
         u.writeDump = [this](const QString&, const QString& path) {
             ++dumpCalls;
             fs::create_directories(fs::path(path.toStdString()).parent_path());
-            writeFile(path.toStdString(), "");
+            writeDump(path.toStdString(), "");
             return true;
         };
     };
@@ -493,7 +493,7 @@ TEST_F(VelmoraUpload, ADumpFileInUseRaisesAfterTheCleanUp)
     registerId(commId);
     // A dump a crashed run left behind, which the writer now cannot open.
     fs::create_directories(fs::path(dumpFile()).parent_path());
-    writeFile(dumpFile(), "-- the books of an earlier run\r\n");
+    writeDump(dumpFile(), "-- the books of an earlier run\r\n");
     auto upload = uploader();
     upload->writeDump = [](const QString&, const QString& path) -> bool {
         throw std::runtime_error("\r\"" + path.toStdString() + "\"が使用中です。");

@@ -24,13 +24,12 @@
 #include <unistd.h>
 
 using namespace zr;
+using zr::test::d;
 using zr::test::MemoryAssetSource;
+using zr::test::yen;
 using zr::test::TempDir;
 
 namespace {
-
-Currency yen(double v) { return static_cast<Currency>(v * 10000 + (v < 0 ? -0.5 : 0.5)); }
-TDate d(int y, int m, int day) { return date::encode(y, m, day); }
 
 std::string golden(const std::string& name) {
     std::string text = zr::test::readFileBytes(ZR_SOURCE_DIR + "/tests/export/golden/" + name);

@@ -1,6 +1,7 @@
 #pragma once
 // Asset rows given directly to the schedule builder: the schedule filters and the order of the
 // queries (GSHOUHOU, the period for small amounts, KANRI then REC) applied to a list of rows.
+#include "data/DateSerial.h"
 #include "export/hj19.h"
 
 #include <algorithm>
@@ -9,6 +10,10 @@
 #include <vector>
 
 namespace zr::test {
+
+// An amount in yen as the rows hold it (ten-thousandths, rounded half away from zero), and a day.
+inline Currency yen(double v) { return static_cast<Currency>(v * 10000 + (v < 0 ? -0.5 : 0.5)); }
+inline TDate d(int y, int m, int day) { return date::encode(y, m, day); }
 
 class MemoryAssetSource : public TKsSisanSource {
 public:

@@ -10,12 +10,11 @@
 #include <map>
 
 using namespace zr;
+using zr::test::d;
 using zr::test::MemoryAssetSource;
+using zr::test::yen;
 
 namespace {
-
-Currency yen(double v) { return static_cast<Currency>(v * 10000 + (v < 0 ? -0.5 : 0.5)); }
-TDate d(int y, int m, int day) { return date::encode(y, m, day); }
 
 // A fiscal year 2023-04-01 .. 2024-03-31 entered from its first month: 12 business-year months.
 TScheduleContext fy2023() {

@@ -22,33 +22,6 @@ namespace {
 
 constexpr unsigned kFast = 1000; // the lowest count accepted; keeps the many cases quick
 
-std::string randomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::string s(n, '\0');
-    for (auto& c : s)
-        c = static_cast<char>(gen() & 0xFF);
-    return s;
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> folderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // An AES-256-GCM context keyed as the format keys it: PBKDF2 over the CP932 pass phrase with the
 // header's salt and count, the header's nonce, the whole header as associated data.
 EVP_CIPHER_CTX* formatContext(int encrypt, const unsigned char* header, std::size_t headerSize,
@@ -70,7 +43,7 @@ EVP_CIPHER_CTX* formatContext(int encrypt, const unsigned char* header, std::siz
 // key from the CP932 bytes of the pass phrase, the header as associated data, the tag at the end.
 // Version 2 carries the data's length after the nonce; version 1 has none.
 std::optional<std::string> independentDecrypt(const std::string& file, const std::string& cp932Phrase) {
-    const std::string f = readFile(file);
+    const std::string f = test::readFile(file);
     if (f.size() < 5 || f.compare(0, 4, "ZRFC") != 0 || (f[4] != 1 && f[4] != 2))
         return std::nullopt;
     const std::size_t headerSize = f[4] == 1 ? 37 : 45;
@@ -128,20 +101,20 @@ TEST(FileCipher, RoundTripsAndWritesTheDocumentedLayout) {
     const Case cases[] = {
         {"empty", "", "AB1234secret", kFast},
         {"one byte", "x", "AB1234secret", kFast},
-        {"chunk boundaries", randomBytes(2 * 65536 + 5, 1), "AB1234secret", kFast},
-        {"exactly one chunk", randomBytes(65536, 2), "AB1234", kFast},
+        {"chunk boundaries", test::randomBytes(2 * 65536 + 5, 1), "AB1234secret", kFast},
+        {"exactly one chunk", test::randomBytes(65536, 2), "AB1234", kFast},
         {"Japanese pass phrase", "帳簿データ", "AB1234ザルミ①", kFast},
-        {"default iteration count", randomBytes(1000, 3), "AB1234pw", kDefaultIterations},
+        {"default iteration count", test::randomBytes(1000, 3), "AB1234pw", kDefaultIterations},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempFolder dir;
-        writeFile(dir / "plain", c.plain);
+        test::writeFile(dir / "plain", c.plain);
         if (c.iterations == kDefaultIterations)
             EncryptFile(dir / "plain", dir / "sealed", c.phrase);
         else
             EncryptFile(dir / "plain", dir / "sealed", c.phrase, c.iterations);
-        const std::string sealed = readFile(dir / "sealed");
+        const std::string sealed = test::readFile(dir / "sealed");
         ASSERT_EQ(sealed.size(), 45 + c.plain.size() + 16);
         const auto* u = reinterpret_cast<const unsigned char*>(sealed.data());
         EXPECT_EQ(u[4], 2);
@@ -152,24 +125,24 @@ TEST(FileCipher, RoundTripsAndWritesTheDocumentedLayout) {
         EXPECT_EQ(independentDecrypt(dir / "sealed", cp932::fromUtf8(c.phrase)), c.plain);
 
         DecryptFile(dir / "sealed", dir / "back", c.phrase);
-        EXPECT_EQ(readFile(dir / "back"), c.plain);
-        EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"back", "plain", "sealed"}));
+        EXPECT_EQ(test::readFile(dir / "back"), c.plain);
+        EXPECT_EQ(test::folderEntries(dir.path()), (std::vector<std::string>{"back", "plain", "sealed"}));
 
         // What a sender of the first version sealed is still read.
-        writeFile(dir / "older", sealVersion1(c.plain, cp932::fromUtf8(c.phrase), c.iterations));
+        test::writeFile(dir / "older", sealVersion1(c.plain, cp932::fromUtf8(c.phrase), c.iterations));
         EXPECT_EQ(independentDecrypt(dir / "older", cp932::fromUtf8(c.phrase)), c.plain);
         DecryptFile(dir / "older", dir / "back", c.phrase);
-        EXPECT_EQ(readFile(dir / "back"), c.plain);
+        EXPECT_EQ(test::readFile(dir / "back"), c.plain);
     }
 }
 
 TEST(FileCipher, TwoEncryptionsOfOneFileDiffer) {
     test::TempFolder dir;
-    const std::string plain = randomBytes(4096, 4);
-    writeFile(dir / "plain", plain);
+    const std::string plain = test::randomBytes(4096, 4);
+    test::writeFile(dir / "plain", plain);
     EncryptFile(dir / "plain", dir / "a", "AB1234pw", kFast);
     EncryptFile(dir / "plain", dir / "b", "AB1234pw", kFast);
-    const std::string a = readFile(dir / "a"), b = readFile(dir / "b");
+    const std::string a = test::readFile(dir / "a"), b = test::readFile(dir / "b");
     ASSERT_EQ(a.size(), b.size());
     EXPECT_NE(a.substr(9, 16), b.substr(9, 16));   // salt
     EXPECT_NE(a.substr(25, 12), b.substr(25, 12)); // nonce
@@ -178,10 +151,10 @@ TEST(FileCipher, TwoEncryptionsOfOneFileDiffer) {
 
 TEST(FileCipher, RefusesWrongPhraseAndChangedFilesWithoutWritingTheDestination) {
     test::TempFolder src;
-    const std::string plain = randomBytes(150000, 5);
-    writeFile(src / "plain", plain);
+    const std::string plain = test::randomBytes(150000, 5);
+    test::writeFile(src / "plain", plain);
     EncryptFile(src / "plain", src / "sealed", "AB1234pw", kFast);
-    const std::string sealed = readFile(src / "sealed");
+    const std::string sealed = test::readFile(src / "sealed");
     const std::size_t tagAt = sealed.size() - 16;
 
     auto flipped = [&](std::size_t at) { std::string s = sealed; s[at] ^= 0x01; return s; };
@@ -210,15 +183,15 @@ TEST(FileCipher, RefusesWrongPhraseAndChangedFilesWithoutWritingTheDestination) 
         for (const bool older : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (older ? ", older destination" : ", no destination"));
             test::TempFolder dir;
-            writeFile(dir / "in", c.file);
+            test::writeFile(dir / "in", c.file);
             if (older)
-                writeFile(dir / "out", "older content");
+                test::writeFile(dir / "out", "older content");
             EXPECT_THROW(DecryptFile(dir / "in", dir / "out", c.phrase), CipherError);
             if (older) {
-                EXPECT_EQ(readFile(dir / "out"), "older content");
-                EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"in", "out"}));
+                EXPECT_EQ(test::readFile(dir / "out"), "older content");
+                EXPECT_EQ(test::folderEntries(dir.path()), (std::vector<std::string>{"in", "out"}));
             } else {
-                EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"in"}));
+                EXPECT_EQ(test::folderEntries(dir.path()), (std::vector<std::string>{"in"}));
             }
         }
     }
@@ -228,9 +201,9 @@ TEST(FileCipher, RefusesWrongPhraseAndChangedFilesWithoutWritingTheDestination) 
 // one of those is not taken for a file cut short.
 TEST(FileCipher, AFileCutShortIsToldFromAChangedOne) {
     test::TempFolder dir;
-    writeFile(dir / "plain", randomBytes(150000, 6));
+    test::writeFile(dir / "plain", test::randomBytes(150000, 6));
     EncryptFile(dir / "plain", dir / "sealed", "AB1234pw", kFast);
-    const std::string sealed = readFile(dir / "sealed");
+    const std::string sealed = test::readFile(dir / "sealed");
     struct Case { const char* name; std::string file; std::string phrase; bool cut; };
     const Case cases[] = {
         {"cut by one byte", sealed.substr(0, sealed.size() - 1), "AB1234pw", true},
@@ -245,7 +218,7 @@ TEST(FileCipher, AFileCutShortIsToldFromAChangedOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(dir / "in", c.file);
+        test::writeFile(dir / "in", c.file);
         bool cut = false;
         EXPECT_THROW(
             try { DecryptFile(dir / "in", dir / "out", c.phrase); } catch (const IncompleteFileError&) {
@@ -268,11 +241,11 @@ TEST(FileCipher, EncryptionFailuresLeaveAnOlderDestinationAlone) {
         SCOPED_TRACE(c.name);
         test::TempFolder dir;
         if (c.sourceExists)
-            writeFile(dir / "plain", "data");
-        writeFile(dir / "sealed", "older content");
+            test::writeFile(dir / "plain", "data");
+        test::writeFile(dir / "sealed", "older content");
         EXPECT_THROW(EncryptFile(dir / "plain", dir / "sealed", c.phrase, kFast), CipherError);
-        EXPECT_EQ(readFile(dir / "sealed"), "older content");
-        EXPECT_EQ(folderEntries(dir.path()).size(), c.sourceExists ? 2u : 1u);
+        EXPECT_EQ(test::readFile(dir / "sealed"), "older content");
+        EXPECT_EQ(test::folderEntries(dir.path()).size(), c.sourceExists ? 2u : 1u);
     }
 }
 

@@ -45,13 +45,6 @@ std::string withCrLf(const std::string& bytes) {
     return out;
 }
 
-std::vector<std::string> folderEntries(const std::string& folder) {
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        out.push_back(e.path().filename().string());
-    return out;
-}
-
 // A file written by the class and then edited by hand.
 const char* const kEdited =
     "; settings of the data folder\r\n"
@@ -241,7 +234,7 @@ TEST(IniFile, AFailedRenameLeavesTheOldFileIntact) {
     EXPECT_THROW(ini.eraseSection("DATAINFO"), IniError);
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(fileBytes(path), before);
-    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"vqacc.ini"}); // no temporary file left
+    EXPECT_EQ(test::folderEntries(dir.path()), std::vector<std::string>{"vqacc.ini"}); // no temporary file left
     EXPECT_EQ(ini.readString("DATAINFO", "Status", ""), "1");
 }
 
@@ -384,7 +377,7 @@ TEST(AtomicFile, ReplacesKeepingPermissionsAndLeavesNoTemporaryFile) {
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u); // a replaced file keeps its permissions
     EXPECT_EQ(fileBytes(path), std::string("second\0bytes", 12));
-    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"out.xml"});
+    EXPECT_EQ(test::folderEntries(dir.path()), std::vector<std::string>{"out.xml"});
 
     writeFileAtomically(path, "");
     EXPECT_EQ(fileBytes(path), "");
@@ -405,7 +398,7 @@ TEST(AtomicFile, FailuresAreReportedAndChangeNothing) {
         EXPECT_EQ(e.path(), path);
     }
     EXPECT_EQ(fileBytes(path), "old");
-    EXPECT_EQ(folderEntries(dir.path()).size(), 2u); // "sub" and "f"
+    EXPECT_EQ(test::folderEntries(dir.path()).size(), 2u); // "sub" and "f"
 }
 
 // Only a regular file is ever replaced: a FIFO, a device (here through a link) and a folder stay
@@ -431,7 +424,7 @@ TEST(AtomicFile, WhatIsNotARegularFileIsNeverReplaced) {
     EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo"));
     EXPECT_TRUE(std::filesystem::is_character_file(dir / "device"));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
-    EXPECT_EQ(folderEntries(dir.path()).size(), 3u);
+    EXPECT_EQ(test::folderEntries(dir.path()).size(), 3u);
 }
 
 // A write killed half-way leaves its temporary file behind; the next write of the same target
@@ -459,7 +452,7 @@ TEST(AtomicFile, TheNextWriteRemovesTheLeftoversOfKilledWrites) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     }
     EXPECT_EQ(fileBytes(path), "good");
-    ASSERT_GE(folderEntries(dir.path()).size(), 2u) << "a killed write left its temporary file";
+    ASSERT_GE(test::folderEntries(dir.path()).size(), 2u) << "a killed write left its temporary file";
 
     writeFileAtomically(dir / ".other.xml.tmp-abcdef", "another target's");
     std::filesystem::rename(dir / ".other.xml.tmp-abcdef", dir / ".other.xml.tmp-ABCDEF");
@@ -470,7 +463,7 @@ TEST(AtomicFile, TheNextWriteRemovesTheLeftoversOfKilledWrites) {
 
     writeFileAtomically(path, "new");
     EXPECT_EQ(fileBytes(path), "new");
-    auto names = folderEntries(dir.path());
+    auto names = test::folderEntries(dir.path());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{".other.xml.tmp-ABCDEF", ".out.xml.tmp-HELD01", "out.xml"}));
     ::close(held);

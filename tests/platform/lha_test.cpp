@@ -27,17 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 std::string sha256(const std::string& bytes) {
     unsigned char md[32];
     unsigned len = 0;
@@ -49,14 +38,6 @@ std::string sha256(const std::string& bytes) {
         out += hex[md[i] & 15];
     }
     return out;
-}
-
-std::string randomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::string s(n, '\0');
-    for (auto& c : s)
-        c = static_cast<char>(gen() & 0xFF);
-    return s;
 }
 
 // Journal-like text lines, as a data set's dump holds them.
@@ -71,14 +52,6 @@ std::string journalText(std::size_t bytes) {
     }
     s.resize(bytes);
     return s;
-}
-
-std::vector<std::string> folderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // What liblhasa lists: one entry per member.
@@ -248,7 +221,7 @@ std::string makeBackup(const std::string& folder) {
     gbak.setProcessEnvironment(fb::toolEnvironment("CORVEL", "tamrox"));
     gbak.start(QString::fromStdString(fb::gbakPath()), {"-b", "-g", QString::fromStdString(db), QString::fromStdString(backup)});
     gbak.waitForFinished(120000);
-    return readFile(backup);
+    return test::readFile(backup);
 }
 
 } // namespace
@@ -299,7 +272,7 @@ TEST(Lha, HuffmanLengthsStayWithinSixteenBitsAndFormACompleteCode) {
 }
 
 TEST(Lha, Lh5StreamsDecodeWithTheReferenceDecoder) {
-    std::string far = randomBytes(9000, 11);
+    std::string far = test::randomBytes(9000, 11);
     far += far.substr(9000 - 8191, 300);  // a match exactly at the farthest distance
     far += far.substr(9000 - 8192, 300);  // one byte too far to be a match of that distance
     std::string skewed;
@@ -315,7 +288,7 @@ TEST(Lha, Lh5StreamsDecodeWithTheReferenceDecoder) {
         {"three bytes", "abc"},
         {"one byte repeated", std::string(300000, 'a')},
         {"two bytes alternating", [] { std::string s; for (int i = 0; i < 70000; ++i) s += i % 2 ? 'a' : 'b'; return s; }()},
-        {"random (literals only, many blocks)", randomBytes(300000, 5)},
+        {"random (literals only, many blocks)", test::randomBytes(300000, 5)},
         {"text over many blocks", journalText(800000)},
         {"matches at the window's edge", far},
         {"skewed literals", skewed},
@@ -341,7 +314,7 @@ TEST(Lha, RoundTripThroughTheReferenceReader) {
         {"empty.dat", "", "-lh0-"},
         {"one.dat", "x", "-lh0-"},
         {"text.txt", journalText(1 << 20), "-lh5-"},
-        {"random.bin", randomBytes(5 << 20, 9), "-lh0-"},
+        {"random.bin", test::randomBytes(5 << 20, 9), "-lh0-"},
         {"vqacc.fbk", makeBackup(dir.path()), "-lh5-"},
         // A header of exactly 256 bytes would start with a zero byte: the writer pads it.
         {std::string(222, 'n'), journalText(5000), "-lh5-"},
@@ -350,7 +323,7 @@ TEST(Lha, RoundTripThroughTheReferenceReader) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.substr(0, 20) + " " + c.method);
         const std::string source = dir / ("src/" + c.name);
-        writeFile(source, c.data);
+        test::writeFile(source, c.data);
         const std::string archive = dir / "a.lzh";
         ASSERT_EQ(lha::createArchive(archive, source), lha::Result::Ok);
 
@@ -369,16 +342,17 @@ TEST(Lha, RoundTripThroughTheReferenceReader) {
 
         EXPECT_TRUE(lha::checkArchive(archive));
         ASSERT_EQ(lha::extractMember(archive, c.name, dir / "out"), lha::Result::Ok);
-        EXPECT_EQ(sha256(readFile(dir / ("out/" + c.name))), sha256(c.data));
-        EXPECT_EQ(folderEntries(dir / "out"), std::vector<std::string>{c.name});
+        EXPECT_EQ(sha256(test::readFile(dir / ("out/" + c.name))), sha256(c.data));
+        EXPECT_EQ(test::folderEntries(dir / "out"), std::vector<std::string>{c.name});
         fs::remove(dir / ("out/" + c.name));
-        EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"a.lzh", "bk.fdb", "out", "src", "vqacc.fbk"}));
+        EXPECT_EQ(test::folderEntries(dir.path()),
+                  (std::vector<std::string>{"a.lzh", "bk.fdb", "out", "src", "vqacc.fbk"}));
     }
 }
 
 TEST(Lha, CreationRefusals) {
     test::TempFolder dir;
-    writeFile(dir / "old.lzh", "older archive");
+    test::writeFile(dir / "old.lzh", "older archive");
     {
         // A sparse file one byte above 4 GiB.
         const int fd = ::open((dir / "huge.fbk").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -387,7 +361,7 @@ TEST(Lha, CreationRefusals) {
         ::close(fd);
     }
     fs::create_directory(dir / "folder");
-    writeFile(dir / "small.fbk", "data");
+    test::writeFile(dir / "small.fbk", "data");
     struct Case { const char* name; std::string archive, source; lha::Result result; };
     const Case cases[] = {
         {"member above 4 GiB", dir / "old.lzh", dir / "huge.fbk", lha::Result::MemberTooLarge},
@@ -398,21 +372,21 @@ TEST(Lha, CreationRefusals) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(lha::createArchive(c.archive, c.source), c.result);
-        EXPECT_EQ(readFile(dir / "old.lzh"), "older archive");
-        EXPECT_EQ(folderEntries(dir.path()),
+        EXPECT_EQ(test::readFile(dir / "old.lzh"), "older archive");
+        EXPECT_EQ(test::folderEntries(dir.path()),
                   (std::vector<std::string>{"folder", "huge.fbk", "old.lzh", "small.fbk"}));
     }
 }
 
 TEST(Lha, DamagedArchivesFailTheCheckAndExtractNothing) {
     test::TempFolder dir;
-    writeFile(dir / "vqacc.fbk", journalText(300000));
+    test::writeFile(dir / "vqacc.fbk", journalText(300000));
     ASSERT_EQ(lha::createArchive(dir / "good.lzh", dir / "vqacc.fbk"), lha::Result::Ok);
-    const std::string good = readFile(dir / "good.lzh");
+    const std::string good = test::readFile(dir / "good.lzh");
     const std::size_t headerSize = static_cast<unsigned char>(good[0]) | static_cast<unsigned char>(good[1]) << 8;
-    writeFile(dir / "stored.fbk", randomBytes(20000, 1));
+    test::writeFile(dir / "stored.fbk", test::randomBytes(20000, 1));
     ASSERT_EQ(lha::createArchive(dir / "stored.lzh", dir / "stored.fbk"), lha::Result::Ok);
-    const std::string stored = readFile(dir / "stored.lzh");
+    const std::string stored = test::readFile(dir / "stored.lzh");
 
     auto flipped = [](std::string s, std::size_t at) { s[at] ^= 0x10; return s; };
     // A ZIP archive (local header, central directory, end record) renamed ".lzh".
@@ -432,7 +406,7 @@ TEST(Lha, DamagedArchivesFailTheCheckAndExtractNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(dir / "bad.lzh", c.bytes);
+        test::writeFile(dir / "bad.lzh", c.bytes);
         EXPECT_FALSE(lha::checkArchive(dir / "bad.lzh"));
         if (!c.member)
             continue;
@@ -441,13 +415,13 @@ TEST(Lha, DamagedArchivesFailTheCheckAndExtractNothing) {
             fs::remove_all(dir / "target");
             fs::create_directory(dir / "target");
             if (older)
-                writeFile(dir / ("target/" + std::string(c.member)), "older backup");
+                test::writeFile(dir / ("target/" + std::string(c.member)), "older backup");
             EXPECT_NE(lha::extractMember(dir / "bad.lzh", c.member, dir / "target"), lha::Result::Ok);
             if (older) {
-                EXPECT_EQ(readFile(dir / ("target/" + std::string(c.member))), "older backup");
-                EXPECT_EQ(folderEntries(dir / "target"), std::vector<std::string>{c.member});
+                EXPECT_EQ(test::readFile(dir / ("target/" + std::string(c.member))), "older backup");
+                EXPECT_EQ(test::folderEntries(dir / "target"), std::vector<std::string>{c.member});
             } else {
-                EXPECT_TRUE(folderEntries(dir / "target").empty());
+                EXPECT_TRUE(test::folderEntries(dir / "target").empty());
             }
         }
     }
@@ -490,25 +464,25 @@ TEST(Lha, ExtractionWritesTheNamedMemberOnlyInsideTheTarget) {
         fs::create_directory(dir / "target");
         fs::remove_all(outside);
         fs::create_directory(outside);
-        writeFile(outside + "/linked", "outside file");
+        test::writeFile(outside + "/linked", "outside file");
         if (c.plantLink)
             fs::create_symlink(outside + "/linked", dir / "target/vqacc.fbk");
-        writeFile(dir / "a.lzh", craftArchive(c.members));
+        test::writeFile(dir / "a.lzh", craftArchive(c.members));
         ASSERT_FALSE(listArchive(dir / "a.lzh").empty()) << "the reference reader reads the crafted archive";
 
         const lha::Result r = lha::extractMember(dir / "a.lzh", "vqacc.fbk", dir / "target");
         if (c.written) {
             EXPECT_EQ(r, lha::Result::Ok);
-            EXPECT_EQ(folderEntries(dir / "target"), std::vector<std::string>{"vqacc.fbk"});
+            EXPECT_EQ(test::folderEntries(dir / "target"), std::vector<std::string>{"vqacc.fbk"});
             EXPECT_FALSE(fs::is_symlink(dir / "target/vqacc.fbk"));
-            EXPECT_EQ(readFile(dir / "target/vqacc.fbk"), "backup");
+            EXPECT_EQ(test::readFile(dir / "target/vqacc.fbk"), "backup");
         } else {
             EXPECT_EQ(r, lha::Result::MemberMissing);
-            EXPECT_TRUE(folderEntries(dir / "target").empty());
+            EXPECT_TRUE(test::folderEntries(dir / "target").empty());
         }
-        EXPECT_EQ(readFile(outside + "/linked"), "outside file");
-        EXPECT_EQ(folderEntries(outside), std::vector<std::string>{"linked"});
-        EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"a.lzh", "outside", "target"}));
+        EXPECT_EQ(test::readFile(outside + "/linked"), "outside file");
+        EXPECT_EQ(test::folderEntries(outside), std::vector<std::string>{"linked"});
+        EXPECT_EQ(test::folderEntries(dir.path()), (std::vector<std::string>{"a.lzh", "outside", "target"}));
     }
 }
 
@@ -538,7 +512,7 @@ TEST(Lha, ALargeFileStreamsInLittleMemory) {
         const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::ftruncate(fd, kSize), 0);
-        const std::string page = randomBytes(65536, 21);
+        const std::string page = test::randomBytes(65536, 21);
         for (off_t at = 0; at < kSize; at += off_t(4) << 20)
             ASSERT_EQ(::pwrite(fd, page.data(), page.size(), at), static_cast<ssize_t>(page.size()));
         ::close(fd);

@@ -16,6 +16,8 @@
 #include <random>
 
 using namespace zr::net;
+// Not `testenv`: compiled in one object with the database tests, which bring in zr::fb's namespace of that name.
+namespace netenv = zr::net::testenv;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
@@ -35,9 +37,9 @@ protected:
 
     void TearDown() override
     {
-        if (testenv::fake("ZR_NET_FTP_STATE").empty())
+        if (netenv::fake("ZR_NET_FTP_STATE").empty())
             return;
-        testenv::updateState(testenv::fake("ZR_NET_FTP_STATE"), [&](QJsonObject& state) {
+        netenv::updateState(netenv::fake("ZR_NET_FTP_STATE"), [&](QJsonObject& state) {
             QJsonObject all = state.value("users").toObject();
             for (const std::string& user : users_)
                 all.remove(QString::fromStdString(user));
@@ -45,18 +47,18 @@ protected:
         });
         std::error_code ec;
         for (const std::string& user : users_)
-            fs::remove_all(testenv::fake("ZR_NET_FTP_HOMES") + "/" + user, ec);
+            fs::remove_all(netenv::fake("ZR_NET_FTP_HOMES") + "/" + user, ec);
     }
 
     // A fresh user with the relay's and the analysis service's passwords and the given faults.
     void newUser(const QStringList& faults)
     {
-        user_ = "W" + testenv::uniqueToken();
+        user_ = "W" + netenv::uniqueToken();
         users_.push_back(user_);
-        home_ = testenv::fake("ZR_NET_FTP_HOMES") + "/" + user_;
+        home_ = netenv::fake("ZR_NET_FTP_HOMES") + "/" + user_;
         const QJsonObject entry{{"passwords", QJsonArray{"other-service", kPassword}},
                                 {"faults", QJsonArray::fromStringList(faults)}};
-        testenv::updateState(testenv::fake("ZR_NET_FTP_STATE"), [&](QJsonObject& state) {
+        netenv::updateState(netenv::fake("ZR_NET_FTP_STATE"), [&](QJsonObject& state) {
             QJsonObject all = state.value("users").toObject();
             all[QString::fromStdString(user_)] = entry;
             state["users"] = all;
@@ -65,14 +67,14 @@ protected:
 
     FtpLogin login(const char* password = kPassword) const
     {
-        return {{"127.0.0.1", testenv::fakePort("ZR_NET_FTP_PORT")}, user_, password};
+        return {{"127.0.0.1", netenv::fakePort("ZR_NET_FTP_PORT")}, user_, password};
     }
 
     // Every command the fake received from the current user, as "CMD arg".
     std::vector<std::string> commands() const
     {
         std::vector<std::string> out;
-        for (const QJsonObject& r : testenv::readLog(testenv::fake("ZR_NET_FTP_LOG"))) {
+        for (const QJsonObject& r : netenv::readLog(netenv::fake("ZR_NET_FTP_LOG"))) {
             if (r.value("user").toString().toStdString() != user_)
                 continue;
             std::string line = r.value("command").toString().toStdString();
@@ -129,7 +131,7 @@ TEST_F(FtpFake, FiftyMegabytesOfEveryByteValueGoUpAndComeBackIdentical)
     writeFile(source, data);
 
     // The product's read time-out: a loaded machine may take long to store 50 MB before it answers.
-    auto session = makeFtpSession(testenv::fakeOptions(60s));
+    auto session = makeFtpSession(netenv::fakeOptions(60s));
     ASSERT_TRUE(session->connect(login()).ok());
     ASSERT_TRUE(session->changeFolder("./03").ok());
     const FtpResult put = session->put(source, "vqacc.wen");
@@ -185,7 +187,7 @@ TEST_F(FtpFake, TheFolderReachesTheServerExactlyAsGiven)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
         newUser({});
-        auto session = makeFtpSession(testenv::fakeOptions());
+        auto session = makeFtpSession(netenv::fakeOptions());
         ASSERT_TRUE(session->connect(login()).ok());
         ASSERT_TRUE(session->changeFolder(c.folder).ok());
         ASSERT_TRUE(session->put(source, "vqacc.zip").ok());
@@ -206,7 +208,7 @@ TEST_F(FtpFake, PutReplacesALongerFileInsteadOfAppending)
     writeFile(home_ + "/05/vqacc.wen", std::string(5000, 'o'));
     const std::string source = local_ / "vqacc.wen";
     writeFile(source, "new");
-    auto session = makeFtpSession(testenv::fakeOptions());
+    auto session = makeFtpSession(netenv::fakeOptions());
     ASSERT_TRUE(session->connect(login()).ok());
     ASSERT_TRUE(session->changeFolder("/05").ok());
     std::int64_t size = 0;
@@ -221,7 +223,7 @@ TEST_F(FtpFake, PutReplacesALongerFileInsteadOfAppending)
 TEST_F(FtpFake, AMissingRemoteFileHasNoSizeAndCannotBeFetched)
 {
     const std::string target = local_ / "vqacc.wen";
-    auto session = makeFtpSession(testenv::fakeOptions());
+    auto session = makeFtpSession(netenv::fakeOptions());
     ASSERT_TRUE(session->connect(login()).ok());
     ASSERT_TRUE(session->changeFolder("./02").ok());
     std::int64_t size = 0;
@@ -263,7 +265,7 @@ TEST_F(FtpFake, EachFaultGivesItsOwnFailure)
         SCOPED_TRACE(c.fault);
         const std::string fault = c.fault;
         newUser(fault == "wrong password" ? QStringList{} : QStringList{QString::fromUtf8(c.fault)});
-        auto session = makeFtpSession(testenv::fakeOptions(c.readTimeout));
+        auto session = makeFtpSession(netenv::fakeOptions(c.readTimeout));
         const auto started = std::chrono::steady_clock::now();
         FtpResult r = session->connect(login(fault == "wrong password" ? "relay:Pass=2" : kPassword));
         if (r.ok())
@@ -291,7 +293,7 @@ TEST_F(FtpFake, AFileKeptShortAfterStoringShowsAnotherSizeAndNoSizeCommandGivesM
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         newUser(*c.fault ? QStringList{QString::fromUtf8(c.fault)} : QStringList{});
-        auto session = makeFtpSession(testenv::fakeOptions());
+        auto session = makeFtpSession(netenv::fakeOptions());
         ASSERT_TRUE(session->connect(login()).ok());
         ASSERT_TRUE(session->changeFolder("./06").ok());
         ASSERT_TRUE(session->put(source, "vqacc.wen").ok());
@@ -305,8 +307,8 @@ TEST_F(FtpFake, AFileKeptShortAfterStoringShowsAnotherSizeAndNoSizeCommandGivesM
 
 TEST_F(FtpFake, NoServerOnThePortIsAConnectFailure)
 {
-    auto session = makeFtpSession(testenv::fakeOptions());
-    const FtpResult r = session->connect({{"127.0.0.1", testenv::closedPort()}, user_, kPassword});
+    auto session = makeFtpSession(netenv::fakeOptions());
+    const FtpResult r = session->connect({{"127.0.0.1", netenv::closedPort()}, user_, kPassword});
     EXPECT_EQ(r.failure, FtpFailure::Connect);
     EXPECT_EQ(r.cause, Cause::Unreachable) << describe(r);
 }
@@ -315,7 +317,7 @@ TEST_F(FtpFake, StepsWithoutAConnectionFailAsTheirOwnStep)
 {
     const std::string source = local_ / "x";
     writeFile(source, "x");
-    auto session = makeFtpSession(testenv::fakeOptions());
+    auto session = makeFtpSession(netenv::fakeOptions());
     std::int64_t size = 0;
     EXPECT_EQ(session->changeFolder("./01").failure, FtpFailure::ChangeFolder);
     EXPECT_EQ(session->size("x", size).failure, FtpFailure::Size);

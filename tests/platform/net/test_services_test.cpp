@@ -20,6 +20,8 @@
 #include <sstream>
 
 using namespace zr::net;
+// Not `testenv`: compiled in one object with the database tests, which bring in zr::fb's namespace of that name.
+namespace netenv = zr::net::testenv;
 namespace fs = std::filesystem;
 
 namespace {
@@ -105,7 +107,7 @@ struct Started {
 Started readStarted(const std::string& build)
 {
     Started s;
-    s.net = testenv::readEnvFile(build + "/netfakes.env");
+    s.net = netenv::readEnvFile(build + "/netfakes.env");
     for (const auto& [key, value] : s.net)
         if (key.size() > 5 && key.compare(key.size() - 5, 5, "_PORT") == 0)
             s.ports.push_back(std::stoi(value));
@@ -114,7 +116,7 @@ Started readStarted(const std::string& build)
         s.passiveFirst = std::stoi(passive.substr(0, dash));
         s.passiveLast = std::stoi(passive.substr(dash + 1));
     }
-    const std::string fb = testenv::readEnvFile(build + "/fbserver.env")["ZR_FB_SERVER"];
+    const std::string fb = netenv::readEnvFile(build + "/fbserver.env")["ZR_FB_SERVER"];
     if (const auto slash = fb.find('/'); slash != std::string::npos)
         s.ports.push_back(std::stoi(fb.substr(slash + 1)));
     if (!s.net["ZR_NET_PID"].empty())

@@ -22,6 +22,8 @@
 #include <fstream>
 
 using namespace zr::net;
+// Not `testenv`: compiled in one object with the database tests, which bring in zr::fb's namespace of that name.
+namespace netenv = zr::net::testenv;
 using namespace std::chrono_literals;
 
 namespace {
@@ -33,17 +35,17 @@ protected:
     void SetUp() override
     {
         ZR_REQUIRE_NETFAKES();
-        token_ = testenv::uniqueToken();
+        token_ = netenv::uniqueToken();
     }
 
     void TearDown() override
     {
-        if (!testenv::fake("ZR_NET_HTTPS_STATE").empty())
+        if (!netenv::fake("ZR_NET_HTTPS_STATE").empty())
             setRoutes({});
     }
 
     // Replaces this case's routes.
-    void setRoutes(const QJsonArray& routes) const { testenv::setTokenRoutes(token_, routes); }
+    void setRoutes(const QJsonArray& routes) const { netenv::setTokenRoutes(token_, routes); }
 
     // A route of /request.php for one value of `key` (and this case's token), answered with exactly `raw`.
     QJsonObject rawRoute(const char* key, const char* value, const std::string& raw) const
@@ -60,7 +62,7 @@ protected:
     std::vector<std::string> requests(const char* listener) const
     {
         std::vector<std::string> out;
-        for (const QJsonObject& r : testenv::readLog(testenv::fake("ZR_NET_HTTPS_LOG"))) {
+        for (const QJsonObject& r : netenv::readLog(netenv::fake("ZR_NET_HTTPS_LOG"))) {
             const std::string request = r.value("request").toString().toLatin1().toStdString();
             if (r.value("listener").toString() == QLatin1String(listener) && request.find(tok()) != std::string::npos)
                 out.push_back(request);
@@ -73,7 +75,7 @@ protected:
         return "https://" + std::string(host) + ":" + std::to_string(port) + target;
     }
 
-    static int mainPort() { return testenv::fakePort("ZR_NET_HTTPS_PORT"); }
+    static int mainPort() { return netenv::fakePort("ZR_NET_HTTPS_PORT"); }
 
     std::string token_;
 };
@@ -101,7 +103,7 @@ TEST_F(HttpsFake, TheLineClientWritesItsBytesAsTheyAreAndReadsLinesEndingAtLineF
         SCOPED_TRACE(host);
         const std::string request = "GET /request.php?Scode=1720&sSno=&sFName=W01234567" + tok() + " HTTP/1.0\r\nHost: " +
                                     std::string(host) + "\r\nUser-Agent: Torveli\r\nConnection: Close\r\n\r\n\r\n";
-        auto client = makeTlsLineClient(testenv::fakeOptions());
+        auto client = makeTlsLineClient(netenv::fakeOptions());
         const LineResult connected = client->connect({host, mainPort()});
         ASSERT_TRUE(connected.ok()) << describe(connected);
         ASSERT_TRUE(client->write(request).ok());
@@ -145,7 +147,7 @@ TEST_F(HttpsFake, ALineLongerThanTheLimitEndsTheExchange)
         route["reply"] = reply;
         setRoutes({route});
         // The read time-out is the longest a case may wait; a limit that works never reaches it.
-        auto client = makeTlsLineClient(testenv::fakeOptions(2s));
+        auto client = makeTlsLineClient(netenv::fakeOptions(2s));
         ASSERT_TRUE(client->connect({"127.0.0.1", mainPort()}).ok());
         ASSERT_TRUE(client->write("GET /request.php?Scode=1720" + tok() + " HTTP/1.0\r\n\r\n").ok());
         std::string line;
@@ -179,14 +181,14 @@ TEST_F(HttpsFake, TheConfiguredCaFileIsTheOnlyTrust)
     const Case cases[] = {
         {"ZR_NET_CA_FILE", "main", mainPort(), true},
         {"ZR_NET_OTHER_CA_FILE", "main", mainPort(), false},
-        {"ZR_NET_OTHER_CA_FILE", "other-ca", testenv::fakePort("ZR_NET_HTTPS_OTHER_CA_PORT"), true},
+        {"ZR_NET_OTHER_CA_FILE", "other-ca", netenv::fakePort("ZR_NET_HTTPS_OTHER_CA_PORT"), true},
         {"", "main", mainPort(), false},
     };
     setRoutes({rawRoute("q", "1", "HTTP/1.0 200 OK\r\n\r\n")});
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.caFileKey) + " -> " + c.listener);
-        NetOptions options = testenv::fakeOptions();
-        options.caFile = *c.caFileKey ? testenv::fake(c.caFileKey) : std::string();
+        NetOptions options = netenv::fakeOptions();
+        options.caFile = *c.caFileKey ? netenv::fake(c.caFileKey) : std::string();
         auto line = makeTlsLineClient(options);
         const LineResult connected = line->connect({"127.0.0.1", c.port});
         EXPECT_EQ(connected.ok(), c.accepted) << describe(connected);
@@ -204,8 +206,8 @@ TEST_F(HttpsFake, TheConfiguredCaFileIsTheOnlyTrust)
 
 TEST_F(HttpsFake, ASilentPeerEndsInTheReadTimeOut)
 {
-    const int port = testenv::fakePort("ZR_NET_SILENT_PORT");
-    const NetOptions options = testenv::fakeOptions(1s);
+    const int port = netenv::fakePort("ZR_NET_SILENT_PORT");
+    const NetOptions options = netenv::fakeOptions(1s);
     {
         const auto started = std::chrono::steady_clock::now();
         const LineResult r = makeTlsLineClient(options)->connect({"127.0.0.1", port});
@@ -228,7 +230,7 @@ TEST_F(HttpsFake, ASilentPeerEndsInTheReadTimeOut)
 TEST_F(HttpsFake, AReplyThatStopsHalfwayEndsTheExchangeInTheReadTimeOut)
 {
     // The fake answers only after the request is complete: a request without its blank line waits.
-    auto client = makeTlsLineClient(testenv::fakeOptions(1s));
+    auto client = makeTlsLineClient(netenv::fakeOptions(1s));
     ASSERT_TRUE(client->connect({"127.0.0.1", mainPort()}).ok());
     ASSERT_TRUE(client->write("GET /request.php?Scode=1720" + tok() + " HTTP/1.0\r\n").ok());
     std::string line;
@@ -241,15 +243,15 @@ TEST_F(HttpsFake, AReplyThatStopsHalfwayEndsTheExchangeInTheReadTimeOut)
 
 TEST_F(HttpsFake, AClosedPortIsAConnectionFailure)
 {
-    const int port = testenv::closedPort();
-    const LineResult line = makeTlsLineClient(testenv::fakeOptions())->connect({"127.0.0.1", port});
+    const int port = netenv::closedPort();
+    const LineResult line = makeTlsLineClient(netenv::fakeOptions())->connect({"127.0.0.1", port});
     EXPECT_EQ(line.failure, LineFailure::Connection);
     EXPECT_EQ(line.cause, Cause::Unreachable) << describe(line);
     const HttpsResponse https =
-        makeHttpsClient(testenv::fakeOptions())->get(url(port, "/request.php?pmd=1100&fpa=Zizevu7150"), "Torveli");
+        makeHttpsClient(netenv::fakeOptions())->get(url(port, "/request.php?pmd=1100&fpa=Zizevu7150"), "Torveli");
     EXPECT_EQ(https.failure, HttpsFailure::Connection) << describe(https);
     EXPECT_EQ(https.detail.find("Zizevu7150"), std::string::npos) << https.detail;
-    const LineResult unknown = makeTlsLineClient(testenv::fakeOptions())->connect({"no-such-host.invalid", 443});
+    const LineResult unknown = makeTlsLineClient(netenv::fakeOptions())->connect({"no-such-host.invalid", 443});
     EXPECT_EQ(unknown.failure, LineFailure::Connection);
     EXPECT_EQ(unknown.cause, Cause::Unreachable) << describe(unknown);
 }
@@ -284,7 +286,7 @@ TEST_F(HttpsFake, OnlyASuccessStatusSucceedsAndOnlyTheFinalResponsesHeadersAreRe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pmd);
         const std::string target = std::string("/request.php?pmd=") + c.pmd + "&fnm=W01234567" + tok();
-        const HttpsResponse r = makeHttpsClient(testenv::fakeOptions())->get(url(port, target), "Torveli");
+        const HttpsResponse r = makeHttpsClient(netenv::fakeOptions())->get(url(port, target), "Torveli");
         EXPECT_EQ(r.failure, c.failure) << describe(r);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.headerLines, c.headers);
@@ -350,7 +352,7 @@ TEST_F(HttpsFake, RefusedPeersGetNoRequestByteEvenWhenOpenSslAllowsOldProtocols)
     }
 
     // The configuration is in force: a client without a floor of its own talks TLS 1.1.
-    const int tls11 = testenv::fakePort("ZR_NET_HTTPS_TLS11_PORT");
+    const int tls11 = netenv::fakePort("ZR_NET_HTTPS_TLS11_PORT");
     ASSERT_TRUE(plainHandshakeSucceeds(tls11));
 
     setRoutes({rawRoute("Scode", "1833", "HTTP/1.0 200 OK\r\n\r\n")});
@@ -361,14 +363,14 @@ TEST_F(HttpsFake, RefusedPeersGetNoRequestByteEvenWhenOpenSslAllowsOldProtocols)
     };
     const Case cases[] = {
         {"main", mainPort(), true},
-        {"other-ca", testenv::fakePort("ZR_NET_HTTPS_OTHER_CA_PORT"), false},
-        {"other-host", testenv::fakePort("ZR_NET_HTTPS_OTHER_HOST_PORT"), false},
+        {"other-ca", netenv::fakePort("ZR_NET_HTTPS_OTHER_CA_PORT"), false},
+        {"other-host", netenv::fakePort("ZR_NET_HTTPS_OTHER_HOST_PORT"), false},
         {"tls11", tls11, false},
     };
     const std::string target = "/request.php?Scode=1833" + tok();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.listener);
-        auto line = makeTlsLineClient(testenv::fakeOptions());
+        auto line = makeTlsLineClient(netenv::fakeOptions());
         const LineResult connected = line->connect({"127.0.0.1", c.port});
         if (c.accepted) {
             ASSERT_TRUE(connected.ok()) << describe(connected);
@@ -382,7 +384,7 @@ TEST_F(HttpsFake, RefusedPeersGetNoRequestByteEvenWhenOpenSslAllowsOldProtocols)
             EXPECT_FALSE(line->write("GET " + target + " HTTP/1.0\r\n\r\n").ok());
         }
         line->close();
-        const HttpsResponse https = makeHttpsClient(testenv::fakeOptions())->get(url(c.port, target), "Torveli");
+        const HttpsResponse https = makeHttpsClient(netenv::fakeOptions())->get(url(c.port, target), "Torveli");
         if (c.accepted) {
             EXPECT_TRUE(https.ok()) << describe(https);
         } else {

@@ -12,6 +12,8 @@
 #include <vector>
 
 using namespace zr::net;
+// Not `testenv`: compiled in one object with the database tests, which bring in zr::fb's namespace of that name.
+namespace netenv = zr::net::testenv;
 using namespace std::chrono_literals;
 
 namespace {
@@ -57,12 +59,12 @@ protected:
     void SetUp() override
     {
         ZR_REQUIRE_NETFAKES();
-        token_ = testenv::uniqueToken();
+        token_ = netenv::uniqueToken();
     }
 
     void TearDown() override
     {
-        if (!testenv::fake("ZR_NET_HTTPS_STATE").empty())
+        if (!netenv::fake("ZR_NET_HTTPS_STATE").empty())
             setReply({});
     }
 
@@ -74,15 +76,15 @@ protected:
             routes.append(QJsonObject{{"path", "/request.php"},
                                       {"query", QJsonObject{{"tok", QString::fromStdString(token_)}}},
                                       {"reply", reply}});
-        testenv::setTokenRoutes(token_, routes);
+        netenv::setTokenRoutes(token_, routes);
     }
 
     // A connected client with this case's request written.
     std::unique_ptr<TlsLineClient> requested() const
     {
         // The read time-out bounds a case that goes wrong; none that works comes near it.
-        auto client = makeTlsLineClient(testenv::fakeOptions(5s));
-        const LineResult connected = client->connect({"127.0.0.1", testenv::fakePort("ZR_NET_HTTPS_PORT")});
+        auto client = makeTlsLineClient(netenv::fakeOptions(5s));
+        const LineResult connected = client->connect({"127.0.0.1", netenv::fakePort("ZR_NET_HTTPS_PORT")});
         EXPECT_TRUE(connected.ok()) << connected.detail;
         EXPECT_TRUE(client->write("GET /request.php?tok=" + token_ + " HTTP/1.0\r\n\r\n\r\n").ok());
         return client;
@@ -136,7 +138,7 @@ TEST_F(ReadyLines, AReplySentInOnePieceComesWholeWithItsFirstLine)
     setReply(QJsonObject{{"raw", QString::fromLatin1(reply.data(), static_cast<qsizetype>(reply.size()))}});
     auto client = requested();
     std::string line;
-    EXPECT_FALSE(makeTlsLineClient(testenv::fakeOptions())->readReadyLine(line));   // not connected
+    EXPECT_FALSE(makeTlsLineClient(netenv::fakeOptions())->readReadyLine(line));   // not connected
     ASSERT_TRUE(client->readLine(line).ok());
     EXPECT_EQ(line, "HTTP/1.0 200 OK");
     ASSERT_TRUE(client->readReadyLine(line));
