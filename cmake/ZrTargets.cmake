@@ -19,6 +19,9 @@ function(zr_library name folder)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARGN})
   set_target_properties(${name} PROPERTIES AUTOUIC_SEARCH_PATHS ${CMAKE_SOURCE_DIR}/src/${folder})
+  # Most of an object's time goes on parsing the Qt and Firebird headers: eight sources compiled as one
+  # parse them once. Sources that must compile alone are listed in src/CMakeLists.txt.
+  zr_unity_batches(${name} ${CMAKE_SOURCE_DIR}/src)
 endfunction()
 
 # Compiles a target's sources eight to an object. Each batch includes its sources by their path below

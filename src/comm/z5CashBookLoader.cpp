@@ -32,13 +32,13 @@ namespace zr {
 
 namespace {
 
-constexpr const char* kInUse =
+constexpr const char* kLoaderInUse =
     "現在、他のユーザーがデータを使用中です。他のユーザーがデータを使用している間は現金出納帳の取り込みは行えません。";
-constexpr const char* kConnectFailed = "会計データの接続に失敗しました。";
+constexpr const char* kLoaderConnectFailed = "会計データの接続に失敗しました。";
 constexpr const char* kStopped = "取り込み処理を中止しました。";
-constexpr const char* kSucceeded = "取り込み処理が成功しました。";
+constexpr const char* kLoaderSucceeded = "取り込み処理が成功しました。";
 constexpr const char* kMasterSendAdvice = " （次回の送信時は、マスター送信を行って下さい。）";
-constexpr const char* kCopyFailed = "受信データの移行処理後のコピーに失敗しました。";
+constexpr const char* kLoaderCopyFailed = "受信データの移行処理後のコピーに失敗しました。";
 constexpr const char* kPreparing = "準備中です…";
 constexpr const char* kJisyoFile = "vqzjisyo.txt";
 constexpr int kProgressMax = 7;
@@ -191,7 +191,7 @@ std::int32_t TCashBookImport::Run()
     const std::string target = paths::joinPath(SysDef.DataDir, DataDbFileName);
     std::unique_ptr<TDataSetOwner> owner = TDataSetOwner::Take(location(), target);
     if (!owner || DM->AccDatInConnection(1, SysDef.HostName, 0, SysDef.DataDir)) {
-        AddLog(3, cashbook::rcFailed, kInUse);
+        AddLog(3, cashbook::rcFailed, kLoaderInUse);
     } else {
         bool connected = false;
         try {
@@ -204,7 +204,7 @@ std::int32_t TCashBookImport::Run()
         }
         if (!connected) {
             ReceiveIBDatabase.disconnect();
-            AddLog(3, cashbook::rcFailed, kConnectFailed);
+            AddLog(3, cashbook::rcFailed, kLoaderConnectFailed);
         } else {
             RunImport();
         }
@@ -309,14 +309,14 @@ void TCashBookImport::RunImport()
         return;
     // The file is replaced only after both databases are closed, and success is told only after it.
     if (FLoadKind == cashbook::lkReplace && !ReplaceDataFile()) {
-        AddLog(3, cashbook::rcFailed, kCopyFailed);
+        AddLog(3, cashbook::rcFailed, kLoaderCopyFailed);
         AddLog(3, cashbook::rcFailed, kStopped);
         return;
     }
     bool advise = false;
     for (const TTorveliSyoriInfo& e : FLog)
         advise = advise || e.Code == cashbook::rcMasterSendAdvised;
-    AddLog(1, cashbook::rcSuccess, std::string(kSucceeded) + (advise ? kMasterSendAdvice : ""));
+    AddLog(1, cashbook::rcSuccess, std::string(kLoaderSucceeded) + (advise ? kMasterSendAdvice : ""));
 }
 
 bool TCashBookImport::CheckReceiveData()

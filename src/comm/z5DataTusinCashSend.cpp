@@ -25,8 +25,8 @@ using tusin::Framed;
 
 constexpr const char* kCashSent = "　\r\n送信処理が終了しました。\r\n　";
 
-std::string dateText(TDate d) { return date::format("yyyy/mm/dd", d); }
-std::string cut10(const std::string& s) { return s.substr(0, 10); }
+std::string sendDateText(TDate d) { return date::format("yyyy/mm/dd", d); }
+std::string sendCut10(const std::string& s) { return s.substr(0, 10); }
 
 } // namespace
 
@@ -38,7 +38,7 @@ std::int32_t TfmDataTusin::CompareRelayData(int Row) {
     const tusin::TAreaRow& row = Client().FAreaTable[static_cast<std::size_t>(Row)];
     const bool passwordDiffers = AccInf.TusinPassword[1] != row[tusin::acSendPassword];
     const bool nameDiffers = AccInf.SHOUGOU != row[tusin::acDataName];
-    const bool periodDiffers = dateText(AccInf.KISHU) != cut10(row[tusin::acPeriodStart]);
+    const bool periodDiffers = sendDateText(AccInf.KISHU) != sendCut10(row[tusin::acPeriodStart]);
     if (!passwordDiffers && !nameDiffers && !periodDiffers)
         return 2;
     if (passwordDiffers && !nameDiffers && !periodDiffers) {
@@ -54,10 +54,10 @@ std::int32_t TfmDataTusin::CompareRelayData(int Row) {
     const auto scaled = [&](int v) { return uAccFunction2::ScaleByPPI(v, ppi, 96); };
     const bool wareki = SysDef.WarekiDisp != 0;
     const auto current = [wareki](TDate d) {
-        return wareki ? uAccFunction2::FormatWarekiSlash("yy/mm/dd", 2, d) : dateText(d);
+        return wareki ? uAccFunction2::FormatWarekiSlash("yy/mm/dd", 2, d) : sendDateText(d);
     };
-    const std::string rowStart = wareki ? row[tusin::acPeriodStartText] : cut10(row[tusin::acPeriodStart]);
-    const std::string rowEnd = wareki ? row[tusin::acPeriodEndText] : cut10(row[tusin::acPeriodEnd]);
+    const std::string rowStart = wareki ? row[tusin::acPeriodStartText] : sendCut10(row[tusin::acPeriodStart]);
+    const std::string rowEnd = wareki ? row[tusin::acPeriodEndText] : sendCut10(row[tusin::acPeriodEnd]);
     window.Label(1)->setText(QStringLiteral("中継サーバーに下記相違点のあるデータが存在します。"));
     window.Label(2)->setText(QStringLiteral("このまま送信して上書きしてもいいですか？"));
     window.Label(5)->setText(qs("現在利用中の商号　：　" + AccInf.SHOUGOU));
@@ -76,7 +76,7 @@ std::int32_t TfmDataTusin::CompareRelayData(int Row) {
 }
 
 std::int32_t TfmDataTusin::CashBookSend(int Kind) {
-    if (RowHoldsData(2) && cut10(Client().FAreaTable[2][tusin::acPeriodStart]) == dateText(AccInf.KISHU)) {
+    if (RowHoldsData(2) && sendCut10(Client().FAreaTable[2][tusin::acPeriodStart]) == sendDateText(AccInf.KISHU)) {
         ui().messageBox(MsgDlgType::Warning, Framed("中継サーバーに未受信の全データが存在しますので送信できません。"), mbOK);
         return -1;
     }
@@ -98,7 +98,7 @@ std::int32_t TfmDataTusin::MasterSend() {
         ui().messageBox(MsgDlgType::Warning, Framed("受信処理を行ってから、マスター送信して下さい。"), mbOK);
         return -1;
     }
-    if (RowHoldsData(2) && cut10(Client().FAreaTable[2][tusin::acPeriodStart]) != dateText(AccInf.KISHU) &&
+    if (RowHoldsData(2) && sendCut10(Client().FAreaTable[2][tusin::acPeriodStart]) != sendDateText(AccInf.KISHU) &&
         CompareRelayData(2) != 1)
         return -1;
     if (RowHoldsData(1)) {

@@ -41,7 +41,7 @@ constexpr const char* kSendFailed = "クラウドシェアデータ送信処理�
 constexpr const char* kReceiveFailed = "クラウドシェアデータ受信処理中にエラーになりました。\r\n";
 constexpr const char* kOperationFailed = "クラウドシェアデータ処理中にエラーになりました。\r\n";
 constexpr const char* kNoConnection = "　\r\nサーバーに接続出来ません。\r\n ";
-constexpr const char* kInUse = "現在使用中のため選択できません。 ";
+constexpr const char* kCloudShareInUse = "現在使用中のため選択できません。 ";
 constexpr const char* kCheckRunning = "クラウドシェア認証チェック　実行中";
 constexpr const char* kCheckDone = "クラウドシェア認証チェック　終了";
 
@@ -344,7 +344,7 @@ std::int32_t TfmDataTusin::CloudShareReceive(const std::string& Folder, bool Aut
                     result = tusin::ResultWhenCurrent(Quiet, inUse, othersAttached);
                 return;
             case tusin::TReceiveAction::RefuseInUse:
-                ui().messageBox(MsgDlgType::Information, kInUse, mbOK);
+                ui().messageBox(MsgDlgType::Information, kCloudShareInUse, mbOK);
                 return;
             case tusin::TReceiveAction::Result:
                 result = decision.Result;
@@ -394,7 +394,7 @@ std::int32_t TfmDataTusin::CloudShareReceiveKyoyu(const std::string& Folder, boo
                 return;
             }
             if (Client().FAreaTable[area - 1][tusin::acShareState] == "2") {
-                ui().messageBox(MsgDlgType::Information, kInUse, mbOK);
+                ui().messageBox(MsgDlgType::Information, kCloudShareInUse, mbOK);
                 return;
             }
             FreeAuthWindow();

@@ -34,7 +34,7 @@ namespace zr {
 namespace {
 
 constexpr const char* kWord = "復元";
-constexpr const char* kInUse = "このデータは他のオペレータが使用中です。 ";
+constexpr const char* kRestoreInUse = "このデータは他のオペレータが使用中です。 ";
 constexpr const char* kCopyFailed = "ワーク領域にファイルをコピー出来なかったため、復元処理は失敗しました。";
 constexpr const char* kRestoreFailed = "データの復元に失敗しました。\r復元処理を中止しました。";
 constexpr const char* kBadFolder = "データフォルダパスが不正です。\r処理を中止します。";
@@ -330,7 +330,7 @@ namespace tusin {
 
 TFailureBox RestoreFailureBox(TRestoreFailure failure, const std::string& backupName) {
     switch (failure) {
-    case TRestoreFailure::InUse: return {MsgDlgType::Warning, kInUse, mbOK};
+    case TRestoreFailure::InUse: return {MsgDlgType::Warning, kRestoreInUse, mbOK};
     case TRestoreFailure::NoReceivedFile:
         return {MsgDlgType::Information, "この場所には、バックアップファイル(" + backupName + ")がありませんでした。\r",
                 mbYes};

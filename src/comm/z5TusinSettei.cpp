@@ -44,8 +44,8 @@ constexpr const char* kCloudHint = "クラウドシェアを利用する場合�
 constexpr const char* kNoArea = "領域選択：　　 No. --";
 constexpr const char* kAreaPrefix = "領域選択：　　 No. ";
 constexpr const char* kIdRule = "通信ＩＤを設定する場合はスペース無しの英数12桁で入力して下さい。(-を含めると14桁)";
-constexpr const char* kConnectFailed = "　\r\nデータの接続に失敗したため、データ選択画面を開きます。\r\n ";
-constexpr const char* kOwnConnectFailed = "ユーザーデータベースの接続処理に失敗しました。\rDBファイルが削除、破損 または "
+constexpr const char* kSetteiConnectFailed = "　\r\nデータの接続に失敗したため、データ選択画面を開きます。\r\n ";
+constexpr const char* kSetteiOwnConnectFailed = "ユーザーデータベースの接続処理に失敗しました。\rDBファイルが削除、破損 または "
                                           "使用中の可能性がありますので接続パスを確認して下さい。";
 // The product word in front of the cloud analysis switch.
 constexpr const char* kProductWord = "コルベル";
@@ -60,7 +60,7 @@ constexpr TPlace kPlaces[] = {{"Label1", 55, 74, 51},       {"txtConID", 128, 68
                               {"Label2", 260, 74, 265},     {"Label4", 41, 134, 51},    {"txtConPasswd", 128, 130, 132},
                               {"Label6", 130, 159, 137},    {"Label7", 197, 134, 203}};
 
-std::string trimmed(const std::string& s) {
+std::string trimmedSetting(const std::string& s) {
     const auto b = s.find_first_not_of(' ');
     if (b == std::string::npos)
         return {};
@@ -404,7 +404,7 @@ void TfrmTusinSettei::FormCloseQuery() {
             fb::inTransaction(transaction, sql, [&] {
                 if (FSyoriType == 2) {
                     sql.setSql("UPDATE TUSIN_ID SET PASWORD=:PASWORD,HOLDER=:HOLDER WHERE REC=:REC ");
-                    sql.setString("HOLDER", trimmed(id));
+                    sql.setString("HOLDER", trimmedSetting(id));
                 } else if (FSyoriType == 5) {
                     sql.setSql("UPDATE ACCDEF1 SET PASWORD=:PASWORD,WEB_HOLDER=:WEB_HOLDER,CLOUD_LINE=:CLOUD_LINE "
                                "WHERE REC=:REC ");
@@ -421,7 +421,7 @@ void TfrmTusinSettei::FormCloseQuery() {
             // The copies change only once the values are in the database.
             if (FSyoriType == 2) {
                 AccInf.TusinPassword[1] = password;
-                AccInf.TusinHolder[1] = trimmed(id);
+                AccInf.TusinHolder[1] = trimmedSetting(id);
             } else {
                 AccInf.PASWORD = password;
                 AccInf.WEB_HOLDER = id;
@@ -474,7 +474,7 @@ void TfrmTusinSettei::btnKyouyuClick() {
         return;
     }
     const std::string password = ss(ui_->txtConPasswd->text());
-    if (trimmed(password).empty()) {
+    if (trimmedSetting(password).empty()) {
         ui().messageBox(MsgDlgType::Information, "「パスワード」が入力されていません。", mbOK);
         return;
     }
@@ -514,7 +514,7 @@ void TfrmTusinSettei::btnKyouyuClick() {
         area = list->SelectedArea();
         areaName = list->SelectedAreaName();
     }
-    FCloudSend = trimmed(areaName).empty();
+    FCloudSend = trimmedSetting(areaName).empty();
     if (!selected)
         return;
     FCloudLine = area;
@@ -554,7 +554,7 @@ std::optional<bool> TfrmTusinSettei::ExistsShoninSiwake() {
         IBDatabaseDAT.addParam("lc_ctype=SJIS_0208");
         IBDatabaseDAT.connect();
     } catch (const std::exception& e) {
-        uAccFunction::ReportError(e, "Bunsan DatConnected", kOwnConnectFailed, false);
+        uAccFunction::ReportError(e, "Bunsan DatConnected", kSetteiOwnConnectFailed, false);
         return std::nullopt;
     }
     bool result = false;
@@ -601,7 +601,7 @@ bool TfrmTusinSettei::OpenSetteiData() {
     if (!DM->IBDatabaseDAT.connected()) {
         const bool read = DM->fnAccDatConnected(SysDef.HostName, FDataPath, 0) && DM->fnGetAccInfo();
         if (!read) {
-            ui().messageBox(MsgDlgType::Warning, kConnectFailed, mbOK);
+            ui().messageBox(MsgDlgType::Warning, kSetteiConnectFailed, mbOK);
             SysDef.DataDir.clear();
             opened = false;
         } else {

@@ -18,7 +18,7 @@ namespace {
 std::string sysReason(int err) { return ErrnoText(err); }
 
 // Reads until `want` bytes came or the file ended; retries interrupted calls.
-std::int64_t readFully(int fd, char* dst, std::size_t want) {
+std::int64_t readFullyChars(int fd, char* dst, std::size_t want) {
     std::size_t got = 0;
     while (got < want) {
         ssize_t r = ::read(fd, dst + got, want - got);
@@ -74,7 +74,7 @@ TBufFileStream::~TBufFileStream() {
 }
 
 std::size_t TBufFileStream::fillFrom(std::size_t at, std::size_t want) {
-    std::int64_t got = readFully(FHandle, FBuffer.data() + at, want);
+    std::int64_t got = readFullyChars(FHandle, FBuffer.data() + at, want);
     if (got < 0) {
         const int err = errno;
         throw EStreamError("ファイルの読み込みに失敗しました。<" + FFileName + "> " + sysReason(err));

@@ -19,7 +19,7 @@ const char kPermitCase[] = "CASE WHEN MIN(CASE WHEN S.SCODE IN (SELECT SCODE FRO
                            "END)=1 THEN 1\n"
                            "       ELSE 0 END AS PERMIT\n";
 
-std::string quoted(std::string s) {
+std::string quotedSiten(std::string s) {
     for (char& c : s)
         if (c == '"')
             c = '\'';
@@ -98,7 +98,7 @@ std::string TSitenList::plainOrQuoted(const std::string& plain, const std::strin
                                       const std::string& c3) const {
     if (QuoteFormat != 1)
         return plain;
-    return quoted(c1) + "\t" + quoted(c2) + "\t" + quoted(c3);
+    return quotedSiten(c1) + "\t" + quotedSiten(c2) + "\t" + quotedSiten(c3);
 }
 
 bool TSitenList::holdsEveryBranch() {

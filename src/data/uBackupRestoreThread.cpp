@@ -37,7 +37,7 @@ const char kBackupStopped[] = "データベースの保存処理を中止しま�
 const char kRestoreStopped[] = "データベースの復元処理を中止しました。";
 const char kNotOurData[] = "指定されたファイルはコルベル財務用のデータではありません。";
 
-std::string folderOf(const std::string& path) {
+std::string restoreFolderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
@@ -527,7 +527,7 @@ void TBackupRestoreThread::RestoreDatabase() {
         setError(ErrInfo, "RestoreDatabase", "201", kNotOurData, kRestoreStopped);
         return;
     }
-    if (DM->AccDatInConnection(systemDb ? 0 : 1, HostName, 0, folderOf(DatabaseFile))) {
+    if (DM->AccDatInConnection(systemDb ? 0 : 1, HostName, 0, restoreFolderOf(DatabaseFile))) {
         ResultOK = 0;
         setError(ErrInfo, "RestoreDatabase", "202",
                  "このデータは、他のオペレータが使用中のため復元処理を行うことが出来ません。", kRestoreStopped);

@@ -19,7 +19,7 @@ namespace zr {
 
 namespace {
 
-std::string trimBlanks(const std::string& s) {
+std::string trimMyNumberBlanks(const std::string& s) {
     const auto b = s.find_first_not_of(' ');
     if (b == std::string::npos)
         return {};
@@ -89,9 +89,9 @@ void TMyNumberIO::MakeLogRec(TMyNumberLogRec& R, byte Kind, const std::string& N
     R.FSERIAL = MyNumberInstallationSerial();
     R.FOPCODE = std::to_string(SysDef.LoginCode);
     R.FOPNAME = SysDef.OpName;
-    R.FHOST = trimBlanks(uAccFunction::LeftFixStr(SysDef.PcName, 60));
+    R.FHOST = trimMyNumberBlanks(uAccFunction::LeftFixStr(SysDef.PcName, 60));
     R.FSTATE = Kind;
-    R.FPROCNAME = trimBlanks(uAccFunction::LeftFixStr(N, 40));
+    R.FPROCNAME = trimMyNumberBlanks(uAccFunction::LeftFixStr(N, 40));
     std::string comment = std::string("マイナンバー情報") + kindWord(Kind) + "されました。";
     const bool sending = N.find("送信") != std::string::npos;
     if (Kind == 6 && sending)
@@ -104,7 +104,7 @@ void TMyNumberIO::MakeLogRec(TMyNumberLogRec& R, byte Kind, const std::string& N
         comment = "マイナンバー管理パスワードを既定値に設定しました。";
     else if (Kind == 10)
         comment = "マイナンバー管理パスワードを変更しました。";
-    R.FCOMMENT = trimBlanks(uAccFunction::LeftFixStr(comment, 100));
+    R.FCOMMENT = trimMyNumberBlanks(uAccFunction::LeftFixStr(comment, 100));
 }
 
 void TMyNumberIO::GetLogList(std::int32_t Order) {

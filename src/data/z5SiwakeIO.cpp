@@ -53,17 +53,17 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-bool isBlank(const std::string& text) { return uAccFunction::TrimView(text).empty(); }
+bool isBlankText(const std::string& text) { return uAccFunction::TrimView(text).empty(); }
 
 std::string trimmed(const std::string& text) { return std::string(uAccFunction::TrimView(text)); }
 
-std::string versionText() {
+std::string siwakeVersionText() {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%d.%d.%d", AccInf.VerMajor, AccInf.VerMinor1, AccInf.VerMinor2);
     return buf;
 }
 
-bool withRateKinds() { return uAccFunction2::IsSameOrNewerVersion(versionText(), "11.1.0"); }
+bool withRateKinds() { return uAccFunction2::IsSameOrNewerVersion(siwakeVersionText(), "11.1.0"); }
 
 // The four joins of the branch account table, spelled as stored.
 const char kJoins[] = " FROM KAMOKU_SZ SZ "
@@ -434,11 +434,11 @@ bool TSiwakeWrite::checkSide(TSWKREC& E, bool Debit, const TSWKREC& Stored, std:
             s.BNAME = Kamoku.BNAME;
     }
     if (countRows("WHERE (K.SCODE=:SCODE) AND (KM.USERCODE=:USERCODE) AND (K.BCODE=' ')", E.SCODE) > 1 &&
-        isBlank(s.HCODE))
+        isBlankText(s.HCODE))
         return fail(kSubAccount[side]);
     if (countRows("WHERE (K.SCODE=:SCODE) AND (KM.USERCODE=:USERCODE) AND (K.HCODE=' ') AND (K.BCODE<>' ')",
                   E.SCODE) > 0 &&
-        isBlank(s.BCODE))
+        isBlankText(s.BCODE))
         return fail(kDepartment[side]);
     return true;
 }
@@ -531,7 +531,7 @@ bool TSiwakeWrite::runChecks(TSWKREC& E, std::int32_t& ErrorNo, std::string& Mes
     }
 
     // Branch
-    if (AccInf.SITEN == 1 && isBlank(E.SCODE)) {
+    if (AccInf.SITEN == 1 && isBlankText(E.SCODE)) {
         std::string text = kBranch.text[mode];
         if (AccInf.DATATYPE == 3)
             text = replaceAll(text, "本・支店", "施設");

@@ -45,7 +45,7 @@ std::string parentOf(const std::string& Path) {
     return slash == std::string::npos ? std::string() : p.substr(0, slash);
 }
 
-bool isBlank(const std::string& s) { return uAccFunction::TrimZenkaku(s).empty(); }
+bool isBlankName(const std::string& s) { return uAccFunction::TrimZenkaku(s).empty(); }
 
 // The data path: root of the local working folders of shared data.
 std::string dataPath() { return uAccFunction2::ExcludeLastDelimiter(SysDef.SysDir); }
@@ -645,7 +645,7 @@ bool TDataSentakuListCtl::GetLocalPathToData(const std::string& Folder, TDataLis
     if (ServerList == 1)
         return true;
     Row.PASNAME = Folder;
-    if (isBlank(Folder))
+    if (isBlankName(Folder))
         return false;
     if (RunMode == cmClientServer || RunMode == cmTerminalServer)
         return true;
@@ -688,7 +688,7 @@ bool TDataSentakuListCtl::GetLocalPathToData(const std::string& Folder, TDataLis
 }
 
 std::int32_t TDataSentakuListCtl::GetDataRecNo(const std::string& Folder) {
-    if (isBlank(Folder))
+    if (isBlankName(Folder))
         return 0;
     if (RunMode == cmStandAlone) {
         std::string first, second;
@@ -704,7 +704,7 @@ std::int32_t TDataSentakuListCtl::GetDataRecNo(const std::string& Folder) {
 bool TDataSentakuListCtl::InsertDataListRecord(TDataListRec& Row, bool ShowErrors) {
     if (RunMode != cmClientServer && RunMode != cmTerminalServer)
         return true;
-    if (isBlank(Row.PASNAME))
+    if (isBlankName(Row.PASNAME))
         return false;
     fb::Statement& q = SQL1;
     return catalogue::reported(ShowErrors, "TDataSentakuListCtl.InsertDataListRecord", "データリストの追加に失敗しました。", [&] {
@@ -736,7 +736,7 @@ bool TDataSentakuListCtl::InsertDataListRecord(TDataListRec& Row, bool ShowError
 bool TDataSentakuListCtl::UpdateDataListRecord(const TDataListRec& Row, bool WithNames, bool ShowErrors) {
     if (ServerList == 1)
         return true;
-    if (Row.REC == 0 || isBlank(Row.PASNAME))
+    if (Row.REC == 0 || isBlankName(Row.PASNAME))
         return false;
     if (Row.GASSAN == gkMember)
         return UpdateDataListChildRecord(Row, WithNames, ShowErrors);
@@ -778,7 +778,7 @@ bool TDataSentakuListCtl::UpdateDataListRecord(const TDataListRec& Row, bool Wit
 bool TDataSentakuListCtl::DeleteDataListRecord(const TDataListRec& Row, bool ShowErrors) {
     if (ServerList == 1)
         return true;
-    if (isBlank(Row.PASNAME))
+    if (isBlankName(Row.PASNAME))
         return false;
     if (!(RunMode == cmClientServer || RunMode == cmTerminalServer || IsMainRowKind(Row.GASSAN)))
         return DeleteDataListChildRecord(Row, ShowErrors);
@@ -864,7 +864,7 @@ bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& Row, boo
         return true;
     if (ServerList == 1)
         return true;
-    if (isBlank(Row.PASNAME))
+    if (isBlankName(Row.PASNAME))
         return false;
     fb::Statement& q = SQL1;
     return catalogue::reported(ShowErrors, "TDataSentakuListCtl.UpdateDataListChildRecord",
@@ -907,7 +907,7 @@ bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& Row, boo
         return true;
     if (ServerList == 1)
         return true;
-    if (isBlank(Row.PASNAME))
+    if (isBlankName(Row.PASNAME))
         return false;
     const bool member = Row.GASSAN == gkMember;
     fb::Statement& q = SQL1;

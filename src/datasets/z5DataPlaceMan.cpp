@@ -109,10 +109,11 @@ namespace {
 
 constexpr const char* kCountSql = "SELECT COUNT(REC) AS RECCNT FROM DATAPLACEMAN";
 constexpr const char* kNamedOnly = "WHERE NAME<>''";
-constexpr const char* kInsertSql = "INSERT INTO DATAPLACEMAN(REC,ORDERKBN,NAME,PATH)\nVALUES(:REC,:ORDERKBN,:NAME,:PATH)";
-constexpr const char* kSelectSql = "SELECT REC,ORDERKBN,NAME,PATH FROM DATAPLACEMAN";
+constexpr const char* kPlaceInsertSql =
+    "INSERT INTO DATAPLACEMAN(REC,ORDERKBN,NAME,PATH)\nVALUES(:REC,:ORDERKBN,:NAME,:PATH)";
+constexpr const char* kPlaceSelectSql = "SELECT REC,ORDERKBN,NAME,PATH FROM DATAPLACEMAN";
 constexpr const char* kOrderSql = "ORDER BY ORDERKBN,REC";
-constexpr const char* kUpdateSql = "UPDATE DATAPLACEMAN SET ORDERKBN=:ORDERKBN,NAME=:NAME\nWHERE REC=:REC";
+constexpr const char* kPlaceUpdateSql = "UPDATE DATAPLACEMAN SET ORDERKBN=:ORDERKBN,NAME=:NAME\nWHERE REC=:REC";
 constexpr const char* kCatalogueSql = "SELECT REC FROM SP_DATALIST_INSERT(:REC,:PATH,:MAXCNT)";
 constexpr const char* kDeleteRowsSql = "DELETE FROM DATALIST_EX\nWHERE DATAPLACEREC=:REC";
 constexpr const char* kFoldersSql = "SELECT PASNAME FROM DATALIST_EX\nWHERE (DATAPLACEREC=:REC)\nORDER BY REC";
@@ -122,9 +123,9 @@ constexpr const char* kNoName = "名称が入力されていません。";
 // The framework's focus colour of lists.
 std::uint32_t focusColor() { return (OemKind == 1 || OemKind == 2) ? 0x008000 : 0x246BFF; }
 
-std::string dataPath() { return uAccFunction2::ExcludeLastDelimiter(SysDef.SysDir); }
+std::string placeDataPath() { return uAccFunction2::ExcludeLastDelimiter(SysDef.SysDir); }
 
-void information(const std::string& text) { ui().messageBox(MsgDlgType::Information, text, mbOK); }
+void placeInformation(const std::string& text) { ui().messageBox(MsgDlgType::Information, text, mbOK); }
 
 } // namespace
 
@@ -257,8 +258,8 @@ bool TDataPlaceBox::LoadPlaces(bool OnlyNamed) {
             };
             if (count(false) == 0) {
                 fb::Statement& ins = *IBSQL2;
-                ins.setSql(kInsertSql);
-                for (const TDataPlaceRec& p : dataplace::SeedPlaces(dataPath())) {
+                ins.setSql(kPlaceInsertSql);
+                for (const TDataPlaceRec& p : dataplace::SeedPlaces(placeDataPath())) {
                     ins.setInteger("REC", p.REC);
                     ins.setInteger("ORDERKBN", p.ORDERKBN);
                     ins.setString("NAME", p.NAME);
@@ -268,7 +269,7 @@ bool TDataPlaceBox::LoadPlaces(bool OnlyNamed) {
                 ins.close();
             }
             loaded.reserve(static_cast<std::size_t>(count(OnlyNamed)));
-            q.setSql(catalogue::joinLines({kSelectSql, OnlyNamed ? kNamedOnly : "", kOrderSql}));
+            q.setSql(catalogue::joinLines({kPlaceSelectSql, OnlyNamed ? kNamedOnly : "", kOrderSql}));
             for (q.open(); !q.eof(); q.next()) {
                 TDataPlaceRec p;
                 p.REC = q.field("REC").asInteger();
@@ -301,7 +302,7 @@ std::int32_t TDataPlaceBox::SavePlaces() {
         for (const TDataPlaceRec& p : DataPlaceList) {
             if (p.Change <= dataplace::csUnchanged)
                 continue;
-            q.setSql(kUpdateSql);
+            q.setSql(kPlaceUpdateSql);
             q.setInteger("ORDERKBN", p.ORDERKBN);
             q.setString("NAME", p.NAME);
             q.setInteger("REC", p.REC);
@@ -388,7 +389,7 @@ void TDataPlaceBox::Setup(std::int32_t) {
     SetHint(ui_->btnCancel, "画面を閉じます。|画面を閉じます。");
     LoadPlaces(false);
     const std::string standard = GetPathOfRec(0);
-    SetHint(PerfectGrid1, dataplace::GridHint(standard.empty() ? dataPath() : standard));
+    SetHint(PerfectGrid1, dataplace::GridHint(standard.empty() ? placeDataPath() : standard));
     FillGrid();
     int row = 0;
     for (std::size_t r = 0; r < rowToPlace_.size(); ++r)
@@ -489,7 +490,7 @@ bool TDataPlaceBox::inputName(const char* Caption, const char* Prompt, const cha
         return false;
     Name = uAccFunction::TrimZenkaku(a.ValueText);
     if (Name.empty()) {
-        information(kNoName);
+        placeInformation(kNoName);
         return false;
     }
     return true;
@@ -519,9 +520,9 @@ void TDataPlaceBox::F2Click() {
                    "新しく作成するデータ管理フォルダの名称を入力します。", "", name))
         return;
     if (DM->DExist(p->PATH, ConnectMode)) {
-        information("既にデータサーバーにフォルダが作成されています。");
+        placeInformation("既にデータサーバーにフォルダが作成されています。");
     } else if (!DM->MkDir(p->PATH, ConnectMode)) {
-        information("データサーバーへフォルダの作成に失敗しました。");
+        placeInformation("データサーバーへフォルダの作成に失敗しました。");
         return;
     }
     PerfectGrid1->SetCellText(PerfectGrid1->CurRow(), 1, name);
@@ -550,7 +551,7 @@ void TDataPlaceBox::F5Click() {
     if (!p || p->REC == 0 || dataplace::IsBareKeyCaption(ui_->F5->CaptionA.Caption()))
         return;
     if (HasDataFolders(p->REC) == 1) {
-        information("このフォルダ配下には会計データが存在しているため削除することが出来ません。\r"
+        placeInformation("このフォルダ配下には会計データが存在しているため削除することが出来ません。\r"
                     "どうしても削除を行いたい場合は、配下の会計データをすべて削除してから処理して下さい。");
         return;
     }

@@ -43,7 +43,7 @@ bool clientServerMode(std::int32_t connectMode) {
 }
 constexpr int kListNameBytes = 40; // the catalogue's ENTTEXT holds 40 bytes
 
-std::string fmt(const char* pattern, std::int32_t v) {
+std::string syosaiFmt(const char* pattern, std::int32_t v) {
     char buf[128];
     std::snprintf(buf, sizeof buf, pattern, v);
     return buf;
@@ -60,7 +60,7 @@ std::string withExtension(const std::string& path, const std::string& ext) {
     return std::filesystem::path(path).replace_extension(ext).string();
 }
 
-void infoBox(const std::string& text) {
+void syosaiInfoBox(const std::string& text) {
     TMessage2InfoRec info;
     InitMessage2InfoRec(2, info);
     info.Lines[0].Text = text;
@@ -136,7 +136,7 @@ TSyosaiView DecideSyosaiInfo(const TSyosaiInput& in) {
     v.Kana = info.KANA;
     v.ListName = in.ListName.empty() ? info.SHOUGOU : in.ListName;
     if (info.NENDO > 0)
-        v.Nendo = fmt("%d期", info.NENDO);
+        v.Nendo = syosaiFmt("%d期", info.NENDO);
     if (!info.KISHU.empty() && !info.KIMATU.empty()) {
         const TDateTime start = uAccFunction2::StrToDateFixed(info.KISHU);
         const TDateTime end = uAccFunction2::StrToDateFixed(info.KIMATU);
@@ -147,12 +147,12 @@ TSyosaiView DecideSyosaiInfo(const TSyosaiInput& in) {
     if (info.TANTO != 0)
         v.Tanto = std::to_string(info.TANTO);
     if (info.BUMON == 1)
-        v.Bumon = fmt("損益のみに%d部門設定", info.BUMONCNT);
+        v.Bumon = syosaiFmt("損益のみに%d部門設定", info.BUMONCNT);
     else if (info.BUMON == 2)
-        v.Bumon = fmt("全科目に%d部門設定", info.BUMONCNT);
+        v.Bumon = syosaiFmt("全科目に%d部門設定", info.BUMONCNT);
     if (info.SITEN == 1)
-        v.Siten = fmt("%d支店設定", info.SITENCNT);
-    v.Siwake = fmt("%d件", info.SIWAKE);
+        v.Siten = syosaiFmt("%d支店設定", info.SITENCNT);
+    v.Siwake = syosaiFmt("%d件", info.SIWAKE);
     if (info.STATUS == dsDataLocked) {
         v.Kana = v.Bumon = v.Siten = "-";
         v.Siwake = "-件";
@@ -335,7 +335,7 @@ void TDataSyosaiInfoBox::F1Click(TxPlButton* Sender) {
         return;
     // 1. Nobody else may be attached to the data set while it is rebuilt.
     if (clientServerMode(ConnectMode) && DM && DM->AccDatInConnection(1, SysDef.HostName, 1, DataFolder)) {
-        infoBox("現在、他のユーザーがデータに接続中です。他のユーザーがデータに接続している間はデータの再構築は行えません。");
+        syosaiInfoBox("現在、他のユーザーがデータに接続中です。他のユーザーがデータに接続している間はデータの再構築は行えません。");
         return;
     }
     // 2. Ask.
@@ -351,7 +351,7 @@ void TDataSyosaiInfoBox::F1Click(TxPlButton* Sender) {
         return;
     // 3. Rebuild.
     if (Rebuild()) {
-        infoBox("データの再構築は適正に行われました。");
+        syosaiInfoBox("データの再構築は適正に行われました。");
         LoadInfo();
         Rebuilt = true;
     }
@@ -400,7 +400,7 @@ bool TDataSyosaiInfoBox::Rebuild() {
         // 5. Copy the database.
         if (!DM || !DM->FCopy(Src, Work, ConnectMode)) {
             progress_->setAnimeActive(false);
-            infoBox("データ再構築の前処理（会計データのコピー）に失敗しました。");
+            syosaiInfoBox("データ再構築の前処理（会計データのコピー）に失敗しました。");
         } else {
             copied = true;
             // 6. Back up and restore.
@@ -423,7 +423,7 @@ bool TDataSyosaiInfoBox::Rebuild() {
     } catch (const std::exception&) {
         // 8. Failure.
         progress_->setAnimeActive(false);
-        infoBox("データ再構築の処理に失敗しました。");
+        syosaiInfoBox("データ再構築の処理に失敗しました。");
         copyBack();
         result = false;
     }
@@ -437,7 +437,7 @@ bool TDataSyosaiInfoBox::Rebuild() {
     try {
         SetDataLock(false);
     } catch (const std::exception& e) {
-        infoBox(e.what());
+        syosaiInfoBox(e.what());
     }
     thread.reset();
     raise();

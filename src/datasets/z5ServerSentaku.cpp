@@ -69,19 +69,19 @@ constexpr const char* kCaption = "共有データの選択";
 constexpr const char* kMountFailed = "ネットワークドライブの割り当てAPIの呼び出しに失敗しました。\r"
                                      "OSの機能からネットワークドライブの割り当てを行って下さい。";
 
-void information(const std::string& Text) { ui().messageBox(MsgDlgType::Information, Text, mbOK); }
+void serverInformation(const std::string& Text) { ui().messageBox(MsgDlgType::Information, Text, mbOK); }
 
 std::string shareDirName() { return ShareFolderName.empty() ? std::string("zuvudizizav") : ShareFolderName; }
 
-bool folderExists(const std::string& Folder) {
+bool serverFolderExists(const std::string& Folder) {
     std::error_code ec;
     return netdrive::isReachable(Folder) && std::filesystem::is_directory(Folder, ec);
 }
 
-QPixmap blankPicture() { return sentakupics::Blank(); }
+QPixmap serverBlankPicture() { return sentakupics::Blank(); }
 // Taken out: a small person over the share, drawn by the program.
 QPixmap takenOutPicture() {
-    QPixmap p = blankPicture();
+    QPixmap p = serverBlankPicture();
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     g.setPen(Qt::NoPen);
@@ -159,8 +159,8 @@ void TServerSentakuBox::FormCreate() {
     DispList.clear();
     RowRefs.clear();
     // 2. Pictures.
-    SharePictures = {blankPicture(), takenOutPicture()};
-    CloudPictures = {blankPicture(), sentakupics::Cloud()};
+    SharePictures = {serverBlankPicture(), takenOutPicture()};
+    CloudPictures = {serverBlankPicture(), sentakupics::Cloud()};
     // 3. The catalogue control.
     DataListCtl = std::make_unique<TDataSentakuListCtl>();
     DataListCtl->SetConnectMode(ConnectMode);
@@ -388,7 +388,7 @@ void TServerSentakuBox::cmbDriveChange() {
 
 void TServerSentakuBox::btnMountClick() {
     // No dialog of this system maps a network share: mounting needs the administrator.
-    information(kMountFailed);
+    serverInformation(kMountFailed);
     uAccFunction2::FlushInputMessages(this);
     SetFunctionKeys();
 }
@@ -522,14 +522,14 @@ void TServerSentakuBox::F12Click() {
     SelectPasName = entry.PASNAME;
     SelectEntText = entry.ENTTEXT;
     in.ShareStatus = GetShareStatus(entry.PASNAME);
-    in.FolderExists = folderExists(entry.PASNAME);
+    in.FolderExists = serverFolderExists(entry.PASNAME);
     for (const TDataListRec& m : entry.CHILDLIST)
         in.MemberDataStatus.push_back(m.DATA_STATUS);
     const serverrules::ChooseAnswer a = serverrules::DecideChoose(in);
     switch (a.Step) {
     case serverrules::ChooseStep::Nothing: return;
-    case serverrules::ChooseStep::RefuseCreating: information(serverrules::kCreatingText); return;
-    case serverrules::ChooseStep::RefuseMissing: information(serverrules::kMissingText); return;
+    case serverrules::ChooseStep::RefuseCreating: serverInformation(serverrules::kCreatingText); return;
+    case serverrules::ChooseStep::RefuseMissing: serverInformation(serverrules::kMissingText); return;
     case serverrules::ChooseStep::RefuseDamagedMember:
         showState(serverrules::kDamagedMemberText,
                   entry.CHILDLIST[static_cast<std::size_t>(a.DamagedMember)].PASNAME, false);

@@ -53,7 +53,7 @@ std::vector<std::string> DeleteDetailLines(const std::string& Name, const std::s
 
 namespace {
 
-void warning(const std::string& Text) { ui().messageBox(MsgDlgType::Warning, Text, mbYes); }
+void editWarning(const std::string& Text) { ui().messageBox(MsgDlgType::Warning, Text, mbYes); }
 
 using serverrules::kNotInFolderName;
 using serverrules::kNotInFolderNameText;
@@ -77,7 +77,7 @@ bool deleteAreaFolder(const std::string& Folder) {
 void TServerSentakuBox::AddArea() {
     // 1. Refuse beyond the limit.
     if (Entries.size() >= static_cast<std::size_t>(serverrules::kMaxAreas)) {
-        warning(serverrules::AreaLimitText());
+        editWarning(serverrules::AreaLimitText());
         return;
     }
     // 2. Ask the name.
@@ -107,19 +107,19 @@ void TServerSentakuBox::AddArea() {
     if (name.empty())
         return;
     if (name.find_first_of(kNotInFolderName) != std::string::npos) {
-        warning(kNotInFolderNameText);
+        editWarning(kNotInFolderNameText);
         return;
     }
     const std::string folder = uAccFunction2::ExcludeLastDelimiter(KyoyuRootPath) + "/" + name;
     // 4. Refuse an existing folder.
     std::error_code ec;
     if (fs::is_directory(folder, ec)) {
-        warning(serverrules::AreaExistsText(folder));
+        editWarning(serverrules::AreaExistsText(folder));
         return;
     }
     // A leading dot hides the folder here, and the area lists leave hidden folders out.
     if (name.front() == '.' || !uAccFunction2::MakeDir(folder)) {
-        warning(serverrules::AreaCreateFailedText(folder));
+        editWarning(serverrules::AreaCreateFailedText(folder));
         return;
     }
     // 5. Register the area.

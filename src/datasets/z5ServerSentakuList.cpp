@@ -31,11 +31,11 @@ namespace {
 // Every entry of a shared drive (the areas' limit is 2000) is shown.
 constexpr int kRowLimit = 32000;
 
-std::string folderOf(const std::string& Folder) { return uAccFunction2::ExcludeLastDelimiter(Folder); }
+std::string listFolderOf(const std::string& Folder) { return uAccFunction2::ExcludeLastDelimiter(Folder); }
 
 bool dataFileIn(const std::string& Folder) {
     std::error_code ec;
-    return !Folder.empty() && std::filesystem::is_regular_file(folderOf(Folder) + "/" + DataDbFileName, ec);
+    return !Folder.empty() && std::filesystem::is_regular_file(listFolderOf(Folder) + "/" + DataDbFileName, ec);
 }
 
 byte sortKeyOf(std::int32_t Col) {
@@ -316,10 +316,10 @@ std::int32_t TServerSentakuBox::CheckDataStatus(const std::string& Folder, bool 
     }
     // 2. Make the status file.
     std::error_code ec;
-    if (!std::filesystem::exists(folderOf(Folder) + "/" + StatusIniFileName, ec))
-        DataInfo->UpdateIniFile(folderOf(Folder), "");
+    if (!std::filesystem::exists(listFolderOf(Folder) + "/" + StatusIniFileName, ec))
+        DataInfo->UpdateIniFile(listFolderOf(Folder), "");
     // 3. Read the status.
-    DataInfo->ReadDataInfo(folderOf(Folder), DataInfoRec);
+    DataInfo->ReadDataInfo(listFolderOf(Folder), DataInfoRec);
     const std::int32_t status = DataInfoRec.STATUS;
     // 4. Tell a busy state.
     if (ShowState && status != 1 && status != 10)
@@ -330,7 +330,7 @@ std::int32_t TServerSentakuBox::CheckDataStatus(const std::string& Folder, bool 
 std::int32_t TServerSentakuBox::GetShareStatus(const std::string& Folder) {
     // An area being filled elsewhere has its status file before its data file.
     std::error_code ec;
-    const std::string file = folderOf(Folder) + "/" + StatusIniFileName;
+    const std::string file = listFolderOf(Folder) + "/" + StatusIniFileName;
     if (Folder.empty() || !std::filesystem::is_regular_file(file, ec))
         return 1;
     // Only the one key: the list asks it of every row of every showing.
@@ -340,7 +340,7 @@ std::int32_t TServerSentakuBox::GetShareStatus(const std::string& Folder) {
 bool TServerSentakuBox::ChangeShareStatus(const std::string& Folder, std::int32_t Status) {
     const std::int32_t now = GetShareStatus(Folder);
     if ((Status == 2 && now != 2) || (Status == 1 && now != 1)) {
-        DataInfo->WriteShareStatus(folderOf(Folder), static_cast<byte>(Status));
+        DataInfo->WriteShareStatus(listFolderOf(Folder), static_cast<byte>(Status));
         return true;
     }
     return false;
@@ -354,7 +354,7 @@ void TServerSentakuBox::WriteBackRow(const TDataListRec& Row) {
     if (!written || !dataFileIn(rec.PASNAME))
         return;
     // A member's keys go into the member folder's own status file.
-    const std::string folder = folderOf(rec.PASNAME);
+    const std::string folder = listFolderOf(rec.PASNAME);
     DataInfo->WriteIniValue(folder, "DATAINFO", "DATALISTNAME", TAccValue::Text(rec.ENTTEXT), false);
     DataInfo->WriteIniValue(folder, "DATASTS", "UPDATE_LOCK", TAccValue::Int(rec.UPDATE_LOCK), false);
     DataInfo->WriteIniValue(folder, "DATASTS", "READ_ONLY", TAccValue::Int(rec.READ_ONLY), false);

@@ -10,7 +10,7 @@ namespace zr {
 
 namespace {
 
-bool isBlank(const std::string& text) { return uAccFunction::TrimZenkaku(text).empty(); }
+bool isBlankPassword(const std::string& text) { return uAccFunction::TrimZenkaku(text).empty(); }
 
 // Rows of the dialog as designed; set mode moves the two new-password rows up by one row.
 constexpr int kFirstRowTop = 48;
@@ -22,12 +22,12 @@ constexpr int kEditOffset = -4;
 TPasswordRefusal CheckPasswordEntry(bool ChangeMode, const std::string& Old, const std::string& Now,
                                     const std::string& New1, const std::string& New2) {
     if (ChangeMode) {
-        if (isBlank(Now))
+        if (isBlankPassword(Now))
             return {"現在のパスワードが入力されていません。", TPasswordField::Now};
         if (Now != Old)
             return {"現在のパスワードが入力されたパスワードと一致しません。", TPasswordField::Now};
     }
-    if (isBlank(New1) || isBlank(New2))
+    if (isBlankPassword(New1) || isBlankPassword(New2))
         return {"新しいパスワードが入力されていません。両方のボックスに入力して下さい。", TPasswordField::New1};
     if (New1 != New2)
         return {"入力されたパスワードは一致しません。", TPasswordField::New1};

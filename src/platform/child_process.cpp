@@ -9,6 +9,7 @@
 
 #ifndef CLOSE_RANGE_CLOEXEC
 #define CLOSE_RANGE_CLOEXEC (1U << 2)
+#define ZR_OWN_CLOSE_RANGE_CLOEXEC
 #endif
 
 namespace zr {
@@ -32,3 +33,9 @@ void KeepOpenFilesFromChild() noexcept
 }
 
 } // namespace zr
+
+// Compiled together with other sources: the fallback stays in this one.
+#ifdef ZR_OWN_CLOSE_RANGE_CLOEXEC
+#undef CLOSE_RANGE_CLOEXEC
+#undef ZR_OWN_CLOSE_RANGE_CLOEXEC
+#endif

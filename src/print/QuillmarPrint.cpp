@@ -166,7 +166,7 @@ private:
 };
 
 // Copies what the printing run works with from a fresh block into the global one.
-void copyIntoGlobal(const TQuillmarDEF& b, TQuillmarDEF& g) {
+void copyIntoPrintGlobal(const TQuillmarDEF& b, TQuillmarDEF& g) {
     CopyPageSettings(b, g);
     g.OcrGreen = b.OcrGreen;
     g.OcrBlue = b.OcrBlue;
@@ -707,7 +707,7 @@ int TQuillmarRuns::PrintDataFile(TQuillmarDEF& block) {
             device.setPrinterIndex(block.PrinterNum);
             QuillmarVdb().SetPaper(paper);
         } else {
-            copyIntoGlobal(block, g);
+            copyIntoPrintGlobal(block, g);
             device.setPrinterIndex(g.PrinterNum);
             if (g.PaperSize == 0)
                 g.PaperSize = QuillmarVdb().GetPaperNumber(g.PaperName, g.PaperLength, g.PaperWidth, 9);

@@ -23,11 +23,11 @@ bool sameText(const std::string& a, const std::string& b) {
     return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
-std::string trimmed(const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); }
+std::string trimmedText(const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); }
 
 // A whole decimal number, or nothing.
 bool toInt(const std::string& text, std::int32_t& value) {
-    const std::string t = trimmed(text);
+    const std::string t = trimmedText(text);
     const char* first = t.data();
     if (!t.empty() && t.front() == '+')
         ++first;

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kReadingBytes = 1024; // the reading's buffer: 1,025 bytes with the closing zero
 
-bool isPasteKey(QKeyEvent* e) {
+bool isEditPasteKey(QKeyEvent* e) {
     return e->matches(QKeySequence::Paste) ||
            (e->key() == Qt::Key_Insert && (e->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier);
 }
@@ -183,7 +183,7 @@ void TxEdit::SetKana(const std::string& v) {
 
 // ---- keys, focus, mouse --------------------------------------------------------------------------
 void TxEdit::keyPressEvent(QKeyEvent* event) {
-    if (pasteBlocked() && isPasteKey(event)) {
+    if (pasteBlocked() && isEditPasteKey(event)) {
         event->accept();
         return;
     }

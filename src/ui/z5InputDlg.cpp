@@ -36,7 +36,7 @@ void setHint(QWidget* w, const QString& hint) {
 bool isBlank(const QString& text) { return uAccFunction::TrimZenkaku(ss(text)).empty(); }
 
 // The character a key press types, as the framework's key filter sees it; 0 for keys that type none.
-char32_t typedChar(const QKeyEvent* e) {
+char32_t inputTypedChar(const QKeyEvent* e) {
     const int key = e->key();
     if (key == Qt::Key_Backspace)
         return 8;
@@ -334,7 +334,7 @@ bool TInputDlgBox::filterTextInput(QEvent* event) {
             return true;
         if (keyFilter_ == 0)
             return false;
-        const char32_t c = typedChar(key);
+        const char32_t c = inputTypedChar(key);
         return c != 0 && !InputKeyAccepted(keyFilter_, c);
     }
     case QEvent::InputMethod: {

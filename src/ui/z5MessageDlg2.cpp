@@ -93,7 +93,7 @@ const std::initializer_list<CatalogueEntry> kCatalogue = {
 
 constexpr TColor kVisitedLink = 0x800080;
 const char* const kLineIndex = "Tag";
-const char* const kButtonResult = "ModalResult";
+const char* const kButtonResult2 = "ModalResult";
 
 QStyle::StandardPixmap iconOf(MsgDlgType type, bool& none) {
     none = false;
@@ -156,9 +156,9 @@ TMessageBox2::TMessageBox2(QWidget* parent) : TPlainForm(parent), ui_(std::make_
     buttons_ = {ui_->btnButton1, ui_->btnButton2, ui_->btnButton3};
     for (QPushButton* b : buttons_)
         connect(b, &QPushButton::clicked, this, [this, b] { btnButton1Click(b); });
-    ui_->btnButton1->setProperty(kButtonResult, 1);
-    ui_->btnButton2->setProperty(kButtonResult, 2);
-    ui_->btnButton3->setProperty(kButtonResult, 2);
+    ui_->btnButton1->setProperty(kButtonResult2, 1);
+    ui_->btnButton2->setProperty(kButtonResult2, 2);
+    ui_->btnButton3->setProperty(kButtonResult2, 2);
     connect(ui_->btnAgree, &QCheckBox::clicked, this, [this] { btnAgreeClick(); });
     noAutoDefaultButtons();
 }
@@ -252,7 +252,7 @@ void TMessageBox2::SetMessageInfo(const TMessage2InfoRec& Info) {
     const std::vector<MsgButtonInfo> shown = buttonsOf(info_.Buttons, 3);
     for (std::size_t i = 0; i < shown.size(); ++i) {
         buttons_[i]->setText(qs(shown[i].caption));
-        buttons_[i]->setProperty(kButtonResult, shown[i].result);
+        buttons_[i]->setProperty(kButtonResult2, shown[i].result);
         buttons_[i]->show();
     }
     const int bw = scaled(75), bh = scaled(25), top = scaled(7), gap = scaled(10);
@@ -301,7 +301,7 @@ void TMessageBox2::Setup() {
 
 bool TMessageBox2::GetAgreed() const { return agreed_; }
 
-void TMessageBox2::btnButton1Click(QPushButton* button) { setModalResult(button->property(kButtonResult).toInt()); }
+void TMessageBox2::btnButton1Click(QPushButton* button) { setModalResult(button->property(kButtonResult2).toInt()); }
 
 void TMessageBox2::btnAgreeClick() {
     agreed_ = ui_->btnAgree->isChecked();

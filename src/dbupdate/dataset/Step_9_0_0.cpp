@@ -7,12 +7,12 @@
 namespace zr::dbupdate::dataset {
 
 namespace {
-constexpr std::int32_t kCorporation = 1, kMedical = 3;
+constexpr std::int32_t kCorporationType = 1, kMedicalType = 3;
 }
 
 std::vector<std::string> MedicalBudgetStatements(std::int32_t DataType) {
     std::vector<std::string> Out;
-    if (DataType != kMedical)
+    if (DataType != kMedicalType)
         return Out;
     struct TRule {
         const char* Code;
@@ -34,7 +34,7 @@ std::vector<std::string> MedicalBudgetStatements(std::int32_t DataType) {
 
 TKessanPrintColumns KessanPrintColumns(std::int32_t DataType, const TKessanPrintInput& Operator) {
     TKessanPrintColumns C;
-    if (DataType != kCorporation)
+    if (DataType != kCorporationType)
         return C;
     C.ZeroKamokuPrint = Operator.ZeroPrint == 1 || Operator.ZeroPrint == 2 ? 1 : 0;
     C.ZeroPrint = Operator.ZeroPrint == 1 ? 1 : 0;
@@ -74,7 +74,7 @@ void Step_9_0_4(TFileStep& Step) {
     LeaveOutByMedicalFlag(Step, {"vqzup01.sql", "vqzup04.sql", "vqzup06.sql"}, {"vqzup05.sql", "vqzup07.sql"});
     Step.PostOnDataSet = true;
     Step.Post = [](fb::Statement& Sql) {
-        if (AccInf.DATATYPE == kMedical)
+        if (AccInf.DATATYPE == kMedicalType)
             return;
         const TKessanPrintColumns C = KessanPrintColumns(AccInf.DATATYPE, OperatorKessanPrint());
         Sql.setSql("UPDATE KESSAN SET ZEROKAMOKUPRINT=:ZEROKAMOKUPRINT,ZEROPRINT=:ZEROPRINT,SONSHITUSANKAKU=:SONSHITUSANKAKU,\n"

@@ -14,7 +14,7 @@ namespace zr {
 
 namespace {
 
-std::string folderOf(const std::string& path) {
+std::string stagedFolderOf(const std::string& path) {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos)
         return ".";
@@ -30,7 +30,7 @@ std::string failure(const char* what, const std::string& path, int error) {
 StagedFile::StagedFile(const std::string& target) : target_(target) {
     const auto slash = target.rfind('/');
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string pattern = folderOf(target) + "/." + base + ".part-XXXXXX";
+    std::string pattern = stagedFolderOf(target) + "/." + base + ".part-XXXXXX";
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0)
         throw StagedFileError(failure("cannot create a temporary file for", target, errno));
@@ -89,7 +89,7 @@ void StagedFile::commit() {
     if (std::rename(temp_.c_str(), target_.c_str()) != 0)
         throw StagedFileError(failure("cannot replace", target_, errno));
     temp_.clear();
-    const int dir = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(stagedFolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
