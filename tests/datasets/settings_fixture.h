@@ -2,6 +2,7 @@
 // A connection settings file of its own for each test, and the shared state put back afterwards.
 #include "data/saved_globals.h"
 #include "data/uAccRecord.h"
+#include "platform/test_support.h"
 #include "platform/uiservice_double.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +14,6 @@
 #include <string>
 
 namespace zr::test {
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class SettingsTest : public ::testing::Test {
 protected:

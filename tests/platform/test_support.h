@@ -101,7 +101,8 @@ inline std::string readFile(const std::string& path) {
     return s.str();
 }
 
-inline void writeFile(const std::string& path, const std::string& bytes) {
+// One byte when only the file's presence matters.
+inline void writeFile(const std::string& path, const std::string& bytes = "x") {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 

@@ -71,10 +71,6 @@ inline std::string readBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline void writeFile(const std::string& path, const std::string& bytes = "x") {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // The lines of a file split at CR LF; nullopt when some line ends otherwise.
 inline std::optional<std::vector<std::string>> crlfLines(const std::string& bytes) {
     std::vector<std::string> lines;
