@@ -61,8 +61,7 @@ endfunction()
 
 # One test binary per library: every .cpp in tests/<folder>/ (recursively).
 # Extra arguments: libraries to link. Set ZR_TEST_LABELS before calling to label slow suites,
-# ZR_TEST_SHARDS to split a long binary into that many sanitizer entries, and ZR_TEST_UNITY to compile
-# the binary's sources eight to an object.
+# ZR_TEST_SHARDS to split a long binary into that many sanitizer entries.
 function(zr_test name folder)
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT _srcs)
@@ -72,9 +71,7 @@ function(zr_test name folder)
   # Most of a test object's time goes on parsing the widget and test framework headers: eight sources
   # compiled as one parse them once. A source that clashes with its neighbours is marked
   # SKIP_UNITY_BUILD_INCLUSION in tests/CMakeLists.txt.
-  if(ZR_TEST_UNITY)
-    zr_unity_batches(${name} ${CMAKE_SOURCE_DIR}/tests)
-  endif()
+  zr_unity_batches(${name} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE zr_testmain ${ARGN})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   # The sanitizer phase of the test command builds only what it runs.
