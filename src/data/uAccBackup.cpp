@@ -738,6 +738,8 @@ void TDM::settleDataSetFolder(const std::string& Folder, fb::Database& Def) {
     if (!std::filesystem::is_directory(Folder, ec))
         return;
     std::vector<std::string> members;
+    // A status file write cut off leaves its temporary file until the next write; the start settles it.
+    removeInterruptedWrites(joinPath(Folder, StatusIniFileName));
     dataswap::SettleFolder(Folder);
     bunsan::SettleAdd(Folder, Def);
     for (const auto& e : std::filesystem::directory_iterator(Folder, ec))

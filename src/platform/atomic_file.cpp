@@ -74,6 +74,13 @@ void removeLeftovers(const std::string& folder, const std::string& base) {
 
 } // namespace
 
+void removeInterruptedWrites(const std::string& path) {
+    const auto slash = path.rfind('/');
+    const std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (!base.empty())
+        removeLeftovers(folderOf(path), base);
+}
+
 FileWriteError::FileWriteError(const std::string& path, const std::string& what, int error)
     : std::runtime_error(what + " \"" + path + "\": " + std::strerror(error)), path_(path), error_(error) {}
 

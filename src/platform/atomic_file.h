@@ -36,6 +36,10 @@ void writeFileAtomically(const std::string& path, std::string_view bytes, const 
 void writeFileAtomically(const std::string& path, const std::function<void(std::ostream&)>& write,
                          const RenameFunction& rename = {});
 
+// Removes the temporary files that writes of `path` cut off left beside it, those no live writer holds.
+// The next write of `path` does the same; a start-up calls it so that none outlives the next start.
+void removeInterruptedWrites(const std::string& path);
+
 // For files that another tool writes under a temporary name: gives `replacement` the permissions of
 // `existing` before it is renamed over it, so a replaced file keeps its permissions here too. Nothing
 // happens when `existing` does not exist; false when the permissions could not be set.
