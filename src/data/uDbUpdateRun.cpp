@@ -78,8 +78,13 @@ bool RecoverDbUpdateRun(TErrInfomation* ErrInfo, bool* Restored) {
     TDbUpdateRunMarker Marker;
     if (!ReadDbUpdateMarker(Marker)) {
         // A marker that is no marker (cut short while it was written is impossible: it is written
-        // atomically) is left for a person to look at; without one nothing is to be done.
-        return !std::filesystem::exists(DbUpdateMarkerPath());
+        // atomically) is left for a person to look at, with its backup.
+        if (std::filesystem::exists(DbUpdateMarkerPath()))
+            return false;
+        // A backup without a marker was cut off before the first step or left after the last one:
+        // the database never depends on it.
+        RemoveQuietly(DbUpdateBackupPath());
+        return true;
     }
     std::error_code Ec;
     if (!std::filesystem::is_regular_file(Marker.BackupFile, Ec)) {

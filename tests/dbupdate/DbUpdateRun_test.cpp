@@ -441,6 +441,19 @@ TEST_F(DbUpdateRunTest, OthersOnTheDatabaseRefuseTheRun) {
 namespace zr::dbupdate::run_test {
 namespace {
 
+// A backup without its marker, left by a run cut off before its first step or after its last, is
+// removed at start-up; the database stays as it is.
+TEST_F(DbUpdateRunTest, BackupWithoutMarkerIsRemovedAtStartUp) {
+    const std::string Before = Rows();
+    DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
+    DM->IBDatabaseDEF.disconnect();
+    fs::create_directories(SysDef.TempFolder);
+    std::ofstream(DbUpdateBackupPath(), std::ios::binary) << "cut-off backup";
+    DM->RecoverRestores();
+    ExpectNoLeftovers();
+    EXPECT_EQ(Rows(), Before);
+}
+
 // A run cut off after some steps leaves marker and backup behind (copied aside by a step and put back
 // after the run, as a killed run would leave them): the start-up recovery, and the next run before its
 // backup, bring the database back to what the backup holds.
