@@ -21,9 +21,10 @@
 namespace zr::dbupdate::dataset031_test {
 namespace {
 
-// Folders 0001 ... in this order.
-const char* const kSets = "corp12,individual,realestate,medical377,convert1,convert4";
-enum : int { kCorp = 1, kIndividual, kRealEstate, kMedical, kConvert1, kConvert4 };
+// Folders 0001 ... in this order: the root the other update tests use, so that the chains of its
+// untouched data sets that one test process runs serve the others of the run.
+const char* const kSets = "corp12,individual,realestate,medical377,medical567,bumon1,bumon2,convert1,convert4";
+enum : int { kCorp = 1, kIndividual = 2, kRealEstate = 3, kMedical = 4, kConvert1 = 8, kConvert4 = 9 };
 
 
 class Dataset031Test : public chain::ChainTest {
@@ -48,11 +49,12 @@ protected:
     void Reach(TStepVersion Version) { chain::ReachDataSetSlot(SlotOf(Version)); }
     std::int32_t Run(TStepVersion Version) { return chain::RunSlot(TDbKind::DataSet, SlotOf(Version)); }
 
-    // An account with its sub-account " ".
+    // An account with its sub-account " " (which the account's insert trigger of 0.1.1 on makes itself).
     void AddAccount(const std::string& Kcode, const std::string& Bpflg, int Dac) {
         Exec("INSERT INTO KAMOKUMST (KCODE, USERCODE, GROUPM1, KNAME, BPFLG, DAC) VALUES ('" + Kcode + "', '" + Kcode +
              "', '" + Kcode + "', '科目" + Kcode + "', '" + Bpflg + "', " + std::to_string(Dac) + ")");
-        Exec("INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('" + Kcode + "', ' ', '')");
+        Exec("INSERT INTO HOJOMST (KCODE, HCODE, HNAME) SELECT '" + Kcode + "', ' ', '' FROM RDB$DATABASE WHERE NOT "
+             "EXISTS (SELECT * FROM HOJOMST WHERE KCODE='" + Kcode + "' AND HCODE=' ')");
     }
     // The opening balance of an account of the company itself and its prior-period rows at 0.
     void AddBalance(const std::string& Kcode, const std::string& Kaisizan) {
@@ -169,17 +171,20 @@ TEST_F(Dataset031Test, EveryKindRunsTheStepsWithItsOwnRows) {
     for (const Case& C : Cases) {
         SCOPED_TRACE("data set " + std::to_string(C.Rec));
         SysDef.DataDir = Folder(C.Rec);
+        Select(C.Rec);
+        Reach({0, 3, 0});
+        // The rows the band meets, written as a data set at 0.3.0 holds them.
         if (C.Fixture)
             Exec(C.Fixture);
         // What the audit items name, as every chart has them, and three items of old.
         for (const char* K : {"1101", "1102", "1306", "2104", "6206", "6109", "6212", "6107"})
             AddAccount(K, K[0] < '4' ? "B" : "P", K[0] == '1' ? 1 : 2);
         for (int Rec : {1, 2, 20})
-            Exec("INSERT INTO KANSA_ITEM (REC, TEXT, NOTE) VALUES (" + std::to_string(Rec) + ", '旧', '旧')");
+            Exec("UPDATE OR INSERT INTO KANSA_ITEM (REC, TEXT, NOTE) VALUES (" + std::to_string(Rec) +
+                 ", '旧', '旧') MATCHING (REC)");
         Exec("INSERT INTO OPINF (OPCODE, JOBNAME) VALUES (1, '翌年度更新')");
         Exec("INSERT INTO ACCDEF2 (KNAME, KCODE) VALUES ('預り金', '2104')");
         Select(C.Rec);
-        Reach({0, 3, 0});
         for (const TStepVersion V : {TStepVersion{0, 3, 0}, TStepVersion{0, 3, 1}, TStepVersion{0, 3, 2},
                                      TStepVersion{0, 3, 3}, TStepVersion{0, 3, 4}, TStepVersion{0, 4, 0},
                                      TStepVersion{0, 4, 1}, TStepVersion{1, 0, 0}, TStepVersion{1, 0, 1},
@@ -279,14 +284,14 @@ TEST_F(Dataset031Test, PriorPeriodTriggerKeepsTheLargestBalance) {
 // 0.3.4: the special-account lookup and the quick assets of the trial balances.
 TEST_F(Dataset031Test, QuickAssetsAndSpecialAccounts) {
     SysDef.DataDir = Folder(kCorp);
+    Select(kCorp);
+    Reach({0, 3, 4});
     for (const char* K : {"1141", "1142", "1143", "1145", "1146", "1147", "1144"})
         AddAccount(K, "B", 1);
     for (const char* Table : {"EXTERA4", "EXTERA3"})
         for (int Rec = 5; Rec <= 13; ++Rec)
             Exec(std::string("INSERT INTO ") + Table + " (REC, KGROUP, SUBREC) VALUES (" + std::to_string(Rec) +
                  ", '9000', 9)");
-    Select(kCorp);
-    Reach({0, 3, 4});
     ASSERT_EQ(Run({0, 3, 4}), DBUP_OK);
     EXPECT_EQ(Value("SELECT LIST(KCODE || ':' || GROUPM2, ' ') FROM (SELECT KCODE, GROUPM2 FROM KAMOKUMST "
                     "WHERE KCODE BETWEEN '1141' AND '1147' ORDER BY KCODE)"),
@@ -381,10 +386,10 @@ TEST_F(Dataset031Test, PriorPeriodValuesFromAMonthOn) {
         SCOPED_TRACE(std::to_string(C.Rec) + " " + C.Kcode + " " + std::to_string(C.Hassei) + std::to_string(C.Taxuh));
         SysDef.DataDir = Folder(C.Rec);
         if (std::find(Reached.begin(), Reached.end(), C.Rec) == Reached.end()) {
-            Exec("UPDATE KAMOKUMST SET BPFLG='B' WHERE KCODE IN ('1401', '3801')");
-            AddAccount("5101", "P", 2);
             Select(C.Rec);
             Reach({1, 0, 1});
+            Exec("UPDATE KAMOKUMST SET BPFLG='B' WHERE KCODE IN ('1401', '3801')");
+            AddAccount("5101", "P", 2);
             ASSERT_EQ(Run({1, 0, 1}), DBUP_OK);
             Reached.push_back(C.Rec);
         }
@@ -470,10 +475,10 @@ TEST_F(Dataset031Test, BalanceRepairThatFailsChangesNothing) {
 // 1.0.2: a repair that fails ends the step before its script, which the run then restores.
 TEST_F(Dataset031Test, RepairFailureEndsTheStepWithoutItsScript) {
     SysDef.DataDir = Folder(kCorp);
-    Exec("UPDATE KAMOKUMST SET BPFLG='B' WHERE KCODE='1401'");
-    AddBalance("1401", "1000");
     Select(kCorp);
     Reach({1, 0, 2});
+    Exec("UPDATE KAMOKUMST SET BPFLG='B' WHERE KCODE='1401'");
+    AddBalance("1401", "1000");
     Exec("CREATE EXCEPTION REPAIR_REFUSED 'refused'");
     Exec("CREATE TRIGGER KAMOKU_PZ_REFUSE FOR KAMOKU_PZ ACTIVE BEFORE UPDATE POSITION 0 AS BEGIN "
          "EXCEPTION REPAIR_REFUSED; END");
@@ -504,10 +509,10 @@ TEST_F(Dataset031Test, ConvertedAssetsAreRepaired) {
     for (const Case& C : Cases) {
         SCOPED_TRACE("data set " + std::to_string(C.Rec));
         SysDef.DataDir = Folder(C.Rec);
-        for (const char* K : {"1406", "1403", "1111", "1701"})
-            AddBalance(K, "0");
         Select(C.Rec);
         Reach({1, 0, 2});
+        for (const char* K : {"1406", "1403", "1111", "1701"})
+            AddBalance(K, "0");
         // the asset table as 0.1.1 made it anew
         Exec("INSERT INTO KS_SISAN (REC, KCODE, HCODE, MEISYOU) VALUES (1, '1111', ' ', '現金の資産')");
         Exec("INSERT INTO KS_SISAN (REC, KCODE, HCODE, MEISYOU) VALUES (2, '1406', ' ', '備品')");
@@ -624,14 +629,14 @@ TEST_F(Dataset031Test, ProceduresOfTheBandGiveTheirRows) {
     for (const int Rec : {kIndividual, kCorp}) {
         SCOPED_TRACE("data set " + std::to_string(Rec));
         SysDef.DataDir = Folder(Rec);
+        Select(Rec);
+        Reach({1, 0, 2});
         for (const Account& A : Accounts) {
             Exec(std::string("UPDATE KAMOKUMST SET BPFLG='B', DAC=") + std::to_string(A.Dac) + " WHERE KCODE='" +
                  A.Kcode + "'");
             Exec(std::string("INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN) VALUES ('', '") + A.Kcode +
                  "', ' ', ' ', " + std::to_string(A.Kaisizan) + ")");
         }
-        Select(Rec);
-        Reach({1, 0, 2});
         ASSERT_EQ(Run({1, 0, 2}), DBUP_OK);
         const auto Opening = [this] {
             return Value("SELECT LIST(KCODE || ':' || CAST(KAISIZAN AS INTEGER), ' ') FROM (SELECT * FROM KAMOKU_SZ "
