@@ -3,6 +3,8 @@
 
   dbschema.py extract <db>          the database's metadata, normalised, one object after another
   dbschema.py diff <a> <b>          the objects added, removed and changed from a to b (exit 1 if any)
+  dbschema.py steps <a> <b> ...     the same from each argument to the next, each line led by the number
+                                    of the pair ("1 added TABLE X": from a to b); each argument read once
 
 An argument ending in ".sql" is a UTF-8 script (as the schema folder holds them) that is first built
 into a scratch database. The metadata comes from "isql-fb -x"; normalising drops its header, comments
@@ -196,8 +198,14 @@ def differences(a, b):
     return out
 
 
+def usage_fits(argv):
+    if len(argv) < 2:
+        return False
+    return {"extract": len(argv) == 2, "diff": len(argv) == 3, "steps": len(argv) >= 3}.get(argv[0], False)
+
+
 def main(argv):
-    if len(argv) < 2 or argv[0] not in ("extract", "diff") or (argv[0] == "diff") != (len(argv) == 3):
+    if not usage_fits(argv):
         sys.stderr.write(__doc__)
         return 2
     with tempfile.TemporaryDirectory(prefix="dbschema.") as work:
@@ -206,7 +214,13 @@ def main(argv):
             if argv[0] == "extract":
                 sys.stdout.write(render(objects_of(argv[1], work, env)))
                 return 0
-            lines = differences(objects_of(argv[1], work, env), objects_of(argv[2], work, env))
+            if argv[0] == "diff":
+                lines = differences(objects_of(argv[1], work, env), objects_of(argv[2], work, env))
+            else:
+                # A chain of databases: each is extracted once, though it ends one pair and starts the next.
+                objects = [objects_of(arg, work, env) for arg in argv[1:]]
+                lines = ["%d %s" % (i + 1, line) for i in range(len(objects) - 1)
+                         for line in differences(objects[i], objects[i + 1])]
         except (SchemaError, builder.BuildError) as e:
             sys.stderr.write("dbschema: %s\n" % e)
             return 2

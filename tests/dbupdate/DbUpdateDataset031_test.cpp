@@ -605,14 +605,24 @@ TEST_F(Dataset031Test, EachStepChangesItsOwnObjects) {
     SysDef.DataDir = Folder(kCorp);
     Select(kCorp);
     Reach({0, 3, 0});
-    const std::string Before = tmp_.path().toStdString() + "/before.uvu";
+    // The database before the first step and after each, compared in one pass.
+    std::vector<std::string> Chain{tmp_.path().toStdString() + "/before.uvu"};
+    std::filesystem::copy_file(DataDb(), Chain.back());
     for (const Case& C : Cases) {
         const std::string Text = VersionText(C.Version.Major, C.Version.Minor1, C.Version.Minor2);
-        SCOPED_TRACE(Text);
-        std::filesystem::copy_file(DataDb(), Before, std::filesystem::copy_options::overwrite_existing);
-        ASSERT_EQ(Run(C.Version), DBUP_OK);
-        EXPECT_EQ(chain::SchemaDiff(Before, DataDb()), C.Changes);
+        const std::int32_t Result = Run(C.Version);
+        EXPECT_EQ(Result, DBUP_OK) << Text;
+        if (Result != DBUP_OK)
+            break;
+        Chain.push_back(tmp_.path().toStdString() + "/after-" + Text + ".uvu");
+        std::filesystem::copy_file(DataDb(), Chain.back());
     }
+    // The steps up to one that failed are still compared.
+    const std::vector<std::vector<std::string>> Changes = chain::SchemaSteps(Chain);
+    ASSERT_EQ(Changes.size(), Chain.size() - 1);
+    for (std::size_t i = 0; i < Changes.size(); ++i)
+        EXPECT_EQ(Changes[i], Cases[i].Changes)
+            << VersionText(Cases[i].Version.Major, Cases[i].Version.Minor1, Cases[i].Version.Minor2);
 }
 
 // The procedures of the band on a small chart: the owner's capital carried forward for individuals,

@@ -648,14 +648,16 @@ TEST_F(Dataset103ChainTest, FromTheEarlierStepsThrough105) {
         const std::string After103 = Copy("after-103");
         ASSERT_EQ(chain::RunSlot(TDbKind::DataSet, SlotOf({1, 0, 5})), DBUP_OK);
         EXPECT_TRUE(ui_->boxes().empty());
-        EXPECT_EQ(chain::SchemaDiff(Before, After103),
+        const std::vector<std::vector<std::string>> Changes = chain::SchemaSteps({Before, After103, DataDb()});
+        ASSERT_EQ(Changes.size(), 2u);
+        EXPECT_EQ(Changes[0],
                   (std::vector<std::string>{"changed PROCEDURE SP_MONITOR_LISTDOWN", "changed PROCEDURE SP_MONITOR_LISTUP",
                                             "changed PROCEDURE SP_MOTOIREKIN_KURIIRE",
                                             "changed PROCEDURE SP_SISANHYO_BUMON",
                                             "changed PROCEDURE SP_SISANHYO_BUMON_A3",
                                             "changed PROCEDURE SP_SISANHYO_BUMON_A4",
                                             "changed PROCEDURE SP_ZEIGAKU_ADD"}));
-        EXPECT_EQ(chain::SchemaDiff(After103, DataDb()), std::vector<std::string>{"changed TABLE ACCTOTALNAME"});
+        EXPECT_EQ(Changes[1], std::vector<std::string>{"changed TABLE ACCTOTALNAME"});
         EXPECT_EQ(Value("SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 FROM ACCVERSION WHERE REC=1"), "1.0.5");
     }
 }

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -223,6 +224,33 @@ inline std::vector<std::string> SchemaDiff(const std::string& From, const std::s
         Lines.push_back(Line);
     std::sort(Lines.begin(), Lines.end());
     return Lines;
+}
+
+// tools/dbschema.py steps over databases or schema scripts, each read once: the diff from each to the
+// next (lines sorted), one list per pair.
+inline std::vector<std::vector<std::string>> SchemaSteps(const std::vector<std::string>& Chain) {
+    QStringList Arguments{"-B", QString::fromStdString(ZR_SOURCE_DIR + "/tools/dbschema.py"), "steps"};
+    for (const std::string& Database : Chain)
+        Arguments << QString::fromStdString(Database);
+    QProcess P;
+    P.start("python3", Arguments);
+    EXPECT_TRUE(P.waitForFinished(600000));
+    EXPECT_EQ(P.readAllStandardError().toStdString(), "");
+    std::vector<std::vector<std::string>> Pairs(Chain.empty() ? 0 : Chain.size() - 1);
+    std::istringstream In(P.readAllStandardOutput().toStdString());
+    for (std::string Line; std::getline(In, Line);) {
+        const std::size_t Space = Line.find(' ');
+        const std::string Number = Line.substr(0, Space);
+        const bool Numbered = Space != std::string::npos && Space > 0 &&
+                              Number.find_first_not_of("0123456789") == std::string::npos;
+        const std::size_t Pair = Numbered ? std::stoul(Number) : 0;
+        EXPECT_TRUE(Pair >= 1 && Pair <= Pairs.size()) << Line;
+        if (Pair >= 1 && Pair <= Pairs.size())
+            Pairs[Pair - 1].push_back(Line.substr(Space + 1));
+    }
+    for (std::vector<std::string>& Lines : Pairs)
+        std::sort(Lines.begin(), Lines.end());
+    return Pairs;
 }
 
 // A test on a private copy of a root of the builder (built once for its sources), with the run's globals

@@ -106,6 +106,24 @@ class DbSchemaTest(unittest.TestCase):
             p = subprocess.run([sys.executable, "-B", os.path.join(TOOLS, "dbschema.py"), "diff", first, first],
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
             self.assertEqual((p.returncode, p.stdout), (0, ""))
+            # A chain there and back and on to the same again: the pairs in order, each the diff of its two.
+            p = subprocess.run([sys.executable, "-B", os.path.join(TOOLS, "dbschema.py"), "steps", first, second,
+                                first, first], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               universal_newlines=True)
+            self.assertEqual(p.stderr, "")
+            self.assertEqual(p.returncode, 1)
+            back = {"added": "removed", "removed": "added", "changed": "changed"}
+            pairs = {"1": [], "2": [], "3": []}
+            for line in p.stdout.splitlines():
+                number, rest = line.split(" ", 1)
+                pairs[number].append(rest)
+            self.assertEqual(sorted(pairs["1"]), got)
+            self.assertEqual(sorted(pairs["2"]),
+                             sorted(back[line.split(" ", 1)[0]] + " " + line.split(" ", 1)[1] for line in got))
+            self.assertEqual(pairs["3"], [])
+            p = subprocess.run([sys.executable, "-B", os.path.join(TOOLS, "dbschema.py"), "steps", first],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
+            self.assertEqual((p.returncode, p.stdout), (2, ""))
 
     def test_statements_follow_set_term_and_skip_comments(self):
         text = ("/* head; */ CREATE TABLE X (A VARCHAR(5) DEFAULT ';  x');\nSET TERM ^ ;\n"
