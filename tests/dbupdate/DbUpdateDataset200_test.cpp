@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,11 +33,11 @@ protected:
     void SetUp() override { UseRoot(kSets, "", "0.1.0"); }
 
     // Data set Rec selected as the run selects it, its database as the chain leaves it before the slot
-    // of Version (kept for the test process, so that each kind runs the chain once).
+    // of Version. The chain starts from the data set as the builder made it and runs once per test run
+    // (the other test processes take the databases the first one kept); within the process each start
+    // is kept too, for a case that starts again after writing to the data set.
     void Use(int Rec, const TStepVersion& Version) {
-        char Name[8];
-        std::snprintf(Name, sizeof Name, "%04d", Rec);
-        SysDef.DataDir = root_ + "/data/" + Name;
+        SysDef.DataDir = Folder(Rec);
         AccInf = TACCINF{};
         chain::ReadAccInf(SysDef.DataDir);
         const int Slot = SlotOf(Version);
@@ -49,24 +48,18 @@ protected:
             std::filesystem::copy_file(It->second, DataDb(), std::filesystem::copy_options::overwrite_existing);
             return;
         }
-        const std::string Before = std::to_string(Rec) + "@" + std::to_string(SlotOf({2, 0, 0}));
-        int From = SlotOf({2, 0, 0});
-        if (Slot > From && Copies.count(Before))
-            std::filesystem::copy_file(Copies[Before], DataDb(), std::filesystem::copy_options::overwrite_existing);
-        else
-            ASSERT_NO_FATAL_FAILURE(chain::ReachDataSetSlot(From));
-        if (!Copies.count(Before)) {
-            Copies[Before] = Kept.path().toStdString() + "/" + Before;
-            std::filesystem::copy_file(DataDb(), Copies[Before]);
+        const std::string Built = std::to_string(Rec) + "@built";
+        if (const auto It = Copies.find(Built); It != Copies.end()) {
+            std::filesystem::copy_file(It->second, DataDb(), std::filesystem::copy_options::overwrite_existing);
+            AccInf = TACCINF{};
+            chain::ReadAccInf(SysDef.DataDir);
+        } else {
+            Copies[Built] = Kept.path().toStdString() + "/" + Built;
+            std::filesystem::copy_file(DataDb(), Copies[Built]);
         }
-        for (int i = From; i < Slot; ++i) {
-            SCOPED_TRACE("slot " + std::to_string(i));
-            ASSERT_EQ(chain::RunSlot(TDbKind::DataSet, i), DBUP_OK);
-        }
-        if (!Copies.count(Key)) {
-            Copies[Key] = Kept.path().toStdString() + "/" + Key;
-            std::filesystem::copy_file(DataDb(), Copies[Key]);
-        }
+        ASSERT_NO_FATAL_FAILURE(chain::ReachDataSetSlot(Slot));
+        Copies[Key] = Kept.path().toStdString() + "/" + Key;
+        std::filesystem::copy_file(DataDb(), Copies[Key]);
     }
     // The step's result; a failure shows the isql log's end.
     std::int32_t Run(const TStepVersion& Version) {
