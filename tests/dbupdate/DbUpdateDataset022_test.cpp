@@ -7,6 +7,7 @@
 #include "dbupdate/DbUpdateSteps.h"
 #include "dbupdate/chain_harness.h"
 #include "dbupdate/dataset/Step_0_2_2.h"
+#include "dbupdate/fixture_rows.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 
@@ -52,16 +53,12 @@ protected:
         return Out;
     }
 
-    // Data set Rec as the steps before 0.2.2 leave it, with the run's globals read from it.
+    // Data set Rec as the steps before 0.2.2 leave it, with the run's globals read from it. The steps
+    // run once per test run: the other test processes take the databases the first one kept.
     void At021(int Rec) {
-        char Name[8];
-        std::snprintf(Name, sizeof Name, "%04d", Rec);
-        SysDef.DataDir = root_ + "/data/" + Name;
+        SysDef.DataDir = Folder(Rec);
         chain::ReadAccInf(SysDef.DataDir);
-        for (int i = 0; i < k022; ++i) {
-            SCOPED_TRACE("slot " + std::to_string(i));
-            ASSERT_EQ(chain::RunSlot(TDbKind::DataSet, i), DBUP_OK);
-        }
+        ASSERT_NO_FATAL_FAILURE(chain::ReachDataSetSlot(k022));
     }
 
     // The step's statements for the selected data set.
@@ -304,29 +301,28 @@ protected:
         // the chain through 0.2.2 as the run runs it, kept for the test process
         chain::Kept(TDbKind::DataSet).StartAt(DataDb(), k022 + 1);
         ASSERT_EQ(Version(), "0.2.2");
-        for (const char* Sql : {
-                 // a new branch gets its own rows of every account, which go with the rest
-                 "INSERT INTO SISETUMST (SCODE, SNAME) VALUES ('S2', '支店')",
-                 "DELETE FROM KAMOKU_PZ", "DELETE FROM KAMOKU_MS", "DELETE FROM KAMOKU_SZ",
-                 "INSERT INTO BUMONMST (BCODE, BNAME) VALUES ('00', '共通')",
-                 "INSERT INTO BUMONMST (BCODE, BNAME) VALUES ('01', '営業')",
-                 "INSERT INTO GROUPLIST (GCODE, BCODE) VALUES ('G1', '00')",
-                 "INSERT INTO GROUPLIST (GCODE, BCODE) VALUES ('G1', '01')",
-                 "INSERT INTO KAMOKUMST (KCODE, USERCODE, GROUPM0, GROUPM1, GROUPM2, KNAME, BPFLG, DAC) VALUES "
-                 "('B1', 'UB1', '1120', '1120', '1100', '預金', 'B', 1)",
-                 "INSERT INTO KAMOKUMST (KCODE, USERCODE, GROUPM0, GROUPM1, GROUPM2, KNAME, BPFLG, DAC) VALUES "
-                 "('P1', 'UP1', '4100', '4100', '4000', '売上', 'P', 3)",
-                 "INSERT INTO KAMOKUMST (KCODE, USERCODE, GROUPM0, GROUPM1, GROUPM2, KNAME, BPFLG, DAC) VALUES "
-                 "('Z9', 'UZ9', '9900', '9900', '9900', '調整', 'P', 4)",
-                 "UPDATE KAMOKUMST SET BPFLG='B', DAC=2 WHERE KCODE IN ('9999', '3311')",
-                 "UPDATE OR INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('B1', ' ', '')",
-                 "UPDATE OR INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('B1', 'H1', '普通')",
-                 "UPDATE OR INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('P1', ' ', '')",
-                 "UPDATE OR INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('Z9', ' ', '')",
-                 "UPDATE OR INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('9999', ' ', '')",
-                 "UPDATE OR INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('3311', ' ', '')",
-             })
-            Exec(Sql);
+        std::vector<std::string> Fixture = {
+            // a new branch gets its own rows of every account, which go with the rest
+            "INSERT INTO SISETUMST (SCODE, SNAME) VALUES ('S2', '支店')",
+            "DELETE FROM KAMOKU_PZ", "DELETE FROM KAMOKU_MS", "DELETE FROM KAMOKU_SZ",
+            "INSERT INTO BUMONMST (BCODE, BNAME) VALUES ('00', '共通')",
+            "INSERT INTO BUMONMST (BCODE, BNAME) VALUES ('01', '営業')",
+            "INSERT INTO GROUPLIST (GCODE, BCODE) VALUES ('G1', '00')",
+            "INSERT INTO GROUPLIST (GCODE, BCODE) VALUES ('G1', '01')",
+            "INSERT INTO KAMOKUMST (KCODE, USERCODE, GROUPM0, GROUPM1, GROUPM2, KNAME, BPFLG, DAC) VALUES "
+            "('B1', 'UB1', '1120', '1120', '1100', '預金', 'B', 1)",
+            "INSERT INTO KAMOKUMST (KCODE, USERCODE, GROUPM0, GROUPM1, GROUPM2, KNAME, BPFLG, DAC) VALUES "
+            "('P1', 'UP1', '4100', '4100', '4000', '売上', 'P', 3)",
+            "INSERT INTO KAMOKUMST (KCODE, USERCODE, GROUPM0, GROUPM1, GROUPM2, KNAME, BPFLG, DAC) VALUES "
+            "('Z9', 'UZ9', '9900', '9900', '9900', '調整', 'P', 4)",
+            "UPDATE KAMOKUMST SET BPFLG='B', DAC=2 WHERE KCODE IN ('9999', '3311')",
+            "UPDATE OR INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('B1', ' ', '')",
+            "UPDATE OR INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('B1', 'H1', '普通')",
+            "UPDATE OR INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('P1', ' ', '')",
+            "UPDATE OR INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('Z9', ' ', '')",
+            "UPDATE OR INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('9999', ' ', '')",
+            "UPDATE OR INSERT INTO HOJOMST (KCODE, HCODE, HNAME) VALUES ('3311', ' ', '')",
+        };
         struct Opening {
             const char *S, *K, *H, *B;
             int Kaisizan, Rate1, Rate6;
@@ -337,9 +333,10 @@ protected:
                                  Opening{"", "P1", " ", "00", 0, 0, 0}, Opening{"", "Z9", " ", " ", 0, 0, 0},
                                  Opening{"", "9999", " ", " ", 1, 0, 0}, Opening{"", "3311", " ", " ", 555, 0, 0},
                                  Opening{"S2", "B1", " ", " ", 999, 0, 0}})
-            Exec(std::string("INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN, HAIBUN01, HAIBUN06) VALUES "
-                             "('") + O.S + "', '" + O.K + "', '" + O.H + "', '" + O.B + "', " +
-                 std::to_string(O.Kaisizan) + ", " + std::to_string(O.Rate1) + ", " + std::to_string(O.Rate6) + ")");
+            Fixture.push_back(std::string("INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN, HAIBUN01, "
+                                          "HAIBUN06) VALUES ('") +
+                              O.S + "', '" + O.K + "', '" + O.H + "', '" + O.B + "', " + std::to_string(O.Kaisizan) +
+                              ", " + std::to_string(O.Rate1) + ", " + std::to_string(O.Rate6) + ")");
         // every period of B1 in both departments; debit 40 + tax 4 in the common one and 6 on H1 in 01
         // in period 1, and the budgets of period 1
         struct Amount {
@@ -348,10 +345,10 @@ protected:
         for (int M = 1; M <= 16; ++M)
             for (const Amount& A : {Amount{" ", "00", "40", "4", "101"}, Amount{" ", "01", "0", "0", "10"},
                                     Amount{"H1", "00", "0", "0", "0"}, Amount{"H1", "01", "6", "0", "0"}})
-                Exec(std::string("INSERT INTO KAMOKU_MS (SCODE, KCODE, HCODE, BCODE, MNUM, KAR_NUK, KAR_TAX, BYOSAN) "
-                                 "VALUES ('', 'B1', '") +
-                     A.H + "', '" + A.B + "', " + std::to_string(M) + ", " + (M == 1 ? A.KarNuk : "0") + ", " +
-                     (M == 1 ? A.KarTax : "0") + ", " + (M == 1 ? A.Budget : "0") + ")");
+                Fixture.push_back(std::string("INSERT INTO KAMOKU_MS (SCODE, KCODE, HCODE, BCODE, MNUM, KAR_NUK, "
+                                              "KAR_TAX, BYOSAN) VALUES ('', 'B1', '") +
+                                  A.H + "', '" + A.B + "', " + std::to_string(M) + ", " + (M == 1 ? A.KarNuk : "0") +
+                                  ", " + (M == 1 ? A.KarTax : "0") + ", " + (M == 1 ? A.Budget : "0") + ")");
         struct Period {
             const char *S, *K, *B;
             int M, Nukizan, Zeigaku, Haibun;
@@ -363,15 +360,19 @@ protected:
                                 Period{"", "B1", " ", 15, 9, 0, 0}, Period{"", "B1", "00", 0, 33, 0, 50},
                                 Period{"", "B1", "01", 0, 4, 0, 50}, Period{"", "Z9", " ", 1, 7, 0, 0},
                                 Period{"S2", "B1", " ", -1, 1000, 0, 0}})
-            Exec(std::string("INSERT INTO KAMOKU_PZ (SCODE, KCODE, HCODE, BCODE, MNUM, NUKIZAN, ZEIGAKU, HAIBUN) "
-                             "VALUES ('") +
-                 P.S + "', '" + P.K + "', ' ', '" + P.B + "', " + std::to_string(P.M) + ", " +
-                 std::to_string(P.Nukizan) + ", " + std::to_string(P.Zeigaku) + ", " + std::to_string(P.Haibun) + ")");
+            Fixture.push_back(std::string("INSERT INTO KAMOKU_PZ (SCODE, KCODE, HCODE, BCODE, MNUM, NUKIZAN, ZEIGAKU, "
+                                          "HAIBUN) VALUES ('") +
+                              P.S + "', '" + P.K + "', ' ', '" + P.B + "', " + std::to_string(P.M) + ", " +
+                              std::to_string(P.Nukizan) + ", " + std::to_string(P.Zeigaku) + ", " +
+                              std::to_string(P.Haibun) + ")");
         // P1's budget (forecast) in periods 1, 4 (closing) and 5, and in the common department in 5
         for (const char* Row : {"' ', 1, 100, 7", "' ', 4, 100, 7", "' ', 5, 250, 8", "'00', 5, 30, 0"})
-            Exec(std::string("INSERT INTO KAMOKU_MS (SCODE, KCODE, HCODE, BCODE, MNUM, BYOSAN, BYOSOKU) VALUES ('', "
-                             "'P1', ' ', ") + Row + ")");
-        Exec("INSERT INTO KAMOKU_MS (SCODE, KCODE, HCODE, BCODE, MNUM, BYOSAN) VALUES ('', 'Z9', ' ', ' ', 5, 9)");
+            Fixture.push_back(std::string("INSERT INTO KAMOKU_MS (SCODE, KCODE, HCODE, BCODE, MNUM, BYOSAN, BYOSOKU) "
+                                          "VALUES ('', 'P1', ' ', ") +
+                              Row + ")");
+        Fixture.push_back("INSERT INTO KAMOKU_MS (SCODE, KCODE, HCODE, BCODE, MNUM, BYOSAN) VALUES ('', 'Z9', ' ', "
+                          "' ', 5, 9)");
+        test::ExecInOneTransaction(DataDb(), Fixture);
     }
     void Settings(int Kaisino, int Bumon, int DataType = 1) {
         Exec("UPDATE ACCDEF1 SET KAISINO=" + std::to_string(Kaisino) + ", BUMON=" + std::to_string(Bumon) +

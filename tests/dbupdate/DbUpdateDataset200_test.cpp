@@ -8,12 +8,12 @@
 #include "dbupdate/chain_harness.h"
 #include "dbupdate/dataset/Step_2_0_0.h"
 #include "dbupdate/dataset/Step_2_0_4.h"
+#include "dbupdate/fixture_rows.h"
 #include "platform/fb/statement.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,11 +34,11 @@ protected:
     void SetUp() override { UseRoot(kSets, "", "0.1.0"); }
 
     // Data set Rec selected as the run selects it, its database as the chain leaves it before the slot
-    // of Version (kept for the test process, so that each kind runs the chain once).
+    // of Version. The chain starts from the data set as the builder made it and runs once per test run
+    // (the other test processes take the databases the first one kept); within the process each start
+    // is kept too, for a case that starts again after writing to the data set.
     void Use(int Rec, const TStepVersion& Version) {
-        char Name[8];
-        std::snprintf(Name, sizeof Name, "%04d", Rec);
-        SysDef.DataDir = root_ + "/data/" + Name;
+        SysDef.DataDir = Folder(Rec);
         AccInf = TACCINF{};
         chain::ReadAccInf(SysDef.DataDir);
         const int Slot = SlotOf(Version);
@@ -49,24 +49,18 @@ protected:
             std::filesystem::copy_file(It->second, DataDb(), std::filesystem::copy_options::overwrite_existing);
             return;
         }
-        const std::string Before = std::to_string(Rec) + "@" + std::to_string(SlotOf({2, 0, 0}));
-        int From = SlotOf({2, 0, 0});
-        if (Slot > From && Copies.count(Before))
-            std::filesystem::copy_file(Copies[Before], DataDb(), std::filesystem::copy_options::overwrite_existing);
-        else
-            ASSERT_NO_FATAL_FAILURE(chain::ReachDataSetSlot(From));
-        if (!Copies.count(Before)) {
-            Copies[Before] = Kept.path().toStdString() + "/" + Before;
-            std::filesystem::copy_file(DataDb(), Copies[Before]);
+        const std::string Built = std::to_string(Rec) + "@built";
+        if (const auto It = Copies.find(Built); It != Copies.end()) {
+            std::filesystem::copy_file(It->second, DataDb(), std::filesystem::copy_options::overwrite_existing);
+            AccInf = TACCINF{};
+            chain::ReadAccInf(SysDef.DataDir);
+        } else {
+            Copies[Built] = Kept.path().toStdString() + "/" + Built;
+            std::filesystem::copy_file(DataDb(), Copies[Built]);
         }
-        for (int i = From; i < Slot; ++i) {
-            SCOPED_TRACE("slot " + std::to_string(i));
-            ASSERT_EQ(chain::RunSlot(TDbKind::DataSet, i), DBUP_OK);
-        }
-        if (!Copies.count(Key)) {
-            Copies[Key] = Kept.path().toStdString() + "/" + Key;
-            std::filesystem::copy_file(DataDb(), Copies[Key]);
-        }
+        ASSERT_NO_FATAL_FAILURE(chain::ReachDataSetSlot(Slot));
+        Copies[Key] = Kept.path().toStdString() + "/" + Key;
+        std::filesystem::copy_file(DataDb(), Copies[Key]);
     }
     // The step's result; a failure shows the isql log's end.
     std::int32_t Run(const TStepVersion& Version) {
@@ -94,22 +88,35 @@ protected:
     // An account of the group with its sub-account " " and a row of the branch and department.
     void AddAccount(const std::string& Kcode, const std::string& Group, const char* Bpflg, int Dac,
                     const std::string& Scode = " ", const std::string& Bcode = " ") const {
-        Exec("INSERT INTO KAMOKUMST (KCODE, USERCODE, GROUPM0, GROUPM1, GROUPM2, KNAME, BPFLG, DAC) VALUES ('" +
-             Kcode + "', '" + Kcode + "', '" + Group + "', '" + Group + "', '" + Group + "', '科目" + Kcode +
-             "', '" + Bpflg + "', " + std::to_string(Dac) + ")");
-        AddBalanceRow(Kcode, Scode, Bcode, "0");
+        test::ExecInOneTransaction(DataDb(), AccountSql(Kcode, Group, Bpflg, Dac, Scode, Bcode));
     }
     void AddBalanceRow(const std::string& Kcode, const std::string& Scode, const std::string& Bcode,
                        const std::string& Kaisizan, const std::string& Ratio = "100") const {
-        Exec("UPDATE OR INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN, HAIBUN01, HAIBUN02, HAIBUN16) "
-             "VALUES ('" + Scode + "', '" + Kcode + "', ' ', '" + Bcode + "', " + Kaisizan + ", " + Ratio + ", " +
-             Ratio + ", " + Ratio + ") MATCHING (SCODE, KCODE, HCODE, BCODE)");
+        Exec(BalanceRowSql(Kcode, Scode, Bcode, Kaisizan, Ratio));
     }
     // Period rows 1 to 16 of the account in the branch and department, all amounts 0.
     void AddPeriods(const std::string& Kcode, const std::string& Scode, const std::string& Bcode) const {
-        Exec("EXECUTE BLOCK AS DECLARE M INTEGER = 1; BEGIN WHILE (M <= 16) DO BEGIN UPDATE OR INSERT INTO "
-             "KAMOKU_MS (SCODE, KCODE, HCODE, BCODE, MNUM) VALUES ('" + Scode + "', '" + Kcode + "', ' ', '" +
-             Bcode + "', :M) MATCHING (SCODE, KCODE, HCODE, BCODE, MNUM); M = M + 1; END END");
+        Exec(PeriodsSql(Kcode, Scode, Bcode));
+    }
+    // The statements of the three above, for a fixture written in one go.
+    static std::vector<std::string> AccountSql(const std::string& Kcode, const std::string& Group,
+                                               const char* Bpflg, int Dac, const std::string& Scode = " ",
+                                               const std::string& Bcode = " ") {
+        return {"INSERT INTO KAMOKUMST (KCODE, USERCODE, GROUPM0, GROUPM1, GROUPM2, KNAME, BPFLG, DAC) VALUES ('" +
+                    Kcode + "', '" + Kcode + "', '" + Group + "', '" + Group + "', '" + Group + "', '科目" + Kcode +
+                    "', '" + Bpflg + "', " + std::to_string(Dac) + ")",
+                BalanceRowSql(Kcode, Scode, Bcode, "0")};
+    }
+    static std::string BalanceRowSql(const std::string& Kcode, const std::string& Scode, const std::string& Bcode,
+                                     const std::string& Kaisizan, const std::string& Ratio = "100") {
+        return "UPDATE OR INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN, HAIBUN01, HAIBUN02, HAIBUN16) "
+               "VALUES ('" + Scode + "', '" + Kcode + "', ' ', '" + Bcode + "', " + Kaisizan + ", " + Ratio + ", " +
+               Ratio + ", " + Ratio + ") MATCHING (SCODE, KCODE, HCODE, BCODE)";
+    }
+    static std::string PeriodsSql(const std::string& Kcode, const std::string& Scode, const std::string& Bcode) {
+        return "EXECUTE BLOCK AS DECLARE M INTEGER = 1; BEGIN WHILE (M <= 16) DO BEGIN UPDATE OR INSERT INTO "
+               "KAMOKU_MS (SCODE, KCODE, HCODE, BCODE, MNUM) VALUES ('" + Scode + "', '" + Kcode + "', ' ', '" +
+               Bcode + "', :M) MATCHING (SCODE, KCODE, HCODE, BCODE, MNUM); M = M + 1; END END";
     }
 };
 
@@ -262,20 +269,22 @@ TEST_F(Dataset200Test, FreeLayoutTrialBalanceLines) {
     SCOPED_TRACE(Before.Major);
     ASSERT_NO_FATAL_FAILURE(Use(kCorporation, Before));
     const bool From204 = Before.Major == 3;
-    Exec("DELETE FROM EXTERA4");
-    Exec("UPDATE KAMOKUMST SET EXT1_A4=0");
+    std::vector<std::string> Fixture = {"DELETE FROM EXTERA4", "UPDATE KAMOKUMST SET EXT1_A4=0"};
     const char* const Lines[] = {"(901, 'K1', 1, '売上高')", "(902, 'K2', 1, '')", "(903, 'K3', 1, '二科目')",
                                  "(904, 'K4', 1, '空行')", "(905, 'K5', 1, '科目T4105')"};
     for (const char* L : Lines)
-        Exec(std::string("INSERT INTO EXTERA4 (REC, KGROUP, SUBREC, KNAME1) VALUES ") + L);
+        Fixture.push_back(std::string("INSERT INTO EXTERA4 (REC, KGROUP, SUBREC, KNAME1) VALUES ") + L);
     const char* const Accounts[][2] = {{"T4101", "901"}, {"T4102", "902"}, {"T4103", "903"}, {"T4104", "903"},
                                        {"T4105", "905"}};
     for (const auto& A : Accounts) {
-        AddAccount(A[0], "4100", "P", 2);
-        AddPeriods(A[0], " ", " ");
-        Exec(std::string("UPDATE KAMOKUMST SET EXT1_A4=") + A[1] + " WHERE KCODE='" + A[0] + "'");
-        Exec(std::string("UPDATE KAMOKU_MS SET KAS_NUK=1000, KAS_TAX=100 WHERE MNUM=1 AND KCODE='") + A[0] + "'");
+        for (const std::string& Sql : AccountSql(A[0], "4100", "P", 2))
+            Fixture.push_back(Sql);
+        Fixture.push_back(PeriodsSql(A[0], " ", " "));
+        Fixture.push_back(std::string("UPDATE KAMOKUMST SET EXT1_A4=") + A[1] + " WHERE KCODE='" + A[0] + "'");
+        Fixture.push_back(std::string("UPDATE KAMOKU_MS SET KAS_NUK=1000, KAS_TAX=100 WHERE MNUM=1 AND KCODE='") +
+                          A[0] + "'");
     }
+    test::ExecInOneTransaction(DataDb(), Fixture);
     struct Case {
         int Tax;
         const char* Expected;

@@ -3,6 +3,8 @@
 // the script the step wrote, through a recording wrapper around the real isql), where the version
 // record and "SET NAMES" stand, a missing file, and the work the steps do on the data set themselves.
 #include "common/build_dirs.h"
+#include "common/file_digest.h"
+#include "common/run_cache.h"
 #include "common/test_database.h"
 #include "data/uAccDM.h"
 #include "data/uAccFunction2Encode.h"
@@ -10,6 +12,7 @@
 #include "dbupdate/DbUpdateSteps.h"
 #include "dbupdate/chain_harness.h"
 #include "dbupdate/dataset/Step_3_0_3.h"
+#include "dbupdate/fixture_rows.h"
 #include "platform/fb/environment.h"
 #include "platform/fb/statement.h"
 
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zr::dbupdate::dataset300_test {
 namespace {
@@ -98,15 +102,9 @@ protected:
         // The real isql behind a wrapper that keeps the script it was given and counts its runs.
         real_ = fb::isqlPath();
         UseIsql(true);
-        // What step 0.2.2 brings and these steps read (the accounts' group order), until the chain
-        // before them runs from the oldest data sets.
         for (int Rec = kCorp; Rec <= kConvert4; ++Rec) {
             SysDef.DataDir = Folder(Rec);
-            if (Value("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='KAMOKUMST' AND "
-                      "RDB$FIELD_NAME='GROUPM0'") == "0") {
-                Exec("ALTER TABLE KAMOKUMST ADD GROUPM0 AC_CODE");
-                Exec("UPDATE KAMOKUMST SET GROUPM0=GROUPM1");
-            }
+            AddGroupOrder();
         }
         // A script folder of the test's own: each file holds its marker line.
         SysDef.SqlFolder = Dir() + "/sql";
@@ -124,6 +122,25 @@ protected:
         ChainTest::TearDown();
     }
 
+    // What step 0.2.2 brings and these steps read (the accounts' group order), until the chain before
+    // them runs from the oldest data sets. Added once per test run to each database the builder made:
+    // the other test processes copy the result, kept under the built database's digest.
+    void AddGroupOrder() const {
+        const std::string Kept = test::runCacheFolder() + "/groupm0-" + test::fileSha256(DataDb());
+        if (fs::exists(Kept)) {
+            fs::copy_file(Kept, DataDb(), fs::copy_options::overwrite_existing);
+            return;
+        }
+        if (Value("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='KAMOKUMST' AND "
+                  "RDB$FIELD_NAME='GROUPM0'") == "0") {
+            Exec("ALTER TABLE KAMOKUMST ADD GROUPM0 AC_CODE");
+            Exec("UPDATE KAMOKUMST SET GROUPM0=GROUPM1");
+        }
+        // Made under a private name and renamed, so that no process ever takes half a database.
+        const std::string Part = Kept + ".part-" + std::to_string(::getpid());
+        fs::copy_file(DataDb(), Part, fs::copy_options::overwrite_existing);
+        fs::rename(Part, Kept);
+    }
     // isql behind a wrapper that keeps the script it was given and counts its runs; without Real the
     // wrapper alone, which runs nothing and leaves an empty log (the step's result is then 1).
     void UseIsql(bool Real) {
@@ -548,14 +565,16 @@ TEST_F(Dataset300Test, StepFourRepairsMarkersCashFlowAndCombinedSettings) {
     // The cash-flow groups: kind 1 and kind 0 rows of groups 30 to 60 before the step.
     const auto CashFlow = [this, BusinessColumn] {
         BusinessColumn();
-        Exec("DELETE FROM CASHFMST");
+        std::vector<std::string> Fixture = {"DELETE FROM CASHFMST"};
         int Rec = 1;
         for (const int Kind : {1, 0})
             for (const int Group : {30, 40, 50, 60})
                 for (int Line = 0; Line < 2; ++Line, ++Rec)
-                    Exec("INSERT INTO CASHFMST (CM_REC, CM_KIND, CM_GROUP, CM_ORDER, CM_NAME1) VALUES (" +
-                         std::to_string(Rec) + ", " + std::to_string(Kind) + ", " + std::to_string(Group) + ", " +
-                         std::to_string(Rec) + ", '行" + std::to_string(Rec) + "')");
+                    Fixture.push_back("INSERT INTO CASHFMST (CM_REC, CM_KIND, CM_GROUP, CM_ORDER, CM_NAME1) VALUES (" +
+                                      std::to_string(Rec) + ", " + std::to_string(Kind) + ", " +
+                                      std::to_string(Group) + ", " + std::to_string(Rec) + ", '行" +
+                                      std::to_string(Rec) + "')");
+        test::ExecInOneTransaction(DataDb(), Fixture);
     };
     const std::string Query = "SELECT CM_KIND, CM_GROUP, COUNT(*), MIN(CM_ORDER), MAX(CM_NAME1) FROM CASHFMST "
                               "GROUP BY CM_KIND, CM_GROUP ORDER BY CM_KIND DESC, CM_GROUP";
@@ -589,10 +608,13 @@ TEST_F(Dataset300Test, StepFourRepairsMarkersCashFlowAndCombinedSettings) {
                               Combined{0, 0, {" | |5", " |01|5", "01| |5", "01|01|5"}}}) {
         SCOPED_TRACE("SITEN " + std::to_string(C.Siten) + " BUMON " + std::to_string(C.Bumon));
         Use(kBranches, [&] {
-            Exec("UPDATE ACCDEF1 SET SITEN=" + std::to_string(C.Siten) + ", BUMON=" + std::to_string(C.Bumon));
-            Exec("DELETE FROM ACCDEF5");
+            std::vector<std::string> Fixture = {"UPDATE ACCDEF1 SET SITEN=" + std::to_string(C.Siten) +
+                                                    ", BUMON=" + std::to_string(C.Bumon),
+                                                "DELETE FROM ACCDEF5"};
             for (const char* Key : {"' ', ' '", "' ', '01'", "'01', ' '", "'01', '01'"})
-                Exec(std::string("INSERT INTO ACCDEF5 (SCODE, BCODE, MNUM, NUM1) VALUES (") + Key + ", 1, 5)");
+                Fixture.push_back(std::string("INSERT INTO ACCDEF5 (SCODE, BCODE, MNUM, NUM1) VALUES (") + Key +
+                                  ", 1, 5)");
+            test::ExecInOneTransaction(DataDb(), Fixture);
         });
         ASSERT_EQ(Run("4.0.0"), DBUP_OK);
         EXPECT_EQ(Rows("SELECT SCODE, BCODE, NUM1 FROM ACCDEF5 ORDER BY SCODE, BCODE"), C.Rows);

@@ -11,6 +11,7 @@
 #include "dbupdate/chain_harness.h"
 #include "dbupdate/dataset/Step_8_0_0.h"
 #include "dbupdate/dataset/Step_9_0_0.h"
+#include "dbupdate/fixture_rows.h"
 #include "platform/cp932.h"
 #include "platform/fb/statement.h"
 #include "platform/test_support.h"
@@ -155,11 +156,14 @@ protected:
     void AddJournalAndBalance() const {
         const std::string First = Value("SELECT MIN(KCODE) FROM KAMOKUMST");
         const std::string Last = Value("SELECT MAX(KCODE) FROM KAMOKUMST");
+        std::vector<std::string> Lines;
         for (int Side = 1; Side <= 2; ++Side)
-            Exec("INSERT INTO SIWAKE (REC, SWKREC, SWKNO, DELFLG, TAISHAKU, HIZUKE, MNUM, KESSAN, SDAYNUM, SCODE, "
-                 "SITREC, KCODE, HCODE, BCODE, R_KCODE, R_HCODE, R_BCODE, KINGAKU, DNUM) VALUES (" +
-                 std::to_string(Side) + ", 1, 1, 0, " + std::to_string(Side) + ", '2024-04-01', 1, 0, 1, ' ', 1, '" +
-                 (Side == 1 ? First : Last) + "', ' ', ' ', '" + (Side == 1 ? Last : First) + "', ' ', ' ', 1000, 5)");
+            Lines.push_back("INSERT INTO SIWAKE (REC, SWKREC, SWKNO, DELFLG, TAISHAKU, HIZUKE, MNUM, KESSAN, SDAYNUM, "
+                            "SCODE, SITREC, KCODE, HCODE, BCODE, R_KCODE, R_HCODE, R_BCODE, KINGAKU, DNUM) VALUES (" +
+                            std::to_string(Side) + ", 1, 1, 0, " + std::to_string(Side) +
+                            ", '2024-04-01', 1, 0, 1, ' ', 1, '" + (Side == 1 ? First : Last) + "', ' ', ' ', '" +
+                            (Side == 1 ? Last : First) + "', ' ', ' ', 1000, 5)");
+        test::ExecInOneTransaction(DataDb(), Lines);
         if (Value("SELECT COUNT(*) FROM KAMOKU_MS") == "0")
             Exec("INSERT INTO KAMOKU_MS (SCODE, KCODE, HCODE, BCODE, MNUM) VALUES (' ', '" + First + "', ' ', ' ', 1)");
     }
@@ -257,18 +261,22 @@ TEST_F(Dataset800Test, BandRunsWithTheShippedFilesOnEveryKind) {
         SysDef.TegataSousai = 3;
         // Menu restrictions by position: at the ordinary level (2, 0), (4, 5), (0, 2), (2, 19), (3, 4);
         // at the medical level (3, 4).
-        Exec("DELETE FROM JOBCONTROL");
-        Exec("INSERT INTO JOBCONTROL (REC, LEVELNO, PAGENO, MENUNO) SELECT 1, 200, 2, 0 FROM RDB$DATABASE UNION ALL "
+        test::ExecInOneTransaction(
+            DataDb(),
+            {"DELETE FROM JOBCONTROL",
+             "INSERT INTO JOBCONTROL (REC, LEVELNO, PAGENO, MENUNO) SELECT 1, 200, 2, 0 FROM RDB$DATABASE UNION ALL "
              "SELECT 2, 200, 4, 5 FROM RDB$DATABASE UNION ALL SELECT 3, 200, 0, 2 FROM RDB$DATABASE UNION ALL "
              "SELECT 4, 200, 2, 19 FROM RDB$DATABASE UNION ALL SELECT 5, 1200, 3, 4 FROM RDB$DATABASE UNION ALL "
-             "SELECT 6, 200, 3, 4 FROM RDB$DATABASE");
+             "SELECT 6, 200, 3, 4 FROM RDB$DATABASE"});
         AddJournalAndBalance();
-        Exec("DELETE FROM OPMENU");
-        Exec("INSERT INTO OPMENU (OPCODE, MENUNO, CLASS) VALUES (12, 1, 'XqOmuHozn')");
-        Exec("INSERT INTO OPMENU (OPCODE, MENUNO, CLASS) VALUES (12, 2, 'XqSiwake')");
+        std::vector<std::string> Fixture = {"DELETE FROM OPMENU",
+                                            "INSERT INTO OPMENU (OPCODE, MENUNO, CLASS) VALUES (12, 1, 'XqOmuHozn')",
+                                            "INSERT INTO OPMENU (OPCODE, MENUNO, CLASS) VALUES (12, 2, 'XqSiwake')"};
         // An account in each summary group the settings name, and one in a group they do not.
         for (const char* Group : {"7100", "7200", "8100", "8200", "7110", "7210", "8110", "8210", "7300"})
-            Exec(std::string("INSERT INTO KAMOKUMST (KCODE, GROUPM1) VALUES ('Z") + Group + "', '" + Group + "')");
+            Fixture.push_back(std::string("INSERT INTO KAMOKUMST (KCODE, GROUPM1) VALUES ('Z") + Group + "', '" +
+                              Group + "')");
+        test::ExecInOneTransaction(DataDb(), Fixture);
 
         for (const StepFiles& S : Steps()) {
             SCOPED_TRACE(Dotted(S.Version));
