@@ -341,24 +341,24 @@ bool copyBuiltRoot(const std::string& base, const QStringList& builderArgs) {
             text.replace(at, builtAt.size(), movedTo);
         std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
     }
-    const std::string sysDb = root + "/data/vqaccdef.fdb";
-    // An old system database (the builder's --system-at) lacks some of the tables.
-    const std::vector<std::string> tables = lines(QByteArray::fromStdString(
-        isql(sysDb, "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG=0;")));
-    std::string moved, left;
+    // The catalogue's paths moved and what still names the old place counted in one engine start (each
+    // start of isql-fb costs most of a second); an old system database (the builder's --system-at) lacks
+    // some of the tables, which the block passes by.
+    std::string block = "SET TERM ^ ;\nEXECUTE BLOCK RETURNS (LEFT_ROWS INTEGER) AS\nDECLARE N INTEGER;\nBEGIN\n"
+                        "LEFT_ROWS = 0;\n";
+    const auto literal = [](const std::string& text) { return "''" + text + "''"; };
     for (const char* column : {"DATALIST.PASNAME", "CHILD_DATALIST.PASNAME", "SERVERDATALIST.PASNAME",
                                "CHILD_SERVERDATALIST.PASNAME", "DATALIST_EX.PASNAME", "DATAPLACEMAN.PATH",
                                "SYSDEF.DATADIR"}) {
         const std::string c = column;
         const std::string table = c.substr(0, c.find('.')), field = c.substr(c.find('.') + 1);
-        if (std::find(tables.begin(), tables.end(), table) == tables.end())
-            continue;
-        moved += "UPDATE " + table + " SET " + field + "=REPLACE(" + field + ", '" + builtAt + "', '" + movedTo + "');\n";
-        left += std::string(left.empty() ? "SELECT " : " + ") + "(SELECT COUNT(*) FROM " + table + " WHERE " + field +
-                " CONTAINING '" + builtAt + "')";
+        block += "IF (EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='" + table + "')) THEN BEGIN\n"
+                 "EXECUTE STATEMENT 'UPDATE " + table + " SET " + field + "=REPLACE(" + field + ", " + literal(builtAt) +
+                 ", " + literal(movedTo) + ")';\nEXECUTE STATEMENT 'SELECT COUNT(*) FROM " + table + " WHERE " + field +
+                 " CONTAINING " + literal(builtAt) + "' INTO :N;\nLEFT_ROWS = LEFT_ROWS + N;\nEND\n";
     }
-    isql(sysDb, moved + "COMMIT;");
-    return lines(QByteArray::fromStdString(isql(sysDb, left + " FROM RDB$DATABASE;"))) == std::vector<std::string>{"0"};
+    block += "SUSPEND;\nEND^\nSET TERM ; ^\nCOMMIT;";
+    return lines(QByteArray::fromStdString(isql(root + "/data/vqaccdef.fdb", block))) == std::vector<std::string>{"0"};
 }
 
 const std::string& builtRootOnce(const std::string& name, const QStringList& builderArgs) {
