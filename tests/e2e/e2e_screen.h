@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -191,19 +192,28 @@ inline std::string picture(const std::string& window, Area part = kWholeWindow) 
 }
 
 // Waits until the window's program answers and the window shows the same picture half a second apart
-// (at most a minute; a program that stops answering ends the wait).
+// (at most a minute; a program that stops answering ends the wait). A blinking text cursor makes two
+// pictures take turns: either counts once first seen that long ago, while a third picture starts the
+// wait over.
 inline void waitUntilStill(const std::string& window) {
     using namespace std::chrono_literals;
     Screen screen;
-    std::string before;
+    std::map<std::size_t, std::chrono::steady_clock::time_point> seen;
     const auto end = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < end) {
         if (!screen.answersPing(window, 10s))
             return;
         const std::string now = screen.picture(window, kWholeWindow);
-        if (!now.empty() && now == before)
-            return;
-        before = now;
+        if (now.empty()) {
+            seen.clear();
+        } else {
+            const std::size_t hash = std::hash<std::string>{}(now);
+            if (!seen.count(hash) && seen.size() == 2)
+                seen.clear();
+            const auto first = seen.emplace(hash, std::chrono::steady_clock::now()).first;
+            if (std::chrono::steady_clock::now() - first->second >= 500ms)
+                return;
+        }
         QThread::msleep(500);
     }
 }

@@ -1,5 +1,6 @@
 #include "e2e/e2e_support.h"
 #include "common/build_dirs.h"
+#include "common/built_data_root.h"
 #include "common/cache_lock.h"
 #include "common/net_test_env.h"
 #include "platform/ini_file.h"
@@ -222,6 +223,14 @@ std::string fileText(const fs::path& path) {
     return ss.str();
 }
 
+// A built root kept in the build folder: `path`, which names the folder it was built in (`builtAt`).
+// With `rootOnly` it is the data root itself, its program folder and registry file inside it (the
+// other test binaries' layout); otherwise it holds the whole layout of demoBase().
+struct Pristine {
+    std::string path, builtAt;
+    bool rootOnly = false;
+};
+
 // The builder's root for these arguments, built once per version of the builder and the schema
 // scripts and kept in the build folder, so that the e2e processes of the binary (ctest runs several)
 // copy it instead of building it again. Built under a private name and renamed into place; the file
@@ -254,46 +263,102 @@ std::string cachedRoot(const QStringList& builderArgs) {
     return ec && !fs::exists(path / "built-at") ? std::string() : path.string();
 }
 
+// The root the other test binaries share for the same builder arguments (data sets, shared layout,
+// oldest versions), so that a test run builds it once for all of them; nothing when the arguments
+// ask for more than that cache takes, an empty path when the builder failed.
+std::optional<std::string> sharedBuiltRoot(const QStringList& builderArgs) {
+    std::string sets, systemAt, setsAt;
+    bool shared = false;
+    for (qsizetype i = 0; i < builderArgs.size(); ++i) {
+        const QString& arg = builderArgs[i];
+        const bool valued = arg == "--sets" || arg == "--system-at" || arg == "--sets-at";
+        if (arg == "--shared") {
+            shared = true;
+            continue;
+        }
+        // An empty --sets means no data set, where the shared cache's empty sets mean the default ones.
+        if (!valued || i + 1 == builderArgs.size() || builderArgs[i + 1].isEmpty())
+            return std::nullopt;
+        const std::string value = builderArgs[++i].toStdString();
+        (arg == "--sets" ? sets : arg == "--system-at" ? systemAt : setsAt) = value;
+    }
+    try {
+        return test::BuiltDataRoot(sets, shared, false, systemAt, setsAt);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+        return std::string();
+    }
+}
+
+// The folder a data root was built in, as its connection settings name its system folder ("<root>/data").
+std::string builtIn(const std::string& root) {
+    const std::string text = fileText(root + "/vqzaimu.ini");
+    const std::size_t local = text.find("[LOCAL]");
+    const std::size_t at = text.find("SYSDIR=", local == std::string::npos ? 0 : local);
+    if (local == std::string::npos || at == std::string::npos)
+        return {};
+    std::string dir = text.substr(at + 7, text.find_first_of("\r\n", at) - at - 7);
+    return dir.size() > 5 && dir.ends_with("/data") ? dir.substr(0, dir.size() - 5) : std::string();
+}
+
+Pristine pristineRoot(const QStringList& builderArgs) {
+    if (const auto shared = sharedBuiltRoot(builderArgs))
+        return {*shared, shared->empty() ? std::string() : builtIn(*shared), true};
+    const std::string path = cachedRoot(builderArgs);
+    return {path, path.empty() ? std::string() : fileText(path + "/built-at"), false};
+}
+
 } // namespace
 
 bool copyBuiltRoot(const std::string& base, const QStringList& builderArgs) {
-    const std::string pristine = cachedRoot(builderArgs);
-    if (pristine.empty())
+    const Pristine pristine = pristineRoot(builderArgs);
+    if (pristine.path.empty() || pristine.builtAt.empty())
         return false;
-    const std::string builtAt = fileText(pristine + "/built-at");
-    std::error_code ec;
-    fs::copy(pristine, base, fs::copy_options::recursive, ec);
-    if (ec || builtAt.empty())
-        return false;
-    fs::remove(base + "/built-at");
     const std::string root = base + "/quenda/zuvudizizav";
+    // What the copy's files and rows name instead of the folder the root was built in.
+    const std::string movedTo = pristine.rootOnly ? root : base;
+    std::error_code ec;
+    if (pristine.rootOnly) {
+        fs::create_directories(base + "/quenda", ec);
+        fs::copy(pristine.path, root, fs::copy_options::recursive, ec);
+        if (!ec)
+            fs::rename(root + "/program", base + "/program", ec);
+        if (!ec)
+            fs::rename(root + "/registry.ini", base + "/registry.ini", ec);
+    } else {
+        fs::copy(pristine.path, base, fs::copy_options::recursive, ec);
+        fs::remove(base + "/built-at");
+    }
+    if (ec)
+        return false;
+    const std::string& builtAt = pristine.builtAt;
     for (const std::string& file : {root + "/vqzaimu.ini", root + "/mountinfo", base + "/program/AppInfo.ini",
                                     base + "/registry.ini"}) {
         if (!fs::exists(file))
             continue;
         std::string text = fileText(file);
         for (std::size_t at; (at = text.find(builtAt)) != std::string::npos;)
-            text.replace(at, builtAt.size(), base);
+            text.replace(at, builtAt.size(), movedTo);
         std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
     }
-    const std::string sysDb = root + "/data/vqaccdef.fdb";
-    // An old system database (the builder's --system-at) lacks some of the tables.
-    const std::vector<std::string> tables = lines(QByteArray::fromStdString(
-        isql(sysDb, "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG=0;")));
-    std::string moved, left;
+    // The catalogue's paths moved and what still names the old place counted in one engine start (each
+    // start of isql-fb costs most of a second); an old system database (the builder's --system-at) lacks
+    // some of the tables, which the block passes by.
+    std::string block = "SET TERM ^ ;\nEXECUTE BLOCK RETURNS (LEFT_ROWS INTEGER) AS\nDECLARE N INTEGER;\nBEGIN\n"
+                        "LEFT_ROWS = 0;\n";
+    const auto literal = [](const std::string& text) { return "''" + text + "''"; };
     for (const char* column : {"DATALIST.PASNAME", "CHILD_DATALIST.PASNAME", "SERVERDATALIST.PASNAME",
                                "CHILD_SERVERDATALIST.PASNAME", "DATALIST_EX.PASNAME", "DATAPLACEMAN.PATH",
                                "SYSDEF.DATADIR"}) {
         const std::string c = column;
         const std::string table = c.substr(0, c.find('.')), field = c.substr(c.find('.') + 1);
-        if (std::find(tables.begin(), tables.end(), table) == tables.end())
-            continue;
-        moved += "UPDATE " + table + " SET " + field + "=REPLACE(" + field + ", '" + builtAt + "', '" + base + "');\n";
-        left += std::string(left.empty() ? "SELECT " : " + ") + "(SELECT COUNT(*) FROM " + table + " WHERE " + field +
-                " CONTAINING '" + builtAt + "')";
+        block += "IF (EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='" + table + "')) THEN BEGIN\n"
+                 "EXECUTE STATEMENT 'UPDATE " + table + " SET " + field + "=REPLACE(" + field + ", " + literal(builtAt) +
+                 ", " + literal(movedTo) + ")';\nEXECUTE STATEMENT 'SELECT COUNT(*) FROM " + table + " WHERE " + field +
+                 " CONTAINING " + literal(builtAt) + "' INTO :N;\nLEFT_ROWS = LEFT_ROWS + N;\nEND\n";
     }
-    isql(sysDb, moved + "COMMIT;");
-    return lines(QByteArray::fromStdString(isql(sysDb, left + " FROM RDB$DATABASE;"))) == std::vector<std::string>{"0"};
+    block += "SUSPEND;\nEND^\nSET TERM ; ^\nCOMMIT;";
+    return lines(QByteArray::fromStdString(isql(root + "/data/vqaccdef.fdb", block))) == std::vector<std::string>{"0"};
 }
 
 const std::string& builtRootOnce(const std::string& name, const QStringList& builderArgs) {
