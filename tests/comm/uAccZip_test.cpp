@@ -1,4 +1,5 @@
 #include "comm/uAccZip.h"
+#include "common/build_dirs.h"
 
 #include <gtest/gtest.h>
 
@@ -56,13 +57,9 @@ for label, pwd in (('nopassword', None), ('wrongpassword', b'Zizevu7151')):
         print(label, 'refused', type(e).__name__)
 )PY";
 
-std::string python() {
-    return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-}
-
 std::string inspect(const std::string& archive, const std::string& password, const std::string& expectedFile) {
     QProcess p;
-    p.start(QString::fromStdString(python()), {"-c", kInspect, QString::fromStdString(archive),
+    p.start(QString::fromStdString(::zr::test::python3()), {"-c", kInspect, QString::fromStdString(archive),
                                                QString::fromStdString(password), QString::fromStdString(expectedFile)});
     p.waitForFinished(60000);
     return p.readAllStandardOutput().toStdString() + p.readAllStandardError().toStdString();

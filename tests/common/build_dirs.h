@@ -8,6 +8,9 @@ namespace zr::test {
 
 const std::string& sourceDir();
 const std::string& binaryDir();
+// The interpreter for the tools' scripts: the Debian one setup installs, when present. A version
+// manager's shim earlier on PATH costs most of a second per start, and the tests start many.
+const std::string& python3();
 
 } // namespace zr::test
 

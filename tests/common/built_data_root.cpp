@@ -62,7 +62,7 @@ std::string BuiltDataRoot(const std::string& sets, bool shared, bool combined, c
         args << "--sets-at" << QString::fromStdString(setsAt);
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("python3", args);
+    p.start(QString::fromStdString(::zr::test::python3()), args);
     if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw std::runtime_error("data-root builder failed: " + p.readAll().toStdString());
     std::error_code ec;

@@ -42,7 +42,7 @@ const std::string& builtSystemDb() {
         const std::string r = work.path().toStdString() + "/root";
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start("python3", {QString::fromStdString(ZR_SOURCE_DIR + "/tools/build_data_root.py"), "--root", QString::fromStdString(r), "--sets", ""});
+        p.start(QString::fromStdString(::zr::test::python3()), {QString::fromStdString(ZR_SOURCE_DIR + "/tools/build_data_root.py"), "--root", QString::fromStdString(r), "--sets", ""});
         p.waitForFinished(600000);
         if (p.exitCode() != 0)
             throw std::runtime_error("data root not built: " + p.readAll().toStdString());

@@ -122,7 +122,7 @@ TEST_F(Dataset012Test, EachStepChangesItsObjectsAndRecordsItsVersion) {
 // "KIND NAME".
 std::map<std::string, std::string> SchemaObjects(const std::string& Path) {
     QProcess P;
-    P.start("python3", {"-B", QString::fromStdString(ZR_SOURCE_DIR + "/tools/dbschema.py"), "extract",
+    P.start(QString::fromStdString(::zr::test::python3()), {"-B", QString::fromStdString(ZR_SOURCE_DIR + "/tools/dbschema.py"), "extract",
                         QString::fromStdString(Path)});
     EXPECT_TRUE(P.waitForFinished(300000));
     EXPECT_EQ(P.exitCode(), 0) << P.readAllStandardError().toStdString();
@@ -418,7 +418,7 @@ TEST_F(Dataset012Test, CashFlowMasterIsReplacedByItsDefaults) {
 // The committed rows are what the generator writes from its tables, and the statements compiled in give
 // the row numbers of the master's table: 1 to 499, the last four rows of line 34 all 97.
 TEST(Dataset012Rows, CashFlowStatementsAreTheGeneratorsOutput) {
-    const int Rc = std::system(("python3 -B " + ZR_SOURCE_DIR + "/tools/cashflow_rows.py --check").c_str());
+    const int Rc = std::system((::zr::test::python3() + " -B " + ZR_SOURCE_DIR + "/tools/cashflow_rows.py --check").c_str());
     EXPECT_EQ(Rc, 0);
     std::vector<int> Given;
     int Lines = 0;

@@ -214,7 +214,7 @@ inline KeptChain& KeptDataSet(const std::string& Name) {
 // tools/dbschema.py diff of two databases or schema scripts: its lines, sorted.
 inline std::vector<std::string> SchemaDiff(const std::string& From, const std::string& To) {
     QProcess P;
-    P.start("python3", {"-B", QString::fromStdString(ZR_SOURCE_DIR + "/tools/dbschema.py"), "diff",
+    P.start(QString::fromStdString(::zr::test::python3()), {"-B", QString::fromStdString(ZR_SOURCE_DIR + "/tools/dbschema.py"), "diff",
                         QString::fromStdString(From), QString::fromStdString(To)});
     EXPECT_TRUE(P.waitForFinished(300000));
     EXPECT_EQ(P.readAllStandardError().toStdString(), "");
@@ -233,7 +233,7 @@ inline std::vector<std::vector<std::string>> SchemaSteps(const std::vector<std::
     for (const std::string& Database : Chain)
         Arguments << QString::fromStdString(Database);
     QProcess P;
-    P.start("python3", Arguments);
+    P.start(QString::fromStdString(::zr::test::python3()), Arguments);
     EXPECT_TRUE(P.waitForFinished(600000));
     EXPECT_EQ(P.readAllStandardError().toStdString(), "");
     std::vector<std::vector<std::string>> Pairs(Chain.empty() ? 0 : Chain.size() - 1);

@@ -203,7 +203,7 @@ bool buildDataRoot(const std::string& base, const QStringList& builderArgs) {
     env.insert("FIREBIRD", QString::fromStdString(binaryDir() + "/firebird"));
     env.insert("FIREBIRD_LOCK", QString::fromStdString(binaryDir() + "/firebird/lock"));
     int rc = -1;
-    run("python3",
+    run(QString::fromStdString(::zr::test::python3()),
         QStringList{QString::fromStdString(ZR_SOURCE_DIR + "/tools/build_data_root.py"), "--root",
                     QString::fromStdString(base + "/quenda/zuvudizizav"), "--program-dir",
                     QString::fromStdString(base + "/program"), "--registry-file",

@@ -37,7 +37,7 @@ std::string fixtureGolden(const std::string& set) {
 void buildDataRoot(const std::string& root, const std::string& sets) {
     QProcess p;
     p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    p.start("python3", {QString::fromStdString(ZR_SOURCE_DIR + "/tools/build_data_root.py"), "--root", QString::fromStdString(root),
+    p.start(QString::fromStdString(::zr::test::python3()), {QString::fromStdString(ZR_SOURCE_DIR + "/tools/build_data_root.py"), "--root", QString::fromStdString(root),
                         "--sets", QString::fromStdString(sets)});
     ASSERT_TRUE(p.waitForFinished(600000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();

@@ -1,5 +1,6 @@
 // The data-root builder: a complete root from nothing, an existing root left alone, the data-set
 // variants the tests of other parts rely on.
+#include "common/build_dirs.h"
 #include "isql_runner.h"
 
 #include "data/uAccFunction2Folder.h"
@@ -31,7 +32,7 @@ struct BuildRun {
 BuildRun runBuilder(const QStringList& args) {
     QProcess p;
     p.setProcessEnvironment(engineEnvironment());
-    p.start("python3", QStringList{QString::fromStdString(sourcePath("tools/build_data_root.py"))} + args);
+    p.start(QString::fromStdString(::zr::test::python3()), QStringList{QString::fromStdString(sourcePath("tools/build_data_root.py"))} + args);
     EXPECT_TRUE(p.waitForFinished(600000));
     return {p.exitCode(), p.readAllStandardOutput().toStdString(), p.readAllStandardError().toStdString()};
 }

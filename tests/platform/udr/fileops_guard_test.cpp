@@ -207,7 +207,7 @@ TEST_F(UdrGuard, TheDemoBuilderWritesAConfigurationAllowingItsDataAndTempFolders
     fs::create_directories(root + "/temp");
     const std::string written = base + "/plugins/udr/zarumi_fileops.conf";
     QProcess p;
-    p.start("python3", {QString::fromStdString(ZR_SOURCE_DIR + "/tools/build_data_root.py"), "--root",
+    p.start(QString::fromStdString(::zr::test::python3()), {QString::fromStdString(ZR_SOURCE_DIR + "/tools/build_data_root.py"), "--root",
                         QString::fromStdString(root), "--fileops-conf", QString::fromStdString(written)});
     ASSERT_TRUE(p.waitForFinished(60000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
