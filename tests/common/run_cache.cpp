@@ -103,4 +103,19 @@ std::string textDigest(const std::string& text) {
     return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256).toHex().toStdString();
 }
 
+void keepForTheRun(const std::string& from, const std::string& to, bool link) {
+    const std::string part = to + ".part-" + std::to_string(::getpid());
+    std::error_code ec;
+    fs::remove(part, ec);
+    ec.clear();
+    if (link)
+        fs::create_hard_link(from, part, ec);
+    if (!link || ec) {
+        ec.clear();
+        fs::copy_file(from, part, ec);
+    }
+    if (!ec)
+        fs::rename(part, to, ec);
+}
+
 } // namespace zr::test

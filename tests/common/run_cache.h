@@ -13,6 +13,11 @@ namespace zr::test {
 // whose process has ended are removed on first use.
 const std::string& runCacheFolder();
 
+// Puts a copy of `from` at `to` (a path in the run's folder) under a private name and renames it into
+// place, so that no other process ever takes half a file. With `link` a hard link where the file systems
+// allow it, for a file its process never writes again.
+void keepForTheRun(const std::string& from, const std::string& to, bool link = false);
+
 // SHA-256 in hex of the running test binary, read once per process.
 const std::string& programDigest();
 

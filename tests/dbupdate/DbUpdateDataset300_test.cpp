@@ -28,7 +28,6 @@
 #include <vector>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace zr::dbupdate::dataset300_test {
 namespace {
@@ -136,10 +135,7 @@ protected:
             Exec("ALTER TABLE KAMOKUMST ADD GROUPM0 AC_CODE");
             Exec("UPDATE KAMOKUMST SET GROUPM0=GROUPM1");
         }
-        // Made under a private name and renamed, so that no process ever takes half a database.
-        const std::string Part = Kept + ".part-" + std::to_string(::getpid());
-        fs::copy_file(DataDb(), Part, fs::copy_options::overwrite_existing);
-        fs::rename(Part, Kept);
+        test::keepForTheRun(DataDb(), Kept);
     }
     // isql behind a wrapper that keeps the script it was given and counts its runs; without Real the
     // wrapper alone, which runs nothing and leaves an empty log (the step's result is then 1).

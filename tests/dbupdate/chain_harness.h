@@ -142,7 +142,7 @@ public:
             copies_[i] = Copy;
             // Only a slot that ran as the chain's tests expect it to run is handed on.
             if (shared_ && BoxesShown() == Boxes && !::testing::Test::HasFailure())
-                KeepForTheRun(Copy, RunCopy(Key, i));
+                test::keepForTheRun(Copy, RunCopy(Key, i), true);
         }
     }
 
@@ -166,21 +166,6 @@ private:
     static std::string RunCopy(const std::string& Key, int Slot) {
         return test::runCacheFolder() + "/" + Key + "-" + std::to_string(Slot);
     }
-    // A second name of the process's own copy (a copy where the folders' file systems differ), made
-    // under a private name and renamed, so that no process ever takes half a database.
-    static void KeepForTheRun(const std::string& Kept, const std::string& Copy) {
-        const std::string Part = Copy + ".part-" + std::to_string(::getpid());
-        std::error_code Ec;
-        std::filesystem::remove(Part, Ec);
-        std::filesystem::create_hard_link(Kept, Part, Ec);
-        if (Ec) {
-            Ec.clear();
-            std::filesystem::copy_file(Kept, Part, Ec);
-        }
-        if (!Ec)
-            std::filesystem::rename(Part, Copy, Ec);
-    }
-
     TDbKind kind_;
     bool shared_;
     QTemporaryDir folder_;
@@ -211,21 +196,6 @@ inline KeptChain& KeptDataSet(const std::string& Name) {
     return *Chain;
 }
 
-// tools/dbschema.py diff of two databases or schema scripts: its lines, sorted.
-inline std::vector<std::string> SchemaDiff(const std::string& From, const std::string& To) {
-    QProcess P;
-    P.start(QString::fromStdString(::zr::test::python3()), {"-B", QString::fromStdString(ZR_SOURCE_DIR + "/tools/dbschema.py"), "diff",
-                        QString::fromStdString(From), QString::fromStdString(To)});
-    EXPECT_TRUE(P.waitForFinished(300000));
-    EXPECT_EQ(P.readAllStandardError().toStdString(), "");
-    std::vector<std::string> Lines;
-    std::istringstream In(P.readAllStandardOutput().toStdString());
-    for (std::string Line; std::getline(In, Line);)
-        Lines.push_back(Line);
-    std::sort(Lines.begin(), Lines.end());
-    return Lines;
-}
-
 // tools/dbschema.py steps over databases or schema scripts, each read once: the diff from each to the
 // next (lines sorted), one list per pair.
 inline std::vector<std::vector<std::string>> SchemaSteps(const std::vector<std::string>& Chain) {
@@ -251,6 +221,11 @@ inline std::vector<std::vector<std::string>> SchemaSteps(const std::vector<std::
     for (std::vector<std::string>& Lines : Pairs)
         std::sort(Lines.begin(), Lines.end());
     return Pairs;
+}
+
+// tools/dbschema.py's differences between two databases or schema scripts: its lines, sorted.
+inline std::vector<std::string> SchemaDiff(const std::string& From, const std::string& To) {
+    return SchemaSteps({From, To}).front();
 }
 
 // A test on a private copy of a root of the builder (built once for its sources), with the run's globals

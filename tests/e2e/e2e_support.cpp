@@ -292,12 +292,7 @@ std::optional<std::string> sharedBuiltRoot(const QStringList& builderArgs) {
 
 // The folder a data root was built in, as its connection settings name its system folder ("<root>/data").
 std::string builtIn(const std::string& root) {
-    const std::string text = fileText(root + "/vqzaimu.ini");
-    const std::size_t local = text.find("[LOCAL]");
-    const std::size_t at = text.find("SYSDIR=", local == std::string::npos ? 0 : local);
-    if (local == std::string::npos || at == std::string::npos)
-        return {};
-    std::string dir = text.substr(at + 7, text.find_first_of("\r\n", at) - at - 7);
+    const std::string dir = IniFile(root + "/vqzaimu.ini").readString("LOCAL", "SYSDIR", "");
     return dir.size() > 5 && dir.ends_with("/data") ? dir.substr(0, dir.size() - 5) : std::string();
 }
 
