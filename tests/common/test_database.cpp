@@ -28,12 +28,16 @@ void WithTestDatabase(const std::string& path, const std::function<void(fb::Data
     db.disconnect();
 }
 
-void ExecOnDatabase(const std::string& path, const std::string& sql) {
+void ExecOnDatabase(const std::string& path, const std::string& sql) { ExecAllOnDatabase(path, {sql}); }
+
+void ExecAllOnDatabase(const std::string& path, const std::vector<std::string>& sql) {
     WithTestDatabase(path, [&](fb::Database& db, fb::Transaction& t) {
-        fb::Statement s(db, t);
-        s.setParamCheck(false);   // the text is run as it is: a procedure body may hold ":name"
-        s.setSql(sql);
-        s.execute();
+        for (const std::string& text : sql) {
+            fb::Statement s(db, t);
+            s.setParamCheck(false);   // the text is run as it is: a procedure body may hold ":name"
+            s.setSql(text);
+            s.execute();
+        }
     });
 }
 

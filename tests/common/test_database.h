@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zr::test {
 
@@ -16,6 +17,11 @@ void WithTestDatabase(const std::string& path, const std::function<void(fb::Data
 
 // One statement, committed; the text is run as it is, without parameters.
 void ExecOnDatabase(const std::string& path, const std::string& sql);
+
+// Statements run in order in one attachment and one transaction, each as it is, then committed: a
+// fixture's rows written in one go (no metadata change among them: a new column is only seen after
+// its commit).
+void ExecAllOnDatabase(const std::string& path, const std::vector<std::string>& sql);
 
 // The first column of the first row as text, empty when there is no row.
 std::string QueryOnDatabase(const std::string& path, const std::string& sql);

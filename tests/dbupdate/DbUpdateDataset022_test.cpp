@@ -7,7 +7,6 @@
 #include "dbupdate/DbUpdateSteps.h"
 #include "dbupdate/chain_harness.h"
 #include "dbupdate/dataset/Step_0_2_2.h"
-#include "dbupdate/fixture_rows.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 
@@ -372,7 +371,7 @@ protected:
                               Row + ")");
         Fixture.push_back("INSERT INTO KAMOKU_MS (SCODE, KCODE, HCODE, BCODE, MNUM, BYOSAN) VALUES ('', 'Z9', ' ', "
                           "' ', 5, 9)");
-        test::ExecInOneTransaction(DataDb(), Fixture);
+        test::ExecAllOnDatabase(DataDb(), Fixture);
     }
     void Settings(int Kaisino, int Bumon, int DataType = 1) {
         Exec("UPDATE ACCDEF1 SET KAISINO=" + std::to_string(Kaisino) + ", BUMON=" + std::to_string(Bumon) +

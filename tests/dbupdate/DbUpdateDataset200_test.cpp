@@ -8,7 +8,6 @@
 #include "dbupdate/chain_harness.h"
 #include "dbupdate/dataset/Step_2_0_0.h"
 #include "dbupdate/dataset/Step_2_0_4.h"
-#include "dbupdate/fixture_rows.h"
 #include "platform/fb/statement.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +87,7 @@ protected:
     // An account of the group with its sub-account " " and a row of the branch and department.
     void AddAccount(const std::string& Kcode, const std::string& Group, const char* Bpflg, int Dac,
                     const std::string& Scode = " ", const std::string& Bcode = " ") const {
-        test::ExecInOneTransaction(DataDb(), AccountSql(Kcode, Group, Bpflg, Dac, Scode, Bcode));
+        test::ExecAllOnDatabase(DataDb(), AccountSql(Kcode, Group, Bpflg, Dac, Scode, Bcode));
     }
     void AddBalanceRow(const std::string& Kcode, const std::string& Scode, const std::string& Bcode,
                        const std::string& Kaisizan, const std::string& Ratio = "100") const {
@@ -284,7 +283,7 @@ TEST_F(Dataset200Test, FreeLayoutTrialBalanceLines) {
         Fixture.push_back(std::string("UPDATE KAMOKU_MS SET KAS_NUK=1000, KAS_TAX=100 WHERE MNUM=1 AND KCODE='") +
                           A[0] + "'");
     }
-    test::ExecInOneTransaction(DataDb(), Fixture);
+    test::ExecAllOnDatabase(DataDb(), Fixture);
     struct Case {
         int Tax;
         const char* Expected;

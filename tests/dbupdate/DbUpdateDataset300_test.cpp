@@ -12,7 +12,6 @@
 #include "dbupdate/DbUpdateSteps.h"
 #include "dbupdate/chain_harness.h"
 #include "dbupdate/dataset/Step_3_0_3.h"
-#include "dbupdate/fixture_rows.h"
 #include "platform/fb/environment.h"
 #include "platform/fb/statement.h"
 
@@ -570,7 +569,7 @@ TEST_F(Dataset300Test, StepFourRepairsMarkersCashFlowAndCombinedSettings) {
                                       std::to_string(Rec) + ", " + std::to_string(Kind) + ", " +
                                       std::to_string(Group) + ", " + std::to_string(Rec) + ", '行" +
                                       std::to_string(Rec) + "')");
-        test::ExecInOneTransaction(DataDb(), Fixture);
+        test::ExecAllOnDatabase(DataDb(), Fixture);
     };
     const std::string Query = "SELECT CM_KIND, CM_GROUP, COUNT(*), MIN(CM_ORDER), MAX(CM_NAME1) FROM CASHFMST "
                               "GROUP BY CM_KIND, CM_GROUP ORDER BY CM_KIND DESC, CM_GROUP";
@@ -610,7 +609,7 @@ TEST_F(Dataset300Test, StepFourRepairsMarkersCashFlowAndCombinedSettings) {
             for (const char* Key : {"' ', ' '", "' ', '01'", "'01', ' '", "'01', '01'"})
                 Fixture.push_back(std::string("INSERT INTO ACCDEF5 (SCODE, BCODE, MNUM, NUM1) VALUES (") + Key +
                                   ", 1, 5)");
-            test::ExecInOneTransaction(DataDb(), Fixture);
+            test::ExecAllOnDatabase(DataDb(), Fixture);
         });
         ASSERT_EQ(Run("4.0.0"), DBUP_OK);
         EXPECT_EQ(Rows("SELECT SCODE, BCODE, NUM1 FROM ACCDEF5 ORDER BY SCODE, BCODE"), C.Rows);

@@ -11,7 +11,6 @@
 #include "dbupdate/chain_harness.h"
 #include "dbupdate/dataset/Step_8_0_0.h"
 #include "dbupdate/dataset/Step_9_0_0.h"
-#include "dbupdate/fixture_rows.h"
 #include "platform/cp932.h"
 #include "platform/fb/statement.h"
 #include "platform/test_support.h"
@@ -163,7 +162,7 @@ protected:
                             std::to_string(Side) + ", 1, 1, 0, " + std::to_string(Side) +
                             ", '2024-04-01', 1, 0, 1, ' ', 1, '" + (Side == 1 ? First : Last) + "', ' ', ' ', '" +
                             (Side == 1 ? Last : First) + "', ' ', ' ', 1000, 5)");
-        test::ExecInOneTransaction(DataDb(), Lines);
+        test::ExecAllOnDatabase(DataDb(), Lines);
         if (Value("SELECT COUNT(*) FROM KAMOKU_MS") == "0")
             Exec("INSERT INTO KAMOKU_MS (SCODE, KCODE, HCODE, BCODE, MNUM) VALUES (' ', '" + First + "', ' ', ' ', 1)");
     }
@@ -261,7 +260,7 @@ TEST_F(Dataset800Test, BandRunsWithTheShippedFilesOnEveryKind) {
         SysDef.TegataSousai = 3;
         // Menu restrictions by position: at the ordinary level (2, 0), (4, 5), (0, 2), (2, 19), (3, 4);
         // at the medical level (3, 4).
-        test::ExecInOneTransaction(
+        test::ExecAllOnDatabase(
             DataDb(),
             {"DELETE FROM JOBCONTROL",
              "INSERT INTO JOBCONTROL (REC, LEVELNO, PAGENO, MENUNO) SELECT 1, 200, 2, 0 FROM RDB$DATABASE UNION ALL "
@@ -276,7 +275,7 @@ TEST_F(Dataset800Test, BandRunsWithTheShippedFilesOnEveryKind) {
         for (const char* Group : {"7100", "7200", "8100", "8200", "7110", "7210", "8110", "8210", "7300"})
             Fixture.push_back(std::string("INSERT INTO KAMOKUMST (KCODE, GROUPM1) VALUES ('Z") + Group + "', '" +
                               Group + "')");
-        test::ExecInOneTransaction(DataDb(), Fixture);
+        test::ExecAllOnDatabase(DataDb(), Fixture);
 
         for (const StepFiles& S : Steps()) {
             SCOPED_TRACE(Dotted(S.Version));
