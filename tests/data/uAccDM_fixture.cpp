@@ -2,6 +2,8 @@
 #include "common/build_dirs.h"
 #include "common/cache_lock.h"
 #include "common/test_database.h"
+#include "data/uAccKamokuCodeCmp.h"
+#include "data/uAccSikinguriCmp.h"
 
 #include "platform/cp932.h"
 #include "platform/fb/statement.h"
@@ -161,6 +163,10 @@ void DataModuleTest::TearDown() {
     endingInForce.reset();
     IBErrorEnding = 0;
     OnDataHasonCheck = nullptr;
+    // Reading a medical corporation's data set switches the process-wide account layout; the next test
+    // of the same process starts from the normal one, in which the program starts.
+    SetKamokuCodeTable(0);
+    uAccSikinguriCmp::SetSikinguriList(0);
 }
 
 std::string DataModuleTest::makeDataSet(const std::string& name) {
