@@ -107,3 +107,16 @@ function(zr_test name folder)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_envfile})
   endif()
 endfunction()
+
+# The sanitizer tree's entry (or shards) of test binary `name` leave out the tests of gtest filter
+# `filter` (a negative filter, "-A.*:B.*").
+function(zr_sanitizer_filter name filter)
+  if(TEST ${name})
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=${filter}")
+  endif()
+  foreach(_i RANGE 31)
+    if(TEST ${name}_shard${_i})
+      set_property(TEST ${name}_shard${_i} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=${filter}")
+    endif()
+  endforeach()
+endfunction()

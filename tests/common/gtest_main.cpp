@@ -19,11 +19,26 @@
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0:verify_asan_link_order=0"; }
 #endif
 
+namespace {
+
+// A binary run in shards gets its shard from the environment, and the processes its tests start (a run
+// of one test of the same binary, to be killed or raced) would inherit it and run none. gtest has chosen
+// this shard's tests by the time the program starts, so the variables go then.
+class ShardVariablesStayHere : public ::testing::EmptyTestEventListener {
+    void OnTestProgramStart(const ::testing::UnitTest&) override {
+        unsetenv("GTEST_TOTAL_SHARDS");
+        unsetenv("GTEST_SHARD_INDEX");
+    }
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ShardVariablesStayHere);
     // A working folder of its own: nothing a test writes by a relative name lands in the checkout.
     QTemporaryDir work;
     if (!work.isValid() || !QDir::setCurrent(work.path()))
