@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb xauth xdotool libpugixml-dev poppler-utils
   cups-daemon cups-client
   openbox
+  gdb
 )
 
 missing=()
