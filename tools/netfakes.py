@@ -242,6 +242,9 @@ class TlsHandler(socketserver.BaseRequestHandler):
     def handle(self):
         server = self.server
         self.request.settimeout(30)
+        # As a web server does: the reply is not held behind the handshake's last unacknowledged record,
+        # which made every request wait out the client's delayed acknowledgement (40 ms).
+        self.request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         try:
             conn = server.context.wrap_socket(self.request, server_side=True)
         except (ssl.SSLError, OSError):

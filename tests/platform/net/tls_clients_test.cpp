@@ -15,10 +15,12 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 
 using namespace zr::net;
@@ -124,6 +126,37 @@ TEST_F(HttpsFake, TheLineClientWritesItsBytesAsTheyAreAndReadsLinesEndingAtLineF
         ASSERT_FALSE(sent.empty());
         EXPECT_EQ(sent.back(), request);
     }
+}
+
+// The line client's sockets to the peer, found among this process's open files by the peer's port, with
+// whether each sends what it is given at once (no coalescing behind an unacknowledged segment).
+static std::vector<bool> sendsAtOnce(int port)
+{
+    std::vector<bool> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_storage peer{};
+        socklen_t size = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.ss_family != AF_INET ||
+            ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port) != port)
+            continue;
+        int noDelay = 0;
+        socklen_t length = sizeof noDelay;
+        found.push_back(getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &length) == 0 && noDelay != 0);
+    }
+    return found;
+}
+
+// The request is written right after the handshake's last message; held back behind it, every request
+// waited for the peer's delayed acknowledgement.
+TEST_F(HttpsFake, TheLineClientSendsEachWriteAtOnce)
+{
+    auto client = makeTlsLineClient(netenv::fakeOptions());
+    const LineResult connected = client->connect({"127.0.0.1", mainPort()});
+    ASSERT_TRUE(connected.ok()) << describe(connected);
+    EXPECT_EQ(sendsAtOnce(mainPort()), std::vector<bool>{true});
+    client->close();
+    EXPECT_TRUE(sendsAtOnce(mainPort()).empty());
 }
 
 // A line may be MaxLineBytes long; one byte more ends the exchange, also when the peer never sends a
