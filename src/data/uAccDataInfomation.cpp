@@ -343,6 +343,11 @@ std::int32_t TDataInfomation::GetDataInfoRecOfFile(const std::string& Host, cons
     return result;
 }
 
+std::string StoredDataListName(std::string_view Name, std::string_view Current) {
+    const std::string_view name = uAccFunction::TrimZenkaku(Name).empty() ? Current : Name;
+    return uAccFunction::TrimZenkaku(uAccFunction::LeftFixStr(name, 40));
+}
+
 bool TDataInfomation::UpdateDataInfomation(const std::string& Host, const std::string& Folder,
                                            TDataInfomationRec& Rec) {
     TDM& d = dm();
@@ -374,13 +379,14 @@ bool TDataInfomation::writeDataInfomation(TDataInfomationRec& Rec) {
         started = !d.IBTransactionDAT.active();
         if (started)
             d.IBTransactionDAT.start();
+        std::string current;
         if (uAccFunction::TrimZenkaku(Rec.DATALISTNAME).empty()) {
             q.setSql("SELECT ENTTEXT FROM ACCDEF1\nWHERE REC=1");
             for (q.open(); !q.eof(); q.next())
-                Rec.DATALISTNAME = q.field("ENTTEXT").asString();
+                current = q.field("ENTTEXT").asString();
             q.close();
         }
-        Rec.DATALISTNAME = uAccFunction::TrimZenkaku(uAccFunction::LeftFixStr(Rec.DATALISTNAME, 40));
+        Rec.DATALISTNAME = StoredDataListName(Rec.DATALISTNAME, current);
         q.setSql("SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION\nWHERE REC=1");
         for (q.open(); !q.eof(); q.next()) {
             Rec.VerMajor = q.field("MAJOR").asInteger();

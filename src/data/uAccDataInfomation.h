@@ -6,14 +6,25 @@
 // working folder, and answers the two admission questions (branch rights, data password).
 #include "data/uAccRecord.h"
 #include "data/uAccRegValue.h"
+#include "data/uAccSettings.h"
 #include "data/uDataInfomationIntf.h"
 #include "data/uSeihinVersionList.h"
 #include "platform/uiservice.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zr {
+
+// The data set's settings that reading its information takes, each written with its default when it is
+// missing (as every read of a setting does). A copy gets them before it takes a data set's place, so
+// that reading it there writes nothing.
+inline constexpr const TTypedSetting* DataInfoSettings[] = {&accreg::GassanKbn, &accreg::MyNumberUse};
+
+// The catalogue name as a data set's own record (ACCDEF1.ENTTEXT) keeps it: trimmed of blanks and at
+// most 40 bytes; a blank Name keeps the name the record has (Current).
+std::string StoredDataListName(std::string_view Name, std::string_view Current);
 
 class TDataInfomation : public IDataInfomation {
 public:

@@ -10,6 +10,7 @@
 // leaves the target as it was; the start-up recovery removes what a killed paste left.
 #include "datasets/DataSentakuWorkers.h"
 
+#include "data/uAccDataInfomation.h"
 #include "data/uAccDataSetSwap.h"
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
@@ -83,9 +84,18 @@ void PrepareCopy(const std::string& Host, const std::string& File, const TCopyVa
         };
         const bool line = hasColumn("CLOUD_LINE");
         const bool readOnly = hasColumn("READ_ONLY");
+        std::string current;
+        if (uAccFunction::TrimZenkaku(Values.Name).empty()) {
+            q.setSql("SELECT ENTTEXT FROM ACCDEF1 WHERE REC=1");
+            q.open();
+            if (!q.eof())
+                current = q.field(0u).asString();
+            q.close();
+        }
         q.setSql(std::string("UPDATE ACCDEF1 SET ENTTEXT=:N, DATALOCK=:L") + (line ? ", CLOUD_LINE=0" : "") +
                  (readOnly ? ", READ_ONLY=:R" : "") + " WHERE REC=1");
-        q.setString("N", Values.Name);
+        // The name as the data set's record keeps it: the copy's record is final before it is the data set.
+        q.setString("N", StoredDataListName(Values.Name, current));
         q.setInteger("L", Values.UpdateLock);
         if (readOnly)
             q.setInteger("R", Values.ReadOnly);
@@ -103,6 +113,22 @@ void PrepareCopy(const std::string& Host, const std::string& File, const TCopyVa
                 q.setString("V", std::to_string(value));
                 q.execute();
             }
+        }
+        for (const TTypedSetting* setting : DataInfoSettings) {
+            q.setSql("SELECT COUNT(*) FROM ACCREG WHERE AGROUP=:G AND ACODE=:C");
+            q.setString("G", setting->Group);
+            q.setString("C", setting->Key);
+            q.open();
+            const bool there = !q.eof() && q.field(0u).asInt64() > 0;
+            q.close();
+            if (there)
+                continue;
+            q.setSql("INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES (:G, :C, :T, :V)");
+            q.setString("G", setting->Group);
+            q.setString("C", setting->Key);
+            q.setString("T", setting->TypeWord);
+            q.setString("V", setting->Default);
+            q.execute();
         }
         scope.commit();
     }
@@ -481,7 +507,9 @@ void TDataSentakuWorkers::pasteTakeCopy(PasteRun& Run) {
     info.DATALISTNAME = Run.Values.Name;
     info.UPDATE_LOCK = Run.Values.UpdateLock;
     info.READ_ONLY = Run.Values.ReadOnly;
-    Box.DataInfo->UpdateDataInfomation(SysDef.HostName, Run.Folder, info);
+    // The database's record got these values while the copy had its work name (PrepareCopy). Written
+    // again here, in the data set's place, a write cut off by a kill left a page that the data check
+    // then reports as damage.
     Box.DataInfo->WriteIniFile(Run.Folder, "DATAINFO", info);
     if (!rec)
         return;

@@ -374,8 +374,9 @@ struct TCopyValues {
     std::int32_t ReadOnly = 0;
     std::optional<sentakurules::GassanSetting> Gassan;
 };
-// Writes Values into the copy's database File (on Host, "" this computer's engine) and clears its
-// cloud-share line, while the copy still has its work name.
+// Writes Values into the copy's database File (on Host, "" this computer's engine), clears its
+// cloud-share line and adds the settings that reading its information would add (DataInfoSettings),
+// while the copy still has its work name: nothing writes into it once it is the data set.
 void PrepareCopy(const std::string& Host, const std::string& File, const TCopyValues& Values);
 } // namespace copypaste
 

@@ -1,5 +1,6 @@
 #include "test_database.h"
 
+#include "platform/fb/services.h"
 #include "platform/fb/statement.h"
 
 #include <QByteArray>
@@ -15,6 +16,18 @@ void SetTestDatabase(fb::Database& db, const std::string& path) {
     db.addParam("user_name=CORVEL");
     db.addParam("password=tamrox");
     db.addParam("lc_ctype=SJIS_0208");
+}
+
+std::string ValidationReport(const std::string& path) {
+    std::string report;
+    try {
+        fb::Services("", "CORVEL", "tamrox").validate(path, fb::ValidateOptions{}, [&](const std::string& line) {
+            report += line + "\n";
+        });
+    } catch (const std::exception& e) {
+        report += std::string("validation did not run: ") + e.what() + "\n";
+    }
+    return report.empty() ? "validation reports nothing" : "validation reports:\n" + report;
 }
 
 void WithTestDatabase(const std::string& path, const std::function<void(fb::Database&, fb::Transaction&)>& act) {

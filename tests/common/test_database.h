@@ -26,6 +26,10 @@ void ExecAllOnDatabase(const std::string& path, const std::vector<std::string>& 
 // The first column of the first row as text, empty when there is no row.
 std::string QueryOnDatabase(const std::string& path, const std::string& sql);
 
+// What the engine's full validation reports of the database, a line each (nothing for a sound one), or
+// why it could not run: the message of a failed soundness check.
+std::string ValidationReport(const std::string& path);
+
 // A digest (SHA-256, hex) of every row of every user table, in table order: two databases with the same
 // digest hold the same data.
 std::string DatabaseContents(const std::string& path);

@@ -7,6 +7,7 @@
 
 #include "common/build_dirs.h"
 #include "common/slow_suites.h"
+#include "common/test_database.h"
 #include "platform/child_process.h"
 #include "platform/udr/udr_test_env.h"
 
@@ -134,7 +135,7 @@ KillOutcome killRestores(TDM& dm, const std::string& db, const std::string& fbk,
         }
         EXPECT_TRUE(marker == "0" || marker == "1") << marker;
         EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCDEF1"), before) << "the data set lost its rows";
-        EXPECT_EQ(dm.ValidateFDB(ProtocolLocal, "", db), TValidateResult::Sound);
+        EXPECT_EQ(dm.ValidateFDB(ProtocolLocal, "", db), TValidateResult::Sound) << test::ValidationReport(db);
         (marker == "1" ? outcome.oldRows : outcome.newRows)++;
         for (const char* left : {".sv_", ".rs_"})
             EXPECT_FALSE(std::filesystem::exists(db + left)) << left << " left beside the data set";

@@ -335,6 +335,26 @@ TEST_F(DataInfoTest, UpdateDataInfomationShortensTheNameAndWritesTheFlags) {
     EXPECT_TRUE(ui->boxes().empty());
 }
 
+TEST(StoredDataListName, TrimsCutsAndKeepsTheCurrentNameForABlankOne) {
+    std::string twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty += "あ";
+    std::string nineteen;
+    for (int i = 0; i < 19; ++i)
+        nineteen += "あ";
+    struct Case {
+        std::string name, current, expected;
+    };
+    for (const Case& c : std::vector<Case>{{"登録名", "前の名前", "登録名"},
+                                           {" 登録名　 ", "", "登録名"},
+                                           {"A" + twenty, "", "A" + nineteen},   // 41 bytes: cut inside the last
+                                           {"　 ", "前の名前　", "前の名前"},
+                                           {"", "", ""}}) {
+        SCOPED_TRACE(c.name + " / " + c.current);
+        EXPECT_EQ(StoredDataListName(c.name, c.current), c.expected);
+    }
+}
+
 TEST_F(DataInfoTest, UpdateIniFileRefreshesFromTheDataSet) {
     const std::string folder = makeCompany("0006");
     writeStatus(folder, "[DATASTS]\r\nSTATUS=5\r\nOPCODE=100002\r\nOPERATOR=別人\r\n[DATAINFO]\r\nSHOUGOU=古い名\r\n");

@@ -10,6 +10,7 @@
 #include "common/net_test_env.h"
 #include "common/one_box.h"
 #include "common/test_database.h"
+#include "data/uAccDataInfomation.h"
 #include "data/uAccDataSetSwap.h"
 #include "data/uAccModes.h"
 #include "data/z5AppInfo.h"
@@ -172,6 +173,30 @@ TEST_F(DataCopyPasteTest, APasteOntoAnEmptyRowMakesTheNamedCopy) {
     EXPECT_EQ(box->CopyPending, 0);
     EXPECT_EQ(hidden(sysDir), std::vector<std::string>{});
     EXPECT_EQ(accdef(corp12, "ENTTEXT"), catalogue(corp12, "ENTTEXT"));
+}
+
+// Everything the paste writes into the copy's database is written by the copy's preparation, while it
+// still has its work name: after it took the target's place the paste and the reading of its information
+// write nothing there (a write cut off by a kill left a page that the data check reports as damage).
+TEST_F(DataCopyPasteTest, ThePastedDatabaseIsWrittenOnlyBeforeItTakesTheTargetsPlace) {
+    const std::string target = paste(corp12, "");
+    ASSERT_FALSE(target.empty());
+    EXPECT_TRUE(ui->boxes().empty()) << ui->boxes().size();
+    // The record versions of the rows the paste may write: those above the source's newest came into
+    // the copy after it was taken, and one transaction, the preparation's, wrote them all.
+    const std::string versions = "(SELECT RDB$RECORD_VERSION V FROM ACCDEF1 UNION ALL SELECT RDB$RECORD_VERSION FROM ACCREG)";
+    const std::string taken = test::QueryOnDatabase(dbName(corp12), "SELECT MAX(V) FROM " + versions + " R");
+    ASSERT_FALSE(taken.empty());
+    const std::string db = target + "/rarev.uvu";
+    EXPECT_EQ(test::QueryOnDatabase(db, "SELECT COUNT(DISTINCT V) FROM " + versions + " R WHERE V > " + taken), "1");
+    EXPECT_EQ(test::QueryOnDatabase(db, "SELECT COUNT(*) FROM ACCDEF1 WHERE REC=1 AND RDB$RECORD_VERSION > " + taken),
+              "1");
+    // The settings its information read takes are there already, so that the read writes none.
+    for (const TTypedSetting* setting : DataInfoSettings)
+        EXPECT_EQ(test::QueryOnDatabase(db, std::string("SELECT COUNT(*) FROM ACCREG WHERE AGROUP='") +
+                                                setting->Group + "' AND ACODE='" + setting->Key + "'"),
+                  "1")
+            << setting->Key;
 }
 
 // The refusals of a target: each with its box (or none), the source free again and the target's files
@@ -638,7 +663,8 @@ protected:
                 const bool old = name == oldName;
                 EXPECT_TRUE(old ? company == oldCompany : name == newName && company == newCompany) << name << company;
                 if (this->mode == 0) {
-                    EXPECT_EQ(DM->ValidateFDB(ProtocolLocal, "", target + "/rarev.uvu"), TValidateResult::Sound);
+                    EXPECT_EQ(DM->ValidateFDB(ProtocolLocal, "", target + "/rarev.uvu"), TValidateResult::Sound)
+                        << test::ValidationReport(target + "/rarev.uvu");
                 } else {
                     // A hold the killed paste left is released through the lock column.
                     const std::string lock = this->catalogue(target, "DATALOCK");

@@ -662,7 +662,8 @@ TEST_F(DataFukugenKillTest, ARestoreOntoTheCombinedSetKilledAnywhereLeavesTheOld
     saveAsCombined(corp11, place);
     const std::string oldCompany = company(combined), newCompany = company(corp11);
     killRuns("DataFukugenKillTest.ChildRestore", place, combined, oldCompany, newCompany, [&](bool old) {
-        EXPECT_EQ(DM->ValidateFDB(ProtocolLocal, "", combined + "/rarev.uvu"), TValidateResult::Sound);
+        EXPECT_EQ(DM->ValidateFDB(ProtocolLocal, "", combined + "/rarev.uvu"), TValidateResult::Sound)
+            << test::ValidationReport(combined + "/rarev.uvu");
         // The status file describes the data set that stands.
         EXPECT_EQ(IniFile(combined + "/vqacc.ini").readString("DATAINFO", "SHOUGOU", ""), old ? oldCompany : newCompany);
         EXPECT_EQ(fs::exists(combined + "/001"), old);
