@@ -237,6 +237,7 @@ std::int32_t TDataInfomation::GetDataInfoRec(TDataInfomationRec& Rec) {
         }
         q.close();
 
+        // The settings read here are the ones DataInfoSettings names.
         try {
             TAccValue v;
             uAccFunction::GetAccReg(accreg::GassanKbn, v);
