@@ -10,18 +10,24 @@
 
 namespace zr::test {
 
+namespace {
+// The product's database user, for the connections and services of the tests.
+constexpr char kUser[] = "CORVEL";
+constexpr char kPassword[] = "tamrox";
+} // namespace
+
 void SetTestDatabase(fb::Database& db, const std::string& path) {
     db.setName(path);
     db.clearParams();
-    db.addParam("user_name=CORVEL");
-    db.addParam("password=tamrox");
+    db.addParam(std::string("user_name=") + kUser);
+    db.addParam(std::string("password=") + kPassword);
     db.addParam("lc_ctype=SJIS_0208");
 }
 
 std::string ValidationReport(const std::string& path) {
     std::string report;
     try {
-        fb::Services("", "CORVEL", "tamrox").validate(path, fb::ValidateOptions{}, [&](const std::string& line) {
+        fb::Services("", kUser, kPassword).validate(path, fb::ValidateOptions{}, [&](const std::string& line) {
             report += line + "\n";
         });
     } catch (const std::exception& e) {
