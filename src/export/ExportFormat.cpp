@@ -1,23 +1,31 @@
 #include "export/ExportFormat.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace zr::exportfmt {
 namespace {
 
+// Decimal digits of v, written from the last into a buffer; a magnitude that fits 64 bits (every
+// amount an export meets) is divided as such, which costs far less than the 128-bit division.
 std::string wideToString(Wide v) {
-    if (v == 0)
-        return "0";
+    char buf[48];
+    char* end = buf + sizeof buf;
+    char* p = end;
     const bool neg = v < 0;
-    // Digits of the magnitude, built from the last; safe for every value the callers pass (far
-    // below the int128 limits).
-    std::string digits;
-    Wide m = neg ? -v : v;
-    while (m > 0) {
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
+    unsigned __int128 m = neg ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+    while (m > UINT64_MAX) {
+        *--p = static_cast<char>('0' + static_cast<int>(m % 10));
         m /= 10;
     }
-    return neg ? "-" + digits : digits;
+    auto small = static_cast<std::uint64_t>(m);
+    do {
+        *--p = static_cast<char>('0' + static_cast<int>(small % 10));
+        small /= 10;
+    } while (small > 0);
+    if (neg)
+        *--p = '-';
+    return std::string(p, end);
 }
 
 Wide pow10(int n) {
@@ -32,8 +40,10 @@ Wide pow10(int n) {
 Wide RoundDiv(Wide num, Wide den, Rounding mode) {
     if (den <= 0)
         throw std::invalid_argument("RoundDiv: denominator must be positive");
-    const Wide q = num / den; // truncated toward zero
-    const Wide r = num % den; // same sign as num
+    // Truncated toward zero, the remainder with num's sign; in 64 bits when both fit.
+    const bool narrow = num >= INT64_MIN && num <= INT64_MAX && den <= INT64_MAX && num != INT64_MIN;
+    const Wide q = narrow ? Wide(static_cast<std::int64_t>(num) / static_cast<std::int64_t>(den)) : num / den;
+    const Wide r = narrow ? Wide(static_cast<std::int64_t>(num) % static_cast<std::int64_t>(den)) : num % den;
     if (r == 0)
         return q;
     const Wide away = num < 0 ? q - 1 : q + 1;

@@ -4,25 +4,33 @@
 #include "platform/cp932.h"
 #include "platform/text.h"
 
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <ios>
 #include <sstream>
 
 namespace zr {
 namespace {
 
-bool isNameStart(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
-}
-bool isNameChar(char c) {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
+// The byte classes of an XML name, by table: every element of an export file passes through here.
+enum : unsigned char { kNameStart = 1, kNameChar = 2 };
+constexpr std::array<unsigned char, 256> kNameClass = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+        const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        t[c] = static_cast<unsigned char>((start ? kNameStart | kNameChar : 0) | (other ? kNameChar : 0));
+    }
+    return t;
+}();
 
 void checkName(std::string_view name, const char* what) {
-    bool ok = !name.empty() && isNameStart(name.front());
+    const bool start = !name.empty() && (kNameClass[static_cast<unsigned char>(name.front())] & kNameStart);
+    unsigned char all = kNameChar;
     for (char c : name)
-        ok = ok && isNameChar(c);
-    if (!ok)
+        all &= kNameClass[static_cast<unsigned char>(c)];
+    if (!start || !all)
         throw EXmlSaveDocError(std::string("invalid XML ") + what + " name \"" + std::string(name) + "\"");
 }
 
@@ -78,36 +86,72 @@ void writeEscaped(std::ostream& out, std::string_view bytes, bool attribute) {
 }
 
 // What toFileBytes and writeEscaped together write for a text, appended to out in one pass (the two
-// step over double-byte characters alike, and a control byte made a blank needs no escape).
-void appendFileText(std::string& out, std::string_view utf8, bool attribute) {
-    std::string converted;
-    std::string_view bytes = utf8;
-    if (!isAscii(utf8)) {
-        converted = cp932::fromUtf8(utf8);
-        bytes = converted;
-    }
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+// step over double-byte characters alike, and a control byte made a blank needs no escape). Runs of
+// bytes that stay as they are go in whole.
+enum : unsigned char { kKeep, kLead, kMarkup, kControl };
+constexpr std::array<unsigned char, 256> kFileByteClass = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = cp932::isLeadByte(static_cast<unsigned char>(c))        ? kLead
+               : c == '&' || c == '<' || c == '>' || c == '"'          ? kMarkup
+               : c < 0x20 && c != '\t' && c != '\n' && c != '\r'       ? kControl
+                                                                       : kKeep;
+    return t;
+}();
+
+// The CP932 bytes of a UTF-8 text: the text itself when it is ASCII, else its conversion in holder.
+std::string_view fileBytes(std::string_view utf8, std::string& holder) {
+    if (isAscii(utf8))
+        return utf8;
+    holder = cp932::fromUtf8(utf8);
+    return holder;
+}
+
+// Writes bytes as the file has them to p, which has room for kMaxEscapeGrowth times as many;
+// returns the end of what it wrote.
+constexpr std::size_t kMaxEscapeGrowth = 6;   // "&quot;" for '"'
+char* writeFileText(char* p, std::string_view bytes, bool attribute) {
+    const std::size_t n = bytes.size();
+    std::size_t run = 0;
+    auto flush = [&](std::size_t to) {
+        std::memcpy(p, bytes.data() + run, to - run);
+        p += to - run;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
-        if (cp932::isLeadByte(c) && i + 1 < bytes.size()) {
-            out.append(bytes.data() + i, 2);
-            ++i;
+        switch (kFileByteClass[c]) {
+        case kKeep:
             continue;
-        }
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"':
-            if (attribute)
-                out += "&quot;";
-            else
-                out += '"';
+        case kLead:
+            if (i + 1 < n)
+                ++i;   // the trail byte may lie in the ASCII range; it is part of the character
+            continue;
+        case kMarkup: {
+            if (c == '"' && !attribute)
+                continue;
+            flush(i);
+            const std::string_view rep = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&quot;";
+            std::memcpy(p, rep.data(), rep.size());
+            p += rep.size();
             break;
+        }
         default:
-            out += c < 0x20 && c != '\t' && c != '\n' && c != '\r' ? ' ' : static_cast<char>(c);
+            flush(i);
+            *p++ = ' ';
             break;
         }
+        run = i + 1;
     }
+    flush(n);
+    return p;
+}
+
+void appendFileText(std::string& out, std::string_view utf8, bool attribute) {
+    std::string holder;
+    const std::string_view bytes = fileBytes(utf8, holder);
+    const std::size_t at = out.size();
+    out.resize(at + bytes.size() * kMaxEscapeGrowth);
+    out.resize(static_cast<std::size_t>(writeFileText(out.data() + at, bytes, attribute) - out.data()));
 }
 
 constexpr std::size_t kStreamChunk = 1 << 16;
@@ -251,6 +295,65 @@ void TXmlSaveDoc::AddTextNode(TXmlNode Parent, std::string_view Name, std::strin
     newElement(Parent.Id, Name, Text, AttrName, AttrValue);
 }
 
+TXmlNames::TXmlNames(const std::vector<std::string>& Names) {
+    names_.reserve(Names.size());
+    for (const std::string& n : Names) {
+        checkName(n, "element");
+        names_.push_back({n, "<" + n + ">", "</" + n + ">", "<" + n + "/>"});
+    }
+}
+
+void TXmlSaveDoc::AddTextNodes(TXmlNode Parent, const TXmlNames& Names, const std::vector<std::string>& Texts) {
+    if (!Parent)
+        throw EXmlSaveDocError("a text element needs a parent element");
+    if (!stream_) {
+        for (std::size_t k = 0; k < Names.names_.size(); ++k)
+            newElement(Parent.Id, Names.names_[k].name, k < Texts.size() ? std::string_view(Texts[k]) : std::string_view(), {}, {});
+        return;
+    }
+    if (Names.names_.empty())
+        return;
+    const std::size_t depth = openDepth(Parent.Id);
+    // The row is made apart first, so a text that cannot be written leaves the file unchanged. Every
+    // text is converted before the room for the row is known.
+    const std::size_t count = Names.names_.size();
+    converted_.resize(count);
+    rowTexts_.resize(count);
+    std::size_t room = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const TXmlNames::Tags& tags = Names.names_[k];
+        std::string_view bytes;
+        if (k < Texts.size())
+            bytes = fileBytes(Texts[k], converted_[k]);
+        rowTexts_[k] = bytes;
+        room += tags.open.size() + tags.close.size() + bytes.size() * kMaxEscapeGrowth;
+    }
+    if (rowRoom_ < room) {
+        rowBuffer_ = std::make_unique<char[]>(room);
+        rowRoom_ = room;
+    }
+    char* p = rowBuffer_.get();
+    auto put = [&p](const std::string& s) {
+        std::memcpy(p, s.data(), s.size());
+        p += s.size();
+    };
+    for (std::size_t k = 0; k < count; ++k) {
+        const TXmlNames::Tags& tags = Names.names_[k];
+        if (rowTexts_[k].empty()) {
+            put(tags.empty);
+            continue;
+        }
+        put(tags.open);
+        p = writeFileText(p, rowTexts_[k], false);
+        put(tags.close);
+    }
+    closeStreamBelow(depth);
+    out_.append(rowBuffer_.get(), static_cast<std::size_t>(p - rowBuffer_.get()));
+    streamCount_ += static_cast<std::uint32_t>(count);
+    if (out_.size() >= kStreamChunk)
+        flushStream(false);
+}
+
 void TXmlSaveDoc::StreamTo(std::ostream& Out) {
     if (stream_ || root_ != TXmlNode::NilId)
         throw EXmlSaveDocError("the XML document is already being built");
@@ -262,15 +365,7 @@ void TXmlSaveDoc::StreamTo(std::ostream& Out) {
 std::uint32_t TXmlSaveDoc::streamElement(std::uint32_t parent, std::string_view name, std::string_view text,
                                          std::string_view attrName, std::string_view attrValue,
                                          bool mayHaveChildren) {
-    if (parent != TXmlNode::NilId && parent >= streamCount_)
-        throw EXmlSaveDocError("XML node of another document");
-    std::size_t depth = open_.size();
-    if (parent != TXmlNode::NilId) {
-        while (depth > 0 && open_[depth - 1].id != parent)
-            --depth;
-        if (depth == 0)
-            throw EXmlSaveDocError("XML node already written");
-    }
+    std::size_t depth = openDepth(parent);
     // Convert first, so a text that cannot be written leaves the file unchanged.
     textScratch_.clear();
     appendFileText(textScratch_, text, false);
@@ -278,14 +373,7 @@ std::uint32_t TXmlSaveDoc::streamElement(std::uint32_t parent, std::string_view 
     if (!attrName.empty())
         appendFileText(valueScratch_, attrValue, true);
 
-    while (open_.size() > depth) {
-        closeStreamElement(open_.back());
-        open_.pop_back();
-    }
-    if (depth > 0 && !open_.back().hasContent) {
-        out_ += '>';
-        open_.back().hasContent = true;
-    }
+    closeStreamBelow(depth);
     out_ += '<';
     out_ += name;
     if (!attrName.empty()) {
@@ -311,6 +399,30 @@ std::uint32_t TXmlSaveDoc::streamElement(std::uint32_t parent, std::string_view 
     if (out_.size() >= kStreamChunk)
         flushStream(false);
     return id;
+}
+
+std::size_t TXmlSaveDoc::openDepth(std::uint32_t parent) const {
+    if (parent != TXmlNode::NilId && parent >= streamCount_)
+        throw EXmlSaveDocError("XML node of another document");
+    std::size_t depth = open_.size();
+    if (parent != TXmlNode::NilId) {
+        while (depth > 0 && open_[depth - 1].id != parent)
+            --depth;
+        if (depth == 0)
+            throw EXmlSaveDocError("XML node already written");
+    }
+    return depth;
+}
+
+void TXmlSaveDoc::closeStreamBelow(std::size_t depth) {
+    while (open_.size() > depth) {
+        closeStreamElement(open_.back());
+        open_.pop_back();
+    }
+    if (depth > 0 && !open_.back().hasContent) {
+        out_ += '>';
+        open_.back().hasContent = true;
+    }
 }
 
 void TXmlSaveDoc::closeStreamElement(const OpenElement& e) {

@@ -8,6 +8,7 @@
 // data set of any size needs the same few hundred kilobytes.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -31,6 +32,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The names of a row's text elements, checked once when the list is made: an export writes the
+// same few dozen names for every asset.
+class TXmlNames {
+public:
+    explicit TXmlNames(const std::vector<std::string>& Names);   // EXmlSaveDocError for a bad name
+    std::size_t size() const { return names_.size(); }
+
+private:
+    friend class TXmlSaveDoc;
+    struct Tags {
+        std::string name, open, close, empty;   // "N", "<N>", "</N>", "<N/>"
+    };
+    std::vector<Tags> names_;
+};
+
 class TXmlSaveDoc {
 public:
     // Version "1.0", StandAlone empty (none written), Encoding "Shift_JIS" as the export uses it.
@@ -44,6 +60,10 @@ public:
     // Appends Name with the text content Text (UTF-8) as last child of Parent (required).
     void AddTextNode(TXmlNode Parent, std::string_view Name, std::string_view Text,
                      std::string_view AttrName = {}, std::string_view AttrValue = {});
+
+    // AddTextNode for each of Names in turn, with the text of the same index (none past the end of
+    // Texts). A streaming document writes the whole row or, when a text cannot be written, none of it.
+    void AddTextNodes(TXmlNode Parent, const TXmlNames& Names, const std::vector<std::string>& Texts);
 
     // Writes the whole document to FileName under a temporary name in the same folder and renames
     // it into place; on any failure the temporary file is removed and an earlier file is kept.
@@ -116,11 +136,18 @@ private:
     std::uint32_t streamElement(std::uint32_t parent, std::string_view name, std::string_view text,
                                 std::string_view attrName, std::string_view attrValue, bool mayHaveChildren);
     void closeStreamElement(const OpenElement& e);
+    std::size_t openDepth(std::uint32_t parent) const;   // where parent stands in open_
+    void closeStreamBelow(std::size_t depth);            // closes what lies below, opens its content
     void flushStream(bool all);
     std::ostream* stream_ = nullptr;
     std::vector<OpenElement> open_;
     std::string out_;
     std::string textScratch_, valueScratch_;
+    // A row of text elements (AddTextNodes): each text's converted bytes, and the room it is made in.
+    std::vector<std::string> converted_;
+    std::vector<std::string_view> rowTexts_;
+    std::unique_ptr<char[]> rowBuffer_;
+    std::size_t rowRoom_ = 0;
     std::uint32_t streamCount_ = 0;
     int streamError_ = 0;
 };

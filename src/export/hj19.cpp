@@ -21,16 +21,37 @@ using namespace exportfmt;
 class TColumns {
 public:
     TColumns(std::string_view rowName, std::initializer_list<std::string_view> suffixes) {
+        byCode.fill(-1);
         int i = 0;
         for (auto s : suffixes) {
             names.push_back(std::string(rowName) + "_" + std::string(s));
-            index.emplace(s, i++);
+            if (const int k = code(s); k >= 0)
+                byCode[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(i);
+            index.emplace(s, i);
+            ++i;
         }
     }
-    int operator()(std::string_view suffix) const { return index.at(suffix); }
+    // Looked up for every column of every asset: a four-digit suffix goes straight to its index.
+    int operator()(std::string_view suffix) const {
+        if (const int k = code(suffix); k >= 0 && byCode[static_cast<std::size_t>(k)] >= 0)
+            return byCode[static_cast<std::size_t>(k)];
+        return index.at(suffix);
+    }
     std::vector<std::string> names;
 
 private:
+    static int code(std::string_view s) {
+        if (s.size() != 4)
+            return -1;
+        int k = 0;
+        for (char ch : s) {
+            if (ch < '0' || ch > '9')
+                return -1;
+            k = k * 10 + (ch - '0');
+        }
+        return k;
+    }
+    std::array<std::int16_t, 10000> byCode;
     std::unordered_map<std::string_view, int> index;
 };
 
@@ -461,7 +482,7 @@ int THojinZeiGenka19DataMake::readFailed(const std::exception& e, bool started) 
 
 int THojinZeiGenka19DataMake::makeDataStreamed(TXmlSaveDoc& Doc) {
     ResultCode = 3;
-    TStreamTarget target{Doc, {}, {}, 0, nullptr};
+    TStreamTarget target{Doc, {}, {}, 0, nullptr, {}};
     stream_ = &target;
     struct Reset {
         TStreamTarget*& p;
@@ -508,9 +529,10 @@ void THojinZeiGenka19DataMake::streamRow(int group, const std::vector<std::strin
         if (!t.group)
             t.group = t.doc.AddNode(t.data, GetGroupName(group));
         const TXmlNode rowNode = t.doc.AddNode(t.group, GetRowName(group, 0), "line", std::to_string(++t.line));
-        const auto& names = names_[group - 1];
-        for (std::size_t k = 0; k < names.size(); ++k)
-            t.doc.AddTextNode(rowNode, names[k], k < row.size() ? std::string_view(row[k]) : std::string_view());
+        std::optional<TXmlNames>& names = t.names[group - 1];
+        if (!names)
+            names.emplace(names_[group - 1]);
+        t.doc.AddTextNodes(rowNode, *names, row);
     } catch (...) {
         t.error = std::current_exception();
     }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -138,6 +139,7 @@ private:
         TXmlNode group;
         std::size_t line = 0;
         std::exception_ptr error;
+        std::array<std::optional<TXmlNames>, 6> names;   // each group's, checked once
     };
     int makeDataStreamed(TXmlSaveDoc& Doc);
     void streamRow(int group, const std::vector<std::string>& row);

@@ -167,11 +167,125 @@ private:
     iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
 };
 
+// UTF-8 to CP932 by table, the other way round: an export writes every name and text of its file
+// through here. The table is learnt from the converter one block of code points at a time, so it
+// gives its bytes exactly. Only well-formed sequences of the basic plane are looked up; anything else
+// (a character of another plane, a malformed or cut sequence) and any character the converter did not
+// take sends the whole text to the converter, which converts or refuses it as before.
+class TableEncoder {
+public:
+    // out holds in's CP932 bytes (appended) and true, or false when the converter must decide.
+    bool encode(std::string_view in, std::string& out) {
+        const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+        const std::size_t n = in.size();
+        for (std::size_t i = 0; i < n;) {
+            const unsigned char c = p[i];
+            if (c < 0x80) {
+                out += static_cast<char>(c);
+                ++i;
+                continue;
+            }
+            char32_t cp = 0;
+            if (c >= 0xC2 && c <= 0xDF && i + 1 < n && isTrail(p[i + 1])) {
+                cp = (static_cast<char32_t>(c & 0x1F) << 6) | (p[i + 1] & 0x3F);
+                i += 2;
+            } else if (c >= 0xE0 && c <= 0xEF && i + 2 < n && isTrail(p[i + 1]) && isTrail(p[i + 2])) {
+                cp = (static_cast<char32_t>(c & 0x0F) << 12) | (static_cast<char32_t>(p[i + 1] & 0x3F) << 6) |
+                     (p[i + 2] & 0x3F);
+                if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))
+                    return false;   // overlong or a surrogate: the converter's to judge
+                i += 3;
+            } else {
+                return false;
+            }
+            const Char& ch = blockFor(cp).chars[cp & (kBlock - 1)];
+            if (ch.n == 0)
+                return false;
+            out.append(ch.bytes, ch.n);
+        }
+        return true;
+    }
+
+private:
+    static constexpr char32_t kBlock = 128;
+    static constexpr std::size_t kBlocks = 0x10000 / kBlock;
+    struct Char {
+        unsigned char n = 0;   // 0: not known, the converter decides
+        char bytes[2] = {};
+    };
+    struct Block {
+        std::array<Char, kBlock> chars{};
+    };
+
+    static bool isTrail(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+    const Block& blockFor(char32_t cp) {
+        const std::size_t k = cp / kBlock;
+        if (const Block* b = blocks_[k].load(std::memory_order_acquire))
+            return *b;
+        std::lock_guard<std::mutex> lock(learning_);
+        if (const Block* b = blocks_[k].load(std::memory_order_acquire))
+            return *b;
+        auto block = std::make_unique<Block>();
+        for (char32_t i = 0; i < kBlock; ++i)
+            learn(static_cast<char32_t>(k * kBlock + i), block->chars[i]);
+        owned_[k] = std::move(block);
+        blocks_[k].store(owned_[k].get(), std::memory_order_release);
+        return *owned_[k];
+    }
+
+    // One code point through the converter into ch; left unknown when the converter refuses it or
+    // gives more than two bytes.
+    void learn(char32_t cp, Char& ch) {
+        if (cp < 0x80 || (cp >= 0xD800 && cp <= 0xDFFF))
+            return;
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            cd_ = iconv_open("CP932", "UTF-8");
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            return;
+        char utf8[3];
+        std::size_t len = 0;
+        if (cp < 0x800) {
+            utf8[0] = static_cast<char>(0xC0 | (cp >> 6));
+            utf8[1] = static_cast<char>(0x80 | (cp & 0x3F));
+            len = 2;
+        } else {
+            utf8[0] = static_cast<char>(0xE0 | (cp >> 12));
+            utf8[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            utf8[2] = static_cast<char>(0x80 | (cp & 0x3F));
+            len = 3;
+        }
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char* src = utf8;
+        std::size_t srcLeft = len;
+        char buf[8];
+        char* dst = buf;
+        std::size_t dstLeft = sizeof buf;
+        if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1))
+            return;
+        const std::size_t n = sizeof buf - dstLeft;
+        if (srcLeft != 0 || n == 0 || n > sizeof ch.bytes)
+            return;
+        ch.n = static_cast<unsigned char>(n);
+        std::copy(buf, buf + n, ch.bytes);
+    }
+
+    std::array<std::atomic<const Block*>, kBlocks> blocks_{};
+    std::array<std::unique_ptr<Block>, kBlocks> owned_;
+    std::mutex learning_;
+    iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
+};
+
 } // namespace
 
 std::string fromUtf8(std::string_view utf8) {
     if (isAscii(utf8))
         return std::string(utf8);
+    static TableEncoder& table = *new TableEncoder;   // kept to the end: other threads may convert then
+    std::string out;
+    out.reserve(utf8.size());
+    if (table.encode(utf8, out))
+        return out;
     thread_local Converter c("CP932", "UTF-8");
     return c.convert(utf8);
 }

@@ -490,3 +490,37 @@ TEST(ExportFormat, AmountsRatesAndRounding) {
     EXPECT_TRUE(RoundDiv(-25, 10, Rounding::HalfEven) == -2);
     EXPECT_TRUE(RoundDiv(26, 10, Rounding::HalfEven) == 3);
 }
+
+// Amounts around and beyond the 64-bit range round and print as small ones do: the narrow paths of
+// the division and of the digits must hand over to the wide ones without a step.
+TEST(ExportFormat, AmountsBeyondSixtyFourBitsRoundAndPrintAsSmallOnesDo) {
+    using namespace exportfmt;
+    const Wide max64 = INT64_MAX, min64 = INT64_MIN, u64 = UINT64_MAX, e30 = Wide(1000000000000000) * 1000000000000000;
+    struct Case {
+        Wide money;
+        const char* yen;
+    };
+    const Case cases[] = {
+        {0, "0"},
+        {4999, "0"},
+        {5000, "1"},
+        {-5000, "-1"},
+        {max64, "922337203685478"},
+        {min64, "-922337203685478"},
+        {max64 + 1, "922337203685478"},
+        {min64 - 1, "-922337203685478"},
+        {e30, "100000000000000000000000000"},
+        {-e30 - 5000, "-100000000000000000000000001"},
+        {u64 * 3 * 10000 + 5000, "55340232221128654846"},
+        {-(u64 + 1) * 10000, "-18446744073709551616"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.yen);
+        EXPECT_EQ(AmountZeroText(c.money), c.yen);
+        EXPECT_EQ(AmountText(c.money), std::string(c.yen) == "0" ? "" : c.yen);
+    }
+    EXPECT_TRUE(RoundDiv(min64, 1, Rounding::HalfEven) == min64);
+    EXPECT_TRUE(RoundDiv(min64, max64, Rounding::TowardZero) == -1);
+    EXPECT_TRUE(RoundDiv(e30 + 5, 10, Rounding::HalfEven) == e30 / 10);
+    EXPECT_TRUE(RoundDiv(e30 + 15, 10, Rounding::HalfEven) == e30 / 10 + 2);
+}

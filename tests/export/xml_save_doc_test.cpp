@@ -237,3 +237,56 @@ TEST(XmlSaveDoc, StreamedDocumentRefusesWhatItHasWrittenAlready) {
     doc.FinishStream();
     EXPECT_EQ(out.str(), "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><R><A/><B><T>t</T></B></R>");
 }
+
+// A row of text elements written at once has the bytes of the same elements added one by one, kept
+// or streamed, whatever its texts hold; a row with a text CP932 cannot hold writes none of itself.
+TEST(XmlSaveDoc, ARowOfTextElementsHasTheBytesOfItsElementsAddedOneByOne) {
+    const std::vector<std::string> names = {"A", "EMPTY", "CTRL", "SJIS", "MARKUP", "LAST"};
+    const std::vector<std::vector<std::string>> rows = {
+        {"1", "", std::string("a\x01" "b\tc\x1f", 7), "ソ表能～①㈱ｱ", "A&B<C>\"'", "z"},
+        {"", "", "", "", "", ""},
+        {"only the first"},   // fewer texts than names: the rest are empty
+        {},
+    };
+    const auto build = [&](TXmlSaveDoc& doc, bool atOnce) {
+        const TXmlNames checked(names);
+        auto root = doc.CreateRootNode("REPORT");
+        auto group = doc.AddNode(root, "G");
+        doc.AddNode(doc.AddNode(group, "OPEN"), "INNER");   // closed by the first row
+        for (int i = 1; i <= 1500; ++i) {                  // past one write chunk
+            const auto& texts = rows[static_cast<std::size_t>(i) % rows.size()];
+            auto row = doc.AddNode(group, "ROW", "line", std::to_string(i));
+            if (atOnce) {
+                doc.AddTextNodes(row, checked, texts);
+            } else {
+                for (std::size_t k = 0; k < names.size(); ++k)
+                    doc.AddTextNode(row, names[k], k < texts.size() ? texts[k] : "");
+            }
+        }
+    };
+    TXmlSaveDoc oneByOne = newDoc();
+    build(oneByOne, false);
+    const std::string want = oneByOne.SaveToString();
+    ASSERT_GT(want.size(), 100000u);
+    TXmlSaveDoc kept = newDoc();
+    build(kept, true);
+    EXPECT_EQ(kept.SaveToString(), want);
+    std::ostringstream streamed;
+    TXmlSaveDoc doc = newDoc();
+    doc.StreamTo(streamed);
+    build(doc, true);
+    doc.FinishStream();
+    EXPECT_EQ(streamed.str(), want);
+
+    std::ostringstream refused;
+    TXmlSaveDoc r = newDoc();
+    r.StreamTo(refused);
+    auto root = r.CreateRootNode("R");
+    auto row = r.AddNode(root, "ROW");
+    EXPECT_THROW(r.AddTextNodes(row, TXmlNames(names), {"a", "b", "😀"}), zr::cp932::ConversionError);
+    r.FinishStream();
+    EXPECT_EQ(refused.str(), "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><R><ROW/></R>");
+    EXPECT_THROW(TXmlNames({"GOOD", "1BAD"}), EXmlSaveDocError);
+    EXPECT_THROW(TXmlNames({"GOOD", ""}), EXmlSaveDocError);
+    EXPECT_THROW(r.AddTextNodes(TXmlNode{}, TXmlNames(names), {}), EXmlSaveDocError);
+}

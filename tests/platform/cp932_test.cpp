@@ -150,3 +150,45 @@ TEST(Cp932, KeptConvertersGiveTheBytesAndRefusalsOfAFreshConverter) {
         t.join();
     EXPECT_EQ(wrong.load(), 0);
 }
+
+// Every code point of the basic plane, alone and between other text, and sequences that are not
+// well-formed UTF-8: the text's bytes, or its refusal with the converter's message, as a fresh
+// converter gives them.
+TEST(Cp932, EveryCharacterOfTheBasicPlaneEncodesAsAFreshConverterDoes) {
+    auto utf8 = [](char32_t cp) {
+        std::string s;
+        if (cp < 0x80) {
+            s += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            s += static_cast<char>(0xC0 | (cp >> 6));
+            s += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            s += static_cast<char>(0xE0 | (cp >> 12));
+            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            s += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+        return s;
+    };
+    for (char32_t cp = 0x80; cp <= 0xFFFF; ++cp) {
+        expectSame("a" + utf8(cp) + "表", false);
+        if (HasFatalFailure())
+            return;
+    }
+    const std::vector<std::string> malformed = {
+        "表\xC0\x80",             // overlong NUL
+        "表\xC1\xBF",             // overlong
+        "表\xE0\x80\x80",         // overlong three-byte
+        "表\xE0\x9F\xBF",         // overlong three-byte, highest
+        "表\xED\xA0\x80",         // a surrogate
+        "表\xED\xBF\xBF",         // the last surrogate
+        "表\xF0\x9F\x98\x80",     // another plane
+        "表\xF4\x90\x80\x80",     // beyond the last plane
+        "表\xE8\xA1",             // cut at the end
+        "表\xE8\xA1" "a",         // cut before ASCII
+        "表\x80",                 // a lone trail byte
+        "表\xC3",                 // a lone lead byte
+        "\xFF\xFE",               // bytes UTF-8 never uses
+    };
+    for (const std::string& m : malformed)
+        expectSame(m, false);
+}
