@@ -128,11 +128,10 @@ bool TComDataExport::WriteSettings() {
     if (section.empty())
         return true;
     try {
-        IniFile ini(SettingsFileName());
-        ini.writeString(section, "DATA", DataSetting);
-        ini.writeString(section, "KOMONSAKI", KomonsakiName);
+        std::vector<IniFile::KeyChange> values = {{"DATA", DataSetting}, {"KOMONSAKI", KomonsakiName}};
         if (StandAlone)
-            ini.writeString(section, "EXPORTFILE", ExportFile);
+            values.emplace_back("EXPORTFILE", ExportFile);
+        IniFile(SettingsFileName()).writeValues(section, values);
         return true;
     } catch (const std::exception& e) {
         // Losing the remembered names must not change the export's result for the caller.

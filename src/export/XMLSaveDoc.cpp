@@ -358,7 +358,7 @@ void TXmlSaveDoc::StreamTo(std::ostream& Out) {
     if (stream_ || root_ != TXmlNode::NilId)
         throw EXmlSaveDocError("the XML document is already being built");
     stream_ = &Out;
-    out_.reserve(kStreamChunk + 4096);
+    out_.reserve(2 * kStreamChunk);
     out_ = declaration_;
 }
 
@@ -436,10 +436,13 @@ void TXmlSaveDoc::closeStreamElement(const OpenElement& e) {
 }
 
 void TXmlSaveDoc::flushStream(bool all) {
+    // Whole chunks only until the end: the file is then written in whole pages, which the system
+    // takes in far less time than writes that start and end inside a page.
+    const std::size_t n = all ? out_.size() : out_.size() - out_.size() % kStreamChunk;
     if (streamError_ == 0) {
         try {
             errno = 0;
-            stream_->write(out_.data(), static_cast<std::streamsize>(out_.size()));
+            stream_->write(out_.data(), static_cast<std::streamsize>(n));
             if (all)
                 stream_->flush();
             if (!*stream_)
@@ -449,7 +452,7 @@ void TXmlSaveDoc::flushStream(bool all) {
         }
     }
     // After a failure the rest is dropped: the file is given up, but the document is still built.
-    out_.clear();
+    out_.erase(0, n);
 }
 
 void TXmlSaveDoc::FinishStream() {

@@ -235,36 +235,7 @@ bool IniFile::readBool(const std::string& section, const std::string& key, bool 
 }
 
 void IniFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
-    checkName(section, "section");
-    checkName(key, "key");
-    if (section.find(']') != std::string::npos)
-        throw IniError("\"]\" in the section name \"" + section + "\"");
-    if (key.find('=') != std::string::npos || trim(key)[0] == '[' || trim(key)[0] == ';')
-        throw IniError("the key name \"" + key + "\" cannot be stored in a settings file");
-    if (value.find_first_of("\r\n") != std::string::npos)
-        throw IniError("line break in the value of " + key + " in [" + section + "]");
-    if (holdsNul(value))
-        throw IniError("NUL byte in the value of " + key + " in [" + section + "]");
-    const std::string line = encode(trim(key), "key") + "=" + encode(value, "value");
-    const std::string header = "[" + encode(trim(section), "section") + "]";
-
-    modify(fileName_, rename_, [&](Document& d) {
-        if (const std::size_t k = d.findKey(section, key); k != std::string::npos) {
-            d.lines[k] = parseLine(line);
-            return true;
-        }
-        if (const std::size_t s = d.findSection(section); s != std::string::npos) {
-            // A new key goes after the section's last non-blank line.
-            std::size_t at = d.sectionEnd(s);
-            while (at > s + 1 && d.lines[at - 1].type == LineType::Blank)
-                --at;
-            d.lines.insert(d.lines.begin() + static_cast<std::ptrdiff_t>(at), parseLine(line));
-            return true;
-        }
-        d.lines.push_back(parseLine(header));
-        d.lines.push_back(parseLine(line));
-        return true;
-    });
+    writeValues(section, {{key, value}});
 }
 
 namespace {
@@ -284,10 +255,13 @@ std::string keyLine(const std::string& section, const std::string& key, const st
     return encode(trim(key), "key") + "=" + encode(value, "value");
 }
 
-void setKey(Document& d, const std::string& section, const std::string& key, const std::string& line) {
+// Sets the key's line; false when it was that line already.
+bool setKey(Document& d, const std::string& section, const std::string& key, const std::string& line) {
     if (const std::size_t k = d.findKey(section, key); k != std::string::npos) {
+        if (d.lines[k].raw == line)
+            return false;
         d.lines[k] = parseLine(line);
-        return;
+        return true;
     }
     if (const std::size_t s = d.findSection(section); s != std::string::npos) {
         // A new key goes after the section's last non-blank line.
@@ -295,10 +269,11 @@ void setKey(Document& d, const std::string& section, const std::string& key, con
         while (at > s + 1 && d.lines[at - 1].type == LineType::Blank)
             --at;
         d.lines.insert(d.lines.begin() + static_cast<std::ptrdiff_t>(at), parseLine(line));
-        return;
+        return true;
     }
     d.lines.push_back(parseLine("[" + encode(trim(section), "section") + "]"));
     d.lines.push_back(parseLine(line));
+    return true;
 }
 
 } // namespace
@@ -308,15 +283,18 @@ void IniFile::writeValues(const std::string& section, const std::vector<KeyChang
     std::vector<std::pair<std::string, std::optional<std::string>>> lines;
     for (const auto& [key, value] : changes)
         lines.emplace_back(key, value ? std::optional<std::string>(keyLine(section, key, *value)) : std::nullopt);
+    // A file that already holds every value is not written again.
     modify(fileName_, rename_, [&](Document& d) {
+        bool changed = false;
         for (const auto& [key, line] : lines) {
             if (line) {
-                setKey(d, section, key, *line);
+                changed = setKey(d, section, key, *line) || changed;
             } else if (const std::size_t k = d.findKey(section, key); k != std::string::npos) {
                 d.lines.erase(d.lines.begin() + static_cast<std::ptrdiff_t>(k));
+                changed = true;
             }
         }
-        return true;
+        return changed;
     });
 }
 

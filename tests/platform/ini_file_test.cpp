@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include <fcntl.h>
@@ -467,4 +468,44 @@ TEST(AtomicFile, TheNextWriteRemovesTheLeftoversOfKilledWrites) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{".other.xml.tmp-ABCDEF", ".out.xml.tmp-HELD01", "out.xml"}));
     ::close(held);
+}
+
+// A write that would store what the file holds already leaves the file as it is: not renamed, not
+// touched, the same file; a change among unchanged values writes once.
+TEST(IniFile, WritingWhatTheFileHoldsAlreadyLeavesItAlone) {
+    TempFolder dir;
+    const std::string path = dir / "Zarumi.ini";
+    writeFileAtomically(path, "[S]\r\nA=1\r\nB = 2\r\n");
+    IniFile ini(path);
+    int renames = 0;
+    ini.setRenameFunction([&](const char* from, const char* to) {
+        ++renames;
+        return std::rename(from, to);
+    });
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        int renames;
+    };
+    const Case cases[] = {
+        {"the same value", [&] { ini.writeString("S", "A", "1"); }, 0},
+        {"the same values, and a missing key erased", [&] { ini.writeValues("S", {{"A", "1"}, {"Z", std::nullopt}}); }, 0},
+        {"a value spelt otherwise on disk", [&] { ini.writeString("S", "B", "2"); }, 1},
+        {"one change among the same values", [&] { ini.writeValues("S", {{"A", "1"}, {"B", "3"}}); }, 2},
+        {"a new key", [&] { ini.writeString("S", "C", ""); }, 3},
+        {"a new section", [&] { ini.writeString("T", "A", "1"); }, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int earlier = renames;
+        c.write();
+        EXPECT_EQ(renames, c.renames);
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino == before.st_ino, renames == earlier);   // replaced exactly when written
+        before = after;
+    }
+    EXPECT_EQ(fileBytes(path), "[S]\r\nA=1\r\nB=3\r\nC=\r\n[T]\r\nA=1\r\n");
 }
