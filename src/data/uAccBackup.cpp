@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -557,6 +558,11 @@ void TDM::restoreBeside(byte Location, const std::string& Host, const std::strin
     const auto owner = TDataSetOwner::Take(Location, DatabaseFile);
     if (!owner)
         throw std::runtime_error(kInUse);
+    // The file checks and the swap on a server share one connection to the system database; not when
+    // the system database is the one replaced, which must have no attachment but the restore's.
+    std::optional<TSystemDatabaseHold> heldDef;
+    if (std::filesystem::path(DatabaseFile).filename() != SysDbFileName)
+        heldDef.emplace(*this);
     // What an earlier run left is settled first; a copy aside that has to stay is never overwritten.
     if (!RecoverRestore(Location, Host, DatabaseFile))
         throw std::runtime_error(kAsideKept + aside);
@@ -621,22 +627,7 @@ void TDM::RecoverRestores() {
     paths::removeDeadWorkDirs();
     // On a server every file check below is a call into the system database: one connection serves
     // them all instead of a connection of its own per check (two or more per data set).
-    struct HeldDef {
-        TDM& dm;
-        bool held = false;
-        void release() {
-            if (std::exchange(held, false))
-                dm.IBDatabaseDEF.disconnect();
-        }
-        ~HeldDef() { release(); }
-    } heldDef{*this};
-    if (ConnectMode != cmStandAlone && !IBDatabaseDEF.connected()) {
-        try {
-            heldDef.held = fnAccDefConnected(SysDef.HostName, 0);
-        } catch (const std::exception& e) {
-            logPassedOver(lcData(), "system database for the file checks of the recovery", e);
-        }
-    }
+    TSystemDatabaseHold heldDef(*this);
     RecoverLimboTransactions();   // commits over two databases cut off: settled before anything opens them
     const auto location = static_cast<byte>(ConnectMode);
     const std::string host = ConnectMode == cmStandAlone ? std::string() : SysDef.HostName;

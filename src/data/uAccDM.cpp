@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <utility>
 
 namespace zr {
 
@@ -94,6 +95,22 @@ bool TDM::fnAccDefConnected(std::string Host, byte ShowError) {
         ReportError(e, "TDM.fnAccDefConnected", "システムデータベースの接続処理に失敗しました。", false);
         return false;
     }
+}
+
+TDM::TSystemDatabaseHold::TSystemDatabaseHold(TDM& dm) : dm_(dm) {
+    if (ConnectMode == cmStandAlone || dm_.IBDatabaseDEF.connected())
+        return;
+    try {
+        held_ = dm_.fnAccDefConnected(SysDef.HostName, 0);
+    } catch (const std::exception& e) {
+        // Each operation then connects for itself and reports what it meets.
+        logPassedOver(lcData(), "system database held for file operations", e);
+    }
+}
+
+void TDM::TSystemDatabaseHold::release() {
+    if (std::exchange(held_, false))
+        dm_.IBDatabaseDEF.disconnect();
 }
 
 bool TDM::fnFileManConnected(std::string Host) {

@@ -61,6 +61,21 @@ public:
 
     // ---- connections ----
     bool fnAccDefConnected(std::string Host, byte ShowError);
+    // On a server every file operation is a call into the system database, each on a connection of
+    // its own when none is open. A hold keeps one open for a run of them (opened here when there was
+    // none, and closed again at release or the end of its scope); stand-alone it does nothing.
+    class TSystemDatabaseHold {
+    public:
+        explicit TSystemDatabaseHold(TDM& dm);
+        ~TSystemDatabaseHold() { release(); }
+        TSystemDatabaseHold(const TSystemDatabaseHold&) = delete;
+        TSystemDatabaseHold& operator=(const TSystemDatabaseHold&) = delete;
+        void release();
+
+    private:
+        TDM& dm_;
+        bool held_ = false;
+    };
     bool fnFileManConnected(std::string Host);
     bool fnAccDatConnected(std::string Host, std::string Folder, byte MarkInUse);
     bool AccDatDisconnect(std::string Folder, byte WriteStatus, byte UpdateCatalogue);

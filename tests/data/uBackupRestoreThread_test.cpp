@@ -1577,5 +1577,31 @@ TEST_F(BackupThreadTest, PreparedRestoreReplacesTheTargetOnlyWhenThePreparationS
     }
 }
 
+
+// A restore through the server does its file checks and its swap on one connection to the system
+// database: opened for it when none was open and closed again after, left open when it was.
+TEST_F(BackupThreadServerTest, ServerRestoreLeavesTheSystemConnectionAsItFoundIt) {
+    const std::string folder = serverDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fbk = root + "/vqacc.fbk";
+    ConnectMode = 0;
+    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
+    ConnectMode = 1;
+    for (const bool connectedBefore : {false, true}) {
+        SCOPED_TRACE(connectedBefore ? "connection open before" : "no connection before");
+        if (connectedBefore) {
+            ASSERT_TRUE(dm->fnAccDefConnected(host, 0));
+        }
+        execSql(db, "UPDATE ACCDEF1 SET SHOUGOU = '後から'");
+        ui->clear();
+        EXPECT_TRUE(dm->RestoreFDB(ProtocolTCP, host, db, fbk, true));
+        EXPECT_TRUE(ui->boxes().empty()) << (ui->boxes().empty() ? "" : ui->boxes()[0].text);
+        EXPECT_EQ(dm->IBDatabaseDEF.connected(), connectedBefore);
+        EXPECT_EQ(querySql(db, "SELECT SHOUGOU FROM ACCDEF1"), "株式会社テスト");
+        EXPECT_EQ(dm->ValidateFDB(ProtocolLocal, "", db), TValidateResult::Sound);
+        dm->IBDatabaseDEF.disconnect();
+    }
+}
+
 } // namespace
 } // namespace zr::testdm
