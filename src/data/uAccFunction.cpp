@@ -21,7 +21,7 @@ int sjisWidth(std::string_view ch) {
     if (ch.size() == 1)
         return 1;
     try {
-        return static_cast<int>(cp932::fromUtf8(ch).size());
+        return static_cast<int>(cp932::byteLength(ch));
     } catch (const cp932::ConversionError&) {
         return 2;
     }

@@ -176,12 +176,25 @@ class TableEncoder {
 public:
     // out holds in's CP932 bytes (appended) and true, or false when the converter must decide.
     bool encode(std::string_view in, std::string& out) {
+        return each(in, [&out](const char* bytes, std::size_t n) { out.append(bytes, n); });
+    }
+    // The number of CP932 bytes of in, or false when the converter must decide.
+    bool length(std::string_view in, std::size_t& n) {
+        n = 0;
+        return each(in, [&n](const char*, std::size_t k) { n += k; });
+    }
+
+private:
+    // Hands the CP932 bytes of each character of in to put, in order; false when the table does not
+    // know one (put has then seen part of the text).
+    template <typename Put>
+    bool each(std::string_view in, Put&& put) {
         const auto* p = reinterpret_cast<const unsigned char*>(in.data());
         const std::size_t n = in.size();
         for (std::size_t i = 0; i < n;) {
             const unsigned char c = p[i];
             if (c < 0x80) {
-                out += static_cast<char>(c);
+                put(in.data() + i, 1);
                 ++i;
                 continue;
             }
@@ -201,12 +214,11 @@ public:
             const Char& ch = blockFor(cp).chars[cp & (kBlock - 1)];
             if (ch.n == 0)
                 return false;
-            out.append(ch.bytes, ch.n);
+            put(ch.bytes, ch.n);
         }
         return true;
     }
 
-private:
     static constexpr char32_t kBlock = 128;
     static constexpr std::size_t kBlocks = 0x10000 / kBlock;
     struct Char {
@@ -276,12 +288,17 @@ private:
     iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
 };
 
+TableEncoder& tableEncoder() {
+    static TableEncoder& table = *new TableEncoder;   // kept to the end: other threads may convert then
+    return table;
+}
+
 } // namespace
 
 std::string fromUtf8(std::string_view utf8) {
     if (isAscii(utf8))
         return std::string(utf8);
-    static TableEncoder& table = *new TableEncoder;   // kept to the end: other threads may convert then
+    TableEncoder& table = tableEncoder();
     std::string out;
     out.reserve(utf8.size());
     if (table.encode(utf8, out))
@@ -302,7 +319,12 @@ std::string toUtf8(std::string_view bytes) {
     return c.convert(bytes);
 }
 
-std::size_t byteLength(std::string_view utf8) { return fromUtf8(utf8).size(); }
+std::size_t byteLength(std::string_view utf8) {
+    std::size_t n = utf8.size();
+    if (isAscii(utf8) || tableEncoder().length(utf8, n))
+        return n;
+    return fromUtf8(utf8).size();
+}
 
 std::string leftBytesRaw(std::string_view s, std::size_t n) {
     if (s.size() <= n)

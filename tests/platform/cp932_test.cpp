@@ -169,8 +169,17 @@ TEST(Cp932, EveryCharacterOfTheBasicPlaneEncodesAsAFreshConverterDoes) {
         }
         return s;
     };
+    // Its length in bytes as well: the length of the converter's bytes, or its refusal.
+    const auto expectLength = [](const std::string& text) {
+        const Reference want = referenceConvert(text, "CP932", "UTF-8");
+        if (want.ok)
+            ASSERT_EQ(cp932::byteLength(text), want.out.size()) << testing::PrintToString(text);
+        else
+            ASSERT_THROW(cp932::byteLength(text), cp932::ConversionError) << testing::PrintToString(text);
+    };
     for (char32_t cp = 0x80; cp <= 0xFFFF; ++cp) {
         expectSame("a" + utf8(cp) + "表", false);
+        expectLength("a" + utf8(cp) + "表");
         if (HasFatalFailure())
             return;
     }
@@ -189,6 +198,8 @@ TEST(Cp932, EveryCharacterOfTheBasicPlaneEncodesAsAFreshConverterDoes) {
         "表\xC3",                 // a lone lead byte
         "\xFF\xFE",               // bytes UTF-8 never uses
     };
-    for (const std::string& m : malformed)
+    for (const std::string& m : malformed) {
         expectSame(m, false);
+        expectLength(m);
+    }
 }
