@@ -76,6 +76,30 @@ bool isAscii(std::string_view s) {
     return true;
 }
 
+// Entries learnt on first use, under a lock, and read without one from then on by any thread.
+template <typename Entry, std::size_t N>
+class LearntOnce {
+public:
+    template <typename Learn>
+    const Entry& get(std::size_t k, Learn&& learn) {
+        if (const Entry* e = entries_[k].load(std::memory_order_acquire))
+            return *e;
+        std::lock_guard<std::mutex> lock(learning_);
+        if (const Entry* e = entries_[k].load(std::memory_order_acquire))
+            return *e;
+        auto e = std::make_unique<Entry>();
+        learn(*e);   // under the lock: the learner's converter is used by one thread at a time
+        owned_[k] = std::move(e);
+        entries_[k].store(owned_[k].get(), std::memory_order_release);
+        return *owned_[k];
+    }
+
+private:
+    std::array<std::atomic<const Entry*>, N> entries_{};
+    std::array<std::unique_ptr<Entry>, N> owned_;
+    std::mutex learning_;
+};
+
 // CP932 to UTF-8 by table, one character at a time: a text with Japanese in it (a data set's names,
 // read by the million in a dump or an export) then costs a look-up per character instead of a round
 // through the converter. The tables are learnt from the converter itself, one first byte at a time
@@ -117,26 +141,19 @@ private:
     };
 
     const Row& rowFor(unsigned char first) {
-        if (const Row* r = rows_[first].load(std::memory_order_acquire))
-            return *r;
-        std::lock_guard<std::mutex> lock(learning_);
-        if (const Row* r = rows_[first].load(std::memory_order_acquire))
-            return *r;
-        auto row = std::make_unique<Row>();
-        const char one[1] = {static_cast<char>(first)};
-        const int alone = convertOne(std::string_view(one, 1), row->single);
-        if (alone == 0) {
-            row->kind = Row::Single;
-        } else if (alone == EINVAL) {
-            row->kind = Row::Lead;
-            for (int t = 0; t < 256; ++t) {
-                const char two[2] = {static_cast<char>(first), static_cast<char>(t)};
-                convertOne(std::string_view(two, 2), row->trail[t]);
+        return rows_.get(first, [&](Row& row) {
+            const char one[1] = {static_cast<char>(first)};
+            const int alone = convertOne(std::string_view(one, 1), row.single);
+            if (alone == 0) {
+                row.kind = Row::Single;
+            } else if (alone == EINVAL) {
+                row.kind = Row::Lead;
+                for (int t = 0; t < 256; ++t) {
+                    const char two[2] = {static_cast<char>(first), static_cast<char>(t)};
+                    convertOne(std::string_view(two, 2), row.trail[t]);
+                }
             }
-        }
-        owned_[first] = std::move(row);
-        rows_[first].store(owned_[first].get(), std::memory_order_release);
-        return *owned_[first];
+        });
     }
 
     // One character through the converter into ch: 0, or the converter's errno (ch left unknown).
@@ -161,9 +178,7 @@ private:
         return 0;
     }
 
-    std::array<std::atomic<const Row*>, 256> rows_{};
-    std::array<std::unique_ptr<Row>, 256> owned_;
-    std::mutex learning_;
+    LearntOnce<Row, 256> rows_;
     iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
 };
 
@@ -233,17 +248,10 @@ private:
 
     const Block& blockFor(char32_t cp) {
         const std::size_t k = cp / kBlock;
-        if (const Block* b = blocks_[k].load(std::memory_order_acquire))
-            return *b;
-        std::lock_guard<std::mutex> lock(learning_);
-        if (const Block* b = blocks_[k].load(std::memory_order_acquire))
-            return *b;
-        auto block = std::make_unique<Block>();
-        for (char32_t i = 0; i < kBlock; ++i)
-            learn(static_cast<char32_t>(k * kBlock + i), block->chars[i]);
-        owned_[k] = std::move(block);
-        blocks_[k].store(owned_[k].get(), std::memory_order_release);
-        return *owned_[k];
+        return blocks_.get(k, [&](Block& block) {
+            for (char32_t i = 0; i < kBlock; ++i)
+                learn(static_cast<char32_t>(k * kBlock + i), block.chars[i]);
+        });
     }
 
     // One code point through the converter into ch; left unknown when the converter refuses it or
@@ -282,9 +290,7 @@ private:
         std::copy(buf, buf + n, ch.bytes);
     }
 
-    std::array<std::atomic<const Block*>, kBlocks> blocks_{};
-    std::array<std::unique_ptr<Block>, kBlocks> owned_;
-    std::mutex learning_;
+    LearntOnce<Block, kBlocks> blocks_;
     iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
 };
 

@@ -65,6 +65,14 @@ const char* const kEdited =
     "[Share]\n"                    // a line end an editor changed
     "SHARE_STATUS = 1\n";
 
+// The file's renames into place, counted in renames as they happen.
+void countRenames(IniFile& ini, int& renames) {
+    ini.setRenameFunction([&renames](const char* from, const char* to) {
+        ++renames;
+        return std::rename(from, to);
+    });
+}
+
 } // namespace
 
 TEST(IniFile, ReadsAHandEditedFileAsTheProfileFunctionsWould) {
@@ -344,10 +352,7 @@ TEST(IniFile, BatchWritesChangeTheFileInOneRenameAndKeepOtherLines) {
     writeFileAtomically(path, "; note\r\n[S]\r\nold=1\r\ngone=2\r\n\r\n[Other]\r\nx=1\r\n");
     IniFile ini(path);
     int renames = 0;
-    ini.setRenameFunction([&](const char* from, const char* to) {
-        ++renames;
-        return std::rename(from, to);
-    });
+    countRenames(ini, renames);
     ini.replaceSections({{"S", {{"A", "名前"}, {"B", ""}}}, {"New", {{"k", "v"}}}});
     EXPECT_EQ(renames, 1);
     EXPECT_EQ(fileBytes(path), cp932::fromUtf8("; note\r\n[S]\r\nA=名前\r\nB=\r\n\r\n[Other]\r\nx=1\r\n"
@@ -478,10 +483,7 @@ TEST(IniFile, WritingWhatTheFileHoldsAlreadyLeavesItAlone) {
     writeFileAtomically(path, "[S]\r\nA=1\r\nB = 2\r\n");
     IniFile ini(path);
     int renames = 0;
-    ini.setRenameFunction([&](const char* from, const char* to) {
-        ++renames;
-        return std::rename(from, to);
-    });
+    countRenames(ini, renames);
     struct stat before {};
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
     struct Case {
