@@ -114,6 +114,8 @@ char* writeFileText(char* p, std::string_view bytes, bool attribute) {
     const std::size_t n = bytes.size();
     std::size_t run = 0;
     auto flush = [&](std::size_t to) {
+        if (to == run)
+            return;   // nothing to copy (and an empty text may have no bytes at all)
         std::memcpy(p, bytes.data() + run, to - run);
         p += to - run;
     };
@@ -144,6 +146,28 @@ char* writeFileText(char* p, std::string_view bytes, bool attribute) {
     }
     flush(n);
     return p;
+}
+
+// ASCII bytes a text keeps as they are in the file.
+constexpr std::array<bool, 256> kPlainAscii = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 0x80; ++c)
+        t[c] = kFileByteClass[c] == kKeep;
+    return t;
+}();
+
+// A text element's UTF-8 text as the file has it, written to p as writeFileText does; a text of plain
+// ASCII bytes (most of them: numbers, codes) is copied as it stands. holder keeps a conversion.
+char* writeCellText(char* p, std::string_view utf8, std::string& holder) {
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    std::size_t i = 0;
+    while (i < utf8.size() && kPlainAscii[s[i]])
+        ++i;
+    if (i == utf8.size()) {
+        std::memcpy(p, utf8.data(), utf8.size());
+        return p + utf8.size();
+    }
+    return writeFileText(p, fileBytes(utf8, holder), false);
 }
 
 void appendFileText(std::string& out, std::string_view utf8, bool attribute) {
@@ -300,6 +324,7 @@ TXmlNames::TXmlNames(const std::vector<std::string>& Names) {
     for (const std::string& n : Names) {
         checkName(n, "element");
         names_.push_back({n, "<" + n + ">", "</" + n + ">", "<" + n + "/>"});
+        tagBytes_ += names_.back().open.size() + names_.back().close.size();
     }
 }
 
@@ -314,20 +339,12 @@ void TXmlSaveDoc::AddTextNodes(TXmlNode Parent, const TXmlNames& Names, const st
     if (Names.names_.empty())
         return;
     const std::size_t depth = openDepth(Parent.Id);
-    // The row is made apart first, so a text that cannot be written leaves the file unchanged. Every
-    // text is converted before the room for the row is known.
+    // The row is made apart first, so a text that cannot be written leaves the file unchanged. Its room
+    // is known beforehand: a text's bytes in the file are never more than kMaxEscapeGrowth times its own.
     const std::size_t count = Names.names_.size();
-    converted_.resize(count);
-    rowTexts_.resize(count);
-    std::size_t room = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-        const TXmlNames::Tags& tags = Names.names_[k];
-        std::string_view bytes;
-        if (k < Texts.size())
-            bytes = fileBytes(Texts[k], converted_[k]);
-        rowTexts_[k] = bytes;
-        room += tags.open.size() + tags.close.size() + bytes.size() * kMaxEscapeGrowth;
-    }
+    std::size_t room = Names.tagBytes_;
+    for (std::size_t k = 0; k < count && k < Texts.size(); ++k)
+        room += Texts[k].size() * kMaxEscapeGrowth;
     if (rowRoom_ < room) {
         rowBuffer_ = std::make_unique<char[]>(room);
         rowRoom_ = room;
@@ -339,12 +356,13 @@ void TXmlSaveDoc::AddTextNodes(TXmlNode Parent, const TXmlNames& Names, const st
     };
     for (std::size_t k = 0; k < count; ++k) {
         const TXmlNames::Tags& tags = Names.names_[k];
-        if (rowTexts_[k].empty()) {
+        const std::string_view text = k < Texts.size() ? std::string_view(Texts[k]) : std::string_view();
+        if (text.empty()) {
             put(tags.empty);
             continue;
         }
         put(tags.open);
-        p = writeFileText(p, rowTexts_[k], false);
+        p = writeCellText(p, text, converted_);
         put(tags.close);
     }
     closeStreamBelow(depth);

@@ -45,6 +45,7 @@ private:
         std::string name, open, close, empty;   // "N", "<N>", "</N>", "<N/>"
     };
     std::vector<Tags> names_;
+    std::size_t tagBytes_ = 0;   // the start and end tags of all, the most a row's tags take
 };
 
 class TXmlSaveDoc {
@@ -143,9 +144,8 @@ private:
     std::vector<OpenElement> open_;
     std::string out_;
     std::string textScratch_, valueScratch_;
-    // A row of text elements (AddTextNodes): each text's converted bytes, and the room it is made in.
-    std::vector<std::string> converted_;
-    std::vector<std::string_view> rowTexts_;
+    // A row of text elements (AddTextNodes): a text's conversion, and the room the row is made in.
+    std::string converted_;
     std::unique_ptr<char[]> rowBuffer_;
     std::size_t rowRoom_ = 0;
     std::uint32_t streamCount_ = 0;
