@@ -34,18 +34,32 @@ bool endsWith(std::string_view s, std::string_view p) {
 
 } // namespace
 
-std::vector<SjisChar> SjisChars(std::string_view utf8) {
-    std::vector<SjisChar> out;
-    out.reserve(utf8.size());
+namespace {
+
+// Hands each character of utf8 with its CP932 width to f, in order, until f returns false.
+template <typename F>
+void eachSjisChar(std::string_view utf8, F&& f) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         std::size_t len = text::utf8Length(static_cast<unsigned char>(utf8[i]));
         if (i + len > utf8.size())
             len = 1;
         const std::string_view ch = utf8.substr(i, len);
-        out.push_back({ch, sjisWidth(ch)});
+        if (!f(SjisChar{ch, sjisWidth(ch)}))
+            return;
         i += len;
     }
+}
+
+} // namespace
+
+std::vector<SjisChar> SjisChars(std::string_view utf8) {
+    std::vector<SjisChar> out;
+    out.reserve(utf8.size());
+    eachSjisChar(utf8, [&out](const SjisChar& c) {
+        out.push_back(c);
+        return true;
+    });
     return out;
 }
 
@@ -140,15 +154,21 @@ std::string LeftFixStr(std::string_view Text, std::int32_t N) {
         return "";
     std::string out;
     std::int32_t bytes = 0;
-    for (const SjisChar& c : SjisChars(Text)) {
+    bool cut = false;
+    // Character by character without a list of them: names of every asset of an export pass here.
+    eachSjisChar(Text, [&](const SjisChar& c) {
         if (bytes + c.width > N) {
             if (bytes < N)
                 out += ' ';   // the cut would split this character
-            return out;
+            cut = true;
+            return false;
         }
         out.append(c.text);
         bytes += c.width;
-    }
+        return true;
+    });
+    if (cut)
+        return out;
     // Shorter than N: filled with blanks, but never past the blank limit.
     if (bytes < N && N <= kMaxSpaces)
         out.append(static_cast<std::size_t>(N - bytes), ' ');

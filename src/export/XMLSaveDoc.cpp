@@ -167,7 +167,16 @@ char* writeCellText(char* p, std::string_view utf8, std::string& holder) {
         std::memcpy(p, utf8.data(), utf8.size());
         return p + utf8.size();
     }
-    return writeFileText(p, fileBytes(utf8, holder), false);
+    if (isAscii(utf8.substr(i)))
+        return writeFileText(p, utf8, false);
+    // Converted apart first (the escapes step over whole characters), into holder's room as it stands.
+    holder.resize(utf8.size());
+    const std::size_t n = cp932::fromUtf8Into(utf8, holder.data());
+    if (n == std::string_view::npos)
+        holder = cp932::fromUtf8(utf8);   // the converter's to convert or refuse
+    else
+        holder.resize(n);
+    return writeFileText(p, holder, false);
 }
 
 void appendFileText(std::string& out, std::string_view utf8, bool attribute) {
@@ -209,13 +218,16 @@ std::string TXmlSaveDoc::EscapeText(std::string_view Text) {
 }
 
 std::uint32_t TXmlSaveDoc::internName(std::string_view name) {
+    // Rows of one kind follow each other: the name met last is compared before the look-up.
+    if (lastName_ < names_.size() && names_[lastName_] == name)
+        return lastName_;
     auto it = nameIds_.find(name);
     if (it != nameIds_.end())
-        return it->second;
+        return lastName_ = it->second;
     const auto id = static_cast<std::uint32_t>(names_.size());
     names_.emplace_back(name);
     nameIds_.emplace(std::string(name), id);
-    return id;
+    return lastName_ = id;
 }
 
 void TXmlSaveDoc::appendArena(std::string_view bytes) {

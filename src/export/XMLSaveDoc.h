@@ -120,6 +120,7 @@ private:
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> nameIds_;
+    std::uint32_t lastName_ = UINT32_MAX;   // the name interned last
     std::string arena_;
     // Last child of every element that has children; the most recent parent is kept at hand.
     std::unordered_map<std::uint32_t, std::uint32_t> lastChild_;

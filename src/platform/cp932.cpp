@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 #include <memory>
 #include <mutex>
@@ -199,7 +200,6 @@ public:
         return each(in, [&n](const char*, std::size_t k) { n += k; });
     }
 
-private:
     // Hands the CP932 bytes of each character of in to put, in order; false when the table does not
     // know one (put has then seen part of the text).
     template <typename Put>
@@ -234,6 +234,7 @@ private:
         return true;
     }
 
+private:
     static constexpr char32_t kBlock = 128;
     static constexpr std::size_t kBlocks = 0x10000 / kBlock;
     struct Char {
@@ -323,6 +324,15 @@ std::string toUtf8(std::string_view bytes) {
         return out;
     thread_local Converter c("UTF-8", "CP932");
     return c.convert(bytes);
+}
+
+std::size_t fromUtf8Into(std::string_view utf8, char* out) {
+    char* p = out;
+    const bool known = tableEncoder().each(utf8, [&p](const char* bytes, std::size_t n) {
+        std::memcpy(p, bytes, n);
+        p += n;
+    });
+    return known ? static_cast<std::size_t>(p - out) : std::string_view::npos;
 }
 
 std::size_t byteLength(std::string_view utf8) {

@@ -14,6 +14,10 @@ public:
 };
 
 std::string fromUtf8(std::string_view utf8);   // UTF-8 -> CP932 bytes; throws ConversionError
+// fromUtf8's bytes written to out, which has room for utf8.size() bytes (CP932 is never longer), for
+// callers that convert many texts; their number, or npos when fromUtf8 has to decide (it then
+// converts the text or refuses it).
+std::size_t fromUtf8Into(std::string_view utf8, char* out);
 std::string toUtf8(std::string_view cp932);    // CP932 bytes -> UTF-8; throws ConversionError
 
 // True for the first byte of a CP932 double-byte character.

@@ -169,13 +169,20 @@ TEST(Cp932, EveryCharacterOfTheBasicPlaneEncodesAsAFreshConverterDoes) {
         }
         return s;
     };
-    // Its length in bytes as well: the length of the converter's bytes, or its refusal.
+    // Its length in bytes as well: the length of the converter's bytes, or its refusal. Written into
+    // a buffer: the converter's bytes, or nothing known (a refusal is never written).
     const auto expectLength = [](const std::string& text) {
         const Reference want = referenceConvert(text, "CP932", "UTF-8");
         if (want.ok)
             ASSERT_EQ(cp932::byteLength(text), want.out.size()) << testing::PrintToString(text);
         else
             ASSERT_THROW(cp932::byteLength(text), cp932::ConversionError) << testing::PrintToString(text);
+        std::string into(text.size(), '\0');
+        const std::size_t n = cp932::fromUtf8Into(text, into.data());
+        if (n != std::string_view::npos) {
+            ASSERT_TRUE(want.ok) << testing::PrintToString(text);
+            ASSERT_EQ(into.substr(0, n), want.out) << testing::PrintToString(text);
+        }
     };
     for (char32_t cp = 0x80; cp <= 0xFFFF; ++cp) {
         expectSame("a" + utf8(cp) + "表", false);
