@@ -39,7 +39,6 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
-#include <optional>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -558,11 +557,8 @@ void TDM::restoreBeside(byte Location, const std::string& Host, const std::strin
     const auto owner = TDataSetOwner::Take(Location, DatabaseFile);
     if (!owner)
         throw std::runtime_error(kInUse);
-    // The file checks and the swap on a server share one connection to the system database; not when
-    // the system database is the one replaced, which must have no attachment but the restore's.
-    std::optional<TSystemDatabaseHold> heldDef;
-    if (std::filesystem::path(DatabaseFile).filename() != SysDbFileName)
-        heldDef.emplace(*this);
+    // The file checks and the swap on a server share one connection to the system database.
+    TSystemDatabaseHold heldDef(*this, DatabaseFile);
     // What an earlier run left is settled first; a copy aside that has to stay is never overwritten.
     if (!RecoverRestore(Location, Host, DatabaseFile))
         throw std::runtime_error(kAsideKept + aside);

@@ -97,8 +97,9 @@ bool TDM::fnAccDefConnected(std::string Host, byte ShowError) {
     }
 }
 
-TDM::TSystemDatabaseHold::TSystemDatabaseHold(TDM& dm) : dm_(dm) {
-    if (ConnectMode == cmStandAlone || dm_.IBDatabaseDEF.connected())
+TDM::TSystemDatabaseHold::TSystemDatabaseHold(TDM& dm, const std::string& Replaced) : dm_(dm) {
+    if (ConnectMode == cmStandAlone || dm_.IBDatabaseDEF.connected() ||
+        std::filesystem::path(Replaced).filename() == SysDbFileName)
         return;
     try {
         held_ = dm_.fnAccDefConnected(SysDef.HostName, 0);

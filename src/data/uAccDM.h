@@ -63,10 +63,12 @@ public:
     bool fnAccDefConnected(std::string Host, byte ShowError);
     // On a server every file operation is a call into the system database, each on a connection of
     // its own when none is open. A hold keeps one open for a run of them (opened here when there was
-    // none, and closed again at release or the end of its scope); stand-alone it does nothing.
+    // none, and closed again at release or the end of its scope); stand-alone it does nothing, and
+    // nothing either when Replaced names the system database, which must then have no attachment but
+    // the one replacing it.
     class TSystemDatabaseHold {
     public:
-        explicit TSystemDatabaseHold(TDM& dm);
+        explicit TSystemDatabaseHold(TDM& dm, const std::string& Replaced = {});
         ~TSystemDatabaseHold() { release(); }
         TSystemDatabaseHold(const TSystemDatabaseHold&) = delete;
         TSystemDatabaseHold& operator=(const TSystemDatabaseHold&) = delete;

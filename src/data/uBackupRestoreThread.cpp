@@ -20,7 +20,6 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <vector>
 
 namespace zr {
@@ -528,11 +527,8 @@ void TBackupRestoreThread::RestoreDatabase() {
         setError(ErrInfo, "RestoreDatabase", "201", kNotOurData, kRestoreStopped);
         return;
     }
-    // The file checks on a server share one connection to the system database, which must have no
-    // attachment but the restore's when it is the one replaced.
-    std::optional<TDM::TSystemDatabaseHold> heldDef;
-    if (!systemDb)
-        heldDef.emplace(*DM);
+    // The file checks on a server share one connection to the system database.
+    TDM::TSystemDatabaseHold heldDef(*DM, DatabaseFile);
     if (DM->AccDatInConnection(systemDb ? 0 : 1, HostName, 0, restoreFolderOf(DatabaseFile))) {
         ResultOK = 0;
         setError(ErrInfo, "RestoreDatabase", "202",

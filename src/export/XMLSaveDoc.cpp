@@ -99,11 +99,16 @@ constexpr std::array<unsigned char, 256> kFileByteClass = [] {
     return t;
 }();
 
-// The CP932 bytes of a UTF-8 text: the text itself when it is ASCII, else its conversion in holder.
+// The CP932 bytes of a UTF-8 text: the text itself when it is ASCII, else its conversion in holder
+// (whose room is used again: an export converts a text or two of every asset).
 std::string_view fileBytes(std::string_view utf8, std::string& holder) {
     if (isAscii(utf8))
         return utf8;
-    holder = cp932::fromUtf8(utf8);
+    holder.resize(utf8.size());
+    if (const std::size_t n = cp932::fromUtf8Into(utf8, holder.data()); n != std::string_view::npos)
+        holder.resize(n);
+    else
+        holder = cp932::fromUtf8(utf8);   // the converter's to convert or refuse
     return holder;
 }
 
@@ -167,16 +172,7 @@ char* writeCellText(char* p, std::string_view utf8, std::string& holder) {
         std::memcpy(p, utf8.data(), utf8.size());
         return p + utf8.size();
     }
-    if (isAscii(utf8.substr(i)))
-        return writeFileText(p, utf8, false);
-    // Converted apart first (the escapes step over whole characters), into holder's room as it stands.
-    holder.resize(utf8.size());
-    const std::size_t n = cp932::fromUtf8Into(utf8, holder.data());
-    if (n == std::string_view::npos)
-        holder = cp932::fromUtf8(utf8);   // the converter's to convert or refuse
-    else
-        holder.resize(n);
-    return writeFileText(p, holder, false);
+    return writeFileText(p, fileBytes(utf8, holder), false);
 }
 
 void appendFileText(std::string& out, std::string_view utf8, bool attribute) {

@@ -37,7 +37,6 @@ public:
 class TXmlNames {
 public:
     explicit TXmlNames(const std::vector<std::string>& Names);   // EXmlSaveDocError for a bad name
-    std::size_t size() const { return names_.size(); }
 
 private:
     friend class TXmlSaveDoc;

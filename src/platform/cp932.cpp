@@ -190,9 +190,15 @@ private:
 // take sends the whole text to the converter, which converts or refuses it as before.
 class TableEncoder {
 public:
-    // out holds in's CP932 bytes (appended) and true, or false when the converter must decide.
-    bool encode(std::string_view in, std::string& out) {
-        return each(in, [&out](const char* bytes, std::size_t n) { out.append(bytes, n); });
+    // in's CP932 bytes written to out (room for in.size() bytes) and their number, or npos when the
+    // converter must decide.
+    std::size_t into(std::string_view in, char* out) {
+        char* p = out;
+        const bool known = each(in, [&p](const char* bytes, std::size_t n) {
+            std::memcpy(p, bytes, n);
+            p += n;
+        });
+        return known ? static_cast<std::size_t>(p - out) : std::string_view::npos;
     }
     // The number of CP932 bytes of in, or false when the converter must decide.
     bool length(std::string_view in, std::size_t& n) {
@@ -200,6 +206,7 @@ public:
         return each(in, [&n](const char*, std::size_t k) { n += k; });
     }
 
+private:
     // Hands the CP932 bytes of each character of in to put, in order; false when the table does not
     // know one (put has then seen part of the text).
     template <typename Put>
@@ -234,7 +241,6 @@ public:
         return true;
     }
 
-private:
     static constexpr char32_t kBlock = 128;
     static constexpr std::size_t kBlocks = 0x10000 / kBlock;
     struct Char {
@@ -305,11 +311,11 @@ TableEncoder& tableEncoder() {
 std::string fromUtf8(std::string_view utf8) {
     if (isAscii(utf8))
         return std::string(utf8);
-    TableEncoder& table = tableEncoder();
-    std::string out;
-    out.reserve(utf8.size());
-    if (table.encode(utf8, out))
+    std::string out(utf8.size(), '\0');
+    if (const std::size_t n = tableEncoder().into(utf8, out.data()); n != std::string_view::npos) {
+        out.resize(n);
         return out;
+    }
     thread_local Converter c("CP932", "UTF-8");
     return c.convert(utf8);
 }
@@ -326,14 +332,7 @@ std::string toUtf8(std::string_view bytes) {
     return c.convert(bytes);
 }
 
-std::size_t fromUtf8Into(std::string_view utf8, char* out) {
-    char* p = out;
-    const bool known = tableEncoder().each(utf8, [&p](const char* bytes, std::size_t n) {
-        std::memcpy(p, bytes, n);
-        p += n;
-    });
-    return known ? static_cast<std::size_t>(p - out) : std::string_view::npos;
-}
+std::size_t fromUtf8Into(std::string_view utf8, char* out) { return tableEncoder().into(utf8, out); }
 
 std::size_t byteLength(std::string_view utf8) {
     std::size_t n = utf8.size();
