@@ -158,9 +158,14 @@ void RunAndWait(const std::function<void()>& Body, const WorkerOptions& Options)
     }));
     thread->start();
     // The application's exit ends every loop of the thread: the wait goes on until the worker's end has
-    // been seen, since the work still uses what the caller owns.
-    while (!state.done)
+    // been seen, since the work still uses what the caller owns. Once the exit has been asked for, a loop
+    // returns at once without running anything, so the wait runs the events itself, sleeping until the
+    // next one (a step handed back, the work's end): it neither spins nor strands the work.
+    while (!state.done) {
         state.loop.exec();
+        if (!state.done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     thread->wait();
     if (state.error)
         std::rethrow_exception(state.error);
@@ -216,8 +221,15 @@ void PauseWindowThread(int milliseconds) {
     StepInputClosed closed;
     InputBlocker blocker(app, nullptr);
     QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    bool over = false;
+    QTimer::singleShot(milliseconds, &loop, [&] {
+        over = true;
+        loop.quit();
+    });
     loop.exec();
+    // After the application has asked to exit the loop returns at once; the pause keeps its length.
+    while (!over)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void RunOnWindowThread(const std::function<void()>& Step) {

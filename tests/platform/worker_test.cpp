@@ -20,8 +20,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -503,6 +509,80 @@ TEST_F(WorkerTest, PauseKeepsTheWindowsPaintedAndTakesNoInput) {
     EXPECT_EQ(window->clicks, 0);
     QTest::mouseClick(window->button, Qt::LeftButton);
     EXPECT_EQ(window->clicks, 1);
+}
+
+
+// Ends the test process with a failure when it is still running after `seconds`: a wait that never
+// returns fails its test instead of hanging the run. Never fires when the facility works.
+class HangGuard {
+public:
+    HangGuard(int seconds, const char* what) : what_(what) {
+        thread_ = std::thread([this, seconds] {
+            std::unique_lock lock(mutex_);
+            if (!ended_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+                std::fprintf(stderr, "FAILED: %s did not return within %d s\n", what_, seconds);
+                std::_Exit(3);
+            }
+        });
+    }
+    ~HangGuard() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_all();
+        thread_.join();
+    }
+
+private:
+    const char* what_;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// Once the program has asked to end (the report of a lost server connection does, after its box), every
+// event loop returns at once. A wait begun or going on then still serves the steps its work hands back and
+// returns when the work has ended, so that the operation ends with its failure and the ending takes its
+// course; it used to spin in place, handing nothing over, and never returned.
+TEST_F(WorkerTest, WaitStillServesItsWorkAndReturnsAfterTheProgramAskedToEnd) {
+    HangGuard guard(60, "a wait after the program asked to end");
+    struct Case {
+        const char* name;
+        bool endAskedDuringTheWait;   // else before the wait begins
+    } cases[] = {{"ending asked while the work runs", true}, {"ending asked before the wait", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSemaphore endAsked;
+        if (c.endAskedDuringTheWait) {
+            QTimer::singleShot(0, window.get(), [&] {
+                QCoreApplication::exit(0);
+                endAsked.release();
+            });
+        } else {
+            QCoreApplication::exit(0);
+            endAsked.release();
+        }
+        int stepsOnWindowThread = 0;
+        const int result = RunOnWorker([&] {
+            if (!endAsked.tryAcquire(1, kBoundMs))
+                return -1;
+            for (int i = 0; i < 3; ++i)
+                RunOnWindowThread([&] { stepsOnWindowThread += OnWindowThread() ? 1 : 0; });
+            return 7;
+        });
+        EXPECT_EQ(result, 7);
+        EXPECT_EQ(stepsOnWindowThread, 3);
+        // A pause between retries keeps its length instead of returning at once.
+        QElapsedTimer paused;
+        paused.start();
+        PauseWindowThread(50);
+        EXPECT_GE(paused.elapsed(), 50);
+        // The application's own loop ends the program later; here its flag is taken back for the next case.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
 }
 
 } // namespace
