@@ -4,6 +4,7 @@
 #include "uAccDM_fixture.h"
 
 #include "backup_test_support.h"
+#include "common/hang_guard.h"
 #include "common/one_box.h"
 #include "common/race_child.h"
 #include "data/uAccBackup.h"
@@ -30,6 +31,10 @@
 #include <sstream>
 #include <cstdio>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace zr::testdm {
 namespace {
@@ -1601,6 +1606,103 @@ TEST_F(BackupThreadServerTest, ServerRestoreLeavesTheSystemConnectionAsItFoundIt
         EXPECT_EQ(dm->ValidateFDB(ProtocolLocal, "", db), TValidateResult::Sound);
         dm->IBDatabaseDEF.disconnect();
     }
+}
+
+
+// ---- a server lost in the middle of a restore ---------------------------------------------------
+
+// A Firebird server of one test alone (tools/test-services.sh in a folder of the test's own), so that
+// killing it leaves the test command's server to the other tests.
+class DisposableServer {
+public:
+    explicit DisposableServer(const std::string& folder) : folder_(folder) {
+        std::filesystem::create_directories(folder_);
+        if (!script("start"))
+            return;
+        std::ifstream env(folder_ + "/fbserver.env");
+        for (std::string line; std::getline(env, line);)
+            if (line.rfind("ZR_FB_SERVER=", 0) == 0)
+                host = line.substr(13);
+        std::ifstream(folder_ + "/fbserver/server.pid") >> pid;
+    }
+    ~DisposableServer() { script("stop"); }
+    DisposableServer(const DisposableServer&) = delete;
+    DisposableServer& operator=(const DisposableServer&) = delete;
+
+    std::string host;
+    pid_t pid = 0;
+
+private:
+    bool script(const char* action) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start("bash", {QString::fromStdString(ZR_SOURCE_DIR + "/tools/test-services.sh"), action,
+                         QString::fromStdString(folder_), "firebird"});
+        return p.waitForFinished(120000) && p.exitCode() == 0;
+    }
+    std::string folder_;
+};
+
+// The server goes away while its restore service works (stopped, then killed: the restore is certainly
+// still running). The report of the lost connection asks the program to end, as it does in the program;
+// the restore call still returns, with its failure, and the data set in place stays as it was. It used
+// to wait for ever, spinning.
+TEST_F(BackupThreadTest, RestoreWhoseServerIsLostReturnsWithItsFailure) {
+    DisposableServer server(root + "/server");
+    ASSERT_FALSE(server.host.empty()) << "no disposable Firebird server";
+    ASSERT_GT(server.pid, 0);
+    const std::string folder = seededDataSet("00001");
+    const std::string db = folder + "/rarev.uvu";
+    // Enough rows that the server's restore is still at work when it is stopped.
+    execSql(db, "CREATE TABLE RESTORE_BULK (N INTEGER, T VARCHAR(200))");
+    execSql(db, "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 200000) DO BEGIN "
+                "INSERT INTO RESTORE_BULK VALUES (:I, LPAD('', 150, 'x')); I = I + 1; END END");
+    const std::string fbk = root + "/vqacc.fbk";
+    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
+    const auto before = rowCounts(db);
+
+    std::atomic<bool> stopped{false};
+    std::thread killer([&] {
+        // The new database appears beside the data set when the server's restore begins.
+        for (int i = 0; i < 60000 && !std::filesystem::exists(db + ".rs_"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::kill(server.pid, SIGSTOP);
+        stopped = true;
+        ::kill(server.pid, SIGKILL);
+    });
+    // The program's own ending: every event loop is asked to return.
+    ScopedService<uAccFunction::IIBErrorEnding> realEnding(std::make_unique<uAccFunction::TLeaveEventLoopsEnding>());
+    ui->answer(mrOk);   // the lost connection's box
+    TBackupRestoreThread t(true);
+    t.Mode = 1;
+    t.HostName = server.host;
+    t.DatabaseFile = db;
+    t.BackupFile = fbk;
+    t.ReplaceMode = 1;
+    {
+        test::HangGuard guard(300, "the restore whose server was lost");
+        t.Resume();
+        WaitBackupRestore(t);
+    }
+    killer.join();
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(t.IsTerminated());
+    EXPECT_FALSE(t.ResultOK);
+    EXPECT_EQ(t.ErrInfo.Code, "200");
+    EXPECT_EQ(IBErrorEnding, 1);
+    ASSERT_FALSE(ui->boxes().empty());
+    EXPECT_NE(ui->boxes()[0].text.find("Firebirdサービス(RDBMS)との通信が切断されました。"), std::string::npos)
+        << ui->boxes()[0].text;
+    // The personal-number check before the restore adds the settings' default rows; nothing else changed.
+    auto after = rowCounts(db);
+    after.erase(after.begin() + 5);
+    auto expected = before;
+    expected.erase(expected.begin() + 5);
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM RESTORE_BULK"), "200000");
+    // The ending the program asked for is taken back for the tests that follow in this process.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 // thread in a loop that paints and takes no input.
 #include "platform/worker.h"
 
+#include "common/hang_guard.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -20,14 +22,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -512,42 +508,12 @@ TEST_F(WorkerTest, PauseKeepsTheWindowsPaintedAndTakesNoInput) {
 }
 
 
-// Ends the test process with a failure when it is still running after `seconds`: a wait that never
-// returns fails its test instead of hanging the run. Never fires when the facility works.
-class HangGuard {
-public:
-    HangGuard(int seconds, const char* what) : what_(what) {
-        thread_ = std::thread([this, seconds] {
-            std::unique_lock lock(mutex_);
-            if (!ended_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
-                std::fprintf(stderr, "FAILED: %s did not return within %d s\n", what_, seconds);
-                std::_Exit(3);
-            }
-        });
-    }
-    ~HangGuard() {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        ended_.notify_all();
-        thread_.join();
-    }
-
-private:
-    const char* what_;
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    bool done_ = false;
-    std::thread thread_;
-};
-
 // Once the program has asked to end (the report of a lost server connection does, after its box), every
 // event loop returns at once. A wait begun or going on then still serves the steps its work hands back and
 // returns when the work has ended, so that the operation ends with its failure and the ending takes its
 // course; it used to spin in place, handing nothing over, and never returned.
 TEST_F(WorkerTest, WaitStillServesItsWorkAndReturnsAfterTheProgramAskedToEnd) {
-    HangGuard guard(60, "a wait after the program asked to end");
+    test::HangGuard guard(60, "a wait after the program asked to end");
     struct Case {
         const char* name;
         bool endAskedDuringTheWait;   // else before the wait begins
