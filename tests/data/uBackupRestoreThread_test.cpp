@@ -1609,6 +1609,71 @@ TEST_F(BackupThreadServerTest, ServerRestoreLeavesTheSystemConnectionAsItFoundIt
 }
 
 
+// A damaged backup is proved on this computer before a restore service reads it: a trial restore of its
+// metadata by the command-line tool in a process of its own. Damaged (4 KB overwritten inside its data,
+// or cut short), it is refused with the damage named and never reaches the service: not the server's
+// (through the file manager, nothing is carried over) and not this process's own engine. A sound backup
+// still restores both ways.
+TEST_F(BackupThreadServerTest, DamagedBackupIsRefusedBeforeAnyRestoreServiceReadsIt) {
+    const std::string source = serverDataSet("00001");
+    const std::string sourceDb = source + "/rarev.uvu";
+    execSql(sourceDb, "CREATE TABLE RESTORE_BULK (N INTEGER, T VARCHAR(200))");
+    execSql(sourceDb, "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 20000) DO BEGIN "
+                      "INSERT INTO RESTORE_BULK VALUES (:I, LPAD('', 150, 'x')); I = I + 1; END END");
+    const std::string fbk = root + "/vqacc.fbk";   // on this workstation
+    ConnectMode = 0;
+    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", sourceDb, fbk, false));
+    const std::string whole = fileBytes(fbk);
+    std::string overwritten = whole;
+    for (std::size_t i = whole.size() / 2; i < whole.size() / 2 + 4096 && i < whole.size(); ++i)
+        overwritten[i] = '\xFF';
+    const std::string cut = whole.substr(0, whole.size() * 2 / 3);
+
+    struct Case {
+        const char* name;
+        bool server;   // through the file manager to the server's services, else this computer's engine
+        const std::string& backup;
+    } cases[] = {{"server, 4 KB overwritten", true, overwritten}, {"server, cut short", true, cut},
+                 {"this computer, 4 KB overwritten", false, overwritten}, {"this computer, cut short", false, cut},
+                 {"server, sound", true, whole},        {"this computer, sound", false, whole}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool sound = &c.backup == &whole;
+        ConnectMode = c.server ? 1 : 0;
+        const std::string target = c.server ? data.file("00002") : sysDir + "/00002";
+        std::filesystem::remove_all(target);
+        std::filesystem::create_directories(target);
+        std::filesystem::remove(TBackupRestoreThread::TransferWorkFile());
+        writeBytes(fbk, c.backup);
+        ui->clear();
+        if (!sound)
+            ui->answer(mrOk);
+        TBackupRestoreThread t(true);
+        t.Mode = 1;
+        t.RemoteMode = c.server ? 1 : 0;
+        t.HostName = c.server ? host : "";
+        t.DatabaseFile = target + "/rarev.uvu";
+        t.BackupFile = fbk;
+        t.ReplaceMode = 1;
+        run(t);
+        EXPECT_EQ(fileBytes(fbk), c.backup);
+        if (sound) {
+            EXPECT_TRUE(t.ResultOK) << t.ErrInfo.Message;
+            EXPECT_EQ(querySql(target + "/rarev.uvu", "SELECT COUNT(*) FROM RESTORE_BULK"), "20000");
+            EXPECT_TRUE(ui->boxes().empty());
+            continue;
+        }
+        expectError(t, "RestoreDatabase", "200", "データベースの復元に失敗しました。", "データベースの復元処理を中止しました。");
+        ASSERT_TRUE(IsOneBox(*ui, {}));
+        EXPECT_EQ(ui->boxes()[0].text.rfind("データベースのリストアに失敗しました。", 0), 0u) << ui->boxes()[0].text;
+        EXPECT_NE(ui->boxes()[0].text.find("バックアップファイルが破損している可能性があります。"), std::string::npos)
+            << ui->boxes()[0].text;
+        EXPECT_FALSE(std::filesystem::exists(target + "/rarev.uvu"));
+        EXPECT_FALSE(std::filesystem::exists(TBackupRestoreThread::TransferWorkFile()));
+        EXPECT_EQ(querySql(data.file("vqfileman.fdb"), "SELECT COUNT(*) FROM FILETRANS"), "0");
+    }
+}
+
 // ---- a server lost in the middle of a restore ---------------------------------------------------
 
 // A Firebird server of one test alone (tools/test-services.sh in a folder of the test's own), so that
