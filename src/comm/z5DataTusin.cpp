@@ -157,7 +157,7 @@ TxPlButton* TfmDataTusin::FKey(int N) const {
 void TfmDataTusin::SetParams(const std::vector<std::string>& Params) {
     FParams = Params;
     FSyoriType = PluginSyoriType(FParams, FSyoriType);
-    FormStyle = PluginFormStyle(FParams);
+    FormStyle = ApplyPluginFormStyle(*this, FParams);
 }
 
 
@@ -211,17 +211,17 @@ void TfmDataTusin::FormCloseQuery(bool& CanClose) {
             if (!DM->fnGetExistsOpeDefSisetu())
                 FCloseDisconnect = true;
             // The hosting menu program, when there is one, shows the data set again.
-            if (OnHostDataOpened)
-                OnHostDataOpened(0);
-            if (OnHostDataCaption) {
-                OnHostDataCaption(0, AccInf.SHOUGOU, AccInf.SITEN, tusin::HostPeriodText(AccInf.KISHU, AccInf.KIMATU));
+            if (OnHostDataReset)
+                OnHostDataReset(0);
+            if (OnHostDataInfo) {
+                OnHostDataInfo(0, AccInf.SHOUGOU, AccInf.SITEN, tusin::HostPeriodText(AccInf.KISHU, AccInf.KIMATU));
                 std::string facility;
                 DM->GetOpeDefSisetu(facility);
-                OnHostDataCaption(1, facility, 0, "");
+                OnHostDataInfo(1, facility, 0, "");
             }
-            if (OnHostDataRefresh) {
-                OnHostDataRefresh(0, 0);
-                OnHostDataRefresh(1, 0);
+            if (OnHostDataState) {
+                OnHostDataState(0, false);
+                OnHostDataState(1, false);
             }
         }
     }

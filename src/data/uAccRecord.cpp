@@ -12,23 +12,23 @@ TMenuCallback OnMenuCallback;
 TFormActivate OnFormActivate;
 TSyoriKidou OnSyoriKidou;
 TDataHasonCheck OnDataHasonCheck;
-THostDataOpened OnHostDataOpened;
-THostDataCaption OnHostDataCaption;
-THostDataRefresh OnHostDataRefresh;
+THostDataReset OnHostDataReset;
+THostDataInfo OnHostDataInfo;
+THostDataState OnHostDataState;
 
-void CallHostDataOpened(std::int32_t Value) {
-    if (OnHostDataOpened)
-        OnHostDataOpened(Value);
+void CallHostDataReset(std::int32_t Code) {
+    if (OnHostDataReset)
+        OnHostDataReset(Code);
 }
 
-void CallHostDataCaption(byte Kind, const std::string& Text, std::int32_t Count, const std::string& PeriodText) {
-    if (OnHostDataCaption)
-        OnHostDataCaption(Kind, Text, Count, PeriodText);
+void CallHostDataInfo(std::int32_t Code, const std::string& Text, std::int32_t Value, const std::string& Text2) {
+    if (OnHostDataInfo)
+        OnHostDataInfo(Code, Text, Value, Text2);
 }
 
-void CallHostDataRefresh(std::int32_t A, std::int32_t B) {
-    if (OnHostDataRefresh)
-        OnHostDataRefresh(A, B);
+void CallHostDataState(std::int32_t Code, bool Flag) {
+    if (OnHostDataState)
+        OnHostDataState(Code, Flag);
 }
 
 std::array<TVersionGroup, 3> VersionGroups;

@@ -41,23 +41,26 @@ using TSyoriKidou =
 // Non-zero: the database is sound.
 using TDataHasonCheck =
     std::function<std::uint32_t(const std::string& Host, const std::string& Folder, bool Silent)>;
-using THostDataOpened = std::function<void(std::int32_t Value)>;
-using THostDataCaption =
-    std::function<void(byte Kind, const std::string& Text, std::int32_t Count, const std::string& PeriodText)>;
-using THostDataRefresh = std::function<void(std::int32_t A, std::int32_t B)>;
+// What a hosting menu program hears when a form has opened the data set again: reset its view (Code), take
+// a line of the data set's information (Code 0 the company name with the branch value and the period
+// text, 1 the operator's usual facility), and refresh its state (Code, Flag).
+using THostDataReset = std::function<void(std::int32_t Code)>;
+using THostDataInfo =
+    std::function<void(std::int32_t Code, const std::string& Text, std::int32_t Value, const std::string& Text2)>;
+using THostDataState = std::function<void(std::int32_t Code, bool Flag)>;
 
 extern TMenuCallback OnMenuCallback;
 extern TFormActivate OnFormActivate;
 extern TSyoriKidou OnSyoriKidou;
 extern TDataHasonCheck OnDataHasonCheck;
-extern THostDataOpened OnHostDataOpened;
-extern THostDataCaption OnHostDataCaption;
-extern THostDataRefresh OnHostDataRefresh;
+extern THostDataReset OnHostDataReset;
+extern THostDataInfo OnHostDataInfo;
+extern THostDataState OnHostDataState;
 
 // The received-data import calls these three without a host check; without a host they do nothing.
-void CallHostDataOpened(std::int32_t Value);
-void CallHostDataCaption(byte Kind, const std::string& Text, std::int32_t Count, const std::string& PeriodText);
-void CallHostDataRefresh(std::int32_t A, std::int32_t B);
+void CallHostDataReset(std::int32_t Code);
+void CallHostDataInfo(std::int32_t Code, const std::string& Text, std::int32_t Value, const std::string& Text2);
+void CallHostDataState(std::int32_t Code, bool Flag);
 
 // ---------------------------------------------------------------------------------------------
 // Version groups (text and major, minor, revision). Nothing in this program fills them.

@@ -339,7 +339,7 @@ void TDataSentakuBox::SetSyoriType(std::int32_t Value) {
 void TDataSentakuBox::SetParams(const std::vector<std::string>& Lines) {
     Params = Lines;
     SetSyoriType(PluginSyoriType(Params, -1));
-    FormStyle = PluginFormStyle(Params);
+    FormStyle = ApplyPluginFormStyle(*this, Params);
 
     if (KensakuBox)
         KensakuBox->InitKensakuRec(JyokenParam);

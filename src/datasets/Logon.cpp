@@ -12,6 +12,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/log.h"
 #include "ui/z5MessageDlg2.h"
+#include "ui/xKeyStyle.h"
 #include "ui_Logon.h"
 
 #include <QKeyEvent>
@@ -656,7 +657,8 @@ bool TLogonBox::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() && watched != this) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == ui_->txtPassword && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            ui_->OKBtn->setFocus();
+            // As a key moves it: OK shows its focus frame, so the next Enter is seen to log in.
+            FocusByKey(ui_->OKBtn);
             return true;
         }
         if (keyDown(key))

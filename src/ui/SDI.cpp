@@ -230,6 +230,7 @@ void TBSDI::DoFormActivate() {
 }
 
 void TBSDI::SetupKikanControls() {
+    kikanSetupDone_ = true;
     if (IKikanSetup* setup = Service<IKikanSetup>::find())
         setup->SetupKikanControls(*this);
 }
@@ -287,6 +288,10 @@ void TBSDI::FormShow() {
     }
     if (ShowDone)
         return;
+    // Creation's last base step, taken here: a descendant's controls exist only after the base
+    // constructor. A form that set its controls up itself keeps what it made of them.
+    if (!kikanSetupDone_)
+        SetupKikanControls();
     if (ProcRirekiSave) {
         // A failed history write has been reported; the form still opens.
         PutProcRirekiInfo(0);

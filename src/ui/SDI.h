@@ -109,7 +109,8 @@ public:
     void SetParentWindow(QWidget* Handle);
     void DoFormActivate();
     // Period panels and era date edits found by name, through the IKikanSetup service when one is
-    // installed; without one there is nothing to set up.
+    // installed; without one there is nothing to set up. The first show runs it for a form that has not
+    // (the form's controls exist only after the base constructor), so no descendant needs to.
     void SetupKikanControls();
     // The cell of the 16-cell period panel that shows period N (1..12); 0 for other N.
     static int KaisiNoToCell(int N);
@@ -176,6 +177,7 @@ private:
     TFormBorderStyle borderStyle_;
     QPointer<QWidget> parentWindow_;
     bool inClose_ = false;
+    bool kikanSetupDone_ = false;
     const QEvent* lastKeyUp_ = nullptr;
     sdi::TKeyUpGate keysDown_;
     FKeyBar* keyBar_ = nullptr;

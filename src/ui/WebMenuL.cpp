@@ -30,18 +30,6 @@ constexpr const char* kHint[] = {"他のオペレーターがコルベル財務�
 
 void RegisterWebMenuL() { RegisterPluginForm<TfmWebMenuL>(kWebMenuLFormID); }
 
-Qt::WindowFlags PluginFormWindowFlags(TFormStyle Style) {
-    const Qt::WindowFlags frame =
-        Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    switch (Style) {
-    case TFormStyle::fsMDIChild: return Qt::Tool | frame;
-    case TFormStyle::fsMDIForm: return Qt::Window | frame | Qt::WindowMinMaxButtonsHint;
-    case TFormStyle::fsNormal: return Qt::Dialog | frame;
-    case TFormStyle::fsStayOnTop: return Qt::Dialog | frame | Qt::WindowStaysOnTopHint;
-    }
-    return Qt::Dialog | frame;
-}
-
 // ---- FormCreate -------------------------------------------------------------------------------------
 
 TfmWebMenuL::TfmWebMenuL(QWidget* parent) : TBSDI(parent, bsDialog), ui_(new Ui::TfmWebMenuL) {
@@ -166,8 +154,7 @@ bool TfmWebMenuL::fnDBConect_OP() {
 void TfmWebMenuL::SetParams(const std::vector<std::string>& Params) {
     params_ = Params;
     syoriType_ = PluginSyoriType(params_, syoriType_);
-    formStyle_ = PluginFormStyle(params_);
-    setWindowFlags(PluginFormWindowFlags(formStyle_));
+    formStyle_ = ApplyPluginFormStyle(*this, params_);
 }
 
 std::int32_t TfmWebMenuL::Execute(bool Modal) {

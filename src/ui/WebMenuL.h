@@ -28,10 +28,6 @@ struct TLoginUserR {
     std::string OpName;
 };
 
-// The window flags a plug-in form takes for its "FormStyle": a child window kept with the hosting main
-// window, a main-style window, an ordinary dialog, or a dialog that stays on top.
-Qt::WindowFlags PluginFormWindowFlags(TFormStyle Style);
-
 class TfmWebMenuL : public TBSDI, public IPluginForm {
     Q_OBJECT
 public:

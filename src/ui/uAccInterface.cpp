@@ -1,6 +1,7 @@
 #include "ui/uAccInterface.h"
 
 #include <QString>
+#include <QWidget>
 
 #include <charconv>
 
@@ -68,6 +69,26 @@ std::string PluginParamValue(const std::vector<std::string>& Params, const std::
             return line.substr(eq + 1);
     }
     return {};
+}
+
+Qt::WindowFlags PluginFormWindowFlags(TFormStyle Style) {
+    const Qt::WindowFlags frame =
+        Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    switch (Style) {
+    case TFormStyle::fsMDIChild: return Qt::Tool | frame;
+    case TFormStyle::fsMDIForm: return Qt::Window | frame | Qt::WindowMinMaxButtonsHint;
+    case TFormStyle::fsNormal: return Qt::Dialog | frame;
+    case TFormStyle::fsStayOnTop: return Qt::Dialog | frame | Qt::WindowStaysOnTopHint;
+    }
+    return Qt::Dialog | frame;
+}
+
+TFormStyle ApplyPluginFormStyle(QWidget& Form, const std::vector<std::string>& Params) {
+    const TFormStyle style = PluginFormStyle(Params);
+    const Qt::WindowFlags flags = PluginFormWindowFlags(style);
+    if (Form.windowFlags() != flags)
+        Form.setWindowFlags(flags);
+    return style;
 }
 
 TFormStyle PluginFormStyle(const std::vector<std::string>& Params) {

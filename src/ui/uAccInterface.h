@@ -1,6 +1,8 @@
 #pragma once
 // Screens open one another by a text ID rather than by class: each plug-in form is registered under
 // its ID by an explicit call at start-up, and offers IPluginForm to the host that opens it.
+#include <QtCore/qnamespace.h>
+
 #include <cstdint>
 #include <string>
 #include <typeinfo>
@@ -55,6 +57,13 @@ enum class TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 // "FormStyle": missing, unreadable or 0 a child window of the hosting main window, 1 a parent window, 2 an
 // ordinary window, anything else a window that stays on top.
 TFormStyle PluginFormStyle(const std::vector<std::string>& Params);
+// The window flags a plug-in form takes for its "FormStyle": a child window kept with the hosting main
+// window, a main window of its own, an ordinary dialog, or one that stays on top; each has the dialog
+// border's title, system menu and close box.
+Qt::WindowFlags PluginFormWindowFlags(TFormStyle Style);
+// Reads "FormStyle" from the parameter lines and gives the form its window flags: every plug-in form
+// that keeps the style applies it, the same way.
+TFormStyle ApplyPluginFormStyle(QWidget& Form, const std::vector<std::string>& Params);
 // "SyoriType": the operation the form is to perform; missing, unreadable or negative keeps Default.
 std::int32_t PluginSyoriType(const std::vector<std::string>& Params, std::int32_t Default);
 

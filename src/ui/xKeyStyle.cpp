@@ -40,10 +40,20 @@ bool MoveFocus(QWidget* from, bool next) {
         if (!w || w == start)
             return false;
         if (takesTabFocus(w, window)) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            FocusByKey(w, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }
     }
+}
+
+void FocusByKey(QWidget* To, Qt::FocusReason Reason) {
+    if (!To)
+        return;
+    // Qt marks a window for focus frames only on the Tab key itself; Enter and the arrows move the
+    // focus the same way here.
+    To->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    To->setFocus(Reason);
+    To->update();
 }
 
 bool HandleKeyStyle(QWidget* control, QKeyEvent* event, TKeyStyles styles, bool arrowsAllowed) {

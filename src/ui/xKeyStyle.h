@@ -1,6 +1,8 @@
 #pragma once
 // Enter and arrow-key movement shared by the key-style controls (TxEdit, TxCheckBox, TxRadioButton,
 // TxMaskEdit, TxComboBox): the operator moves through a dialog with Enter and the arrows instead of Tab.
+#include <QtCore/qnamespace.h>
+
 #include <cstdint>
 #include <initializer_list>
 
@@ -41,6 +43,9 @@ int KeyStyleOf(int qtKey);
 // Moves the focus from `from` to the next (or previous) control of its window that takes focus by Tab.
 // Returns false when no other control could take it.
 bool MoveFocus(QWidget* from, bool next);
+// Gives To the focus as a key does: its window draws the focus frame from now on, so that a button
+// reached by Enter shows that the next Enter presses it (focus set by a program shows none).
+void FocusByKey(QWidget* To, Qt::FocusReason Reason = Qt::TabFocusReason);
 
 // The common rule: Enter with ksEnter moves to the next control; an arrow with its style moves (Left/Up
 // back, Right/Down on), arrows only with no Shift, Ctrl or Alt held. True when the key was used.

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +16,12 @@
 namespace zr {
 
 using namespace kikan;
+
+namespace {
+// Pixels left clear on either side of a cell's caption, and the smallest font the cells are given.
+constexpr int kCaptionGap = 2;
+constexpr int kSmallestCaptionPixels = 8;
+} // namespace
 
 // ---- cell ------------------------------------------------------------------------------------------
 TKikanCell::TKikanCell(TxKikanPanelBase* panel, int index) : QWidget(panel), Tag(index), panel_(panel) {
@@ -150,7 +158,37 @@ void TxKikanPanelBase::ArrangeCells() {
         cellWidth_ = boxes_.back().Width;
         cellHeight_ = boxes_.back().Height;
     }
+    FitCellFont();
     PaintCells();
+}
+
+void TxKikanPanelBase::FitCellFont() {
+    if (cells_.empty() || boxes_.empty())
+        return;
+    // The widest caption any cell of this strip can show: two-digit months, the settlement and the
+    // half-year marks, and whatever the cells show now.
+    QStringList captions = {QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("決")};
+    int narrowest = boxes_.front().Width;
+    for (std::size_t i = 0; i < cells_.size() && i < boxes_.size(); ++i) {
+        captions << QString::fromStdString(cells_[i]->Caption());
+        narrowest = std::min(narrowest, boxes_[i].Width);
+    }
+    QFont f = font();
+    int size = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+    const int room = narrowest - 2 * kCaptionGap;
+    auto widest = [&](const QFont& font) {
+        const QFontMetrics fm(font);
+        int w = 0;
+        for (const QString& c : captions)
+            w = std::max(w, fm.horizontalAdvance(c));
+        return w;
+    };
+    f.setPixelSize(size);
+    while (size > kSmallestCaptionPixels && widest(f) > room)
+        f.setPixelSize(--size);
+    for (TKikanCell* cell : cells_)
+        if (cell->font() != f)
+            cell->setFont(f);
 }
 
 void TxKikanPanelBase::Apply(const TKikanState& State) {
@@ -293,8 +331,8 @@ void TxKikanPanelBase::changeEvent(QEvent* event) {
         PaintCells();
         update();
     } else if (event->type() == QEvent::FontChange) {
-        for (TKikanCell* cell : cells_)
-            cell->setFont(font());
+        // The cells take the panel's font, as far as their captions fit.
+        FitCellFont();
         PaintCells();
     }
     QFrame::changeEvent(event);

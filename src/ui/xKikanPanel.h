@@ -112,7 +112,11 @@ protected:
 
     // Takes SetKikan's result: cells, bounds, selection; lays the cells out and paints them at once.
     void Apply(const kikan::TKikanState& State);
+    // Lays the cells out over the strip and fits their font to them (FitCellFont).
     void ArrangeCells();
+    // The cells' font: the panel's own, made smaller only as far as the widest caption a cell can show
+    // needs to stand in its cell with a gap on either side ("10" "11" "12" must not run together).
+    void FitCellFont();
     // The cells coloured from the anchor and the moving end while a selection is being made.
     void RecolourRange();
     void SetPanelColour(TColor Colour);

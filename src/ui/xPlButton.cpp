@@ -405,6 +405,7 @@ void TxPlButton::paintFace(QPainter& p) {
             chars.push_back(text.mid(i, len));
             i += len;
         }
+        using enum TxPlBtnAlignment;
         TxPlBtnAlignment align = c.Alignment();
         if (align == taEven && chars.size() == 1)
             align = taCenter;

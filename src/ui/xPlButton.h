@@ -20,7 +20,8 @@ class TxPlButton;
 
 enum TxPlButtonStyle : std::uint8_t { bsNormal, bsFlat, bsFlatNoFrame, bsRoundRect, bsRoundRectNoFrame };
 enum TxPlBtnFrameType : std::uint8_t { bffFlat, bffEtched, bffBump };
-enum TxPlBtnAlignment : std::uint8_t { taCenter, taLeft, taRight, taEven };
+// Scoped: the report's alignment (print/Quillmar.h) has a taCenter of its own with another value.
+enum class TxPlBtnAlignment : std::uint8_t { taCenter, taLeft, taRight, taEven };
 
 // One caption line; every setter repaints the button on a change.
 class TxPlBtnCaption {
@@ -39,7 +40,7 @@ public:
 private:
     TxPlButton* owner_;
     std::string caption_;
-    TxPlBtnAlignment alignment_ = taCenter;
+    TxPlBtnAlignment alignment_ = TxPlBtnAlignment::taCenter;
     int left_ = 0;
     int right_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "ui/z5PlainForm.h"
 
 #include "platform/system_colors.h"
+#include "ui/xKeyStyle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -83,6 +84,8 @@ bool TPlainForm::keyUp(QKeyEvent* event) {
             button->click();
         return true;
     }
+    if (focus && MoveFocus(focus, true))
+        return true;
     if (focus)
         focusNextChild();
     return true;

@@ -62,9 +62,9 @@ protected:
         AccInf = TACCINF{};
         ConnectMode = 0;
         IBErrorEnding = 0;
-        OnHostDataOpened = nullptr;
-        OnHostDataCaption = nullptr;
-        OnHostDataRefresh = nullptr;
+        OnHostDataReset = nullptr;
+        OnHostDataInfo = nullptr;
+        OnHostDataState = nullptr;
         dm = std::make_unique<TDM>();
         DM = dm.get();
         ASSERT_TRUE(dm->fnAccDefConnected("", 1));
@@ -133,11 +133,11 @@ TEST_F(DataTusinDataTest, CloseReconnectsAndTellsTheHost) {
     SysDef.DataDir = folder(1);
     form->FSyoriType = 1;
     std::vector<std::tuple<std::string, int, std::string, int, std::string>> calls;
-    OnHostDataOpened = [&](std::int32_t v) { calls.emplace_back("reset", v, "", 0, ""); };
-    OnHostDataCaption = [&](byte kind, const std::string& text, std::int32_t count, const std::string& period) {
-        calls.emplace_back("info", kind, text, count, period);
+    OnHostDataReset = [&](std::int32_t Code) { calls.emplace_back("reset", Code, "", 0, ""); };
+    OnHostDataInfo = [&](std::int32_t Code, const std::string& Text, std::int32_t Value, const std::string& Text2) {
+        calls.emplace_back("info", Code, Text, Value, Text2);
     };
-    OnHostDataRefresh = [&](std::int32_t a, std::int32_t b) { calls.emplace_back("state", a, "", b, ""); };
+    OnHostDataState = [&](std::int32_t Code, bool Flag) { calls.emplace_back("state", Code, "", Flag ? 1 : 0, ""); };
     form->show();
     form->close();
     EXPECT_TRUE((*ui).boxes().empty());

@@ -133,6 +133,8 @@ TEST_F(DataTusinFormTest, ParametersAndRegistration) {
         form->SetParams(c.params);
         EXPECT_EQ(form->FSyoriType, c.kind);
         EXPECT_EQ(form->FormStyle, c.style);
+        // The style it keeps is the style its window has.
+        EXPECT_EQ(form->windowFlags(), PluginFormWindowFlags(c.style));
         EXPECT_EQ(form->FParams, c.params);
     }
 

@@ -15,7 +15,7 @@ namespace detail {
 // The globals as one tuple of references; the saved copy is the same tuple of values.
 inline auto globalRefs() {
     return std::tie(RunMode, ConnectMode, OemKind, TerminalKind, IBErrorEnding, OnMenuCallback, OnFormActivate,
-                    OnSyoriKidou, OnDataHasonCheck, OnHostDataOpened, OnHostDataCaption, OnHostDataRefresh,
+                    OnSyoriKidou, OnDataHasonCheck, OnHostDataReset, OnHostDataInfo, OnHostDataState,
                     VersionGroups, ProductFolderName, ConnectIniBaseName, ViewerFolderName, ProductKeyName,
                     ServerDataPath, ServerTempPath, ShareFolderName, SysDbFileName, DataDbFileName, CommBackupFileName,
                     StatusIniFileName, CashBookFolderName, CashBookBackupFileName, ELedgerFolderName,

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace zr;
 
 TEST(AccRecord, GlobalsStartEmptyAndHooksUnassigned) {
@@ -17,16 +20,27 @@ TEST(AccRecord, GlobalsStartEmptyAndHooksUnassigned) {
 }
 
 TEST(AccRecord, HostDataHooksDoNothingWithoutAHost) {
-    ASSERT_FALSE(static_cast<bool>(OnHostDataOpened));
-    CallHostDataOpened(5);
-    CallHostDataCaption(1, "x", 2, "y");
-    CallHostDataRefresh(1, 2);
+    ASSERT_FALSE(static_cast<bool>(OnHostDataReset));
+    CallHostDataReset(5);
+    CallHostDataInfo(1, "x", 2, "y");
+    CallHostDataState(1, true);
 
-    int seen = 0;
-    OnHostDataRefresh = [&](std::int32_t a, std::int32_t b) { seen = a * 10 + b; };
-    CallHostDataRefresh(4, 2);
-    OnHostDataRefresh = nullptr;
-    EXPECT_EQ(seen, 42);
+    // A host assigned to the names and arguments the hooks carry hears each call as made.
+    std::vector<std::string> seen;
+    OnHostDataReset = [&](std::int32_t Code) { seen.push_back("reset " + std::to_string(Code)); };
+    OnHostDataInfo = [&](std::int32_t Code, const std::string& Text, std::int32_t Value, const std::string& Text2) {
+        seen.push_back("info " + std::to_string(Code) + " " + Text + " " + std::to_string(Value) + " " + Text2);
+    };
+    OnHostDataState = [&](std::int32_t Code, bool Flag) {
+        seen.push_back("state " + std::to_string(Code) + (Flag ? " on" : " off"));
+    };
+    CallHostDataReset(0);
+    CallHostDataInfo(0, "商号", 3, "2024/04/01 ～ 2025/03/31");
+    CallHostDataState(4, true);
+    OnHostDataReset = nullptr;
+    OnHostDataInfo = nullptr;
+    OnHostDataState = nullptr;
+    EXPECT_EQ(seen, (std::vector<std::string>{"reset 0", "info 0 商号 3 2024/04/01 ～ 2025/03/31", "state 4 on"}));
 }
 
 TEST(AccRecord, DefaultColoursAreStoredRedInTheLowByte) {

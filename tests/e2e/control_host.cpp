@@ -1,6 +1,6 @@
 // zarumi_test_control_host: a test-only host for the framework's controls in a real window. It runs the
 // program's own start-up and login, opens the data set whose folder is its one argument, and shows one
-// framework form that holds the controls under test, set up by the form's own creation. Keys only:
+// framework form that holds the controls under test, set up by the base form's first show. Keys only:
 //   F12  prints one line per period panel, "<name> Stno=<s> Edno=<e> LastNo=<l>", then the two era
 //        date edits, "DateEdit<n>=yyyy/mm/dd" (empty for an empty edit; a wrong input shows its box)
 //   F5   asks for a date pair in the input dialog and prints "DatePair=<result> <date1> <date2>"
@@ -79,7 +79,7 @@ public:
         // The button takes the focus first, so that the control being left reports its change.
         Keys().Press(zr::FKeyBar::F12, "F12", true);
         Keys().On(zr::FKeyBar::Esc, [this] { close(); });
-        SetupKikanControls();
+        // The period panels and date edits are set up by the base form's own show.
         InitOK = true;
     }
 

@@ -2,6 +2,7 @@
 
 #include "platform/cp932.h"
 #include "print_test_support.h"
+#include "ui/xPlButton.h"
 
 #include <gtest/gtest.h>
 
@@ -583,4 +584,17 @@ TEST_F(QuillmarTest, AComponentDestroyedOpenKeepsItsRecords) {
         q.NewPage();
     }
     EXPECT_EQ(records(path), (std::vector<std::string>{"LINE;1;2;3;4;0;0;0;", "E;"}));
+}
+
+// A report and its dialogs see both alignments: the report's centre (code 1 in the settings block, 2 as
+// the enumeration's value) and the panel button's centre are two names, each with one meaning.
+TEST_F(QuillmarTest, TheReportsCentreAndTheButtonsCentreAreEachTheirOwn) {
+    static_assert(static_cast<int>(taCenter) == 2);
+    static_assert(static_cast<int>(TxPlBtnAlignment::taCenter) == 0);
+    TQuillmar q;
+    q.SetPageBangoAlignment(taCenter);
+    EXPECT_EQ(q.PageBangoAlignment(), taCenter);
+    EXPECT_EQ(q.PageBangoAlignmentCode(), 1);
+    TxPlButton button;
+    EXPECT_EQ(button.CaptionA.Alignment(), TxPlBtnAlignment::taCenter);
 }

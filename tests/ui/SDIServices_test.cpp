@@ -88,3 +88,36 @@ TEST(SDIServices, TheStoreReadsTheInformationAgainThroughTheServiceInForce) {
         EXPECT_EQ(reads, c.expected);
     }
 }
+
+// A form that holds period panels or era date edits is set up by the base form's own first show: a form
+// that did nothing gets the set-up once, one that set itself up keeps what it did, and a second show
+// sets nothing up again.
+TEST(SDIServices, TheFirstShowSetsUpAFormThatDidNotSetItselfUp) {
+    struct Case {
+        const char* title;
+        bool setUpByTheForm;
+        int shows;
+        std::size_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing done by the form: the show sets it up", false, 1, 1},
+        {"shown, hidden and shown again: once", false, 2, 1},
+        {"set up by the form itself: not again", true, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::vector<const TBSDI*> forms;
+        ScopedService<IKikanSetup> setup(std::make_unique<RecordingKikanSetup>(forms));
+        TBSDI form(nullptr, bsDialog);
+        form.InitOK = true;
+        if (c.setUpByTheForm)
+            form.SetupKikanControls();
+        for (int i = 0; i < c.shows; ++i) {
+            form.show();
+            form.hide();
+        }
+        EXPECT_EQ(forms.size(), c.expected);
+        for (const TBSDI* f : forms)
+            EXPECT_EQ(f, &form);
+    }
+}

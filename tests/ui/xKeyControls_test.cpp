@@ -4,11 +4,17 @@
 #include "ui/xEdit.h"
 #include "ui/xMaskEdit.h"
 #include "ui/xRadioButton.h"
+#include "ui/z5PlainForm.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace zr;
 
@@ -284,4 +290,35 @@ TEST(TxComboBox, ArrowsMoveOnlyWhileTheListIsClosed) {
     row.control->setFocus();
     QTest::keyClick(row.control, Qt::Key_Return);
     EXPECT_TRUE(row.after->hasFocus());
+}
+
+// Wherever Enter moves the focus to a button, the button is seen to have it: its window draws focus
+// frames (as after Tab), so the operator can tell that the next Enter presses it.
+TEST(KeyStyles, EnterThatMovesTheFocusToAButtonShowsItsFocusFrame) {
+    struct Case {
+        const char* title;
+        bool plainForm;   // the framework's plain form moves on from the edit; else the edit's own key style
+    };
+    const Case cases[] = {{"an edit with the Enter key style", false}, {"a plain form's Enter", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::unique_ptr<QDialog> form(c.plainForm ? new TPlainForm : new QDialog);
+        QLineEdit* edit = c.plainForm ? new QLineEdit(form.get()) : new TxEdit(form.get());
+        auto* button = new QPushButton(QStringLiteral("OK"), form.get());
+        button->setObjectName(QStringLiteral("OKBtn"));
+        edit->setGeometry(10, 10, 100, 22);
+        button->setGeometry(10, 40, 80, 26);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        edit->setFocus(Qt::OtherFocusReason);
+        ASSERT_FALSE(form->testAttribute(Qt::WA_KeyboardFocusChange));
+        QTest::keyClick(edit, Qt::Key_Return);
+        auto* ok = form->findChild<QPushButton*>(QStringLiteral("OKBtn"));
+        ASSERT_EQ(QApplication::focusWidget(), ok);
+        QStyleOptionButton opt;
+        opt.initFrom(ok);
+        EXPECT_TRUE(opt.state & QStyle::State_HasFocus);
+        EXPECT_TRUE(opt.state & QStyle::State_KeyboardFocusChange) << "the style draws no focus frame";
+    }
 }

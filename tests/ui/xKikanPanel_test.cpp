@@ -1,5 +1,6 @@
 #include "data/uAccRecord.h"
 #include "ui/date_cases.h"
+#include "platform/desktop_setup.h"
 #include "platform/service.h"
 #include "ui/KikanSetup.h"
 #include "ui/SDI.h"
@@ -7,6 +8,8 @@
 #include "ui_kikan_panels_form.h"
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -121,6 +124,57 @@ TEST(TxKikanPanel16, DefaultShowsTheCalendarYearAllSelected) {
         const QColor text = ink(strip, &p, i);
         EXPECT_GE(text.red(), 128) << "white caption in cell " << i;
         EXPECT_EQ(text.red(), text.green()) << i;
+    }
+}
+
+// Every caption of the default strip stands in its cell with room on either side, as drawn: the wizard's
+// 296-pixel strip at 96 dots per inch (a 13-pixel font), the same at 144 (its 20-pixel font) with the
+// strip scaled as the base form scales, and unscaled; the 12-cell strip likewise.
+TEST(KikanPanels, EveryCaptionOfTheDefaultStripFitsItsCell) {
+    struct Case {
+        const char* title;
+        int cells;
+        int width;
+        int height;
+        int fontPixels;
+    };
+    const Case cases[] = {
+        {"16 cells, 96 dpi", 16, 296, 22, 13},
+        {"16 cells, 144 dpi, strip scaled", 16, 444, 33, 20},
+        {"16 cells, 144 dpi, strip as designed", 16, 296, 22, 20},
+        {"12 cells, 96 dpi", 12, 242, 22, 13},
+        {"12 cells, 144 dpi, strip scaled", 12, 363, 33, 20},
+    };
+    InstallFontSubstitutions();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QWidget host;
+        QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+        f.setPixelSize(c.fontPixels);
+        host.setFont(f);
+        host.resize(c.width + 40, c.height + 20);
+        TxKikanPanelBase* panel = c.cells == 16 ? static_cast<TxKikanPanelBase*>(new TxKikanPanel16(&host))
+                                                : new TxKikanPanel12(&host);
+        panel->setGeometry(10, 10, c.width, c.height);
+        host.show();
+        const QImage shot = host.grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        int twoDigit = 0;
+        for (int i = 0; i < c.cells; ++i) {
+            TKikanCell* k = cell(panel, i);
+            ASSERT_NE(k, nullptr);
+            const QString caption = QString::fromStdString(k->Caption());
+            if (caption.isEmpty())
+                continue;
+            twoDigit += caption.size() == 2 ? 1 : 0;
+            const int drawn = QFontMetrics(k->font()).horizontalAdvance(caption);
+            EXPECT_LE(drawn + 4, k->width()) << "cell " << i << " \"" << caption.toStdString() << "\" is " << drawn
+                                             << " pixels wide in a cell of " << k->width();
+            // Its font is the strip's, made no smaller than it needs to be to fit.
+            EXPECT_LE(QFontInfo(k->font()).pixelSize(), c.fontPixels);
+            EXPECT_GE(QFontInfo(k->font()).pixelSize(), 8);
+        }
+        EXPECT_EQ(twoDigit, 3) << "the default year shows \"10\" \"11\" \"12\"";
     }
 }
 
