@@ -62,8 +62,8 @@ void InstallServices() {
     Service<IKikanSetup>::install(std::make_unique<TKikanSetup>());
     Service<IHyperlinkNavigator>::install(std::make_unique<TDesktopNavigator>());
 
-    // The selection dialog's companions: the real update check, data-set information and data places
-    // dialog, stand-ins for the rest.
+    // The selection dialog's companions: the update check, data-set information, details, shared-data
+    // selection and data places dialogs, the communication settings and the workers behind F2 to F8.
     Service<Maker<IDbUpdateCheck>>::install(makerOf<IDbUpdateCheck, TDbUpdateCheckBox>());
     Service<Maker<IDataSentakuInfo>>::install(makerOf<IDataSentakuInfo, TDataSentakuInfoAdapter>());
     Service<Maker<IDataSyosaiInfoBox>>::install(makerOf<IDataSyosaiInfoBox, TDataSyosaiInfoBox>());

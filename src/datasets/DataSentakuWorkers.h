@@ -3,8 +3,7 @@
 // dialog's version check, the data-set information object, the details, shared-data selection and
 // data places dialogs, the communication forms, and the workers behind F2 to F8. The dialog reaches
 // them only through these interfaces, as services (platform/service.h) that the composition root
-// installs. Until a companion is built its stand-in says plainly that the function is not available yet
-// and does nothing, so nothing is ever reported as done that was not done.
+// installs.
 #include "data/uAccServices.h"
 #include "data/uDataInfomationIntf.h"
 #include "datasets/DataSentakuRules.h"

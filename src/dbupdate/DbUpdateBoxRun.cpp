@@ -248,6 +248,7 @@ std::int32_t TDbUpdateBox::ExecDbUpdate() {
     for (std::int32_t i = FirstIndex; i <= LastIndex; ++i) {
         const TDbUpdateListRec& Rec = (*CurList)[static_cast<std::size_t>(i)];
         // A step that raises counts as failed, with its text shown under the failure message.
+        dbupdate::TakeScriptFileProblem();
         try {
             if (!Rec.Proc)
                 throw std::runtime_error(dbupdate::NoProcedureText(Rec.Major, Rec.Minor1, Rec.Minor2));
@@ -257,6 +258,13 @@ std::int32_t TDbUpdateBox::ExecDbUpdate() {
             ErrInfo.IsError = 1;
             ErrInfo.ProcName = "DbUpdateProc";
             ErrInfo.Message = E.what();
+        }
+        // A script file the step could not use is named under the failure message.
+        if (const dbupdate::TScriptFileProblem Problem = dbupdate::TakeScriptFileProblem();
+            StepResult != kStepDone && !Problem.Message.empty()) {
+            ErrInfo.IsError = 1;
+            ErrInfo.Message = Problem.Message;
+            ErrInfo.Detail = Problem.Detail;
         }
         MarkRow(i - FirstIndex, StepResult);
         if (StepResult != kStepDone)

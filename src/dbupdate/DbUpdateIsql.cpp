@@ -188,14 +188,16 @@ std::int32_t RunFileStep(const TFileStep& Step) {
         const std::string Path = paths::joinPath(Folder, File);
         std::error_code Ec;
         if (!std::filesystem::exists(Path, Ec)) {
-            if (Step.MissingStops)
+            if (Step.MissingStops) {
+                NoteScriptFileProblem(Folder, File);
                 return DBUP_FILE_MISSING;
+            }
             continue;
         }
         if (Step.Wanted && !Step.Wanted(File))
             continue;
         if (!Script.AddScriptFile(Path))
-            throw std::runtime_error("cannot read " + Path);
+            throw std::runtime_error(NoteScriptFileProblem(Folder, File));
     }
     for (const std::string& Statement : Step.After)
         Script.Add(Statement);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 namespace zr::dbupdate {
 
@@ -93,6 +94,26 @@ std::string ScriptFileFolder(std::int32_t Major, std::int32_t Minor1, std::int32
     std::snprintf(Buffer, sizeof Buffer, "%d%d%d", Major, Minor1, Minor2);
     return paths::joinPath(SysDef.SqlFolder, Buffer);
 }
+
+namespace {
+// The update runs one step at a time on one thread: the last note is the one its run asks for.
+TScriptFileProblem gScriptFileProblem;
+} // namespace
+
+std::string NoteScriptFileProblem(const std::string& Folder, const std::string& File) {
+    std::error_code Ec;
+    TScriptFileProblem& P = gScriptFileProblem;
+    if (!std::filesystem::is_directory(SysDef.SqlFolder, Ec))
+        P.Message = "更新ファイルのフォルダ(" + SysDef.SqlFolder + ")が見つかりません。";
+    else if (!std::filesystem::exists(paths::joinPath(Folder, File), Ec))
+        P.Message = "更新ファイル(" + File + ")が見つかりません。";
+    else
+        P.Message = "更新ファイル(" + File + ")を読み込めません。";
+    P.Detail = "ファイル: " + File + "　フォルダ: " + Folder;
+    return P.Message;
+}
+
+TScriptFileProblem TakeScriptFileProblem() { return std::exchange(gScriptFileProblem, {}); }
 
 std::string WorkScriptPath() { return paths::joinPath(paths::privateWorkDir(), "vqzdataup.sql"); }
 std::string WorkLogPath() { return paths::joinPath(paths::privateWorkDir(), "vqzdataup.log"); }

@@ -65,6 +65,16 @@ std::string ConnectLine(TDbKind Kind);
 // The folder of a step's shipped script files: the script folder + the three numbers run together.
 std::string ScriptFileFolder(std::int32_t Major, std::int32_t Minor1, std::int32_t Minor2);
 
+// Why a step could not use one of its shipped script files, for the run's failure message: what is wrong
+// (no script folder, no file, a file that cannot be read) and, on the detail line, the file and the
+// folder it was looked for in. A step notes it when it stops for a file; the run takes it (and so
+// clears it) after a step that did not succeed. NoteScriptFileProblem returns the message.
+struct TScriptFileProblem {
+    std::string Message, Detail;
+};
+std::string NoteScriptFileProblem(const std::string& Folder, const std::string& File);
+TScriptFileProblem TakeScriptFileProblem();
+
 // The script and the log of the isql run, in the process's private work folder.
 std::string WorkScriptPath();
 std::string WorkLogPath();

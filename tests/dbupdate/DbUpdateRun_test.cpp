@@ -286,6 +286,67 @@ TEST_F(DbUpdateRunTest, FailedStepIsUndoneFromTheBackup) {
     }
 }
 
+// A step that cannot use its shipped script file: the failure message names the file and the folder it
+// was looked for in on its detail line, whatever is wrong with it.
+TEST_F(DbUpdateRunTest, ScriptFileThatCannotBeUsedIsNamedUnderTheFailure) {
+    const std::string Folder = SysDef.SqlFolder + "/1202";
+    const std::string File = Folder + "/vqzup01.sql";
+    // A file the process may not read; a superuser reads any file, so for one a folder stands in its place.
+    const auto MakeUnreadable = [&] {
+        fs::create_directories(Folder);
+        if (geteuid() == 0) {
+            fs::create_directories(File);
+            return;
+        }
+        std::ofstream(File) << "DROP TABLE SIWAKE;\n";
+        fs::permissions(File, fs::perms::none);
+    };
+    struct Case {
+        const char* Name;
+        std::function<void()> Make;
+        std::string Mark;
+        std::string Message;
+    };
+    const std::vector<Case> Cases = {
+        {"script file missing", [&] { fs::create_directories(Folder); }, "ﾌｧｲﾙ不足",
+         "更新ファイル(vqzup01.sql)が見つかりません。"},
+        {"script file unreadable", MakeUnreadable, "失敗", "更新ファイル(vqzup01.sql)を読み込めません。"},
+        {"script folder missing", [] {}, "ﾌｧｲﾙ不足", "更新ファイルのフォルダ(" + SysDef.SqlFolder + ")が見つかりません。"},
+    };
+    const std::string Before = Rows();
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ui_->clear();
+        std::error_code Ec;
+        fs::permissions(File, fs::perms::owner_all, Ec);
+        fs::remove_all(SysDef.SqlFolder, Ec);
+        C.Make();
+        gSteps = {ChangeRows,
+                  [] {
+                      TFileStep Step;
+                      Step.Major = 12;
+                      Step.Minor2 = 2;
+                      Step.MissingStops = true;
+                      Step.Files = {"vqzup01.sql"};
+                      return RunFileStep(Step);
+                  },
+                  [] { return VersionOnly(3); }};
+        Prepare();
+        ui_->answer(mrOk);
+        box_->btnOkClick();
+        EXPECT_EQ(box_->result(), 4);
+        EXPECT_EQ(Column(2), (std::vector<std::string>{"完了", C.Mark, ""}));
+        EXPECT_TRUE(IsOneBox(*ui_, {.kind = BoxKind::MessageBox2, .caption = "エラー",
+                                    .text = "会計データの更新に失敗しました。\r[エラー内容]\r" + C.Message +
+                                            "\rファイル: vqzup01.sql　フォルダ: " + Folder}));
+        EXPECT_EQ(Rows(), Before);
+        ExpectNoLeftovers();
+        box_->cboxAgree()->click();
+    }
+    std::error_code Ec;
+    fs::permissions(File, fs::perms::owner_all, Ec);
+}
+
 TEST_F(DbUpdateRunTest, FailedBackupRunsNoStep) {
     // Something that is no file where the backup goes: the backup cannot be written.
     fs::create_directories(DbUpdateBackupPath() + "/in-the-way");

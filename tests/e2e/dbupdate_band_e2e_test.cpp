@@ -33,10 +33,9 @@ const std::string& bandBase() {
     static const std::string& base = [] () -> const std::string& {
         const std::string& made =
             builtRootOnce("bands", {"--sets", "dump,realestate,medical377", "--sets-at", "0.1.0"});
-        std::error_code ec;
-        if (!fs::exists(made + "/sql"))
-            fs::copy(ZR_BINARY_DIR + "/sql", made + "/sql", fs::copy_options::recursive, ec);
-        EXPECT_FALSE(ec) << ec.message();
+        if (!fs::exists(made + "/sql")) {
+            EXPECT_TRUE(installLayout(made, {"scripts"}));
+        }
         return made;
     }();
     return base;

@@ -125,7 +125,7 @@ TEST(DbUpdateE2E, SystemStepsToTheCurrentSchemaThenTheSelection) {
     const std::string base = tmp / "base";
     ASSERT_TRUE(copyBuiltRoot(base, {"--sets", "corp12", "--system-at", "0.3.0"}));
     // The installation's script files lie beside its program folder.
-    fs::copy(ZR_BINARY_DIR + "/sql", base + "/sql", fs::copy_options::recursive);
+    ASSERT_TRUE(installLayout(base, {"scripts"}));
     const std::string sysDb = base + "/quenda/zuvudizizav/data/vqaccdef.fdb";
     EXPECT_EQ(runSystemUpdate(tmp, base, {"--dbupdate", "0"}, true),
               (std::vector<std::string>{"result=1 version=12.0.0"}));

@@ -63,14 +63,15 @@ inline std::vector<std::string> catalogueVersion(const std::string& sysDb) {
         isql(sysDb, "SELECT VER_MAJOR || '.' || VER_MINOR1 || '.' || VER_MINOR2 FROM DATALIST WHERE REC=1;")));
 }
 
-// The host with `args` on the root at `base`, logged in by keys; `dialogKeys` pressed in the update
-// dialog once it shows and is still (none: no dialog is expected). What the host printed.
-inline std::vector<std::string> runUpdate(const std::string& tmp, const std::string& base, const QStringList& args,
-                                          const std::vector<std::string>& dialogKeys) {
+// The form host at `hostPath` with the environment `env` and `args`, logged in by keys; `dialogKeys`
+// pressed in the update dialog once it shows and is still (none: no dialog is expected). What the host
+// printed.
+inline std::vector<std::string> runUpdateOf(const std::string& hostPath, const QProcessEnvironment& env,
+                                            const QStringList& args, const std::vector<std::string>& dialogKeys) {
     using namespace std::chrono_literals;
     QProcess host;
-    host.setProcessEnvironment(programEnvironment(tmp, base));
-    host.start(QString::fromStdString(formHostPath()), args);
+    host.setProcessEnvironment(env);
+    host.start(QString::fromStdString(hostPath), args);
     EXPECT_TRUE(host.waitForStarted());
     const auto login = waitForWindow("^ログイン$", 60s);
     EXPECT_TRUE(login) << "the host's login";
@@ -93,6 +94,12 @@ inline std::vector<std::string> runUpdate(const std::string& tmp, const std::str
     EXPECT_TRUE(host.waitForFinished(300000));
     EXPECT_EQ(host.exitCode(), 0);
     return lines(host.readAllStandardOutput());
+}
+
+// The build's form host with `args` on the root at `base`.
+inline std::vector<std::string> runUpdate(const std::string& tmp, const std::string& base, const QStringList& args,
+                                          const std::vector<std::string>& dialogKeys) {
+    return runUpdateOf(formHostPath(), programEnvironment(tmp, base), args, dialogKeys);
 }
 
 // What a walk through the update dialog saw: the host's result line, the step list's rows as

@@ -380,6 +380,20 @@ const std::string& demoBase() { return builtRootOnce("", {"--sets", "corp12,corp
 
 std::string demoDataRoot() { return demoBase() + "/quenda/zuvudizizav"; }
 
+bool installLayout(const std::string& prefix, const QStringList& components) {
+    const QStringList each = components.isEmpty() ? QStringList{QString()} : components;
+    for (const QString& component : each) {
+        QStringList args{"--install", QString::fromStdString(binaryDir()), "--prefix", QString::fromStdString(prefix)};
+        if (!component.isEmpty())
+            args << "--component" << component;
+        int rc = -1;
+        run("cmake", args, QProcessEnvironment::systemEnvironment(), &rc, {}, std::chrono::seconds(120));
+        if (rc != 0)
+            return false;
+    }
+    return true;
+}
+
 QProcessEnvironment programEnvironment(const std::string& runDir, const std::string& base) {
     QProcessEnvironment env = displayEnvironment();
     fs::create_directories(runDir + "/run");

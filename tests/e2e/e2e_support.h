@@ -51,6 +51,12 @@ bool copyBuiltRoot(const std::string& base, const QStringList& builderArgs);
 // for it.
 const std::string& builtRootOnce(const std::string& name, const QStringList& builderArgs);
 
+// The installed layout (cmake/InstallLayout.cmake) of the build, or the named parts of it ("program",
+// "engine", "scripts", "settings", "testhosts"), made under `prefix` by `cmake --install`; false when an
+// install failed. A data root made under `base` has its installation folder at `base` (its program
+// folder is base/program), so installLayout(base, {"scripts"}) gives it the update's script files.
+bool installLayout(const std::string& prefix, const QStringList& components = {});
+
 // The environment of the program: display, engine root, the folders of the data root made under `base`,
 // a lock folder and Documents of the test's own.
 QProcessEnvironment programEnvironment(const std::string& runDir, const std::string& base = demoBase());

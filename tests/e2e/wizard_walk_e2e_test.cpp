@@ -417,7 +417,7 @@ TEST_F(WizardWalkE2E, ProhibitedUpdateOfACurrentDataSetKeepsTheWalkGoing) {
 TEST_F(WizardWalkE2E, EveryDataSetStepByKeysThenTheWizardExportsTheDataSet) {
     const std::string base = tmp / "oldest";
     ASSERT_TRUE(copyBuiltRoot(base, {"--sets", "dump", "--journals", "10000", "--sets-at", "0.1.0"}));
-    fs::copy(ZR_BINARY_DIR + "/sql", base + "/sql", fs::copy_options::recursive);
+    ASSERT_TRUE(installLayout(base, {"scripts"}));
     const UpdateRoot r = firstDataSet(base);
     ASSERT_FALSE(r.folder.empty());
     ASSERT_EQ(lines(QByteArray::fromStdString(isql(r.dataDb, "SELECT COUNT(*) FROM SIWAKE;"))),
