@@ -34,6 +34,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -618,9 +619,35 @@ bool TDM::othersAttached(byte Location, const std::string& Host, const std::stri
     }
 }
 
+namespace {
+
+bool endsWithNoCase(const std::string& name, const std::string& end) {
+    if (name.size() < end.size())
+        return false;
+    for (std::size_t i = 0; i < end.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[name.size() - end.size() + i])) !=
+            std::tolower(static_cast<unsigned char>(end[i])))
+            return false;
+    return true;
+}
+
+// The files of a data set's folder that are written under a temporary name and renamed: its status file
+// and its intent files; what a cut-off write of one left goes unless a living writer holds it.
+void removeDataSetInterruptedWrites(const std::string& Folder) {
+    removeInterruptedWritesIn(Folder, [](const std::string& name) {
+        return name == StatusIniFileName || (name.size() > 1 && name[0] == '.' && endsWithNoCase(name, ".intent"));
+    });
+}
+
+} // namespace
+
 void TDM::RecoverRestores() {
     // The work folders of programs that were killed hold unencrypted copies of the books.
     paths::removeDeadWorkDirs();
+    // Settings files of the data root and its "ini" folder written when a kill came: their temporary
+    // files go (a write under way in another instance holds its own and stays).
+    for (const std::string& folder : {SysDef.DataRoot, SysDef.IniFolder})
+        removeInterruptedWritesIn(folder, [](const std::string& name) { return endsWithNoCase(name, ".ini"); });
     // On a server every file check below is a call into the system database: one connection serves
     // them all instead of a connection of its own per check (two or more per data set).
     TSystemDatabaseHold heldDef(*this);
@@ -690,6 +717,7 @@ void TDM::RecoverRestores() {
         }
         def.disconnect();
         heldDef.release();   // the update run's recovery may put another system database in place
+        removeInterruptedWrites(DbUpdateMarkerPath());
         RecoverDbUpdateRun();   // an update run cut off: its database back as it was before the run
     } catch (const std::exception& e) {
         logPassedOver(lcData(), "restore recovery at start-up", e);
@@ -725,15 +753,18 @@ void TDM::settleDataSetFolder(const std::string& Folder, fb::Database& Def) {
     if (!std::filesystem::is_directory(Folder, ec))
         return;
     std::vector<std::string> members;
-    // A status file write cut off leaves its temporary file until the next write; the start settles it.
-    removeInterruptedWrites(joinPath(Folder, StatusIniFileName));
+    // A status file or intent write cut off leaves its temporary file until the next write of that name
+    // (an intent's may never come); the start settles them, here and in the members.
+    removeDataSetInterruptedWrites(Folder);
     dataswap::SettleFolder(Folder);
     bunsan::SettleAdd(Folder, Def);
     for (const auto& e : std::filesystem::directory_iterator(Folder, ec))
         if (e.is_directory(ec) && e.path().filename().string().rfind('.', 0) != 0)
             members.push_back(e.path().string());
-    for (const std::string& member : members)
+    for (const std::string& member : members) {
+        removeDataSetInterruptedWrites(member);
         dataswap::SettleFolder(member);
+    }
     // A restore that was to remove the members once its database stood: finished when the database there
     // is the restored one, dropped otherwise (the old data set keeps its members).
     if (const auto intent = dataswap::ReadMembersIntent(Folder)) {

@@ -232,9 +232,11 @@ public:
 
     // ---- checks before a data set is overwritten (DataSentakuBoxOverwrite.cpp) ----
     // The combined-kind check, then the collation: 1 when the paste or restore (Operation "貼り付け" or
-    // "復元") may overwrite the data set in TargetFolder, 0 when it may not.
+    // "復元") may overwrite the data set in TargetFolder, 0 when it may not. Target, when given, is the
+    // target's information read by the caller before it held the row (a held row reads as the catalogue's
+    // lock only); otherwise it is read here.
     std::int32_t CheckGassanKubun(const std::string& Operation, const TDataInfomationRec& Source,
-                                  const std::string& TargetFolder);
+                                  const std::string& TargetFolder, const TDataInfomationRec* Target = nullptr);
     // The collation box of the differences of Source and Target: 1 nothing differs or the operator
     // agreed, 0 otherwise.
     std::int32_t DataSyougouCheck(const std::string& Operation, const TDataInfomationRec& Source,

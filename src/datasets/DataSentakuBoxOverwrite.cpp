@@ -27,7 +27,7 @@ void closeProgress(TxAnimeProgressDialog* Progress) {
 } // namespace
 
 std::int32_t TDataSentakuBox::CheckGassanKubun(const std::string& Operation, const TDataInfomationRec& Source,
-                                               const std::string& TargetFolder) {
+                                               const std::string& TargetFolder, const TDataInfomationRec* Target) {
     // 1. to 3. A target without a data set passes; a missing folder is made for the operation.
     if (uAccFunction::TrimZenkaku(TargetFolder).empty()) {
         ui().messageBox(MsgDlgType::Warning, Operation + "先のデータパスが不正です。\r", mbYes);
@@ -40,9 +40,13 @@ std::int32_t TDataSentakuBox::CheckGassanKubun(const std::string& Operation, con
         DM->MkDir(folder, location);
     } else if (DM->FExist(folder + "/" + DataDbFileName, location)) {
         // 4. The kinds of the two, then 5. the collation.
-        DataInfo->UpdateIniFile(folder, "");
         TDataInfomationRec target;
-        DataInfo->ReadDataInfo(folder, target);
+        if (Target) {
+            target = *Target;
+        } else {
+            DataInfo->UpdateIniFile(folder, "");
+            DataInfo->ReadDataInfo(folder, target);
+        }
         if (sentakurules::GassanPairRefusal(Source.GASSANKBN, target.GASSANKBN)) {
             closeProgress(xAnimeProgressDialog1);
             TMessageInfoRec info;

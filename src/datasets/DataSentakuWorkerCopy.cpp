@@ -466,7 +466,7 @@ bool TDataSentakuWorkers::pasteClientServer(PasteRun& Run) {
     if (!DM->DExist(work, ConnectMode))
         DM->MkDir(work, ConnectMode);
     std::error_code ec;
-    fs::remove(SysDef.TempFolder + "/" + BackupFileName, ec);
+    fs::remove(fukugen::LocalWorkFolder() + "/" + BackupFileName, ec);
     TBackupRestoreThread t(true);
     t.ProcName = "データ選択";
     t.Mode = 2;

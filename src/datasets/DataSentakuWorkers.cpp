@@ -132,6 +132,8 @@ std::string ServerWorkFolder() {
     return uAccFunction2::ExcludeLastDelimiter(SysDef.BackupWorkFolder) + "/" + std::to_string(SysDef.LoginCode);
 }
 
+std::string LocalWorkFolder() { return paths::privateWorkDir(); }
+
 } // namespace fukugen
 
 namespace {
@@ -489,6 +491,8 @@ struct TDataSentakuWorkers::FukugenRun {
     TBackupRestoreThread Info{true};  // the backup's information, when read
     bool InfoRead = false;
     bool TargetHeld = false;        // the target folder held a database before
+    bool TargetRead = false;        // TargetInfo read before the row was held (client/server work)
+    TDataInfomationRec TargetInfo;
     std::string CollatedCompany;    // the company the collation read; empty when none ran
     bool MembersGo = false;         // a combined target loses its members with this restore
     bool IntentWritten = false;
@@ -527,9 +531,9 @@ bool TDataSentakuWorkers::fukugenTarget(FukugenRun& Run) {
 }
 
 // Steps 3.3 and 5: the data set must be free (or, the second time, damaged); another operator's use is
-// said in client/server work.
+// said in client/server work, and any other state is said in every mode.
 bool TDataSentakuWorkers::fukugenStatusAllows(FukugenRun& Run, bool DamagedGoesOn) {
-    const std::int32_t status = Run.Box.CheckDataStatus(Run.Folder, false, !Run.ClientServer);
+    const std::int32_t status = Run.Box.CheckDataStatus(Run.Folder, false, true);
     if (status == 1 || (DamagedGoesOn && status == 10))
         return true;
     if (Run.ClientServer && status == 2)
@@ -541,7 +545,7 @@ bool TDataSentakuWorkers::fukugenStatusAllows(FukugenRun& Run, bool DamagedGoesO
 // trailer read and cut off (the user's file is only read); the data set's own place on the server
 // gives its own backup and the server work folder for a trial. False: the copy failed (after its box).
 bool TDataSentakuWorkers::fukugenBackup(FukugenRun& Run) {
-    const std::string temp = SysDef.TempFolder;
+    const std::string temp = fukugen::LocalWorkFolder();
     removeWorkCopies(temp);
     const std::string sourceBackup = Run.Source + "/" + BackupFileName;
     if (Run.Location != 0) {
@@ -569,7 +573,7 @@ bool TDataSentakuWorkers::fukugenBackup(FukugenRun& Run) {
 // read there; False after the thread's warning. A place of this computer is restored with this
 // computer's engine into its own work folder, also in client/server work, and read there.
 bool TDataSentakuWorkers::fukugenTrial(FukugenRun& Run, TDataInfomationRec& Src) {
-    const std::string folder = Run.Location == 0 ? SysDef.TempFolder : Run.ServerWork;
+    const std::string folder = Run.Location == 0 ? fukugen::LocalWorkFolder() : Run.ServerWork;
     const std::string host = Run.Location == 0 ? std::string() : SysDef.HostName;
     TBackupRestoreThread trial(true);
     trial.Mode = 1;
@@ -585,6 +589,18 @@ bool TDataSentakuWorkers::fukugenTrial(FukugenRun& Run, TDataInfomationRec& Src)
         return false;
     }
     TDataInfomation().GetDataInfoRecOfFile(host, trial.DatabaseFile, Src);
+    // What the trial read is the backup's information for the real restore too (its My Number use
+    // above all), as a trailer's would be.
+    TBackupRestoreThread& info = Run.Info;
+    info.SHOUGOU = Src.SHOUGOU;
+    info.KISHU = Src.KISHU;
+    info.KIMATU = Src.KIMATU;
+    info.SIWAKE = Src.SIWAKE;
+    info.TOTALSIWAKE = Src.TOTALSIWAKE;
+    info.DATAVARSION = Src.VERSION2;
+    info.GASSAN = Src.GASSANKBN;
+    info.USEMYNUMBER = Src.USEMYNUMBER;
+    Run.InfoRead = true;
     return true;
 }
 
@@ -621,7 +637,8 @@ bool TDataSentakuWorkers::fukugenChecks(FukugenRun& Run) {
     } else if (!fukugenTrial(Run, src)) {
         return false;
     }
-    const bool accepted = Box.CheckGassanKubun(sentakurules::kOpRestore, src, Run.Folder) == 1;
+    const bool accepted =
+        Box.CheckGassanKubun(sentakurules::kOpRestore, src, Run.Folder, Run.TargetRead ? &Run.TargetInfo : nullptr) == 1;
     Run.CollatedCompany = src.SHOUGOU;
     return accepted;
 }
@@ -772,7 +789,7 @@ std::int32_t TDataSentakuWorkers::DataFukugen(TDataSentakuBox& Box, const std::s
         }
         if (run.IntentWritten)
             dataswap::DropIntent(run.Folder, dataswap::kMembersIntent);
-        removeWorkCopies(SysDef.TempFolder);
+        removeWorkCopies(fukugen::LocalWorkFolder());
         Box.raise();
         Box.activateWindow();
         progress.Close();
@@ -782,6 +799,14 @@ std::int32_t TDataSentakuWorkers::DataFukugen(TDataSentakuBox& Box, const std::s
     }};
     try {
         showProgress(Box, progress, "復元中");
+        // The row held by this operator reads as a lock from the catalogue alone: the target's own
+        // information (its journal counts for the collation) is read while the row is still free.
+        if (run.ClientServer && DM->FExist(run.Database(), ConnectMode)) {
+            Box.DataInfo->ClearDataInfoRec(run.TargetInfo);
+            Box.DataInfo->UpdateIniFile(run.Folder, "");
+            Box.DataInfo->ReadDataInfo(run.Folder, run.TargetInfo);
+            run.TargetRead = true;
+        }
         // 8. The operator holds the row on the server.
         if (TDataListRec* rec = Box.RowRecord(cur); run.ClientServer && rec) {
             rec->DATALOCK = sentakurows::codeInGroup(SysDef.OpCode);

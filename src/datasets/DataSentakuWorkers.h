@@ -355,6 +355,9 @@ namespace fukugen {
 // The operator's folder in the server's work area, where a restore from the data set's own place
 // restores on trial.
 std::string ServerWorkFolder();
+// This computer's work folder of a restore or paste: the process's own, so that two instances never
+// share (or remove) each other's copies of the books; the next start removes what a killed one left.
+std::string LocalWorkFolder();
 } // namespace fukugen
 
 // The copy and paste's own parts.

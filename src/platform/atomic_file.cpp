@@ -47,17 +47,28 @@ struct TempFile {
 const char kTempMark[] = ".tmp-";
 const std::size_t kTempRandom = 6; // the "XXXXXX" that mkstemp fills
 
-// Removes the temporary files of `base` that an interrupted write left in `folder`: those of its
-// name pattern that no live writer holds locked. Other files, and a write under way, stay.
-void removeLeftovers(const std::string& folder, const std::string& base) {
-    const std::string prefix = "." + base + kTempMark;
+// The name a temporary file of this module was to give ("." + name + ".tmp-XXXXXX"); empty for any
+// other name.
+std::string targetOfTemp(const std::string& temp) {
+    const std::size_t markLength = sizeof kTempMark - 1;
+    if (temp.size() < 1 + 1 + markLength + kTempRandom || temp[0] != '.')
+        return {};
+    const std::size_t mark = temp.size() - kTempRandom - markLength;
+    if (temp.compare(mark, markLength, kTempMark) != 0)
+        return {};
+    return temp.substr(1, mark - 1);
+}
+
+// Removes the temporary files that interrupted writes left in `folder` for the names `whose` accepts:
+// those that no live writer holds locked. Other files, and a write under way, stay.
+void removeLeftoversOf(const std::string& folder, const std::function<bool(const std::string&)>& whose) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;
     std::vector<std::string> names;
     while (const dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
-        if (name.size() == prefix.size() + kTempRandom && name.compare(0, prefix.size(), prefix) == 0)
+        if (const std::string target = targetOfTemp(name); !target.empty() && whose(target))
             names.push_back(name);
     }
     for (const std::string& name : names) {
@@ -72,6 +83,11 @@ void removeLeftovers(const std::string& folder, const std::string& base) {
     ::closedir(dir);
 }
 
+// Those of one name.
+void removeLeftovers(const std::string& folder, const std::string& base) {
+    removeLeftoversOf(folder, [&base](const std::string& target) { return target == base; });
+}
+
 } // namespace
 
 void removeInterruptedWrites(const std::string& path) {
@@ -79,6 +95,11 @@ void removeInterruptedWrites(const std::string& path) {
     const std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
     if (!base.empty())
         removeLeftovers(folderOf(path), base);
+}
+
+void removeInterruptedWritesIn(const std::string& folder, const std::function<bool(const std::string& name)>& whose) {
+    if (!folder.empty() && whose)
+        removeLeftoversOf(folder, whose);
 }
 
 FileWriteError::FileWriteError(const std::string& path, const std::string& what, int error)

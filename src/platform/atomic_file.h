@@ -39,6 +39,9 @@ void writeFileAtomically(const std::string& path, const std::function<void(std::
 // Removes the temporary files that writes of `path` cut off left beside it, those no live writer holds.
 // The next write of `path` does the same; a start-up calls it so that none outlives the next start.
 void removeInterruptedWrites(const std::string& path);
+// The same for every file of `folder` whose name `whose` accepts (the name the write was to give, e.g.
+// every intent file of a data set's folder), so that names a sweep does not know one by one are swept too.
+void removeInterruptedWritesIn(const std::string& folder, const std::function<bool(const std::string& name)>& whose);
 
 // For files that another tool writes under a temporary name: gives `replacement` the permissions of
 // `existing` before it is renamed over it, so a replaced file keeps its permissions here too. Nothing

@@ -45,5 +45,50 @@ TEST_F(InterruptedWriteRecoveryTest, TheStartRemovesWhatACutOffStatusWriteLeftAn
     }
 }
 
+// Every file written under a temporary name in a data set's folder, a member's folder or the data root:
+// the intent files, the status file, the settings and the update run's marker. A write of each killed
+// between making its temporary file and renaming it leaves that file; the next start removes it, and
+// leaves alone one that a living writer (a second instance) still holds.
+TEST_F(InterruptedWriteRecoveryTest, TheStartRemovesWhatACutOffWriteOfEveryAtomicFileLeft) {
+    const std::string folder = sysDir + "/0007", member = folder + "/001";
+    fs::create_directories(member);
+    fs::copy_file(templateDataSetDb(), folder + "/rarev.uvu", fs::copy_options::overwrite_existing);
+    execSql(sysDbPath(), "INSERT INTO DATALIST (REC, PASNAME) VALUES (7, '" + folder + "')");
+    SysDef.IniFolder = root + "/ini";
+    SysDef.TempFolder = root + "/temp";
+    fs::create_directories(SysDef.IniFolder);
+    fs::create_directories(SysDef.TempFolder);
+    const struct {
+        const char* label;
+        std::string folder, name;
+    } files[] = {
+        {"the members intent of a restore", folder, ".restore-members.intent"},
+        {"the add intent of a member", folder, ".bunsan-add.intent"},
+        {"a member's status file", member, "vqacc.ini"},
+        {"the connection settings", root, "vqzaimu.ini"},
+        {"the location history", SysDef.IniFolder, "history.ini"},
+        {"the update run's marker", SysDef.TempFolder, "dataup.run"},
+    };
+    std::vector<int> held;
+    for (const auto& f : files) {
+        std::ofstream(f.folder + "/." + f.name + ".tmp-ab12CD") << "killed";
+        std::ofstream(f.folder + "/." + f.name + ".tmp-HELD01") << "under way";
+        const int fd = ::open((f.folder + "/." + f.name + ".tmp-HELD01").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        held.push_back(fd);
+    }
+
+    dm->RecoverRestores();   // as the next start of the program does
+    for (const int fd : held)
+        ::close(fd);
+
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.label);
+        EXPECT_FALSE(fs::exists(f.folder + "/." + f.name + ".tmp-ab12CD"));
+        EXPECT_TRUE(fs::exists(f.folder + "/." + f.name + ".tmp-HELD01"));
+    }
+}
+
 } // namespace
 } // namespace zr::testdm

@@ -15,6 +15,7 @@
 
 #include <QRadioButton>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <random>
 
@@ -115,7 +116,8 @@ TEST_F(DataFukugenTest, ARestoreIntoAnEmptyRowMakesItTheBackupsDataSet) {
     EXPECT_EQ(status(folder), "1");
     EXPECT_EQ(fileSha256(place + "/vqacc.fbk"), fbkSha);
     for (const char* name : {"vqacc.fbk", "rarev.uvu", "vqacc.ini"})
-        EXPECT_FALSE(fs::exists(SysDef.TempFolder + "/" + name)) << name;
+        for (const std::string& folder : {SysDef.TempFolder, fukugen::LocalWorkFolder()})
+            EXPECT_FALSE(fs::exists(folder + "/" + name)) << folder << "/" << name;
 }
 
 // Another company's backup onto the combined data set, agreed: the members go once the new database
@@ -232,9 +234,8 @@ TEST_F(DataFukugenTest, RefusalsLeaveTheTargetAsItWas) {
          "クラウドシェアデータのため復元処理は行えません。", 0},
         {"the work folder cannot take the copy",
          [&] {
-             // A file where the work folder should be: the copy into it fails.
-             fs::remove_all(SysDef.TempFolder);
-             std::ofstream(SysDef.TempFolder) << "not a folder";
+             // A folder that is not empty where the copy should go: the copy fails.
+             fs::create_directories(fukugen::LocalWorkFolder() + "/vqacc.fbk/x");
              return box->DataFukugen(place);
          },
          "ワーク領域にファイルをコピー出来なかったため、復元処理は失敗しました。", 0},
@@ -250,8 +251,7 @@ TEST_F(DataFukugenTest, RefusalsLeaveTheTargetAsItWas) {
         EXPECT_EQ(status(corp11), "1");
         box.reset();
         RunMode = 0;
-        fs::remove_all(SysDef.TempFolder);
-        fs::create_directories(SysDef.TempFolder);
+        fs::remove_all(fukugen::LocalWorkFolder() + "/vqacc.fbk");
     }
 }
 
@@ -314,7 +314,32 @@ TEST_F(DataFukugenTest, ABackupWithoutTrailerIsComparedThroughATrialRestore) {
     EXPECT_EQ(company(corp11), before);
     EXPECT_EQ(status(corp11), "1");
     for (const char* name : {"vqacc.fbk", "rarev.uvu", "vqacc.ini"})
-        EXPECT_FALSE(fs::exists(SysDef.TempFolder + "/" + name)) << name;
+        for (const std::string& folder : {SysDef.TempFolder, fukugen::LocalWorkFolder()})
+            EXPECT_FALSE(fs::exists(folder + "/" + name)) << folder << "/" << name;
+}
+
+// A backup without trailer of a data set that keeps My Number information, onto another such data set:
+// what the trial restore read (its My Number use) goes on to the real restore, which restores it.
+TEST_F(DataFukugenTest, WhatTheTrialRestoreReadGoesOnToTheRestore) {
+    for (const std::string& folder : {corp11, corp12})
+        test::ExecAllOnDatabase(folder + "/rarev.uvu",
+                                {"DELETE FROM ACCREG WHERE AGROUP='基本設定' AND ACODE='＃USE'",
+                                 "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '＃USE', '整数', '1')"});
+    const std::string bare = places + "/bare";
+    fs::create_directories(bare);
+    ASSERT_TRUE(DM->BackupFDB(ProtocolLocal, "", corp12 + "/rarev.uvu", bare + "/vqacc.fbk", false));
+    open(corp11);
+    int useMyNumber = -1;
+    workers->beforeRun = [&](TBackupRestoreThread& t) {
+        if (t.DatabaseFile == corp11 + "/rarev.uvu")
+            useMyNumber = t.USEMYNUMBER;
+    };
+    ui->answer(mrOk);   // the collation box: agreed
+    EXPECT_EQ(box->DataFukugen(bare), 1);
+    EXPECT_EQ(useMyNumber, 1);
+    ASSERT_TRUE(IsOneBox(*ui, {.caption = "データ照合チェックの結果"}));
+    EXPECT_EQ(company(corp11), company(corp12));
+    EXPECT_EQ(status(corp11), "1");
 }
 
 // A damaged row: one question, no collation, restored and sound again.
@@ -506,11 +531,12 @@ TEST_F(DataFukugenServerTest, ABackupWithoutTrailerHereIsComparedThroughATrialRe
     ASSERT_GE(details.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(details.begin(), details.begin() + 4),
               (std::vector<std::string>{"会社名に違いがありました。", "　【復元元】：" + theirs, "　【復元先】：" + before, ""}));
-    EXPECT_EQ(runs, (std::vector<std::pair<std::string, std::string>>{{"", SysDef.TempFolder + "/rarev.uvu"}}));
+    EXPECT_EQ(runs, (std::vector<std::pair<std::string, std::string>>{{"", fukugen::LocalWorkFolder() + "/rarev.uvu"}}));
     EXPECT_EQ(company(corp11), before);
     EXPECT_EQ(datalock(), "0");
     for (const char* name : {"vqacc.fbk", "rarev.uvu", "vqacc.ini"})
-        EXPECT_FALSE(fs::exists(SysDef.TempFolder + "/" + name)) << name;
+        for (const std::string& folder : {SysDef.TempFolder, fukugen::LocalWorkFolder()})
+            EXPECT_FALSE(fs::exists(folder + "/" + name)) << folder << "/" << name;
 }
 
 // Another operator's data set is refused in client/server work.
@@ -528,6 +554,43 @@ TEST_F(DataFukugenServerTest, ADataSetInAnotherOperatorsUseIsRefused) {
     EXPECT_EQ(datalock(), "0");
     other.disconnect();
     EXPECT_EQ(company(corp11), before);
+}
+
+// A row that another operator holds (data lock, status 3) is refused with the state's message, as in
+// stand-alone work, and the row stays theirs.
+TEST_F(DataFukugenServerTest, ARowAnotherOperatorHoldsIsRefusedWithItsState) {
+    const std::string place = places + "/corp12";
+    save(corp12, place);
+    const std::string before = company(corp11);
+    exec("UPDATE DATALIST SET DATALOCK=11 WHERE PASNAME='" + corp11 + "'");
+    open(corp11);
+    ui->answer(mrOk);
+    EXPECT_EQ(box->DataFukugen(place), 0);
+    EXPECT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageDialog, .caption = "選択データの状態",
+                               .text = "このデータはデータロック中のため処理が行えません。"}));
+    EXPECT_EQ(datalock(), "11");
+    EXPECT_EQ(company(corp11), before);
+}
+
+// A backup with fewer journals than the server's copy of the data set: the collation reads the target's
+// own counts (the row is held by this operator only afterwards) and lists the decrease.
+TEST_F(DataFukugenServerTest, FewerJournalsThanTheServersCopyNeedTheAgreement) {
+    const std::string place = places + "/corp11";
+    save(corp11, place);
+    const std::string db = SysDef.HostName + ":" + corp11 + "/rarev.uvu";
+    const std::string before = test::QueryOnDatabase(db, "SELECT COALESCE(SUM(SIWAKECOUNT), 0) FROM SISETUMST");
+    test::ExecOnDatabase(db, "UPDATE SISETUMST SET SIWAKECOUNT=COALESCE(SIWAKECOUNT, 0)+5");
+    const std::string after = test::QueryOnDatabase(db, "SELECT COALESCE(SUM(SIWAKECOUNT), 0) FROM SISETUMST");
+    ASSERT_NE(before, after) << "no journal counter to raise";
+    open(corp11);
+    ui->answer(mrCancel);   // the collation box: not agreed
+    EXPECT_EQ(box->DataFukugen(place), -1);
+    ASSERT_TRUE(IsOneBox(*ui, {.caption = "データ照合チェックの結果"}));
+    EXPECT_EQ(ui->boxes()[0].messageInfo.Details,
+              (std::vector<std::string>{"仕訳件数(修正・削除仕訳含む)が減っています。", "　【復元元】：" + before + " 件",
+                                        "　【復元先】：" + after + " 件", ""}));
+    EXPECT_EQ(test::QueryOnDatabase(db, "SELECT COALESCE(SUM(SIWAKECOUNT), 0) FROM SISETUMST"), after);
+    EXPECT_EQ(datalock(), "0");
 }
 
 // ---- killed at any moment ----------------------------------------------------------------------------
@@ -671,6 +734,92 @@ TEST_F(DataFukugenKillTest, ARestoreOntoTheCombinedSetKilledAnywhereLeavesTheOld
         EXPECT_EQ(memberRows(), old ? "2" : "0");
         EXPECT_EQ(status(combined), "1");
     });
+}
+
+// Run only as the child of the test below: the restore of ZR_FUKUGEN_CHILD_PLACE into
+// ZR_FUKUGEN_CHILD_TARGET, agreed to; once agreed it says so with its work folder and waits until the
+// file ZR_FUKUGEN_CHILD_GATE exists before the restore runs.
+TEST_F(DataFukugenKillTest, ChildGatedRestore) {
+    const char* target = std::getenv("ZR_FUKUGEN_CHILD_TARGET");
+    const char* gate = std::getenv("ZR_FUKUGEN_CHILD_GATE");
+    const char* place = std::getenv("ZR_FUKUGEN_CHILD_PLACE");
+    if (!target || !gate || !place || givenRoot.empty())
+        GTEST_SKIP() << "runs only as the child of a two-instance restore test";
+    open(target);
+    workers->beforeRun = [&](TBackupRestoreThread& t) {
+        if (t.DatabaseFile != std::string(target) + "/rarev.uvu")
+            return;
+        std::printf("AGREED %s\n", fukugen::LocalWorkFolder().c_str());
+        std::fflush(stdout);
+        for (int i = 0; !fs::exists(gate) && i < 6000; ++i)
+            QThread::msleep(20);
+    };
+    ui->answer(mrOk);   // the collation box: agreed
+    std::fputs("RESTORING\n", stdout);
+    std::fflush(stdout);
+    const int result = box->DataFukugen(place);
+    std::printf("RESULT %d\n", result == 1 ? 1 : 0);
+    std::fflush(stdout);
+}
+
+// Two instances restore at once, each another company's backup into its own row, both agreed before
+// either runs: each row gets the backup its operator agreed to, and a pair killed before the swap leaves
+// both rows as they were and no copy of the books behind (after the next start).
+TEST_F(DataFukugenKillTest, TwoInstancesRestoringAtOnceEachRestoreTheirOwnBackup) {
+    const std::string toCorp11 = places + "/from12", toCorp12 = places + "/from11";
+    save(corp12, toCorp11);
+    save(corp11, toCorp12);
+    const std::string c11 = company(corp11), c12 = company(corp12);
+    ASSERT_NE(c11, c12);
+    release();
+    const std::string pristine = tmp.path().toStdString() + "/pristine";
+    fs::copy(root, pristine, fs::copy_options::recursive);
+    QTemporaryDir locks;
+    int round = 0;
+    for (const bool kill : {false, true}) {
+        SCOPED_TRACE(kill ? "killed before the swap" : "both run to their end");
+        fs::remove_all(root);
+        fs::copy(pristine, root, fs::copy_options::recursive);
+        const std::string gate = tmp.path().toStdString() + "/gate" + std::to_string(++round);
+        // One engine lock folder for both: they share the catalogue.
+        auto env = test::killableChildEnvironment(locks.path().toStdString() + "/pair-" + std::to_string(round));
+        env.insert("ZR_FUKUGEN_CHILD_ROOT", QString::fromStdString(root));
+        env.insert("ZR_FUKUGEN_CHILD_GATE", QString::fromStdString(gate));
+        test::RaceChild a, b;
+        std::vector<std::string> workFolders;
+        for (auto [child, place, target] : {std::tuple{&a, toCorp11, corp11}, std::tuple{&b, toCorp12, corp12}}) {
+            env.insert("ZR_FUKUGEN_CHILD_PLACE", QString::fromStdString(place));
+            env.insert("ZR_FUKUGEN_CHILD_TARGET", QString::fromStdString(target));
+            ASSERT_TRUE(child->start(env, "DataFukugenKillTest.ChildGatedRestore", "RESTORING")) << child->out.toStdString();
+            ASSERT_TRUE(child->waitFor("AGREED ")) << child->out.toStdString();
+            const std::string out = child->out.toStdString();
+            const auto at = out.find("AGREED ") + 7;
+            workFolders.push_back(out.substr(at, out.find('\n', at) - at));
+        }
+        if (kill) {
+            for (test::RaceChild* c : {&a, &b}) {
+                c->process.kill();
+                c->process.waitForFinished(30000);
+            }
+            DM->RecoverRestores();   // the next start
+            EXPECT_EQ(company(corp11), c11);
+            EXPECT_EQ(company(corp12), c12);
+        } else {
+            std::ofstream(gate) << "go";
+            EXPECT_EQ(a.finish(), "1") << a.out.toStdString();
+            EXPECT_EQ(b.finish(), "1") << b.out.toStdString();
+            EXPECT_EQ(company(corp11), c12);
+            EXPECT_EQ(company(corp12), c11);
+        }
+        for (const std::string& folder : workFolders)
+            EXPECT_FALSE(fs::exists(folder)) << folder;
+        for (const char* name : {"vqacc.fbk", "rarev.uvu", "vqacc.ini"})
+            EXPECT_FALSE(fs::exists(SysDef.TempFolder + "/" + name)) << name;
+        EXPECT_EQ(leftovers(corp11), std::vector<std::string>{});
+        EXPECT_EQ(leftovers(corp12), std::vector<std::string>{});
+        if (HasFailure())
+            break;
+    }
 }
 
 // A backup of this computer restored onto a data set of the server: the server's database is the old one
