@@ -6,6 +6,7 @@
 #include "data/uAccDataInfomation.h"
 #include "data/uAccDataSetSwap.h"
 #include "data/uBunsanAddIntent.h"
+#include "data/uCatalogueRowIntent.h"
 #include "data/uAccFunction.h"
 #include "data/uAccFunctionFileOp.h"
 #include "data/uAccIBError.h"
@@ -717,6 +718,8 @@ void TDM::RecoverRestores() {
             if (ConnectMode == cmStandAlone)
                 settleDataSetFolder(folder, def);
         }
+        if (ConnectMode != cmStandAlone)
+            settleServerRowIntents(def);
         def.disconnect();
         heldDef.release();   // the update run's recovery may put another system database in place
         removeInterruptedWrites(DbUpdateMarkerPath());
@@ -759,7 +762,7 @@ void TDM::settleDataSetFolder(const std::string& Folder, fb::Database& Def) {
     // (an intent's may never come); the start settles them, here and in the members.
     removeDataSetInterruptedWrites(Folder);
     dataswap::SettleFolder(Folder);
-    bunsan::SettleAdd(Folder, Def);
+    bunsan::SettleAdd(Folder, Def, [this](fb::Database& Db, const std::string& File) { connectDatabase(Db, File); });
     for (const auto& e : std::filesystem::directory_iterator(Folder, ec))
         if (e.is_directory(ec) && e.path().filename().string().rfind('.', 0) != 0)
             members.push_back(e.path().string());
@@ -789,6 +792,10 @@ void TDM::settleDataSetFolder(const std::string& Folder, fb::Database& Def) {
         }
         dataswap::DropIntent(Folder, dataswap::kMembersIntent);
     }
+    // A row the worker that replaced a data set here had not written yet.
+    settleRowIntent(Folder, rowintent::kRowIntent, Def);
+    for (const std::string& member : members)
+        settleRowIntent(member, rowintent::kRowIntent, Def);
     // Saving, restoring, copying, pasting and deleting are states only a running worker holds; the
     // program runs once on this computer, so none is running now.
     TDataInfomation info;
@@ -806,6 +813,72 @@ void TDM::settleDataSetFolder(const std::string& Folder, fb::Database& Def) {
             if (probeDatabase(cmStandAlone, "", joinPath(folder, DataDbFileName)) == 1)
                 info.UpdateIniFile(folder, "DATAINFO");
         }
+    }
+}
+
+void TDM::settleRowIntent(const std::string& IntentFolder, const std::string& Name, fb::Database& Def) {
+    const auto intent = rowintent::ReadRowIntent(IntentFolder, Name);
+    if (!intent) {
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::path(IntentFolder) / Name, ec))
+            rowintent::DropRowIntent(IntentFolder, Name);   // unreadable: nothing can be done with it
+        return;
+    }
+    const byte location = intent->Host.empty() ? static_cast<byte>(cmStandAlone) : static_cast<byte>(ConnectMode);
+    const std::string database = joinPath(intent->Folder, DataDbFileName);
+    // A data set a living worker holds is its own; the intent waits for the next start.
+    const auto owner = TDataSetOwner::Take(location, database);
+    if (!owner)
+        return;
+    const int usable = probeDatabase(location, intent->Host, database);
+    if (usable < 0)
+        return;   // the server or the file could not be reached: tried again at the next start
+    if (usable == 1) {
+        try {
+            TDataInfomationRec info;
+            TDataInfomation reader;
+            if (reader.GetDataInfoRecOfFile(intent->Host, database, info) == 1) {
+                qCWarning(lcData(), "catalogue row of a cut-off worker written from its folder: %s",
+                          intent->Folder.c_str());
+                rowintent::WriteRowFromInfo(Def, *intent, info);
+            }
+        } catch (const std::exception& e) {
+            logPassedOver(lcData(), "catalogue row of a cut-off worker", e);
+            return;
+        }
+    }
+    rowintent::DropRowIntent(IntentFolder, Name);
+}
+
+void TDM::settleServerRowIntents(fb::Database& Def) {
+    const std::string folder = rowintent::ServerIntentFolder();
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(".catalogue-row-", 0) == 0 && name.size() > 7 && name.substr(name.size() - 7) == ".intent")
+            names.push_back(name);
+    }
+    for (const std::string& name : names)
+        if (const auto intent = rowintent::ReadRowIntent(folder, name); intent && intent->Host == SysDef.HostName)
+            settleRowIntent(folder, name, Def);
+    // A bring-back cut off before its restore stood: the take-out mark goes back on the server row.
+    names.clear();
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (const std::string name = e.path().filename().string(); name.rfind(rowintent::kMarkIntentPrefix, 0) == 0)
+            names.push_back(name);
+    for (const std::string& name : names) {
+        const auto intent = rowintent::ReadMarkIntent(name);
+        if (!intent || intent->Host != SysDef.HostName)
+            continue;
+        try {
+            qCWarning(lcData(), "take-out mark of a cut-off bring-back put back: row %d", intent->Rec);
+            rowintent::WriteMark(Def, *intent);
+        } catch (const std::exception& e) {
+            logPassedOver(lcData(), "take-out mark of a cut-off bring-back", e);
+            continue;
+        }
+        rowintent::DropMarkIntent(*intent);
     }
 }
 

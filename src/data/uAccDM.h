@@ -245,6 +245,11 @@ private:
     // entries of cut-off swaps, the members intent of a cut-off restore, and work states no living
     // worker holds. Def: the system database (member rows of the catalogue).
     void settleDataSetFolder(const std::string& Folder, fb::Database& Def);
+    // A catalogue row a cut-off worker left behind its data set (uCatalogueRowIntent.h): written from
+    // the data set that stands in the folder now, then the intent (Name in IntentFolder) goes.
+    void settleRowIntent(const std::string& IntentFolder, const std::string& Name, fb::Database& Def);
+    // The row intents of data sets on the server, left in this computer's data root by cut-off workers.
+    void settleServerRowIntents(fb::Database& Def);
 };
 
 extern TDM* DM;

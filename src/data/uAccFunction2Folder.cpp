@@ -4,11 +4,13 @@
 #include "platform/cp932.h"
 #include "platform/netdrive.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "platform/uiservice.h"
 
 #include <QStandardPaths>
 #include <QString>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -109,17 +111,25 @@ std::string ExcludeLastDelimiter(const std::string& Path) {
 
 std::string IncludeLastDelimiter(const std::string& Path) { return ExcludeLastDelimiter(Path) == "/" ? "/" : ExcludeLastDelimiter(Path) + "/"; }
 
+bool SubFolderNameBefore(const std::string& A, const std::string& B) {
+    const std::string a = upperAscii(A), b = upperAscii(B);
+    return a != b ? a < b : A < B;
+}
+
 void GetSubFolderList(const std::string& Folder, std::int32_t Mode, std::vector<std::string>& List) {
     List = {};
     if (isBlank(Folder) || !isFolder(Folder)) return;
     const std::string base = IncludeLastDelimiter(Folder);
+    std::vector<std::string> names;
     std::error_code ec;
     for (fs::directory_iterator it(Folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code sec;
         if (!it->is_directory(sec)) continue;
-        const std::string name = it->path().filename().string();
-        List.push_back(Mode == 1 ? name : base + name);
+        names.push_back(it->path().filename().string());
     }
+    std::sort(names.begin(), names.end(), SubFolderNameBefore);
+    for (const std::string& name : names)
+        List.push_back(Mode == 1 ? name : base + name);
 }
 
 std::int32_t ReadSaveCheckSwitch() {

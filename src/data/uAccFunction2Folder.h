@@ -39,8 +39,10 @@ std::string GetUNCPath(const std::string& Path);
 bool MakeDir(const std::string& Folder);
 std::string ExcludeLastDelimiter(const std::string& Path);  // "/" itself stays "/"
 std::string IncludeLastDelimiter(const std::string& Path);  // exactly one trailing "/"
-// Replaces List with the sub-folders of Folder in the order the file system gives them: bare names
-// in mode 1, Folder + "/" + name otherwise. Files are not listed.
+// Replaces List with the sub-folders of Folder in name order (letters compared without case, as the
+// original's file system lists a folder; the order of a Linux listing is that of its hash): bare names
+// in mode 1, Folder + "/" + name otherwise. Files are not listed. Member numbers are positions in it.
+bool SubFolderNameBefore(const std::string& A, const std::string& B);
 void GetSubFolderList(const std::string& Folder, std::int32_t Mode, std::vector<std::string>& List);
 
 // The user-account-control switch of the registry stand-in (always 0 here).

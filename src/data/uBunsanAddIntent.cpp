@@ -1,6 +1,8 @@
 #include "data/uBunsanAddIntent.h"
 
 #include "data/uAccDataSetSwap.h"
+#include "data/uAccRecord.h"
+#include "data/uAccSettings.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "platform/log.h"
@@ -16,7 +18,7 @@ void WriteAddIntent(const std::string& Folder, const std::string& Member, std::i
 
 void DropAddIntent(const std::string& Folder) { dataswap::DropIntent(Folder, kAddIntent); }
 
-void SettleAdd(const std::string& Folder, fb::Database& Def) {
+void SettleAdd(const std::string& Folder, fb::Database& Def, const TConnectFile& Connect) {
     const auto intent = dataswap::ReadIntent(Folder, kAddIntent);
     if (!intent)
         return;
@@ -31,6 +33,7 @@ void SettleAdd(const std::string& Folder, fb::Database& Def) {
         if (!dataswap::RetireFolder(member))
             return;   // tried again at the next start
     }
+    std::int64_t members = 0;
     try {
         const std::int32_t rec = std::stoi(value("Rec"));
         const std::int32_t rowNo = std::stoi(value("RowNo"));
@@ -41,9 +44,36 @@ void SettleAdd(const std::string& Folder, fb::Database& Def) {
             st.setInteger("REC", rec);
             st.setInteger("ROWNO", rowNo);
             st.execute();
+            st.setSql("SELECT COUNT(*) FROM CHILD_DATALIST WHERE REC=:REC");
+            st.setInteger("REC", rec);
+            st.open();
+            members = st.eof() ? 0 : st.field(0u).asInt64();
+            st.close();
         });
     } catch (const std::exception& e) {
         logPassedOver(lcData(), "member row of a cut-off adding", e);
+        return;
+    }
+    // The adding may have been cut off after it counted its member.
+    try {
+        fb::Database db;
+        Connect(db, (std::filesystem::path(Folder) / DataDbFileName).string());
+        {
+            fb::Transaction tx(db);
+            fb::Statement st(db, tx);
+            fb::inTransaction(tx, st, [&] {
+                st.setSql("UPDATE OR INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES (:G, :C, :T, :V) "
+                          "MATCHING (AGROUP, ACODE)");
+                st.setString("G", accreg::GassanCount.Group);
+                st.setString("C", accreg::GassanCount.Key);
+                st.setString("T", accreg::GassanCount.TypeWord);
+                st.setString("V", std::to_string(members));
+                st.execute();
+            });
+        }
+        db.disconnect();
+    } catch (const std::exception& e) {
+        logPassedOver(lcData(), "member count of a cut-off adding", e);
         return;
     }
     DropAddIntent(Folder);

@@ -21,6 +21,7 @@
 #include "data/uAccRecord.h"
 #include "data/uAccSettings.h"
 #include "data/uBackupRestoreThread.h"
+#include "data/uCatalogueRowIntent.h"
 #include "data/uDataSetOwner.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuBoxRows.h"
@@ -217,8 +218,8 @@ void TDataSentakuWorkers::copyStep(TDataSentakuBox& Box, int Row) {
         cancel();
         return;
     }
-    // 4. A combined data set with a damaged member is no copy source.
-    if (ref.Member < 0) {
+    // 4. A combined data set with a damaged member is no copy source, from its main row or any member's.
+    {
         const TDataSentakuRec& entry = Box.DataList[static_cast<std::size_t>(ref.Entry)];
         if (IsParentKind(entry.GASSAN))
             for (const TDataListRec& m : entry.CHILDLIST)
@@ -267,6 +268,14 @@ struct TDataSentakuWorkers::PasteRun {
     bool Damaged = false;
     copypaste::TCopyValues Values;   // what the copy takes over from the source
     TDataListArray OldMembers;       // the rows of the members the target's old content took along
+    // The target row's intent (uCatalogueRowIntent.h): where it lies once the copy may stand.
+    rowintent::TRowIntent RowIntent;
+    std::string IntentFolder, IntentName;
+    void DropRowIntent() {
+        if (!IntentFolder.empty())
+            rowintent::DropRowIntent(IntentFolder, IntentName);
+        IntentFolder.clear();
+    }
 };
 
 // The second press: the marked source pasted into the row.
@@ -361,6 +370,14 @@ void TDataSentakuWorkers::pasteStep(TDataSentakuBox& Box, int Row) {
         run.Values.ReadOnly = Box.CopySourceRec.READ_ONLY;
         // The target's members go with its old content, so it counts none of its own.
         run.Values.Gassan = sentakurules::GassanSettingFor(ConnectMode, Box.CopySourceRec.GASSAN, targetKind, 0);
+        // The row follows the copy: cut off before it is written, the next start writes it from the folder.
+        run.RowIntent.Host = clientServer ? SysDef.HostName : std::string();
+        run.RowIntent.Folder = run.Folder;
+        if (const TDataListRec* now = Box.RowRecord(Row)) {
+            run.RowIntent.Rec = now->REC;
+            run.RowIntent.RowNo = targetKind == gkMember ? now->ROWNO : 0;
+        }
+        run.RowIntent.Place = targetKind == gkMember ? 0 : Box.DataListCtl->DataPlaceRec;
         // 10. and 11. The copy.
         const bool copied = clientServer ? pasteClientServer(run) : pasteStandAlone(run, targetKind);
         if (!copied) {
@@ -372,6 +389,7 @@ void TDataSentakuWorkers::pasteStep(TDataSentakuBox& Box, int Row) {
         marked = false;
         Box.SetDataStatus(run.Folder, 1);
         pasteTakeCopy(run);
+        run.DropRowIntent();
         // The old members' rows that no member of the copy stands over.
         if (const TSentakuRowRef* ref = Box.RowRef(Row); ref && !run.OldMembers.empty()) {
             const TDataListArray& now = Box.DataList[static_cast<std::size_t>(ref->Entry)].CHILDLIST;
@@ -422,7 +440,16 @@ bool TDataSentakuWorkers::pasteStandAlone(PasteRun& Run, byte TargetKind) {
         if (!uAccFunction::SafeFolderCopyMove(Run.Source + "/" + DataDbFileName, content.Path(), uAccFunction::FO_COPY))
             return false;
         copypaste::PrepareCopy("", content.Path(), Run.Values);
-        content.Commit();
+        // The file alone cannot carry the intent: it lies beside it from just before the swap.
+        Run.IntentFolder = Run.Folder;
+        Run.IntentName = rowintent::kRowIntent;
+        rowintent::WriteRowIntent(Run.IntentFolder, Run.IntentName, Run.RowIntent);
+        try {
+            content.Commit();
+        } catch (...) {
+            Run.DropRowIntent();
+            throw;
+        }
         Box.DataInfo->WriteIniValue(Run.Folder, "DATAINFO", 0, "0", "CLOUD_SHARE");
         return true;
     }
@@ -440,7 +467,11 @@ bool TDataSentakuWorkers::pasteStandAlone(PasteRun& Run, byte TargetKind) {
     info.WriteIniValue(content.Path(), "DATAINFO", 0, "0", "CLOUD_SHARE");
     info.WriteIniValue(content.Path(), "DATASTS", 0, std::to_string(Run.Values.UpdateLock), "UPDATE_LOCK");
     info.WriteIniValue(content.Path(), "DATASTS", 0, std::to_string(Run.Values.ReadOnly), "READ_ONLY");
+    // The row's intent goes inside the copy: it stands in the target's folder exactly when the copy does.
+    rowintent::WriteRowIntent(content.Path(), rowintent::kRowIntent, Run.RowIntent);
     content.Commit();
+    Run.IntentFolder = Run.Folder;
+    Run.IntentName = rowintent::kRowIntent;
     // A combined target's members went with its old content; their rows give way once the copy's
     // members have theirs, so that a member never stands without a row meanwhile.
     if (const TSentakuRowRef* ref = Box.RowRef(Run.Row); ref && ref->Member < 0)
@@ -480,9 +511,14 @@ bool TDataSentakuWorkers::pasteClientServer(PasteRun& Run) {
     t.PrepareRestored = [values](const std::string& Host, const std::string& File) {
         copypaste::PrepareCopy(Host, File, values);
     };
-    RunBackup(t);
+    // The server's folder cannot hold the intent: it lies on this computer from before the copy.
+    Run.IntentFolder = rowintent::ServerIntentFolder();
+    Run.IntentName = rowintent::ServerIntentName(Run.RowIntent);
+    rowintent::WriteRowIntent(Run.IntentFolder, Run.IntentName, Run.RowIntent);
+    RunBackup(t, kPastePollMs);
     if (t.ResultOK == 1)
         return true;
+    Run.DropRowIntent();
     Box.xAnimeProgressDialog1->Close();
     // The thread's copy records no texts of its own; the operator still learns that nothing was pasted.
     const std::string report = t.ErrInfo.Message.empty() ? std::string(copypaste::kCopyFailedText)
@@ -513,7 +549,19 @@ void TDataSentakuWorkers::pasteTakeCopy(PasteRun& Run) {
     Box.DataInfo->WriteIniFile(Run.Folder, "DATAINFO", info);
     if (!rec)
         return;
+    // The row takes the copy's values in one write, its company among them.
     rec->DATACODE = info.CODE;
+    rec->SHOUGOU = info.SHOUGOU;
+    rec->NENDO = info.NENDO;
+    rec->KISHU = uAccFunction2::StrToDateFixed(info.KISHU);
+    rec->KIMATU = uAccFunction2::StrToDateFixed(info.KIMATU);
+    rec->DATATYPE = info.DATAKBN;
+    rec->CODETYPE = info.CODEKBN;
+    rec->TANTOU = info.TANTO;
+    rec->VER_MAJOR = info.VerMajor;
+    rec->VER_MINOR1 = info.VerMinor1;
+    rec->VER_MINOR2 = info.VerMinor2;
+    rec->VER_TEXT = info.VERSION2;
     rec->ENTTEXT = Run.Values.Name;
     rec->DISPNAME = Run.Values.Name;
     rec->UPDATE_LOCK = Run.Values.UpdateLock;

@@ -58,14 +58,15 @@ void TDataSentakuWorkers::BunsanDataAdd(TDataSentakuBox& Box) {
         progress.setAviFile(QString::fromStdString(paths::programDir() + "/progress.avi"));
         progress.setCancelBtnShow(false);
         progress.Execute(&Box);
-        // 5. A failed adding changes neither the count nor the list.
+        // 5. A failed adding changes neither the count nor the list; the count is written by the adding
+        // itself, before it is final.
         TGassanDataCtl& ctl = GassanCtl();
         ctl.SetBasePath(folder);
         ctl.SetRec(entry.REC);
         ctl.SetActive(1);
+        ctl.SetAddedSetting(entry.GASSAN, entry.CHILDCNT + 1);
         if (ctl.AddBunsanData("") != 1)
             return;
-        ctl.PutGassanSetting(entry.GASSAN, entry.CHILDCNT + 1);
         // 6.
         Box.DataListCtl->GetDataListChildRecord(entry, true);
         Box.DataListRefresh(cur);

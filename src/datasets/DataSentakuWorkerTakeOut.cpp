@@ -8,6 +8,7 @@
 #include "data/uAccDM.h"
 #include "data/uAccModes.h"
 #include "data/uAccRecord.h"
+#include "data/uCatalogueRowIntent.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuBoxRows.h"
 #include "datasets/z5WhichDataSet.h"
@@ -17,6 +18,7 @@
 #include "ui/PerfectGrid.h"
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include <cstdlib>
@@ -205,14 +207,23 @@ std::int32_t TDataSentakuWorkers::takeOut(TDataSentakuBox& Box) {
         return 0;
     // The restore needs the row free of its mark; a refused or failed restore gets the mark back, so
     // that the server's older books stay closed to others while the newer ones are on this computer.
+    // A cut-off bring-back gets the mark back at the next start: the intent stands until the restore's
+    // outcome has set the mark for good.
     const auto holder = static_cast<std::int32_t>(g.CellValue(cur, sentakucol::DataLock));
-    if (holder != 0)
+    std::optional<rowintent::TMarkIntent> markIntent;
+    if (holder != 0) {
+        const TDataListRec* now = Box.RowRecord(cur);
+        markIntent = rowintent::TMarkIntent{SysDef.HostName, now ? now->REC : 0, Box.DataListCtl->DataPlaceRec, holder};
+        rowintent::WriteMarkIntent(*markIntent);
         takeout::SetTakeOutMark(Box, cur, false);
+    }
     std::int32_t restored = -1;
     {
         sentakurows::AtScopeEnd keepMark{[&] {
                                              if (holder != 0 && restored != 1)
                                                  takeout::SetTakeOutMark(Box, cur, true, holder);
+                                             if (markIntent)
+                                                 rowintent::DropMarkIntent(*markIntent);
                                          },
                                          "take-out mark after a failed bring-back"};
         restored = Box.DataFukugen(transfer.path());

@@ -183,9 +183,9 @@ bool fileExists(const std::string& File) {
 
 TFileOperationBox* TDataSentakuWorkers::HozonBox() const { return hozonBox_.data(); }
 
-void TDataSentakuWorkers::RunBackup(TBackupRestoreThread& Thread) {
+void TDataSentakuWorkers::RunBackup(TBackupRestoreThread& Thread, std::int32_t PollMs) {
     Thread.Resume();
-    WaitBackupRestore(Thread, 300);
+    WaitBackupRestore(Thread, PollMs);
 }
 
 bool TDataSentakuWorkers::fetchCloudShare(TDataSentakuBox& Box, int Row, const std::string& Folder) {

@@ -236,8 +236,11 @@ public:
     TGassanDataCtl& GassanCtl();
 
 protected:
-    // Runs the started backup thread until it has ended; a test may act on the data set first.
-    virtual void RunBackup(TBackupRestoreThread& Thread);
+    // Runs the started backup thread until it has ended, looking every PollMs; a test may act on the
+    // data set first. The save and restore look every 300 ms, the paste's copy every 500 ms.
+    static constexpr std::int32_t kBackupPollMs = 300;
+    static constexpr std::int32_t kPastePollMs = 500;
+    virtual void RunBackup(TBackupRestoreThread& Thread, std::int32_t PollMs = kBackupPollMs);
     // The delete's removal of the row's catalogue rows; a test may make it fail.
     virtual bool DeleteCatalogueRows(TDataSentakuBox& Box, const TDataListRec& Row);
     // Opens the nested selection dialog over this computer's list (take-out and bring-back).

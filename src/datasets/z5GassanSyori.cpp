@@ -136,13 +136,10 @@ bool isDirectory(const std::string& Folder) {
     return std::filesystem::is_directory(Folder, ec);
 }
 
-// The sub-folders of Folder in the order the file system lists them.
+// The sub-folders of Folder in the order the folder lists are given everywhere (name order).
 std::vector<std::string> subFolders(const std::string& Folder) {
     std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(Folder, ec))
-        if (e.is_directory(ec))
-            names.push_back(e.path().filename().string());
+    uAccFunction2::GetSubFolderList(Folder, 1, names);
     return names;
 }
 
@@ -484,15 +481,31 @@ bool TGassanDataCtl::addMember(const std::string& Name) {
         Members.erase(Members.begin() + index);
         return false;
     }
-    if (!listCtl().UpdateDataListChildRecord(MemberRow, false, true)) {
+    const auto takeBack = [&] {
         dataswap::RetireFolder(target);
         bunsan::DropAddIntent(BasePath);
         Members.erase(Members.begin() + index);
+    };
+    if (!listCtl().UpdateDataListChildRecord(MemberRow, false, true)) {
+        takeBack();
         return false;
+    }
+    // The count follows while the intent still stands: cut off before the intent goes, the start-up
+    // takes the member out and counts the members again.
+    if (const auto setting = std::exchange(addedSetting_, std::nullopt)) {
+        try {
+            PutGassanSetting(setting->first, setting->second);
+        } catch (...) {
+            listCtl().DeleteDataListChildRecord(MemberRow, false);
+            takeBack();
+            throw;
+        }
     }
     bunsan::DropAddIntent(BasePath);
     return true;
 }
+
+void TGassanDataCtl::SetAddedSetting(std::int32_t Kind, std::int32_t Count) { addedSetting_ = {Kind, Count}; }
 
 std::int32_t TGassanDataCtl::AddBunsanData(const std::string& Name) {
     if (BasePath.empty())
@@ -515,6 +528,7 @@ std::int32_t TGassanDataCtl::AddBunsanData(const std::string& Name) {
     const bool added = addMember(name);
     MemberPath.clear();
     FacilityCode.clear();
+    addedSetting_.reset();
     return added ? 1 : 0;
 }
 

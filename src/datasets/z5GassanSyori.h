@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,9 @@ public:
     void PutGassanSetting(std::int32_t Kind, std::int32_t Count);
     // Adds a member in the folder Name (empty: the next "%.3d" folder): 1 added, 0 failed.
     std::int32_t AddBunsanData(const std::string& Name);
+    // The settings (PutGassanSetting) the next AddBunsanData writes once its member and row stand and
+    // before the adding is final, so that a cut-off adding never leaves the member without its count.
+    void SetAddedSetting(std::int32_t Kind, std::int32_t Count);
 
 protected:
     // Runs one statement of the reset; the tests make one of them fail.
@@ -113,6 +118,7 @@ private:
 
     std::unique_ptr<TDataSentakuListCtl> listCtl_;
     std::unique_ptr<TDataInfomation> info_;
+    std::optional<std::pair<std::int32_t, std::int32_t>> addedSetting_;   // kind, count
 };
 
 } // namespace zr

@@ -93,17 +93,19 @@ TEST_F(FolderTest, MakeDir) {
     netdrive::setMountInfoPath("");
 }
 
+// Sub-folders in name order whatever order the file system's listing has (a hashed folder lists "003"
+// before "002"), letters without regard to case.
 TEST_F(FolderTest, SubFolderList) {
-    fs::create_directories(base + "/list/0002");
-    fs::create_directories(base + "/list/0001");
+    for (const char* name : {"b", "003", "0002", "A", "abc", "001", "002"})
+        fs::create_directories(base + "/list/" + name);
     std::ofstream(base + "/list/vqacc.ini") << "x";
     std::vector<std::string> list = {"old"};
     GetSubFolderList(base + "/list/", 1, list);
-    std::sort(list.begin(), list.end());
-    EXPECT_EQ(list, (std::vector<std::string>{"0001", "0002"}));
+    EXPECT_EQ(list, (std::vector<std::string>{"0002", "001", "002", "003", "A", "abc", "b"}));
     GetSubFolderList(base + "/list", 0, list);
-    std::sort(list.begin(), list.end());
-    EXPECT_EQ(list, (std::vector<std::string>{base + "/list/0001", base + "/list/0002"}));
+    ASSERT_EQ(list.size(), 7u);
+    EXPECT_EQ(list[0], base + "/list/0002");
+    EXPECT_EQ(list[6], base + "/list/b");
     GetSubFolderList(base + "/missing", 1, list);
     EXPECT_TRUE(list.empty());
     list = {"old"};

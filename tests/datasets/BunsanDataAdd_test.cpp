@@ -12,6 +12,8 @@
 #include "ui/xPlButton.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <filesystem>
 #include <string>
@@ -74,6 +76,16 @@ TEST_F(BunsanDataAddTest, F3OnTheCombinedRowAddsTheNextMemberAndCountsIt) {
         if (const TDataListRec* rec = box->RowRecord(r); rec && rec->PASNAME == combined + "/003")
             shown = rec->GASSAN == gkMember;
     EXPECT_TRUE(shown);
+    // Every member keeps its number: the new one comes last, in the catalogue and in the list, whatever
+    // order the folder's listing has.
+    EXPECT_EQ(rows("SELECT ROWNO, PASNAME FROM CHILD_DATALIST WHERE REC=" + std::to_string(combinedRec) + " ORDER BY ROWNO"),
+              (std::vector<std::string>{"1|" + combined + "/001", "2|" + combined + "/002", "3|" + combined + "/003"}));
+    std::vector<std::string> listed;
+    for (int r = 0; r < box->PerfectGrid1->Rows(); ++r)
+        if (const TDataListRec* rec = box->RowRecord(r); rec && rec->GASSAN == gkMember)
+            listed.push_back(rec->DISPNAME.substr(0, 3) + rec->PASNAME);
+    EXPECT_EQ(listed, (std::vector<std::string>{"01 " + combined + "/001", "02 " + combined + "/002",
+                                                "03 " + combined + "/003"}));
 }
 
 TEST_F(BunsanDataAddTest, TheLimitAndTheQuestionStopTheAdding) {
@@ -146,6 +158,7 @@ TEST_F(BunsanDataAddTest, AnAddingKilledAnywhereLeavesNoHalfMember) {
         if (fs::exists(member)) {
             ++whole;
             EXPECT_EQ(memberRows(), "3");
+            EXPECT_EQ(count(), "3");
             EXPECT_EQ(test::QueryOnDatabase(member + "/rarev.uvu",
                                             "SELECT ATEXT FROM ACCREG WHERE AGROUP='基本設定' AND ACODE='合算データ区分'"),
                       "10");
@@ -153,6 +166,7 @@ TEST_F(BunsanDataAddTest, AnAddingKilledAnywhereLeavesNoHalfMember) {
         } else {
             ++none;
             EXPECT_EQ(memberRows(), "2");
+            EXPECT_EQ(count(), "2");
         }
         EXPECT_EQ(IniFile(combined + "/vqacc.ini").readString("DATASTS", "STATUS", ""), "1");
         release();
@@ -160,6 +174,38 @@ TEST_F(BunsanDataAddTest, AnAddingKilledAnywhereLeavesNoHalfMember) {
     RunKilledAnywhere(runs, 8);
     RecordProperty("whole", whole);
     RecordProperty("none", none);
+}
+
+// Killed the moment the adding's intent goes (the adding then counts itself final): after the next
+// start-up the member stands with its row and the combined data set counts it.
+TEST_F(BunsanDataAddTest, AnAddingKilledAsItsIntentGoesIsCounted) {
+    release();
+    QTemporaryDir locks;
+    test::RaceChild child;
+    auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child");
+    env.insert("ZR_BUNSAN_CHILD_ROOT", QString::fromStdString(root));
+    ASSERT_TRUE(child.start(env, "BunsanDataAddTest.ChildAdding", "ADDING"));
+    const std::string intent = combined + "/.bunsan-add.intent";
+    QElapsedTimer clock;
+    clock.start();
+    bool seen = false;
+    while (child.process.state() == QProcess::Running && clock.elapsed() < 120000) {
+        const bool there = fs::exists(intent);
+        if (seen && !there)
+            break;
+        seen = seen || there;
+        if (!seen)
+            child.process.waitForReadyRead(0);
+    }
+    child.process.kill();
+    child.process.waitForFinished(30000);
+    ASSERT_TRUE(seen) << child.out.toStdString();
+    ASSERT_TRUE(connect(0));
+    DM->RecoverRestores();
+    ASSERT_TRUE(fs::exists(combined + "/003/rarev.uvu"));
+    EXPECT_EQ(memberRows(), "3");
+    EXPECT_EQ(count(), "3");
+    EXPECT_FALSE(fs::exists(intent));
 }
 
 } // namespace

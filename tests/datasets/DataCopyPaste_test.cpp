@@ -255,22 +255,28 @@ TEST_F(DataCopyPasteTest, RefusedTargetsAreLeftAsTheyWere) {
     }
 }
 
-// A combined source with a damaged member is no copy source: the three lines, nothing marked.
+// A combined source with a damaged member is no copy source, from its main row or from a healthy
+// member's row: the three lines, nothing marked.
 TEST_F(DataCopyPasteTest, ACombinedSourceWithADamagedMemberIsRefused) {
-    ui->answer(mrOk);
-    open(combined);
-    // A member the list found damaged.
-    const TSentakuRowRef ref = *box->RowRef(box->PerfectGrid1->CurRow());
-    ASSERT_FALSE(box->DataList[static_cast<std::size_t>(ref.Entry)].CHILDLIST.empty());
-    box->DataList[static_cast<std::size_t>(ref.Entry)].CHILDLIST[1].DATA_STATUS = 1;
-    f2();
-    EXPECT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox2,
-                               .text = std::string(sentakurules::kCopyDamagedMemberLines[0]) + "\r" +
-                                       sentakurules::kCopyDamagedMemberLines[1] + "\r" +
-                                       sentakurules::kCopyDamagedMemberLines[2]}));
-    EXPECT_EQ(box->CopyPending, 0);
-    EXPECT_EQ(status(combined), "1");
-    EXPECT_EQ(box->FKey(2)->CaptionA.Caption(), "F2:コピー");
+    for (const std::string& row : {combined, combined + "/001"}) {
+        SCOPED_TRACE(row);
+        ui->clear();
+        ui->answer(mrOk);
+        open(row);
+        // Member 002, as the list found it: damaged.
+        const TSentakuRowRef ref = *box->RowRef(box->PerfectGrid1->CurRow());
+        ASSERT_GE(box->DataList[static_cast<std::size_t>(ref.Entry)].CHILDLIST.size(), 2u);
+        box->DataList[static_cast<std::size_t>(ref.Entry)].CHILDLIST[1].DATA_STATUS = 1;
+        f2();
+        EXPECT_TRUE(IsOneBox(*ui, {.kind = BoxKind::MessageBox2,
+                                   .text = std::string(sentakurules::kCopyDamagedMemberLines[0]) + "\r" +
+                                           sentakurules::kCopyDamagedMemberLines[1] + "\r" +
+                                           sentakurules::kCopyDamagedMemberLines[2]}));
+        EXPECT_EQ(box->CopyPending, 0);
+        EXPECT_EQ(status(row), "1");
+        EXPECT_EQ(box->FKey(2)->CaptionA.Caption(), "F2:コピー");
+        box.reset();
+    }
 }
 
 // Another company's data set as the target: the collation box says "貼り付け"; Cancel leaves it byte for
@@ -471,7 +477,8 @@ protected:
 };
 
 // The copy runs as the thread's copy (mode 2) from the source's database to the target's through the
-// operator's backup file in the server work folder, the target row held by the operator meanwhile.
+// operator's backup file in the server work folder, the target row held by the operator meanwhile and
+// the thread looked at every 500 ms.
 TEST_F(DataCopyPasteServerTest, APasteThroughTheServerCopiesTheDatabaseWithTheThread) {
     test::ExecOnDatabase(dbName(corp12), "UPDATE ACCDEF1 SET CLOUD_LINE=3 WHERE REC=1");
     const std::string name = sentakurules::CopyName(catalogue(corp12, "ENTTEXT"));
@@ -502,6 +509,7 @@ TEST_F(DataCopyPasteServerTest, APasteThroughTheServerCopiesTheDatabaseWithTheTh
     EXPECT_EQ(r.backup, server->workFolder + "/vqacc.10");
     EXPECT_EQ(r.proc, "データ選択");
     EXPECT_EQ(r.lock, "10");
+    EXPECT_EQ(workers->pollsMs, std::vector<std::int32_t>{500});
     EXPECT_EQ(catalogue(target, "DATALOCK"), "0");
     EXPECT_EQ(accdef(target, "SHOUGOU"), accdef(corp12, "SHOUGOU"));
     EXPECT_EQ(accdef(target, "ENTTEXT"), name);
@@ -662,6 +670,9 @@ protected:
                 const std::string company = this->accdef(target, "SHOUGOU");
                 const bool old = name == oldName;
                 EXPECT_TRUE(old ? company == oldCompany : name == newName && company == newCompany) << name << company;
+                // The catalogue row names the data set its folder holds.
+                EXPECT_EQ(this->catalogue(target, "ENTTEXT"), name);
+                EXPECT_EQ(this->catalogue(target, "SHOUGOU"), company);
                 if (this->mode == 0) {
                     EXPECT_EQ(DM->ValidateFDB(ProtocolLocal, "", target + "/rarev.uvu"), TValidateResult::Sound)
                         << test::ValidationReport(target + "/rarev.uvu");

@@ -421,5 +421,57 @@ TEST_F(DataTakeOutKillTest, ATakeOutKilledAnywhereLeavesTheServerAsItWasAndNoMar
     RunKilledAnywhere(runs, 6);
 }
 
+// Run only as the child of the test below: brings back the backup the parent made.
+TEST_F(DataTakeOutKillTest, ChildBringBack) {
+    const char* made = std::getenv("ZR_TAKEOUT_CHILD_BACKUP");
+    if (givenRoot.empty() || !made)
+        GTEST_SKIP() << "runs only as the child of the bring-back kill test";
+    openCorp12();
+    const std::string backup = made;
+    workers->Instead = [backup](const std::string& params) -> std::int32_t {
+        fs::copy_file(backup, params.substr(params.find("OnlySA_BackupPath=") + 18) + "/vqacc.fbk");
+        return 1;
+    };
+    ui->answer(mrOk);   // "このコンピュータのデータリストを表示します。"
+    choose(1);
+    std::fputs("BRINGING\n", stdout);
+    std::fflush(stdout);
+    box->F3Click();
+    std::printf("RESULT %d\n", serverLock() == "0" ? 1 : 0);
+    std::fflush(stdout);
+}
+
+// Killed the moment the bring-back lifts the take-out mark to restore: after the next start the server
+// row is marked again, as the newer books are still only on this computer.
+TEST_F(DataTakeOutKillTest, ABringBackKilledAsItLiftsTheMarkGetsItBack) {
+    const std::string made = tmp.path().toStdString() + "/made";
+    openCorp12();
+    ASSERT_EQ(box->DataHozon(made), 1);
+    takeout::SetTakeOutMark(*box, row, true);
+    ASSERT_EQ(serverLock(), "10");
+    ReleaseAsEnded(box);
+    ASSERT_TRUE(connect(1));
+    QTemporaryDir locks;
+    test::RaceChild child;
+    auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child");
+    env.insert("ZR_TAKEOUT_CHILD_ROOT", QString::fromStdString(root));
+    env.insert("ZR_TAKEOUT_CHILD_LOCAL", QString::fromStdString(localRoot));
+    env.insert("ZR_TAKEOUT_CHILD_BACKUP", QString::fromStdString(made + "/vqacc.fbk"));
+    ASSERT_TRUE(child.start(env, "DataTakeOutKillTest.ChildBringBack", "BRINGING"));
+    QElapsedTimer clock;
+    clock.start();
+    bool lifted = false;
+    while (child.process.state() == QProcess::Running && clock.elapsed() < 120000 && !lifted)
+        lifted = serverLock() == "0";
+    child.process.kill();
+    child.process.waitForFinished(30000);
+    ASSERT_TRUE(lifted) << child.out.toStdString();
+    // The next start.
+    ReleaseAsEnded(box);
+    ASSERT_TRUE(connect(1));
+    DM->RecoverRestores();
+    EXPECT_EQ(serverLock(), "10");
+}
+
 } // namespace
 } // namespace zr::testcat

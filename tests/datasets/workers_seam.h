@@ -13,8 +13,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zr::testcat {
 
@@ -22,12 +24,14 @@ class SeamWorkers : public TDataSentakuWorkers {
 public:
     std::function<void(TBackupRestoreThread&)> beforeRun;
     std::function<void(TBackupRestoreThread&)> afterRun;
+    std::vector<std::int32_t> pollsMs;   // the interval of each wait, in the order of the runs
 
 protected:
-    void RunBackup(TBackupRestoreThread& Thread) override {
+    void RunBackup(TBackupRestoreThread& Thread, std::int32_t PollMs) override {
+        pollsMs.push_back(PollMs);
         if (beforeRun)
             beforeRun(Thread);
-        TDataSentakuWorkers::RunBackup(Thread);
+        TDataSentakuWorkers::RunBackup(Thread, PollMs);
         if (afterRun)
             afterRun(Thread);
     }

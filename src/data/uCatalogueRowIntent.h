@@ -1,0 +1,65 @@
+#pragma once
+// The intent a worker leaves while the data set in a folder is replaced and its catalogue row does not
+// follow yet (a paste: the copy takes the target's place first, the row is written after). Cut off in
+// between, the row would name the data set that was replaced. The start-up finds the intent, reads the
+// information of whatever data set now stands in the folder and writes the row from it, so that the row
+// always names the data set its folder holds; the worker drops the intent once it has written the row.
+//
+// On this computer the intent lies in the data set's folder (inside the new content when that is a
+// folder, so that it stands exactly when the swap does); for a data set on a server it lies in this
+// computer's data root, under a name of the row, and the start in client/server work settles it.
+#include "platform/fb/database.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zr {
+struct TDataInfomationRec;
+}
+
+namespace zr::rowintent {
+
+inline constexpr const char* kRowIntent = ".catalogue-row.intent";
+
+struct TRowIntent {
+    std::string Host;        // the data server; empty on this computer
+    std::string Folder;      // the data set's folder
+    std::int32_t Rec = 0;    // the catalogue row: REC, ROWNO (0 a main row) and data place (0 the main list)
+    std::int32_t RowNo = 0;
+    std::int32_t Place = 0;
+};
+
+// Where the intent of a data set on a server lies: this computer's data root's "temp" folder, a name of
+// its own for each row.
+std::string ServerIntentFolder();
+std::string ServerIntentName(const TRowIntent& Intent);
+
+void WriteRowIntent(const std::string& Folder, const std::string& Name, const TRowIntent& Intent);
+std::optional<TRowIntent> ReadRowIntent(const std::string& Folder, const std::string& Name);
+void DropRowIntent(const std::string& Folder, const std::string& Name);
+
+// Writes the row Intent names from Info, the information of the data set in its folder (Def: the system
+// database): the name shown is the data set's list name, else its company.
+void WriteRowFromInfo(fb::Database& Def, const TRowIntent& Intent, const TDataInfomationRec& Info);
+
+// The take-out mark a bring-back lifts from a server row so that its restore may run: cut off before
+// the restore has brought the books back and the worker has dropped this intent, the start puts the mark
+// back, so that the server's older books never stand free while the newer ones are only here. (A
+// bring-back cut off after its restore leaves the row marked: the data set counts as taken out still,
+// its copy here whole, and is brought back again.)
+struct TMarkIntent {
+    std::string Host;        // the data server
+    std::int32_t Rec = 0;    // the server row and its data place
+    std::int32_t Place = 0;
+    std::int32_t Mark = 0;   // the operator code the row carried
+};
+inline constexpr const char* kMarkIntentPrefix = ".takeout-mark-";
+std::string MarkIntentName(const TMarkIntent& Intent);   // in ServerIntentFolder()
+void WriteMarkIntent(const TMarkIntent& Intent);
+std::optional<TMarkIntent> ReadMarkIntent(const std::string& Name);
+void DropMarkIntent(const TMarkIntent& Intent);
+// Puts the mark back on the row (Def: the server's system database).
+void WriteMark(fb::Database& Def, const TMarkIntent& Intent);
+
+} // namespace zr::rowintent
