@@ -17,14 +17,24 @@ PACKAGES=(
   gdb
 )
 
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+
+# The user the test command's database server runs as when the tests run as root (tools/test-services.sh):
+# a system user without a login or a home, which owns nothing but the test server's own folders, so that
+# no request a test sends can reach a file of the machine.
+TEST_SERVER_USER=zarumi-test
+if ! getent passwd "$TEST_SERVER_USER" >/dev/null; then
+  getent group "$TEST_SERVER_USER" >/dev/null || $SUDO groupadd --system "$TEST_SERVER_USER"
+  $SUDO useradd --system --gid "$TEST_SERVER_USER" --no-create-home --home-dir /nonexistent \
+    --shell /usr/sbin/nologin "$TEST_SERVER_USER"
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
-
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
 # The packaged Firebird service must not start on its own: tests run a private server.
 if [ ! -e /usr/sbin/policy-rc.d ]; then
