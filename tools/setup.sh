@@ -17,6 +17,19 @@ PACKAGES=(
   gdb
 )
 
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+
+# The user the test command's database server runs as when the tests run as root (tools/test-services.sh):
+# a system user without a login or a home, which owns nothing but the test server's own folders, so that
+# no request a test sends can reach a file of the machine. A developer who is not root runs it as himself.
+TEST_SERVER_USER=zarumi-test
+if [ "$(id -u)" -eq 0 ] && ! getent passwd "$TEST_SERVER_USER" >/dev/null; then
+  getent group "$TEST_SERVER_USER" >/dev/null || groupadd --system "$TEST_SERVER_USER"
+  useradd --system --gid "$TEST_SERVER_USER" --no-create-home --home-dir /nonexistent \
+    --shell /usr/sbin/nologin "$TEST_SERVER_USER"
+fi
+
 # One query for all of them: a start of dpkg-query per package cost most of the second start of run.sh.
 declare -A installed=()
 while read -r p; do installed[$p]=1; done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
@@ -26,9 +39,6 @@ for p in "${PACKAGES[@]}"; do
   [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
-
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
 # The packaged Firebird service must not start on its own: tests run a private server.
 if [ ! -e /usr/sbin/policy-rc.d ]; then

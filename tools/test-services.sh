@@ -7,6 +7,12 @@
 # The server runs from <builddir>/fbserver (own firebird.conf, port, security database and lock folder),
 # listens on 127.0.0.1 only and never touches the packaged service. Users: SYSDBA/masterkey and
 # CORVEL/tamrox. The tests read how to reach it from <builddir>/fbserver.env.
+# With ZR_FB_SERVER_USER=zarumi-test (the system user tools/setup.sh makes) a start by root runs the
+# server as that user, which owns that folder and nothing else, so no request can reach a file of the
+# machine. Its data and work roots are group-shared (setgid, group zarumi-test) for the tests, which
+# then write with umask 002; fbserver.env names the user. When that user cannot reach the build
+# folder, <builddir>/fbserver links to a /tmp/zarumi-fb.* folder instead. Not yet the default: the
+# fixtures that build data roots as root in private (0700) temporary folders must share them first.
 # The network fakes (tools/netfakes.py: FTP, HTTPS with the membership service, and the refusal listeners) run from
 # <builddir>/netfakes, on 127.0.0.1 only; their ports, CA file, state and log files are in
 # <builddir>/netfakes.env.
@@ -35,6 +41,8 @@ if [ $# -gt 0 ]; then
   done
 fi
 root=$build/fbserver
+fbuser=${ZR_FB_SERVER_USER:-}
+fbrun=()
 pidfile=$root/server.pid
 envfile=$build/fbserver.env
 netdir=$build/netfakes
@@ -64,6 +72,17 @@ server_alive() {
   [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = /usr/sbin/firebird ]
 }
 
+# The server's folder when it lies outside the build folder (see above).
+remove_away_root() {
+  if [ -L "$build/fbserver" ]; then
+    local away
+    away=$(readlink "$build/fbserver")
+    case "$away" in /tmp/zarumi-fb.*) rm -rf "$away" ;; esac
+    rm -f "$build/fbserver"
+  fi
+  root=$build/fbserver
+}
+
 stop_server() {
   if server_alive; then
     local pid
@@ -75,6 +94,7 @@ stop_server() {
     report_server_death
   fi
   rm -f "$pidfile" "$envfile"
+  remove_away_root
 }
 
 # A server that is gone before its stop died under the tests: say so, with what it left.
@@ -93,7 +113,27 @@ report_server_death() {
 
 make_root() {
   local engine=$1 port=$2
+  remove_away_root
   rm -rf "$root"
+  mkdir -p "$root"
+  if [ "$(id -u)" -eq 0 ] && [ -n "$fbuser" ]; then
+    getent passwd "$fbuser" >/dev/null ||
+      { echo "test-services: no user $fbuser for the test server (run tools/setup.sh); it never runs as root" >&2; return 1; }
+    fbrun=(setpriv --reuid="$fbuser" --regid="$fbuser" --clear-groups)
+    chown "$fbuser:$fbuser" "$root"
+    if ! "${fbrun[@]}" test -w "$root"; then
+      # A build folder inside a private one (root's home): the server's folder goes to /tmp.
+      local away
+      away=$(mktemp -d /tmp/zarumi-fb.XXXXXX)
+      rm -rf "$root"
+      ln -s "$away" "$root"
+      root=$away
+      chmod 755 "$root"
+      chown "$fbuser:$fbuser" "$root"
+      "${fbrun[@]}" test -w "$root" ||
+        { echo "test-services: $fbuser cannot reach $root" >&2; return 1; }
+    fi
+  fi
   mkdir -p "$root/lock" "$root/intl"
   local e
   for e in UDF firebird.msg fbtrace.conf databases.conf; do
@@ -125,9 +165,15 @@ install_udr() {
   [ -f "$build/firebird/plugins/udr/libzarumi_fileops.so" ] &&
     cp "$build/firebird/plugins/udr/libzarumi_fileops.so" "$root/plugins/udr/"
   printf 'DataRoot=%s\nWorkRoot=%s\n' "$root/files/data" "$root/files/work" > "$root/plugins/udr/zarumi_fileops.conf"
+  if [ ${#fbrun[@]} -gt 0 ]; then
+    # Only the lock folder and the roots are the server's; its configuration and modules stay root's.
+    chown "$fbuser:$fbuser" "$root/lock" "$root/files" "$root/files/data" "$root/files/work"
+    chmod 2775 "$root/files/data" "$root/files/work"
+  fi
 }
 
-isql_root() { FIREBIRD=$root FIREBIRD_LOCK=$root/lock ISC_USER=SYSDBA ISC_PASSWORD= /usr/bin/isql-fb -q "$@"; }
+# As the server's user: the security database and the lock files are the server's own.
+isql_root() { FIREBIRD=$root FIREBIRD_LOCK=$root/lock ISC_USER=SYSDBA ISC_PASSWORD= "${fbrun[@]}" /usr/bin/isql-fb -q "$@"; }
 
 start_server() {
   stop_server
@@ -136,7 +182,7 @@ start_server() {
   case "$(basename "$build")" in *asan*) port=3052 ;; *) port=3051 ;; esac
   # Several checkouts may run their tests at once: take the next free port.
   while port_busy "$port"; do port=$((port + 10)); done
-  make_root "$engine" "$port"
+  make_root "$engine" "$port" || return 1
 
   isql_root <<SQL >/dev/null
 CREATE DATABASE '$root/security3.fdb' USER 'SYSDBA';
@@ -149,8 +195,10 @@ COMMIT;
 SQL
 
   # From its own folder with core dumps allowed: a crash under the tests leaves its core there.
+  # Files it makes are group-writable, as the tests' own are (both share the roots' group).
   (cd "$root" && ulimit -c unlimited 2>/dev/null
-   FIREBIRD=$root FIREBIRD_LOCK=$root/lock exec setsid /usr/sbin/firebird </dev/null >"$root/server.out" 2>&1) &
+   umask 002
+   FIREBIRD=$root FIREBIRD_LOCK=$root/lock exec setsid "${fbrun[@]}" /usr/sbin/firebird </dev/null >"$root/server.out" 2>&1) &
   echo $! > "$pidfile"
   for _ in $(seq 100); do
     port_busy "$port" && break
@@ -162,7 +210,8 @@ SQL
   port_busy "$port" || { echo "test-services: Firebird server not listening on $port" >&2; stop_server; return 1; }
   printf 'ZR_FB_SERVER=localhost/%s\nZR_FB_SERVER_DATA=%s\nZR_FB_SERVER_WORK=%s\n' \
     "$port" "$root/files/data" "$root/files/work" > "$envfile"
-  echo "test-services: Firebird server on 127.0.0.1:$port (pid $(cat "$pidfile"))" >&2
+  [ ${#fbrun[@]} -gt 0 ] && printf 'ZR_FB_SERVER_USER=%s\n' "$fbuser" >> "$envfile"
+  echo "test-services: Firebird server on 127.0.0.1:$port (pid $(cat "$pidfile"), user $(id -un "$(stat -c %u /proc/"$(cat "$pidfile")")" 2>/dev/null || echo ?))" >&2
 }
 
 netfakes_alive() {

@@ -10,6 +10,7 @@
 #include "data/uAccIBError.h"
 #include "platform/fb/error.h"
 #include "platform/fb/transaction.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <strings.h>
 
 namespace zr {
 
@@ -44,6 +46,46 @@ std::string fillMode(const std::string& mode)
     std::string text = kText;
     text.replace(text.find("%s"), 2, mode);
     return text;
+}
+
+// The server module's own refusal, for a path this side already knows it would refuse.
+const char kServerRefusal[] = "許可されていない場所のため、サーバーのファイル操作は行えません。";
+
+// A control byte as "?": a NUL would end the text of the box.
+std::string shownPath(std::string path)
+{
+    for (char& c : path)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    return path;
+}
+
+// A path holding NUL or another control byte never goes to the server (a NUL ends the name its file
+// system sees while the text goes on): refused here with the module's text, as the module refuses it.
+bool refusedBeforeTheServer(const std::string& Tag, const std::string& Message, const std::string& Path1,
+                            const std::string& Path2)
+{
+    for (const std::string* path : {&Path1, &Path2})
+        if (paths::hasControlByte(*path)) {
+            uAccFunction::ReportError(std::runtime_error(kServerRefusal + ("<" + shownPath(*path) + ">")), Tag,
+                                      Message, true);
+            return true;
+        }
+    return false;
+}
+
+// The server's system data folder (SYSDIR) and every folder holding it, and the system and file-manager
+// databases themselves, are never deleted on the server: refused here as the module refuses them.
+bool protectedOnServer(const std::string& Path)
+{
+    const std::string p = paths::lexicallyNormal(Path);
+    const std::string name = p.substr(p.rfind('/') + 1);
+    if (::strcasecmp(name.c_str(), "vqaccdef.fdb") == 0 || ::strcasecmp(name.c_str(), "vqfileman.fdb") == 0)
+        return true;
+    if (blankPath(SysDef.SysDir))
+        return p == "/";
+    const std::string sys = paths::lexicallyNormal(SysDef.SysDir);
+    return p == "/" || p == sys || sys.rfind(p + "/", 0) == 0;
 }
 
 bool isLocation(byte Location, byte a, byte b) { return Location == a || Location == b; }
@@ -104,6 +146,14 @@ bool TDM::ServerFileOperation(const std::string& Mode, const std::string& Path1,
         return false;
     if (blankPath(Path1) || ((mode == "FCOPY" || mode == "FRENAME") && blankPath(Path2)))
         return false;
+    if (refusedBeforeTheServer("TDM.ServerFileOperation", fillMode(mode), Path1, fileMode ? Path2 : std::string()))
+        return false;
+    if ((mode == "FDEL" || mode == "RMDIR" || mode == "FRENAME") && protectedOnServer(Path1)) {
+        uAccFunction::ReportError(std::runtime_error("ルート・システムディレクトリは、削除できません。<" +
+                                                     shownPath(Path1) + ">"),
+                                  "TDM.ServerFileOperation", fillMode(mode), true);
+        return false;
+    }
 
     const bool wasConnected = IBDatabaseDEF.connected();
     if (!wasConnected && !fnAccDefConnected(SysDef.HostName, 1))
@@ -140,6 +190,9 @@ void TDM::ServerLongToShortFileName(const std::string& LongName, std::string& Sh
 {
     ShortName.clear();
     if (blankPath(LongName))
+        return;
+    if (refusedBeforeTheServer("TDM.ServerLongToShortFileName",
+                               "サーバーからのファイル名の変換(LongToShort)に失敗しました。", LongName, {}))
         return;
     const bool wasConnected = IBDatabaseDEF.connected();
     if (!wasConnected && !fnAccDefConnected(SysDef.HostName, 1))

@@ -1,6 +1,7 @@
 #include "data/uAccFunctionFileOp.h"
 
 #include "data/uAccFunction.h"
+#include "data/uAccRecord.h"
 #include "platform/errno_text.h"
 #include "platform/netdrive.h"
 #include "platform/paths.h"
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <strings.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fnmatch.h>
@@ -228,15 +230,54 @@ bool IsOperableFolder(const std::string& Path) {
 
 namespace {
 
+bool isSystemDatabaseName(const std::string& Name) {
+    for (const char* db : {"vqaccdef.fdb", "vqfileman.fdb"})
+        if (::strcasecmp(Name.c_str(), db) == 0) return true;
+    return false;
+}
+
+// The path names a system or file-manager database, or a folder holding one below it (links are not
+// followed). An entry that cannot be looked at counts as holding one.
+bool holdsSystemDatabase(const fs::path& Path) {
+    if (isSystemDatabaseName(Path.filename().string())) return true;
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(Path, ec))) return false;
+    fs::recursive_directory_iterator it(Path, ec), end;
+    for (; !ec && it != end; it.increment(ec))
+        if (isSystemDatabaseName(it->path().filename().string())) return true;
+    return static_cast<bool>(ec);
+}
+
+// Same folder by spelling or by what either leads to.
+bool sameFolderAs(const std::string& Path, const std::string& Folder) {
+    if (isBlank(Folder)) return false;
+    const std::string p = paths::normalize(Path), f = paths::normalize(Folder);
+    const std::string pReal = paths::resolvedPath(p), fReal = paths::resolvedPath(f);
+    return p == f || (!pReal.empty() && (pReal == f || pReal == fReal)) || (!fReal.empty() && p == fReal);
+}
+
+} // namespace
+
+bool IsDeletableFolder(const std::string& Path) {
+    if (!IsOperableFolder(Path)) return false;
+    if (sameFolderAs(Path, SysDef.SysDir) || (!isBlank(SysDef.DataRoot) && sameFolderAs(Path, SysDef.DataRoot + "/data")))
+        return false;
+    const std::string real = paths::resolvedPath(paths::normalize(Path));
+    return !real.empty() && !holdsSystemDatabase(real);
+}
+
+namespace {
+
 // A pattern is judged by its folder and by every entry it expands to: "<parent>/*" must not reach the
 // data root through its parent, nor "<link>/*" a protected folder through a link. False refuses the
-// whole operation before anything is touched.
-bool operableWithEntries(const std::string& Path) {
+// whole operation before anything is touched. A delete judges the entries as deletes.
+bool operableWithEntries(const std::string& Path, bool Deleting = false) {
     if (!IsOperableFolder(guardedPart(Path))) return false;
-    if (!hasPattern(fs::path(Path).filename().string())) return true;
+    const auto judge = [&](const std::string& p) { return Deleting ? IsDeletableFolder(p) : IsOperableFolder(p); };
+    if (!hasPattern(fs::path(Path).filename().string())) return !Deleting || judge(Path);
     std::error_code ec;
     for (const auto& e : expand(Path, ec))
-        if (!IsOperableFolder(e.string())) return false;
+        if (!judge(e.string())) return false;
     return true;
 }
 
@@ -245,7 +286,7 @@ bool operableWithEntries(const std::string& Path) {
 bool SafeFileOperation(const std::string& Path, std::int32_t Kind, std::uint8_t Recycle,
                        std::int32_t ShowErrors, const std::string& NewName) {
     if (Kind != FO_DELETE && Kind != FO_RENAME) return false;
-    if (!operableWithEntries(Path)) {
+    if (!operableWithEntries(Path, Kind == FO_DELETE)) {
         ShowMessageLines(format1(Kind == FO_DELETE ? "ルート・システムディレクトリは、削除できません。<%s> "
                                                    : "ルート・システムディレクトリは、変更できません。<%s> ",
                                  Path),

@@ -23,8 +23,14 @@ std::string GetSystemDir();
 // as well for a path whose links cannot be resolved.
 bool IsOperableFolder(const std::string& Path);
 
+// False where IsOperableFolder is, and also for the system data folder ("<data root>/data" and the
+// SYSDIR in force) and for a path that is the system or file-manager database ("vqaccdef.fdb",
+// "vqfileman.fdb") or a folder holding one anywhere below it: what no delete may remove. A folder that
+// cannot be looked through counts as holding one.
+bool IsDeletableFolder(const std::string& Path);
+
 // Kind 3 deletes Path (a file, a folder with its contents, or the matches of a "*"/"?" pattern in
-// the last component), to the trash when Recycle is set. Kind 4 renames Path to NewName (a bare
+// the last component; each judged by IsDeletableFolder), to the trash when Recycle is set. Kind 4 renames Path to NewName (a bare
 // name or a path); without NewName it does nothing and answers False. A refused path shows
 // "ルート・システムディレクトリは、削除できません。<%s> " (kind 4: "…変更できません。…") whatever
 // ShowErrors says; other failures are shown only when ShowErrors is not 0.

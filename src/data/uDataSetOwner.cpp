@@ -5,6 +5,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/log.h"
 #include "platform/named_mutex.h"
+#include "platform/paths.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -83,6 +84,9 @@ Outcome lockFile(const std::string& path, int& fd) {
 // reports that itself when the operation reaches it).
 std::unique_ptr<Remote> takeOnServer(const std::string& DatabaseFile, bool& busy) {
     busy = false;
+    // A path the server's module refuses outright (a control byte in it) is not sent at all.
+    if (paths::hasControlByte(DatabaseFile))
+        return nullptr;
     auto remote = std::make_unique<Remote>();
     remote->database = DatabaseFile;
     try {

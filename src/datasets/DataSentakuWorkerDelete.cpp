@@ -6,6 +6,7 @@
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
 #include "data/uAccFunction2.h"
+#include "data/uAccFunctionFileOp.h"
 #include "data/uAccModes.h"
 #include "data/uAccRecord.h"
 #include "datasets/DataSentakuBox.h"
@@ -140,6 +141,13 @@ std::int32_t TDataSentakuWorkers::DataDelete(TDataSentakuBox& Box, std::int32_t 
     ask.AgreeText = "データの削除に同意します";
     if (ui().messageDialog(ask) != mrOk)
         return 1;
+    // A row may name any folder (an edited or foreign catalogue): the data root, the home folder, the
+    // system data folder and what holds a system database are refused as the guarded delete refuses them.
+    if (!clientServer() && !uAccFunction::IsDeletableFolder(folder)) {
+        uAccFunction::ShowMessageLines("ルート・システムディレクトリは、削除できません。<" + folder + "> ",
+                                       MsgDlgType::Error);
+        return 1;
+    }
 
     // 5. and 6. The data set goes first: from then on it is gone whole, whatever follows.
     if (TDataListRec* rec = Box.RowRecord(cur))

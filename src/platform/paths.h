@@ -52,6 +52,11 @@ std::string joinPath(const std::string& folder, const std::string& name);
 // Every "\" turned into "/" (paths that files written for the original platform carry).
 std::string forwardSlashes(std::string path);
 
+// Whether a path holds NUL or another control byte (below 0x20, or 0x7F). No file name of the program
+// holds one, and a NUL ends the name the system sees while the text goes on: such a path is refused
+// before it reaches a file operation. Needs no Qt (the server-side plug-in uses it as well).
+bool hasControlByte(const std::string& path);
+
 // Where a path really leads: its existing part with every symbolic link resolved, the missing rest
 // appended. Empty when the existing part cannot be resolved (a loop of links, a folder that may not
 // be searched): a path whose identity is unknown must be treated as the worst case.

@@ -44,4 +44,11 @@ std::string forwardSlashes(std::string path) {
     return path;
 }
 
+bool hasControlByte(const std::string& path) {
+    for (const char c : path)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return true;
+    return false;
+}
+
 } // namespace zr::paths

@@ -3,6 +3,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -11,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace zr::udr {
@@ -49,9 +52,18 @@ std::string homeDir()
     return home.empty() || home[0] != '/' ? std::string("/") : normalize(home);
 }
 
+// The path as a refusal shows it: a control byte (a NUL would end the text) as "?".
+std::string shown(std::string path)
+{
+    for (char& c : path)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    return path;
+}
+
 [[noreturn]] void refuse(const char* why, const std::string& path)
 {
-    throw Refused(std::string(why) + "<" + path + ">");
+    throw Refused(std::string(why) + "<" + shown(path) + ">");
 }
 
 const char kOutside[] = "許可されていない場所のため、サーバーのファイル操作は行えません。";
@@ -156,6 +168,52 @@ Fd& Fd::operator=(Fd&& other) noexcept
 
 namespace {
 
+// Where an open descriptor really leads, as the kernel records it: "" when that cannot be told.
+std::string reachedPath(int fd)
+{
+    char link[40];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink(link, buf, sizeof buf);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf)
+        return {};
+    return std::string(buf, static_cast<std::size_t>(n));
+}
+
+bool isSystemDatabaseName(const char* name)
+{
+    return ::strcasecmp(name, "vqaccdef.fdb") == 0 || ::strcasecmp(name, "vqfileman.fdb") == 0;
+}
+
+// Whether the entry `name` of `dir` is a system or file-manager database, or a folder holding one
+// anywhere below it (links not followed, no other file system entered). A folder that cannot be read
+// counts as holding one: what cannot be looked into is not deleted.
+bool holdsSystemDatabase(int dir, const char* name, dev_t device, int depth = 0)
+{
+    if (isSystemDatabaseName(name))
+        return true;
+    struct stat st;
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) || st.st_dev != device)
+        return false;
+    const int fd = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* d = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!d) {
+        if (fd >= 0)
+            ::close(fd);
+        return true;
+    }
+    bool found = depth > 64;
+    while (!found)
+        if (const dirent* e = ::readdir(d)) {
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                found = holdsSystemDatabase(::dirfd(d), e->d_name, device, depth + 1);
+        } else {
+            break;
+        }
+    ::closedir(d);
+    return found;
+}
+
 bool isLink(int dir, const std::string& name)
 {
     struct stat st;
@@ -167,6 +225,9 @@ bool isLink(int dir, const std::string& name)
 Fd walk(Fd dir, const std::vector<std::string>& folders, bool makeFolders, const std::string& path)
 {
     for (const std::string& name : folders) {
+        // The lexical form has no such names; one that gets here anyway is never opened.
+        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+            refuse(kOutside, path);
         if (makeFolders)
             ::mkdirat(dir.get(), name.c_str(), 0777);   // an existing entry is judged by the open below
         const int next = ::openat(dir.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -201,7 +262,11 @@ std::vector<std::string> components(const std::string& relative)
 
 Place open(const Roots& roots, const std::string& path, Access access, bool makeFolders)
 {
-    if (path.empty() || path[0] != '/')
+    // A NUL ends the name the system sees while the text goes on ("..<NUL>" passes for a name and
+    // opens ".."); a control byte or a backslash is in no path of the program, and a path longer than
+    // the system takes names something else than it says.
+    if (path.empty() || path[0] != '/' || paths::hasControlByte(path) || path.find('\\') != std::string::npos ||
+        path.size() >= PATH_MAX)
         refuse(kOutside, path);
     const std::string p = normalize(path);
     const bool deleting = access == Access::Delete;
@@ -236,26 +301,44 @@ Place open(const Roots& roots, const std::string& path, Access access, bool make
     const bool numberedPlace = !names.empty();
     Place place;
     place.path = normalize(root + rest);
-    for (std::string& name : components(rest))
+    for (std::string& name : components(rest)) {
+        if (name.size() > NAME_MAX)
+            refuse(kOutside, path);
         names.push_back(std::move(name));
+    }
     const bool itself = names.size() == (numberedPlace ? 1u : 0u);
     if (deleting && (itself || isSystemFolder(place.path)))
         refuse(kNoDelete, path);
     // Written itself, a numbered place may only be made as a folder, never replaced by a file.
     if (access == Access::Write && itself && numberedPlace && !makeFolders)
         refuse(kOutside, path);
-    Fd rootFd(::open(openFrom.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!rootFd)
+    // The root itself is opened without following a link, and must be the folder it was resolved to:
+    // a root swapped for a link since leads nowhere.
+    Fd rootFd(::open(openFrom.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!rootFd || reachedPath(rootFd.get()) != openFrom)
         refuse(kOutside, path);
     place.name = names.empty() ? std::string(".") : names.back();
     if (!names.empty())
         names.pop_back();
     place.parent = walk(std::move(rootFd), names, makeFolders, path);
+    // Judged by what was reached, not by how it was spelt: the folder opened must be the very folder
+    // the names lead to beneath the root.
+    if (place.parent) {
+        std::string expected = openFrom;
+        for (const std::string& name : names)
+            expected = joinPath(expected, name);
+        if (reachedPath(place.parent.get()) != expected)
+            refuse(kOutside, path);
+    }
     if (deleting && place.parent) {
         // A mount point below a root is the root of another file system: never deleted from here.
         struct stat self, parent;
         if (::fstatat(place.parent.get(), place.name.c_str(), &self, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISDIR(self.st_mode) && ::fstat(place.parent.get(), &parent) == 0 && self.st_dev != parent.st_dev)
+            refuse(kNoDelete, path);
+        // The system and file-manager databases, and every folder holding one, stay.
+        if (::fstat(place.parent.get(), &parent) == 0 &&
+            holdsSystemDatabase(place.parent.get(), place.name.c_str(), parent.st_dev))
             refuse(kNoDelete, path);
     }
     return place;

@@ -9,7 +9,13 @@
 // descriptor it was given, so a link swapped in while the call runs can never lead it out of the
 // roots. A link on the way is refused; only a delete may remove a link that is itself the last name.
 // Deletes are stricter: never a root itself, a system folder or a mount point, the same rule the
-// program applies to its local deletes.
+// program applies to its local deletes, and never the system or file-manager database ("vqaccdef.fdb",
+// "vqfileman.fdb") nor a folder holding one anywhere below it.
+//
+// A path holding NUL or another control byte, a backslash, or more bytes than the system takes is
+// refused before anything is opened. The root is opened without following a link, and every folder
+// reached is judged by where its descriptor really leads (the kernel's record of it): it must be the
+// very folder its names lead to beneath the root, whatever the spelling.
 //
 // Each data root also opens the folders beside it named like it with two digits 01-99 appended
 // (".../data07" beside ".../data"), where the program keeps its further data places. They count as

@@ -1,6 +1,7 @@
 // One QApplication for the whole test binary, offscreen, then every test. Boxes go to a scripted UI
 // double that has no answers: a box that a test did not script fails that test instead of waiting.
 #include "common/hang_report.h"
+#include "common/test_server_user.h"
 #include "platform/service.h"
 #include "platform/uiservice_double.h"
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ShardVariablesStayHere);
     zr::test::StartHangReport(::testing::UnitTest::GetInstance()->listeners());
+    zr::test::prepareForTestServer();
     // A working folder of its own: nothing a test writes by a relative name lands in the checkout.
     QTemporaryDir work;
     if (!work.isValid() || !QDir::setCurrent(work.path()))

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 using namespace zr;
 using namespace zr::testdm;
 using zr::udrtest::readFile;
@@ -279,4 +281,58 @@ TEST_F(DataModuleTest, LocalShortNameOfAMissingPathIsThePathItself)
     writeFile(root + "/a.fdb", "x");
     dm->LongToShortFileName(root + "/a.fdb", 0, shortName);
     EXPECT_EQ(shortName, root + "/a.fdb");
+}
+
+// A path holding NUL or another control byte never goes to the server: each operation answers False
+// with one box carrying the server module's own refusal (no server listens at the host, so a call that
+// went out would show a connection failure instead).
+TEST_F(DataModuleServerFiles, ControlBytesAreRefusedBeforeTheServerIsAsked)
+{
+    SysDef.HostName = kNoServer;
+    const std::string nul("\0", 1);
+    const std::string paths[] = {data.path() + "/.." + nul + "/.." + nul + "/etc", data.file("a\x01" "b"),
+                                 data.file("a\nb"), data.file("\x7f")};
+    for (const std::string& p : paths) {
+        const std::function<bool()> calls[] = {
+            [&] { return dm->FExist(p, 1); },
+            [&] { return dm->DExist(p, 2); },
+            [&] { return dm->MkDir(p, 1); },
+            [&] { return dm->RmDir(p, 1, false); },
+            [&] { return dm->FDel(p, 1, false); },
+            [&] { return dm->FCopy(data.file("a.txt"), p, 1); },
+            [&] { return dm->FMove(p, data.file("a.txt"), 1); },
+            [&] { std::string s; dm->LongToShortFileName(p, 1, s); return !s.empty(); },
+        };
+        for (std::size_t i = 0; i < std::size(calls); ++i) {
+            SCOPED_TRACE(::testing::PrintToString(p) + " call " + std::to_string(i));
+            ui->clear();
+            ui->answer(mrOk);
+            EXPECT_FALSE(calls[i]());
+            ASSERT_TRUE(IsOneBox(*ui, {}));
+            EXPECT_NE(ui->boxes()[0].text.find("許可されていない場所のため、サーバーのファイル操作は行えません。"),
+                      std::string::npos) << ui->boxes()[0].text;
+        }
+    }
+    EXPECT_TRUE(endings.empty());
+}
+
+// The server's system data folder, the folders holding it and the system databases are refused on this
+// side before any server is asked.
+TEST_F(DataModuleServerFiles, TheServersSystemFolderAndDatabasesAreNeverDeleted)
+{
+    SysDef.HostName = kNoServer;
+    SysDef.SysDir = "/srv/zarumi/data";
+    for (const std::string& p : {std::string("/srv/zarumi/data"), std::string("/srv/zarumi/data/"),
+                                 std::string("/srv/zarumi"), std::string("/srv/zarumi/x/../data"),
+                                 std::string("/srv/zarumi/data/vqaccdef.fdb"), std::string("/srv/zarumi/data/VQFILEMAN.FDB")}) {
+        for (bool folder : {true, false}) {
+            SCOPED_TRACE(p + (folder ? " RmDir" : " FDel"));
+            ui->clear();
+            ui->answer(mrOk);
+            EXPECT_FALSE(folder ? dm->RmDir(p, 1, false) : dm->FDel(p, 1, false));
+            ASSERT_TRUE(IsOneBox(*ui, {}));
+            EXPECT_NE(ui->boxes()[0].text.find("ルート・システムディレクトリは、削除できません。"), std::string::npos)
+                << ui->boxes()[0].text;
+        }
+    }
 }

@@ -212,6 +212,49 @@ TEST_F(DataDeleteTest, ADamagedRowIsDeletedWhateverItIsMarked) {
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
+// A row of an edited or foreign catalogue naming a folder no delete may touch (the data root, the home
+// folder, the system data folder, a folder holding a copy of the system database) is refused after the
+// agreement with the guarded delete's message, even marked damaged; the folder and the row stay.
+TEST_F(DataDeleteTest, ARowNamingAProtectedFolderIsRefusedAndEverythingStays) {
+    const std::string home = root + "/home-decoy";   // the home folder, a decoy of the test's own
+    fs::create_directories(home);
+    const std::string holding = sysDir + "/0099";   // a data set with a copy of the system database inside
+    fs::copy(corp11, holding, fs::copy_options::recursive);
+    fs::create_directories(holding + "/inner");
+    fs::copy_file(sysDir + "/vqaccdef.fdb", holding + "/inner/vqaccdef.fdb");
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(home));
+    struct Case {
+        const char* label;
+        int rec;
+        std::string folder;
+    } cases[] = {
+        {"the data root", 140, root},
+        {"the home folder", 141, home},
+        {"the system data folder", 142, sysDir},
+        {"a folder holding the system database", 143, holding},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ui->clear();
+        exec("INSERT INTO DATALIST (REC, GROUPID, PASNAME, ENTTEXT, DATA_STATUS) SELECT " + std::to_string(c.rec) +
+             ", GROUPID, '" + c.folder + "', 'protected', 1 FROM DATALIST WHERE PASNAME='" + corp11 + "'");
+        open(c.folder);
+        agree(mrOk);
+        ui->answer(mrOk);   // the refusal
+        EXPECT_EQ(remove(), 1);
+        ASSERT_EQ(ui->boxes().size(), 2u) << ui->boxes().front().text;
+        EXPECT_EQ(ui->boxes()[1].text, "ルート・システムディレクトリは、削除できません。<" + c.folder + "> \r");
+        EXPECT_TRUE(fs::is_directory(c.folder));
+        EXPECT_EQ(value("SELECT COUNT(*) FROM DATALIST WHERE REC=" + std::to_string(c.rec)), "1");
+        box.reset();
+    }
+    qputenv("HOME", oldHome);
+    EXPECT_TRUE(fs::exists(sysDir + "/vqaccdef.fdb"));
+    EXPECT_TRUE(fs::exists(holding + "/inner/vqaccdef.fdb"));
+    EXPECT_TRUE(fs::exists(corp11 + "/rarev.uvu"));
+}
+
 // Member 002 goes with its row and the entry counts one member; the entry takes its members along.
 TEST_F(DataDeleteTest, AMemberGoesAloneAndACombinedEntryTakesItsMembersAlong) {
     const std::string member = combined + "/002";
@@ -406,7 +449,7 @@ TEST_F(DataDeleteServerTest, AnAreaRowIsAddedInTheCurrentPlaceUnlessItIsThereAlr
         EXPECT_EQ(asked.HintText, "新しく作成するフォルダ名を入力します。");
         const bool added = !c.typed.empty() && c.refusal.empty();
         if (!c.refusal.empty()) {
-            ASSERT_EQ(ui->boxes().size(), 2u);
+            ASSERT_EQ(ui->boxes().size(), 2u) << ui->boxes().front().text;
             EXPECT_EQ(ui->boxes()[1].type, MsgDlgType::Warning);
             EXPECT_EQ(ui->boxes()[1].text, c.refusal);
         } else {

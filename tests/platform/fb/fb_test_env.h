@@ -3,6 +3,7 @@
 // command (tools/test-services.sh writes <build>/fbserver.env), a temporary folder for databases.
 #include "platform/fb/database.h"
 #include "common/build_dirs.h"
+#include "common/test_server_user.h"
 #include "platform/fb/environment.h"
 #include "platform/fb/statement.h"
 
@@ -73,6 +74,7 @@ class DbFolder {
 public:
     DbFolder() : path_(dir_.path().toStdString() + "/データ")
     {
+        ::zr::test::shareWithTestServer(dir_.path().toStdString());
         std::filesystem::create_directories(path_);
     }
     std::string file(const std::string& name) const { return path_ + "/" + name; }

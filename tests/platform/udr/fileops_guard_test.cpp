@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
@@ -68,7 +70,9 @@ TEST_F(UdrGuard, OnlyAbsoluteExistingRootsNarrowerThanASystemFolderCount)
 
 TEST_F(UdrGuard, JudgesPathsWithoutFollowingLinks)
 {
-    fs::create_symlink("/etc", data + "/to-etc");
+    fs::create_directories(base + "/etc");   // a decoy: no test links a real system folder
+    std::ofstream(base + "/etc/passwd") << "decoy";
+    fs::create_symlink(base + "/etc", data + "/to-etc");
     fs::create_symlink(work, data + "/to-work");
     std::ofstream(data + "/file.txt") << "x";
     struct Case {
@@ -217,4 +221,98 @@ TEST_F(UdrGuard, TheDemoBuilderWritesAConfigurationAllowingItsDataAndTempFolders
     EXPECT_NO_THROW(zr::udr::check(demo, root + "/temp/vqacc.10010", Access::Write));
     EXPECT_THROW(zr::udr::check(demo, root + "/vqzaimu.ini", Access::Read), Refused);
     EXPECT_THROW(zr::udr::check(demo, root + "/data", Access::Delete), Refused);
+}
+
+// Paths that spell their way out: a NUL ends the name the system opens while the text goes on
+// ("..<NUL>" passes the lexical form as a name and opens ".."), control bytes, backslashes, names longer
+// than the system takes. Each is refused for every access, before anything is opened or made; the
+// decoy beside the roots stays as it was.
+TEST_F(UdrGuard, HostileSpellingsAreRefusedBeforeAnythingIsOpened)
+{
+    fs::create_directories(base + "/decoy/etc");
+    std::ofstream(base + "/decoy/etc/passwd") << "decoy";
+    std::string up;   // from the data root back to "/" by NUL-ended ".." names
+    for (std::size_t i = 0, n = std::count(data.begin(), data.end(), '/'); i < n; ++i)
+        up += std::string("/..\0", 4);
+    const std::string nul("\0", 1);
+    const std::string paths[] = {
+        data + up + base + "/decoy/etc/passwd",
+        data + up + base + "/decoy/etc/made",
+        data + "/sub/.." + nul + "/.." + nul + "/decoy",
+        data + "/file" + nul + ".txt",
+        data + "/sub" + nul,
+        data + "/sub/\x01name",
+        data + "/sub/na\nme",
+        data + "/sub/\x1b[2J",
+        data + "/sub/\x7f",
+        data + "/sub\\..\\..\\decoy",
+        data + "\\..\\decoy\\etc",
+        data + "/" + std::string(NAME_MAX + 1, 'a'),
+        data + "/sub/" + std::string(PATH_MAX, 'b'),
+    };
+    for (const std::string& path : paths)
+        for (Access a : {Access::Read, Access::Write, Access::Delete}) {
+            SCOPED_TRACE(::testing::PrintToString(path) + " access " + std::to_string(static_cast<int>(a)));
+            EXPECT_THROW(zr::udr::open(roots(), path, a, a == Access::Write), Refused);
+        }
+    EXPECT_TRUE(fs::is_directory(data + "/sub"));
+    EXPECT_FALSE(fs::exists(base + "/decoy/etc/made"));
+    std::vector<std::string> inSub;
+    for (const auto& e : fs::directory_iterator(data + "/sub"))
+        inSub.push_back(e.path().filename().string());
+    EXPECT_TRUE(inSub.empty()) << inSub.front();
+    try {
+        zr::udr::check(roots(), data + "/a" + nul + "b", Access::Read);
+        FAIL() << "not refused";
+    } catch (const Refused& e) {
+        EXPECT_EQ(std::string(e.what()), "許可されていない場所のため、サーバーのファイル操作は行えません。<" + data + "/a?b>")
+            << "the refusal shows the byte, and its text does not end at it";
+    }
+}
+
+// A root that was resolved when the configuration was read and is a link to elsewhere by the time it
+// is opened leads nowhere; so does a folder on the way that is no longer where its names say.
+TEST_F(UdrGuard, ARootSwappedForALinkLeadsNowhere)
+{
+    fs::create_directories(base + "/decoy/sub");
+    const zr::udr::Roots judged = roots();
+    fs::rename(data, base + "/data-away");
+    fs::create_directory_symlink(base + "/decoy", data);
+    for (Access a : {Access::Read, Access::Write, Access::Delete})
+        EXPECT_THROW(zr::udr::open(judged, data + "/sub/x", a, a == Access::Write), Refused) << static_cast<int>(a);
+    EXPECT_FALSE(fs::exists(base + "/decoy/sub/x"));
+    fs::remove(data);
+    fs::rename(base + "/data-away", data);
+    EXPECT_NO_THROW(zr::udr::open(judged, data + "/sub/x", Access::Write));
+}
+
+// The system and file-manager databases, and every folder that holds one at any depth, are never
+// deleted, while they can still be read and the folders beside them deleted.
+TEST_F(UdrGuard, SystemDatabasesAndTheFoldersHoldingThemAreNeverDeleted)
+{
+    fs::create_directories(data + "/sys/deep/er");
+    std::ofstream(data + "/sys/deep/er/vqaccdef.fdb") << "x";
+    fs::create_directories(data + "/fm");
+    std::ofstream(data + "/fm/VQFILEMAN.FDB") << "x";
+    fs::create_directories(data + "/set/0001");
+    std::ofstream(data + "/set/0001/rarev.uvu") << "x";
+    struct Case {
+        std::string path;
+        Access access;
+        bool allowed;
+    } cases[] = {
+        {data + "/sys/deep/er/vqaccdef.fdb", Access::Delete, false},
+        {data + "/sys/deep/er", Access::Delete, false},
+        {data + "/sys", Access::Delete, false},
+        {data + "/sys/deep/er/../../deep", Access::Delete, false},
+        {data + "/fm/VQFILEMAN.FDB", Access::Delete, false},
+        {data + "/fm", Access::Delete, false},
+        {data + "/sys/deep/er/vqaccdef.fdb", Access::Read, true},
+        {data + "/sys", Access::Write, true},
+        {data + "/set/0001", Access::Delete, true},
+        {data + "/set", Access::Delete, true},
+        {data + "/sys/deep/er/vqaccdef.fdb.old", Access::Delete, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(allowed(c.path, c.access), c.allowed) << c.path << " access " << static_cast<int>(c.access);
 }

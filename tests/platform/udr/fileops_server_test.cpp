@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace zr;
@@ -207,10 +209,13 @@ TEST_F(UdrServer, PathsOutsideTheAllowedRootsAreRefusedWithoutTouchingAFile)
 {
     const std::string root = serverEnv("ZR_FB_SERVER_DATA");
     writeFile(data.file("file.txt"), "keep");
-    fs::create_symlink("/etc", data.file("link"));
     char outsideTmpl[] = "/tmp/udr-outside-XXXXXX";
     const std::string outside = ::mkdtemp(outsideTmpl);
     writeFile(outside + "/victim.txt", "outside");
+    // A decoy system folder of the test's own behind the link: a fault may reach nothing real.
+    fs::create_directories(outside + "/etc");
+    writeFile(outside + "/etc/passwd", "decoy");
+    fs::create_symlink(outside + "/etc", data.file("link"));
     struct Case {
         const char* what;
         bool directory;
@@ -242,6 +247,7 @@ TEST_F(UdrServer, PathsOutsideTheAllowedRootsAreRefusedWithoutTouchingAFile)
         EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
     }
     EXPECT_EQ(readFile(outside + "/victim.txt"), "outside");
+    EXPECT_EQ(readFile(outside + "/etc/passwd"), "decoy");
     EXPECT_FALSE(fs::exists(outside + "/made"));
     EXPECT_FALSE(fs::exists(outside + "/copy.txt"));
     EXPECT_FALSE(fs::exists(data.file("copy.txt")));
@@ -563,4 +569,121 @@ TEST_F(UdrServer, AnOwnerLockIsJudgedOnlyByTheAttachmentsOfItsOwnDatabase)
     te::setDefaultParams(again);
     again.connect();
     EXPECT_EQ(ask(again, "FLOCK", dataSet), 1) << "an owner that is gone is judged through its own database";
+}
+
+// Spellings that lead out of the roots through every routine of the module: NUL-ended ".." names,
+// control bytes, backslashes, overlong names. Each call is refused as outside the roots, and the decoy
+// tree beside the roots (a folder of the test's own, standing for a system folder) stays whole.
+TEST_F(UdrServer, HostileSpellingsAreRefusedByEveryRoutineAndTouchNothingOutside)
+{
+    char outsideTmpl[] = "/tmp/udr-outside-XXXXXX";
+    const std::string outside = ::mkdtemp(outsideTmpl);
+    struct Cleanup {
+        std::string path;
+        ~Cleanup() { std::error_code ec; fs::remove_all(path, ec); }
+    } cleanup{outside};
+    ::zr::test::shareWithTestServer(outside);   // a fault could reach it: the decoy is the server's too
+    fs::create_directories(outside + "/etc/deep");
+    writeFile(outside + "/etc/hostname", "decoy");
+    writeFile(outside + "/etc/deep/file", "decoy");
+    writeFile(data.file("file.txt"), "keep");
+    fs::create_directories(data.file("sub"));
+    const std::string nul("\0", 1);
+    std::string up;   // from this test's folder back to "/" by NUL-ended ".." names
+    for (std::size_t i = 0, n = std::count(data.path().begin(), data.path().end(), '/'); i < n; ++i)
+        up += "/.." + nul;
+    const std::string away = data.path() + up + outside;
+    const std::string hostile[] = {
+        away + "/etc/hostname",
+        away + "/etc",
+        away + "/etc/made",
+        data.file("sub/..") + nul + "/..",
+        data.file("file.txt") + nul + "/../../x",
+        data.file("sub/\x01x"),
+        data.file("sub/a\rb"),
+        data.file("sub/\x7f"),
+        data.file("sub\\..\\..\\..\\x"),
+        data.file(std::string(300, 'n')),
+    };
+    const std::string good = data.file("file.txt");
+    const std::string fresh = data.file("sub/fresh.txt");
+    for (const std::string& p : hostile) {
+        SCOPED_TRACE(::testing::PrintToString(p));
+        struct Call {
+            const char* what;
+            std::function<void()> run;
+        } calls[] = {
+            {"FEXIST", [&] { fileOp("FEXIST", p); }},
+            {"FCOPY from", [&] { fileOp("FCOPY", p, fresh); }},
+            {"FCOPY to", [&] { fileOp("FCOPY", good, p); }},
+            {"FDEL", [&] { fileOp("FDEL", p); }},
+            {"FRENAME from", [&] { fileOp("FRENAME", p, fresh); }},
+            {"FRENAME to", [&] { fileOp("FRENAME", good, p); }},
+            {"FLOCK", [&] { fileOp("FLOCK", p); }},
+            {"DEXIST", [&] { dirTest("DEXIST", p); }},
+            {"MKDIR", [&] { dirTest("MKDIR", p); }},
+            {"RMDIR", [&] { dirTest("RMDIR", p); }},
+            {"LONGTOSHORTFILENAME", [&] { shortName(p); }},
+            {"SP_FILETOBLOB", [&] {
+                 fb::Transaction t(db);
+                 t.start();
+                 fb::Statement s(db, t);
+                 s.setSql("SELECT SP_FILETOBLOB(:FILEPATH) AS CONTENT FROM RDB$DATABASE");
+                 s.setString("FILEPATH", p);
+                 s.open();
+             }},
+            {"SP_BLOBTOFILE", [&] {
+                 fb::Transaction t(db);
+                 t.start();
+                 fb::Statement s(db, t);
+                 s.setSql("SELECT SP_BLOBTOFILE(:FILEPATH, :CONTENT) AS N FROM RDB$DATABASE");
+                 s.setString("FILEPATH", p);
+                 s.setBytes("CONTENT", "written");
+                 s.open();
+                 t.commit();
+             }},
+        };
+        for (const Call& c : calls) {
+            const std::string message = errorOf(c.run);
+            EXPECT_NE(message.find(kOutside), std::string::npos) << c.what << ": " << message;
+        }
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(outside))
+        names.push_back(e.path().string().substr(outside.size()));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"/etc", "/etc/deep", "/etc/deep/file", "/etc/hostname"}));
+    EXPECT_EQ(readFile(outside + "/etc/hostname"), "decoy");
+    EXPECT_EQ(readFile(good), "keep");
+    EXPECT_FALSE(fs::exists(fresh));
+}
+
+// The system and file-manager databases, and a folder holding one at any depth, are never deleted on
+// the server; what lies beside them may go.
+TEST_F(UdrServer, SystemDatabasesAndTheFoldersHoldingThemAreNeverDeleted)
+{
+    fs::create_directories(data.file("sys/deep"));
+    writeFile(data.file("sys/deep/vqaccdef.fdb"), "system");
+    writeFile(data.file("sys/vqfileman.fdb"), "files");
+    writeFile(data.file("sys/other.txt"), "other");
+    struct Case {
+        const char* what;
+        bool directory;
+        std::string mode, p1, p2;
+    } cases[] = {
+        {"the folder holding them", true, "RMDIR", data.file("sys"), ""},
+        {"a folder holding one deeper", true, "RMDIR", data.file("sys/deep"), ""},
+        {"the folder spelt otherwise", true, "RMDIR", data.file("sys/deep/.."), ""},
+        {"the system database", false, "FDEL", data.file("sys/deep/vqaccdef.fdb"), ""},
+        {"the file-manager database", false, "FDEL", data.file("sys/vqfileman.fdb"), ""},
+        {"the system database renamed away", false, "FRENAME", data.file("sys/deep/vqaccdef.fdb"), data.file("x.fdb")},
+    };
+    for (const Case& c : cases) {
+        const std::string message =
+            errorOf([&] { c.directory ? dirTest(c.mode, c.p1) : fileOp(c.mode, c.p1, c.p2); });
+        EXPECT_NE(message.find(kNoDelete), std::string::npos) << c.what << ": " << message;
+    }
+    EXPECT_EQ(readFile(data.file("sys/deep/vqaccdef.fdb")), "system");
+    EXPECT_EQ(readFile(data.file("sys/vqfileman.fdb")), "files");
+    EXPECT_EQ(fileOp("FDEL", data.file("sys/other.txt")), 1) << "what lies beside them may go";
 }

@@ -5,6 +5,7 @@
 // scripts exactly as shipped.
 #include "platform/fb/fb_test_env.h"
 #include "common/build_dirs.h"
+#include "common/test_server_user.h"
 #include "platform/fb/statement.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,7 @@ public:
         std::string tmpl = root + "/udr-XXXXXX";
         if (char* made = ::mkdtemp(tmpl.data()))
             base_ = made;
+        ::zr::test::shareWithTestServer(base_);
         path_ = base_ + "/データ";
         fs::create_directories(path_);
     }
