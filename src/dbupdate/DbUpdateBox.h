@@ -110,6 +110,8 @@ private:
     // progress window; true when the thread succeeded. ErrInfo takes the thread's error information.
     bool RunBackupThread(bool Restore, const std::string& DatabaseFile);
     std::string DatabaseFileOfMode() const;
+    // The failure message of a run that did not complete, with ErrInfo's message and detail.
+    void ShowRunFailure();
     void MarkRow(std::int32_t Row, std::int32_t StepResult);
     // The transaction of the current mode, made anew when the data module's connection is another one.
     fb::Transaction& ModeTransaction(fb::Database& Db);

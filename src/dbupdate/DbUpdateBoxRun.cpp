@@ -23,8 +23,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <stdexcept>
 
@@ -74,6 +76,9 @@ void TDbUpdateBox::btnOkClick() {
     okTag_ = 1;
     int Result = 4;
     ErrInfo = TErrInfomation{};
+    // The final part (reconnection, the data set read again, the result) runs on every path: work that
+    // raised is reported as a failed run; an exception that escapes even that passes on afterwards.
+    std::exception_ptr Escaped;
     try {
         bool Refused = false;
         if (Mode == 0) {
@@ -108,24 +113,24 @@ void TDbUpdateBox::btnOkClick() {
             std::error_code Ec;
             if (!BackupFile.empty() && !std::filesystem::exists(DbUpdateMarkerPath(), Ec))
                 RemoveFileQuietly(BackupFile);
-            if (UpdateDone) {
+            if (UpdateDone)
                 Result = 1;
-            } else {
-                InitMessage2InfoRec(1, FailMsgInfo);
-                FailMsgInfo.Caption = "エラー";
-                FailMsgInfo.Lines[0].Text =
-                    Mode == 0 ? "システムデータの更新に失敗しました。" : "会計データの更新に失敗しました。";
-                if (!ErrInfo.Message.empty()) {
-                    FailMsgInfo.Lines[1].Text = "[エラー内容]";
-                    FailMsgInfo.Lines[2].Text = ErrInfo.Message;
-                    FailMsgInfo.Lines[3].Text = ErrInfo.Detail;
-                }
-                ShowMessageBox2(FailMsgInfo);
-            }
+            else
+                ShowRunFailure();
+        }
+    } catch (const std::exception& E) {
+        Result = 4;
+        ErrInfo.IsError = 1;
+        ErrInfo.ProcName = "btnOkClick";
+        ErrInfo.Message = E.what();
+        try {
+            ShowRunFailure();
+        } catch (...) {
+            Escaped = std::current_exception();
         }
     } catch (...) {
-        okTag_ = 0;
-        throw;
+        Result = 4;
+        Escaped = std::current_exception();
     }
     // The database is connected again in every case; a data set is read back so that its catalogue row
     // and information show the version it has now.
@@ -142,6 +147,20 @@ void TDbUpdateBox::btnOkClick() {
     }
     okTag_ = 0;
     SetModalResult(Result);
+    if (Escaped)
+        std::rethrow_exception(Escaped);
+}
+
+void TDbUpdateBox::ShowRunFailure() {
+    InitMessage2InfoRec(1, FailMsgInfo);
+    FailMsgInfo.Caption = "エラー";
+    FailMsgInfo.Lines[0].Text = Mode == 0 ? "システムデータの更新に失敗しました。" : "会計データの更新に失敗しました。";
+    if (!ErrInfo.Message.empty()) {
+        FailMsgInfo.Lines[1].Text = "[エラー内容]";
+        FailMsgInfo.Lines[2].Text = ErrInfo.Message;
+        FailMsgInfo.Lines[3].Text = ErrInfo.Detail;
+    }
+    ShowMessageBox2(FailMsgInfo);
 }
 
 bool TDbUpdateBox::RunBackupThread(bool Restore, const std::string& DatabaseFile) {
@@ -153,31 +172,34 @@ bool TDbUpdateBox::RunBackupThread(bool Restore, const std::string& DatabaseFile
                                     : QStringLiteral("準備中、しばらくお待ちください…"));
     progress_->setAviFile(QString::fromStdString(paths::joinPath(paths::programDir(), kProgramAnimationFile)));
     progress_->setCancelBtnShow(false);
-    progress_->Execute(this);
-    try {
-        if (!BackupThread)
-            BackupThread = std::make_unique<TBackupRestoreThread>(true);
-        SetUpDbUpdateThread(*BackupThread, Restore, Mode, SysDef.HostName, DatabaseFile, BackupFile);
-        if (Restore)
-            BackupThread->USEMYNUMBER = AccInf.MyNumberUse;
-        BackupThread->Resume();
-        WaitBackupRestore(*BackupThread);
-        ErrInfo = BackupThread->ErrInfo;
-        Ok = BackupThread->ResultOK != 0;
+    // The closing actions of the backup and the restore, also when the thread's work raised: the
+    // system database let go again, the dialog back in front of the progress window.
+    const auto Closing = qScopeGuard([this, Restore] {
+        if (BackupThread && BackupThread->isRunning())
+            BackupThread->wait();
         BackupThread.reset();
-    } catch (...) {
-        BackupThread.reset();
-        if (!Restore && Mode == 0)
-            DM->IBDatabaseDEF.disconnect();
+        if (!Restore && Mode == 0) {
+            try {
+                DM->IBDatabaseDEF.disconnect();
+            } catch (const std::exception& E) {
+                logPassedOver(lcDbUpdate(), "system database after the update's backup", E);
+            }
+        }
+        activateWindow();
+        raise();
         progress_->Close();
-        throw;
-    }
-    if (!Restore && Mode == 0)
-        DM->IBDatabaseDEF.disconnect();
-    activateWindow();
-    raise();
-    progress_->Close();
-    show();
+        show();
+    });
+    progress_->Execute(this);
+    if (!BackupThread)
+        BackupThread = std::make_unique<TBackupRestoreThread>(true);
+    SetUpDbUpdateThread(*BackupThread, Restore, Mode, SysDef.HostName, DatabaseFile, BackupFile);
+    if (Restore)
+        BackupThread->USEMYNUMBER = AccInf.MyNumberUse;
+    BackupThread->Resume();
+    WaitBackupRestore(*BackupThread);
+    ErrInfo = BackupThread->ErrInfo;
+    Ok = BackupThread->ResultOK != 0;
     return Ok;
 }
 
