@@ -10,6 +10,9 @@
 #include "data/uBackupRestoreThread.h"
 #include "data/uDbUpdateRun.h"
 #include "dbupdate/DbUpdateScript.h"
+#include "platform/fb/database.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/worker.h"
@@ -25,6 +28,8 @@
 #include <QPainter>
 #include <QScopeGuard>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -107,7 +112,9 @@ void TDbUpdateBox::btnOkClick() {
                 Refused = true;
             }
         }
-        if (!Refused) {
+        if (!Refused && Mode == 1 && (UpdateNeeded || VersionDamaged) && !DatasetVersionSound()) {
+            ShowRunFailure();
+        } else if (!Refused) {
             ExecDbUpdate();
             // The backup stays while its marker does: only it holds the database as it was.
             std::error_code Ec;
@@ -149,6 +156,34 @@ void TDbUpdateBox::btnOkClick() {
     SetModalResult(Result);
     if (Escaped)
         std::rethrow_exception(Escaped);
+}
+
+bool TDbUpdateBox::DatasetVersionSound() {
+    using TVersion = std::array<std::int32_t, 3>;
+    // A data set that does not open is left to the backup, which reports it.
+    if (!DM->fnAccDatConnected(SysDef.HostName, SysDef.DataDir, 0))
+        return true;
+    const auto Disconnect = qScopeGuard([] { DM->AccDatDisconnect(SysDef.DataDir, 0, 0); });
+    TVersion Row{0, 0, 0};
+    fb::Transaction Tx(DM->IBDatabaseDAT, fb::Isolation::ReadCommitted);
+    fb::Statement Sql(DM->IBDatabaseDAT, Tx);
+    fb::inTransaction(Tx, Sql, [&] {
+        Sql.setSql("SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION ORDER BY MAJOR DESC,MINOR1 DESC,MINOR2 DESC");
+        Sql.open();
+        if (!Sql.eof())
+            for (unsigned i = 0; i < 3; ++i)
+                Row[i] = Sql.field(i).isNull() ? 0 : Sql.field(i).asInteger();
+        Sql.close();
+    });
+    // The steps would start after the older of the version checked and the version the row holds now.
+    const TVersion Start = std::min(Row, TVersion{DbMajor, DbMinor1, DbMinor2});
+    if (DatasetVersionShownByObjects(DM->IBDatabaseDAT) <= Start)
+        return true;
+    VersionDamaged = true;
+    ErrInfo.IsError = 1;
+    ErrInfo.ProcName = "btnOkClick";
+    ErrInfo.Message = kVersionDamagedText;
+    return false;
 }
 
 void TDbUpdateBox::ShowRunFailure() {

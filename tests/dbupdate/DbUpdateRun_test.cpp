@@ -34,6 +34,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -462,6 +463,110 @@ TEST_F(DbUpdateRunTest, RunThatRaisesStillReconnectsAndEnds) {
         EXPECT_EQ(AccInf.VerMajor, 12);
         EXPECT_FALSE(box_->xAnimeProgressDialog1()->Showing());
         ExpectNoLeftovers();
+    }
+}
+
+// Every slot of the dialog's list runs Counting instead of its step, so a test sees whether any ran.
+int gStepsRun = 0;
+std::int32_t CountingStep() {
+    ++gStepsRun;
+    return DBUP_OK;
+}
+void CountEverySlot(TDbUpdateBox& Box) {
+    gStepsRun = 0;
+    for (TDbUpdateListRec& Rec : Box.UserList)
+        Rec.Proc = &CountingStep;
+}
+
+// A current data set whose version row is gone, holds no numbers, reads older than its objects, or whose
+// catalogue text is no version: its version information is damaged, no update is offered, and OK runs
+// nothing (the first step would drop the asset tables of the current data set).
+TEST_F(DbUpdateRunTest, DamagedVersionOfACurrentDataSetRunsNothing) {
+    struct Case {
+        const char* Name;
+        std::string Damage;
+        std::string Text;   // the version text the check is given; empty: read from the database
+    };
+    const std::vector<Case> Cases = {
+        {"row deleted", "DELETE FROM ACCVERSION", ""},
+        {"numbers NULL", "UPDATE ACCVERSION SET MAJOR=NULL, MINOR1=NULL, MINOR2=NULL", ""},
+        {"row older than the objects", "UPDATE ACCVERSION SET MAJOR=5", ""},
+        {"row deleted, catalogue says 0.0.0", "DELETE FROM ACCVERSION", "0.0.0"},
+        {"catalogue text garbage", "", "abc"},
+    };
+    CountEverySlot(*box_);
+    DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
+    const std::string Pristine = tmp_.path().toStdString() + "/pristine.uvu";
+    fs::copy_file(DataDb(), Pristine);
+    const std::string Tables = "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN "
+                               "('KS_SISAN', 'KS_DAICHO', 'KS_SETSWK', 'KS_SETSWK_INIT')";
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ui_->clear();
+        DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
+        fs::copy_file(Pristine, DataDb(), fs::copy_options::overwrite_existing);
+        if (!C.Damage.empty())
+            test::ExecOnDatabase(DataDb(), C.Damage);
+        const std::string Before = Rows();
+        ASSERT_TRUE(DM->fnAccDatConnected("", SysDef.DataDir, 0));
+        box_->CheckDbUpdate(1, C.Text);
+        if (C.Text.empty()) {
+            EXPECT_FALSE(box_->UpdateNeeded);
+            EXPECT_TRUE(box_->VersionDamaged);
+            EXPECT_EQ(box_->ListView1()->topLevelItemCount(), 0);
+            EXPECT_EQ(box_->RichEdit1()->toPlainText().toStdString(), kVersionDamagedText);
+        }
+        if (!box_->cboxAgree()->isChecked())
+            box_->cboxAgree()->click();
+        ui_->answer(mrOk);
+        box_->btnOkClick();
+        EXPECT_EQ(box_->result(), 4);
+        EXPECT_EQ(gStepsRun, 0);
+        EXPECT_TRUE(IsOneBox(*ui_, {.kind = BoxKind::MessageBox2, .caption = "エラー",
+                                    .text = std::string("会計データの更新に失敗しました。\r[エラー内容]\r") +
+                                            kVersionDamagedText}));
+        EXPECT_EQ(Rows(), Before);
+        EXPECT_EQ(DataValue(Tables), "4");
+        EXPECT_TRUE(DM->IBDatabaseDAT.connected());
+        ExpectNoLeftovers();
+    }
+}
+
+// A data set that really is at the oldest version updates whether or not its version row can be read.
+class DbUpdateOldDataSetTest : public DbUpdateRunTest {
+protected:
+    DbUpdateOldDataSetTest() { setsAt_ = "0.1.0"; }
+};
+
+TEST_F(DbUpdateOldDataSetTest, MissingOrEmptyVersionOfAnOldDataSetStillUpdates) {
+    struct Case {
+        const char* Name;
+        std::string Damage;
+    };
+    const std::vector<Case> Cases = {
+        {"as built", ""},
+        {"row deleted", "DELETE FROM ACCVERSION"},
+        {"numbers NULL", "UPDATE ACCVERSION SET MAJOR=NULL, MINOR1=NULL, MINOR2=NULL"},
+    };
+    CountEverySlot(*box_);
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ui_->clear();
+        DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
+        if (!C.Damage.empty())
+            test::ExecOnDatabase(DataDb(), C.Damage);
+        ASSERT_TRUE(DM->fnAccDatConnected("", SysDef.DataDir, 0));
+        box_->CheckDbUpdate(1, "");
+        EXPECT_TRUE(box_->UpdateNeeded);
+        EXPECT_FALSE(box_->VersionDamaged);
+        EXPECT_EQ(box_->FirstIndex, 0);
+        if (!box_->cboxAgree()->isChecked())
+            box_->cboxAgree()->click();
+        gStepsRun = 0;
+        box_->btnOkClick();
+        EXPECT_EQ(box_->result(), 1);
+        EXPECT_EQ(gStepsRun, static_cast<int>(box_->UserList.size()));
+        EXPECT_TRUE(ui_->boxes().empty());
     }
 }
 
