@@ -10,6 +10,7 @@
 #include "dbupdate/DbUpdateSteps.h"
 #include "platform/fb/database.h"
 #include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
 #include "ui/FKeyBar.h"
 #include "ui/xAnimeProgressDialog.h"
 #include "ui/xCheckBox.h"
@@ -19,6 +20,7 @@
 #include <QPalette>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -40,6 +42,21 @@ void SetTextColor(QLabel* Label, const QColor& Color) {
     Palette.setColor(QPalette::WindowText, Color);
     Label->setPalette(Palette);
 }
+
+// Objects that a data-set step adds and no earlier step (nor the oldest data set) has, each with the
+// step that adds it: a data set holding one has come through that step, whatever its version row says.
+struct TVersionMark {
+    std::int32_t Major, Minor1, Minor2;
+    const char* Relation;
+    const char* Field;
+};
+constexpr TVersionMark kVersionMarks[] = {
+    {2, 0, 0, "KAMOKUMST", "VELMORA_YOJITU_RATE1"},
+    {4, 0, 0, "CASHFMST", "CM_JIGYOU"},          {4, 0, 2, "KS_SISAN", "TEIRITU200"},
+    {7, 0, 3, "ACCTOTALNAME", "MB_JIGYOU"},      {8, 0, 2, "KAMOKU_MS", "BYOSAN2"},
+    {9, 0, 4, "KESSAN", "ZEROKAMOKUPRINT"},      {11, 0, 1, "ACCDEF1", "CLOUD_LINE"},
+    {12, 0, 0, "ACCDEF1", "READ_ONLY"},
+};
 
 // A part that is no integer gives 0.
 std::int32_t PartToInt(const std::string& Part) {
@@ -158,6 +175,18 @@ void TDbUpdateBox::CheckDbUpdate(std::uint8_t NewMode, const std::string& Versio
     const TArrayDbUpdateListRec& Steps = *CurList;
     const dbupdate::TPendingSteps Pending = dbupdate::PendingSteps(Steps, DbMajor, DbMinor1, DbMinor2);
     UpdateNeeded = Pending.Needed();
+    VersionDamaged = false;
+    // A data set read from its own database is also asked whether its objects are older than its row.
+    if (UpdateNeeded && Mode == 1 && VersionText_.empty() && DM->IBDatabaseDAT.connected()) {
+        const std::array<std::int32_t, 3> Shown = DatasetVersionShownByObjects(DM->IBDatabaseDAT);
+        if (Shown > std::array<std::int32_t, 3>{DbMajor, DbMinor1, DbMinor2}) {
+            VersionDamaged = true;
+            UpdateNeeded = false;
+            List->clear();
+            ui_->RichEdit1->setPlainText(QString::fromUtf8(kVersionDamagedText));
+            return;
+        }
+    }
     if (!UpdateNeeded)
         return;
     FirstIndex = Pending.FirstIndex;
@@ -197,9 +226,13 @@ void TDbUpdateBox::SetDbVersion() {
             Tx.start();
         IBSQL1.open();
         if (!IBSQL1.eof()) {
-            DbMajor = IBSQL1.field("MAJOR").asInteger();
-            DbMinor1 = IBSQL1.field("MINOR").asInteger();
-            DbMinor2 = IBSQL1.field("REV").asInteger();
+            // A number that is not there reads 0.
+            const auto Part = [&IBSQL1](const char* Name) {
+                return IBSQL1.field(Name).isNull() ? 0 : IBSQL1.field(Name).asInteger();
+            };
+            DbMajor = Part("MAJOR");
+            DbMinor1 = Part("MINOR");
+            DbMinor2 = Part("REV");
         }
         IBSQL1.close();
         Tx.commit();
@@ -212,6 +245,25 @@ void TDbUpdateBox::SetDbVersion() {
             // A connection that is gone leaves nothing to commit.
         }
     }
+}
+
+std::array<std::int32_t, 3> TDbUpdateBox::DatasetVersionShownByObjects(fb::Database& Db) {
+    std::array<std::int32_t, 3> Shown{0, 0, 0};
+    fb::Transaction Tx(Db, fb::Isolation::ReadCommitted);
+    fb::Statement Sql(Db, Tx);
+    fb::inTransaction(Tx, Sql, [&] {
+        Sql.setSql("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME=:REL AND RDB$FIELD_NAME=:FLD");
+        for (const TVersionMark& Mark : kVersionMarks) {
+            Sql.setString("REL", Mark.Relation);
+            Sql.setString("FLD", Mark.Field);
+            Sql.open();
+            const bool Holds = !Sql.eof() && Sql.field(0u).asInteger() > 0;
+            Sql.close();
+            if (Holds)
+                Shown = std::max(Shown, std::array<std::int32_t, 3>{Mark.Major, Mark.Minor1, Mark.Minor2});
+        }
+    });
+    return Shown;
 }
 
 void TDbUpdateBox::SetDbVersionFromText(const std::string& Text) {

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +39,10 @@ class TxAnimeProgressDialog;
 class TxCheckBox;
 class TxPlButton;
 
+// What the update says of a data set whose version information is damaged.
+inline constexpr const char* kVersionDamagedText =
+    "会計データのバージョン情報が破損しているため、データベースの更新を中止します。";
+
 class TDbUpdateBox : public QDialog {
     Q_OBJECT
 public:
@@ -60,11 +65,18 @@ public:
     std::string BackupFile;
     TErrInfomation ErrInfo;
     TMessage2InfoRec FailMsgInfo;
+    // Mode 1: the data set's version row reads older than the objects its database holds (a row that
+    // is missing or holds no numbers reads 0.0.0): its version information is damaged, and no update is
+    // offered or run, since the steps from that version on would drop what later steps made.
+    bool VersionDamaged = false;
 
     // Mode 0 or 1; an empty VersionText reads the version from the database of that mode.
     void CheckDbUpdate(std::uint8_t Mode, const std::string& VersionText);
     void SetDbVersion();
     void SetDbVersionFromText(const std::string& Text);
+    // The latest step whose objects the data set's database holds, as {major, minor1, minor2}; 0.0.0
+    // when it holds none of them.
+    static std::array<std::int32_t, 3> DatasetVersionShownByObjects(fb::Database& Db);
 
     void ListView1SelectItem();
     void cboxAgreeClick();
@@ -110,6 +122,11 @@ private:
     // progress window; true when the thread succeeded. ErrInfo takes the thread's error information.
     bool RunBackupThread(bool Restore, const std::string& DatabaseFile);
     std::string DatabaseFileOfMode() const;
+    // Mode 1, before anything runs: reads the selected data set's version and objects again; false (with
+    // ErrInfo saying so) when its version information is damaged.
+    bool DatasetVersionSound();
+    // The failure message of a run that did not complete, with ErrInfo's message and detail.
+    void ShowRunFailure();
     void MarkRow(std::int32_t Row, std::int32_t StepResult);
     // The transaction of the current mode, made anew when the data module's connection is another one.
     fb::Transaction& ModeTransaction(fb::Database& Db);

@@ -10,6 +10,9 @@
 #include "data/uBackupRestoreThread.h"
 #include "data/uDbUpdateRun.h"
 #include "dbupdate/DbUpdateScript.h"
+#include "platform/fb/database.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/worker.h"
@@ -23,8 +26,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopeGuard>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <stdexcept>
 
@@ -74,6 +81,9 @@ void TDbUpdateBox::btnOkClick() {
     okTag_ = 1;
     int Result = 4;
     ErrInfo = TErrInfomation{};
+    // The final part (reconnection, the data set read again, the result) runs on every path: work that
+    // raised is reported as a failed run; an exception that escapes even that passes on afterwards.
+    std::exception_ptr Escaped;
     try {
         bool Refused = false;
         if (Mode == 0) {
@@ -102,30 +112,32 @@ void TDbUpdateBox::btnOkClick() {
                 Refused = true;
             }
         }
-        if (!Refused) {
+        if (!Refused && Mode == 1 && (UpdateNeeded || VersionDamaged) && !DatasetVersionSound()) {
+            ShowRunFailure();
+        } else if (!Refused) {
             ExecDbUpdate();
             // The backup stays while its marker does: only it holds the database as it was.
             std::error_code Ec;
             if (!BackupFile.empty() && !std::filesystem::exists(DbUpdateMarkerPath(), Ec))
                 RemoveFileQuietly(BackupFile);
-            if (UpdateDone) {
+            if (UpdateDone)
                 Result = 1;
-            } else {
-                InitMessage2InfoRec(1, FailMsgInfo);
-                FailMsgInfo.Caption = "エラー";
-                FailMsgInfo.Lines[0].Text =
-                    Mode == 0 ? "システムデータの更新に失敗しました。" : "会計データの更新に失敗しました。";
-                if (!ErrInfo.Message.empty()) {
-                    FailMsgInfo.Lines[1].Text = "[エラー内容]";
-                    FailMsgInfo.Lines[2].Text = ErrInfo.Message;
-                    FailMsgInfo.Lines[3].Text = ErrInfo.Detail;
-                }
-                ShowMessageBox2(FailMsgInfo);
-            }
+            else
+                ShowRunFailure();
+        }
+    } catch (const std::exception& E) {
+        Result = 4;
+        ErrInfo.IsError = 1;
+        ErrInfo.ProcName = "btnOkClick";
+        ErrInfo.Message = E.what();
+        try {
+            ShowRunFailure();
+        } catch (...) {
+            Escaped = std::current_exception();
         }
     } catch (...) {
-        okTag_ = 0;
-        throw;
+        Result = 4;
+        Escaped = std::current_exception();
     }
     // The database is connected again in every case; a data set is read back so that its catalogue row
     // and information show the version it has now.
@@ -142,6 +154,48 @@ void TDbUpdateBox::btnOkClick() {
     }
     okTag_ = 0;
     SetModalResult(Result);
+    if (Escaped)
+        std::rethrow_exception(Escaped);
+}
+
+bool TDbUpdateBox::DatasetVersionSound() {
+    using TVersion = std::array<std::int32_t, 3>;
+    // A data set that does not open is left to the backup, which reports it.
+    if (!DM->fnAccDatConnected(SysDef.HostName, SysDef.DataDir, 0))
+        return true;
+    const auto Disconnect = qScopeGuard([] { DM->AccDatDisconnect(SysDef.DataDir, 0, 0); });
+    TVersion Row{0, 0, 0};
+    fb::Transaction Tx(DM->IBDatabaseDAT, fb::Isolation::ReadCommitted);
+    fb::Statement Sql(DM->IBDatabaseDAT, Tx);
+    fb::inTransaction(Tx, Sql, [&] {
+        Sql.setSql("SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION ORDER BY MAJOR DESC,MINOR1 DESC,MINOR2 DESC");
+        Sql.open();
+        if (!Sql.eof())
+            for (unsigned i = 0; i < 3; ++i)
+                Row[i] = Sql.field(i).isNull() ? 0 : Sql.field(i).asInteger();
+        Sql.close();
+    });
+    // The steps would start after the older of the version checked and the version the row holds now.
+    const TVersion Start = std::min(Row, TVersion{DbMajor, DbMinor1, DbMinor2});
+    if (DatasetVersionShownByObjects(DM->IBDatabaseDAT) <= Start)
+        return true;
+    VersionDamaged = true;
+    ErrInfo.IsError = 1;
+    ErrInfo.ProcName = "btnOkClick";
+    ErrInfo.Message = kVersionDamagedText;
+    return false;
+}
+
+void TDbUpdateBox::ShowRunFailure() {
+    InitMessage2InfoRec(1, FailMsgInfo);
+    FailMsgInfo.Caption = "エラー";
+    FailMsgInfo.Lines[0].Text = Mode == 0 ? "システムデータの更新に失敗しました。" : "会計データの更新に失敗しました。";
+    if (!ErrInfo.Message.empty()) {
+        FailMsgInfo.Lines[1].Text = "[エラー内容]";
+        FailMsgInfo.Lines[2].Text = ErrInfo.Message;
+        FailMsgInfo.Lines[3].Text = ErrInfo.Detail;
+    }
+    ShowMessageBox2(FailMsgInfo);
 }
 
 bool TDbUpdateBox::RunBackupThread(bool Restore, const std::string& DatabaseFile) {
@@ -153,31 +207,34 @@ bool TDbUpdateBox::RunBackupThread(bool Restore, const std::string& DatabaseFile
                                     : QStringLiteral("準備中、しばらくお待ちください…"));
     progress_->setAviFile(QString::fromStdString(paths::joinPath(paths::programDir(), kProgramAnimationFile)));
     progress_->setCancelBtnShow(false);
-    progress_->Execute(this);
-    try {
-        if (!BackupThread)
-            BackupThread = std::make_unique<TBackupRestoreThread>(true);
-        SetUpDbUpdateThread(*BackupThread, Restore, Mode, SysDef.HostName, DatabaseFile, BackupFile);
-        if (Restore)
-            BackupThread->USEMYNUMBER = AccInf.MyNumberUse;
-        BackupThread->Resume();
-        WaitBackupRestore(*BackupThread);
-        ErrInfo = BackupThread->ErrInfo;
-        Ok = BackupThread->ResultOK != 0;
+    // The closing actions of the backup and the restore, also when the thread's work raised: the
+    // system database let go again, the dialog back in front of the progress window.
+    const auto Closing = qScopeGuard([this, Restore] {
+        if (BackupThread && BackupThread->isRunning())
+            BackupThread->wait();
         BackupThread.reset();
-    } catch (...) {
-        BackupThread.reset();
-        if (!Restore && Mode == 0)
-            DM->IBDatabaseDEF.disconnect();
+        if (!Restore && Mode == 0) {
+            try {
+                DM->IBDatabaseDEF.disconnect();
+            } catch (const std::exception& E) {
+                logPassedOver(lcDbUpdate(), "system database after the update's backup", E);
+            }
+        }
+        activateWindow();
+        raise();
         progress_->Close();
-        throw;
-    }
-    if (!Restore && Mode == 0)
-        DM->IBDatabaseDEF.disconnect();
-    activateWindow();
-    raise();
-    progress_->Close();
-    show();
+        show();
+    });
+    progress_->Execute(this);
+    if (!BackupThread)
+        BackupThread = std::make_unique<TBackupRestoreThread>(true);
+    SetUpDbUpdateThread(*BackupThread, Restore, Mode, SysDef.HostName, DatabaseFile, BackupFile);
+    if (Restore)
+        BackupThread->USEMYNUMBER = AccInf.MyNumberUse;
+    BackupThread->Resume();
+    WaitBackupRestore(*BackupThread);
+    ErrInfo = BackupThread->ErrInfo;
+    Ok = BackupThread->ResultOK != 0;
     return Ok;
 }
 

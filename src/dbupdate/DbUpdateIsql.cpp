@@ -47,7 +47,8 @@ void RemoveFile(const std::string& Path) {
 
 // Starts isql on the script and waits for its end off the window thread. False when it could not be
 // started. The tool dies with the program: a killed run must not go on writing a database that the
-// recovery restores.
+// recovery restores. "-bail" stops the script at its first failing statement; isql then rolls back
+// what was not committed yet, so nothing after the failure (the version record least of all) is kept.
 bool RunIsql(const std::string& Script, const std::string& Log) {
     return RunOnWorker([&] {
         QProcess Tool;
@@ -61,7 +62,7 @@ bool RunIsql(const std::string& Script, const std::string& Log) {
         });
         Tool.start(QString::fromStdString(fb::isqlPath()),
                    {QStringLiteral("-i"), QString::fromStdString(Script), QStringLiteral("-e"), QStringLiteral("-m"),
-                    QStringLiteral("-o"), QString::fromStdString(Log)});
+                    QStringLiteral("-bail"), QStringLiteral("-o"), QString::fromStdString(Log)});
         if (!Tool.waitForStarted(-1))
             return false;
         Tool.waitForFinished(-1);
@@ -69,29 +70,51 @@ bool RunIsql(const std::string& Script, const std::string& Log) {
     });
 }
 
+// The version record is always the script's last statement, so that a script cut off or stopped
+// anywhere before it never claims the step's version.
 void AddVersionAndCommit(TUpdateScript& Script, const TStepFrame& S) {
     Script.AddVersionRecord(S.Major, S.Minor1, S.Minor2, S.Memo, S.TwoLineVersion);
     Script.Add("COMMIT;");
 }
 
-// The script's header with the version record when it comes first.
-TUpdateScript StartScript(const TStepFrame& S) {
-    TUpdateScript Script(S.Kind, S.SetNames);
-    if (S.VersionFirst)
-        AddVersionAndCommit(Script, S);
-    return Script;
+// The version record in the transaction of a step's post-processing, after its work: the version moves
+// together with the last of the step's work, or not at all.
+void WriteVersionRecord(fb::Statement& Sql, const TStepFrame& S) {
+    if (S.Kind == TDbKind::System)
+        Sql.setSql("INSERT INTO VERSION(MAJOR,MINOR1,MINOR2,MEMO) VALUES(:MAJOR,:MINOR1,:MINOR2,:MEMO)");
+    else
+        Sql.setSql("UPDATE ACCVERSION SET MAJOR=:MAJOR,MINOR1=:MINOR1,MINOR2=:MINOR2,MEMO=:MEMO WHERE REC=1");
+    Sql.setInteger("MAJOR", S.Major);
+    Sql.setInteger("MINOR1", S.Minor1);
+    Sql.setInteger("MINOR2", S.Minor2);
+    Sql.setString("MEMO", MemoText(S.Memo));
+    Sql.execute();
 }
 
-// The version record as the script's last statement (unless it came first), its COMMIT and EXIT;
-// saved and run, then the step's post-processing and its closing work.
+// The script's version record (unless post-processing writes it), its COMMIT and EXIT; saved and run,
+// then the step's post-processing and its closing work.
 std::int32_t FinishAndRun(TUpdateScript& Script, const TStepFrame& S) {
-    if (!S.VersionFirst)
+    if (!S.Post)
         AddVersionAndCommit(Script, S);
     Script.Add("EXIT;");
     Script.Save();
     std::int32_t Result = ExecIsqlScript(VersionText(S.Major, S.Minor1, S.Minor2));
-    if (S.Post)
-        Result = S.PostOnDataSet ? RunDatasetPostProcessing(Result, S.Post) : RunPostProcessing(Result, S.Post);
+    if (S.Post) {
+        // Work on the step's own database takes the version record into its transaction; work on the
+        // other database is followed by the version record once it stands.
+        const bool SameDatabase = S.PostOnDataSet == (S.Kind == TDbKind::DataSet);
+        const auto Work = [&S, SameDatabase](fb::Statement& Sql) {
+            S.Post(Sql);
+            if (SameDatabase)
+                WriteVersionRecord(Sql, S);
+        };
+        Result = S.PostOnDataSet ? RunDatasetPostProcessing(Result, Work) : RunPostProcessing(Result, Work);
+        if (!SameDatabase) {
+            const auto Version = [&S](fb::Statement& Sql) { WriteVersionRecord(Sql, S); };
+            Result = S.Kind == TDbKind::DataSet ? RunDatasetPostProcessing(Result, Version)
+                                                : RunPostProcessing(Result, Version);
+        }
+    }
     if (S.Finally)
         S.Finally();
     return Result;
@@ -162,7 +185,7 @@ std::int32_t RunEmbeddedStep(const TEmbeddedStep& Step) {
         Step.Pre();
     if (Step.Gate && !Step.Gate())
         return DBUP_SCRIPT_ERROR;
-    TUpdateScript Script = StartScript(Step);
+    TUpdateScript Script(Step.Kind, Step.SetNames);
     for (const std::string& Statement : Step.Statements)
         Script.Add(Statement);
     return FinishAndRun(Script, Step);
@@ -181,7 +204,7 @@ std::int32_t RunFileStep(const TFileStep& Step) {
     if (Step.Pre)
         Step.Pre();
     const std::string Folder = ScriptFileFolder(Step.Major, Step.Minor1, Step.Minor2);
-    TUpdateScript Script = StartScript(Step);
+    TUpdateScript Script(Step.Kind, Step.SetNames);
     for (const std::string& Statement : Step.Before)
         Script.Add(Statement);
     for (const std::string& File : Step.Files) {

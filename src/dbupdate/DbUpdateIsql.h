@@ -30,17 +30,20 @@ std::int32_t ExecIsqlScript(const std::string& VersionText);
 void AppendErrDataupLog(const std::vector<std::string>& Lines);
 
 // What every step's script has: the database, the version, "SET NAMES", the MEMO form and the version
-// record's shape and place (last, or with VersionFirst right after the header with its own COMMIT);
-// and, where a step has them, work before its script (Pre), post-processing after a successful script
-// (Post, in the frame of RunPostProcessing, or with PostOnDataSet of RunDatasetPostProcessing) and work
-// after the script whatever it gave (Finally).
+// record's shape; and, where a step has them, work before its script (Pre), post-processing after a
+// successful script (Post, in the frame of RunPostProcessing, or with PostOnDataSet of
+// RunDatasetPostProcessing) and work after the script whatever it gave (Finally).
+//
+// The version moves only once the whole step has succeeded: the version record is the script's last
+// statement, isql stops at the script's first failing statement and keeps nothing uncommitted, and a
+// step with post-processing writes its version record in the post-processing's transaction instead,
+// after the work.
 struct TStepFrame {
     TDbKind Kind = TDbKind::DataSet;
     std::int32_t Major = 0, Minor1 = 0, Minor2 = 0;
     bool SetNames = false;
     TMemoForm Memo = TMemoForm::DateTime;
     bool TwoLineVersion = false;
-    bool VersionFirst = false;
     std::function<void()> Pre;
     // Work before the script that may refuse it: false ends the step with DBUP_SCRIPT_ERROR, no script
     // written or run.
@@ -61,14 +64,12 @@ std::int32_t RunVersionOnlyStep(TDbKind Kind, std::int32_t Major, std::int32_t M
 
 // A step that reads shipped script files from its version's folder. A missing file is skipped, or
 // (MissingStops) ends the step with DBUP_FILE_MISSING before anything is written or run. Wanted, when
-// given, leaves out a file of the table for this data set (tested after the missing-file rule). Unless
-// the step says VersionFirst, the version record is the script's last statement, so a run cut off
-// half-way never claims the version.
+// given, leaves out a file of the table for this data set (tested after the missing-file rule).
 struct TFileStep : TStepFrame {
     bool MissingStops = false;
     std::vector<std::string> Files;
     std::function<bool(const std::string& File)> Wanted;
-    // Statements before the files' lines (after the version record when it comes first).
+    // Statements before the files' lines.
     std::vector<std::string> Before;
     // Statements after the files' lines.
     std::vector<std::string> After;

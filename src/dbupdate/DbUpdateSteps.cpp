@@ -25,7 +25,6 @@ void FillFrame(TStepFrame& Step, TDbKind Kind, const TStepRow& Row) {
     Step.SetNames = Row.SetNames;
     Step.Memo = Row.Memo;
     Step.TwoLineVersion = Row.TwoLineVersion;
-    Step.VersionFirst = Row.VersionFirst;
 }
 
 } // namespace

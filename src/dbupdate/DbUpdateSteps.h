@@ -53,8 +53,6 @@ struct TStepRow {
     bool SetNames = false;
     TMemoForm Memo = TMemoForm::DateTime;
     bool TwoLineVersion = false;
-    // The version record and its COMMIT right after the header instead of last.
-    bool VersionFirst = false;
     // Files: the shipped script files in order, and whether a missing one stops the step.
     std::vector<std::string> Files{};
     bool MissingStops = false;

@@ -299,7 +299,9 @@ TEST_F(Dataset300Test, EachKindOfDataSetTakesItsFiles) {
 }
 
 // Where the version record and "SET NAMES" stand, and the lines of a file as they go into the script:
-// empty lines left out, a line of blanks copied as it is.
+// empty lines left out, a line of blanks copied as it is. The version record is the last statement of
+// every step, also of those that the older scripts led with it: a script stopped anywhere before its
+// end must not claim the version.
 TEST_F(Dataset300Test, VersionRecordAndNamesStandWhereTheStepSays) {
     WriteFile(SysDef.SqlFolder + "/301/vqzup01.sql", Marker("301", "vqzup01.sql") + "\r\n\r\n   \r\n\r\nCOMMIT;\r\n");
     const std::string Record = "UPDATE ACCVERSION SET MAJOR=%d,MINOR1=%d,MINOR2=%d,MEMO='2025/01/02 03:04:05'";
@@ -313,7 +315,6 @@ TEST_F(Dataset300Test, VersionRecordAndNamesStandWhereTheStepSays) {
         char Expected[128];
         std::snprintf(Expected, sizeof Expected, Record.c_str(), Major, Minor1, Minor2);
         const bool Names = Major > 3 || (Major == 3 && Minor2 >= 6);
-        const bool First = Major > 5 || (Major == 5 && Minor2 >= 5);
         // Header, empty line, CONNECT, then what the step writes.
         ASSERT_GE(Lines.size(), 7u);
         EXPECT_EQ(Lines[1], "");
@@ -325,14 +326,9 @@ TEST_F(Dataset300Test, VersionRecordAndNamesStandWhereTheStepSays) {
         }
         EXPECT_EQ(std::count(Lines.begin(), Lines.end(), "SET NAMES SJIS_0208;"), Names ? 1 : 0);
         const std::vector<std::string> Tail = {Expected, "WHERE REC=1;", "COMMIT;"};
-        if (First) {
-            EXPECT_EQ(std::vector<std::string>(Lines.begin() + At, Lines.begin() + At + 3), Tail);
-            EXPECT_EQ(Lines.back(), "EXIT;");
-            EXPECT_NE(Lines[Lines.size() - 2], "COMMIT;");
-        } else {
-            EXPECT_EQ(std::vector<std::string>(Lines.end() - 4, Lines.end() - 1), Tail);
-            EXPECT_EQ(Lines.back(), "EXIT;");
-        }
+        EXPECT_EQ(std::vector<std::string>(Lines.end() - 4, Lines.end() - 1), Tail);
+        EXPECT_EQ(Lines.back(), "EXIT;");
+        EXPECT_EQ(std::count(Lines.begin(), Lines.end(), "WHERE REC=1;"), 1);
         if (std::string(S.Version) == "3.0.1") {
             const std::vector<std::string> Body(Lines.begin() + At, Lines.begin() + At + 3);
             EXPECT_EQ(Body, (std::vector<std::string>{Marker("301", "vqzup01.sql"), "   ", "COMMIT;"}));

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -212,8 +213,8 @@ protected:
 };
 
 // The whole band 8.0.0 to 12.0.0 with the shipped files, on each kind of data set and installation:
-// every step gives 1, takes the files its rule names in list order with the version record right after
-// the header, and writes what it writes of its own.
+// every step gives 1, takes the files its rule names in list order with the version record last, and
+// writes what it writes of its own.
 TEST_F(Dataset800Test, BandRunsWithTheShippedFilesOnEveryKind) {
     struct Case {
         const char* Name;
@@ -284,18 +285,29 @@ TEST_F(Dataset800Test, BandRunsWithTheShippedFilesOnEveryKind) {
             ASSERT_EQ(Run(S.Version), DBUP_OK);
             EXPECT_EQ(Taken(S), Medical ? S.Medical : S.Other);
             EXPECT_EQ(Version(), Dotted(S.Version));
-            // Header, empty line, connection, names, then the version record with its own commit.
+            // Header, empty line, connection, names, the files' lines and the version record with its
+            // commit last; a step with work of the program's own writes the version after that work, in
+            // its transaction, and its script holds no version record.
             const std::vector<std::string> Lines = SplitScriptLines(Seen());
-            ASSERT_GE(Lines.size(), 8u);
+            ASSERT_GE(Lines.size(), 5u);
             EXPECT_EQ(Lines[3], "SET NAMES SJIS_0208;");
-            EXPECT_EQ(Lines[4].rfind("UPDATE ACCVERSION SET MAJOR=" + std::to_string(S.Version.Major) + ",MINOR1=" +
-                                         std::to_string(S.Version.Minor1) + ",MINOR2=" +
-                                         std::to_string(S.Version.Minor2) + ",MEMO='",
-                                     0),
-                      0u)
-                << Lines[4];
-            EXPECT_EQ(Lines[5], "WHERE REC=1;");
-            EXPECT_EQ(Lines[6], "COMMIT;");
+            const std::set<std::string> WithWork = {"8.0.2", "8.0.3", "9.0.2", "9.0.3", "9.0.4"};
+            const bool Record = !WithWork.count(Dotted(S.Version)) && !(Dotted(S.Version) == "9.0.5" && C.Oem);
+            EXPECT_EQ(std::count_if(Lines.begin(), Lines.end(),
+                                    [](const std::string& L) { return L.rfind("UPDATE ACCVERSION", 0) == 0; }),
+                      Record ? 1 : 0);
+            if (Record) {
+                ASSERT_GE(Lines.size(), 8u);
+                const std::string& At = Lines[Lines.size() - 4];
+                EXPECT_EQ(At.rfind("UPDATE ACCVERSION SET MAJOR=" + std::to_string(S.Version.Major) + ",MINOR1=" +
+                                       std::to_string(S.Version.Minor1) + ",MINOR2=" +
+                                       std::to_string(S.Version.Minor2) + ",MEMO='",
+                                   0),
+                          0u)
+                    << At;
+                EXPECT_EQ(Lines[Lines.size() - 3], "WHERE REC=1;");
+                EXPECT_EQ(Lines[Lines.size() - 2], "COMMIT;");
+            }
             EXPECT_EQ(Lines.back(), "EXIT;");
 
             const std::string V = Dotted(S.Version);
@@ -370,10 +382,10 @@ TEST_F(Dataset800Test, BandRunsWithTheShippedFilesOnEveryKind) {
                 EXPECT_EQ(Rows("SELECT CLASS FROM OPMENU ORDER BY CLASS"), C.OpMenu);
                 const std::string Tail = "/* お気に入りメニューからOmU(USB)保存／復元レコードを削除 */";
                 const bool Removes = C.Oem != 0;
-                ASSERT_GE(Lines.size(), 6u);
-                const std::vector<std::string> Last(Lines.end() - 6, Lines.end());
+                ASSERT_GE(Lines.size(), 9u);
+                const std::vector<std::string> Last(Lines.end() - 9, Lines.end() - 4);
                 const std::vector<std::string> Expected = {"", Tail, "DELETE FROM OPMENU", "WHERE (CLASS='XqOmuHozn');",
-                                                           "COMMIT;", "EXIT;"};
+                                                           "COMMIT;"};
                 EXPECT_EQ(Last == Expected, Removes);
                 EXPECT_EQ(Seen().find("OPMENU") != std::string::npos, Removes);
             }
@@ -417,8 +429,8 @@ TEST_F(Dataset800Test, MissingFileStopsTheStepBeforeTheScript) {
     }
 }
 
-// A post-processing statement that fails gives 19 and leaves none of the post-processing's rows: the
-// script's own version record stays (the run restores the backup then).
+// A post-processing statement that fails gives 19 and leaves none of the post-processing's rows, and the
+// version where it was: the step's version record goes with its post-processing.
 TEST_F(Dataset800Test, FailingPostProcessingKeepsNoneOfItsWork) {
     Use(kCorporation);
     const StepFiles& S = StepOf({8, 0, 2});
@@ -435,8 +447,10 @@ TEST_F(Dataset800Test, FailingPostProcessingKeepsNoneOfItsWork) {
                     "ALTER TABLE KAMOKUMST ADD VELMORA_YOJITU_KIND2 INTEGER;\r\nCOMMIT;\r\n");
     Exec("DELETE FROM JOBCONTROL");
     Exec("INSERT INTO JOBCONTROL (REC, LEVELNO, PAGENO, MENUNO) VALUES (1, 200, 2, 0)");
+    const std::string Before = Version();
+    ASSERT_NE(Before, "8.0.2");
     EXPECT_EQ(Run({8, 0, 2}), DBUP_POST_ERROR);
-    EXPECT_EQ(Version(), "8.0.2");
+    EXPECT_EQ(Version(), Before);
     EXPECT_EQ(Value("SELECT COUNT(*) FROM KAMOKU_KOSEI_GROUP"), "0");
     EXPECT_EQ(Value("SELECT COUNT(*) FROM JOBCONTROL2"), "0");
     EXPECT_EQ(Value("SELECT COUNT(*) FROM KAMOKUMST WHERE VELMORA_YOJITU_RATE1 IS NOT NULL"), "0");
@@ -451,9 +465,11 @@ TEST_F(Dataset800Test, BudgetRoundingWithoutTheFunctionGives19) {
     AddJournalAndBalance();
     Exec("UPDATE KAMOKU_MS SET BYOSAN=1.5");
     MarkersOnly(StepOf({9, 0, 3}));
+    const std::string Before = Version();
+    ASSERT_NE(Before, "9.0.3");
     EXPECT_EQ(Run({9, 0, 3}), DBUP_POST_ERROR);
     EXPECT_NE(Seen(), "");
-    EXPECT_EQ(Version(), "9.0.3");
+    EXPECT_EQ(Version(), Before);
     EXPECT_EQ(Rows("SELECT DISTINCT BYOSAN FROM KAMOKU_MS"), "1.5");
 }
 

@@ -233,7 +233,7 @@ TEST_F(IsqlRunTest, CredentialsGoThroughTheEnvironmentOnly) {
     EXPECT_EQ(RunEmbeddedStep(Embedded(0, 2, 0)), DBUP_OK);
     EXPECT_EQ(ReadFile(Dir() + "/env"), "CORVEL\ntamrox\n");
     EXPECT_EQ(ReadFile(Dir() + "/args"),
-              "-i\n" + WorkScriptPath() + "\n-e\n-m\n-o\n" + WorkLogPath() + "\n");
+              "-i\n" + WorkScriptPath() + "\n-e\n-m\n-bail\n-o\n" + WorkLogPath() + "\n");
     EXPECT_EQ(ReadFile(Dir() + "/cmdline").find("tamrox"), std::string::npos);
     const std::string Script = ReadFile(Dir() + "/script");
     EXPECT_EQ(Script.find("tamrox"), std::string::npos);

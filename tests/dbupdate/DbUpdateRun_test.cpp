@@ -17,9 +17,11 @@
 #include "data/uDbUpdateRun.h"
 #include "dbupdate/DbUpdateBox.h"
 #include "dbupdate/DbUpdateIsql.h"
+#include "dbupdate/DbUpdateSteps.h"
 #include "dbupdate/fixed_script_clock.h"
 #include "platform/child_process.h"
 #include "platform/fb/environment.h"
+#include "platform/fb/statement.h"
 #include "platform/uiservice_double.h"
 #include "ui/xAnimeProgressDialog.h"
 #include "ui/xCheckBox.h"
@@ -32,6 +34,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -345,6 +348,287 @@ TEST_F(DbUpdateRunTest, ScriptFileThatCannotBeUsedIsNamedUnderTheFailure) {
     }
     std::error_code Ec;
     fs::permissions(File, fs::perms::owner_all, Ec);
+}
+
+// A step that fails anywhere keeps nothing after its failing statement and never claims its version:
+// isql stops at the first failing statement and leaves what was not committed; a shipped-file step's
+// version record comes last; a step's own work after its script writes the version with that work.
+// Then a run with such a step in the middle is undone by the run's restore, as ever.
+TEST_F(DbUpdateRunTest, FailedStepKeepsItsVersionAndNothingAfterTheFailure) {
+    const std::string Fail = "DROP TRIGGER NO_SUCH_TRIGGER;";
+    const auto Objects = [this] {
+        return DataValue("SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0)=0") + "|" +
+               DataValue("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE COALESCE(RDB$SYSTEM_FLAG, 0)=0") + "|" +
+               DataValue("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0)=0");
+    };
+    const auto Embedded = [](std::vector<std::string> Statements) {
+        return [Statements] {
+            TEmbeddedStep Step;
+            Step.Major = 12;
+            Step.Minor2 = 1;
+            Step.Statements = Statements;
+            return RunEmbeddedStep(Step);
+        };
+    };
+    struct Case {
+        const char* Name;
+        std::string StartVersion;   // the version row is set to this first
+        std::function<std::int32_t()> Step;
+        bool Box;                   // the script's failure message
+    };
+    const std::vector<Case> Cases = {
+        {"first statement", "12.0.0",
+         Embedded({Fail, "DELETE FROM SIWAKE;", "CREATE TABLE ZR_AFTER (X INTEGER);", "COMMIT;"}), true},
+        {"middle statement", "12.0.0",
+         Embedded({"DELETE FROM SIWAKE;", Fail, "UPDATE KAMOKUMST SET KNAME='x';", "COMMIT;",
+                   "CREATE TABLE ZR_AFTER (X INTEGER);"}),
+         true},
+        {"last statement", "12.0.0", Embedded({"DELETE FROM SIWAKE;", "UPDATE KAMOKUMST SET KNAME='x';", Fail}), true},
+        // The shipped step 12.0.0 on a data set that already has its column: its first file statement fails.
+        {"shipped files, first statement", "11.1.0",
+         [] {
+             SysDef.SqlFolder = ZR_BINARY_DIR + "/sql";
+             return DbUpdateProc(TDbKind::DataSet, 57);
+         },
+         true},
+        {"own work after the script, its last statement", "12.0.0",
+         [] {
+             TEmbeddedStep Step;
+             Step.Major = 12;
+             Step.Minor2 = 1;
+             Step.Statements = {"UPDATE KAMOKUMST SET KNAME=KNAME;", "COMMIT;"};
+             Step.PostOnDataSet = true;
+             Step.Post = [](fb::Statement& Sql) {
+                 Sql.setSql("DELETE FROM SIWAKE");
+                 Sql.execute();
+                 Sql.setSql("DROP TRIGGER NO_SUCH_TRIGGER");
+                 Sql.execute();
+             };
+             return RunEmbeddedStep(Step);
+         },
+         false},
+    };
+    DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
+    const std::string Before = Rows();
+    const std::string BeforeObjects = Objects();
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ui_->clear();
+        const std::string Start = C.StartVersion;
+        test::ExecOnDatabase(DataDb(), "UPDATE ACCVERSION SET MAJOR=" + Start.substr(0, Start.find('.')) + ", MINOR1=" +
+                                           Start.substr(Start.find('.') + 1, 1) + ", MINOR2=" + Start.substr(Start.size() - 1));
+        if (C.Box)
+            ui_->answer(mrOk);
+        EXPECT_NE(C.Step(), DBUP_OK);
+        EXPECT_EQ(DataValue("SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 FROM ACCVERSION"), Start);
+        test::ExecOnDatabase(DataDb(), "UPDATE ACCVERSION SET MAJOR=12, MINOR1=0, MINOR2=0");
+        EXPECT_EQ(Rows(), Before);
+        EXPECT_EQ(Objects(), BeforeObjects);
+        EXPECT_EQ(ui_->boxes().size(), C.Box ? 1u : 0u);
+    }
+
+    ui_->clear();
+    ASSERT_TRUE(DM->fnAccDatConnected("", SysDef.DataDir, 0));
+    gSteps = {ChangeRows,
+              [] {
+                  TEmbeddedStep Step;
+                  Step.Major = 12;
+                  Step.Minor2 = 2;
+                  Step.Statements = {"DELETE FROM KAMOKUMST;", "DROP TRIGGER NO_SUCH_TRIGGER;",
+                                     "CREATE TABLE ZR_AFTER (X INTEGER);"};
+                  return RunEmbeddedStep(Step);
+              },
+              [] { return VersionOnly(3); }};
+    Prepare();
+    ui_->answer(mrOk).answer(mrOk);
+    box_->btnOkClick();
+    EXPECT_EQ(box_->result(), 4);
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"完了", "失敗", ""}));
+    EXPECT_EQ(Rows(), Before);
+    EXPECT_EQ(Objects(), BeforeObjects);
+    EXPECT_EQ(CatalogueVersion(), "12.0.0");
+    ExpectNoLeftovers();
+}
+
+// A box that raises instead of answering: the next Times of its kind that are asked for after Arm.
+class RaisingUi : public ScriptedUiService {
+public:
+    enum class Kind { None, MessageBox, MessageBox2 };
+    void Arm(Kind Which, int Times = 1) {
+        armed_ = Which;
+        times_ = Times;
+    }
+    using ScriptedUiService::messageBox;
+    int messageBox(const MessageBoxRequest& Request) override {
+        RaiseIf(Kind::MessageBox);
+        return ScriptedUiService::messageBox(Request);
+    }
+    int messageBox2(TMessage2InfoRec& Info) override {
+        RaiseIf(Kind::MessageBox2);
+        return ScriptedUiService::messageBox2(Info);
+    }
+
+private:
+    void RaiseIf(Kind Which) {
+        if (armed_ != Which || times_ <= 0)
+            return;
+        --times_;
+        throw std::runtime_error("画面を表示できません。");
+    }
+    Kind armed_ = Kind::None;
+    int times_ = 0;
+};
+
+// The final part of the run (reconnection, the data set's catalogue row and information read again, the
+// dialog's result) also follows work that raised: a box that cannot be shown during the refusal check is
+// reported as a failed run; when the failure message cannot be shown either, its error passes on after
+// that part.
+TEST_F(DbUpdateRunTest, RunThatRaisesStillReconnectsAndEnds) {
+    const std::string Before = Rows();
+    RaisingUi Raising;
+    ScopedService<UiService> Scope{Raising};
+    {
+        SCOPED_TRACE("the refusal's box raises");
+        fb::Database Other;
+        test::SetTestDatabase(Other, DataDb());
+        Other.connect();
+        Prepare();
+        AccInf = TACCINF{};
+        Raising.Arm(RaisingUi::Kind::MessageBox);
+        Raising.answer(mrOk);
+        EXPECT_NO_THROW(box_->btnOkClick());
+        EXPECT_EQ(box_->result(), 4);
+        EXPECT_EQ(box_->OkTag(), 0);
+        ASSERT_EQ(Raising.boxes().size(), 1u);
+        EXPECT_EQ(Raising.boxes()[0].text,
+                  "会計データの更新に失敗しました。\r[エラー内容]\r画面を表示できません。");
+        EXPECT_TRUE(DM->IBDatabaseDAT.connected());
+        EXPECT_EQ(CatalogueVersion(), "12.0.0");
+        EXPECT_EQ(AccInf.VerMajor, 12);
+    }
+    {
+        SCOPED_TRACE("the failure message raises, also when it reports that");
+        Raising.clear();
+        RecordingListCtl::Versions.clear();
+        box_->cboxAgree()->click();
+        gSteps = {ChangeRows, [] { return DBUP_FILE_MISSING; }, [] { return DBUP_OK; }};
+        Prepare();
+        AccInf = TACCINF{};
+        Raising.Arm(RaisingUi::Kind::MessageBox2, 2);
+        EXPECT_THROW(box_->btnOkClick(), std::runtime_error);
+        EXPECT_EQ(box_->result(), 4);
+        EXPECT_EQ(box_->OkTag(), 0);
+        EXPECT_EQ(Rows(), Before);
+        EXPECT_TRUE(DM->IBDatabaseDAT.connected());
+        EXPECT_EQ(CatalogueVersion(), "12.0.0");
+        EXPECT_EQ(AccInf.VerMajor, 12);
+        EXPECT_FALSE(box_->xAnimeProgressDialog1()->Showing());
+        ExpectNoLeftovers();
+    }
+}
+
+// Every slot of the dialog's list runs Counting instead of its step, so a test sees whether any ran.
+int gStepsRun = 0;
+std::int32_t CountingStep() {
+    ++gStepsRun;
+    return DBUP_OK;
+}
+void CountEverySlot(TDbUpdateBox& Box) {
+    gStepsRun = 0;
+    for (TDbUpdateListRec& Rec : Box.UserList)
+        Rec.Proc = &CountingStep;
+}
+
+// A current data set whose version row is gone, holds no numbers, reads older than its objects, or whose
+// catalogue text is no version: its version information is damaged, no update is offered, and OK runs
+// nothing (the first step would drop the asset tables of the current data set).
+TEST_F(DbUpdateRunTest, DamagedVersionOfACurrentDataSetRunsNothing) {
+    struct Case {
+        const char* Name;
+        std::string Damage;
+        std::string Text;   // the version text the check is given; empty: read from the database
+    };
+    const std::vector<Case> Cases = {
+        {"row deleted", "DELETE FROM ACCVERSION", ""},
+        {"numbers NULL", "UPDATE ACCVERSION SET MAJOR=NULL, MINOR1=NULL, MINOR2=NULL", ""},
+        {"row older than the objects", "UPDATE ACCVERSION SET MAJOR=5", ""},
+        {"row deleted, catalogue says 0.0.0", "DELETE FROM ACCVERSION", "0.0.0"},
+        {"catalogue text garbage", "", "abc"},
+    };
+    CountEverySlot(*box_);
+    DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
+    const std::string Pristine = tmp_.path().toStdString() + "/pristine.uvu";
+    fs::copy_file(DataDb(), Pristine);
+    const std::string Tables = "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN "
+                               "('KS_SISAN', 'KS_DAICHO', 'KS_SETSWK', 'KS_SETSWK_INIT')";
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ui_->clear();
+        DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
+        fs::copy_file(Pristine, DataDb(), fs::copy_options::overwrite_existing);
+        if (!C.Damage.empty())
+            test::ExecOnDatabase(DataDb(), C.Damage);
+        const std::string Before = Rows();
+        ASSERT_TRUE(DM->fnAccDatConnected("", SysDef.DataDir, 0));
+        box_->CheckDbUpdate(1, C.Text);
+        if (C.Text.empty()) {
+            EXPECT_FALSE(box_->UpdateNeeded);
+            EXPECT_TRUE(box_->VersionDamaged);
+            EXPECT_EQ(box_->ListView1()->topLevelItemCount(), 0);
+            EXPECT_EQ(box_->RichEdit1()->toPlainText().toStdString(), kVersionDamagedText);
+        }
+        if (!box_->cboxAgree()->isChecked())
+            box_->cboxAgree()->click();
+        ui_->answer(mrOk);
+        box_->btnOkClick();
+        EXPECT_EQ(box_->result(), 4);
+        EXPECT_EQ(gStepsRun, 0);
+        EXPECT_TRUE(IsOneBox(*ui_, {.kind = BoxKind::MessageBox2, .caption = "エラー",
+                                    .text = std::string("会計データの更新に失敗しました。\r[エラー内容]\r") +
+                                            kVersionDamagedText}));
+        EXPECT_EQ(Rows(), Before);
+        EXPECT_EQ(DataValue(Tables), "4");
+        EXPECT_TRUE(DM->IBDatabaseDAT.connected());
+        ExpectNoLeftovers();
+    }
+}
+
+// A data set that really is at the oldest version updates whether or not its version row can be read.
+class DbUpdateOldDataSetTest : public DbUpdateRunTest {
+protected:
+    DbUpdateOldDataSetTest() { setsAt_ = "0.1.0"; }
+};
+
+TEST_F(DbUpdateOldDataSetTest, MissingOrEmptyVersionOfAnOldDataSetStillUpdates) {
+    struct Case {
+        const char* Name;
+        std::string Damage;
+    };
+    const std::vector<Case> Cases = {
+        {"as built", ""},
+        {"row deleted", "DELETE FROM ACCVERSION"},
+        {"numbers NULL", "UPDATE ACCVERSION SET MAJOR=NULL, MINOR1=NULL, MINOR2=NULL"},
+    };
+    CountEverySlot(*box_);
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ui_->clear();
+        DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
+        if (!C.Damage.empty())
+            test::ExecOnDatabase(DataDb(), C.Damage);
+        ASSERT_TRUE(DM->fnAccDatConnected("", SysDef.DataDir, 0));
+        box_->CheckDbUpdate(1, "");
+        EXPECT_TRUE(box_->UpdateNeeded);
+        EXPECT_FALSE(box_->VersionDamaged);
+        EXPECT_EQ(box_->FirstIndex, 0);
+        if (!box_->cboxAgree()->isChecked())
+            box_->cboxAgree()->click();
+        gStepsRun = 0;
+        box_->btnOkClick();
+        EXPECT_EQ(box_->result(), 1);
+        EXPECT_EQ(gStepsRun, static_cast<int>(box_->UserList.size()));
+        EXPECT_TRUE(ui_->boxes().empty());
+    }
 }
 
 TEST_F(DbUpdateRunTest, FailedBackupRunsNoStep) {

@@ -379,43 +379,45 @@ TEST_F(SystemChainTest, OfficeTextOfTheSettingsRow) {
     }
 }
 
-// The script files' steps as a recording isql gets them: the version record first, the files' lines
-// after it; a missing file skipped by 7.0.0 and 7.0.4, refused by the others before anything runs.
+// The script files' steps as a recording isql gets them: the files' lines, then the version record last
+// (9.0.4 writes its version with its own work, after the script); a missing file skipped by 7.0.0 and
+// 7.0.4, refused by the others before anything runs.
 TEST_F(SystemChainTest, ScriptFilesOfTheLaterSteps) {
+    // 9.0.4's version record goes in with its own work, numbered by the trigger of the first step.
+    StartAt(1);
     const ScopedRecordingIsql Isql(tmp_.path().toStdString());
     const std::string Folder = UseScriptFolderCopy();
     const auto Remove = [&](const char* File) { fs::remove(Folder + "/" + File); };
     const std::string Head = "SET NAMES SJIS_0208;\r\n";
+    const std::string Exit = "EXIT;\r\n";
     const std::string LongMemo = "'2025/01/02 03:04:05,10,デモ管理者,WS01');\r\nCOMMIT;\r\n";
+    const auto Short = [](const char* Values) {
+        return std::string("INSERT INTO VERSION(MAJOR,MINOR1,MINOR2,MEMO) VALUES(") + Values +
+               ",'2025/01/02 03:04:05');\r\nCOMMIT;\r\n";
+    };
     struct Case {
         const char* Name;
         int Slot;
         const char* Missing;     // the file taken away first, if any
         std::int32_t Result;
         std::string After;       // what the script holds from "SET NAMES" on; empty: no isql run
+        std::string End;         // how the script ends
     };
     const std::vector<Case> Cases = {
-        {"7.0.0", 10, nullptr, DBUP_OK,
-         Head + "INSERT INTO VERSION(MAJOR,MINOR1,MINOR2,MEMO) VALUES(7,0,0,'2025/01/02 03:04:05');\r\nCOMMIT;\r\n/* 7.0.0:"},
-        {"12.0.0", 17, nullptr, DBUP_OK,
-         Head + "INSERT INTO VERSION(MAJOR,MINOR1,MINOR2,MEMO)\r\nVALUES(12,0,0," + LongMemo + "/* 12.0.0:"},
-        {"11.0.1", 16, nullptr, DBUP_OK,
-         Head + "INSERT INTO VERSION(MAJOR,MINOR1,MINOR2,MEMO)\r\nVALUES(11,0,1," + LongMemo + "/* 11.0.1: the new era"},
-        {"9.0.4", 14, nullptr, DBUP_OK,
-         Head + "INSERT INTO VERSION(MAJOR,MINOR1,MINOR2,MEMO) VALUES(9,0,4,'2025/01/02 03:04:05');\r\nCOMMIT;\r\n"
-                "EXIT;\r\n"},
-        {"7.0.0 without its file", 10, "700/sysup01.sql", DBUP_OK,
-         Head + "INSERT INTO VERSION(MAJOR,MINOR1,MINOR2,MEMO) VALUES(7,0,0,'2025/01/02 03:04:05');\r\nCOMMIT;\r\n"
-                "EXIT;\r\n"},
-        {"7.0.4 without its file", 11, "704/sysup01.sql", DBUP_OK,
-         Head + "INSERT INTO VERSION(MAJOR,MINOR1,MINOR2,MEMO) VALUES(7,0,4,'2025/01/02 03:04:05');\r\nCOMMIT;\r\n"
-                "EXIT;\r\n"},
-        {"8.0.0 without its file", 12, "800/sysup01.sql", DBUP_FILE_MISSING, ""},
-        {"8.0.2 without its file", 13, "802/sysup01.sql", DBUP_FILE_MISSING, ""},
-        {"10.0.4 without its file", 15, "1004/sysup01.sql", DBUP_FILE_MISSING, ""},
-        {"11.0.1 without its first file", 16, "1101/sysup01.sql", DBUP_FILE_MISSING, ""},
-        {"11.0.1 without its second file", 16, "1101/sysup02.sql", DBUP_FILE_MISSING, ""},
-        {"12.0.0 without its file", 17, "1200/sysup01.sql", DBUP_FILE_MISSING, ""},
+        {"7.0.0", 10, nullptr, DBUP_OK, Head + "/* 7.0.0:", Short("7,0,0") + Exit},
+        {"12.0.0", 17, nullptr, DBUP_OK, Head + "/* 12.0.0:",
+         "INSERT INTO VERSION(MAJOR,MINOR1,MINOR2,MEMO)\r\nVALUES(12,0,0," + LongMemo + Exit},
+        {"11.0.1", 16, nullptr, DBUP_OK, Head + "/* 11.0.1: the new era",
+         "INSERT INTO VERSION(MAJOR,MINOR1,MINOR2,MEMO)\r\nVALUES(11,0,1," + LongMemo + Exit},
+        {"9.0.4", 14, nullptr, DBUP_OK, Head + Exit, Head + Exit},
+        {"7.0.0 without its file", 10, "700/sysup01.sql", DBUP_OK, Head + Short("7,0,0") + Exit, Exit},
+        {"7.0.4 without its file", 11, "704/sysup01.sql", DBUP_OK, Head + Short("7,0,4") + Exit, Exit},
+        {"8.0.0 without its file", 12, "800/sysup01.sql", DBUP_FILE_MISSING, "", ""},
+        {"8.0.2 without its file", 13, "802/sysup01.sql", DBUP_FILE_MISSING, "", ""},
+        {"10.0.4 without its file", 15, "1004/sysup01.sql", DBUP_FILE_MISSING, "", ""},
+        {"11.0.1 without its first file", 16, "1101/sysup01.sql", DBUP_FILE_MISSING, "", ""},
+        {"11.0.1 without its second file", 16, "1101/sysup02.sql", DBUP_FILE_MISSING, "", ""},
+        {"12.0.0 without its file", 17, "1200/sysup01.sql", DBUP_FILE_MISSING, "", ""},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -431,7 +433,8 @@ TEST_F(SystemChainTest, ScriptFilesOfTheLaterSteps) {
         const std::size_t At = Script.find(Head);
         ASSERT_NE(At, std::string::npos) << Script;
         EXPECT_EQ(Script.substr(At, C.After.size()), C.After);
-        EXPECT_EQ(Script.substr(Script.size() - 7), "EXIT;\r\n");
+        ASSERT_GE(Script.size(), C.End.size());
+        EXPECT_EQ(Script.substr(Script.size() - C.End.size()), C.End);
     }
     EXPECT_TRUE(ui_->boxes().empty());
 }

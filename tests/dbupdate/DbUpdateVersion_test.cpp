@@ -151,7 +151,9 @@ TEST_F(DbUpdateVersionTest, DataSetVersionIsReadFromItsVersionRow) {
     EXPECT_TRUE(ui->boxes().empty());
 }
 
-TEST_F(DbUpdateVersionTest, FailedReadIsReportedAndCountsAsOldest) {
+// The version that cannot be read counts as 0.0.0, which a data set holding later steps' objects
+// cannot be: its version information is damaged and no step is offered.
+TEST_F(DbUpdateVersionTest, FailedReadIsReportedAndOffersNoStepOnALaterDataSet) {
     test::ExecOnDatabase(corp11Db, "DROP TABLE ACCVERSION");
     ConnectDataSet(corp11Db);
     ui->answer(mrOk);
@@ -164,9 +166,10 @@ TEST_F(DbUpdateVersionTest, FailedReadIsReportedAndCountsAsOldest) {
     EXPECT_EQ(Log[1].rfind("Error=TDbUpdateBox.SetDbVersion [", 0), 0u) << Log[1];
     EXPECT_EQ((std::vector<std::int32_t>{box->DbMajor, box->DbMinor1, box->DbMinor2}),
               (std::vector<std::int32_t>{0, 0, 0}));
-    EXPECT_TRUE(box->UpdateNeeded);
-    EXPECT_EQ(box->FirstIndex, 0);
-    EXPECT_EQ(box->ListView1()->topLevelItemCount(), 58);
+    EXPECT_FALSE(box->UpdateNeeded);
+    EXPECT_TRUE(box->VersionDamaged);
+    EXPECT_EQ(box->FirstIndex, -1);
+    EXPECT_EQ(box->ListView1()->topLevelItemCount(), 0);
     ASSERT_NE(box->IBTransactionDAT(), nullptr);
     EXPECT_FALSE(box->IBTransactionDAT()->active());
 }
