@@ -645,8 +645,18 @@ void removeDataSetInterruptedWrites(const std::string& Folder) {
 } // namespace
 
 void TDM::RecoverRestores() {
-    // The work folders of programs that were killed hold unencrypted copies of the books.
-    paths::removeDeadWorkDirs();
+    // The work folders of programs that were killed hold unencrypted copies of the books, and so may
+    // their work folders on the server: those go first, and a local folder whose server folder could
+    // not go stays to name it at a later start.
+    paths::removeDeadWorkDirs([this](const std::string& Folder) {
+        std::string serverWork;
+        if (ConnectMode == cmStandAlone || !readWholeFile(joinPath(Folder, ServerWorkNote), serverWork))
+            return true;
+        while (!serverWork.empty() && (serverWork.back() == '\n' || serverWork.back() == '\r'))
+            serverWork.pop_back();
+        const auto location = static_cast<byte>(ConnectMode);
+        return serverWork.empty() || !DExist(serverWork, location) || RmDir(serverWork, location, false);
+    });
     // Settings files of the data root and its "ini" folder written when a kill came: their temporary
     // files go (a write under way in another instance holds its own and stays).
     for (const std::string& folder : {SysDef.DataRoot, SysDef.IniFolder})

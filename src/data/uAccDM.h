@@ -183,6 +183,9 @@ public:
     // At start-up: RecoverRestore and RecoverReceive for the system database and the data sets of the
     // system folder.
     void RecoverRestores();
+    // The file in a process's own work folder that names its work folder on the server (client/server
+    // work): the start-up sweep removes that folder on the server when the process is gone.
+    static constexpr const char* ServerWorkNote = "server-work";
 
     // ---- operator settings and logon record (uAccDM_SysDef.cpp) ----
     bool fnGetSysDef();

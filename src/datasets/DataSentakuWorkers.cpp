@@ -23,11 +23,16 @@
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "dbupdate/DbUpdateBox.h"
+#include "platform/atomic_file.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "ui/PerfectGrid.h"
 #include "ui/xAnimeProgressDialog.h"
 #include "platform/uiservice.h"
+
+#include <QSysInfo>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -129,7 +134,9 @@ bool IsTempFolder(const std::string& Folder, const std::string& TempFolder) {
 namespace fukugen {
 
 std::string ServerWorkFolder() {
-    return uAccFunction2::ExcludeLastDelimiter(SysDef.BackupWorkFolder) + "/" + std::to_string(SysDef.LoginCode);
+    // Two instances of one operator each have their own: the login code, this computer and the process.
+    return uAccFunction2::ExcludeLastDelimiter(SysDef.BackupWorkFolder) + "/" + std::to_string(SysDef.LoginCode) +
+           "-" + QSysInfo::machineHostName().toStdString() + "-" + std::to_string(::getpid());
 }
 
 std::string LocalWorkFolder() { return paths::privateWorkDir(); }
@@ -551,6 +558,8 @@ bool TDataSentakuWorkers::fukugenBackup(FukugenRun& Run) {
     if (Run.Location != 0) {
         // A leftover of a cut-off run would refuse the trial restore's database: start afresh.
         Run.ServerWork = fukugen::ServerWorkFolder();
+        // Named in this process's own work folder first: a kill leaves the next start the name to sweep.
+        writeFileAtomically(fukugen::LocalWorkFolder() + "/" + TDM::ServerWorkNote, Run.ServerWork + "\n");
         if (DM->DExist(Run.ServerWork, Run.Location))
             DM->RmDir(Run.ServerWork, Run.Location, false);
         DM->MkDir(Run.ServerWork, Run.Location);

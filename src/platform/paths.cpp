@@ -139,7 +139,7 @@ std::string privateWorkDir() {
 
 bool processRuns(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
 
-void removeDeadWorkDirs() {
+void removeDeadWorkDirs(const std::function<bool(const std::string& Folder)>& Settle) {
     const std::string temp = tempDir();
     std::error_code ec;
     for (std::filesystem::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec)) {
@@ -157,7 +157,7 @@ void removeDeadWorkDirs() {
             continue;
         const int fd = ::open((path + "/" + kOwnerFile).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         const bool dead = fd >= 0 ? ::flock(fd, LOCK_EX | LOCK_NB) == 0 : !processRuns(pid);
-        if (dead) {
+        if (dead && (!Settle || Settle(path))) {
             std::error_code ignore;
             std::filesystem::remove_all(path, ignore);
         }

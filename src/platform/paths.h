@@ -2,6 +2,7 @@
 // Where things are: the program's own folders, the user's special folders and the process's private
 // work folder. Every folder comes back without a trailing "/". Each lookup can be redirected by an
 // environment variable, which the tests and the demo use.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,9 @@ std::string appDataDir();
 std::string privateWorkDir();
 // Removes the private work folders that processes which are gone left behind (killed, crashed): their
 // lock is free, or, without a lock file, their process id no longer runs. They may hold unencrypted
-// copies of the books. Folders of living processes and of other users stay.
-void removeDeadWorkDirs();
+// copies of the books. Folders of living processes and of other users stay. Settle, when given, is called
+// with each dead folder first; the folder stays (for a later start) when it answers false.
+void removeDeadWorkDirs(const std::function<bool(const std::string& Folder)>& Settle = {});
 // Whether the process `pid` runs (a process of another user counts).
 bool processRuns(long pid);
 

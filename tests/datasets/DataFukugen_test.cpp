@@ -13,7 +13,9 @@
 #include "common/race_child.h"
 #include "common/slow_suites.h"
 
+#include <QProcess>
 #include <QRadioButton>
+#include <QSysInfo>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -21,11 +23,15 @@
 
 #include "data/uAccDataSetSwap.h"
 #include "datasets/DataSentakuBox.h"
+#include "platform/atomic_file.h"
 #include "platform/ini_file.h"
+#include "platform/paths.h"
 #include "ui/PerfectGrid.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -474,7 +480,9 @@ TEST_F(DataFukugenServerTest, TheDefaultPlaceRestoresOnTheServerThroughItsWorkFo
     const std::string bare = corp11 + "/vqacc.fbk";   // the data set's own backup: no trailer is read
     ASSERT_TRUE(DM->BackupFDB(ProtocolTCP, SysDef.HostName, corp12 + "/rarev.uvu", bare, false));
     const std::string work = fukugen::ServerWorkFolder();
-    ASSERT_EQ(work, server->workFolder + "/10");
+    // The operator's, this computer's and this process's own: a second instance of the operator has another.
+    ASSERT_EQ(work, server->workFolder + "/10-" + QSysInfo::machineHostName().toStdString() + "-" +
+                        std::to_string(::getpid()));
     struct Run {
         std::string database;
         std::string host;
@@ -508,6 +516,32 @@ TEST_F(DataFukugenServerTest, TheDefaultPlaceRestoresOnTheServerThroughItsWorkFo
     EXPECT_FALSE(fs::exists(work));
     EXPECT_EQ(company(corp11), company(corp12));
     EXPECT_EQ(status(corp11), "1");
+}
+
+// A process killed while its trial restore's folder stood on the server: the next start removes that folder
+// (named in the dead process's own work folder) along with the dead process's own work folder; a living
+// process's server folder stays.
+TEST_F(DataFukugenServerTest, TheNextStartSweepsADeadProcesssServerWorkFolder) {
+    QProcess gone;
+    gone.start("true", {});
+    ASSERT_TRUE(gone.waitForStarted(30000));
+    const qint64 deadPid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished(30000));
+    ASSERT_GT(deadPid, 0);
+    (void)fukugen::LocalWorkFolder();   // this process's own folder, which stays
+    const std::string deadLocal = paths::tempDir() + "/zarumi-rendo-" + std::to_string(deadPid) + "-gone01";
+    const std::string deadServer = server->workFolder + "/10-elsewhere-" + std::to_string(deadPid);
+    const std::string livingServer = server->workFolder + "/10-elsewhere-living";
+    for (const std::string& folder : {deadLocal, deadServer, livingServer})
+        fs::create_directories(folder);
+    fs::copy_file(corp11 + "/rarev.uvu", deadServer + "/rarev.uvu");
+    writeFileAtomically(deadLocal + "/server-work", deadServer + "\n");
+    writeFileAtomically(fukugen::LocalWorkFolder() + "/server-work", livingServer + "\n");
+    DM->RecoverRestores();
+    EXPECT_FALSE(fs::exists(deadServer));
+    EXPECT_FALSE(fs::exists(deadLocal));
+    EXPECT_TRUE(fs::is_directory(livingServer));
+    EXPECT_TRUE(fs::is_directory(fukugen::LocalWorkFolder()));
 }
 
 // A backup without trailer in a place of this computer: the trial restore runs with this computer's
