@@ -25,6 +25,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QNetworkInformation>
@@ -67,7 +73,32 @@ std::string trimmedSetting(const std::string& s) {
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
+void keepSetteiExampleRightOf(const QWidget& Edit, QWidget& Example) {
+    const int left = Edit.geometry().right() + 5;
+    if (Example.x() < left)
+        Example.move(left, Example.y());
+}
+
 bool OtherWindowsOpen() { return OnMenuCallback && OnMenuCallback(10, "") > 0; }
+
+// The ID edit is wide enough for a whole ID in its 16-pixel font (none of it scrolled out of sight), and
+// the example to its right keeps clear of it.
+void fitSetteiIdEdit(QLineEdit& Edit, QWidget& Example) {
+    const QFontMetrics fm(Edit.font());
+    int text = 0;
+    for (const char* sample : {"RELA-1234-5678", "abcd-1234-5678"})
+        text = std::max(text, fm.horizontalAdvance(QString::fromLatin1(sample)));
+    QStyleOptionFrame opt;
+    opt.initFrom(&Edit);
+    opt.lineWidth = Edit.hasFrame() ? Edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, &Edit) : 0;
+    const QRect inner = Edit.style()->subElementRect(QStyle::SE_LineEditContents, &opt, &Edit);
+    const QMargins m = Edit.textMargins();
+    // Two pixels either side of the text and one for the cursor, as the edit draws them.
+    const int chrome = Edit.width() - inner.width() + m.left() + m.right() + 2 * 2 + 1;
+    if (text + chrome > Edit.width())
+        Edit.resize(text + chrome, Edit.height());
+    keepSetteiExampleRightOf(Edit, Example);
+}
 
 } // namespace
 
@@ -121,8 +152,9 @@ TfrmTusinSettei::TfrmTusinSettei(QWidget* parent)
     ui_->setupUi(this);
     // FormCreate.
     TusinCloudKubun = 0;
+    // The memo holds the dialog's own texts (this one, the cash-book and cloud-share ones); no control
+    // has a hint of its own, so the focus-hint handling is not given the memo, which it would blank.
     ui_->HintArea->setPlainText(QString::fromUtf8(kHint).replace("\r\n", "\n"));
-    HintMemo = ui_->HintArea;
     ProcRirekiSave = true;
     MenuRegister = true;
     SkipScreenCheck = false;
@@ -135,6 +167,7 @@ TfrmTusinSettei::TfrmTusinSettei(QWidget* parent)
     QFont idFont = ui_->txtConID->font();
     idFont.setPixelSize(16);
     ui_->txtConID->setFont(idFont);
+    fitSetteiIdEdit(*ui_->txtConID, *ui_->Label2);
     ui_->txtConPasswd->setMaxLength(6);
     ui_->txtConPasswd->SetImeMode(imDisable);
     // The password may be pasted; the blank check on leaving the edit catches what the keys cannot.
@@ -191,7 +224,7 @@ std::string TfrmTusinSettei::IdText() const {
 void TfrmTusinSettei::SetParams(const std::vector<std::string>& Params) {
     FParams = Params;
     FSyoriType = PluginSyoriType(FParams, FSyoriType);
-    FormStyle = PluginFormStyle(FParams);
+    FormStyle = ApplyPluginFormStyle(*this, FParams);
 }
 
 std::int32_t TfrmTusinSettei::Execute(bool Modal) {
@@ -281,6 +314,7 @@ void TfrmTusinSettei::ArrangeControls() {
         ui_->xURLButton->setVisible(false);
         setFixedWidth(618);
         place([](QWidget& w, const TPlace& p) { w.move(p.left2, w.y()); });
+        keepSetteiExampleRightOf(*ui_->txtConID, *ui_->Label2);
         return;
     }
     if (FSyoriType >= 5) {
@@ -290,6 +324,7 @@ void TfrmTusinSettei::ArrangeControls() {
                                                            ui_->btnKyouyu})
             w->setVisible(true);
         place([](QWidget& w, const TPlace& p) { w.move(p.left5, p.top5); });
+        keepSetteiExampleRightOf(*ui_->txtConID, *ui_->Label2);
         TxRadioButton* on = FCloudLine != 0 ? ui_->RadioButton1 : ui_->RadioButton2;
         ui_->Label5->setText(FCloudLine != 0 ? qs(kAreaPrefix + std::to_string(FCloudLine)) : qs(kNoArea));
         if (FSyoriType == 6)

@@ -11,13 +11,16 @@
 #include "platform/system_colors.h"
 #include "platform/text.h"
 #include "ui/FKeyBar.h"
+#include "ui/xKeyStyle.h"
 #include "ui/z5MessageDlg2.h"
 #include "ui/z5PlainForm.h"
 #include "ui_z5FileOperationDlg.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QKeyEvent>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace zr {
@@ -29,8 +32,28 @@ constexpr const char* kFolderTitle = "フォルダの選択";
 constexpr const char* kAllFilesFilter = "すべてのﾌｧｲﾙ(*.*)|*.*";
 constexpr const char* kDeleteQuestion = "履歴を削除します。よろしいですか？";
 constexpr int kDropDownWidth = 500;
+// The buttons' top with the file name row shown, and without it (they move up into its place).
+constexpr int kButtonsTop = 160;
+constexpr int kButtonsTopNoFileName = 112;
 
 std::string comboText(const QComboBox* Combo) { return Combo->currentText().toStdString(); }
+
+// Enter in the closed place list moves on to the next control, as Enter does in the program's other
+// lists, so that 参照 is reached and pressed by keys alone.
+class PlaceListEnterFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        MoveFocus(static_cast<QWidget*>(watched), true);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -46,6 +69,7 @@ TFileOperationBox::TFileOperationBox(QWidget* parent)
     MessageColor = clWindowText;
     SaveDialog1.save = true;
     ui_->cmbFileSelect->view()->setMinimumWidth(kDropDownWidth);
+    ui_->cmbFileSelect->installEventFilter(new PlaceListEnterFilter(ui_->cmbFileSelect));
     SetHint(ui_->btnSansyo, "ﾌｧｲﾙ選択ﾀﾞｲｱﾛｸﾞを開きます。");
 
     connect(ui_->btnOK, &QPushButton::clicked, this, [this] {
@@ -86,6 +110,14 @@ void TFileOperationBox::ShowOptions() {
     LoadHistory(ui_->cmbFileSelect, HistoryList);
     if (FirstSetup)
         setFixedSize(size());
+    PlaceButtonsAndHint(fileKind ? kButtonsTop : kButtonsTopNoFileName);
+}
+
+void TFileOperationBox::PlaceButtonsAndHint(int ButtonsTop) {
+    ui_->btnOK->move(ui_->btnOK->x(), ButtonsTop);
+    ui_->btnCancel->move(ui_->btnCancel->x(), ButtonsTop);
+    const int top = ButtonsTop + ui_->btnOK->height() + 8;
+    ui_->HintArea->setGeometry(ui_->HintArea->x(), top, ui_->HintArea->width(), std::max(0, height() - top - 4));
 }
 
 void TFileOperationBox::SetHints() {
@@ -248,7 +280,8 @@ void TFileOperationBox::btnOKClick() {
 void TFileOperationBox::FormShow() {
     TBSDI::FormShow();
     repaint();
-    ui_->cmbFileSelect->setFocus(Qt::OtherFocusReason);
+    // As if reached by a key: the place list shows its focus frame from the start.
+    FocusByKey(ui_->cmbFileSelect, Qt::OtherFocusReason);
     SetScreenCursorDefault();
 }
 

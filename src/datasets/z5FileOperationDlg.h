@@ -76,6 +76,9 @@ protected:
     virtual bool CheckFolder(std::string& Folder);
     // The history file, or "" when the history is not used.
     std::string HistoryFile() const;
+    // OK and キャンセル at ButtonsTop, the hint memo below them down to the form's bottom: a long location
+    // hint is read whole where the form has room for it.
+    void PlaceButtonsAndHint(int ButtonsTop);
     // Puts Place into the combo (at the top when absent) and selects it.
     static void ChoosePlace(QComboBox* Combo, const std::string& Place);
 

@@ -7,13 +7,16 @@
 
 #include <QRadioButton>
 
+#include <iterator>
+
 namespace zr {
 
 namespace {
 
 // The form's design height; the place controls stand between the two choices.
-constexpr int kDesignHeight = 327;
-constexpr int kSelect2Top = 186;
+constexpr int kEx1DesignHeight = 327;
+constexpr int kEx1Select2Top = 186;
+constexpr int kEx1ButtonsTop = 238;
 
 } // namespace
 
@@ -29,13 +32,15 @@ TFileOperationBoxEx1::TFileOperationBoxEx1(QWidget* parent)
     f.btnHistDelete->move(400, 99);
     f.lblFileName->move(36, 132);
     f.txtFileName->setGeometry(36, 152, 358, f.txtFileName->height());
-    ex_->btnSelect2->move(ex_->btnSelect2->x(), kSelect2Top);
-    f.btnOK->move(f.btnOK->x(), 238);
-    f.btnCancel->move(f.btnCancel->x(), 238);
+    ex_->btnSelect2->move(ex_->btnSelect2->x(), kEx1Select2Top);
+    f.btnOK->move(f.btnOK->x(), kEx1ButtonsTop);
+    f.btnCancel->move(f.btnCancel->x(), kEx1ButtonsTop);
     f.HintArea->setGeometry(8, 274, 479, 48);
-    setTabOrder(ex_->btnSelect1, f.cmbFileSelect);
-    setTabOrder(f.txtFileName, ex_->btnSelect2);
-    setTabOrder(ex_->btnSelect2, f.btnOK);
+    // Top to bottom: the first choice, its place controls, the second choice, OK and キャンセル.
+    QWidget* const order[] = {ex_->btnSelect1, f.cmbFileSelect, f.btnSansyo, f.btnHistDelete,
+                              f.txtFileName,   ex_->btnSelect2, f.btnOK,     f.btnCancel};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     SourceChoice = scChosenPlace;
     // Either radio's click lands here: the first one's toggle covers both.
@@ -47,7 +52,7 @@ TFileOperationBoxEx1::~TFileOperationBoxEx1() = default;
 void TFileOperationBoxEx1::Setup(std::int32_t Ready) {
     const bool folderKind = OperationKind == okFolder || OperationKind == okSaveFolder;
     // Without the file name the second choice takes its place.
-    ex_->btnSelect2->move(ex_->btnSelect2->x(), folderKind ? form().txtFileName->y() : kSelect2Top);
+    ex_->btnSelect2->move(ex_->btnSelect2->x(), folderKind ? form().txtFileName->y() : kEx1Select2Top);
     TFileOperationBox::Setup(Ready);
 }
 
@@ -55,7 +60,10 @@ void TFileOperationBoxEx1::ShowOptions() {
     const bool first = FirstSetup;
     TFileOperationBox::ShowOptions();
     if (first)
-        setFixedHeight(uAccFunction2::ScaleByPPI(kDesignHeight, PixelsPerInch, 96));
+        setFixedHeight(uAccFunction2::ScaleByPPI(kEx1DesignHeight, PixelsPerInch, 96));
+    const bool folderKind = OperationKind == okFolder || OperationKind == okSaveFolder;
+    // Without the file name the second choice moved up, and the buttons follow it.
+    PlaceButtonsAndHint(folderKind ? kEx1Select2Top : kEx1ButtonsTop);
     btnSelect1Click();
 }
 

@@ -276,6 +276,13 @@ std::optional<std::string> DataFileRefusal(const std::string& path, bool emptyAl
     const auto size = std::filesystem::file_size(path, ec);
     if (ec || (size == 0 && !emptyAllowed) || size > static_cast<std::uintmax_t>(quillmar::maxPrintFileBytes))
         return std::string(notPrintDataText);
+    // A data file opens with its marker line, as the printing run demands; anything else would show as
+    // an empty page. Form files carry no marker.
+    if (!emptyAllowed) {
+        QFile file(QString::fromStdString(path));
+        if (!file.open(QIODevice::ReadOnly) || file.read(10) != QByteArrayLiteral("*QUILLMAR*"))
+            return std::string(notPrintDataText);
+    }
     return std::nullopt;
 }
 

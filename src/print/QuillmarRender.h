@@ -180,8 +180,9 @@ inline constexpr const char* notPrintDataText = "<QUILLMAR>印刷データでは
 inline constexpr const char* parameterErrorText = "パラメータエラー";
 
 // Why a file cannot be shown or printed as a print-data or form file: no regular file (a folder, a
-// pipe, a device, nothing) is not found; an empty file (unless allowed: a form may be empty) or one
-// beyond `maxPrintFileBytes` is no print data. Nothing when it can be read.
+// pipe, a device, nothing) is not found; an empty file (unless allowed: a form may be empty), one
+// beyond `maxPrintFileBytes` or a data file whose first line does not begin with "*QUILLMAR*" is no
+// print data. Nothing when it can be read.
 std::optional<std::string> DataFileRefusal(const std::string& path, bool emptyAllowed = false);
 
 // The orientation of every page: its last ORIENTATION record, else `documentOrientation`.

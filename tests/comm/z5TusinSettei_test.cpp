@@ -40,6 +40,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -71,6 +74,26 @@ TEST(TusinSetteiRules, IdShownStoredAndComplete) {
     EXPECT_EQ(tusin::IdForStorage("abcd-1234-5678"), "abcd12345678");
     EXPECT_EQ(tusin::IdForStorage("    -    -    "), std::string(12, ' '));
     EXPECT_EQ(tusin::IdForStorage("ab  -    -    "), "ab" + std::string(10, ' '));
+}
+
+// The style the dialog keeps from its parameters is the style its window has.
+TEST(TusinSetteiRules, FormStyleIsAppliedToTheWindow) {
+    const struct {
+        const char* line;
+        TFormStyle style;
+    } cases[] = {
+        {"FormStyle=0", TFormStyle::fsMDIChild},
+        {"FormStyle=1", TFormStyle::fsMDIForm},
+        {"FormStyle=2", TFormStyle::fsNormal},
+        {"FormStyle=7", TFormStyle::fsStayOnTop},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        TfrmTusinSettei form;
+        form.SetParams({"SyoriType=1", c.line});
+        EXPECT_EQ(form.FormStyle, c.style);
+        EXPECT_EQ(form.windowFlags(), PluginFormWindowFlags(c.style));
+    }
 }
 
 TEST(TusinSetteiRules, CaptionAndPageByModeAndConnection) {
@@ -234,6 +257,54 @@ TEST_F(TusinSetteiTest, LoadsTheIdOfEachModeWithItsCaptionAndControls) {
         EXPECT_EQ(check, c.checkBox);
         EXPECT_EQ(url, c.checkBox);
         EXPECT_FALSE(radio || label || kyouyu);
+    }
+}
+
+// The memo keeps the two lines the dialog sets while the focus moves between the edits, and the ID edit
+// shows a whole ID, none of it scrolled away, with the example beside it clear of it.
+TEST_F(TusinSetteiTest, TheHintStaysAndTheWholeIdShows) {
+    struct Case {
+        const char* name;
+        int mode;
+        std::string sql;
+        QString hint;
+    } cases[] = {
+        {"data communication", 1, "UPDATE ACCDEF1 SET WEB_HOLDER='RELA12345678', PASWORD='pw1' WHERE REC=1",
+         QString::fromUtf8("通信ＩＤとパスワードは通信相手と同一の設定を行います。\n"
+                           "この設定は、現在利用中のデータのみ有効となります。")},
+        {"cash book", 2, "UPDATE TUSIN_ID SET HOLDER='RELA12345678', PASWORD='pw2' WHERE REC=1",
+         QString::fromUtf8("現金出納帳用の通信ＩＤとパスワードをセットします。\n"
+                           "この設定は、現在利用中のデータのみ有効となります。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (*ui).clear();
+        open(relay, c.sql);
+        QString shownId, hintAtOpen, hintAfterMoves;
+        int room = 0, needed = 0, exampleLeft = 0, editRight = 0;
+        run(c.mode, [&](TfrmTusinSettei& f) {
+            TxMaskEdit* edit = f.txtConID();
+            shownId = edit->displayText();
+            hintAtOpen = f.HintArea()->toPlainText();
+            f.txtConPasswd()->setFocus(Qt::TabFocusReason);
+            edit->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            hintAfterMoves = f.HintArea()->toPlainText();
+            QStyleOptionFrame opt;
+            opt.initFrom(edit);
+            opt.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit);
+            const QRect inner = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit);
+            room = inner.width() - edit->textMargins().left() - edit->textMargins().right() - 2 * 2 - 1;
+            needed = QFontMetrics(edit->font()).horizontalAdvance(edit->displayText());
+            exampleLeft = f.findChild<QLabel*>(QStringLiteral("Label2"))->x();
+            editRight = edit->geometry().right();
+            test::pressKey(f, "F12");
+        });
+        EXPECT_EQ(shownId.toStdString(), "RELA-1234-5678");
+        EXPECT_EQ(hintAtOpen.toStdString(), c.hint.toStdString());
+        EXPECT_EQ(hintAfterMoves.toStdString(), c.hint.toStdString());
+        EXPECT_LE(needed, room) << "the ID needs " << needed << " pixels, the edit shows " << room;
+        EXPECT_GT(exampleLeft, editRight);
     }
 }
 

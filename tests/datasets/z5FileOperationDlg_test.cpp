@@ -13,13 +13,17 @@
 #include "ui/forms_test_support.h"
 
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
 
 #include <filesystem>
+#include <memory>
 
 namespace zr::test {
 namespace {
@@ -462,6 +466,75 @@ TEST_F(FileOperationBoxTest, DownAndF12ChooseTheNextPlace) {
     EXPECT_EQ(r, mrOk);
     EXPECT_EQ(box.ResultPath, "/backup/B");
     EXPECT_EQ(history(), "[DataBackFolder]\r\nHIST1=/backup/B\r\nHIST2=/backup/A\r\n");
+}
+
+// The save and the restore by keys alone: the place list opens with a visible focus frame and the
+// location hint whole in the memo, Tab visits every control (参照 and 履歴削除 too), Return in the place
+// list moves on to 参照, Return there browses, and F12 takes the folder chosen.
+TEST_F(FileOperationBoxTest, AnotherFolderByKeysAlone) {
+    const std::string hint =
+        "ﾃﾞｰﾀを保存する場所を選択します。変更する場合は［参照］を押してください。|"
+        "ﾃﾞｰﾀを保存する場所を選択します。\r\n"
+        "前回保存又は復元を行った場所を初期値として表示しています。それ以前の場所もリストから選択できます。"
+        "その他の場所を指定する場合は［参照］を押してください。\r\n"
+        "［OK］を押すと処理を実行します。";
+    const std::string chosen = root + "/elsewhere";
+    const struct {
+        const char* name;
+        bool restore; // TFileOperationBoxEx1 with folder kind 2, else the save's TFileOperationBox, kind 3
+        std::vector<std::string> cycle;
+    } cases[] = {
+        {"save", false, {"cmbFileSelect", "btnSansyo", "btnHistDelete", "btnOK", "btnCancel", "cmbFileSelect"}},
+        // The two choices are one stop of the cycle, as a group of radio buttons is.
+        {"restore", true,
+         {"cmbFileSelect", "btnSansyo", "btnHistDelete", "btnSelect2", "btnOK", "btnCancel", "cmbFileSelect"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->clear();
+        std::filesystem::remove(historyPath);
+        std::unique_ptr<TFileOperationBox> owned(c.restore ? new TFileOperationBoxEx1 : new TFileOperationBox);
+        TFileOperationBox& box = *owned;
+        saveFields(box);
+        if (c.restore)
+            box.OperationKind = TFileOperationBox::okFolder;
+        box.LocationHint = hint;
+        box.Setup(1);
+        const int r = execWith<TFileOperationBox>(box, [&](TFileOperationBox& d) {
+            QApplication::setActiveWindow(&d);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            ASSERT_EQ(QApplication::focusWidget(), combo(d));
+            QStyleOptionComboBox opt;
+            opt.initFrom(combo(d));
+            EXPECT_TRUE(opt.state & QStyle::State_HasFocus);
+            EXPECT_TRUE(opt.state & QStyle::State_KeyboardFocusChange) << "the place list shows no focus frame";
+
+            auto* memo = d.findChild<QPlainTextEdit*>("HintArea");
+            EXPECT_TRUE(memo->toPlainText().startsWith(QStringLiteral("ﾃﾞｰﾀを保存する場所を選択します。\n前回")))
+                << memo->toPlainText().toStdString();
+            EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0) << "the hint is cut";
+            EXPECT_GE(QFontInfo(memo->font()).pixelSize(), QFontInfo(d.font()).pixelSize())
+                << "the hint only fits in a smaller font than the dialog's";
+
+            for (std::size_t i = 1; i < c.cycle.size(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                ASSERT_NE(QApplication::focusWidget(), nullptr);
+                EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), c.cycle[i]) << "Tab " << i;
+            }
+            ASSERT_EQ(QApplication::focusWidget(), combo(d));
+            QTest::keyClick(combo(d), Qt::Key_Return);
+            ASSERT_EQ(QApplication::focusWidget(), button(d, "btnSansyo")) << "Return in the place list";
+            ui->answerFolder(chosen);
+            pressKey(d, "Return");
+            EXPECT_EQ(combo(d)->currentText().toStdString(), chosen);
+            pressKey(d, "F12");
+        });
+        EXPECT_EQ(r, mrOk);
+        EXPECT_EQ(box.ResultPath, chosen);
+        ASSERT_EQ(ui->boxes().size(), 1u);
+        EXPECT_EQ(ui->boxes()[0].kind, BoxKind::FolderDialog);
+        EXPECT_EQ(history(), "[DataBackFolder]\r\nHIST1=" + chosen + "\r\n");
+    }
 }
 
 TEST_F(FileOperationBoxTest, F12AcceptsAndEscCancels) {

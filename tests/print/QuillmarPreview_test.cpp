@@ -635,6 +635,13 @@ TEST_F(PreviewTest, HostileFilesEndWithAMessageOrAPage) {
     const std::string big = (dir / "big.dat").string();
     writeFile(big, marker);
     std::filesystem::resize_file(big, static_cast<std::uintmax_t>(quillmar::maxPrintFileBytes) + 1);
+    // Records of no report (a journal export, say) and a file of blank lines: no marker line, so the
+    // preview must say what the file is rather than show an empty page 1/1.
+    std::string journal;
+    for (int k = 0; k < 100000; ++k)
+        journal += std::to_string(k) + ",2024/04/01,売上高,現金,10800,\r\n";
+    const std::string notReport = write("journal.csv", journal);
+    const std::string blankLines = write("blank.dat", std::string(1000, '\n'));
     std::string manyTexts = marker;
     for (int k = 0; k < 1000000; ++k)
         manyTexts += "TEXT;100;100;M;\r\n";
@@ -681,6 +688,8 @@ TEST_F(PreviewTest, HostileFilesEndWithAMessageOrAPage) {
         {"a folder as data file", dir.string(), "", "<" + dir.string() + "> が見つかりません。", false, ""},
         {"an empty data file", empty, "", notPrintDataText, false, ""},
         {"a data file beyond the size a report has", big, "", notPrintDataText, false, ""},
+        {"megabytes of records that are no report", notReport, "", notPrintDataText, false, ""},
+        {"a data file of blank lines", blankLines, "", notPrintDataText, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
