@@ -1,10 +1,14 @@
 #include "platform/test_support.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +26,14 @@ TEST(HangReportChild, WaitsWithAProcessOfItsOwn) {
     ASSERT_TRUE(below.waitForStarted(10000));
     std::printf("BELOW %lld\n", static_cast<long long>(below.processId()));
     std::fflush(stdout);
-    QThread::sleep(5);
+    // Where a report is expected, the test lives until its parent has read the stacks of both processes:
+    // under load the debugger can take longer than any fixed wait, and the report dies with the test.
+    if (const char* release = std::getenv("ZR_HANG_RELEASE")) {
+        for (int i = 0; i < 1200 && !std::filesystem::exists(release); ++i)
+            QThread::msleep(100);
+    } else {
+        QThread::sleep(5);
+    }
     below.kill();
     below.waitForFinished(10000);
 }
@@ -35,13 +46,33 @@ TEST(HangReport, ShowsTheRunningTestAndTheStacksOfItsProcessesOnlyWhenAsked) {
     for (const Case& c : std::vector<Case>{{"1", true}, {std::nullopt, false}, {"0", false}}) {
         SCOPED_TRACE(c.seconds.value_or("(unset)"));
         ScopedEnv env("ZR_TEST_HANG_REPORT", c.seconds);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const std::string release = folder.filePath(QStringLiteral("release")).toStdString();
+        ScopedEnv releaseEnv("ZR_HANG_RELEASE", c.reported ? std::optional<std::string>(release) : std::nullopt);
         QProcess child;
         startHelper(child, "HangReportChild.WaitsWithAProcessOfItsOwn", "hang");
         const auto below = readHelperLine(child, "BELOW ");
         ASSERT_TRUE(below) << child.readAllStandardError().toStdString();
         const std::string parent = std::to_string(child.processId());
+        std::string err;
+        if (c.reported) {
+            // Read until the second process's stack has come, then let the test end.
+            const std::string lastHeader = "== hang report: stacks of process " + *below + " (";
+            QElapsedTimer waited;
+            waited.start();
+            for (;;) {
+                err += child.readAllStandardError().toStdString();
+                const auto at = err.find(lastHeader);
+                if ((at != std::string::npos && err.find("\n#0 ", at) != std::string::npos) ||
+                    child.state() == QProcess::NotRunning || waited.elapsed() > 120000)
+                    break;
+                child.waitForReadyRead(200);
+            }
+            std::ofstream(release).put('\n');
+        }
         ASSERT_TRUE(child.waitForFinished(120000));
-        const std::string err = child.readAllStandardError().toStdString();
+        err += child.readAllStandardError().toStdString();
         EXPECT_EQ(child.exitCode(), 0) << "the report stopped the test: " << err;
         const bool running =
             err.find("== hang report: HangReportChild.WaitsWithAProcessOfItsOwn still running after 1 s") != std::string::npos;
