@@ -1,30 +1,61 @@
+#include "common/hang_report.h"
 #include "platform/test_support.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
 namespace zr::test {
 namespace {
 
-// Helper: a test that outlasts a short report time, with a process of its own started below it.
+// The helper's process below it starts before main, and so before the report's clock: however slowly
+// the helper starts on a loaded machine, that process is there when the first report comes.
+pid_t startProcessBelowTheHangHelper() {
+    const char* mode = std::getenv("ZR_HELPER");
+    if (!mode || std::string(mode) != "hang")
+        return 0;
+    const char* const argv[] = {"sleep", "60", nullptr};
+    pid_t pid = 0;
+    return ::posix_spawnp(&pid, "sleep", nullptr, nullptr, const_cast<char* const*>(argv), environ) == 0 ? pid : -1;
+}
+const pid_t g_belowTheHangHelper = startProcessBelowTheHangHelper();
+
+// Helper: a test that outlasts a short report time, with a process of its own started below it. Asked for
+// a report, it waits until the report is written in full (its debugger runs take seconds on a loaded
+// machine); else it waits long enough for a report that should never come.
 TEST(HangReportChild, WaitsWithAProcessOfItsOwn) {
     const char* mode = std::getenv("ZR_HELPER");
     if (!mode || std::string(mode) != "hang")
         GTEST_SKIP() << "runs only as the child of the hang report test";
-    QProcess below;
-    below.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-    ASSERT_TRUE(below.waitForStarted(10000));
-    std::printf("BELOW %lld\n", static_cast<long long>(below.processId()));
+    ASSERT_GT(g_belowTheHangHelper, 0) << "no process below the helper";
+    std::printf("BELOW %lld\n", static_cast<long long>(g_belowTheHangHelper));
     std::fflush(stdout);
-    QThread::sleep(5);
-    below.kill();
-    below.waitForFinished(10000);
+    const char* asked = std::getenv("ZR_TEST_HANG_REPORT");
+    if (asked && std::strtol(asked, nullptr, 10) > 0) {
+        QElapsedTimer waited;
+        waited.start();
+        while (HangReportsWritten() == 0 && waited.elapsed() < 100000)
+            QThread::msleep(50);
+        EXPECT_GT(HangReportsWritten(), 0) << "no report within 100 s";
+    } else {
+        QThread::sleep(5);
+    }
+    ::kill(g_belowTheHangHelper, SIGKILL);
+    ::waitpid(g_belowTheHangHelper, nullptr, 0);
 }
 
 TEST(HangReport, ShowsTheRunningTestAndTheStacksOfItsProcessesOnlyWhenAsked) {
