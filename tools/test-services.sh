@@ -7,12 +7,12 @@
 # The server runs from <builddir>/fbserver (own firebird.conf, port, security database and lock folder),
 # listens on 127.0.0.1 only and never touches the packaged service. Users: SYSDBA/masterkey and
 # CORVEL/tamrox. The tests read how to reach it from <builddir>/fbserver.env.
-# With ZR_FB_SERVER_USER=zarumi-test (the system user tools/setup.sh makes) a start by root runs the
-# server as that user, which owns that folder and nothing else, so no request can reach a file of the
-# machine. Its data and work roots are group-shared (setgid, group zarumi-test) for the tests, which
-# then write with umask 002; fbserver.env names the user. When that user cannot reach the build
-# folder, <builddir>/fbserver links to a /tmp/zarumi-fb.* folder instead. Not yet the default: the
-# fixtures that build data roots as root in private (0700) temporary folders must share them first.
+# Never as root: a start by root runs the server as zarumi-test (the system user tools/setup.sh makes),
+# which owns that folder and nothing else, so no request can reach a file of the machine; a start by
+# any other user runs it as that user. Its data and work roots are group-shared (setgid, group
+# zarumi-test) for the tests, which then write with umask 002 and hand the folders they make for the
+# server to that group (tests/common/test_server_user.h); fbserver.env names the user. When that user
+# cannot reach the build folder, <builddir>/fbserver links to a /tmp/zarumi-fb.* folder instead.
 # The network fakes (tools/netfakes.py: FTP, HTTPS with the membership service, and the refusal listeners) run from
 # <builddir>/netfakes, on 127.0.0.1 only; their ports, CA file, state and log files are in
 # <builddir>/netfakes.env.
@@ -41,7 +41,7 @@ if [ $# -gt 0 ]; then
   done
 fi
 root=$build/fbserver
-fbuser=${ZR_FB_SERVER_USER:-}
+fbuser=zarumi-test
 fbrun=()
 pidfile=$root/server.pid
 envfile=$build/fbserver.env
@@ -116,7 +116,7 @@ make_root() {
   remove_away_root
   rm -rf "$root"
   mkdir -p "$root"
-  if [ "$(id -u)" -eq 0 ] && [ -n "$fbuser" ]; then
+  if [ "$(id -u)" -eq 0 ]; then
     getent passwd "$fbuser" >/dev/null ||
       { echo "test-services: no user $fbuser for the test server (run tools/setup.sh); it never runs as root" >&2; return 1; }
     fbrun=(setpriv --reuid="$fbuser" --regid="$fbuser" --clear-groups)

@@ -1,4 +1,5 @@
 #include "app/wizard_data_fixture.h"
+#include "common/test_server_user.h"
 #include "common/build_dirs.h"
 #include "common/built_data_root.h"
 #include "common/test_database.h"
@@ -63,6 +64,8 @@ void WizardDataTest::SetUp() {
     ASSERT_NO_THROW(cached = BuiltDataRoot(builtSets));
     fs::create_directories(fs::path(dataRoot).parent_path());
     fs::copy(cached, dataRoot, fs::copy_options::recursive);
+    // Copied with the cache's modes: the test server (client/server cases) must reach all of it.
+    shareWithTestServer(tmp.path());
     // The builder stored the folders of the place it built in: point them at this copy.
     IniFile(dataRoot + "/vqzaimu.ini").writeString("LOCAL", "SYSDIR", dataRoot + "/data");
     const std::string first = query(sysDb(), "SELECT PASNAME FROM DATALIST WHERE REC=1");

@@ -2,6 +2,7 @@
 // The communication tests' starting point: a private copy of the builder's data root and the demo
 // operator's system values on it, as the login leaves them.
 #include "common/build_dirs.h"
+#include "common/test_server_user.h"
 #include "common/built_data_root.h"
 #include "data/uAccRecord.h"
 #include "platform/fb/environment.h"
@@ -41,6 +42,8 @@ inline std::string UseDemoRoot(const std::string& kinds, const std::string& base
         fb::configureEnvironment(ZR_BINARY_DIR + "/firebird");
     const std::string root = base + "/root";
     std::filesystem::copy(BuiltDataRoot(kinds), root, std::filesystem::copy_options::recursive);
+    // Copied with the cache's modes: the test server (client/server cases) must reach all of it.
+    shareWithTestServer(base);
     AdoptDemoRoot(root);
     return root;
 }

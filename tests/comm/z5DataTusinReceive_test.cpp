@@ -6,6 +6,7 @@
 // step boxes. The transfer file is made here from a backup of another data set with the backup thread's
 // trailer, the LHA writer and the file cipher under the transfer's pass phrase.
 #include "common/file_digest.h"
+#include "common/test_server_user.h"
 #include "comm/z5DataTusin.h"
 #include "comm/z5DataTusinReceiveRules.h"
 #include "comm/z5DataTusinRules.h"
@@ -588,6 +589,7 @@ protected:
         const std::string name = "rcvd" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
         serverRoot = data + "/" + name;
         fs::copy(root, serverRoot, fs::copy_options::recursive);
+        test::shareWithTestServer(serverRoot);
         root = serverRoot;
         sysDir = root + "/data";
         SysDef.DataRoot = root;

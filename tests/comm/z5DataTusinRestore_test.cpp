@@ -4,6 +4,7 @@
 // elsewhere, and the catalogue row written afterwards. The received file is made here the way a send makes
 // it: a backup of a data set by the engine with the information trailer of the backup thread.
 #include "common/file_digest.h"
+#include "common/test_server_user.h"
 #include "comm/z5DataTusin.h"
 #include "comm/z5DataTusinReceiveRules.h"
 #include "comm/demo_root.h"
@@ -523,6 +524,7 @@ protected:
         const std::string name = "recv" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
         serverRoot = data + "/" + name;
         fs::copy(root, serverRoot, fs::copy_options::recursive);
+        test::shareWithTestServer(serverRoot);
         root = serverRoot;
         sysDir = root + "/data";
         SysDef.DataRoot = root;

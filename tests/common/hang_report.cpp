@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@ namespace {
 
 std::mutex g_mutex;
 std::string g_running;
+std::atomic<int> g_reportsWritten{0};
 
 class FollowTheRunningTest : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo& info) override {
@@ -83,9 +85,12 @@ void report(std::chrono::seconds after) {
     for (const pid_t pid : processes)
         printStacks(pid);
     std::fflush(stderr);
+    ++g_reportsWritten;
 }
 
 } // namespace
+
+int HangReportsWritten() { return g_reportsWritten.load(); }
 
 void StartHangReport(::testing::TestEventListeners& listeners) {
     const char* value = std::getenv("ZR_TEST_HANG_REPORT");

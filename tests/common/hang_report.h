@@ -10,4 +10,7 @@ namespace zr::test {
 // Follows the running test through `listeners` and starts the report's clock when the variable is set.
 void StartHangReport(::testing::TestEventListeners& listeners);
 
+// How many reports this process has written in full (its own test waits for the first one).
+int HangReportsWritten();
+
 } // namespace zr::test

@@ -2,6 +2,7 @@
 #include "common/build_dirs.h"
 #include "common/cache_lock.h"
 #include "common/test_database.h"
+#include "common/test_server_user.h"
 #include "data/uAccKamokuCodeCmp.h"
 #include "data/uAccSikinguriCmp.h"
 
@@ -135,6 +136,8 @@ void DataModuleTest::SetUp() {
     std::filesystem::create_directories(sysDir);
     std::filesystem::create_directories(logDir);
     std::filesystem::copy_file(templateSystemDb(), sysDbPath());
+    // The test server opens these databases too: the whole folder goes to its group.
+    test::shareWithTestServer(tmp.path().toStdString());
 
     SysDef = TSystemDef{};
     SysDef.DataRoot = root;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include "common/build_dirs.h"
 #include "common/test_database.h"
+#include "common/test_server_user.h"
 
 #include "common/built_data_root.h"
 #include "data/uAccIBError.h"
@@ -89,6 +90,10 @@ void CatalogTest::SetUp() {
         root = (rootParent.empty() ? tmp.path().toStdString() : rootParent) + "/root";
         fs::create_directories(fs::path(root).parent_path());
         fs::copy(cached, root, fs::copy_options::recursive);
+        // Copied with the cache's modes: the test server (client/server mode) must reach all of it.
+        test::shareWithTestServer(tmp.path().toStdString());
+        if (!rootParent.empty())
+            test::shareWithTestServer(rootParent);
     } else {
         root = givenRoot;
     }

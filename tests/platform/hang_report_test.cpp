@@ -1,41 +1,61 @@
+#include "common/hang_report.h"
 #include "platform/test_support.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <csignal>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
 namespace zr::test {
 namespace {
 
-// Helper: a test that outlasts a short report time, with a process of its own started below it.
+// The helper's process below it starts before main, and so before the report's clock: however slowly
+// the helper starts on a loaded machine, that process is there when the first report comes.
+pid_t startProcessBelowTheHangHelper() {
+    const char* mode = std::getenv("ZR_HELPER");
+    if (!mode || std::string(mode) != "hang")
+        return 0;
+    const char* const argv[] = {"sleep", "60", nullptr};
+    pid_t pid = 0;
+    return ::posix_spawnp(&pid, "sleep", nullptr, nullptr, const_cast<char* const*>(argv), environ) == 0 ? pid : -1;
+}
+const pid_t g_belowTheHangHelper = startProcessBelowTheHangHelper();
+
+// Helper: a test that outlasts a short report time, with a process of its own started below it. Asked for
+// a report, it waits until the report is written in full (its debugger runs take seconds on a loaded
+// machine); else it waits long enough for a report that should never come.
 TEST(HangReportChild, WaitsWithAProcessOfItsOwn) {
     const char* mode = std::getenv("ZR_HELPER");
     if (!mode || std::string(mode) != "hang")
         GTEST_SKIP() << "runs only as the child of the hang report test";
-    QProcess below;
-    below.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-    ASSERT_TRUE(below.waitForStarted(10000));
-    std::printf("BELOW %lld\n", static_cast<long long>(below.processId()));
+    ASSERT_GT(g_belowTheHangHelper, 0) << "no process below the helper";
+    std::printf("BELOW %lld\n", static_cast<long long>(g_belowTheHangHelper));
     std::fflush(stdout);
-    // Where a report is expected, the test lives until its parent has read the stacks of both processes:
-    // under load the debugger can take longer than any fixed wait, and the report dies with the test.
-    if (const char* release = std::getenv("ZR_HANG_RELEASE")) {
-        for (int i = 0; i < 1200 && !std::filesystem::exists(release); ++i)
-            QThread::msleep(100);
+    const char* asked = std::getenv("ZR_TEST_HANG_REPORT");
+    if (asked && std::strtol(asked, nullptr, 10) > 0) {
+        QElapsedTimer waited;
+        waited.start();
+        while (HangReportsWritten() == 0 && waited.elapsed() < 100000)
+            QThread::msleep(50);
+        EXPECT_GT(HangReportsWritten(), 0) << "no report within 100 s";
     } else {
         QThread::sleep(5);
     }
-    below.kill();
-    below.waitForFinished(10000);
+    ::kill(g_belowTheHangHelper, SIGKILL);
+    ::waitpid(g_belowTheHangHelper, nullptr, 0);
 }
 
 TEST(HangReport, ShowsTheRunningTestAndTheStacksOfItsProcessesOnlyWhenAsked) {
@@ -46,33 +66,13 @@ TEST(HangReport, ShowsTheRunningTestAndTheStacksOfItsProcessesOnlyWhenAsked) {
     for (const Case& c : std::vector<Case>{{"1", true}, {std::nullopt, false}, {"0", false}}) {
         SCOPED_TRACE(c.seconds.value_or("(unset)"));
         ScopedEnv env("ZR_TEST_HANG_REPORT", c.seconds);
-        QTemporaryDir folder;
-        ASSERT_TRUE(folder.isValid());
-        const std::string release = folder.filePath(QStringLiteral("release")).toStdString();
-        ScopedEnv releaseEnv("ZR_HANG_RELEASE", c.reported ? std::optional<std::string>(release) : std::nullopt);
         QProcess child;
         startHelper(child, "HangReportChild.WaitsWithAProcessOfItsOwn", "hang");
         const auto below = readHelperLine(child, "BELOW ");
         ASSERT_TRUE(below) << child.readAllStandardError().toStdString();
         const std::string parent = std::to_string(child.processId());
-        std::string err;
-        if (c.reported) {
-            // Read until the second process's stack has come, then let the test end.
-            const std::string lastHeader = "== hang report: stacks of process " + *below + " (";
-            QElapsedTimer waited;
-            waited.start();
-            for (;;) {
-                err += child.readAllStandardError().toStdString();
-                const auto at = err.find(lastHeader);
-                if ((at != std::string::npos && err.find("\n#0 ", at) != std::string::npos) ||
-                    child.state() == QProcess::NotRunning || waited.elapsed() > 120000)
-                    break;
-                child.waitForReadyRead(200);
-            }
-            std::ofstream(release).put('\n');
-        }
         ASSERT_TRUE(child.waitForFinished(120000));
-        err += child.readAllStandardError().toStdString();
+        const std::string err = child.readAllStandardError().toStdString();
         EXPECT_EQ(child.exitCode(), 0) << "the report stopped the test: " << err;
         const bool running =
             err.find("== hang report: HangReportChild.WaitsWithAProcessOfItsOwn still running after 1 s") != std::string::npos;
