@@ -3,6 +3,7 @@
 #include "common/built_data_root.h"
 #include "common/cache_lock.h"
 #include "common/net_test_env.h"
+#include "common/test_server_user.h"
 #include "platform/ini_file.h"
 
 #include <xcb/xcb.h>
@@ -353,7 +354,11 @@ bool copyBuiltRoot(const std::string& base, const QStringList& builderArgs) {
                  " CONTAINING " + literal(builtAt) + "' INTO :N;\nLEFT_ROWS = LEFT_ROWS + N;\nEND\n";
     }
     block += "SUSPEND;\nEND^\nSET TERM ; ^\nCOMMIT;";
-    return lines(QByteArray::fromStdString(isql(root + "/data/vqaccdef.fdb", block))) == std::vector<std::string>{"0"};
+    if (lines(QByteArray::fromStdString(isql(root + "/data/vqaccdef.fdb", block))) != std::vector<std::string>{"0"})
+        return false;
+    // The copy keeps the cache's private modes; the test server's own user must reach its databases.
+    shareWithTestServer(base);
+    return true;
 }
 
 const std::string& builtRootOnce(const std::string& name, const QStringList& builderArgs) {
