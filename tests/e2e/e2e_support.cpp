@@ -357,7 +357,7 @@ bool copyBuiltRoot(const std::string& base, const QStringList& builderArgs) {
     if (lines(QByteArray::fromStdString(isql(root + "/data/vqaccdef.fdb", block))) != std::vector<std::string>{"0"})
         return false;
     // The copy keeps the cache's private modes; the test server's own user must reach its databases.
-    shareWithTestServer(base);
+    zr::test::shareWithTestServer(base);
     return true;
 }
 
