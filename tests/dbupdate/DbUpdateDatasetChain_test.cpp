@@ -344,8 +344,8 @@ protected:
 };
 
 // Every kind of data set goes from the oldest version through every slot of the list, each giving 1, to
-// the metadata of a data set made new, one version record of the last step, and the user's rows as
-// they were, the period totals still the sums of the live journal lines.
+// the metadata and the stored texts of a data set made new, one version record of the last step, and
+// the user's rows as they were, the period totals still the sums of the live journal lines.
 TEST_P(DatasetFullChainTest, EverySlotBringsTheSetToTheCurrentSchemaWithItsRows) {
     SysDef.DataDir = Folder(GetParam().Rec);
     OemKind = static_cast<byte>(GetParam().Oem);
@@ -366,6 +366,8 @@ TEST_P(DatasetFullChainTest, EverySlotBringsTheSetToTheCurrentSchemaWithItsRows)
     if (HasFatalFailure())
         return;
     EXPECT_EQ(chain::SchemaDiff(DataDb(), ZR_SOURCE_DIR + "/schema/rarev.sql"), std::vector<std::string>{});
+    // The texts too, to the comment and the blank: what the metadata comparison lets go.
+    EXPECT_EQ(chain::SourceDiff(DataDb(), ZR_SOURCE_DIR + "/schema/rarev.sql"), std::vector<std::string>{});
     const TDbUpdateListRec& Last = List.back();
     EXPECT_EQ(Value("SELECT COUNT(*) || ' ' || MIN(MAJOR || '.' || MINOR1 || '.' || MINOR2) FROM ACCVERSION"),
               "1 " + VersionText(Last.Major, Last.Minor1, Last.Minor2));
