@@ -447,7 +447,10 @@ def dump_sql(journals, old):
     dates 1899-12-31 and 2040-01-01, 250 rows in a batched table, no chart row for 100009999, twelve
     tax payment rules, settings of the service's own group, and the journal generated in the engine."""
     e = q(EDGE)
-    out = [
+    # The settings tables the dump reads hold this set's own rows in place of the reference rows.
+    out = ["DELETE FROM %s;" % t for t in ("ACCTOTALNAME", "TAXMST", "VELMORA_HIKAKU", "VELMORA_HIKAKU_COL",
+                                           "VELMORA_YOJITUHENDOU", "KAMOKU_KOSEI_GROUP",
+                                           "VELMORA_YOJITU_HYOKARULE")] + [
         # ACCDEF1: a text with every awkward character, NULLs of each form, the date bounds
         "UPDATE ACCDEF1 SET ADD1=%s, TANTOU=NULL, GENGOU_NAME=NULL, AO_ADD1=NULL, CHG_DAYS1=NULL, "
         "CHG_DAYS2='1899-12-31', CHG_DAYS3='2040-01-01', YAKUMEI1=%s WHERE REC=1;" % (e, q(EDGE_PLAIN)),
@@ -703,8 +706,12 @@ def sql_value(v):
     return repr(v) if isinstance(v, float) else str(v)
 
 
-def dataset_sql(ds):
-    out = [ds.drop_sql]
+def dataset_sql(ds, fresh=False):
+    """The set's rows. A fresh data set of the current schema (fresh) gets them in the order its reference
+    rows need: its accounts, the accounts those rows name, the reference rows of its kind, its further
+    rows, the asset journal settings of every branch filled as the steps fill them, and last the objects
+    it lacks dropped."""
+    out = [] if fresh else [ds.drop_sql]
     out.append("INSERT INTO ACCDEF1 (REC, GROUPID, ENTTEXT, DATATYPE, CODETYPE, SCODE1, SKANA, SHOUGOU, NENDO, "
                "ZKISHU, ZZKISHU, KISHU, KIMATU, KAISI, SIME, KAISINO, SITEN, BUMON, SDAI_HASUU1, "
                "OLD_TAX_RATE1, NEW_TAX_RATE1, CONVERT, DATALOCK) VALUES (1, %d, %s, %d, %d, %s, %s, %s, %d, NULL, "
@@ -752,8 +759,20 @@ def dataset_sql(ds):
                    "      DATEADD(-MOD(:I, 3000) DAY TO DATE '2025-03-31'), 100000 + MOD(:I, 997) * 1000,\n"
                    "      100000 + MOD(:I, 997) * 1000, 2 + MOD(:I, 20), 0.1, 10000, 10000, 50000, 1, 12);\n"
                    "    I = I + 1;\n  END\nEND\n^\nSET TERM ; ^" % ds.bench)
-    out.append(ds.extra_sql)
-    return "\n".join(out) + "\n"
+    if not fresh:
+        out.append(ds.extra_sql)
+        return "\n".join(out) + "\n"
+    out.append(seed_accounts_sql())
+    import reference_rows  # the reference rows' file; it imports this module itself
+    return (upkeep_off("\n".join(out) + "\n") + reference_rows.section_sql(ds.datatype, ds.codetype)
+            + upkeep_off(ds.extra_sql) + FILL_SETSWK + ds.drop_sql)
+
+
+# The asset journal settings of every branch and account, from the initial settings of the reference rows,
+# by the procedure the update steps fill them with.
+FILL_SETSWK = ("SET TERM ^ ;\nEXECUTE BLOCK AS\nDECLARE S VARCHAR(6) CHARACTER SET ASCII;\nBEGIN\n"
+               "  FOR SELECT SCODE FROM SISETUMST ORDER BY SCODE INTO :S DO\n"
+               "    EXECUTE PROCEDURE SP_KS_INSSETSWK_CALL_SISETU(:S);\nEND\n^\nSET TERM ; ^\nCOMMIT;\n")
 
 
 def version_name(major, minor):
@@ -883,11 +902,11 @@ def baseline_objects(schema_name):
 
 def cut_to_schema(sql, schema_name):
     """The builder's one-line statements as a database of that schema takes them: inserts into tables it
-    lacks and calls of procedures it lacks left out, insert columns it lacks dropped."""
+    lacks, deletes from them and calls of procedures it lacks left out, insert columns it lacks dropped."""
     tables, procedures = baseline_objects(schema_name)
     out = []
     for line in sql.splitlines():
-        m = re.match(r"INSERT INTO (\w+) ", line)
+        m = re.match(r"(?:INSERT INTO|DELETE FROM) (\w+)\b", line)
         if m and m.group(1).upper() not in tables:
             continue
         m = re.match(r"INSERT INTO (\w+) \((.*?)\) VALUES \((.*)\);$", line)
@@ -1107,11 +1126,10 @@ def build(root, names, bench, program_dir, registry_file, journals=1000, shared=
                 (create_db(stage(os.path.join(data_dir, "vqfileman.fdb")), "vqfileman.sql"), "vqfileman.sql")]
         for ds in sets + members:
             os.makedirs(stage(ds.folder))
-            rows = dataset_sql(ds)
             if sets_at:
-                rows = cut_to_schema(rows, dataset_schema)
+                rows = cut_to_schema(dataset_sql(ds), dataset_schema)
             else:
-                rows = upkeep_off(rows)
+                rows = dataset_sql(ds, fresh=True)
             jobs.append((create_db(stage(os.path.join(ds.folder, "rarev.uvu")), dataset_schema, rows),
                          "dataset-%s.sql" % os.path.relpath(ds.folder, root).replace(os.sep, "-")))
             write_ini(os.path.join(stage(ds.folder), "vqacc.ini"), status_ini(ds))

@@ -66,7 +66,7 @@ def read_rates(where):
 # --- Budget versus actual: the variable-cost profit statement ------------------------------------------
 
 HENDOU_OUT = (["GROUPM0 " + CODE, "USERCODE " + CODE, "KCODE " + CODE, "KNAME " + NAME,
-               "KEIHKUBU VARCHAR(4) CHARACTER SET ASCII", "HOJCNT INTEGER", "HCODE " + CODE, "HNAME " + NAME,
+               "KEIHKUBU VARCHAR(4) CHARACTER SET SJIS_0208", "HOJCNT INTEGER", "HCODE " + CODE, "HNAME " + NAME,
                "TAISHAKU INTEGER", "BRATE " + AMOUNT, "BKIND INTEGER", "GRATE " + AMOUNT, "GKIND INTEGER"]
               + amounts(KAR + KAS + YOSAN))
 HENDOU_DECL = (["KAISINO INTEGER", "L INTEGER", "M INTEGER", "P INTEGER", "N INTEGER", "SHARE INTEGER",
@@ -474,7 +474,7 @@ def cashflow_fix():
 # --- Carry-forward -------------------------------------------------------------------------------------
 
 def kurikosi_zeigaku_add():
-    body = ("".join("R%s = %s; " % (c, c) + ("\n" if i % 4 == 3 else "") for i, c in enumerate(KAR + KAS))
+    body = ("".join("R%s = %s;" % (c, c) + ("\n" if i % 4 == 3 else " ") for i, c in enumerate(KAR + KAS))
             + "FOR SELECT MNUM, SUM(KAR), SUM(KAS) FROM KAMOKU_TAX\n"
               "    WHERE SCODE = :PSISCODE AND BCODE = :PBUMCODE AND KKUBUN = :PTKCODE AND MNUM BETWEEN 1 AND 16\n"
               "    GROUP BY MNUM INTO :M, :TKAR, :TKAS DO\n"

@@ -5,6 +5,8 @@
   dbschema.py diff <a> <b>          the objects added, removed and changed from a to b (exit 1 if any)
   dbschema.py steps <a> <b> ...     the same from each argument to the next, each line led by the number
                                     of the pair ("1 added TABLE X": from a to b); each argument read once
+  dbschema.py sources <a> <b>       the views, procedures, triggers and functions of both whose source
+                                    texts differ, comments and blanks included (exit 1 if any)
 
 An argument ending in ".sql" is a UTF-8 script (as the schema folder holds them) that is first built
 into a scratch database. The metadata comes from "isql-fb -x"; normalising drops its header, comments
@@ -13,6 +15,11 @@ and generator values, collapses whitespace outside literals, replaces the names 
 kind and name. A table (or domain) keeps its columns in order and carries the constraints added to
 it, so that a changed key or delete rule names the table; a procedure or function is its last
 definition (isql writes a stub first and the body later).
+
+The source comparison keeps what the metadata comparison lets go: an object's text as the engine
+stores it, comments and blanks inside it included, with only its line ends made one kind (a step's
+script is written with CR LF). Two databases that agree in
+metadata can still hold different texts of one procedure; this is where such drift shows.
 """
 
 import os
@@ -38,8 +45,9 @@ class SchemaError(Exception):
     pass
 
 
-def statements(text):
-    """The script's statements without comments, split at the terminator that SET TERM sets."""
+def statements(text, keep_comments=False):
+    """The script's statements without comments (or with them, as written), split at the terminator
+    that SET TERM sets."""
     out = []
     term = ";"
     cur = []
@@ -61,12 +69,16 @@ def statements(text):
             continue
         if text.startswith("/*", i):
             j = text.find("*/", i + 2)
-            i = n if j < 0 else j + 2
-            cur.append(" ")
+            end = n if j < 0 else j + 2
+            cur.append(text[i:end] if keep_comments else " ")
+            i = end
             continue
         if text.startswith("--", i):
             j = text.find("\n", i)
-            i = n if j < 0 else j
+            end = n if j < 0 else j
+            if keep_comments:
+                cur.append(text[i:end])
+            i = end
             continue
         if text.startswith(term, i):
             stmt = "".join(cur).strip()
@@ -150,6 +162,21 @@ def normalise(text):
     return objects
 
 
+SOURCE_KINDS = ("VIEW", "PROCEDURE", "TRIGGER", "FUNCTION")
+
+
+def source_texts(text):
+    """{(kind, name): text} of the views, procedures, triggers and functions of an extract, each the
+    statement as isql writes it with its stored text, line ends made LF."""
+    out = {}
+    for raw, bare in zip(statements(text, keep_comments=True), statements(text)):
+        got = classify(collapse(bare))
+        if got is None or got[0] not in SOURCE_KINDS:
+            continue
+        out[(got[0], got[1])] = raw.replace("\r\n", "\n").replace("\r", "\n").strip()
+    return out
+
+
 def render(objects):
     order = {k: i for i, k in enumerate(KIND_ORDER)}
     lines = []
@@ -179,9 +206,10 @@ def build_scratch(script, workdir, env):
     return db
 
 
-def objects_of(arg, workdir, env):
+def objects_of(arg, workdir, env, texts=False):
     db = build_scratch(arg, workdir, env) if arg.lower().endswith(".sql") else arg
-    return normalise(isql_extract(db, env))
+    extract = isql_extract(db, env)
+    return source_texts(extract) if texts else normalise(extract)
 
 
 def differences(a, b):
@@ -201,7 +229,8 @@ def differences(a, b):
 def usage_fits(argv):
     if len(argv) < 2:
         return False
-    return {"extract": len(argv) == 2, "diff": len(argv) == 3, "steps": len(argv) >= 3}.get(argv[0], False)
+    return {"extract": len(argv) == 2, "diff": len(argv) == 3, "sources": len(argv) == 3,
+            "steps": len(argv) >= 3}.get(argv[0], False)
 
 
 def main(argv):
@@ -216,6 +245,9 @@ def main(argv):
                 return 0
             if argv[0] == "diff":
                 lines = differences(objects_of(argv[1], work, env), objects_of(argv[2], work, env))
+            elif argv[0] == "sources":
+                lines = ["%s source" % line for line in differences(objects_of(argv[1], work, env, True),
+                                                                  objects_of(argv[2], work, env, True))]
             else:
                 # A chain of databases: each is extracted once, though it ends one pair and starts the next.
                 objects = [objects_of(arg, work, env) for arg in argv[1:]]

@@ -373,11 +373,12 @@ TEST_F(CashBookMergeTest, AccountStructureFindings) {
          {"3 -107 (使用データ:部門管理を行う[全科目] ≠ 受信データ:部門管理を行わない) 受信データの部門管理区分の設定内容に違いが"
           "ありました。",
           cashStop}},
+        // The initial asset journal settings name the account, so they go first.
         {"a local account missing there, accounting data", cashbook::dkAccounting,
-         {"DELETE FROM KAMOKUMST WHERE KCODE='1701'"}, {},
+         {"DELETE FROM KS_SETSWK_INIT WHERE KCODE='1701'", "DELETE FROM KAMOKUMST WHERE KCODE='1701'"}, {},
          {"3 -104 (使用データ:701 開業費) 科目コードが見つかりません。", accountingStop}},
-        {"a local account missing there, cash-book data", cashbook::dkCashBook, {"DELETE FROM KAMOKUMST WHERE KCODE='1701'"},
-         {}, {"3 -104 (使用データ:701 開業費) 科目コードが見つかりません。", cashStop}},
+        {"a local account missing there, cash-book data", cashbook::dkCashBook,
+         {"DELETE FROM KS_SETSWK_INIT WHERE KCODE='1701'", "DELETE FROM KAMOKUMST WHERE KCODE='1701'"}, {}, {"3 -104 (使用データ:701 開業費) 科目コードが見つかりません。", cashStop}},
         {"an account not used there, cash-book data", cashbook::dkCashBook,
          {"UPDATE KAMOKUMST SET USE=0 WHERE KCODE='1701'"}, {},
          {"2 101 (使用データ:701 開業費) 受信データの当科目は[使用しない]に設定されています。",

@@ -29,7 +29,8 @@ std::string readText(const std::string& path) {
 std::string BuiltDataRoot(const std::string& sets, bool shared, bool combined, const std::string& systemAt,
                           const std::string& setsAt) {
     std::string key = readText(ZR_SOURCE_DIR + "/tools/build_data_root.py");
-    for (const char* script : {"vqaccdef.sql", "rarev.sql", "vqfileman.sql"})
+    // The reference rows' file is what a fresh data set starts with besides the schema.
+    for (const char* script : {"vqaccdef.sql", "rarev.sql", "vqfileman.sql", "rarev-reference.sql"})
         key += readText((ZR_SOURCE_DIR + "/schema/") + script);
     key += "\n--sets=" + sets + (shared ? "\n--shared" : "") + (combined ? "\n--combined" : "");
     if (!systemAt.empty())

@@ -262,6 +262,31 @@ TEST_F(Reconciliation012Test, ListingsPageThroughTheLinesAroundTheReferenceLine)
               "10|2025-04-30|1|700.0000|1403|-1|-1");
 }
 
+// A line's names and texts come back whole at the journal's own widths, in both directions: a name of
+// 20 characters, a description of 60, a partner of 30, notes of 60 and a link key of 30.
+TEST_F(Reconciliation012Test, ListingsGiveLongNamesAndTextsWhole) {
+    const std::string Name(std::string("勘定科目名").append("勘定科目名").append("勘定科目名").append("勘定科目名"));
+    std::string Text, Partner, Key;
+    for (int i = 0; i < 12; ++i)
+        Text += "長い摘要文";
+    for (int i = 0; i < 6; ++i)
+        Partner += "取引先名称";
+    for (int i = 0; i < 30; ++i)
+        Key += "K";
+    Exec("UPDATE SIWAKE SET KNAME='" + Name + "', HNAME='" + Name + "', BNAME='" + Name + "', TEKTEXT='" + Text +
+         "', TORTEXT='" + Partner + "', COMMENT='" + Text + "', AO_COMMENT='" + Text + "', LINKKEY='" + Key +
+         "' WHERE KCODE='1403'");
+    const std::string Whole = Name + "|" + Name + "|" + Name + "|" + Text + "|" + Partner + "|" + Text + "|" + Text +
+                              "|" + Key;
+    for (const char* Proc : {"SP_TOUZACHOSEIHYO_LISTUP", "SP_TOUZACHOSEIHYO_LISTDOWN"}) {
+        SCOPED_TRACE(Proc);
+        EXPECT_EQ(Value(std::string("SELECT KNAME || '|' || HNAME || '|' || BNAME || '|' || TEKTEXT || '|' || "
+                                    "TORTEXT || '|' || COMMENT || '|' || AO_COMMENT || '|' || LINKKEY FROM ") +
+                        Proc + "(0, '', '1403', '', '', 1, 0, '2025-04-01', '2025-04-30', 0, 0, 0, 0, 1)"),
+                  Whole);
+    }
+}
+
 TEST_F(Reconciliation012Test, BalanceReplaysTheLinesOnTheGivenBalance) {
     // The account is a debit account (side 1); each line counts on the opposite side: debits lower,
     // credits raise the balance, which starts at 10000. Month 1 to 04-10: -1000 -200 +50 -300 -400(marked)

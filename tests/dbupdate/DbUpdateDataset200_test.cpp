@@ -591,7 +591,8 @@ TEST_F(Dataset200Test, EachStepChangesItsOwnObjects) {
                   "changed PROCEDURE SP_MONITOR_LISTDOWN",
                   "changed PROCEDURE SP_MONITOR_LISTUP", "changed PROCEDURE SP_SISANHYO_A3",
                   "changed PROCEDURE SP_SISANHYO_A4", "changed PROCEDURE SP_SISANHYO_BUMON_A3",
-                  "changed PROCEDURE SP_SISANHYO_BUMON_A4", "changed PROCEDURE SP_SISANHYO_KESSAN"}));
+                  "changed PROCEDURE SP_SISANHYO_BUMON_A4", "changed PROCEDURE SP_SISANHYO_KESSAN",
+                  "changed PROCEDURE SP_SIWAKE_UPD"}));
 }
 
 // The multi-year balances of a department on the A4 lines: without sharing one row per line with the

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <stdexcept>
@@ -344,8 +345,8 @@ protected:
 };
 
 // Every kind of data set goes from the oldest version through every slot of the list, each giving 1, to
-// the metadata of a data set made new, one version record of the last step, and the user's rows as
-// they were, the period totals still the sums of the live journal lines.
+// the metadata and the stored texts of a data set made new, one version record of the last step, and
+// the user's rows as they were, the period totals still the sums of the live journal lines.
 TEST_P(DatasetFullChainTest, EverySlotBringsTheSetToTheCurrentSchemaWithItsRows) {
     SysDef.DataDir = Folder(GetParam().Rec);
     OemKind = static_cast<byte>(GetParam().Oem);
@@ -365,7 +366,27 @@ TEST_P(DatasetFullChainTest, EverySlotBringsTheSetToTheCurrentSchemaWithItsRows)
     chain::KeptDataSet(GetParam().Name).StartAt(DataDb(), static_cast<int>(List.size()));
     if (HasFatalFailure())
         return;
+    // tools/reference_rows.py takes the updated database of each kind from here to write the rows a
+    // fresh data set starts with.
+    if (const char* Keep = std::getenv("ZR_CHAIN_KEEP"))
+        fs::copy_file(DataDb(), std::string(Keep) + "/" + GetParam().Name + ".uvu",
+                      fs::copy_options::overwrite_existing);
     EXPECT_EQ(chain::SchemaDiff(DataDb(), ZR_SOURCE_DIR + "/schema/rarev.sql"), std::vector<std::string>{});
+    // The texts too, to the comment and the blank: what the metadata comparison lets go.
+    EXPECT_EQ(chain::SourceDiff(DataDb(), ZR_SOURCE_DIR + "/schema/rarev.sql"), std::vector<std::string>{});
+    // The reference rows and generator values too: a fresh data set of the kind starts with these.
+    EXPECT_EQ(chain::ReferenceDiff(DataDb(), AccInf.DATATYPE, AccInf.CODETYPE, GetParam().Oem != 0),
+              std::vector<std::string>{});
+    // The asset journal settings: one row for every branch and account the steps' fill gives, as a fresh
+    // data set gets them. Their values may differ: step 2.0.0 changes an individual's initial settings
+    // without writing the branches' settings again, which an updated data set keeps as they were.
+    const std::string Settings = "SELECT SCODE, KCODE FROM KS_SETSWK ORDER BY SCODE, KCODE";
+    const std::string Kept = Rows(Settings);
+    EXPECT_NE(Kept, "");
+    Exec("DELETE FROM KS_SETSWK");
+    Exec("EXECUTE BLOCK AS DECLARE S VARCHAR(6) CHARACTER SET ASCII; BEGIN FOR SELECT SCODE FROM SISETUMST INTO :S DO "
+         "EXECUTE PROCEDURE SP_KS_INSSETSWK_CALL_SISETU(:S); END");
+    EXPECT_EQ(Rows(Settings), Kept);
     const TDbUpdateListRec& Last = List.back();
     EXPECT_EQ(Value("SELECT COUNT(*) || ' ' || MIN(MAJOR || '.' || MINOR1 || '.' || MINOR2) FROM ACCVERSION"),
               "1 " + VersionText(Last.Major, Last.Minor1, Last.Minor2));

@@ -228,6 +228,41 @@ inline std::vector<std::string> SchemaDiff(const std::string& From, const std::s
     return SchemaSteps({From, To}).front();
 }
 
+// tools/dbschema.py's views, procedures, triggers and functions whose stored texts differ between two
+// databases or schema scripts, comments and blanks included: its lines, sorted.
+inline std::vector<std::string> SourceDiff(const std::string& From, const std::string& To) {
+    QProcess P;
+    P.start(QString::fromStdString(::zr::test::python3()),
+            {"-B", QString::fromStdString(ZR_SOURCE_DIR + "/tools/dbschema.py"), "sources",
+             QString::fromStdString(From), QString::fromStdString(To)});
+    EXPECT_TRUE(P.waitForFinished(600000));
+    EXPECT_EQ(P.readAllStandardError().toStdString(), "");
+    std::vector<std::string> Lines;
+    std::istringstream In(P.readAllStandardOutput().toStdString());
+    for (std::string Line; std::getline(In, Line);)
+        Lines.push_back(Line);
+    std::sort(Lines.begin(), Lines.end());
+    return Lines;
+}
+
+// tools/reference_rows.py's differences between the reference rows and generator values of a database and
+// those a fresh data set of its kind (DATATYPE, CODETYPE, of a distributor's installation or not) starts
+// with: its lines.
+inline std::vector<std::string> ReferenceDiff(const std::string& Database, int DataType, int CodeType, bool Distributor) {
+    QProcess P;
+    P.start(QString::fromStdString(::zr::test::python3()),
+            {"-B", QString::fromStdString(ZR_SOURCE_DIR + "/tools/reference_rows.py"), "diff",
+             QString::fromStdString(Database), QString::number(DataType), QString::number(CodeType),
+             Distributor ? "1" : "0"});
+    EXPECT_TRUE(P.waitForFinished(600000));
+    EXPECT_EQ(P.readAllStandardError().toStdString(), "");
+    std::vector<std::string> Lines;
+    std::istringstream In(P.readAllStandardOutput().toStdString());
+    for (std::string Line; std::getline(In, Line);)
+        Lines.push_back(Line);
+    return Lines;
+}
+
 // A test on a private copy of a root of the builder (built once for its sources), with the run's globals
 // set for it, the script clock held, boxes scripted and the data module made with nothing connected,
 // as the run lets it be before its first step.

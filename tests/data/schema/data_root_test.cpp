@@ -197,6 +197,51 @@ namespace {
 
 // The cloud-shared data set: its line and time, the communication identity in both places, the
 // communication setting, and the cloud marks of the catalogue and the status file.
+// A fresh data set of each kind holds the reference rows and generator values that the update chain
+// leaves for that kind (the file tools/reference_rows.py writes from the chain), and the asset journal
+// settings of every branch and account filled from them.
+TEST(DataRootBuilder, FreshSetsHoldTheReferenceRowsOfTheirKind) {
+    QTemporaryDir tmp;
+    const std::string root = tmp.path().toStdString() + "/root";
+    const auto run = runBuilder({"--root", QString::fromStdString(root), "--sets", "corp12,individual,realestate,medical"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    struct Case {
+        const char* folder;
+        const char* kind;            // DATATYPE, CODETYPE
+        const char* totalNames;      // ACCTOTALNAME rows
+        const char* settings;        // KS_SETSWK rows: branches times accounts of groups 1400 to 1800
+        bool initial;                // the data type has initial settings (medical corporations have none)
+    } cases[] = {{"0001", "1 1", "38", "9", true}, {"0002", "2 1", "31", "9", true}, {"0003", "2 2", "24", "9", true},
+                 {"0004", "3 1", "0", "36", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string path = root + "/data/" + c.folder + "/rarev.uvu";
+        QProcess p;
+        p.setProcessEnvironment(engineEnvironment());
+        const QStringList kind = QString(c.kind).split(' ');
+        p.start(QString::fromStdString(::zr::test::python3()),
+                {QString::fromStdString(sourcePath("tools/reference_rows.py")), "diff", QString::fromStdString(path),
+                 kind[0], kind[1]});
+        ASSERT_TRUE(p.waitForFinished(600000));
+        EXPECT_EQ(p.readAllStandardError().toStdString(), "");
+        EXPECT_EQ(p.readAllStandardOutput().toStdString(), "");
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_EQ(queryLines(path, "SELECT GDNAM FROM GENKADIV WHERE CODE = 6;"),
+                  std::vector<std::string>{"リース期間定額法"});
+        EXPECT_EQ(queryLines(path, "SELECT COUNT(*) || ' ' || GEN_ID(KSSETSWKINIT_GEN, 0) FROM KS_SETSWK_INIT;"),
+                  std::vector<std::string>{"70 70"});
+        EXPECT_EQ(queryLines(path, "SELECT COUNT(*) FROM ACCTOTALNAME;"), std::vector<std::string>{c.totalNames});
+        // The settings of the building account on every branch come from the initial row of its kind.
+        EXPECT_EQ(queryLines(path, "SELECT COUNT(*) || ' ' || GEN_ID(KSSETSWK_GEN, 0) FROM KS_SETSWK;"),
+                  std::vector<std::string>{std::string(c.settings) + " " + c.settings});
+        EXPECT_EQ(queryLines(path, "SELECT COUNT(*) FROM KS_SETSWK S JOIN KS_SETSWK_INIT I ON I.KCODE = S.KCODE "
+                                   "AND I.ACCGROUP = (SELECT DATATYPE FROM ACCDEF1 WHERE REC = 1) "
+                                   "WHERE S.KCODE = '1401' AND S.RUIKEIKCODE = I.RUIKEIKCODE "
+                                   "AND S.SYOKYAKU1_KCODE IS NOT DISTINCT FROM I.SYOKYAKU1_KCODE;"),
+                  c.initial ? queryLines(path, "SELECT COUNT(*) FROM SISETUMST;") : std::vector<std::string>{"0"});
+    }
+}
+
 TEST(DataRootBuilder, CloudSetCarriesItsLineIdentityAndMarks) {
     QTemporaryDir tmp;
     const std::string root = tmp.path().toStdString() + "/root";
