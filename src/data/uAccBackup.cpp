@@ -606,10 +606,8 @@ bool TDM::othersAttached(byte Location, const std::string& Host, const std::stri
         fb::Transaction tx(db);
         fb::Statement st(db, tx);
         return fb::inTransaction(tx, st, [&] {
-            st.setSql(std::string("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
-                                  "AND MON$SYSTEM_FLAG = 0") +
-                      kNotOwnAttachment);
-            SetOwnAttachmentParams(st);
+            st.setSql("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                      "AND MON$SYSTEM_FLAG = 0");
             st.open();
             const std::int64_t n = st.eof() ? 0 : st.field(0u).asInt64();
             st.close();

@@ -586,15 +586,6 @@ void TBackupRestoreThread::RestoreDatabase() {
     TMyNumberIO io;
     if (!systemDb && Answer == 7)
         io.GetLogListByPath(HostName, DatabaseFile);
-    // The program's own connection to a system database being replaced would keep the engine on the old
-    // file: it is closed for the restore and opened again afterwards, on whatever then stands there.
-    const bool reopenDef = systemDb && DM->IBDatabaseDEF.connected();
-    if (reopenDef)
-        DM->IBDatabaseDEF.disconnect();
-    ScopeExit reconnectDef{[reopenDef] {
-        if (reopenDef)
-            DM->IBDatabaseDEF.connect();
-    }};
 
     // A backup that a restore service will read is proved here first, where this computer can read it;
     // a damaged one never reaches the service. (The command-line tool reads it in its own process.)
