@@ -20,7 +20,6 @@
 #include <QProcess>
 
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -109,13 +108,7 @@ bool backupProvedSound(const std::string& backup, std::string& said) {
     std::error_code ec;
     std::filesystem::remove(trial, ec);
     QProcess tool;
-    tool.setProcessEnvironment(fb::toolEnvironment(SysDef.DbUser, SysDef.DbPassword));
-    tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.setStandardInputFile(QProcess::nullDevice());
-    tool.setChildProcessModifier([] {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        KeepOpenFilesFromChild();
-    });
+    PrepareHiddenTool(tool, fb::toolEnvironment(SysDef.DbUser, SysDef.DbPassword));
     tool.start(QString::fromStdString(fb::gbakPath()),
                {"-c", "-m", "-bu", "256", QString::fromStdString(backup), QString::fromStdString(trial)});
     bool started = tool.waitForStarted(30000);
