@@ -31,7 +31,6 @@
 #include <QProcess>
 
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -281,17 +280,7 @@ void runGbak(const QStringList& arguments, const std::string& report, const std:
     const ToolEnd ended = RunOnWorker([&] {
         ToolEnd e;
         QProcess tool;
-        tool.setProcessEnvironment(fb::toolEnvironment(SysDef.DbUser, SysDef.DbPassword));
-        tool.setProcessChannelMode(QProcess::MergedChannels);
-        tool.setStandardInputFile(QProcess::nullDevice());
-        // The tool ends with the program: a run the program can no longer see through must not go on
-        // writing a database that a later run tidies away or restores again. It gets none of the
-        // engine's open lock files and databases. (The signal follows the thread that started it,
-        // which waits for the tool to its end.)
-        tool.setChildProcessModifier([] {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            KeepOpenFilesFromChild();
-        });
+        PrepareHiddenTool(tool, fb::toolEnvironment(SysDef.DbUser, SysDef.DbPassword));
         tool.start(QString::fromStdString(fb::gbakPath()), arguments);
         if (!tool.waitForStarted(30000))
             return e;
@@ -606,10 +595,8 @@ bool TDM::othersAttached(byte Location, const std::string& Host, const std::stri
         fb::Transaction tx(db);
         fb::Statement st(db, tx);
         return fb::inTransaction(tx, st, [&] {
-            st.setSql(std::string("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
-                                  "AND MON$SYSTEM_FLAG = 0") +
-                      kNotOwnAttachment);
-            SetOwnAttachmentParams(st);
+            st.setSql("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                      "AND MON$SYSTEM_FLAG = 0");
             st.open();
             const std::int64_t n = st.eof() ? 0 : st.field(0u).asInt64();
             st.close();

@@ -15,8 +15,6 @@
 #include <QWidget>
 
 #include <filesystem>
-
-#include <unistd.h>
 #include <utility>
 
 namespace zr {
@@ -222,19 +220,6 @@ bool TDM::AccDatDisconnect(std::string Folder, byte WriteStatus, byte UpdateCata
     return true;
 }
 
-// Through a server the client names its process and host; the in-process engine names neither, so
-// there every attachment but the probe's own still counts.
-const char* const TDM::kNotOwnAttachment =
-    " AND NOT (MON$REMOTE_PID IS NOT DISTINCT FROM :OWN_PID AND MON$REMOTE_HOST IS NOT DISTINCT FROM :OWN_HOST)";
-
-void TDM::SetOwnAttachmentParams(fb::Statement& St) {
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0)
-        name[0] = '\0';
-    St.setInteger("OWN_PID", static_cast<std::int32_t>(::getpid()));
-    St.setString("OWN_HOST", name);
-}
-
 bool TDM::AccDatInConnection(byte Which, std::string Host, byte KeepConnection, const std::string& Folder) {
     if (Host.empty())
         Host = SysDef.HostName;
@@ -258,10 +243,8 @@ bool TDM::AccDatInConnection(byte Which, std::string Host, byte KeepConnection, 
             fb::Transaction t(probe);
             t.start();
             fb::Statement s(probe, t);
-            s.setSql(std::string("SELECT COUNT(*) AS RECCNT FROM MON$ATTACHMENTS "
-                                 "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0") +
-                     kNotOwnAttachment);
-            SetOwnAttachmentParams(s);
+            s.setSql("SELECT COUNT(*) AS RECCNT FROM MON$ATTACHMENTS "
+                     "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0");
             s.open();
             result = !s.eof() && s.field("RECCNT").asInteger() > 0;
             s.close();

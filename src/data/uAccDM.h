@@ -90,10 +90,6 @@ public:
     // The database name of a connection: a plain path in stand-alone mode (the embedded engine), else
     // "host:path" through the server.
     static std::string DatabaseName(const std::string& Host, const std::string& Folder, const std::string& File);
-    // A condition on MON$ATTACHMENTS that leaves out this process's own attachments through a server (its
-    // owner locks and its own connections are no other operator), with its parameters set on St.
-    static const char* const kNotOwnAttachment;
-    static void SetOwnAttachmentParams(fb::Statement& St);
 
     // ---- system tables ----
     bool GetSysIni(TSystemIniRec& Rec);

@@ -20,7 +20,6 @@
 #include <QProcess>
 
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -109,13 +108,7 @@ bool backupProvedSound(const std::string& backup, std::string& said) {
     std::error_code ec;
     std::filesystem::remove(trial, ec);
     QProcess tool;
-    tool.setProcessEnvironment(fb::toolEnvironment(SysDef.DbUser, SysDef.DbPassword));
-    tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.setStandardInputFile(QProcess::nullDevice());
-    tool.setChildProcessModifier([] {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        KeepOpenFilesFromChild();
-    });
+    PrepareHiddenTool(tool, fb::toolEnvironment(SysDef.DbUser, SysDef.DbPassword));
     tool.start(QString::fromStdString(fb::gbakPath()),
                {"-c", "-m", "-bu", "256", QString::fromStdString(backup), QString::fromStdString(trial)});
     bool started = tool.waitForStarted(30000);
@@ -586,15 +579,6 @@ void TBackupRestoreThread::RestoreDatabase() {
     TMyNumberIO io;
     if (!systemDb && Answer == 7)
         io.GetLogListByPath(HostName, DatabaseFile);
-    // The program's own connection to a system database being replaced would keep the engine on the old
-    // file: it is closed for the restore and opened again afterwards, on whatever then stands there.
-    const bool reopenDef = systemDb && DM->IBDatabaseDEF.connected();
-    if (reopenDef)
-        DM->IBDatabaseDEF.disconnect();
-    ScopeExit reconnectDef{[reopenDef] {
-        if (reopenDef)
-            DM->IBDatabaseDEF.connect();
-    }};
 
     // A backup that a restore service will read is proved here first, where this computer can read it;
     // a damaged one never reaches the service. (The command-line tool reads it in its own process.)

@@ -21,7 +21,6 @@
 #include <set>
 #include <stdexcept>
 
-#include <sys/prctl.h>
 
 namespace zr::dbupdate {
 
@@ -52,14 +51,8 @@ void RemoveFile(const std::string& Path) {
 bool RunIsql(const std::string& Script, const std::string& Log) {
     return RunOnWorker([&] {
         QProcess Tool;
-        Tool.setProcessEnvironment(fb::toolEnvironment(SysDef.DbUser, SysDef.DbPassword));
-        Tool.setProcessChannelMode(QProcess::MergedChannels);
-        Tool.setStandardInputFile(QProcess::nullDevice());
+        PrepareHiddenTool(Tool, fb::toolEnvironment(SysDef.DbUser, SysDef.DbPassword));
         Tool.setStandardOutputFile(QProcess::nullDevice());
-        Tool.setChildProcessModifier([] {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            KeepOpenFilesFromChild();
-        });
         Tool.start(QString::fromStdString(fb::isqlPath()),
                    {QStringLiteral("-i"), QString::fromStdString(Script), QStringLiteral("-e"), QStringLiteral("-m"),
                     QStringLiteral("-bail"), QStringLiteral("-o"), QString::fromStdString(Log)});

@@ -1,8 +1,12 @@
 #include "platform/child_process.h"
 
+#include <QProcess>
+
 #include <climits>
+#include <csignal>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -30,6 +34,17 @@ void KeepOpenFilesFromChild() noexcept
         if (flags >= 0 && !(flags & FD_CLOEXEC))
             ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
     }
+}
+
+void PrepareHiddenTool(QProcess& tool, const QProcessEnvironment& environment)
+{
+    tool.setProcessEnvironment(environment);
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.setStandardInputFile(QProcess::nullDevice());
+    tool.setChildProcessModifier([] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        KeepOpenFilesFromChild();
+    });
 }
 
 } // namespace zr

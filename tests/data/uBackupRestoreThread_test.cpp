@@ -1674,43 +1674,6 @@ TEST_F(BackupThreadServerTest, DamagedBackupIsRefusedBeforeAnyRestoreServiceRead
     }
 }
 
-// The system database is restored through the server although this program is attached to it (the
-// owner lock of the restore is held on an attachment of its own there): only other programs' attachments
-// refuse the restore. One of another process still does.
-TEST_F(BackupThreadServerTest, SystemDatabaseRestoreCountsOnlyOtherProgramsAttachments) {
-    const std::string sysDb = data.file("vqaccdef.fdb");
-    execSql(sysDb, "INSERT INTO SYSREG (OPCODE, SCODE, STYPE, STEXT) VALUES (-7, '復元前', '文字', '1')");
-    const std::string fbk = root + "/vqacc.fbk";   // on this workstation
-    ConnectMode = 0;
-    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", sysDb, fbk, false));
-    ConnectMode = 1;
-    execSql(sysDb, "DELETE FROM SYSREG WHERE OPCODE=-7");
-    const auto restore = [&] {
-        TBackupRestoreThread t(true);
-        t.Mode = 1;
-        t.RemoteMode = 1;
-        t.MyNumberCheck = 0;
-        t.HostName = host;
-        t.DatabaseFile = sysDb;
-        t.BackupFile = fbk;
-        t.ReplaceMode = 1;
-        run(t);
-        return std::pair{static_cast<bool>(t.ResultOK), t.ErrInfo.Code};
-    };
-    {
-        backuptest::Holder other(host + ":" + sysDb);
-        ASSERT_TRUE(other.attached()) << other.output();
-        EXPECT_EQ(restore(), (std::pair{false, std::string("202")}));
-    }
-    EXPECT_EQ(querySql(host + ":" + sysDb, "SELECT COUNT(*) FROM SYSREG WHERE OPCODE=-7"), "0");
-    // The program's own attachment (as the login keeps it) does not count.
-    ASSERT_TRUE(dm->fnAccDefConnected(host, 0));
-    EXPECT_EQ(restore(), (std::pair{true, std::string()}));
-    EXPECT_EQ(querySql(host + ":" + sysDb, "SELECT COUNT(*) FROM SYSREG WHERE OPCODE=-7"), "1");
-    EXPECT_TRUE(dm->IBDatabaseDEF.connected());
-    EXPECT_TRUE(ui->boxes().empty());
-}
-
 // ---- a server lost in the middle of a restore ---------------------------------------------------
 
 // A Firebird server of one test alone (tools/test-services.sh in a folder of the test's own), so that

@@ -1,6 +1,7 @@
 #include "logon_fixture.h"
 #include "common/build_dirs.h"
 #include "common/test_database.h"
+#include "common/test_server_user.h"
 
 #include "data/uAccIBError.h"
 #include "platform/fb/database.h"
@@ -105,6 +106,7 @@ void LogonTest::SetUp() {
     std::filesystem::create_directories(sysDir);
     std::filesystem::create_directories(root + "/log");
     std::filesystem::copy_file(builtSystemDb(), sysDb());
+    shareWithTestServer(root);   // the client/server logins open it through the test server
     SysDef.GroupId = 10000;
     SysDef.PcName = "PC-LOGON";
     SysDef.AppTitle = "ザルミ連動コンポーネント";

@@ -24,7 +24,9 @@ TEST(DbUpdateE2E, VersionStepRunsByKeysAndLeavesTheNewVersionEverywhere) {
     ASSERT_FALSE(display().empty());
     test::TempFolder tmp;
     const std::string base = tmp / "base";
-    ASSERT_TRUE(copyBuiltRoot(base, {"--sets", "corp12"}));
+    // An old data set, so that its objects do not contradict the version it is given: a current one said
+    // to be 0.1.5 reads as damaged version information and is offered no step.
+    ASSERT_TRUE(copyBuiltRoot(base, {"--sets", "corp12", "--sets-at", "0.1.0"}));
     const UpdateRoot r = firstDataSet(base);
     ASSERT_FALSE(r.folder.empty());
     isql(r.dataDb, "UPDATE ACCVERSION SET MAJOR=0,MINOR1=1,MINOR2=5 WHERE REC=1; COMMIT;");
