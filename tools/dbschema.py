@@ -37,8 +37,10 @@ ENGINE_NAMES = [(re.compile(r"\bINTEG_\d+\b"), "INTEG_#"),
                 (re.compile(r"\bRDB\$PRIMARY\d+\b"), "RDB$PRIMARY#"),
                 (re.compile(r"\bRDB\$FOREIGN\d+\b"), "RDB$FOREIGN#"),
                 (re.compile(r"\bRDB\$INDEX_\d+\b"), "RDB$INDEX_#")]
+# A user's right to create databases lives in the server's security database, not in the database: isql
+# writes it into the extract of any database reached through a server that grants it.
 DROPPED = re.compile(r"^(SET SQL DIALECT|SET AUTODDL|SET NAMES|COMMIT|CREATE DATABASE|SET GENERATOR|"
-                     r"ALTER SEQUENCE|ALTER GENERATOR)\b", re.I)
+                     r"ALTER SEQUENCE|ALTER GENERATOR|GRANT CREATE DATABASE)\b", re.I)
 
 
 class SchemaError(Exception):

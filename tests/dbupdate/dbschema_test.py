@@ -134,6 +134,14 @@ class DbSchemaTest(unittest.TestCase):
         self.assertEqual(dbschema.collapse("CREATE  TABLE X (A\n  INTEGER DEFAULT '  a  ', CONSTRAINT INTEG_17 UNIQUE)"),
                          "CREATE TABLE X (A INTEGER DEFAULT '  a  ', CONSTRAINT INTEG_# UNIQUE)")
 
+    def test_server_rights_are_no_metadata(self):
+        # What isql writes of a database reached through a server whose security database lets its user
+        # create databases: the same objects as the database's file opened directly.
+        table = "CREATE TABLE T (A INTEGER);\n"
+        through_server = table + "GRANT CREATE DATABASE TO USER CORVEL;\nGRANT SELECT ON T TO USER CORVEL;\n"
+        self.assertEqual(dbschema.normalise(through_server),
+                         dbschema.normalise(table + "GRANT SELECT ON T TO USER CORVEL;\n"))
+
 
 if __name__ == "__main__":
     unittest.main()
