@@ -31,7 +31,7 @@ DEMO_LOGIN = (GROUP, 10, "zarumi")
 
 ALL_SETS = ["corp12", "corp11", "medical", "individual", "noopt", "stale", "corp07", "edges", "cloud", "dump",
             "dump801", "relay", "cashbook", "cashpeer", "realestate", "medical377", "medical567", "bumon1", "bumon2",
-            "convert1", "convert4"]
+            "convert1", "convert4", "clinic", "agriculture"]
 DEFAULT_SETS = ["corp12", "corp11", "medical", "individual"]
 
 
@@ -672,10 +672,12 @@ def make_sets(names, bench, data_dir, journals=1000, cash_lines=0):
     return sets
 
 
-# The kinds of data set the update steps tell apart: code type, the medical charts by their number of
-# accounts, branches with departments in either use, converted data with either start month.
+# The kinds of data set the update steps tell apart: an individual's code type, the medical charts by
+# their number of accounts, branches with departments in either use, converted data with either start month.
 VARIANTS = {
     "realestate": dict(name="デモ不動産", datatype=2, codetype=2, kishu="2024-01-01", kimatu="2024-12-31"),
+    "clinic": dict(name="デモ診療所", datatype=2, codetype=3, kishu="2024-01-01", kimatu="2024-12-31"),
+    "agriculture": dict(name="デモ農園", datatype=2, codetype=4, kishu="2024-01-01", kimatu="2024-12-31"),
     "medical377": dict(name="医療法人三七七会", datatype=3, accounts=377),
     "medical567": dict(name="医療法人五六七会", datatype=3, accounts=567),
     "bumon1": dict(name="部門一商事", bumon=1),

@@ -43,11 +43,11 @@ TABLES = ["GENKADIV", "KS_SETSWK_INIT", "CASHFMST", "CASHFMKU", "ACCTOTALNAME", 
 GENERATORS = ["KSSETSWKINIT_GEN", "CASHFMST_GEN", "CASHFMKU_GEN"]
 
 # The chain test's data set of each kind (DATATYPE, CODETYPE, distributor's installation): corporation,
-# individual with general and with real-estate bookkeeping, medical corporation, a corporation updated in
-# a distributor's installation (its account groups name the distributor's codes). The data sets the
-# builder makes are of an ordinary installation.
-KINDS = [((1, 1, 0), "corporation"), ((2, 1, 0), "general"), ((2, 2, 0), "realestate"), ((3, 1, 0), "medical377"),
-         ((1, 1, 1), "distributor")]
+# individual with general, real-estate, clinic and agricultural bookkeeping, medical corporation, a
+# corporation updated in a distributor's installation (its account groups name the distributor's codes).
+# The data sets the builder makes are of an ordinary installation.
+KINDS = [((1, 1, 0), "corporation"), ((2, 1, 0), "general"), ((2, 2, 0), "realestate"), ((2, 3, 0), "clinic"),
+         ((2, 4, 0), "agriculture"), ((3, 1, 0), "medical377"), ((1, 1, 1), "distributor")]
 CHAIN_TEST = "Kinds/DatasetFullChainTest.EverySlotBringsTheSetToTheCurrentSchemaWithItsRows/"
 
 

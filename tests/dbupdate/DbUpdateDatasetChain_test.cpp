@@ -2,7 +2,9 @@
 // lack, that the program opens them, and the chain of steps run on them as the update run runs it (the
 // run's globals, the basic information read from the data set, the data module closed).
 #include "common/build_dirs.h"
+#include "common/net_test_env.h"
 #include "common/test_database.h"
+#include "common/test_server_user.h"
 #include "data/uAccDM.h"
 #include "data/uAccModes.h"
 #include "dbupdate/DbUpdateSteps.h"
@@ -20,13 +22,16 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace zr::dbupdate::dataset_chain_test {
 namespace {
 
 namespace fs = std::filesystem;
 
 // The data sets of the root, in catalogue order (folders 0001 ...), and what each is.
-const char* const kSets = "corp12,individual,realestate,medical377,medical567,bumon1,bumon2,convert1,convert4";
+const char* const kSets =
+    "corp12,individual,realestate,medical377,medical567,bumon1,bumon2,convert1,convert4,clinic,agriculture";
 
 class DatasetChainTest : public chain::ChainTest {
 protected:
@@ -206,6 +211,7 @@ TEST_F(DatasetChainTest, BaselineSetsOpen) {
         {1, 1, 1, 0, 0, 1, 0, "47"},  {2, 2, 1, 0, 0, 1, 0, "47"},  {3, 2, 2, 0, 0, 1, 0, "47"},
         {4, 3, 1, 0, 0, 1, 0, "406"}, {5, 3, 1, 0, 0, 1, 0, "596"}, {6, 1, 1, 1, 1, 1, 0, "47"},
         {7, 1, 1, 1, 2, 1, 0, "47"},  {8, 1, 1, 0, 0, 1, 1, "47"},  {9, 1, 1, 0, 0, 4, 1, "47"},
+        {10, 2, 3, 0, 0, 1, 0, "47"}, {11, 2, 4, 0, 0, 1, 0, "47"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE("data set " + std::to_string(C.Rec));
@@ -250,12 +256,14 @@ TEST_F(DatasetChainTest, TheChainRunsFromTheBaselineAsFarAsItsStepsGo) {
     }
 }
 
-// A kind of data set of the root: its folder number, a name for the test and the installation's
-// distributor variant it is updated in.
+// A kind of data set of the root: its folder number, a name for the test, the installation's
+// distributor variant it is updated in and whether it is updated through the data server (client/server
+// mode, the data set and the system database in the server's data area).
 struct SetKind {
     int Rec;
     const char* Name;
     int Oem = 0;
+    bool Server = false;
 };
 
 std::ostream& operator<<(std::ostream& Out, const SetKind& K) { return Out << K.Name; }
@@ -274,7 +282,30 @@ void PrintTo(const UserRows& R, std::ostream* Out) {
 
 class DatasetFullChainTest : public DatasetChainTest, public ::testing::WithParamInterface<SetKind> {
 protected:
-    std::string Rows(const std::string& Sql) const { return chain::QueryRows(DataDb(), Sql); }
+    void TearDown() override {
+        DatasetChainTest::TearDown();
+        if (!serverFolder_.empty())
+            fs::remove_all(serverFolder_);
+    }
+    // The data set of folder Rec and the system database moved into a system folder of their own in the
+    // test server's data area, and the run's globals of a client/server installation that reaches them
+    // through that server.
+    void PutOnTheServer(int Rec) {
+        const auto Env = net::testenv::readEnvFile(ZR_BINARY_DIR + "/fbserver.env");
+        const auto Host = Env.find("ZR_FB_SERVER");
+        const auto Area = Env.find("ZR_FB_SERVER_DATA");
+        ASSERT_TRUE(Host != Env.end() && Area != Env.end()) << "no Firebird test server: run tools/test-services.sh";
+        serverFolder_ = Area->second + "/chain-" + std::to_string(::getpid());
+        SysDef.SysDir = serverFolder_ + "/Data";
+        SysDef.DataDir = SysDef.SysDir + "/" + fs::path(Folder(Rec)).filename().string();
+        fs::create_directories(SysDef.DataDir);
+        fs::copy_file(root_ + "/data/vqaccdef.fdb", SysDef.SysDir + "/vqaccdef.fdb");
+        fs::copy(Folder(Rec), SysDef.DataDir, fs::copy_options::recursive);
+        test::shareWithTestServer(serverFolder_);
+        SysDef.HostName = Host->second;
+        ConnectMode = cmClientServer;
+    }
+    std::string Rows(const std::string& Sql) const { return chain::QueryRows(DataName(), Sql); }
     // The journal's columns on the data set as it is now, in their order, joined by ", ".
     std::string JournalColumns() const {
         std::string Names = Rows("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='SIWAKE' "
@@ -306,7 +337,7 @@ protected:
     // program, not by trigger).
     void WriteJournal() const {
         test::ExecOnDatabase(
-            DataDb(),
+            DataName(),
             "EXECUTE BLOCK AS\n"
             "DECLARE W INTEGER = 0; DECLARE K VARCHAR(6); DECLARE R VARCHAR(6); DECLARE S VARCHAR(6);\n"
             "DECLARE B VARCHAR(6); DECLARE D DATE; DECLARE T INTEGER;\n"
@@ -342,6 +373,8 @@ protected:
     std::string JournalTotals() const {
         return Value("SELECT COUNT(*) FROM (SELECT DISTINCT SCODE, KCODE, HCODE, BCODE, MNUM FROM SIWAKE WHERE DELFLG=0)");
     }
+
+    std::string serverFolder_;
 };
 
 // Every kind of data set goes from the oldest version through every slot of the list, each giving 1, to
@@ -349,6 +382,10 @@ protected:
 // the user's rows as they were, the period totals still the sums of the live journal lines.
 TEST_P(DatasetFullChainTest, EverySlotBringsTheSetToTheCurrentSchemaWithItsRows) {
     SysDef.DataDir = Folder(GetParam().Rec);
+    if (GetParam().Server)
+        PutOnTheServer(GetParam().Rec);
+    if (HasFatalFailure())
+        return;
     OemKind = static_cast<byte>(GetParam().Oem);
     WriteJournal();
     const std::string Columns = JournalColumns();
@@ -371,11 +408,11 @@ TEST_P(DatasetFullChainTest, EverySlotBringsTheSetToTheCurrentSchemaWithItsRows)
     if (const char* Keep = std::getenv("ZR_CHAIN_KEEP"))
         fs::copy_file(DataDb(), std::string(Keep) + "/" + GetParam().Name + ".uvu",
                       fs::copy_options::overwrite_existing);
-    EXPECT_EQ(chain::SchemaDiff(DataDb(), ZR_SOURCE_DIR + "/schema/rarev.sql"), std::vector<std::string>{});
+    EXPECT_EQ(chain::SchemaDiff(DataName(), ZR_SOURCE_DIR + "/schema/rarev.sql"), std::vector<std::string>{});
     // The texts too, to the comment and the blank: what the metadata comparison lets go.
-    EXPECT_EQ(chain::SourceDiff(DataDb(), ZR_SOURCE_DIR + "/schema/rarev.sql"), std::vector<std::string>{});
+    EXPECT_EQ(chain::SourceDiff(DataName(), ZR_SOURCE_DIR + "/schema/rarev.sql"), std::vector<std::string>{});
     // The reference rows and generator values too: a fresh data set of the kind starts with these.
-    EXPECT_EQ(chain::ReferenceDiff(DataDb(), AccInf.DATATYPE, AccInf.CODETYPE, GetParam().Oem != 0),
+    EXPECT_EQ(chain::ReferenceDiff(DataName(), AccInf.DATATYPE, AccInf.CODETYPE, GetParam().Oem != 0),
               std::vector<std::string>{});
     // The asset journal settings: one row for every branch and account the steps' fill gives, as a fresh
     // data set gets them. Their values may differ: step 2.0.0 changes an individual's initial settings
@@ -412,7 +449,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DatasetFullChainTest,
                          ::testing::Values(SetKind{1, "corporation"}, SetKind{2, "general"}, SetKind{3, "realestate"},
                                            SetKind{4, "medical377"}, SetKind{5, "medical567"}, SetKind{6, "branches"},
                                            SetKind{7, "distributor", 1}, SetKind{8, "convert"},
-                                           SetKind{9, "convert4"}),
+                                           SetKind{9, "convert4"}, SetKind{10, "clinic"}, SetKind{11, "agriculture"},
+                                           SetKind{6, "branches_server", 0, true}),
                          [](const ::testing::TestParamInfo<SetKind>& Info) { return std::string(Info.param.Name); });
 
 } // namespace

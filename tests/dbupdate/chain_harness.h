@@ -69,11 +69,11 @@ inline std::int32_t RunSlot(TDbKind Kind, int Index) {
     return Rec.Proc ? Rec.Proc() : -1;
 }
 
-// The update run's globals for the data set in Folder: its basic information read, then every
-// connection of the data module let go.
+// The update run's globals for the data set in Folder: its basic information read (through the data
+// server where the run's globals name one), then every connection of the data module let go.
 inline void ReadAccInf(const std::string& Folder) {
-    ASSERT_TRUE(DM->fnAccDefConnected("", 1));
-    ASSERT_TRUE(DM->fnAccDatConnected("", Folder, 0));
+    ASSERT_TRUE(DM->fnAccDefConnected(SysDef.HostName, 1));
+    ASSERT_TRUE(DM->fnAccDatConnected(SysDef.HostName, Folder, 0));
     ASSERT_TRUE(DM->fnGetAccInfo());
     DM->AccDatDisconnect(Folder, 0, 0);
     DM->IBDatabaseDEF.disconnect();
@@ -304,8 +304,11 @@ protected:
         return root_ + "/data/" + Name;
     }
     std::string DataDb() const { return SysDef.DataDir + "/rarev.uvu"; }
-    std::string Value(const std::string& Sql) const { return test::QueryOnDatabase(DataDb(), Sql); }
-    void Exec(const std::string& Sql) const { test::ExecOnDatabase(DataDb(), Sql); }
+    // The open data set's database as the run's connection names it: its file, or through the data
+    // server in client/server mode.
+    std::string DataName() const { return TDM::DatabaseName(SysDef.HostName, SysDef.DataDir, "rarev.uvu"); }
+    std::string Value(const std::string& Sql) const { return test::QueryOnDatabase(DataName(), Sql); }
+    void Exec(const std::string& Sql) const { test::ExecOnDatabase(DataName(), Sql); }
 
     test::SavedGlobals globals_;
     ScopedService<uAccFunction::IIBErrorEnding> ending_{std::make_unique<test::RecordingEnding>()};

@@ -203,7 +203,8 @@ namespace {
 TEST(DataRootBuilder, FreshSetsHoldTheReferenceRowsOfTheirKind) {
     QTemporaryDir tmp;
     const std::string root = tmp.path().toStdString() + "/root";
-    const auto run = runBuilder({"--root", QString::fromStdString(root), "--sets", "corp12,individual,realestate,medical"});
+    const auto run = runBuilder({"--root", QString::fromStdString(root), "--sets",
+                                 "corp12,individual,realestate,medical,clinic,agriculture"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     struct Case {
         const char* folder;
@@ -212,7 +213,7 @@ TEST(DataRootBuilder, FreshSetsHoldTheReferenceRowsOfTheirKind) {
         const char* settings;        // KS_SETSWK rows: branches times accounts of groups 1400 to 1800
         bool initial;                // the data type has initial settings (medical corporations have none)
     } cases[] = {{"0001", "1 1", "38", "9", true}, {"0002", "2 1", "31", "9", true}, {"0003", "2 2", "24", "9", true},
-                 {"0004", "3 1", "0", "36", false}};
+                 {"0004", "3 1", "0", "36", false}, {"0005", "2 3", "0", "9", true}, {"0006", "2 4", "0", "9", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
         const std::string path = root + "/data/" + c.folder + "/rarev.uvu";
