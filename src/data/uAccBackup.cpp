@@ -594,14 +594,7 @@ bool TDM::othersAttached(byte Location, const std::string& Host, const std::stri
         connectDatabase(db, Host.empty() ? File : Host + ":" + File);
         fb::Transaction tx(db);
         fb::Statement st(db, tx);
-        return fb::inTransaction(tx, st, [&] {
-            st.setSql("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
-                      "AND MON$SYSTEM_FLAG = 0");
-            st.open();
-            const std::int64_t n = st.eof() ? 0 : st.field(0u).asInt64();
-            st.close();
-            return n > 0;
-        });
+        return fb::inTransaction(tx, st, [&] { return countOtherAttachments(st, Host) > 0; });
     } catch (const std::exception& e) {
         // The database that is replaced need not open (that is what a restore mends).
         logPassedOver(lcData(), "attachments of the database to be replaced", e);

@@ -5,6 +5,7 @@
 #include "data/uAccIBError.h"
 #include "data/uAccServices.h"
 #include "data/uDataInfomationIntf.h"
+#include "data/uDataSetOwner.h"
 #include "platform/fb/error.h"
 #include "platform/fb/transaction.h"
 #include "platform/log.h"
@@ -220,6 +221,30 @@ bool TDM::AccDatDisconnect(std::string Folder, byte WriteStatus, byte UpdateCata
     return true;
 }
 
+std::int64_t TDM::countOtherAttachments(fb::Statement& St, const std::string& Host) {
+    // The owner lock's attachment is told by its id, and only on the database it was made to: ids are
+    // counted per database, so the same number on another one is somebody else.
+    std::string sql = "SELECT COUNT(*) FROM MON$ATTACHMENTS "
+                      "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0";
+    std::vector<TDataSetOwner::TOwnAttachment> own;
+    if (!Host.empty())
+        for (auto& lock : TDataSetOwner::OwnAttachments())
+            if (lock.Host == Host)
+                own.push_back(std::move(lock));
+    for (std::size_t i = 0; i < own.size(); ++i)
+        sql += " AND NOT (MON$ATTACHMENT_ID = :OWN_ID" + std::to_string(i) +
+               " AND (SELECT MON$DATABASE_NAME FROM MON$DATABASE) = :OWN_DB" + std::to_string(i) + ")";
+    St.setSql(sql);
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        St.setInt64("OWN_ID" + std::to_string(i), own[i].Id);
+        St.setString("OWN_DB" + std::to_string(i), own[i].Database);
+    }
+    St.open();
+    const std::int64_t n = St.eof() ? 0 : St.field(0u).asInt64();
+    St.close();
+    return n;
+}
+
 bool TDM::AccDatInConnection(byte Which, std::string Host, byte KeepConnection, const std::string& Folder) {
     if (Host.empty())
         Host = SysDef.HostName;
@@ -243,11 +268,7 @@ bool TDM::AccDatInConnection(byte Which, std::string Host, byte KeepConnection, 
             fb::Transaction t(probe);
             t.start();
             fb::Statement s(probe, t);
-            s.setSql("SELECT COUNT(*) AS RECCNT FROM MON$ATTACHMENTS "
-                     "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0");
-            s.open();
-            result = !s.eof() && s.field("RECCNT").asInteger() > 0;
-            s.close();
+            result = countOtherAttachments(s, ConnectMode != cmStandAlone ? Host : std::string()) > 0;
             t.commit();
         }
     } catch (const fb::FbError& e) {

@@ -234,6 +234,10 @@ private:
     // name it is given; see RecoverRestore for what happens around it.
     // Whether a connection other than this check's own is attached to the database.
     bool othersAttached(byte Location, const std::string& Host, const std::string& File);
+    // The user attachments to the database St is bound to, other than St's own connection and the ones
+    // this process's owner locks hold on it through Host ("" for this computer's engine, where owner
+    // locks are files and hold no attachment). Runs in St's transaction.
+    static std::int64_t countOtherAttachments(fb::Statement& St, const std::string& Host);
     void restoreBeside(byte Location, const std::string& Host, const std::string& DatabaseFile,
                        const std::function<void(const std::string& fresh)>& restoreInto,
                        const TPrepareRestored& Prepare = {});

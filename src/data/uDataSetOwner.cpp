@@ -25,6 +25,24 @@ namespace {
 struct Remote {
     fb::Database db;
     std::string database;
+    TDataSetOwner::TOwnAttachment own;   // the attachment db is, for the in-use checks to leave out
+    // Unknown (nothing left out, as before) when the server cannot say: the lock itself still counts.
+    void identify() {
+        try {
+            fb::Transaction tx(db);
+            fb::Statement st(db, tx);
+            fb::inTransaction(tx, st, [&] {
+                st.setSql("SELECT CURRENT_CONNECTION, MON$DATABASE_NAME FROM MON$DATABASE");
+                st.open();
+                own.Id = st.field(0u).asInt64();
+                own.Database = st.field(1u).asString();
+                st.close();
+            });
+        } catch (const std::exception& e) {
+            own.Database.clear();
+            logPassedOver(lcData(), "attachment of the owner lock on the server", e);
+        }
+    }
     bool call(const char* mode) {
         fb::Transaction tx(db);
         fb::Statement st(db, tx);
@@ -95,6 +113,8 @@ std::unique_ptr<Remote> takeOnServer(const std::string& DatabaseFile, bool& busy
         remote->db.addParam("password=" + SysDef.DbPassword);
         remote->db.addParam("lc_ctype=SJIS_0208");
         remote->db.connect();
+        remote->own.Host = SysDef.HostName;
+        remote->identify();
         busy = !remote->call("FLOCK");
         return busy ? nullptr : std::move(remote);
     } catch (const std::exception& e) {
@@ -145,6 +165,15 @@ std::unique_ptr<TDataSetOwner> TDataSetOwner::Take(byte Location, const std::str
     }
     held()[key] = Held{fd, 1, nullptr};
     return std::unique_ptr<TDataSetOwner>(new TDataSetOwner(key, DatabaseFile));
+}
+
+std::vector<TDataSetOwner::TOwnAttachment> TDataSetOwner::OwnAttachments() {
+    std::vector<TOwnAttachment> own;
+    std::lock_guard guard(heldMutex);
+    for (const auto& [key, lock] : held())
+        if (lock.remote && !lock.remote->own.Database.empty())
+            own.push_back(lock.remote->own);
+    return own;
 }
 
 TDataSetOwner::TDataSetOwner(std::string key, std::string database)

@@ -10,8 +10,10 @@
 // under a receive, the recovery a restore runs first) shares its lock.
 #include "data/uAccRecord.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zr {
 
@@ -29,6 +31,16 @@ public:
     TDataSetOwner& operator=(const TDataSetOwner&) = delete;
 
     const std::string& DatabaseFile() const { return database_; }
+
+    // The attachments this process's owner locks on servers are held on: the host the lock was taken
+    // through, the attachment's id and the database as that server names it (MON$DATABASE_NAME). They
+    // are no other operator's; any other attachment, even a second one of this process, still is.
+    struct TOwnAttachment {
+        std::string Host;
+        std::int64_t Id = 0;
+        std::string Database;
+    };
+    static std::vector<TOwnAttachment> OwnAttachments();
 
     // The lock file of a database: beside it, under its name.
     static std::string LockFileName(const std::string& DatabaseFile) { return DatabaseFile + ".lck"; }

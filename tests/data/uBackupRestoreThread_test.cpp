@@ -7,6 +7,7 @@
 #include "common/hang_guard.h"
 #include "common/one_box.h"
 #include "common/race_child.h"
+#include "common/test_database.h"
 #include "data/uAccBackup.h"
 #include "data/rename_double.h"
 #include "data/uBackupRestoreThread.h"
@@ -1605,6 +1606,68 @@ TEST_F(BackupThreadServerTest, ServerRestoreLeavesTheSystemConnectionAsItFoundIt
         EXPECT_EQ(querySql(db, "SELECT SHOUGOU FROM ACCDEF1"), "株式会社テスト");
         EXPECT_EQ(dm->ValidateFDB(ProtocolLocal, "", db), TValidateResult::Sound);
         dm->IBDatabaseDEF.disconnect();
+    }
+}
+
+
+// The system database is restored through the server while the restore's own owner lock is held on an
+// attachment of its own there: that attachment is no other operator's. Any other attachment is, even one
+// of this same process (a second connection as another operator's program would hold it): the thread's
+// first check and the check just before the swap both still refuse with the in-use text.
+TEST_F(BackupThreadServerTest, SystemDatabaseRestoreLeavesOutOnlyTheOwnerLocksOwnAttachment) {
+    const std::string sysDb = data.file("vqaccdef.fdb");
+    execSql(sysDb, "INSERT INTO SYSREG (OPCODE, SCODE, STYPE, STEXT) VALUES (-7, '復元前', '文字', '1')");
+    const std::string fbk = root + "/vqacc.fbk";   // on this workstation
+    ConnectMode = 0;
+    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", sysDb, fbk, false));
+    ConnectMode = 1;
+    const std::string kInUseText = "このデータは、他のオペレータが使用中のため復元処理を行うことが出来ません。";
+    struct Case {
+        const char* name;
+        bool byThread;        // the whole thread, else the data module's restore (its check before the swap)
+        bool secondAttached;  // another connection of this process to the system database
+    };
+    for (const Case c : {Case{"thread, own lock only", true, false}, Case{"thread, second attachment", true, true},
+                         Case{"restore, own lock only", false, false}, Case{"restore, second attachment", false, true}}) {
+        SCOPED_TRACE(c.name);
+        execSql(sysDb, "DELETE FROM SYSREG WHERE OPCODE=-7");
+        ui->clear();
+        std::optional<fb::Database> second;
+        if (c.secondAttached) {
+            second.emplace();
+            test::SetTestDatabase(*second, host + ":" + sysDb);
+            second->connect();
+        }
+        if (c.byThread) {
+            TBackupRestoreThread t(true);
+            t.Mode = 1;
+            t.RemoteMode = 1;
+            t.MyNumberCheck = 0;
+            t.HostName = host;
+            t.DatabaseFile = sysDb;
+            t.BackupFile = fbk;
+            t.ReplaceMode = 1;
+            run(t);
+            if (c.secondAttached)
+                expectError(t, "RestoreDatabase", "202", kInUseText, "データベースの復元処理を中止しました。");
+            else
+                EXPECT_TRUE(t.ResultOK) << t.ErrInfo.Code << " " << t.ErrInfo.Message;
+        } else {
+            if (c.secondAttached)
+                ui->answer(mrOk);
+            EXPECT_EQ(dm->RestoreFDB(ProtocolTCP, host, sysDb, fbk, true), !c.secondAttached);
+            if (c.secondAttached) {
+                ASSERT_EQ(ui->boxes().size(), 1u);
+                EXPECT_NE(ui->boxes()[0].text.find(kInUseText), std::string::npos) << ui->boxes()[0].text;
+            }
+        }
+        if (second)
+            second->disconnect();
+        EXPECT_EQ(querySql(host + ":" + sysDb, "SELECT COUNT(*) FROM SYSREG WHERE OPCODE=-7"),
+                  c.secondAttached ? "0" : "1");
+        if (!c.secondAttached) {
+            EXPECT_TRUE(ui->boxes().empty()) << ui->boxes()[0].text;
+        }
     }
 }
 
