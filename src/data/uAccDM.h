@@ -126,6 +126,11 @@ public:
     bool FMove(const std::string& Source, const std::string& Target, byte Location);
     bool FCopy(const std::string& Source, const std::string& Target, byte Location);
     void LongToShortFileName(const std::string& Path, byte Location, std::string& ShortPath);
+    // A file on the server read whole, or written whole in one step (the server writes it beside its
+    // name and renames it into place), through the file-manager database's functions. False when the
+    // server could not do it; nothing is reported.
+    bool ReadServerFile(const std::string& Path, std::string& Bytes);
+    bool WriteServerFile(const std::string& Path, const std::string& Bytes);
 
     // ---- backup, restore and validation (uAccBackup.cpp) ----
     // Protocol ProtocolLocal works on this computer (the in-process engine, ServerName ignored); any

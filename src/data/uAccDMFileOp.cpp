@@ -9,7 +9,9 @@
 #include "data/uAccFunctionFileOp.h"
 #include "data/uAccIBError.h"
 #include "platform/fb/error.h"
+#include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -291,6 +293,62 @@ void TDM::LongToShortFileName(const std::string& Path, byte Location, std::strin
     } else if (onServer(Location)) {
         ServerLongToShortFileName(Path, ShortPath);
     }
+}
+
+namespace {
+
+// Runs work on the file-manager database's connection, made here when it was not there and let go
+// again afterwards; false when no connection could be made or the work raised (logged).
+template <class Work>
+bool onFileManager(TDM& dm, const char* what, Work&& work)
+{
+    const bool wasConnected = dm.IBFileMan.connected();
+    if (!wasConnected && !dm.fnFileManConnected(SysDef.HostName))
+        return false;
+    bool done = false;
+    try {
+        fb::Transaction tx(dm.IBFileMan);
+        fb::Statement st(dm.IBFileMan, tx);
+        fb::inTransaction(tx, st, [&] { work(st); });
+        done = true;
+    } catch (const std::exception& e) {
+        logPassedOver(lcData(), what, e);
+    }
+    if (!wasConnected) {
+        try {
+            dm.IBFileMan.disconnect();
+        } catch (const std::exception& e) {
+            logPassedOver(lcData(), "file-manager database after a server file", e);
+        }
+    }
+    return done;
+}
+
+} // namespace
+
+bool TDM::ReadServerFile(const std::string& Path, std::string& Bytes)
+{
+    return onFileManager(*this, "server file read", [&](fb::Statement& st) {
+        st.setSql("SELECT SP_FILETOBLOB(:FILEPATH) AS CONTENT FROM RDB$DATABASE");
+        st.setString("FILEPATH", Path);
+        st.open();
+        Bytes = st.eof() ? std::string() : st.field("CONTENT").asBytes();
+        st.close();
+    });
+}
+
+bool TDM::WriteServerFile(const std::string& Path, const std::string& Bytes)
+{
+    return onFileManager(*this, "server file write", [&](fb::Statement& st) {
+        st.setSql("SELECT SP_BLOBTOFILE(:FILEPATH, :CONTENT) AS WRITTEN FROM RDB$DATABASE");
+        st.setString("FILEPATH", Path);
+        st.setBytes("CONTENT", Bytes);
+        st.open();
+        const bool written = !st.eof() && st.field("WRITTEN").asInt64() == static_cast<std::int64_t>(Bytes.size());
+        st.close();
+        if (!written)
+            throw std::runtime_error("not written whole: " + Path);
+    });
 }
 
 } // namespace zr

@@ -2,6 +2,7 @@
 
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
+#include "data/uAccModes.h"
 #include "data/uAccFunction2.h"
 #include "data/uAccFunction2Folder.h"
 #include "data/uAccFunction2Win.h"
@@ -10,6 +11,7 @@
 #include "data/uAccIBError.h"
 #include "data/uAccSitenList.h"
 #include "data/z5AppInfo.h"
+#include "platform/atomic_file.h"
 #include "platform/fb/error.h"
 #include "platform/fb/transaction.h"
 #include "platform/ini_file.h"
@@ -540,7 +542,13 @@ void TDataInfomation::WriteIniFile(const std::string& Folder, const std::string&
     if (!writesHere(Folder))
         return;
     DataInfo = Rec;
-    const TDataInfomationRec& r = DataInfo;
+    if (const auto sections = statusSections(Section, DataInfo); !sections.empty())
+        IniFile(StatusFileName(Folder)).replaceSections(sections);
+}
+
+std::vector<IniFile::SectionContent> TDataInfomation::statusSections(const std::string& Section,
+                                                                     const TDataInfomationRec& Rec) {
+    const TDataInfomationRec& r = Rec;
     const auto n = [](std::int32_t v) { return std::to_string(v); };
     std::vector<IniFile::SectionContent> sections;
     if (Section.empty() || Section == kDataSts) {
@@ -584,8 +592,44 @@ void TDataInfomation::WriteIniFile(const std::string& Folder, const std::string&
                                   {"USEMYNUMBER", n(r.USEMYNUMBER)},
                                   {"CLOUD_SHARE", n(r.CLOUD_SHARE)}});
     }
-    if (!sections.empty())
-        IniFile(StatusFileName(Folder)).replaceSections(sections);
+    return sections;
+}
+
+bool TDataInfomation::WriteServerIniFile(const std::string& Folder, const std::string& Section,
+                                         const TDataInfomationRec& Rec, const std::vector<IniFile::KeyChange>& Status) {
+    const auto location = static_cast<byte>(ConnectMode);
+    if (Folder.empty() || (location != cmClientServer && location != cmTerminalServer))
+        return true;
+    TDM& d = dm();
+    const std::string file = StatusFileName(Folder);
+    if (!d.FExist(file, location))
+        return true;
+    std::string bytes;
+    if (!d.ReadServerFile(file, bytes))
+        return false;
+    // Changed on a copy in this process's own work folder by the writer of this computer's status files,
+    // so that both keep every other line alike; the server puts the result in place whole.
+    const std::string copy = joinPath(paths::privateWorkDir(), "server-" + StatusIniFileName);
+    const auto dropCopy = [&copy] {
+        std::error_code ec;
+        fs::remove(copy, ec);
+    };
+    try {
+        writeFileAtomically(copy, bytes);
+        IniFile ini(copy);
+        if (const auto sections = statusSections(Section, Rec); !sections.empty())
+            ini.replaceSections(sections);
+        if (!Status.empty())
+            ini.writeValues(kDataSts, Status);
+        if (!readWholeFile(copy, bytes))
+            throw std::runtime_error("status file copy not read back: " + copy);
+    } catch (const std::exception& e) {
+        dropCopy();
+        logPassedOver(lcData(), "status file on the server", e);
+        return false;
+    }
+    dropCopy();
+    return d.WriteServerFile(file, bytes);
 }
 
 void TDataInfomation::WriteIniValue(const std::string& Folder, const std::string& Section, const std::string& Key,

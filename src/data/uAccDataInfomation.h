@@ -9,11 +9,13 @@
 #include "data/uAccSettings.h"
 #include "data/uDataInfomationIntf.h"
 #include "data/uSeihinVersionList.h"
+#include "platform/ini_file.h"
 #include "platform/uiservice.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zr {
 
@@ -67,6 +69,12 @@ public:
     // 1 when the folder's SHARE_STATUS was changed to Status (1 or 2).
     std::int32_t ChangeShareStatus(const std::string& Folder, byte Status);
     void UpdateIniFile(const std::string& Folder, const std::string& Section);
+    // Client/server: the status file a data set's folder on the server holds (one the data set brought
+    // along; the writers above keep none there) takes what WriteIniFile writes and the DATASTS changes
+    // given, through the server, so that it names the data set that stands. Nothing when the folder
+    // holds none; False when it could not be written (logged).
+    bool WriteServerIniFile(const std::string& Folder, const std::string& Section, const TDataInfomationRec& Rec,
+                            const std::vector<IniFile::KeyChange>& Status);
 
     // Shared data: 1 stored back, 0 failed (the local copy stays and both sides stay marked taken out).
     std::int32_t PutKyoyuData(const std::string& SharedFolder, const std::string& LocalFolder,
@@ -85,6 +93,8 @@ public:
 
 private:
     bool writesHere(const std::string& Folder) const;
+    // The sections WriteIniFile writes (an empty Section: both).
+    static std::vector<IniFile::SectionContent> statusSections(const std::string& Section, const TDataInfomationRec& Rec);
     // Writes Rec's name, update lock and read-only flag into the connected data set; errors reported.
     bool writeDataInfomation(TDataInfomationRec& Rec);
     // Copies the database and the status file of Source into Target; True when the database arrived.

@@ -547,6 +547,14 @@ void TDataSentakuWorkers::pasteTakeCopy(PasteRun& Run) {
     // again here, in the data set's place, a write cut off by a kill left a page that the data check
     // then reports as damage.
     Box.DataInfo->WriteIniFile(Run.Folder, "DATAINFO", info);
+    // A status file on the server takes what the stand-alone paste leaves in its own.
+    if (ConnectMode != cmStandAlone)
+        Box.DataInfo->WriteServerIniFile(Run.Folder, "DATAINFO", info,
+                                         {{"STATUS", "1"},
+                                          {"OPCODE", std::nullopt},
+                                          {"OPERATOR", std::nullopt},
+                                          {"UPDATE_LOCK", std::to_string(Run.Values.UpdateLock)},
+                                          {"READ_ONLY", std::to_string(Run.Values.ReadOnly)}});
     if (!rec)
         return;
     // The row takes the copy's values in one write, its company among them.

@@ -83,6 +83,11 @@ void TDataSentakuInfoAdapter::WriteIniValue(const std::string& Folder, const std
                                             const std::string& Value, const std::string& Key) {
     info_->WriteIniValue(Folder, Section, Key, TAccValue::Text(Value), Delete != 0);
 }
+void TDataSentakuInfoAdapter::WriteServerIniFile(const std::string& Folder, const std::string& Section,
+                                                 const TDataInfomationRec& Rec,
+                                                 const std::vector<IniFile::KeyChange>& Status) {
+    info_->WriteServerIniFile(Folder, Section, Rec, Status);
+}
 bool TDataSentakuInfoAdapter::UpdateDataInfomation(const std::string& Host, const std::string& Folder,
                                                    const TDataInfomationRec& Rec) {
     TDataInfomationRec written = Rec;
@@ -728,7 +733,7 @@ bool TDataSentakuWorkers::fukugenRestore(FukugenRun& Run) {
 void TDataSentakuWorkers::fukugenTakeRestored(FukugenRun& Run) {
     TDataSentakuBox& Box = Run.Box;
     TDataInfomationRec restored;
-    Box.DataInfo->GetDataInfoRecByPath(Run.Folder, restored);
+    const bool read = Box.DataInfo->GetDataInfoRecByPath(Run.Folder, restored) == 1;
     if (!Run.TargetHeld) {
         Box.CopySourceRec.SHOUGOU = restored.SHOUGOU;
         Box.CopySourceRec.KISHU = uAccFunction2::StrToDateFixed(restored.KISHU);
@@ -740,6 +745,9 @@ void TDataSentakuWorkers::fukugenTakeRestored(FukugenRun& Run) {
     // data set it replaced.
     if (ConnectMode == cmStandAlone)
         Box.DataInfo->UpdateIniFile(Run.Folder, "DATAINFO");
+    else if (read)   // a status file on the server, free as the stand-alone restore leaves its own
+        Box.DataInfo->WriteServerIniFile(Run.Folder, "DATAINFO", restored,
+                                         {{"STATUS", "1"}, {"OPCODE", std::nullopt}, {"OPERATOR", std::nullopt}});
     if (TDataListRec* rec = Box.RowRecord(Run.Row)) {
         rec->DATACODE = restored.CODE;
         rec->ENTTEXT = restored.DATALISTNAME;

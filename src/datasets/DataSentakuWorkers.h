@@ -7,6 +7,7 @@
 #include "data/uAccServices.h"
 #include "data/uDataInfomationIntf.h"
 #include "datasets/DataSentakuRules.h"
+#include "platform/ini_file.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -56,6 +57,10 @@ public:
                               const TDataInfomationRec& Rec) = 0;
     virtual void WriteIniValue(const std::string& Folder, const std::string& Section, std::int32_t Delete,
                                const std::string& Value, const std::string& Key) = 0;
+    // Client/server: the status file of the data set's folder on the server, when it holds one, takes
+    // what WriteIniFile writes and the DATASTS changes given; nothing in stand-alone work.
+    virtual void WriteServerIniFile(const std::string& Folder, const std::string& Section,
+                                    const TDataInfomationRec& Rec, const std::vector<IniFile::KeyChange>& Status) = 0;
     virtual bool UpdateDataInfomation(const std::string& Host, const std::string& Folder,
                                       const TDataInfomationRec& Rec) = 0;
     virtual bool IsDataPasswordAuth(const std::string& Folder) = 0;
@@ -176,6 +181,8 @@ public:
     void WriteIniFile(const std::string& Folder, const std::string& Section, const TDataInfomationRec& Rec) override;
     void WriteIniValue(const std::string& Folder, const std::string& Section, std::int32_t Delete,
                        const std::string& Value, const std::string& Key) override;
+    void WriteServerIniFile(const std::string& Folder, const std::string& Section, const TDataInfomationRec& Rec,
+                            const std::vector<IniFile::KeyChange>& Status) override;
     bool UpdateDataInfomation(const std::string& Host, const std::string& Folder,
                               const TDataInfomationRec& Rec) override;
     bool IsDataPasswordAuth(const std::string& Folder) override;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <vector>
 
 namespace zr::test {
@@ -82,13 +83,28 @@ std::string DatabaseContents(const std::string& path) {
             tables.push_back(list.field(0u).asString());
         list.close();
         for (const std::string& table : tables) {
+            // The engine hands rows out in storage order, which the timing of its garbage collection may
+            // change for the same rows: the rows are hashed sorted, so only what they hold counts.
+            std::vector<std::string> rows;
             fb::Statement s(d, t);
             s.setSql("SELECT * FROM \"" + table + "\"");
-            hash.addData(QByteArray::fromStdString("#" + table));
-            for (s.open(); !s.eof(); s.next())
-                for (unsigned i = 0; i < s.fieldCount(); ++i)
-                    hash.addData(QByteArray::fromStdString(s.field(i).isNull() ? "\x01" : "\x02" + s.field(i).asString()));
+            for (s.open(); !s.eof(); s.next()) {
+                std::string row;
+                for (unsigned i = 0; i < s.fieldCount(); ++i) {
+                    if (s.field(i).isNull()) {
+                        row += '\x01';
+                        continue;
+                    }
+                    const std::string value = s.field(i).asString();
+                    row += '\x02' + std::to_string(value.size()) + ':' + value;
+                }
+                rows.push_back(std::move(row));
+            }
             s.close();
+            std::sort(rows.begin(), rows.end());
+            hash.addData(QByteArray::fromStdString("#" + table));
+            for (const std::string& row : rows)
+                hash.addData(QByteArray::fromStdString(row + '\n'));
         }
     });
     return hash.result().toHex().toStdString();

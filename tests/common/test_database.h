@@ -30,8 +30,8 @@ std::string QueryOnDatabase(const std::string& path, const std::string& sql);
 // why it could not run: the message of a failed soundness check.
 std::string ValidationReport(const std::string& path);
 
-// A digest (SHA-256, hex) of every row of every user table, in table order: two databases with the same
-// digest hold the same data.
+// A digest (SHA-256, hex) of every row of every user table, in table order and each table's rows sorted
+// (not in the engine's storage order): two databases with the same digest hold the same data.
 std::string DatabaseContents(const std::string& path);
 
 } // namespace zr::test

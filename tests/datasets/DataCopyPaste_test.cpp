@@ -519,6 +519,42 @@ TEST_F(DataCopyPasteServerTest, APasteThroughTheServerCopiesTheDatabaseWithTheTh
     EXPECT_EQ(accdef(corp12, "CLOUD_LINE"), "3");
 }
 
+// The status file the target's folder on the server holds names the pasted copy afterwards, as the
+// stand-alone paste leaves its own: the copy's summary under its name, its locks, free, every other line
+// as it was.
+TEST_F(DataCopyPasteServerTest, TheStatusFileOnTheServerNamesThePastedCopy) {
+    const std::string statusFile = corp11 + "/vqacc.ini";
+    ASSERT_TRUE(fs::exists(statusFile));
+    IniFile(statusFile).writeString("OTHER", "KEEP", "1");
+    exec("UPDATE DATALIST SET UPDATE_LOCK=1, READ_ONLY=1 WHERE PASNAME='" + corp12 + "'");
+    const std::string name = sentakurules::CopyName(catalogue(corp12, "ENTTEXT"));
+    const std::string theirs = accdef(corp12, "SHOUGOU");
+    ASSERT_EQ(ini(corp11, "DATAINFO", "SHOUGOU"), accdef(corp11, "SHOUGOU"));
+    ASSERT_NE(accdef(corp11, "SHOUGOU"), theirs);
+    ui->answer(mrOk);   // the collation box: agreed
+    paste(corp12, corp11);
+    ASSERT_EQ(accdef(corp11, "SHOUGOU"), theirs);
+    struct Key {
+        const char* section;
+        const char* key;
+        std::string value;
+    } keys[] = {
+        {"DATAINFO", "SHOUGOU", theirs},
+        {"DATAINFO", "DATALISTNAME", name},
+        {"DATAINFO", "CODE", accdef(corp11, "SCODE1")},
+        {"DATASTS", "STATUS", "1"},
+        {"DATASTS", "UPDATE_LOCK", "1"},
+        {"DATASTS", "READ_ONLY", "1"},
+        {"OTHER", "KEEP", "1"},
+    };
+    for (const Key& k : keys) {
+        SCOPED_TRACE(std::string(k.section) + "." + k.key);
+        EXPECT_EQ(IniFile(statusFile).readString(k.section, k.key, "(none)"), k.value);
+    }
+    EXPECT_EQ(catalogue(corp11, "ENTTEXT"), name);
+    EXPECT_FALSE(IniFile(statusFile).valueExists("DATASTS", "OPCODE"));
+}
+
 // A copy the thread cannot make (its backup file cannot be written in the server work folder): the
 // thread's report, the target keeps its data set, name and locks, nothing held.
 TEST_F(DataCopyPasteServerTest, AFailedCopyKeepsTheTargetAndShowsTheThreadsReport) {

@@ -518,6 +518,51 @@ TEST_F(DataFukugenServerTest, TheDefaultPlaceRestoresOnTheServerThroughItsWorkFo
     EXPECT_EQ(status(corp11), "1");
 }
 
+// The status file the data set's folder on the server holds names the restored data set afterwards, as
+// the stand-alone restore leaves its own: the summary the restored database gives, the data set free,
+// every other line as it was.
+TEST_F(DataFukugenServerTest, TheStatusFileOnTheServerNamesTheRestoredDataSet) {
+    const std::string bare = corp11 + "/vqacc.fbk";
+    ASSERT_TRUE(DM->BackupFDB(ProtocolTCP, SysDef.HostName, corp12 + "/rarev.uvu", bare, false));
+    const std::string statusFile = corp11 + "/vqacc.ini";
+    ASSERT_TRUE(fs::exists(statusFile));
+    IniFile(statusFile).writeString("OTHER", "KEEP", "1");
+    const std::string theirs = company(corp12);
+    ASSERT_EQ(IniFile(statusFile).readString("DATAINFO", "SHOUGOU", ""), company(corp11));
+    ASSERT_NE(company(corp11), theirs);
+    open(corp11);
+    onLocationDialog([](TFileOperationBox& d) {
+        d.findChild<QRadioButton*>("btnSelect2")->click();
+        pressOk(d);
+    });
+    ui->answer(mrOk);   // the collation box: agreed
+    ASSERT_EQ(box->DataFukugen(""), 1);
+    const IniFile ini(statusFile);
+    const auto db = [&](const char* column) {
+        return test::QueryOnDatabase(SysDef.HostName + ":" + corp11 + "/rarev.uvu",
+                                     std::string("SELECT ") + column + " FROM ACCDEF1 WHERE REC=1");
+    };
+    struct Key {
+        const char* section;
+        const char* key;
+        std::string value;
+    } keys[] = {
+        {"DATAINFO", "SHOUGOU", theirs},
+        {"DATAINFO", "DATALISTNAME", db("ENTTEXT")},
+        {"DATAINFO", "CODE", db("SCODE1")},
+        {"DATASTS", "STATUS", "1"},
+        {"OTHER", "KEEP", "1"},
+    };
+    for (const Key& k : keys) {
+        SCOPED_TRACE(std::string(k.section) + "." + k.key);
+        EXPECT_EQ(ini.readString(k.section, k.key, "(none)"), k.value);
+    }
+    EXPECT_FALSE(ini.valueExists("DATASTS", "OPCODE"));
+    // The copy the change was made on stays in no folder of the server's data set.
+    for (const auto& e : fs::directory_iterator(corp11))
+        EXPECT_EQ(e.path().filename().string().find(".vqacc.ini"), std::string::npos) << e.path();
+}
+
 // A process killed while its trial restore's folder stood on the server: the next start removes that folder
 // (named in the dead process's own work folder) along with the dead process's own work folder; a living
 // process's server folder stays.

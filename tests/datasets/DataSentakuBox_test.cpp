@@ -89,6 +89,8 @@ public:
     }
     void WriteIniValue(const std::string&, const std::string&, std::int32_t, const std::string&,
                        const std::string&) override {}
+    void WriteServerIniFile(const std::string&, const std::string&, const TDataInfomationRec&,
+                            const std::vector<IniFile::KeyChange>&) override {}
     bool UpdateDataInfomation(const std::string&, const std::string&, const TDataInfomationRec&) override {
         return true;
     }

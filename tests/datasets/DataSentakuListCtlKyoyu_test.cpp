@@ -170,6 +170,10 @@ struct StatusReader : IDataSentakuInfo {
                        const std::string&) override {
         unexpected();
     }
+    void WriteServerIniFile(const std::string&, const std::string&, const TDataInfomationRec&,
+                            const std::vector<IniFile::KeyChange>&) override {
+        unexpected();
+    }
     bool UpdateDataInfomation(const std::string&, const std::string&, const TDataInfomationRec&) override {
         return unexpected(), false;
     }
