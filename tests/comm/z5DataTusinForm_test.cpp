@@ -411,6 +411,14 @@ TEST(DataTusinWindows, WaitWindows) {
     EXPECT_TRUE(wait2.CheckBox1()->isChecked());
     EXPECT_EQ(wait2.CheckBox1()->pos(), QPoint(144, 75));
     EXPECT_EQ(wait2.Animate()->geometry(), QRect(40, 87, 32, 32));
+    // No caption and no border icons (what the X display shows is the whole-program run's matter).
+    for (const QWidget* w : {static_cast<QWidget*>(&wait), static_cast<QWidget*>(&wait2)}) {
+        EXPECT_TRUE(w->windowTitle().isEmpty());
+        EXPECT_TRUE(w->isWindow());
+        const Qt::WindowFlags flags = w->windowFlags();
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowContextHelpButtonHint));
+    }
 
     // Only the caller ends a wait window: Esc and the close request do nothing.
     wait.show();
