@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QScreen>
 
@@ -44,12 +45,26 @@ constexpr std::array<TGridColumn, 8> kRelayColumns{{{40, "No."}, {300, "デー�
 
 void RegisterDataTusin() { RegisterPluginForm<TfmDataTusin>(kDataTusinFormID); }
 
+namespace {
+
+// The hint panel is disabled so that it takes no input; its memo still reads in the text colours of an
+// enabled one, as the hint areas of the other forms do, rather than greyed like a disabled control.
+void TusinHintInTextColour(QWidget& Memo) {
+    QPalette p = Memo.palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::Base, QPalette::Window})
+        p.setColor(QPalette::Disabled, role, p.color(QPalette::Active, role));
+    Memo.setPalette(p);
+}
+
+} // namespace
+
 // ---- creation and destruction -----------------------------------------------------------------------
 TfmDataTusin::TfmDataTusin(QWidget* parent)
     : TBSDI(parent, bsDialog), ui_(std::make_unique<Ui::TfmDataTusin>()) {
     setObjectName(QStringLiteral("fmDataTusin"));
     ui_->setupUi(this);
     setFixedSize(size());
+    TusinHintInTextColour(*ui_->HintArea);
     // FormCreate.
     FCloseDisconnect = false;
     MenuRegister = false;

@@ -114,6 +114,8 @@ public:
     void RefreshServerInfo();
     // Lays out and fills the list from the area table.
     void FillAreaGrid();
+    // The list's rows, headers and column widths for the current kind (part of FillAreaGrid).
+    void LayoutAreaGrid();
     void PerfectGrid1CellGotFocus(int Row, int Col);
     void PerfectGrid1CellLostFocus(int Row, int Col);
     // The choice of the cloud-share list, for the caller once the list has closed.

@@ -10,6 +10,7 @@
 #include "comm/z5WaitMess.h"
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
+#include "data/uAccFunction2.h"
 #include "data/uAccFunction2Win.h"
 #include "data/uAccRecord.h"
 #include "platform/log.h"
@@ -121,17 +122,14 @@ void TfmDataTusin::RefreshServerInfo() {
     FillAreaGrid();
 }
 
-void TfmDataTusin::FillAreaGrid() {
-    if (GetDataListRecord() < 1)
-        return;
+void TfmDataTusin::LayoutAreaGrid() {
     const int kind = FSyoriType;
     TPerfectGrid* grid = PerfectGrid1();
     const bool cloud = CloudList(kind);
     const TColumn* layout = cloud ? kCloudLayout : kind == skServerCheck ? kCashBookLayout : kRelayLayout;
-    const int rows = kind == skServerCheck ? 3 : AreaRowCount;
     const int ppi = logicalDpiX() > 0 ? logicalDpiX() : 96;
     grid->SetRows(0);
-    grid->SetRows(rows);
+    grid->SetRows(kind == skServerCheck ? 3 : AreaRowCount);
     for (int col = 0; col < 8; ++col) {
         grid->SetHeaderText(col, layout[col].header);
         grid->SetColAlign(col, col == (cloud ? 2 : 1) ? TPerfectGrid::TAlign::Left : TPerfectGrid::TAlign::Center);
@@ -140,6 +138,21 @@ void TfmDataTusin::FillAreaGrid() {
     }
     if (kind == skServerCheck)
         NarrowForServerCheck();
+    // The period and the version show whole; the data name gives up the room.
+    const int name = cloud ? 2 : 1;
+    grid->FitColWidth(cloud ? 4 : 3, uAccFunction2::KikanWidestTexts(), name);
+    grid->FitColWidth(cloud ? 7 : 6, {"19消改版", "14消改版"}, name);
+    grid->FitColsToView(name);
+}
+
+void TfmDataTusin::FillAreaGrid() {
+    if (GetDataListRecord() < 1)
+        return;
+    const int kind = FSyoriType;
+    TPerfectGrid* grid = PerfectGrid1();
+    const bool cloud = CloudList(kind);
+    const int rows = kind == skServerCheck ? 3 : AreaRowCount;
+    LayoutAreaGrid();
     for (int row = 0; row < rows; ++row)
         grid->SetCellText(row, 0, kind == skServerCheck ? kCashBookRows[row] : std::to_string(row + 1));
     if (cloud)

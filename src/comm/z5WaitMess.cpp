@@ -1,6 +1,7 @@
 #include "comm/z5WaitMess.h"
 
 #include "ui/xAnimeProgressDialog.h"
+#include "platform/x11_frame.h"
 #include "ui/z5PlainForm.h"
 #include "ui_z5WaitMess.h"
 
@@ -64,6 +65,9 @@ void TWaitWindow::showEvent(QShowEvent* event) {
         move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
     }
     QDialog::showEvent(event);
+    // The flags above leave the toolkit writing the program's name as the title and a window manager
+    // drawing close and minimise buttons; the native window is told otherwise before it maps.
+    ShowBareFrame(*this);
 }
 
 void TWaitWindow::keyPressEvent(QKeyEvent* event) {

@@ -186,6 +186,11 @@ std::string KikanToStr(TDate Start, TDate End) {
     return one(Start) + " ～ " + one(End);
 }
 
+const std::vector<std::string>& KikanWidestTexts() {
+    static const std::vector<std::string> texts{"2088/08/28 ～ 2088/08/28", "M 88/08/28 ～ M 88/08/28"};
+    return texts;
+}
+
 std::string FormatWarekiSlash(std::string_view F, std::int32_t Kind, TDateTime Date) {
     // Era form: the era text, then era year, month and day as far as the pattern uses them.
     static const FormatRow eraRows[] = {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace zr::uAccFunction2 {
@@ -25,6 +26,8 @@ TDateTime StrToDateFixed(std::string_view Text);
 
 // "S ～ E", each date as "yyyy/mm/dd", or with the era switch on as "sign yy/mm/dd" in era years.
 std::string KikanToStr(TDate Start, TDate End);
+// The widest texts of that form, with Western and with era dates, for sizing a column that shows one.
+const std::vector<std::string>& KikanWidestTexts();
 // Era text kinds: 0 none, 1 the era's name, 2 its sign, 3 its sign with every blank removed (the
 // slash form only; the 年/月/日 form treats 3 like 1).
 std::string FormatWarekiSlash(std::string_view Format, std::int32_t Kind, TDateTime Date);

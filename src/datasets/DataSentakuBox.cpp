@@ -325,6 +325,7 @@ void TDataSentakuBox::layoutGrid() {
         g.SetHeaderText(col::LockMark, "鍵");
         g.SetColWidth(col::Name, 280 - g.ColWidth(col::Cloud) - g.ColWidth(col::LockMark));
     }
+    g.FitColWidth(col::Kikan, uAccFunction2::KikanWidestTexts(), col::Name);
 }
 
 // ---- plug-in entry ------------------------------------------------------------------------------------

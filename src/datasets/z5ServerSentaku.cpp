@@ -6,6 +6,7 @@
 
 #include "data/uAccDM.h"
 #include "data/uAccDataInfomation.h"
+#include "data/uAccFunction2.h"
 #include "data/uAccFunction2Win.h"
 #include "data/uAccRecord.h"
 #include "datasets/CloudShareIO.h"
@@ -228,6 +229,7 @@ void TServerSentakuBox::layoutGrid() {
     if (OemKind != 0)
         g.SetColWidth(col::Cloud, 0);
     g.SetColWidth(col::Name, 280 - g.ColWidth(col::Cloud) - g.ColWidth(col::Share));
+    g.FitColWidth(col::Kikan, uAccFunction2::KikanWidestTexts(), col::Name);
 }
 
 // ---- showing -------------------------------------------------------------------------------------------

@@ -245,7 +245,8 @@ void TDbUpdateBox::MarkRow(std::int32_t Row, std::int32_t StepResult) {
     const bool Done = StepResult == kStepDone;
     Item->setText(2, Done ? QStringLiteral("完了")
                           : StepResult == kStepFileMissing ? QStringLiteral("ﾌｧｲﾙ不足") : QStringLiteral("失敗"));
-    Item->setIcon(0, StepMark(Done));
+    // The mark belongs to the state it marks; in "Ver." it would leave the version too little room.
+    Item->setIcon(2, StepMark(Done));
     Item->setData(0, Qt::UserRole, Done ? 0 : 1);
 }
 

@@ -23,6 +23,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -72,6 +73,7 @@ public:
     }
     QPushButton* firstButton() const { return first_; }
     int run() {
+        keepTheTextsLines();
         exec();
         if (escaped_)
             return mrCancel;
@@ -94,6 +96,23 @@ protected:
     }
 
 private:
+    // QMessageBox wraps any text wider than 500 pixels, breaking a question such as "...実行しますか？"
+    // inside a line. The program's boxes break lines where their text does: the label is given the
+    // width of its longest line, as far as the widest box the screen allows (beyond that Qt wraps).
+    void keepTheTextsLines() {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label || !layout())
+            return;
+        label->setWordWrap(false);
+        label->setMinimumWidth(0);
+        const int lineWidth = label->sizeHint().width();
+        const int beside = std::max(0, layout()->totalMinimumSize().width() - label->minimumSizeHint().width());
+        const int screenWidth = screen() ? screen()->availableGeometry().width() : 1024;
+        // QMessageBox's own upper limit of its width.
+        const int widest = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+        label->setMinimumWidth(std::max(0, std::min(lineWidth, widest - beside)));
+    }
+
     std::map<QPushButton*, int> results_;
     QPushButton* first_ = nullptr;
     bool escaped_ = false;

@@ -2,6 +2,7 @@
 
 #include "platform/system_colors.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
@@ -9,8 +10,10 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -651,6 +654,44 @@ void TPerfectGrid::SetColWidth(int Col, int Width) {
     colWidths_[c] = Width;
     setColumnHidden(c, false);
     setColumnWidth(c, Width);
+}
+
+int TPerfectGrid::CellWidthFor(const std::string& Text) const {
+    // The delegate draws the text inside the style's item margins, elided when they leave too little.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    // Elided as soon as the text's exact width passes the room left, by a fraction of a pixel too.
+    const qreal text = QFontMetricsF(font()).horizontalAdvance(QString::fromUtf8(Text));
+    return static_cast<int>(std::ceil(text)) + margins + (showGrid() ? 1 : 0);
+}
+
+void TPerfectGrid::FitColWidth(int Col, const std::vector<std::string>& Texts, int Donor) {
+    const int have = ColWidth(Col);
+    int need = 0;
+    for (const std::string& t : Texts)
+        need = std::max(need, CellWidthFor(t));
+    const int more = need - have;
+    if (have <= 0 || more <= 0)
+        return;
+    SetColWidth(Col, have + more);
+    if (const int donor = ColWidth(Donor); donor > more)
+        SetColWidth(Donor, donor - more);
+}
+
+void TPerfectGrid::FitColsToView(int Donor) {
+    int total = 0;
+    for (int c = 0; c < columnCount(); ++c)
+        if (!isColumnHidden(c))
+            total += columnWidth(c);
+    int rowsHeight = 0;
+    for (int r = 0; r < rowCount(); ++r)
+        rowsHeight += rowHeight(r);
+    const int header = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sizeHint().height();
+    int view = width() - 2 * frameWidth();
+    if (rowsHeight > height() - 2 * frameWidth() - header)
+        view -= verticalScrollBar()->sizeHint().width();
+    const int over = total - view;
+    if (const int donor = ColWidth(Donor); over > 0 && donor > over)
+        SetColWidth(Donor, donor - over);
 }
 
 TPerfectGrid::TAlign TPerfectGrid::ColAlign(int Col) const {

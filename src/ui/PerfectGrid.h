@@ -88,6 +88,17 @@ public:
     // ---- appearance ----
     int ColWidth(int Col) const;   // 0 for a hidden column
     void SetColWidth(int Col, int Width);   // 0 hides the column
+    // The width a cell needs to show Text whole in the grid's font: the text and what the style and the
+    // grid line take beside it.
+    int CellWidthFor(const std::string& Text) const;
+    // The widths are given for the fonts of the Windows original, whose figures run narrower than
+    // ours: column Col grows to show each of Texts (its widest contents) whole, and column Donor (one whose
+    // text is cut at its end anyway, such as a name) gives up the same width, so the row keeps its
+    // length.
+    void FitColWidth(int Col, const std::vector<std::string>& Texts, int Donor);
+    // Column Donor gives up what the columns need beyond the grid's view (less a vertical scroll bar
+    // when the rows take more than the view's height), so that the last column shows whole.
+    void FitColsToView(int Donor);
     TAlign ColAlign(int Col) const;
     void SetColAlign(int Col, TAlign Align);
     TAlign HeaderAlign(int Col) const;

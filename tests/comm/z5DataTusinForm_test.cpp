@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
@@ -112,6 +113,25 @@ TEST_F(DataTusinFormTest, ResourceAndCreation) {
     OemKind = 1;
     std::unique_ptr<TfmDataTusin> variant(new TfmDataTusin());
     EXPECT_EQ(variant->FTitleWord, "データ送受信");
+}
+
+// The hint memo sits in a disabled panel (it takes no input) yet reads in the normal text colour: the
+// darkest pixel of its drawn text is the text colour, not the grey of a disabled control.
+TEST_F(DataTusinFormTest, HintReadsInTheNormalTextColour) {
+    QPlainTextEdit* hint = form->HintArea();
+    ASSERT_FALSE(hint->isEnabled());
+    hint->setPlainText(QString::fromUtf8("［F12］を押すと現在利用中のデータが中継先サーバーの選択したフォルダに送信されます。"));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    const QImage picture = hint->viewport()->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            darkest = std::min(darkest, std::max({c.red(), c.green(), c.blue()}));
+        }
+    const QColor text = form->palette().color(QPalette::Active, QPalette::Text);
+    EXPECT_LE(darkest, std::max({text.red(), text.green(), text.blue()}) + 0x30) << "the text is drawn grey";
 }
 
 TEST_F(DataTusinFormTest, ParametersAndRegistration) {
@@ -411,6 +431,14 @@ TEST(DataTusinWindows, WaitWindows) {
     EXPECT_TRUE(wait2.CheckBox1()->isChecked());
     EXPECT_EQ(wait2.CheckBox1()->pos(), QPoint(144, 75));
     EXPECT_EQ(wait2.Animate()->geometry(), QRect(40, 87, 32, 32));
+    // No caption and no border icons (what the X display shows is the whole-program run's matter).
+    for (const QWidget* w : {static_cast<QWidget*>(&wait), static_cast<QWidget*>(&wait2)}) {
+        EXPECT_TRUE(w->windowTitle().isEmpty());
+        EXPECT_TRUE(w->isWindow());
+        const Qt::WindowFlags flags = w->windowFlags();
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowContextHelpButtonHint));
+    }
 
     // Only the caller ends a wait window: Esc and the close request do nothing.
     wait.show();

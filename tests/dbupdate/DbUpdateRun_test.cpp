@@ -4,6 +4,7 @@
 // after the data set's version, whose step functions the cases choose.
 #include "common/build_dirs.h"
 #include "common/built_data_root.h"
+#include "common/cell_fit.h"
 #include "common/one_box.h"
 #include "common/press_key.h"
 #include "common/slow_suites.h"
@@ -20,6 +21,7 @@
 #include "dbupdate/DbUpdateSteps.h"
 #include "dbupdate/fixed_script_clock.h"
 #include "platform/child_process.h"
+#include "platform/desktop_setup.h"
 #include "platform/fb/environment.h"
 #include "platform/fb/statement.h"
 #include "platform/uiservice_double.h"
@@ -33,6 +35,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProgressBar>
+#include <QStyle>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -194,6 +198,26 @@ protected:
         }
         return Out;
     }
+    // Each row's version and state show whole in their columns at 96 dpi, beside a row's mark.
+    void ExpectRowsShowWhole() {
+        // The fonts the program draws with, as its start-up installs them.
+        InstallFontSubstitutions();
+        QTreeWidget* List = box_->ListView1();
+        box_->show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(List->logicalDpiX(), 96);
+        const int IconWidth = List->iconSize().isValid() ? List->iconSize().width()
+                                                         : List->style()->pixelMetric(QStyle::PM_SmallIconSize);
+        for (int i = 0; i < List->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* Item = List->topLevelItem(i);
+            for (int Col : {0, 2})
+                EXPECT_EQ(test::CellShortfall(*List, List->indexFromItem(Item, Col), List->font(), Item->text(Col),
+                                              Item->icon(Col).isNull() ? 0 : IconWidth),
+                          0)
+                    << "row " << i << " column " << Col << ": " << Item->text(Col).toStdString();
+        }
+        box_->hide();
+    }
     // The data set checked, the three test steps pending, the agreement ticked.
     void Prepare() {
         box_->CheckDbUpdate(1, "");
@@ -238,6 +262,7 @@ TEST_F(DbUpdateRunTest, AllStepsDoneLeaveTheNewVersionEverywhere) {
     EXPECT_TRUE(box_->UpdateDone);
     EXPECT_EQ(Column(2), (std::vector<std::string>{"完了", "完了", "完了"}));
     EXPECT_EQ(Marks(), (std::vector<int>{0, 0, 0}));
+    ExpectRowsShowWhole();
     EXPECT_EQ(box_->ProgressBar1()->value(), 3);
     EXPECT_TRUE(ui_->boxes().empty());
     ExpectNoLeftovers();
@@ -280,6 +305,7 @@ TEST_F(DbUpdateRunTest, FailedStepIsUndoneFromTheBackup) {
         EXPECT_EQ(box_->xAnimeProgressDialog1()->InfoLabel().toStdString(), "復元中、しばらくお待ちください…");
         EXPECT_EQ(Column(2), (std::vector<std::string>{"完了", C.Mark, ""}));
         EXPECT_EQ(Marks(), (std::vector<int>{0, 1, -1}));
+        ExpectRowsShowWhole();
         EXPECT_TRUE(IsOneBox(*ui_, {.kind = BoxKind::MessageBox2, .caption = "エラー", .text = C.Text}));
         EXPECT_EQ(Rows(), Before);
         EXPECT_EQ(CatalogueVersion(), "12.0.0");

@@ -4,6 +4,8 @@
 //   F12  prints one line per period panel, "<name> Stno=<s> Edno=<e> LastNo=<l>", then the two era
 //        date edits, "DateEdit<n>=yyyy/mm/dd" (empty for an empty edit; a wrong input shows its box)
 //   F5   asks for a date pair in the input dialog and prints "DatePair=<result> <date1> <date2>"
+//   F6   shows the transfer wait window of the data communication form over the form and prints
+//        "WaitWindow=<X11 window id>"
 //   Esc  closes the form and ends the host
 // Each mouseUp of a panel prints "<name> mouseUp". Users never get this program.
 #include "app/AppEntry.h"
@@ -12,6 +14,7 @@
 #include "app/CompositionRoot.h"
 #include "app/ExportWizardForm.h"
 #include "app/WizardServices.h"
+#include "comm/z5WaitMess.h"
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
 #include "platform/desktop_setup.h"
@@ -75,6 +78,7 @@ public:
         f5->setGeometry(320, 200, 110, 30);
         f5->OnClick = [](QObject*) { askDatePair(); };
         Keys().Press(zr::FKeyBar::F5, "F5", true);
+        Keys().On(zr::FKeyBar::F6, [this] { showWaitWindow(); });
 
         // The button takes the focus first, so that the control being left reports its change.
         Keys().Press(zr::FKeyBar::F12, "F12", true);
@@ -124,7 +128,18 @@ private:
         say("DatePair=" + std::to_string(a.result) + " " + dateText(a.Date1) + " " + dateText(a.Date2));
     }
 
+    // As a transfer shows it: owned by the form, sized by the caller, shown without waiting.
+    void showWaitWindow() {
+        if (!wait_) {
+            wait_ = new zr::TfmWaitMess(this);
+            wait_->resize(435, 194);
+        }
+        wait_->show();
+        say("WaitWindow=" + std::to_string(wait_->winId()));
+    }
+
     std::vector<zr::TxKikanPanelBase*> panels_;
+    zr::TfmWaitMess* wait_ = nullptr;
     zr::TCorvelExDateEdit* dateEdits_[2] = {};
 };
 

@@ -469,6 +469,55 @@ TEST(QtUi, MessageBoxShowsLineBreaksAndAnswersThePressedButton) {
     EXPECT_TRUE(captions.contains(QStringLiteral("いいえ(&N)")));
 }
 
+// A box breaks its text only where the text does: each line of a long question lies on one line of the
+// label (at the test display's 96 dpi), in the plain, the framework and the message-dialog boxes.
+TEST(QtUi, BoxesBreakLinesOnlyWhereTheTextDoes) {
+    QtUiService qt;
+    const std::string ask = "　\r\n中継サーバーの No.10 フォルダに、現在利用中のデータを送信します。実行しますか？\r\n ";
+    const std::string deleted = "　\r\n選択した中継サーバーのデータを削除します。実行しますか？\r\n ";
+    struct Case {
+        const char* name;
+        std::function<int()> show;
+        QStringList lines;
+    };
+    TMessage2InfoRec framework;
+    InitMessage2InfoRec(3, framework);
+    framework.Caption = "確認";
+    framework.Lines[0].Text = "中継サーバーの No.10 フォルダに、現在利用中のデータを送信します。実行しますか？";
+    framework.Lines[1].Text = "選択した中継サーバーのデータを削除します。";
+    framework.Buttons = mbYes | mbNo;
+    TMessageInfoRec dialog;
+    InitMessageInfoRec(dialog);
+    dialog.Caption = "確認";
+    dialog.Kind = 1;
+    dialog.Message = "現在利用中のデータを中継サーバーの選択したフォルダに送信します。よろしいですか？";
+    const Case cases[] = {
+        {"send question", [&] { return qt.messageBox(MsgDlgType::Confirmation, ask, mbYes | mbNo); },
+         displayText(ask).split(u'\n')},
+        {"delete question", [&] { return qt.messageBox(MsgDlgType::Confirmation, deleted, mbYes | mbNo); },
+         displayText(deleted).split(u'\n')},
+        {"framework box", [&] { return qt.messageBox2(framework); },
+         {QString::fromStdString(framework.Lines[0].Text), QString::fromStdString(framework.Lines[1].Text)}},
+        {"message dialog", [&] { return qt.messageDialog(dialog); }, {QString::fromStdString(dialog.Message)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        withModal(c.show, [&](QMessageBox* box) {
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_TRUE(label);
+            EXPECT_EQ(label->logicalDpiX(), 96);
+            const QFontMetrics fm(label->font());
+            for (const QString& line : c.lines)
+                EXPECT_LE(fm.horizontalAdvance(line), label->contentsRect().width())
+                    << line.toStdString() << " in a label " << label->contentsRect().width() << " wide";
+            // Nothing more than the text's own lines.
+            EXPECT_LE(label->contentsRect().height(), fm.lineSpacing() * (c.lines.size() + 1));
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(box, &esc);
+        });
+    }
+}
+
 TEST(QtUi, EscapeGivesCancelEvenWithoutACancelButton) {
     QtUiService qt;
     const int result = withModal([&] { return qt.messageBox(MsgDlgType::Information, "x", mbOK); },
