@@ -164,7 +164,8 @@ private:
 
 // The intent of a take-out, from before its first change (the server save) to its end. At the end the
 // server save's work file goes, and the intent with it unless a copy stands here that the server row's
-// mark does not follow yet: the next start finishes that take-out.
+// mark does not follow yet: the next start finishes that take-out. A bring-back keeps one too, for the
+// work file of its restore on the server; its mark has an intent of its own.
 class TTakeOutRecord {
 public:
     TTakeOutRecord(const TDataListRec& ServerRow, std::int32_t Place) {
@@ -278,6 +279,8 @@ std::int32_t TDataSentakuWorkers::takeOut(TDataSentakuBox& Box) {
     if (!Box.DataInfo->IsDataSiyouKengen(folder))
         return 0;
     infoBox(takeout::kBringBackLine1, takeout::kBringBackLine2);
+    // The restore's work file on the server (the books brought back) goes at the end, or at the next start.
+    TTakeOutRecord record(*rec, Box.DataListCtl->DataPlaceRec);
     // 6.3 to 6.5
     bool reconnected = false;
     const std::int32_t nested = onThisComputer(false, transfer.path(), reconnected);

@@ -379,6 +379,8 @@ TEST_F(DataTakeOutTest, BringBackRestoresTheServerRowAndClearsTheMarkOnlyAfterAR
         EXPECT_EQ(ui->boxes()[0].text, "このコンピュータのデータリストを表示します。\r持ち帰ったデータを選んで下さい。");
         EXPECT_EQ(serverLock(), c.lockAfter);
         EXPECT_EQ(transferFolders(), std::vector<std::string>{});
+        // The restore's work file on the server (the books brought back) has served.
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
         box.reset();
     }
 }
@@ -573,6 +575,7 @@ TEST_F(DataTakeOutKillTest, ABringBackKilledAsItLiftsTheMarkGetsItBack) {
     bool lifted = false;
     while (child.process.state() == QProcess::Running && clock.elapsed() < 120000 && !lifted)
         lifted = serverLock() == "0";
+    const long pid = static_cast<long>(child.process.processId());
     child.process.kill();
     child.process.waitForFinished(30000);
     ASSERT_TRUE(lifted) << child.out.toStdString();
@@ -581,6 +584,7 @@ TEST_F(DataTakeOutKillTest, ABringBackKilledAsItLiftsTheMarkGetsItBack) {
     ASSERT_TRUE(connect(1));
     DM->RecoverRestores();
     EXPECT_EQ(serverLock(), "10");
+    EXPECT_EQ(leftovers(pid), std::vector<std::string>{});
 }
 
 } // namespace
