@@ -710,6 +710,7 @@ void TDM::RecoverRestores() {
         }
         if (ConnectMode != cmStandAlone)
             settleServerRowIntents(def);
+        settleTakeOuts(def);
         def.disconnect();
         heldDef.release();   // the update run's recovery may put another system database in place
         removeInterruptedWrites(DbUpdateMarkerPath());

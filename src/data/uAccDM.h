@@ -18,6 +18,9 @@ class QWidget;
 #include <string>
 
 namespace zr {
+namespace rowintent {
+struct TTakeOutIntent;
+}
 
 // Connection protocol of the backup, restore and validation services.
 enum : std::int32_t { ProtocolTCP = 0, ProtocolSPX = 1, ProtocolNamedPipe = 2, ProtocolLocal = 3 };
@@ -258,6 +261,13 @@ private:
     void settleRowIntent(const std::string& IntentFolder, const std::string& Name, fb::Database& Def);
     // The row intents of data sets on the server, left in this computer's data root by cut-off workers.
     void settleServerRowIntents(fb::Database& Def);
+    // Take-outs cut off (uCatalogueRowIntent.h, TTakeOutIntent) whose process is gone, at a start in
+    // client/server work (Def: the server's system database): finished when the copy stands here, else
+    // left undone; the server save's work file goes.
+    void settleTakeOuts(fb::Database& Def);
+    // The part on this computer: a cut-off restore into the chosen folder settled, and, when the copy
+    // stands (CopyStands), the row written from it. False when it is to be tried again later.
+    bool settleTakeOutHere(const rowintent::TTakeOutIntent& Intent, bool& CopyStands);
 };
 
 extern TDM* DM;

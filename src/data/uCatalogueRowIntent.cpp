@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 namespace zr::rowintent {
 
 namespace {
@@ -165,5 +167,57 @@ void WriteMark(fb::Database& Def, const TMarkIntent& Intent) {
         st.execute();
     });
 }
+
+std::string FileIdentity(const std::string& File) {
+    struct stat st{};
+    if (::stat(File.c_str(), &st) != 0)
+        return "none";
+    return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
+           std::to_string(static_cast<unsigned long long>(st.st_ino));
+}
+
+void WriteTakeOutIntent(const std::string& Name, const TTakeOutIntent& Intent) {
+    std::error_code ec;
+    std::filesystem::create_directories(ServerIntentFolder(), ec);
+    dataswap::WriteIntent(ServerIntentFolder(), Name,
+                          {{"HOST", Intent.Host},
+                           {"SERVERREC", std::to_string(Intent.ServerRec)},
+                           {"SERVERPLACE", std::to_string(Intent.ServerPlace)},
+                           {"MARK", std::to_string(Intent.Mark)},
+                           {"WORK", Intent.Work},
+                           {"OWNER", Intent.Owner},
+                           {"LOCALFOLDER", Intent.LocalFolder},
+                           {"LOCALREC", std::to_string(Intent.LocalRec)},
+                           {"LOCALROWNO", std::to_string(Intent.LocalRowNo)},
+                           {"PRIOR", Intent.Prior}});
+}
+
+std::optional<TTakeOutIntent> ReadTakeOutIntent(const std::string& Name) {
+    const auto values = dataswap::ReadIntent(ServerIntentFolder(), Name);
+    if (!values)
+        return std::nullopt;
+    const auto text = [&](const char* Key) {
+        const auto at = values->find(Key);
+        return at == values->end() ? std::string() : at->second;
+    };
+    TTakeOutIntent intent;
+    try {
+        intent.Host = text("HOST");
+        intent.ServerRec = intOf(*values, "SERVERREC");
+        intent.ServerPlace = intOf(*values, "SERVERPLACE");
+        intent.Mark = intOf(*values, "MARK");
+        intent.Work = text("WORK");
+        intent.Owner = text("OWNER");
+        intent.LocalFolder = text("LOCALFOLDER");
+        intent.LocalRec = intOf(*values, "LOCALREC");
+        intent.LocalRowNo = intOf(*values, "LOCALROWNO");
+        intent.Prior = text("PRIOR");
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return intent;
+}
+
+void DropTakeOutIntent(const std::string& Name) { dataswap::DropIntent(ServerIntentFolder(), Name); }
 
 } // namespace zr::rowintent

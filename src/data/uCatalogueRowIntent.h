@@ -62,4 +62,30 @@ void DropMarkIntent(const TMarkIntent& Intent);
 // Puts the mark back on the row (Def: the server's system database).
 void WriteMark(fb::Database& Def, const TMarkIntent& Intent);
 
+// A take-out of a server data set to this computer, recorded before its first change (the server save
+// into the work file) and completed once the local folder is known, before the nested restore touches it.
+// The take-out drops it once the server row is marked, or once nothing stands here. Cut off, the next start
+// in client/server work finishes it when the copy stands here (its row written from it, the server row
+// marked) and undoes it otherwise (the server row left free); the server save's work file goes either way.
+struct TTakeOutIntent {
+    std::string Host;             // the data server
+    std::int32_t ServerRec = 0;   // the server row and its data place
+    std::int32_t ServerPlace = 0;
+    std::int32_t Mark = 0;        // the operator code the server row takes
+    std::string Work;             // the server save's work file
+    std::string Owner;            // the taking process's own work folder: it lives while the folder stands
+    std::string LocalFolder;      // the folder of this computer's row the copy goes to; empty: none chosen yet
+    std::int32_t LocalRec = 0;    // this computer's row
+    std::int32_t LocalRowNo = 0;
+    std::string Prior;            // FileIdentity of the folder's database before the restore
+};
+inline constexpr const char* kTakeOutIntentPrefix = ".takeout-";
+// The file's identity (device and inode): a restored database takes the place under a new one. "none"
+// when there is no such file.
+std::string FileIdentity(const std::string& File);
+// Writes (again) the intent of Name in ServerIntentFolder().
+void WriteTakeOutIntent(const std::string& Name, const TTakeOutIntent& Intent);
+std::optional<TTakeOutIntent> ReadTakeOutIntent(const std::string& Name);
+void DropTakeOutIntent(const std::string& Name);
+
 } // namespace zr::rowintent

@@ -8,6 +8,7 @@
 #include "data/uAccFunction2Folder.h"
 #include "datasets/DataSentakuBoxRows.h"
 #include "datasets/DataSentakuRules.h"
+#include "datasets/DataSentakuWorkers.h"
 #include "datasets/IncSearch.h"
 #include "ui/PerfectGrid.h"
 #include "platform/uiservice.h"
@@ -244,7 +245,12 @@ void TDataSentakuBox::F12Click() {
     case ChooseStep::RestoreHere:
         SysDef.DataDir = ResultPath;
         SysDef.SharedDataPath = ResultPasName;
-        if (KyoyuAutomation(true, rec) <= 0 || DataFukugen(OnlySABackupPath) == -1) {
+        if (KyoyuAutomation(true, rec) <= 0) {
+            refuse();
+            return;
+        }
+        takeout::NoteRestoreTarget(GetRowDataPath(cur), GetRowDataListRec(cur));
+        if (DataFukugen(OnlySABackupPath) == -1) {
             refuse();
             return;
         }
@@ -278,8 +284,10 @@ void TDataSentakuBox::F12Click() {
             result = DataHozon(OnlySABackupPath);
             if (result == 1)
                 result = KyoyuAutomation(false, GetRowDataListRec(cur));
-        } else if (DataFukugen(OnlySABackupPath) == -1) {
-            result = 0;
+        } else {
+            takeout::NoteRestoreTarget(GetRowDataPath(cur), GetRowDataListRec(cur));
+            if (DataFukugen(OnlySABackupPath) == -1)
+                result = 0;
         }
         if (result <= 0) {
             refuse();

@@ -8,6 +8,7 @@
 #include "data/uAccDM.h"
 #include "data/uAccModes.h"
 #include "data/uAccRecord.h"
+#include "data/uBackupRestoreThread.h"
 #include "data/uCatalogueRowIntent.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuBoxRows.h"
@@ -22,6 +23,8 @@
 #include <stdexcept>
 
 #include <cstdlib>
+
+#include <unistd.h>
 
 namespace zr {
 
@@ -99,6 +102,28 @@ void SetTakeOutMark(TDataSentakuBox& Box, std::int32_t Row, bool TakenOut, std::
     }
 }
 
+namespace {
+
+// The take-out under way in this process, whose intent the nested dialog's restore completes.
+struct TPendingTakeOut {
+    std::string Name;
+    rowintent::TTakeOutIntent Intent;
+};
+TPendingTakeOut* g_pendingTakeOut = nullptr;
+
+} // namespace
+
+void NoteRestoreTarget(const std::string& Folder, const TDataListRec& Row) {
+    if (!g_pendingTakeOut)
+        return;
+    rowintent::TTakeOutIntent& intent = g_pendingTakeOut->Intent;
+    intent.LocalFolder = uAccFunction2::ExcludeLastDelimiter(Folder);
+    intent.LocalRec = Row.REC;
+    intent.LocalRowNo = Row.ROWNO;
+    intent.Prior = rowintent::FileIdentity(intent.LocalFolder + "/" + DataDbFileName);
+    rowintent::WriteTakeOutIntent(g_pendingTakeOut->Name, intent);
+}
+
 std::string NestedParams(bool Restore, const std::string& TransferFolder) {
     return std::string("SyoriType=5\rOnlySA_Syori=") + (Restore ? "Restore" : "Backup") +
            "\rOnlySA_BackupPath=" + TransferFolder;
@@ -135,6 +160,56 @@ public:
 
 private:
     std::string path_;
+};
+
+// The intent of a take-out, from before its first change (the server save) to its end. At the end the
+// server save's work file goes, and the intent with it unless a copy stands here that the server row's
+// mark does not follow yet: the next start finishes that take-out. A bring-back keeps one too, for the
+// work file of its restore on the server; its mark has an intent of its own.
+class TTakeOutRecord {
+public:
+    TTakeOutRecord(const TDataListRec& ServerRow, std::int32_t Place) {
+        static int taken = 0;
+        pending_.Name = std::string(rowintent::kTakeOutIntentPrefix) + std::to_string(::getpid()) + "-" +
+                        std::to_string(++taken) + ".intent";
+        rowintent::TTakeOutIntent& intent = pending_.Intent;
+        intent.Host = SysDef.HostName;
+        intent.ServerRec = ServerRow.REC;
+        intent.ServerPlace = Place;
+        intent.Mark = sentakurows::codeInGroup(SysDef.OpCode);
+        intent.Work = TBackupRestoreThread::TransferWorkFile();
+        intent.Owner = paths::privateWorkDir();
+        rowintent::WriteTakeOutIntent(pending_.Name, intent);
+        takeout::g_pendingTakeOut = &pending_;
+    }
+    ~TTakeOutRecord() {
+        takeout::g_pendingTakeOut = nullptr;
+        try {
+            settle();
+        } catch (const std::exception& e) {
+            logPassedOver(lcDatasets(), "end of a take-out", e);
+        }
+    }
+    TTakeOutRecord(const TTakeOutRecord&) = delete;
+    TTakeOutRecord& operator=(const TTakeOutRecord&) = delete;
+    void Marked() { marked_ = true; }
+
+private:
+    void settle() {
+        const rowintent::TTakeOutIntent& intent = pending_.Intent;
+        // Back on the server's settings, the save's work file (a whole copy of the books) goes.
+        bool workGone = false;
+        if (DM && ConnectMode != cmStandAlone)
+            workGone = !DM->FExist(intent.Work, ConnectMode) || DM->FDel(intent.Work, ConnectMode, false);
+        const bool copyUnmarked =
+            !marked_ && !intent.LocalFolder.empty() &&
+            rowintent::FileIdentity(intent.LocalFolder + "/" + DataDbFileName) != intent.Prior;
+        if (workGone && !copyUnmarked)
+            rowintent::DropTakeOutIntent(pending_.Name);
+    }
+
+    takeout::TPendingTakeOut pending_;
+    bool marked_ = false;
 };
 
 } // namespace
@@ -182,6 +257,8 @@ std::int32_t TDataSentakuWorkers::takeOut(TDataSentakuBox& Box) {
         return 1;
     const TTransferFolder transfer;
     if (choice == TWhichDataSetBox::chTakeOut) {
+        // Recorded before the first change, so that a cut-off take-out is finished or undone at the next start.
+        TTakeOutRecord record(*rec, Box.DataListCtl->DataPlaceRec);
         // 5.1 The server's data set is only read.
         if (Box.DataHozon(transfer.path()) != 1)
             return 0;
@@ -194,12 +271,16 @@ std::int32_t TDataSentakuWorkers::takeOut(TDataSentakuBox& Box) {
             return 0;
         // The mark follows the local copy: written only once the copy stands here.
         takeout::SetTakeOutMark(Box, cur, nested == 1 || takenOut);
+        if (nested == 1)
+            record.Marked();
         return 1;
     }
     // 6.1 and 6.2
     if (!Box.DataInfo->IsDataSiyouKengen(folder))
         return 0;
     infoBox(takeout::kBringBackLine1, takeout::kBringBackLine2);
+    // The restore's work file on the server (the books brought back) goes at the end, or at the next start.
+    TTakeOutRecord record(*rec, Box.DataListCtl->DataPlaceRec);
     // 6.3 to 6.5
     bool reconnected = false;
     const std::int32_t nested = onThisComputer(false, transfer.path(), reconnected);

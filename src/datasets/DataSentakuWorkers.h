@@ -357,6 +357,10 @@ private:
 // The take-out mark of a server row: the lock picture of column 8, the holder's code (Holder, else this
 // operator's) in column 10 and in the row's DATALOCK, written back.
 void SetTakeOutMark(TDataSentakuBox& Box, std::int32_t Row, bool TakenOut, std::int32_t Holder = 0);
+// Before the nested dialog of a take-out restores into this computer's row Row (folder Folder): the
+// take-out's intent names the folder, the row and the database that stands there now. Nothing outside a
+// take-out.
+void NoteRestoreTarget(const std::string& Folder, const TDataListRec& Row);
 // "SyoriType=5\rOnlySA_Syori=Restore|Backup\rOnlySA_BackupPath=<folder>"
 std::string NestedParams(bool Restore, const std::string& TransferFolder);
 } // namespace takeout

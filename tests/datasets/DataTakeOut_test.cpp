@@ -99,7 +99,10 @@ protected:
                 return w;
             }));
         ASSERT_TRUE(connect(1));
-        SysDef.BackupWorkFolder = server->workFolder;
+        // A child of the kill tests works in its parent's server work folder, where the parent looks for
+        // what a killed save left.
+        const char* givenWork = std::getenv("ZR_TAKEOUT_CHILD_WORK");
+        SysDef.BackupWorkFolder = givenWork ? std::string(givenWork) : server->workFolder;
         RunMode = 0;
         SysDef.DataHasonCheckKbn = 0;
         SysDef.KyoyuDataAuto = 0;
@@ -191,6 +194,58 @@ protected:
         return found;
     }
 
+    // What a take-out may leave behind it: the server save's work file, the restore's copies in this
+    // computer's "temp" folder and in the work folder of a process that is gone, and its intent.
+    std::vector<std::string> leftovers(long DeadPid = 0) {
+        std::vector<std::string> found;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(SysDef.BackupWorkFolder, ec))
+            if (e.path().filename().string().rfind("vqacc.", 0) == 0)
+                found.push_back(e.path().string());
+        for (const auto& e : fs::directory_iterator(localRoot + "/temp", ec))
+            if (const std::string name = e.path().filename().string();
+                name == "vqacc.fbk" || name == "rarev.uvu" || name.rfind(".takeout", 0) == 0)
+                found.push_back(e.path().string());
+        if (DeadPid > 0)
+            for (const auto& e : fs::directory_iterator(paths::tempDir(), ec))
+                if (e.path().filename().string().rfind("zarumi-rendo-" + std::to_string(DeadPid) + "-", 0) == 0)
+                    found.push_back(e.path().string());
+        return found;
+    }
+    // The folders of this computer's data path that hold a data set whose catalogue row does not name its
+    // company (a row without a name included).
+    std::vector<std::string> rowsThatLie() {
+        std::vector<std::string> found;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(localRoot + "/data", ec)) {
+            const std::string folder = e.path().string();
+            if (!fs::exists(folder + "/rarev.uvu"))
+                continue;
+            std::string company, row;
+            try {
+                company = test::QueryOnDatabase(folder + "/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1");
+                row = test::QueryOnDatabase(localRoot + "/data/vqaccdef.fdb",
+                                            "SELECT ENTTEXT || '|' || SHOUGOU FROM DATALIST WHERE PASNAME='" + folder + "'");
+            } catch (const std::exception& ex) {
+                found.push_back(folder + ": " + ex.what());
+                continue;
+            }
+            if (row.size() < 2 || row[0] == '|' || row.substr(row.find('|') + 1) != company)
+                found.push_back(folder + ": row '" + row + "', data set of " + company);
+        }
+        return found;
+    }
+
+    // The kill tests' parts.
+    struct TakeOutBefore {
+        std::string serverBooks;
+        std::vector<std::string> localFolders;   // sorted
+        std::string companyAssets;
+    };
+    TakeOutBefore takeOutBefore();
+    QProcessEnvironment childEnvironment(const std::string& LockFolder);
+    bool settledAfterKill(const TakeOutBefore& Before, long DeadPid);
+
     std::unique_ptr<ServerAreaPlaces> server;
     std::unique_ptr<ScopedService<Maker<IDataSentakuWorkers>>> workersMaker;
     NestedSeamWorkers* workers = nullptr;
@@ -235,6 +290,9 @@ TEST_F(DataTakeOutTest, TakeOutRestoresIntoThisComputersListAndMarksTheServerRow
     EXPECT_EQ(takeout::TConnectionSettings::Current(), before);
     EXPECT_TRUE(DM->IBDatabaseDEF.connected());
     EXPECT_EQ(transferFolders(), std::vector<std::string>{});
+    // The server save's work file (a whole copy of the books) has served the take-out.
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    EXPECT_EQ(rowsThatLie(), std::vector<std::string>{});
 }
 
 TEST_F(DataTakeOutTest, EveryWayOutOfTheLocalStretchReturnsToTheServer) {
@@ -264,6 +322,7 @@ TEST_F(DataTakeOutTest, EveryWayOutOfTheLocalStretchReturnsToTheServer) {
         EXPECT_EQ(serverLock(), "0");
         EXPECT_EQ(static_cast<std::int32_t>(box->PerfectGrid1->CellValue(row, sentakucol::DataLock)), 0);
         EXPECT_EQ(transferFolders(), std::vector<std::string>{});
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
         if (c.errorBox) {
             ASSERT_EQ(ui->boxes().size(), 2u);
             EXPECT_EQ(ui->boxes()[1].text, "壊れました");
@@ -320,6 +379,8 @@ TEST_F(DataTakeOutTest, BringBackRestoresTheServerRowAndClearsTheMarkOnlyAfterAR
         EXPECT_EQ(ui->boxes()[0].text, "このコンピュータのデータリストを表示します。\r持ち帰ったデータを選んで下さい。");
         EXPECT_EQ(serverLock(), c.lockAfter);
         EXPECT_EQ(transferFolders(), std::vector<std::string>{});
+        // The restore's work file on the server (the books brought back) has served.
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
         box.reset();
     }
 }
@@ -368,57 +429,110 @@ TEST_F(DataTakeOutKillTest, ChildTakeOut) {
     std::fflush(stdout);
 }
 
+// The next start of both sides after a killed take-out, then what it must find: the server's data set as
+// it was; either the whole copy here, its row naming it, and the server row marked, or no copy and the
+// server row free; no work file of the take-out left. DeadPid: the killed child. Answers whether the
+// copy is here.
+bool DataTakeOutTest::settledAfterKill(const TakeOutBefore& Before, long DeadPid) {
+    EXPECT_TRUE(connect(1));
+    DM->RecoverRestores();
+    {
+        takeout::TSwitchConnection local;
+        local.ToLocal();
+        DM->RecoverRestores();
+        EXPECT_TRUE(local.Back());
+    }
+    EXPECT_EQ(books(corp12), Before.serverBooks);
+    const std::string lock = serverLock();
+    EXPECT_TRUE(lock == "0" || lock == "10") << lock;
+    // A row of this computer that took the copy holds it whole.
+    std::vector<std::string> copies;
+    for (const std::string& folder : localFolders())
+        if (!std::binary_search(Before.localFolders.begin(), Before.localFolders.end(), folder))
+            copies.push_back(folder);
+    EXPECT_LE(copies.size(), 1u);
+    for (const std::string& folder : copies) {
+        std::string assets;
+        EXPECT_NO_THROW(assets = test::QueryOnDatabase(folder + "/rarev.uvu", "SELECT COUNT(*) FROM KS_SISAN"))
+            << "the local copy does not open";
+        EXPECT_EQ(assets, Before.companyAssets);
+        EXPECT_EQ(IniFile(folder + "/vqacc.ini").readString("DATASTS", "STATUS", ""), "1");
+    }
+    // The mark says exactly whether the copy is here, and every data set here has the row that names it.
+    EXPECT_EQ(lock == "10", copies.size() == 1u) << "mark " << lock << ", copies " << copies.size();
+    EXPECT_EQ(rowsThatLie(), std::vector<std::string>{});
+    EXPECT_EQ(leftovers(DeadPid), std::vector<std::string>{});
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(localRoot + "/data", ec))
+        EXPECT_FALSE(dataswap::ParseWorkName(e.path().filename().string())) << e.path();
+    ReleaseAsEnded(box);
+    return copies.size() == 1u;
+}
+
+QProcessEnvironment DataTakeOutTest::childEnvironment(const std::string& LockFolder) {
+    auto env = test::killableChildEnvironment(LockFolder);
+    env.insert("ZR_TAKEOUT_CHILD_ROOT", QString::fromStdString(root));
+    env.insert("ZR_TAKEOUT_CHILD_LOCAL", QString::fromStdString(localRoot));
+    env.insert("ZR_TAKEOUT_CHILD_WORK", QString::fromStdString(SysDef.BackupWorkFolder));
+    return env;
+}
+
+DataTakeOutTest::TakeOutBefore DataTakeOutTest::takeOutBefore() {
+    return {books(corp12), localFolders(),
+            test::QueryOnDatabase(SysDef.HostName + ":" + corp12 + "/rarev.uvu", "SELECT COUNT(*) FROM KS_SISAN")};
+}
+
 TEST_F(DataTakeOutKillTest, ATakeOutKilledAnywhereLeavesTheServerAsItWasAndNoMarkWithoutACopy) {
-    const std::string serverBooks = books(corp12);
-    const std::vector<std::string> localBefore = localFolders();
-    const std::string companyAssets =
-        test::QueryOnDatabase(SysDef.HostName + ":" + corp12 + "/rarev.uvu", "SELECT COUNT(*) FROM KS_SISAN");
+    const TakeOutBefore before = takeOutBefore();
     ReleaseAsEnded(box);
     QTemporaryDir locks;
     int started = 0;
+    long pid = 0;
     KillRuns runs;
     runs.reset = PutBackAsNow(tmp.path().toStdString(), {root, localRoot});
     runs.start = [&](test::RaceChild& child) {
-        auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
-        env.insert("ZR_TAKEOUT_CHILD_ROOT", QString::fromStdString(root));
-        env.insert("ZR_TAKEOUT_CHILD_LOCAL", QString::fromStdString(localRoot));
-        return child.start(env, "DataTakeOutKillTest.ChildTakeOut", "TAKING");
+        const bool ready = child.start(childEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started)),
+                                       "DataTakeOutKillTest.ChildTakeOut", "TAKING");
+        pid = static_cast<long>(child.process.processId());
+        return ready;
     };
-    runs.afterKill = [&] {
-        // The next start on both sides: the server's, then this computer's.
-        ASSERT_TRUE(connect(1));
-        DM->RecoverRestores();
-        {
-            takeout::TSwitchConnection local;
-            local.ToLocal();
-            DM->RecoverRestores();
-            ASSERT_TRUE(local.Back());
-        }
-        EXPECT_EQ(books(corp12), serverBooks);
-        const std::string lock = serverLock();
-        EXPECT_TRUE(lock == "0" || lock == "10") << lock;
-        // A row of this computer that took the copy holds it whole.
-        std::vector<std::string> copies;
-        for (const std::string& folder : localFolders())
-            if (!std::binary_search(localBefore.begin(), localBefore.end(), folder))
-                copies.push_back(folder);
-        EXPECT_LE(copies.size(), 1u);
-        for (const std::string& folder : copies) {
-            std::string assets;
-            ASSERT_NO_THROW(assets = test::QueryOnDatabase(folder + "/rarev.uvu", "SELECT COUNT(*) FROM KS_SISAN"))
-                << "the local copy does not open";
-            EXPECT_EQ(assets, companyAssets);
-            EXPECT_EQ(IniFile(folder + "/vqacc.ini").readString("DATASTS", "STATUS", ""), "1");
-        }
-        if (lock == "10") {
-            EXPECT_EQ(copies.size(), 1u) << "a mark without a local copy";
-        }
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(localRoot + "/data", ec))
-            EXPECT_FALSE(dataswap::ParseWorkName(e.path().filename().string())) << e.path();
-        ReleaseAsEnded(box);
-    };
+    runs.afterKill = [&] { settledAfterKill(before, pid); };
     RunKilledAnywhere(runs, 6);
+}
+
+// Killed the moment the copy stands on this computer, before its row and the server's mark follow: the
+// next start finishes the take-out.
+TEST_F(DataTakeOutKillTest, ATakeOutKilledAsItsCopyStandsIsFinishedAtTheNextStart) {
+    const TakeOutBefore before = takeOutBefore();
+    // The folders of this computer's rows without a data set: the nested dialog picks the first.
+    std::vector<std::string> empty;
+    const std::string all = test::QueryOnDatabase(localRoot + "/data/vqaccdef.fdb",
+                                                  "SELECT LIST(PASNAME, '|') FROM DATALIST WHERE COALESCE(ENTTEXT, '')=''");
+    for (std::size_t from = 0; from < all.size();) {
+        const std::size_t to = std::min(all.find('|', from), all.size());
+        if (const std::string folder = all.substr(from, to - from); !fs::exists(folder + "/rarev.uvu"))
+            empty.push_back(folder);
+        from = to + 1;
+    }
+    ASSERT_FALSE(empty.empty());
+    ReleaseAsEnded(box);
+    QTemporaryDir locks;
+    test::RaceChild child;
+    ASSERT_TRUE(child.start(childEnvironment(locks.path().toStdString() + "/child"), "DataTakeOutKillTest.ChildTakeOut",
+                            "TAKING"));
+    QElapsedTimer clock;
+    clock.start();
+    bool stands = false;
+    while (child.process.state() == QProcess::Running && clock.elapsed() < 300000 && !stands) {
+        stands = std::any_of(empty.begin(), empty.end(), [](const std::string& f) { return fs::exists(f + "/rarev.uvu"); });
+        if (!stands)
+            child.process.waitForReadyRead(0);
+    }
+    const long pid = static_cast<long>(child.process.processId());
+    child.process.kill();
+    child.process.waitForFinished(30000);
+    ASSERT_TRUE(stands) << child.out.toStdString();
+    EXPECT_TRUE(settledAfterKill(before, pid));
 }
 
 // Run only as the child of the test below: brings back the backup the parent made.
@@ -453,9 +567,7 @@ TEST_F(DataTakeOutKillTest, ABringBackKilledAsItLiftsTheMarkGetsItBack) {
     ASSERT_TRUE(connect(1));
     QTemporaryDir locks;
     test::RaceChild child;
-    auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child");
-    env.insert("ZR_TAKEOUT_CHILD_ROOT", QString::fromStdString(root));
-    env.insert("ZR_TAKEOUT_CHILD_LOCAL", QString::fromStdString(localRoot));
+    auto env = childEnvironment(locks.path().toStdString() + "/child");
     env.insert("ZR_TAKEOUT_CHILD_BACKUP", QString::fromStdString(made + "/vqacc.fbk"));
     ASSERT_TRUE(child.start(env, "DataTakeOutKillTest.ChildBringBack", "BRINGING"));
     QElapsedTimer clock;
@@ -463,6 +575,7 @@ TEST_F(DataTakeOutKillTest, ABringBackKilledAsItLiftsTheMarkGetsItBack) {
     bool lifted = false;
     while (child.process.state() == QProcess::Running && clock.elapsed() < 120000 && !lifted)
         lifted = serverLock() == "0";
+    const long pid = static_cast<long>(child.process.processId());
     child.process.kill();
     child.process.waitForFinished(30000);
     ASSERT_TRUE(lifted) << child.out.toStdString();
@@ -471,6 +584,7 @@ TEST_F(DataTakeOutKillTest, ABringBackKilledAsItLiftsTheMarkGetsItBack) {
     ASSERT_TRUE(connect(1));
     DM->RecoverRestores();
     EXPECT_EQ(serverLock(), "10");
+    EXPECT_EQ(leftovers(pid), std::vector<std::string>{});
 }
 
 } // namespace
