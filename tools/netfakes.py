@@ -747,6 +747,10 @@ def main():
             json.dump(initial, f)
     for path in (https_log, ftp_log):
         open(path, "w").close()
+    # The state files' locks exist before any test takes one: a lock file a test made first would be
+    # the test's own, which the fakes, run as a user of their own, could not open.
+    for path in (https_state, ftp_state, member_state_path):
+        open(path + ".lock", "a").close()
 
     listeners = {
         "HTTPS": TlsServer("main", server_context(certs, "server"), https_state, https_log),

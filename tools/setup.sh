@@ -20,9 +20,10 @@ PACKAGES=(
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 
-# The user the test command's database server runs as when the tests run as root (tools/test-services.sh):
-# a system user without a login or a home, which owns nothing but the test server's own folders, so that
-# no request a test sends can reach a file of the machine. A developer who is not root runs it as himself.
+# The user the test command's database server and network fakes run as when the tests run as root
+# (tools/test-services.sh): a system user without a login or a home, which owns nothing but the test
+# services' own folders, so that no request a test sends can reach a file of the machine. A developer
+# who is not root runs them as himself.
 TEST_SERVER_USER=zarumi-test
 if [ "$(id -u)" -eq 0 ] && ! getent passwd "$TEST_SERVER_USER" >/dev/null; then
   getent group "$TEST_SERVER_USER" >/dev/null || groupadd --system "$TEST_SERVER_USER"

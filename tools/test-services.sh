@@ -15,7 +15,9 @@
 # cannot reach the build folder, <builddir>/fbserver links to a /tmp/zarumi-fb.* folder instead.
 # The network fakes (tools/netfakes.py: FTP, HTTPS with the membership service, and the refusal listeners) run from
 # <builddir>/netfakes, on 127.0.0.1 only; their ports, CA file, state and log files are in
-# <builddir>/netfakes.env.
+# <builddir>/netfakes.env. Started by root they run as the test server's user, which owns that folder
+# (group-shared and setgid, as the server's roots are) and nothing else; when that user cannot reach the
+# build folder, <builddir>/netfakes links to a /tmp/zarumi-net.* folder instead.
 # The print scheduler (cupsd) runs from <builddir>/cups with its own configuration, spool, state and log
 # folders, on 127.0.0.1 only and never as root (started by root it runs as "nobody"; when nobody cannot
 # reach the build folder, <builddir>/cups links to a /tmp/zarumi-cups.* folder instead). Its one queue,
@@ -230,14 +232,48 @@ stop_netfakes() {
     kill -0 "$pid" 2>/dev/null && kill -9 "$pid"
   fi
   rm -f "$netpidfile" "$netenvfile"
+  remove_away_netdir
+}
+
+# The fakes' folder when it lies outside the build folder (see start_netfakes).
+remove_away_netdir() {
+  if [ -L "$netdir" ]; then
+    local away
+    away=$(readlink "$netdir")
+    case "$away" in /tmp/zarumi-net.*) rm -rf "$away" ;; esac
+    rm -f "$netdir"
+  fi
 }
 
 start_netfakes() {
   stop_netfakes
   rm -rf "$netdir"
   mkdir -p "$netdir"
-  # The Debian interpreter: a python3 earlier on PATH may not see the packaged pyftpdlib.
-  setsid /usr/bin/python3 "$tools/netfakes.py" --dir "$netdir" </dev/null >"$netdir/fakes.out" 2>&1 &
+  local place=$netdir netrun=()
+  if [ "$(id -u)" -eq 0 ]; then
+    # Never as root: the test server's user owns the fakes' folder (group-shared and setgid, so that
+    # what the tests make in it, with umask 002, stays the fakes' to change) and nothing else.
+    getent passwd "$fbuser" >/dev/null ||
+      { echo "test-services: no user $fbuser for the network fakes (run tools/setup.sh); they never run as root" >&2; return 1; }
+    netrun=(setpriv --reuid="$fbuser" --regid="$fbuser" --clear-groups)
+    chown "$fbuser:$fbuser" "$netdir"
+    chmod 2775 "$netdir"
+    if ! "${netrun[@]}" test -w "$netdir"; then
+      # A build folder inside a private one (root's home): the fakes' folder goes to /tmp.
+      place=$(mktemp -d /tmp/zarumi-net.XXXXXX)
+      rm -rf "$netdir"
+      ln -s "$place" "$netdir"
+      chown "$fbuser:$fbuser" "$place"
+      chmod 2775 "$place"
+      "${netrun[@]}" test -w "$place" ||
+        { echo "test-services: $fbuser cannot reach $place" >&2; remove_away_netdir; return 1; }
+    fi
+  fi
+  # The Debian interpreter: a python3 earlier on PATH may not see the packaged pyftpdlib. Root's
+  # runtime folder is not the fakes' user's: their port locks go below /tmp then.
+  (umask 002
+   [ ${#netrun[@]} -gt 0 ] && unset XDG_RUNTIME_DIR
+   exec setsid "${netrun[@]}" /usr/bin/python3 "$tools/netfakes.py" --dir "$place" </dev/null >"$netdir/fakes.out" 2>&1) &
   echo $! > "$netpidfile"
   for _ in $(seq 200); do
     [ -f "$netdir/ready" ] && break
@@ -247,7 +283,7 @@ start_netfakes() {
   done
   [ -f "$netdir/ready" ] || { echo "test-services: network fakes not ready" >&2; stop_netfakes; return 1; }
   cp "$netdir/ready" "$netenvfile.tmp" && mv "$netenvfile.tmp" "$netenvfile"
-  echo "test-services: network fakes (pid $(cat "$netpidfile")), see $netenvfile" >&2
+  echo "test-services: network fakes (pid $(cat "$netpidfile"), user $(id -un "$(stat -c %u /proc/"$(cat "$netpidfile")")" 2>/dev/null || echo ?)), see $netenvfile" >&2
 }
 
 cupsd_alive() {

@@ -14,7 +14,7 @@ namespace zr::net::testenv {
 
 void updateState(const std::string& path, const std::function<void(QJsonObject&)>& change)
 {
-    const int lock = ::open((path + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    const int lock = ::open((path + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0660);   // shared with the fakes
     ASSERT_GE(lock, 0);
     ::flock(lock, LOCK_EX);
     QJsonObject state;

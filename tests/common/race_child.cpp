@@ -3,6 +3,7 @@
 #include "platform/child_process.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <filesystem>
 
@@ -27,8 +28,16 @@ bool RaceChild::start(const QProcessEnvironment& env, const char* filter, const 
 }
 
 bool RaceChild::waitFor(const char* word) {
-    while (!out.contains(word) && process.state() == QProcess::Running && process.waitForReadyRead(60000))
+    // A child's set-up may stay silent for minutes on a loaded machine (a sanitized child copying its
+    // data root beside three others did for over one): silence alone is no end, only the child's end or
+    // the limit is.
+    QElapsedTimer clock;
+    clock.start();
+    while (!out.contains(word) && process.state() == QProcess::Running && clock.elapsed() < 300000) {
+        process.waitForReadyRead(1000);
         out += process.readAll();
+    }
+    out += process.readAll();
     return out.contains(word);
 }
 

@@ -20,7 +20,8 @@ struct RaceChild {
 
     // Starts the test `filter` and waits until it says `ready`; false when it ended first.
     bool start(const QProcessEnvironment& env, const char* filter, const char* ready);
-    // Until the child has said `word`; false when it ended first.
+    // Until the child has said `word`, however long it stays silent (five minutes at most); false when it
+    // ended first.
     bool waitFor(const char* word);
     // "1" or "0" as the child's RESULT line said, "" when it did not end.
     std::string finish();

@@ -3,6 +3,7 @@
 #include "uAccDM_fixture.h"
 
 #include "common/one_box.h"
+#include "data/without_root.h"
 #include "platform/cp932.h"
 #include "platform/udr/udr_test_env.h"
 
@@ -248,10 +249,16 @@ TEST_F(DataModuleTest, LocalOperationsUseThisComputersFileSystem)
     EXPECT_FALSE(fs::exists(root + "/作業"));
     EXPECT_TRUE(ui->boxes().empty());
 
-    ui->answer(mrOk);
-    EXPECT_FALSE(dm->RmDir("/", 0, false));
-    ASSERT_TRUE(IsOneBox(*ui, {}));
-    EXPECT_EQ(ui->boxes()[0].text.rfind("ルート・システムディレクトリは、削除できません。", 0), 0u);
+    // The file-system root is asked for by a copy of this process that cannot touch it.
+    const std::string refusal = test::AnswerWithoutRoot([&] {
+        ui->answer(mrOk);
+        std::string said = dm->RmDir("/", 0, false) ? "done" : "refused";
+        for (const auto& box : ui->boxes())
+            said += "|" + box.text;
+        return said;
+    });
+    EXPECT_EQ(refusal.rfind("refused|ルート・システムディレクトリは、削除できません。", 0), 0u) << refusal;
+    EXPECT_EQ(refusal.find('|', 8), std::string::npos) << "one box: " << refusal;
 }
 
 TEST_F(DataModuleTest, LocalMoveToAnotherFileSystemCopiesThenRemovesTheSource)

@@ -6,6 +6,7 @@
 
 #include "common/one_box.h"
 #include "data/uAccFunctionFileOp_testfiles.h"
+#include "data/without_root.h"
 #include "platform/test_support.h"
 
 #include <gtest/gtest.h>
@@ -62,25 +63,29 @@ protected:
 };
 
 TEST_F(FileOpTest, GuardRefusesRootsAndSystemFoldersWithTheBoxEvenWhenSilent) {
-    const std::string rootName = dataRoot.filename().string();
-    const std::string refused[] = {
-        "", "  ", "/", "/usr", "/home/", "/./", "/usr/bin/..", "/usr/../", "/tmp",
-        dataRoot.string(), dataRoot.string() + "/", dataRoot.string() + "/../" + rootName,
-        paths::homeDir(), "/home/*",
-    };
-    for (const auto& path : refused) {
+    // What a request answered: "refused" or "done", then each box as "<type>:<text>".
+    auto answer = [&](const std::string& path, int operation, const char* newName) {
         boxes.clear();
         boxes.answer(mrOk);
-        EXPECT_FALSE(SafeFileOperation(path, FO_DELETE, 0, 0)) << path;
-        ASSERT_TRUE(IsOneBox(boxes, {.type = MsgDlgType::Error})) << path;
-        EXPECT_EQ(boxes.boxes()[0].text, "ルート・システムディレクトリは、削除できません。<" + path + "> \r") << path;
-    }
+        std::string said = SafeFileOperation(path, operation, 0, 0, newName) ? "done" : "refused";
+        for (const auto& box : boxes.boxes())
+            said += "|" + std::to_string(static_cast<int>(box.type)) + ":" + box.text;
+        return said;
+    };
+    auto refusal = [](const std::string& path, const char* verb) {
+        return "refused|" + std::to_string(static_cast<int>(MsgDlgType::Error)) + ":ルート・システムディレクトリは、" +
+               verb + "できません。<" + path + "> \r";
+    };
+    // The machine's own folders are asked for by a copy of this process that cannot touch them.
+    const std::string system[] = {"", "  ", "/", "/usr", "/home/", "/./", "/usr/bin/..", "/usr/../", "/tmp",
+                                  paths::homeDir(), "/home/*"};
+    for (const auto& path : system)
+        EXPECT_EQ(test::AnswerWithoutRoot([&] { return answer(path, FO_DELETE, ""); }), refusal(path, "削除")) << path;
+    EXPECT_EQ(test::AnswerWithoutRoot([&] { return answer("/usr", FO_RENAME, "usr2"); }), refusal("/usr", "変更"));
+    const std::string rootName = dataRoot.filename().string();
+    for (const auto& path : {dataRoot.string(), dataRoot.string() + "/", dataRoot.string() + "/../" + rootName})
+        EXPECT_EQ(answer(path, FO_DELETE, ""), refusal(path, "削除")) << path;
     EXPECT_TRUE(fs::exists(dataRoot / "data" / "0001" / "rarev.uvu"));
-
-    boxes.clear();
-    boxes.answer(mrOk);
-    EXPECT_FALSE(SafeFileOperation("/usr", FO_RENAME, 0, 0, "usr2"));
-    EXPECT_EQ(boxes.boxes().at(0).text, "ルート・システムディレクトリは、変更できません。<" "/usr" "> \r");
 
     // The data set's folder below the data root is an ordinary folder.
     boxes.clear();

@@ -7,8 +7,10 @@
 
 #include "platform/net/curl_common.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 namespace zr::net {
 
@@ -274,6 +276,7 @@ private:
     CURLcode perform()
     {
         errorBuffer_[0] = '\0';
+        allowForIdle();
         watchdog_.start();
         if (const CURLMcode added = curl_multi_add_handle(multi_, handle_); added != CURLM_OK)
             return multiFailure(added);
@@ -295,7 +298,22 @@ private:
             if (message->msg == CURLMSG_DONE && message->easy_handle == handle_)
                 result = message->data.result;
         curl_multi_remove_handle(multi_, handle_);
+        lastStepEnd_ = std::chrono::steady_clock::now();
         return result;
+    }
+
+    // libcurl counts the wait for a reply from the last reply it read, across the steps of a session:
+    // a connection left idle between two steps for longer than the read time-out failed the next step
+    // with "server response timeout" before its command was even sent. Each step's allowance adds the
+    // time since the last step ended, so that only the wait after its own command counts.
+    void allowForIdle()
+    {
+        long seconds = static_cast<long>(options_.readTimeout.count());
+        if (seconds > 0 && lastStepEnd_) {
+            const auto idle = std::chrono::steady_clock::now() - *lastStepEnd_;
+            seconds += static_cast<long>(std::chrono::ceil<std::chrono::seconds>(idle).count());
+        }
+        curl_easy_setopt(handle_, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds);
     }
 
     // As curl_easy_perform reports a failure of its multi handle.
@@ -340,6 +358,7 @@ private:
         if (multi_)
             curl_multi_cleanup(multi_);
         multi_ = nullptr;
+        lastStepEnd_.reset();
     }
 
     NetOptions options_;
@@ -347,6 +366,7 @@ private:
     CURL* handle_ = nullptr;
     CURLM* multi_ = nullptr;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
+    std::optional<std::chrono::steady_clock::time_point> lastStepEnd_;   // of the session's last step
     std::string base_;
     std::string folder_;
 };

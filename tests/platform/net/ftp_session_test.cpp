@@ -11,9 +11,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <thread>
 
 using namespace zr::net;
 // Not `testenv`: compiled in one object with the database tests, which bring in zr::fb's namespace of that name.
@@ -144,10 +146,12 @@ TEST_F(FtpFake, FiftyMegabytesOfEveryByteValueGoUpAndComeBackIdentical)
     EXPECT_TRUE(readFile(back) == data);
     EXPECT_TRUE(readFile(home_ + "/03/vqacc.wen") == data);
 
-    ASSERT_TRUE(session->rename("vqacc.wen", "vqacc.wenbak").ok());
+    const FtpResult renamed = session->rename("vqacc.wen", "vqacc.wenbak");
+    ASSERT_TRUE(renamed.ok()) << describe(renamed);
     EXPECT_FALSE(fs::exists(home_ + "/03/vqacc.wen"));
     EXPECT_EQ(fs::file_size(home_ + "/03/vqacc.wenbak"), data.size());
-    ASSERT_TRUE(session->remove("vqacc.wenbak").ok());
+    const FtpResult removed = session->remove("vqacc.wenbak");
+    ASSERT_TRUE(removed.ok()) << describe(removed);
     EXPECT_FALSE(fs::exists(home_ + "/03/vqacc.wenbak"));
     ASSERT_TRUE(session->quit().ok());
 
@@ -166,6 +170,41 @@ TEST_F(FtpFake, FiftyMegabytesOfEveryByteValueGoUpAndComeBackIdentical)
         EXPECT_NE(c.rfind("APPE", 0), 0u) << c;
     // One log-in: the session keeps its connection.
     EXPECT_EQ(std::count(log.begin(), log.end(), "USER " + user_), 1);
+}
+
+// A session left idle between two steps for longer than the read time-out (the caller checking a
+// download, say) still sends its next commands and waits the read time-out for each reply. libcurl's
+// own clock runs on: the idle time is real.
+TEST_F(FtpFake, StepsAfterAnIdleLongerThanTheReadTimeOutAreSent)
+{
+    const std::string source = local_ / "vqacc.wen";
+    writeFile(source, "idle");
+    auto session = makeFtpSession(netenv::fakeOptions(4s));
+    ASSERT_TRUE(session->connect(login()).ok());
+    ASSERT_TRUE(session->changeFolder("./03").ok());
+    ASSERT_TRUE(session->put(source, "vqacc.wen").ok());
+    struct Step {
+        const char* what;
+        std::function<FtpResult()> run;
+    } steps[] = {
+        {"rename", [&] { return session->rename("vqacc.wen", "vqacc.wenbak"); }},
+        {"size", [&] {
+             std::int64_t size = 0;
+             FtpResult r = session->size("vqacc.wenbak", size);
+             if (r.ok() && size != 4)
+                 r = {FtpFailure::Size, Cause::Other, "size " + std::to_string(size)};
+             return r;
+         }},
+    };
+    for (const Step& step : steps) {
+        std::this_thread::sleep_for(6s);
+        const FtpResult r = step.run();
+        EXPECT_TRUE(r.ok()) << step.what << ": " << describe(r);
+    }
+    EXPECT_TRUE(fs::exists(home_ + "/03/vqacc.wenbak"));
+    const auto log = commands();
+    for (const char* expected : {"RNFR vqacc.wen", "RNTO vqacc.wenbak", "SIZE vqacc.wenbak"})
+        EXPECT_TRUE(sent(log, expected)) << expected;
 }
 
 TEST_F(FtpFake, TheFolderReachesTheServerExactlyAsGiven)

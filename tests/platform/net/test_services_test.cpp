@@ -1,7 +1,7 @@
 // tools/test-services.sh for two build folders at once: each gets ports of its own, every service
 // listens on 127.0.0.1 only, and stopping leaves no process and no listener behind. The first folder
 // gets every service; the second only the network fakes, whose ports are the ones chosen here (the
-// Firebird server's start is the slow part).
+// Firebird server's start is the slow part). Started by root, every service runs as the test server's user.
 #include "common/net_test_env.h"
 #include "common/build_dirs.h"
 
@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -69,6 +70,16 @@ bool processGone(int pid)
         if (line.rfind("State:", 0) == 0)
             return line.find('Z') != std::string::npos;
     return true;
+}
+
+// The real user of a process, -1 when it is gone.
+long userOf(int pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Uid:", 0) == 0)
+            return std::stol(line.substr(4));
+    return -1;
 }
 
 bool somethingListens(int port)
@@ -159,11 +170,18 @@ TEST(TestServices, TwoBuildFoldersGetTheirOwnPortsOnLoopbackOnlyAndStopLeavesNot
         ASSERT_EQ(started[i].ports.size(), ports[i]);
         EXPECT_EQ(started[i].passiveLast - started[i].passiveFirst, 39);
         std::set<int> listening;
-        for (int pid : started[i].pids)
+        for (int pid : started[i].pids) {
+            // Started by root, nothing runs as root: every service is the test server's user's.
+            if (::geteuid() == 0) {
+                const passwd* own = ::getpwnam("zarumi-test");
+                ASSERT_NE(own, nullptr) << "tools/setup.sh makes the services' user";
+                EXPECT_EQ(userOf(pid), static_cast<long>(own->pw_uid)) << "pid " << pid;
+            }
             for (const Listener& l : listenersOf(pid)) {
                 EXPECT_EQ(l.address, "0100007F") << "pid " << pid << " listens on port " << l.port;
                 listening.insert(l.port);
             }
+        }
         for (int port : started[i].ports)
             EXPECT_TRUE(listening.count(port)) << port;
     }

@@ -224,7 +224,7 @@ TEST_F(UdrServer, PathsOutsideTheAllowedRootsAreRefusedWithoutTouchingAFile)
     } cases[] = {
         {"the file-system root", true, "DEXIST", "/", "", kOutside},
         {"removal of the file-system root", true, "RMDIR", "/", "", kNoDelete},
-        {"removal of a system folder", true, "RMDIR", "/tmp", "", kNoDelete},
+        {"removal of a system folder", true, "RMDIR", "/usr", "", kNoDelete},   // the server's user cannot touch it
         {"a system file", false, "FEXIST", "/etc/passwd", "", kOutside},
         {"a folder beside the roots", true, "MKDIR", outside + "/made", "", kOutside},
         {"a delete beside the roots", false, "FDEL", outside + "/victim.txt", "", kOutside},
