@@ -33,6 +33,8 @@ function(zr_unity_batches name base)
   # A class of one source with a member of its own file-local type would be warned of as if it sat in a
   # header once the source is included into a batch.
   target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  # zr_compile_alone compiles the batched sources one by one; it needs the headers each target generates.
+  set_property(GLOBAL APPEND PROPERTY ZR_BATCHED_TARGETS ${name})
   set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches)
   set(_batch "")
   set(_n 0)

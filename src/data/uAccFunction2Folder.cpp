@@ -112,7 +112,7 @@ std::string ExcludeLastDelimiter(const std::string& Path) {
 std::string IncludeLastDelimiter(const std::string& Path) { return ExcludeLastDelimiter(Path) == "/" ? "/" : ExcludeLastDelimiter(Path) + "/"; }
 
 bool SubFolderNameBefore(const std::string& A, const std::string& B) {
-    const std::string a = upperAscii(A), b = upperAscii(B);
+    const std::string a = text::upperAscii(A), b = text::upperAscii(B);
     return a != b ? a < b : A < B;
 }
 

@@ -5,11 +5,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace zr::test {
 
@@ -26,9 +28,21 @@ std::string readText(const std::string& path) {
 
 } // namespace
 
+std::string BuilderSourceText() {
+    std::string text = readText(ZR_SOURCE_DIR + "/tools/build_data_root.py");
+    std::vector<fs::path> modules;
+    for (const auto& e : fs::directory_iterator(ZR_SOURCE_DIR + "/tools/zr"))
+        if (e.path().extension() == ".py")
+            modules.push_back(e.path());
+    std::sort(modules.begin(), modules.end());
+    for (const fs::path& module : modules)
+        text += module.filename().string() + "\n" + readText(module.string());
+    return text;
+}
+
 std::string BuiltDataRoot(const std::string& sets, bool shared, bool combined, const std::string& systemAt,
                           const std::string& setsAt) {
-    std::string key = readText(ZR_SOURCE_DIR + "/tools/build_data_root.py");
+    std::string key = BuilderSourceText();
     // The reference rows' file is what a fresh data set starts with besides the schema.
     for (const char* script : {"vqaccdef.sql", "rarev.sql", "vqfileman.sql", "rarev-reference.sql"})
         key += readText((ZR_SOURCE_DIR + "/schema/") + script);

@@ -14,4 +14,8 @@ namespace zr::test {
 std::string BuiltDataRoot(const std::string& sets, bool shared = false, bool combined = false,
                           const std::string& systemAt = "", const std::string& setsAt = "");
 
+// The text of the builder's entry point and of every module of the tools' package it may use, in name
+// order: the part of a cached root's key that changes when the builder does.
+std::string BuilderSourceText();
+
 } // namespace zr::test

@@ -1,5 +1,6 @@
 #include "logon_fixture.h"
 #include "common/build_dirs.h"
+#include "common/built_data_root.h"
 #include "common/test_database.h"
 #include "common/test_server_user.h"
 
@@ -32,7 +33,7 @@ std::string fileText(const std::string& path) {
 const std::string& builtSystemDb() {
     static const std::string db = [] {
         const std::string key = std::to_string(std::hash<std::string>{}(
-            fileText(ZR_SOURCE_DIR + "/tools/build_data_root.py") + fileText(ZR_SOURCE_DIR + "/schema/vqaccdef.sql")));
+            ::zr::test::BuilderSourceText() + fileText(ZR_SOURCE_DIR + "/schema/vqaccdef.sql")));
         const std::filesystem::path cache = std::filesystem::path(ZR_BINARY_DIR) / "test-fixtures";
         const std::filesystem::path done = cache / ("logon-" + key);
         const std::string file = (done / "root" / "data" / "vqaccdef.fdb").string();

@@ -69,7 +69,9 @@ class SeedRows(unittest.TestCase):
     def test_embedded_file_is_the_scripts_output(self):
         path = os.path.join(ROOT, "src", "dbupdate", "embedded", "dataset", "0.1.1", "04_seed.sql")
         with open(path, encoding="utf-8") as f:
-            self.assertEqual(f.read(), "\n".join(seed.insert_lines()) + "\n")
+            first, rest = f.read().split("\n", 1)
+        self.assertIn("tools/asset_journal_seed.py", first)
+        self.assertEqual(rest, "\n".join(seed.insert_lines()) + "\n")
 
 
 if __name__ == "__main__":

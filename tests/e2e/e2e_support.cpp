@@ -238,7 +238,7 @@ struct Pristine {
 // "built-at" names the folder it was built in, which its settings and catalogue still name. Empty
 // when the builder failed.
 std::string cachedRoot(const QStringList& builderArgs) {
-    std::string key = fileText(ZR_SOURCE_DIR + "/tools/build_data_root.py");
+    std::string key = ::zr::test::BuilderSourceText();
     std::vector<fs::path> scripts;
     for (const auto& e : fs::directory_iterator(ZR_SOURCE_DIR + "/schema"))
         scripts.push_back(e.path());

@@ -1,4 +1,5 @@
-// The data-set database's update steps, in the order of its list.
+// The data-set database's update steps, in the order of its list; above each row, one line on what the
+// step changes, for a reader who would otherwise diff its statements.
 #include "dbupdate/DbUpdateSteps.h"
 #include "dbupdate/dataset/Step_0_1_1.h"
 #include "dbupdate/dataset/Step_0_1_3.h"
@@ -24,6 +25,7 @@ namespace zr::dbupdate {
 
 const std::vector<TStepRow>& DatasetStepTable() {
     static const std::vector<TStepRow> Table{
+        // 0.1.1: New depreciation tables KS_* with procedures and journal settings; journal and master triggers.
         {.Version = {0, 1, 1},
          .Backup = 1,
          .Title = "減価償却処理を追加　他",
@@ -31,23 +33,27 @@ const std::vector<TStepRow>& DatasetStepTable() {
                         "2)３期比較経営分析用のプロシジャーを作成します。",
          .Work = TStepWork::Embedded,
          .EmbeddedHook = Step_0_1_1},
+        // 0.1.2: Adds the three bank reconciliation procedures SP_TOUZACHOSEIHYO_*.
         {.Version = {0, 1, 2},
          .Backup = 1,
          .Title = "当座残高調整表を追加",
          .Description = "当座残高調整表用のプロシジャーを作成します。",
          .Work = TStepWork::Embedded},
+        // 0.1.3: Recreates the audit items KANSA_ITEM and resets the audit report KANSA to its default row.
         {.Version = {0, 1, 3},
          .Backup = 1,
          .Title = "監査処理機能を追加",
          .Description = "監査処理用のテーブルを作成します。",
          .Work = TStepWork::Embedded,
          .EmbeddedHook = Step_0_1_3},
+        // 0.1.4: Resets the cash-flow master CASHFMST/CASHFMKU to its default lines; drops the per-branch copy.
         {.Version = {0, 1, 4},
          .Backup = 1,
          .Title = "キャッシュ・フロー計算書を追加",
          .Description = "キャッシュ・フロー計算書用のテーブルを作成します。",
          .Work = TStepWork::Embedded,
          .EmbeddedHook = Step_0_1_4},
+        // 0.1.5: Dictionaries keep deleted sub-accounts' entries; KESSAN's title flag; blue-return tables.
         {.Version = {0, 1, 5},
          .Backup = 1,
          .Title = "ページ辞書機能の仕様変更 他",
@@ -56,16 +62,19 @@ const std::vector<TStepRow>& DatasetStepTable() {
                         "3)青色申告書用テーブルを作成します。",
          .Work = TStepWork::Embedded,
          .EmbeddedHook = Step_0_1_5},
+        // 0.2.0: Version record only.
         {.Version = {0, 2, 0},
          .Backup = 0,
          .Title = "コルベル財務０９評価版 Ver0.2.0",
          .Description = "コルベル財務０９評価版 Ver0.2.0データへ更新します。",
          .Work = TStepWork::Embedded},
+        // 0.2.1: Repairs the prior-year balances KAMOKU_PZ: rates copied back, duplicated department balances cleared.
         {.Version = {0, 2, 1},
          .Backup = 1,
          .Title = "過年度残高の修復 ",
          .Description = "過年度残高を修復します。",
          .Work = TStepWork::Embedded},
+        // 0.2.2: Account group GROUPM0, KAMOKU_VIEW and 16 procedures on it, cash-flow items, breakdown tables.
         {.Version = {0, 2, 2},
          .Backup = 1,
          .Title = "科目マスタの構造変更 他",
@@ -75,22 +84,26 @@ const std::vector<TStepRow>& DatasetStepTable() {
                         "4)内訳書用テーブルを作成します。",
          .Work = TStepWork::Embedded,
          .EmbeddedHook = Step_0_2_2},
+        // 0.3.0: Version record only.
         {.Version = {0, 3, 0},
          .Backup = 0,
          .Title = "コルベル財務０９評価版 Ver0.3.0",
          .Description = "コルベル財務０９評価版 Ver0.3.0データへ更新します。",
          .Work = TStepWork::Embedded},
+        // 0.3.1: Adds ACCDEF1.WEB_HOLDER; renews the per-group prior-year balances and the prior-year balance trigger.
         {.Version = {0, 3, 1},
          .Backup = 1,
          .Title = "３期比較集計プログラムの更新 他",
          .Description = "３期比較集計プログラムを更新します。\r"
                         "基本情報に通信フォルダー列を追加します。",
          .Work = TStepWork::Embedded},
+        // 0.3.2: Version record only.
         {.Version = {0, 3, 2},
          .Backup = 0,
          .Title = "電子帳簿用ユーザーの追加",
          .Description = "電子帳簿用ユーザーを追加します。",
          .Work = TStepWork::Embedded},
+        // 0.3.3: Comparison analysis: account thresholds, its columns and items; owner's capital carry-forward.
         {.Version = {0, 3, 3},
          .Backup = 1,
          .Title = "経営ベルモラ機能の追加 他",
@@ -98,34 +111,40 @@ const std::vector<TStepRow>& DatasetStepTable() {
                         "元入金の繰り入れ計算を更新します。",
          .Work = TStepWork::Embedded,
          .EmbeddedHook = Step_0_3_3},
+        // 0.3.4: Changes the special-account lookup SYSKMKCODEINF; six receivables move into the quick assets.
         {.Version = {0, 3, 4},
          .Backup = 1,
          .Title = "特定科目コード取得プログラムの変更 他",
          .Description = "特定科目コード取得プログラムを変更します。\r"
                         "試算表用の当座資産分類コードを変更します。",
          .Work = TStepWork::Embedded},
+        // 0.4.0: Version record only.
         {.Version = {0, 4, 0},
          .Backup = 0,
          .Title = "コルベル財務０９評価版 Ver0.4.0",
          .Description = "コルベル財務０９評価版 Ver0.4.0データへ更新します。",
          .Work = TStepWork::Embedded},
+        // 0.4.1: Replaces the default audit items, by the data set's kind.
         {.Version = {0, 4, 1},
          .Backup = 1,
          .Title = "監査処理項目の変更",
          .Description = "監査処理の規定項目を変更します。",
          .Work = TStepWork::Embedded,
          .EmbeddedHook = Step_0_4_1},
+        // 1.0.0: Renames an analysis item; the opening-balance trigger gains rules for individuals.
         {.Version = {1, 0, 0},
          .Backup = 1,
          .Title = "コルベル財務０９ Ver1.0.0",
          .Description = "コルベル財務０９ Ver1.0.0データへ更新します。",
          .Work = TStepWork::Embedded},
+        // 1.0.1: Prior-year balances of sets starting mid-year; 13 analysis ranges; operation history cleared.
         {.Version = {1, 0, 1},
          .Backup = 1,
          .Title = "財務分析で期中開始データが適正に集計されない不具合を修正 他",
          .Description = "１）財務分析で期中開始データが適正に集計されるように修正します。\r"
                         "２）比較経営分析の科目内訳表示範囲を修正します。（経営ベルモラ）",
          .Work = TStepWork::Embedded},
+        // 1.0.2: Repairs prior-period balances and converted assets; journal repair; department trial balance.
         {.Version = {1, 0, 2},
          .Backup = 1,
          .Title = "コンバートデータの減価償却資産の修復 他",
@@ -133,6 +152,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
                         "２）前期末残高が正しいか評価し、異常があった場合は修復します。",
          .Work = TStepWork::Embedded,
          .EmbeddedHook = Step_1_0_2},
+        // 1.0.3: Blank-branch budgets and balances; owner's capital; department trial balances A4/A3; journal paging.
         {.Version = {1, 0, 3},
          .Backup = 1,
          .Title = "本・支店管理データの予算または過年度残高を調整 他",
@@ -140,36 +160,42 @@ const std::vector<TStepRow>& DatasetStepTable() {
                         "２）定形試算表の共通部門集計を適正に処理出来るように修正します。",
          .Work = TStepWork::Embedded,
          .EmbeddedHook = Step_1_0_3},
+        // 1.0.5: Renamable totals lines ACCTOTALNAME, filled by kind; JOBCONTROL anew; dictionary links fixed.
         {.Version = {1, 0, 5},
          .Backup = 1,
          .Title = "合計残高試算表の集計項目名称の変更機能を追加",
          .Description = "１）合計残高試算表の集計項目名称の変更機能を追加します。",
          .Work = TStepWork::Embedded,
          .EmbeddedHook = Step_1_0_5},
+        // 2.0.0: Longer journal texts, date paging of journal and ledger, budget against actual, new trial balances.
         {.Version = {2, 0, 0},
          .Backup = 1,
          .Title = "コルベル財務１０のデータ形式に変換",
          .Description = "１）コルベル財務１０のデータ形式に変換します。",
          .Work = TStepWork::Embedded,
          .EmbeddedHook = Step_2_0_0},
+        // 2.0.4: Cash-book exchange tables, journal link, real-estate journal settings, journal indexes.
         {.Version = {2, 0, 4},
          .Backup = 1,
          .Title = "出納帳スペシャル機能の追加",
          .Description = "１）出納帳スペシャル機能を追加します。",
          .Work = TStepWork::Embedded,
          .EmbeddedHook = Step_2_0_4},
+        // 3.0.0: Moves KAMOKUMST's and ACCDEF1's columns into place, GROUPM0's and KAMOKU_MS.RYOSAN's defaults.
         {.Version = {3, 0, 0},
          .Backup = 1,
          .Title = "コルベル財務１１のデータ形式に変換",
          .Description = "１）コルベル財務１１のデータ形式に変換します。",
          .Work = TStepWork::Files,
          .Files = VqzFiles(10)},
+        // 3.0.1: Version record; its file changes no object.
         {.Version = {3, 0, 1},
          .Backup = 1,
          .Title = "仕訳更新プログラムの改修",
          .Description = "１）仕訳の更新プログラムを改修します。",
          .Work = TStepWork::Files,
          .Files = VqzFiles(1)},
+        // 3.0.3: Real-estate name lock before the files of 303; the files change no object.
         {.Version = {3, 0, 3},
          .Backup = 1,
          .Title = "科目設定プログラムの改修 他",
@@ -178,6 +204,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Work = TStepWork::Files,
          .Files = VqzFiles(6),
          .FileHook = dataset::Step_3_0_3},
+        // 3.0.4: Creates the trigger KAMOKUMST_AFTER_UPDATE2 where it is missing.
         {.Version = {3, 0, 4},
          .Backup = 1,
          .Title = "現金出納帳の送受信処理の改修",
@@ -185,6 +212,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Work = TStepWork::Files,
          .Files = VqzFiles(4),
          .FileHook = dataset::Step_3_0_4},
+        // 3.0.6: Medical chart by account count; locked sub-account markers; converted opening balances written again.
         {.Version = {3, 0, 6},
          .Backup = 1,
          .Title = "医療法人データの既定科目数の増加 他",
@@ -193,6 +221,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .SetNames = true,
          .Files = VqzFiles(2),
          .FileHook = dataset::Step_3_0_6},
+        // 3.0.7: Gives KAMOKUSZ_AFTER_DELETE2 its body (made empty first where missing); others take two files.
         {.Version = {3, 0, 7},
          .Backup = 1,
          .Title = "医療法人データの施設グループ集計を追加 他",
@@ -203,6 +232,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .SetNames = true,
          .Files = VqzFiles(8),
          .FileHook = dataset::Step_3_0_7},
+        // 4.0.0: Adds CASHFMST.CM_JIGYOU; the 諸口 marker, the medical cash-flow group 40, combined-data settings.
         {.Version = {4, 0, 0},
          .Backup = 1,
          .Title = "{AppTitle}１２のデータ形式に変換",
@@ -212,6 +242,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .SetNames = true,
          .Files = VqzFiles(9),
          .FileHook = dataset::Step_4_0_0},
+        // 4.0.2: Adds KS_SISAN's three depreciation columns (the December 2011 rates).
         {.Version = {4, 0, 2},
          .Backup = 1,
          .Title = "消費税の仕入税額控除制度における追加要件に対応 他",
@@ -221,6 +252,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Work = TStepWork::Files,
          .SetNames = true,
          .Files = VqzFiles(6)},
+        // 5.0.0: Version record; files by kind, installation and data type change no object.
         {.Version = {5, 0, 0},
          .Backup = 1,
          .Title = "{AppTitle}１３のデータ形式に変換",
@@ -229,6 +261,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .SetNames = true,
          .Files = VqzFiles(11),
          .FileHook = dataset::Step_5_0_0},
+        // 5.0.2: Version record; files by kind change no object.
         {.Version = {5, 0, 2},
          .Backup = 1,
          .Title = "法人・個人データの日報入力に対応 他",
@@ -237,6 +270,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .SetNames = true,
          .Files = VqzFiles(2),
          .FileHook = dataset::Step_5_0_2},
+        // 5.0.5: Version record; files by kind, installation and data type change no object.
         {.Version = {5, 0, 5},
          .Backup = 1,
          .Title = "法人決算書の手形相殺機能に対応",
@@ -245,6 +279,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .SetNames = true,
          .Files = VqzFiles(5),
          .FileHook = dataset::Step_5_0_5},
+        // 6.0.0: Version record; files by kind change no object.
         {.Version = {6, 0, 0},
          .Backup = 1,
          .Title = "{AppTitle}１４のデータ形式に変換 他",
@@ -255,6 +290,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .SetNames = true,
          .Files = VqzFiles(18),
          .FileHook = dataset::Step_6_0_0},
+        // 6.1.0: Version record; files by kind change no object.
         {.Version = {6, 1, 0},
          .Backup = 1,
          .Title = "{AppTitle}１４ 消費税改正版のデータ形式に変換 他",
@@ -263,6 +299,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .SetNames = true,
          .Files = VqzFiles(5),
          .FileHook = dataset::Step_6_1_0},
+        // 6.1.3: Renews SP_MONITOR_LISTUP/LISTDOWN: the journal screen's pages in record order.
         {.Version = {6, 1, 3},
          .Backup = 1,
          .Title = "仕訳変更時の並び順の調整 他",
@@ -272,6 +309,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .SetNames = true,
          .Files = VqzFiles(7),
          .FileHook = dataset::Step_6_1_3},
+        // 7.0.0: Stores the data password in its coded form; files by kind change no object.
         {.Version = {7, 0, 0},
          .Backup = 1,
          .Title = "{AppTitle}１５のデータ形式に変換 他",
@@ -285,6 +323,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .SetNames = true,
          .Files = VqzFiles(11),
          .FileHook = dataset::Step_7_0_0},
+        // 7.0.2: Version record; its files change no object.
         {.Version = {7, 0, 2},
          .Backup = 1,
          .Title = "簡易課税制度のみなし仕入率の見直し",
@@ -292,6 +331,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Work = TStepWork::Files,
          .SetNames = true,
          .Files = VqzFiles(2)},
+        // 7.0.3: Adds ACCTOTALNAME.MB_JIGYOU for the medical closing-statement layout; a missing file fails the step.
         {.Version = {7, 0, 3},
          .Backup = 1,
          .Title = "医療法人データの決算書レイアウトを変更",
@@ -303,6 +343,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Files = VqzFiles(3),
          .MissingStops = true,
          .FileHook = dataset::Step_7_0_3},
+        // 7.0.4: Adds tax code 116 where it is missing; files by kind.
         {.Version = {7, 0, 4},
          .Backup = 1,
          .Title = "消費税・特定課税仕入れ に対応",
@@ -312,6 +353,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Files = {"vqzup70201.sql", "vqzup70202.sql", "vqzup01.sql", "vqzup02.sql", "vqzup03.sql", "vqzup04.sql"},
          .MissingStops = true,
          .FileHook = dataset::Step_7_0_4},
+        // 8.0.0: Version record; its files change no object.
         {.Version = {8, 0, 0},
          .Backup = 1,
          .Title = "{AppTitle}１６のデータ形式に変換 他",
@@ -321,6 +363,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .SetNames = true,
          .Files = {"vqzup01.sql", "vqzup02.sql", "vqzup03.sql", "vqzup04.sql", "vqzup05.sql", "vqzup06.sql"},
          .MissingStops = true},
+        // 8.0.2: Budget management tables (BYOSAN2/3, AOPRO_*, account groups, rules) filled; menus by screen.
         {.Version = {8, 0, 2},
          .Backup = 1,
          .Title = "予算管理機能強化",
@@ -333,6 +376,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
                    "vqzup06.sql"},
          .MissingStops = true,
          .FileHook = dataset::Step_8_0_2},
+        // 8.0.3: Fills the individuals' account groups and evaluation rules after its file.
         {.Version = {8, 0, 3},
          .Backup = 1,
          .Title = "個人データの予算管理機能強化 他",
@@ -345,6 +389,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Files = {"vqzup01.sql"},
          .MissingStops = true,
          .FileHook = dataset::Step_8_0_3},
+        // 9.0.0: Version record; files by kind change no object.
         {.Version = {9, 0, 0},
          .Backup = 1,
          .Title = "{AppTitle}１７のデータ形式に変換",
@@ -356,6 +401,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Files = {"vqzup01.sql", "vqzup02.sql", "vqzup03.sql", "vqzup04.sql", "vqzup05.sql"},
          .MissingStops = true,
          .FileHook = dataset::Step_9_0_0},
+        // 9.0.1: Version record; its file changes no object.
         {.Version = {9, 0, 1},
          .Backup = 1,
          .Title = "補助の削除処理障害に対応",
@@ -366,6 +412,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .SetNames = true,
          .Files = {"vqzup01.sql"},
          .MissingStops = true},
+        // 9.0.2: Fills the medical corporations' budget evaluation rules after its files.
         {.Version = {9, 0, 2},
          .Backup = 1,
          .Title = "仕訳帳の法人全体参照時の機能強化 他",
@@ -379,6 +426,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Files = {"vqzup01.sql", "vqzup02.sql", "vqzup03.sql", "vqzup04.sql", "vqzup05.sql"},
          .MissingStops = true,
          .FileHook = dataset::Step_9_0_2},
+        // 9.0.3: Creates F_ROUND and rounds the stored budget amounts with it.
         {.Version = {9, 0, 3},
          .Backup = 1,
          .Title = "法人全体試算表の科目内訳の取得方法を変更 他",
@@ -390,6 +438,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Files = {"vqzup01.sql", "vqzup02.sql"},
          .MissingStops = true,
          .FileHook = dataset::Step_9_0_3},
+        // 9.0.4: Adds KESSAN's seven print columns and fills them from the operator's print options.
         {.Version = {9, 0, 4},
          .Backup = 1,
          .Title = "中期予算作成時の実績額の調整機能 他",
@@ -405,6 +454,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
                    "vqzup07.sql"},
          .MissingStops = true,
          .FileHook = dataset::Step_9_0_4},
+        // 9.0.5: Clears the journal's DNUM in distributor installations.
         {.Version = {9, 0, 5},
          .Backup = 1,
          .Title = "中期予算作成の一括調整機能の不具合修正",
@@ -416,6 +466,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Files = {"vqzup01.sql", "vqzup02.sql"},
          .MissingStops = true,
          .FileHook = dataset::Step_9_0_5},
+        // 10.0.0: Version record; files by kind change no object.
         {.Version = {10, 0, 0},
          .Backup = 1,
          .Title = "試算表、分析表の印刷で出力科目の設定機能を追加 他",
@@ -430,6 +481,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Files = {"vqzup01.sql", "vqzup02.sql", "vqzup03.sql", "vqzup04.sql"},
          .MissingStops = true,
          .FileHook = dataset::Step_10_0_0},
+        // 10.0.1: Version record with operator and workstation; files by kind change no object.
         {.Version = {10, 0, 1},
          .Backup = 1,
          .Title = "「取引明細ファイルのインポート」の追加 他",
@@ -447,6 +499,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Files = {"vqzup01.sql", "vqzup02.sql", "vqzup03.sql", "vqzup04.sql"},
          .MissingStops = true,
          .FileHook = dataset::Step_10_0_1},
+        // 10.0.3: Version record; files by kind change no object.
         {.Version = {10, 0, 3},
          .Backup = 1,
          .Title = "「医療法人用決算届の新様式」に対応 他",
@@ -460,6 +513,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Files = {"vqzup01.sql", "vqzup02.sql", "vqzup03.sql"},
          .MissingStops = true,
          .FileHook = dataset::Step_10_0_3},
+        // 10.0.4: Version record; its files change no object.
         {.Version = {10, 0, 4},
          .Backup = 1,
          .Title = "仕訳の承認機能の追加 他",
@@ -472,6 +526,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Memo = TMemoForm::Long,
          .Files = {"vqzup01.sql", "vqzup02.sql", "vqzup03.sql"},
          .MissingStops = true},
+        // 10.0.5: Version record held to 127 bytes; its file changes no object.
         {.Version = {10, 0, 5},
          .Backup = 1,
          .Title = "過去仕訳の検索時の不具合修正",
@@ -483,6 +538,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Memo = TMemoForm::LongFixed,
          .Files = {"vqzup01.sql"},
          .MissingStops = true},
+        // 11.0.0: Version record; files by kind change no object.
         {.Version = {11, 0, 0},
          .Backup = 1,
          .Title = "取引明細ファイルのインポートの強化 他",
@@ -498,6 +554,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Files = {"vqzup01.sql", "vqzup02.sql", "vqzup03.sql", "vqzup04.sql", "vqzup05.sql", "vqzup06.sql", "vqzup07.sql", "vqzup08.sql"},
          .MissingStops = true,
          .FileHook = dataset::Step_11_0_0},
+        // 11.0.1: Adds ACCDEF1.CLOUD_LINE and CLOUD_TIME for the cloud share.
         {.Version = {11, 0, 1},
          .Backup = 1,
          .Title = "「予算管理クラウド」データ送信の追加 他",
@@ -514,6 +571,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Files = {"vqzup01.sql", "vqzup02.sql", "vqzup03.sql"},
          .MissingStops = true,
          .FileHook = dataset::Step_11_0_1},
+        // 11.1.0: Version record; files by kind change no object.
         {.Version = {11, 1, 0},
          .Backup = 1,
          .Title = "１９ 消費税改正版のデータ形式に変換",
@@ -526,6 +584,7 @@ const std::vector<TStepRow>& DatasetStepTable() {
          .Files = {"vqzup01.sql", "vqzup02.sql", "vqzup03.sql", "vqzup04.sql"},
          .MissingStops = true,
          .FileHook = dataset::Step_11_1_0},
+        // 12.0.0: Adds ACCDEF1.READ_ONLY; distributor installations lose the USB save screen from favourites.
         {.Version = {12, 0, 0},
          .Backup = 1,
          .Title = "データの参照専用化 他",

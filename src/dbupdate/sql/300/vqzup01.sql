@@ -1,3 +1,4 @@
+-- Written by tools/gen_dataset_file_steps.py; do not edit: change the generator, run it again and commit what it writes.
 /* 3.0.0 コルベル財務１１のデータ形式に変換 */
 /* ACCDEF1: the web holder stands after the password, before the carry-forward settings */
 ALTER TABLE ACCDEF1 ALTER COLUMN WEB_HOLDER POSITION 89;

@@ -1,3 +1,4 @@
+-- Written by tools/gen_dataset_file_steps.py; do not edit: change the generator, run it again and commit what it writes.
 /* 6.1.3 仕訳変更時の並び順の調整 他 */
 /* SP_MONITOR_LISTDOWN: the journal screen's pages, forwards, ordered by the journal record number alone, as the pages backwards */
 SET TERM ^ ;

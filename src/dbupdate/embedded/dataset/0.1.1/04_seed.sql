@@ -1,3 +1,4 @@
+-- Written by tools/asset_journal_seed.py; do not edit: change the generator, run it again and commit what it writes.
 INSERT INTO KS_SETSWK_INIT VALUES
 (0,1,0,'1401',1,'購入',0,1,0,1,0,1,'1416','6204','5606','1608','償却','8201','売却','8202','除却','8101','売却');
 INSERT INTO KS_SETSWK_INIT VALUES

@@ -1,3 +1,4 @@
+-- Written by tools/cashflow_rows.py; do not edit: change the generator, run it again and commit what it writes.
 INSERT INTO CASHFMST (CM_REC, CM_KIND, CM_GROUP, CM_ORDER, CM_DEL, CM_MKU, CM_MARGIN, CM_NAME1, CM_HOSEI) VALUES (1, 1, 10, 1, 1, 1, 0, 'Ⅰ　営業活動によるキャッシュ・フロー', 0);
 INSERT INTO CASHFMST (CM_REC, CM_KIND, CM_GROUP, CM_ORDER, CM_DEL, CM_MKU, CM_MARGIN, CM_NAME1, CM_HOSEI) VALUES (2, 1, 11, 1, 1, 1, 1, '税引前当期純利益（損失）', 0);
 INSERT INTO CASHFMST (CM_REC, CM_KIND, CM_GROUP, CM_ORDER, CM_DEL, CM_MKU, CM_MARGIN, CM_NAME1, CM_HOSEI) VALUES (3, 1, 11, 2, 0, 0, 1, '減価償却費', 0);

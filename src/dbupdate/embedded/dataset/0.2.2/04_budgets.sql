@@ -1,3 +1,4 @@
+-- Written by tools/gen_dataset_022_procedures.py; do not edit: change the generator, run it again and commit what it writes.
 SET TERM ^ ;
 RECREATE PROCEDURE SP_KANENDO_BUMON_ZANDAKA (
   PSCODE VARCHAR(6) CHARACTER SET ASCII,

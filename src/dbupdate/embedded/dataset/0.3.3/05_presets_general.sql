@@ -1,3 +1,4 @@
+-- Written by tools/gen_dataset_step_sql.py; do not edit: change the generator, run it again and commit what it writes.
 UPDATE KAMOKUMST SET KKANA='genki',Velmora_BadRate=0.95,Velmora_BadKind=0,Velmora_GoodRate=1.05,Velmora_GoodKind=1 WHERE KCODE='1101';
 UPDATE KAMOKUMST SET KKANA='touza',Velmora_BadRate=0.95,Velmora_BadKind=0,Velmora_GoodRate=1.05,Velmora_GoodKind=1 WHERE KCODE='1102';
 UPDATE KAMOKUMST SET KKANA='',Velmora_BadRate=0.95,Velmora_BadKind=0,Velmora_GoodRate=1.05,Velmora_GoodKind=1 WHERE KCODE='1103';

@@ -1,3 +1,4 @@
+-- Written by tools/gen_dataset_step_sql.py; do not edit: change the generator, run it again and commit what it writes.
 SET TERM ^ ;
 ALTER PROCEDURE SP_KANENDO_ZANDAKA (
   PSCODE VARCHAR(6) CHARACTER SET ASCII)

@@ -1,3 +1,4 @@
+-- Written by tools/acctotalname_rows.py; do not edit: change the generator, run it again and commit what it writes.
 INSERT INTO ACCTOTALNAME VALUES(1,1,'1180',2,2,'当座資産','当座資産計','',0,'当座資産',8,1,'',0);
 INSERT INTO ACCTOTALNAME VALUES(2,1,'1280',2,3,'棚卸資産','棚卸資産計','',0,'棚卸資産',8,1,'',0);
 INSERT INTO ACCTOTALNAME VALUES(3,1,'1380',2,4,'その他流動資産','その他流動資産計','',0,'その他流動資産',14,1,'',0);

@@ -1,3 +1,4 @@
+-- Written by tools/gen_dataset_step_sql.py; do not edit: change the generator, run it again and commit what it writes.
 SET TERM ^ ;
 CREATE OR ALTER PROCEDURE SP_SIWAKE_DEL (SWKREC INTEGER, OPCODE INTEGER)
 RETURNS (RESULT INTEGER)

@@ -1,3 +1,4 @@
+-- Written by tools/gen_dataset_step_sql.py; do not edit: change the generator, run it again and commit what it writes.
 RECREATE TABLE GAIKYOSYO_ITEM (
   FORMVER INTEGER NOT NULL,
   ID INTEGER NOT NULL,

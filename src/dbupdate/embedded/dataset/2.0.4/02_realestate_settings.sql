@@ -1,3 +1,4 @@
+-- Written by tools/gen_dataset_step_sql.py; do not edit: change the generator, run it again and commit what it writes.
 SET GENERATOR KSSETSWKINIT_GEN TO 0;
 DELETE FROM KS_SETSWK_INIT;
 INSERT INTO KS_SETSWK_INIT VALUES (0,2,0,'1401',1,'購入',0,0,0,1,0,1,'1416','6202',NULL,'1608','償却','1608','売却','1608','除却','2205','売却');

@@ -1,3 +1,4 @@
+-- Written by tools/gen_dataset_step_sql.py; do not edit: change the generator, run it again and commit what it writes.
 RECREATE TABLE TUSIN_ID (
   REC INTEGER NOT NULL,
   HOLDER VARCHAR(30) CHARACTER SET ASCII DEFAULT '',

@@ -1,10 +1,12 @@
-"""The generated statement files of data-set steps 2.0.0 and 2.0.4 (written by gen_dataset_step_sql.py):
+"""The generated statement files of data-set steps 2.0.0 and 2.0.4 (gen_dataset_step_sql writes them):
 the budget-versus-actual statements, the free-layout and closing trial balances, the budget and
 carry-forward procedures, and the objects the current schema holds in the same text."""
 import os
 import re
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from zr import step_procedures
+from zr.engine import ROOT
+
 CODE = "VARCHAR(6) CHARACTER SET ASCII"
 NAME = "VARCHAR(28) CHARACTER SET SJIS_0208"
 AMOUNT = "NUMERIC(16, 4)"
@@ -720,8 +722,7 @@ def exchange():
 
 
 def kanendo_bumon_zandaka_a4():
-    import gen_dataset_step_sql as gen
-    zan, yosan = gen.ZAN, gen.YOSAN
+    zan, yosan = step_procedures.ZAN, step_procedures.YOSAN
     outs = ["GROUPM1 " + CODE, "GROUPM2 " + CODE, "MSTREC INTEGER", "SUBREC INTEGER"] + amounts(zan + yosan)
     own = "SCODE = :PSCODE AND KCODE = :KCODE AND BCODE = :PBCODE"
     common = "SCODE = :PSCODE AND KCODE = :KCODE AND BCODE = '00'"
@@ -799,8 +800,7 @@ def kanendo_bumon_zandaka_a4():
 
 
 def multi_year():
-    import gen_dataset_step_sql as gen
-    group = gen.kanendo_bumon_groupzandaka().replace("SET TERM ^ ;\n", "").replace("SET TERM ; ^\n", "")
+    group = step_procedures.kanendo_bumon_groupzandaka().replace("SET TERM ^ ;\n", "").replace("SET TERM ; ^\n", "")
     return terms(kanendo_bumon_zandaka_a4(), group)
 
 
