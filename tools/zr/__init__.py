@@ -8,5 +8,6 @@ Shared pieces, imported by the others and importing none of them but these:
 Generators of committed files (each with --check): acctotalname_rows, asset_journal_seed, cashflow_rows,
 gen_dataset_step_sql (with step_procedures, dataset_step_200, account_presets), gen_dataset_022_procedures,
 gen_dataset_file_steps, reference_rows. The data-root builder is data_root, the metadata comparison
-dbschema; check_generated runs every check that needs no database and the import-order check.
+dbschema; check_generated runs every check that needs no database and the import-order check;
+glossary_stems counts the romanised stems of the code's names against docs/glossary.md.
 """
