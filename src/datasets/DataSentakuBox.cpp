@@ -1145,7 +1145,7 @@ void TDataSentakuBox::btnCloudShareClick() {
     } else if (sendFailed && CloudShareIO) {
         CloudShareIO->SetCloudLine(SysDef.HostName, folder, oldLine);
     }
-    // 12.
+    // 12. Whatever came of it, the list shows the row as it stands now, the cursor back on it.
     DataListRefresh(row);
     g.SetCurCell(row, 0);
     g.setFocus(Qt::OtherFocusReason);

@@ -32,7 +32,7 @@ void TDataSentakuWorkers::BunsanDataAdd(TDataSentakuBox& Box) {
     if (!IsParentKind(entry.GASSAN))
         return;
     const std::string folder = Box.GetRowDataPath(cur);
-    // 2. and 3.
+    // 2. and 3. No more than the most members a combined set takes, and only when the operator agrees.
     if (entry.CHILDCNT > bunsanadd::kMaxMembers - 1) {
         ui().messageBox(MsgDlgType::Information, bunsanadd::kLimitText, mbOK);
         return;
@@ -67,7 +67,7 @@ void TDataSentakuWorkers::BunsanDataAdd(TDataSentakuBox& Box) {
         ctl.SetAddedSetting(entry.GASSAN, entry.CHILDCNT + 1);
         if (ctl.AddBunsanData("") != 1)
             return;
-        // 6.
+        // 6. The members are read again from the catalogue, so the new one shows below its parent.
         Box.DataListCtl->GetDataListChildRecord(entry, true);
         Box.DataListRefresh(cur);
     } catch (const std::exception& e) {
@@ -125,7 +125,9 @@ void TDataSentakuWorkers::DataCreate(TDataSentakuBox& Box) {
             result = OnSyoriKidou ? OnSyoriKidou(shinki::kWizardFormID, 1,
                                                  shinki::WizardParams(folder, entryRec, static_cast<std::uint64_t>(Box.winId())))
                                   : -1;
-            // 7.
+            // 7. A made data set: its entry and members are read again (members made in the local work
+            // folder of a network data set get its network path) and the folder is free again; a data set
+            // the wizard gave up on (2) leaves no folder behind, unless it is on the network drive.
             TDataSentakuRec& entry = Box.DataList[entryIndex];
             if (result == 1) {
                 Box.DataListCtl->GetDataListRecord(1, entry, 1);
@@ -154,7 +156,7 @@ void TDataSentakuWorkers::DataCreate(TDataSentakuBox& Box) {
     } catch (const std::exception& e) {
         sentakurows::showException(e);
     }
-    // 10.
+    // 10. Whatever came of it, the list shows the row as it stands now.
     Box.DataListRefresh(cur);
 }
 

@@ -227,7 +227,7 @@ std::int32_t TDataSentakuWorkers::onThisComputer(bool Restore, const std::string
 }
 
 std::int32_t TDataSentakuWorkers::takeOut(TDataSentakuBox& Box) {
-    // 1.
+    // A terminal-server client has no computer of its own to take a data set to; no row, nothing to take.
     if (ConnectMode == cmTerminalServer)
         return 1;
     TPerfectGrid& g = *Box.PerfectGrid1;
@@ -235,13 +235,13 @@ std::int32_t TDataSentakuWorkers::takeOut(TDataSentakuBox& Box) {
     const TDataListRec* rec = cur == TPerfectGrid::NoCurrentRow ? nullptr : Box.RowRecord(cur);
     if (!rec)
         return 0;
-    // 2.
+    // A cloud-share data set is never taken out.
     if (DM && DM->IsCloudShareMode(0) && rec->CLOUD == 1) {
         infoBox(takeout::kCloudRefusal, "");
         return 0;
     }
     const std::string folder = Box.GetRowDataPath(cur);
-    // 3. and 4.
+    // Take out or bring back: the operator chooses; the row's mark tells whether the data set is out now.
     const bool takenOut = static_cast<std::int32_t>(g.CellValue(cur, sentakucol::DataLock)) != 0;
     std::int32_t choice = TWhichDataSetBox::chTakeOut;
     {
@@ -259,12 +259,13 @@ std::int32_t TDataSentakuWorkers::takeOut(TDataSentakuBox& Box) {
     if (choice == TWhichDataSetBox::chTakeOut) {
         // Recorded before the first change, so that a cut-off take-out is finished or undone at the next start.
         TTakeOutRecord record(*rec, Box.DataListCtl->DataPlaceRec);
-        // 5.1 The server's data set is only read.
+        // The server's data set is only read: backed up into the transfer folder.
         if (Box.DataHozon(transfer.path()) != 1)
             return 0;
-        // 5.2
+        // This computer's data-set list comes next: the operator picks where the copy goes.
         infoBox(takeout::kTakeOutLine1, takeout::kTakeOutLine2);
-        // 5.3 to 5.6
+        // The copy is restored here by a nested run over this computer's connection; then the server's
+        // connection is back.
         bool reconnected = false;
         const std::int32_t nested = onThisComputer(true, transfer.path(), reconnected);
         if (!reconnected)
@@ -275,13 +276,14 @@ std::int32_t TDataSentakuWorkers::takeOut(TDataSentakuBox& Box) {
             record.Marked();
         return 1;
     }
-    // 6.1 and 6.2
+    // Bringing back needs the right to use the server's data set; this computer's list comes next.
     if (!Box.DataInfo->IsDataSiyouKengen(folder))
         return 0;
     infoBox(takeout::kBringBackLine1, takeout::kBringBackLine2);
     // The restore's work file on the server (the books brought back) goes at the end, or at the next start.
     TTakeOutRecord record(*rec, Box.DataListCtl->DataPlaceRec);
-    // 6.3 to 6.5
+    // The chosen local data set is backed up into the transfer folder by a nested run over this
+    // computer's connection; then the server's connection is back.
     bool reconnected = false;
     const std::int32_t nested = onThisComputer(false, transfer.path(), reconnected);
     if (nested != 1 || !reconnected)

@@ -299,7 +299,7 @@ void TGassanDataCtl::LoadGassanData() {
         for (const TDataListRec& child : entry.CHILDLIST)
             Members.push_back({child.REC, child.ROWNO, "", child.LOCALPASNAME});
     }
-    // 6.
+    // 6. The base data set is let go again only when this routine opened it.
     if (!wasOpen && DM)
         DM->AccDatDisconnect(BasePath, 1, 0);
 }
@@ -377,7 +377,7 @@ void TGassanDataCtl::resetMember() {
                 }
             }
         }
-        // 8.
+        // 8. The reset stands: committed when this routine started the transaction.
         if (started)
             tx.commit();
     } catch (const std::exception& e) {
@@ -415,7 +415,7 @@ void TGassanDataCtl::AccDataSyokika() {
         throw;
     }
     AccInf = keptInfo;
-    // 9.
+    // 9. The member is let go with its status written, then its status file gets what it now is.
     member.disconnect(1, 0);
     info().WriteIniFile(MemberPath, "", MemberInfo);
 }
@@ -432,7 +432,7 @@ bool TGassanDataCtl::addMember(const std::string& Name) {
     const std::string work = content.Path();
     if (!uAccFunction2::MakeDir(work))
         return false;
-    // 3.
+    // 3. The member starts as a copy of the combined data set's own database.
     if (!uAccFunction::CopyFileOverwrite(BasePath + "/" + DataDbFileName, work + "/" + DataDbFileName))
         return false;
     // 4. A failure is reported by the reset itself.
