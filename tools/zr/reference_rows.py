@@ -1,5 +1,5 @@
-"""Writes the reference rows and generator values that the data-set update chain leaves, one section per
-data kind, into schema/rarev-reference.sql, the rows a fresh data set of that kind starts with
+"""Writes the reference rows and generator values that the data-set update chain leaves for each data
+kind into schema/rarev-reference.sql, the rows a fresh data set of that kind starts with
 (tools/build_data_root.py loads them). The steps are the one source of these rows: this tool runs the
 chain on the oldest data set of each kind and copies what it left, it never states a row itself.
 
@@ -14,12 +14,16 @@ chain on the oldest data set of each kind and copies what it left, it never stat
                                                   exit 1 if any. DISTRIBUTOR 1: the data set of a
                                                   distributor's installation (default 0, an ordinary one)
 
-A section loads into a database of schema/rarev.sql whose accounts include those the rows name: it
-empties each table, loads the rows with the tables' own triggers off (they would number the rows
-again) and sets the generators.
+A kind's section loads into a database of schema/rarev.sql whose accounts include those the rows name:
+it empties each table, loads the rows with the tables' own triggers off (they would number the rows
+again) and sets the generators. The kinds share most of their statements, so the file holds them once:
+a common part (the statements every kind has, in their order), then per kind where its own statements
+go ("-- after N": after the Nth common statement, 0 before the first) and which common ones it lacks
+("-- without N M": the Nth to the Mth). read_sections() puts each kind's section together again.
 """
 
 import argparse
+import difflib
 import os
 import re
 import subprocess
@@ -138,20 +142,74 @@ def kind_line(kind):
     return "-- kind %d %d %d" % kind
 
 
+COMMON_LINE = "-- common to every kind"
+
+
+def unfold(common, without, after):
+    """A kind's statements: the common ones but those numbered in without, each followed by the kind's own
+    that go after it (after[0] before the first)."""
+    out = list(after.get(0, []))
+    for number, statement in enumerate(common, 1):
+        if number not in without:
+            out.append(statement)
+        out += after.get(number, [])
+    return out
+
+
+def fold(sections):
+    """The file's lines after its header for [(kind, [statements])]: the statements every kind has, in
+    order, then each kind's differences from them."""
+    common = list(sections[0][1])
+    for _kind, statements in sections[1:]:
+        matcher = difflib.SequenceMatcher(None, common, statements, autojunk=False)
+        common = [common[a + i] for a, _b, size in matcher.get_matching_blocks() for i in range(size)]
+    if any(s.startswith("--") for _kind, statements in sections for s in statements):
+        raise ReferenceError("a statement starts with a comment; the file could not tell it from its marks")
+    out = [COMMON_LINE] + common
+    for kind, statements in sections:
+        out.append(kind_line(kind))
+        without, after = set(), {}
+        for tag, i1, i2, j1, j2 in difflib.SequenceMatcher(None, common, statements, autojunk=False).get_opcodes():
+            if tag == "equal":
+                continue
+            if i2 > i1:
+                out.append("-- without %d %d" % (i1 + 1, i2))
+                without.update(range(i1 + 1, i2 + 1))
+            if j2 > j1:
+                out.append("-- after %d" % i2)
+                out += statements[j1:j2]
+                after[i2] = statements[j1:j2]
+        if unfold(common, without, after) != statements:
+            raise ReferenceError("the folded section of kind %d %d %d does not give back its statements" % kind)
+    return out
+
+
 def read_sections(path=OUT):
-    """{(DATATYPE, CODETYPE, DISTRIBUTOR): [statements]} of the file."""
+    """{(DATATYPE, CODETYPE, DISTRIBUTOR): [statements]} of the file, each kind's section put together from
+    the common part and the kind's differences."""
     with open(path, encoding="utf-8") as f:
         lines = f.read().splitlines()
-    if not lines or lines[0] != HEADER:
+    if len(lines) < 2 or lines[0] != HEADER or lines[1] != COMMON_LINE:
         raise ReferenceError("%s: not written by tools/reference_rows.py" % path)
-    sections, cur = {}, None
-    for line in lines[1:]:
-        m = re.match(r"-- kind (\d+) (\d+) (\d+)$", line)
-        if m:
-            cur = sections.setdefault(tuple(int(g) for g in m.groups()), [])
-        elif line and cur is not None:
-            cur.append(line)
-    return sections
+    common, kinds, target = [], [], None
+    for line in lines[2:]:
+        if not line:
+            continue
+        kind = re.match(r"-- kind (\d+) (\d+) (\d+)$", line)
+        without = re.match(r"-- without (\d+) (\d+)$", line)
+        after = re.match(r"-- after (\d+)$", line)
+        if kind:
+            kinds.append((tuple(int(g) for g in kind.groups()), set(), {}))
+            target = None
+        elif without and kinds:
+            kinds[-1][1].update(range(int(without.group(1)), int(without.group(2)) + 1))
+        elif after and kinds:
+            target = kinds[-1][2].setdefault(int(after.group(1)), [])
+        elif line.startswith("--") or (kinds and target is None):
+            raise ReferenceError("%s: a line out of place: %s" % (path, line[:80]))
+        elif line:
+            (target if kinds else common).append(line)
+    return {kind: unfold(common, without, after) for kind, without, after in kinds}
 
 
 def section_sql(datatype, codetype, distributor=0, path=OUT):
@@ -192,10 +250,7 @@ def write(build, kept=None, check=False):
         if not kept:
             run_chain(build, keep)
         env = env_for(work)
-        out = [HEADER]
-        for kind, name in KINDS:
-            out.append(kind_line(kind))
-            out += section(os.path.join(keep, name + ".uvu"), env)
+        out = [HEADER] + fold([(kind, section(os.path.join(keep, name + ".uvu"), env)) for kind, name in KINDS])
     # HEADER names this tool already.
     output = Output("reference_rows.py")
     output.add_as_is(os.path.relpath(OUT, SOURCE), "\n".join(out) + "\n")
