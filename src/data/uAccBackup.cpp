@@ -688,6 +688,23 @@ void TDM::RecoverRestores() {
                 logPassedOver(lcData(), "catalogue read for the restore recovery", e);
             }
         }
+        // A restore or receive of a distributed member works in the member's folder, which only its member
+        // row names: what one cut off left there is settled as beside a main data set.
+        std::set<std::string> members;
+        try {
+            fb::Transaction tx(def);
+            fb::Statement st(def, tx);
+            fb::inTransaction(tx, st, [&] {
+                st.setSql("SELECT DISTINCT PASNAME FROM CHILD_DATALIST");
+                st.open();
+                for (; !st.eof(); st.next())
+                    if (const std::string folder = st.field(0u).asString(); !folder.empty() && !folders.count(folder))
+                        members.insert(folder);
+                st.close();
+            });
+        } catch (const std::exception& e) {
+            logPassedOver(lcData(), "member rows read for the restore recovery", e);
+        }
         if (ConnectMode == cmStandAlone) {
             // A swap's work names stand beside its target: in the data path, and in every other folder
             // that holds a data set of the catalogue. What a living worker holds is its own.
@@ -707,6 +724,11 @@ void TDM::RecoverRestores() {
             RecoverReceive(location, host, folder);
             if (ConnectMode == cmStandAlone)
                 settleDataSetFolder(folder, def);
+        }
+        // The rest of a member's folder (swap names, intents, states) is settled with its main data set's.
+        for (const auto& folder : members) {
+            RecoverRestore(location, host, joinPath(folder, DataDbFileName));
+            RecoverReceive(location, host, folder);
         }
         if (ConnectMode != cmStandAlone)
             settleServerRowIntents(def);

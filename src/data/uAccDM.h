@@ -185,7 +185,7 @@ public:
     static constexpr const char* ReceiveKeptSuffix = ".rcv_";
     bool RecoverReceive(byte Location, const std::string& Host, const std::string& Folder);
     // At start-up: RecoverRestore and RecoverReceive for the system database and the data sets of the
-    // system folder.
+    // system folder and the catalogue, distributed members included.
     void RecoverRestores();
     // The file in a process's own work folder that names its work folder on the server (client/server
     // work): the start-up sweep removes that folder on the server when the process is gone.

@@ -193,6 +193,13 @@ public:
     TTakeOutRecord(const TTakeOutRecord&) = delete;
     TTakeOutRecord& operator=(const TTakeOutRecord&) = delete;
     void Marked() { marked_ = true; }
+    // Whether the nested restore put a database in its row's folder: the nested dialog closes with OK
+    // also when its restore did nothing.
+    bool CopyStands() const {
+        const rowintent::TTakeOutIntent& intent = pending_.Intent;
+        return !intent.LocalFolder.empty() &&
+               rowintent::FileIdentity(intent.LocalFolder + "/" + DataDbFileName) != intent.Prior;
+    }
 
 private:
     void settle() {
@@ -201,9 +208,7 @@ private:
         bool workGone = false;
         if (DM && ConnectMode != cmStandAlone)
             workGone = !DM->FExist(intent.Work, ConnectMode) || DM->FDel(intent.Work, ConnectMode, false);
-        const bool copyUnmarked =
-            !marked_ && !intent.LocalFolder.empty() &&
-            rowintent::FileIdentity(intent.LocalFolder + "/" + DataDbFileName) != intent.Prior;
+        const bool copyUnmarked = !marked_ && CopyStands();
         if (workGone && !copyUnmarked)
             rowintent::DropTakeOutIntent(pending_.Name);
     }
@@ -271,8 +276,9 @@ std::int32_t TDataSentakuWorkers::takeOut(TDataSentakuBox& Box) {
         if (!reconnected)
             return 0;
         // The mark follows the local copy: written only once the copy stands here.
-        takeout::SetTakeOutMark(Box, cur, nested == 1 || takenOut);
-        if (nested == 1)
+        const bool copied = nested == 1 && record.CopyStands();
+        takeout::SetTakeOutMark(Box, cur, copied || takenOut);
+        if (copied)
             record.Marked();
         return 1;
     }

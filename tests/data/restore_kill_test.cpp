@@ -9,6 +9,7 @@
 #include "common/slow_suites.h"
 #include "common/test_database.h"
 #include "platform/child_process.h"
+#include "platform/fb/services.h"
 #include "platform/udr/udr_test_env.h"
 
 #include <QCoreApplication>
@@ -48,7 +49,11 @@ TEST_F(RestoreKillTest, ChildRestore) {
         useServer(host, std::getenv("ZR_KILL_CHILD_SYSDIR"));
     std::fputs("RESTORING\n", stdout);
     std::fflush(stdout);
-    const bool ok = *host ? dm->RestoreFDBByGbak(0, host, db, fbk, true) : dm->RestoreFDB(ProtocolLocal, "", db, fbk, true);
+    // Through the server: with the command-line tool, or (ZR_KILL_CHILD_SERVICE) by the server's own
+    // restore service, which goes on after its client has died.
+    const bool ok = !*host                                  ? dm->RestoreFDB(ProtocolLocal, "", db, fbk, true)
+                    : std::getenv("ZR_KILL_CHILD_SERVICE") ? dm->RestoreFDB(ProtocolTCP, host, db, fbk, true)
+                                                            : dm->RestoreFDBByGbak(0, host, db, fbk, true);
     EXPECT_TRUE(ok);
     std::fputs("RESTORED\n", stdout);
     std::fflush(stdout);
@@ -268,6 +273,128 @@ TEST_F(RestoreKillTest, LeftoversOfACutOffRestoreAreSettledBeforeTheNextAndAtSta
         }
         EXPECT_EQ(markerCount(db), c.marker);
         EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCDEF1"), "1");
+        EXPECT_TRUE(ui->boxes().empty());
+    }
+}
+
+} // namespace
+} // namespace zr::testdm
+
+namespace zr::testdm {
+namespace {
+
+// A client killed while the server's restore service writes the new database: the service goes on
+// alone. The next start, run at once, must take the work file away from under it, and what the
+// service does afterwards must leave nothing: the old database stands whole and no work file stays.
+TEST_F(RestoreKillTest, AServerRestoreThatOutlivesItsKilledClientLeavesNothingAfterTheNextStart) {
+    ZR_DM_REQUIRE_SERVER(host);
+    udrtest::ServerFolder data{udrtest::serverEnv("ZR_FB_SERVER_DATA")};
+    ASSERT_FALSE(data.path().empty()) << "the test server has no data root";
+    std::filesystem::copy_file(templateSystemDb(), data.file("vqaccdef.fdb"));
+    const std::string folder = data.file("00001");
+    std::filesystem::create_directories(folder);
+    const std::string db = folder + "/rarev.uvu";
+    const std::string fresh = db + ".rs_";
+    std::filesystem::copy_file(templateDataSetDb(), db);
+    execSql(db, "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '株式会社テスト')");
+    // Rows enough that the service is still at work when its client dies.
+    execSql(db, "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 60000) DO BEGIN "
+                "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('量', :I, '整数', LPAD('', 200, '*')); "
+                "I = I + 1; END END");
+    execSql(data.file("vqaccdef.fdb"), "INSERT INTO DATALIST (REC, GROUPID, PASNAME) VALUES (1, 10000, '" + folder + "')");
+    const std::string fbk = data.file("vqacc.fbk");   // on the server, where its service reads it
+    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", db, fbk, false));
+    std::filesystem::permissions(fbk, std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+                                 std::filesystem::perm_options::add);
+    execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '後から', '整数', '1')");
+    const std::string rows = querySql(db, "SELECT COUNT(*) FROM ACCREG");
+    useServer(host, data.path());
+
+    QTemporaryDir locks;
+    QProcess child;
+    auto env = killableChildEnvironment(locks.path().toStdString() + "/child");
+    env.insert("ZR_KILL_CHILD_DB", QString::fromStdString(db));
+    env.insert("ZR_KILL_CHILD_FBK", QString::fromStdString(fbk));
+    env.insert("ZR_KILL_CHILD_HOST", QString::fromStdString(host));
+    env.insert("ZR_KILL_CHILD_SYSDIR", QString::fromStdString(data.path()));
+    env.insert("ZR_KILL_CHILD_SERVICE", "1");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setChildProcessModifier([] { KeepOpenFilesFromChild(); });
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RestoreKillTest.ChildRestore"});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    // Killed as soon as the service has begun the new database.
+    QElapsedTimer clock;
+    clock.start();
+    while (!std::filesystem::exists(fresh) && child.state() == QProcess::Running && clock.elapsed() < 120000)
+        child.waitForFinished(5);
+    ASSERT_TRUE(std::filesystem::exists(fresh)) << "the service never began: " << child.readAll().toStdString();
+    child.kill();
+    child.waitForFinished(30000);
+
+    dm->RecoverRestores();   // the next start, while the service still runs
+    EXPECT_FALSE(std::filesystem::exists(fresh)) << "the work file of a dead owner stayed";
+
+    // The service ends by itself; until then it holds the work file it began.
+    fb::Services admin(host, "SYSDBA", "masterkey");
+    auto serviceRuns = [&] {
+        for (const std::string& name : admin.attachedDatabases().names)
+            if (name.find(".rs_") != std::string::npos)
+                return true;
+        return false;
+    };
+    for (clock.restart(); serviceRuns() && clock.elapsed() < 300000;)
+        child.waitForFinished(100);   // the child is gone: a short wait between questions to the server
+    EXPECT_FALSE(serviceRuns()) << "the server's restore did not end";
+    EXPECT_FALSE(std::filesystem::exists(fresh)) << "the server's restore left its work file";
+    EXPECT_EQ(markerCount(db), "1");
+    EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCREG"), rows);
+    EXPECT_TRUE(ui->boxes().empty());
+}
+
+} // namespace
+} // namespace zr::testdm
+
+namespace zr::testdm {
+namespace {
+
+// A restore cut off on a distributed member: its data set lives in a member's folder, named by a member
+// row of the catalogue only. The next start settles what the restore left there as it does beside a
+// main data set, on this computer and on a server: the work file goes, the member keeps its database.
+TEST_F(RestoreKillTest, ARestoreCutOffOnADistributedMemberIsSettledAtTheNextStart) {
+    ZR_DM_REQUIRE_SERVER(host);
+    udrtest::ServerFolder data{udrtest::serverEnv("ZR_FB_SERVER_DATA")};
+    ASSERT_FALSE(data.path().empty()) << "the test server has no data root";
+    std::filesystem::copy_file(templateSystemDb(), data.file("vqaccdef.fdb"));
+    struct Case {
+        const char* name;
+        bool server;
+        std::string sysDb, parent;   // the catalogue, and the combined data set's folder
+    } cases[] = {
+        {"on this computer", false, sysDbPath(), sysDir + "/00001"},
+        {"on the server", true, data.file("vqaccdef.fdb"), data.file("00001")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string member = c.parent + "/001";
+        std::filesystem::create_directories(member);
+        std::filesystem::copy_file(templateDataSetDb(), c.parent + "/rarev.uvu");
+        const std::string db = member + "/rarev.uvu";
+        std::filesystem::copy_file(templateDataSetDb(), db);
+        execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '後から', '整数', '1')");
+        // What the cut-off restore had made under its work name: a whole database of other books.
+        std::filesystem::copy_file(templateDataSetDb(), db + ".rs_");
+        execSql(db + ".rs_", "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '他社')");
+        execSql(c.sysDb, "INSERT INTO DATALIST (REC, GROUPID, PASNAME, GASSAN) VALUES (1, 10000, '" + c.parent + "', 1)");
+        execSql(c.sysDb, "INSERT INTO CHILD_DATALIST (REC, ROWNO, GROUPID, PASNAME, GASSAN) VALUES (1, 1, 10000, '" +
+                             member + "', 10)");
+        if (c.server)
+            useServer(host, data.path());
+
+        dm->RecoverRestores();   // the next start
+
+        EXPECT_FALSE(std::filesystem::exists(db + ".rs_")) << "the work file of a dead owner stayed beside the member";
+        EXPECT_EQ(markerCount(db), "1");
         EXPECT_TRUE(ui->boxes().empty());
     }
 }

@@ -295,6 +295,32 @@ TEST_F(DataTakeOutTest, TakeOutRestoresIntoThisComputersListAndMarksTheServerRow
     EXPECT_EQ(rowsThatLie(), std::vector<std::string>{});
 }
 
+// The nested dialog closes with OK also when its restore did nothing (answer 0: here the backup it was
+// given is gone before F12): no copy stands on this computer, so the server row stays free.
+TEST_F(DataTakeOutTest, ANestedRestoreThatDidNothingLeavesTheServerRowFree) {
+    openCorp12();
+    const int localBefore = localCompanies();
+    workers->Act = [&](TDataSentakuBox& nested) {
+        fs::remove(nested.OnlySABackupPath + "/vqacc.fbk");
+        pickEmptyRowAndChoose(nested);
+    };
+    workers->After = [&](std::int32_t r) { EXPECT_EQ(r, 1) << "the nested dialog no longer answers 1 here"; };
+    ui->answer(mrOk);   // "続いて、このコンピュータのデータリストを表示します。"
+    ui->answer(mrOk);   // the restore's "no backup file" box
+    choose(0);
+    box->F3Click();
+
+    ASSERT_EQ(workers->Params.size(), 1u);
+    ASSERT_EQ(ui->boxes().size(), 2u);
+    EXPECT_EQ(ui->boxes()[1].text.find("この場所には、バックアップファイル(vqacc.fbk)がありませんでした。"), 0u)
+        << ui->boxes()[1].text;
+    EXPECT_EQ(localCompanies(), localBefore);
+    EXPECT_EQ(serverLock(), "0");
+    EXPECT_EQ(static_cast<std::int32_t>(box->PerfectGrid1->CellValue(row, sentakucol::DataLock)), 0);
+    EXPECT_EQ(transferFolders(), std::vector<std::string>{});
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
 TEST_F(DataTakeOutTest, EveryWayOutOfTheLocalStretchReturnsToTheServer) {
     struct Case {
         const char* name;
