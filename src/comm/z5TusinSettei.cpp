@@ -2,6 +2,7 @@
 
 #include "comm/z5DataTusin.h"
 #include "comm/z5TusinSetteiPas.h"
+#include "data/uAccConnection.h"
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
 #include "data/uAccFunctionReg.h"
@@ -582,12 +583,7 @@ void TfrmTusinSettei::xURLButtonClick() {
 std::optional<bool> TfrmTusinSettei::ExistsShoninSiwake() {
     try {
         IBDatabaseDAT.disconnect();
-        IBDatabaseDAT.setName(TDM::DatabaseName(SysDef.HostName, SysDef.DataDir, DataDbFileName));
-        IBDatabaseDAT.clearParams();
-        IBDatabaseDAT.addParam("user_name=" + SysDef.DbUser);
-        IBDatabaseDAT.addParam("password=" + SysDef.DbPassword);
-        IBDatabaseDAT.addParam("lc_ctype=SJIS_0208");
-        IBDatabaseDAT.connect();
+        OpenDatabase(IBDatabaseDAT, TDM::DatabaseName(SysDef.HostName, SysDef.DataDir, DataDbFileName));
     } catch (const std::exception& e) {
         uAccFunction::ReportError(e, "Bunsan DatConnected", kSetteiOwnConnectFailed, false);
         return std::nullopt;
