@@ -2,6 +2,7 @@
 
 #include "comm/z5CashBookMerge.h"
 #include "comm/z5FileLoader.h"
+#include "data/uAccConnection.h"
 #include "data/uAccDM.h"
 #include "data/uAccFunction2Folder.h"
 #include "data/uAccFunction2Win.h"
@@ -137,9 +138,6 @@ void TCashBookImport::SetReceivePath(const std::string& Path)
     if (Path.empty() || !std::filesystem::is_regular_file(Path, ec))
         return;
     ReceiveIBDatabase.setName(Path);
-    ReceiveIBDatabase.addParam("user_name=" + SysDef.DbUser);
-    ReceiveIBDatabase.addParam("password=" + SysDef.DbPassword);
-    ReceiveIBDatabase.addParam("lc_ctype=SJIS_0208");
 }
 
 std::int32_t TCashBookImport::GetResult()
@@ -197,7 +195,7 @@ std::int32_t TCashBookImport::Run()
         try {
             if (ReceiveIBDatabase.name().empty())
                 throw std::runtime_error("no received database: " + FReceivePath);
-            ReceiveIBDatabase.connect();
+            OpenDatabase(ReceiveIBDatabase, ReceiveIBDatabase.name());
             connected = DM->IBDatabaseDAT.connected() || DM->fnAccDatConnected(SysDef.HostName, SysDef.DataDir, 0);
         } catch (const std::exception& e) {
             logPassedOver(lcData(), "connections of the received-data import", e);

@@ -9,6 +9,7 @@
 #include "comm/z5DataTusinRules.h"
 #include "comm/z5WebVelmoraDataDump.h"
 #include "ui/PerfectGrid.h"
+#include "data/uAccConnection.h"
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
 #include "data/uAccIBError.h"
@@ -47,12 +48,7 @@ std::optional<std::array<std::int32_t, 3>> ReadDataVersion(fb::Statement& sql) {
 bool TfmDataTusin::ConnectOwnDatabase() {
     try {
         IBDatabaseDAT.disconnect();
-        IBDatabaseDAT.setName(TDM::DatabaseName(SysDef.HostName, OperationFolder(), DataDbFileName));
-        IBDatabaseDAT.clearParams();
-        IBDatabaseDAT.addParam("user_name=" + SysDef.DbUser);
-        IBDatabaseDAT.addParam("password=" + SysDef.DbPassword);
-        IBDatabaseDAT.addParam("lc_ctype=SJIS_0208");
-        IBDatabaseDAT.connect();
+        OpenDatabase(IBDatabaseDAT, TDM::DatabaseName(SysDef.HostName, OperationFolder(), DataDbFileName));
         return true;
     } catch (const fb::FbError& e) {
         uAccFunction::ShowIBError(e, "Bunsan DatConnected", kOwnConnectFailed, false);

@@ -2,6 +2,7 @@
 
 #include "comm/z5DataTusin.h"
 #include "comm/z5TusinSetteiPas.h"
+#include "data/uAccConnection.h"
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
 #include "data/uAccFunctionReg.h"
@@ -37,10 +38,6 @@
 #include <QPlainTextEdit>
 
 namespace zr {
-
-std::string SavedConID;
-std::string SavedConPasswd;
-std::int32_t TusinCloudKubun = 0;
 
 namespace {
 
@@ -151,7 +148,6 @@ TfrmTusinSettei::TfrmTusinSettei(QWidget* parent)
     setObjectName(QStringLiteral("frmTusinSettei"));
     ui_->setupUi(this);
     // FormCreate.
-    TusinCloudKubun = 0;
     // The memo holds the dialog's own texts (this one, the cash-book and cloud-share ones); no control
     // has a hint of its own, so the focus-hint handling is not given the memo, which it would blank.
     ui_->HintArea->setPlainText(QString::fromUtf8(kHint).replace("\r\n", "\n"));
@@ -282,10 +278,10 @@ void TfrmTusinSettei::LoadSettei() {
                 sql.open();
                 if (!sql.eof()) {
                     ui_->txtConPasswd->setText(qs(sql.field("PASWORD").asString()));
-                    SavedConPasswd = ss(ui_->txtConPasswd->text());
+                    FSavedConPasswd = ss(ui_->txtConPasswd->text());
                     ui_->txtConID->setText(
                         qs(tusin::IdForDisplay(sql.field(FSyoriType == 2 ? "HOLDER" : "WEB_HOLDER").asString())));
-                    SavedConID = IdText();
+                    FSavedConID = IdText();
                 }
                 sql.close();
             });
@@ -340,11 +336,11 @@ void TfrmTusinSettei::ArrangeControls() {
     try {
         TAccValue value;
         uAccFunction::GetAccReg(accreg::CloudKbn, value);
-        TusinCloudKubun = value.asInteger();
+        FTusinCloudKubun = value.asInteger();
     } catch (const std::exception& e) {
         uAccFunction::ReportError(e, "ACCREG", "通信設定", true);
     }
-    ui_->CheckBox1->setChecked(TusinCloudKubun != 0);
+    ui_->CheckBox1->setChecked(FTusinCloudKubun != 0);
     if (FSyoriType == 1 && ConnectMode != cmTerminalServer && AccInf.CLOUD_LINE != 0) {
         ui_->txtConID->setEnabled(false);
         ui_->txtConPasswd->setEnabled(false);
@@ -357,8 +353,8 @@ void TfrmTusinSettei::ESCClick() {
         FCancelled = true;
         done(mrCancel);
     }
-    ui_->txtConPasswd->setText(qs(SavedConPasswd));
-    ui_->txtConID->setText(qs(SavedConID));
+    ui_->txtConPasswd->setText(qs(FSavedConPasswd));
+    ui_->txtConID->setText(qs(FSavedConID));
 }
 
 void TfrmTusinSettei::F1Click(QObject* Sender) {
@@ -381,7 +377,7 @@ void TfrmTusinSettei::F12Click() {
             FCloudLine = 0;
             FNewCloudLine = 0;
         }
-        if (!FIdSaved && IdText() != SavedConID)
+        if (!FIdSaved && IdText() != FSavedConID)
             ClearArea();
     }
     done(mrOk);
@@ -394,7 +390,7 @@ void TfrmTusinSettei::ClearArea() {
 
 void TfrmTusinSettei::txtConIDExit() {
     // An area belongs to one ID.
-    if (IdText() != SavedConID)
+    if (IdText() != FSavedConID)
         ClearArea();
 }
 
@@ -466,9 +462,9 @@ void TfrmTusinSettei::FormCloseQuery() {
         }
     }
     if (FSyoriType == 1 && OemKind != 1) {
-        TusinCloudKubun = ui_->CheckBox1->isChecked() ? 1 : 0;
+        FTusinCloudKubun = ui_->CheckBox1->isChecked() ? 1 : 0;
         try {
-            uAccFunction::PutAccReg(accreg::CloudKbn, TAccValue::Text(std::to_string(TusinCloudKubun)));
+            uAccFunction::PutAccReg(accreg::CloudKbn, TAccValue::Text(std::to_string(FTusinCloudKubun)));
         } catch (const std::exception& e) {
             uAccFunction::ReportError(e, "ACCREG", "通信設定", true);
         }
@@ -582,12 +578,7 @@ void TfrmTusinSettei::xURLButtonClick() {
 std::optional<bool> TfrmTusinSettei::ExistsShoninSiwake() {
     try {
         IBDatabaseDAT.disconnect();
-        IBDatabaseDAT.setName(TDM::DatabaseName(SysDef.HostName, SysDef.DataDir, DataDbFileName));
-        IBDatabaseDAT.clearParams();
-        IBDatabaseDAT.addParam("user_name=" + SysDef.DbUser);
-        IBDatabaseDAT.addParam("password=" + SysDef.DbPassword);
-        IBDatabaseDAT.addParam("lc_ctype=SJIS_0208");
-        IBDatabaseDAT.connect();
+        OpenDatabase(IBDatabaseDAT, TDM::DatabaseName(SysDef.HostName, SysDef.DataDir, DataDbFileName));
     } catch (const std::exception& e) {
         uAccFunction::ReportError(e, "Bunsan DatConnected", kSetteiOwnConnectFailed, false);
         return std::nullopt;

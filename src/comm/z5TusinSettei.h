@@ -73,12 +73,6 @@ public:
     bool Connected() override;
 };
 
-// The ID (hyphenated, as the edit shows it) and password as the dialog loaded them, and the cloud
-// analysis switch.
-extern std::string SavedConID;
-extern std::string SavedConPasswd;
-extern std::int32_t TusinCloudKubun;
-
 class TfrmTusinSettei : public TBSDI, public IPluginForm {
     Q_OBJECT
 public:
@@ -154,6 +148,12 @@ private:
     void ClearArea();
     std::unique_ptr<Ui::TfrmTusinSettei> ui_;
     bool inExit_ = false;
+    // The ID (hyphenated, as the edit shows it) and password as the dialog loaded them, for Esc to put
+    // back and for an area to be dropped when the ID changes; the password goes with the dialog.
+    std::string FSavedConID;
+    std::string FSavedConPasswd;
+    // The cloud analysis switch as the settings hold it.
+    std::int32_t FTusinCloudKubun = 0;
 
     // The approved-entry check's own connection.
     fb::Database IBDatabaseDAT;

@@ -1,5 +1,6 @@
 #include "data/uAccDM.h"
 
+#include "data/uAccConnection.h"
 #include "data/uAccDateCmp.h"
 #include "data/uAccFunction.h"
 #include "data/uAccIBError.h"
@@ -72,12 +73,7 @@ std::string TDM::DatabaseName(const std::string& Host, const std::string& Folder
 }
 
 void TDM::connectDatabase(fb::Database& db, const std::string& name) {
-    db.setName(name);
-    db.clearParams();
-    db.addParam("user_name=" + SysDef.DbUser);
-    db.addParam("password=" + SysDef.DbPassword);
-    db.addParam("lc_ctype=SJIS_0208");
-    db.connect();
+    OpenDatabase(db, name);
 }
 
 // ---- connections -------------------------------------------------------------------------------

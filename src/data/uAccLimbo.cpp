@@ -1,5 +1,6 @@
 #include "data/uAccLimbo.h"
 
+#include "data/uAccConnection.h"
 #include "data/uAccDM.h"
 #include "data/uAccModes.h"
 #include "data/uAccRecord.h"
@@ -26,10 +27,9 @@ std::set<std::string> catalogueFolders()
     try {
         fb::Database def;
         const std::string sysDb = SysDef.SysDir + "/" + SysDbFileName;
-        def.setName(hostOf().empty() ? sysDb : hostOf() + ":" + sysDb);
-        def.addParam("user_name=" + SysDef.DbUser);
-        def.addParam("password=" + SysDef.DbPassword);
-        def.connect();
+        TConnectOptions options;
+        options.CharacterSet = false;   // this reading has always gone without lc_ctype
+        OpenDatabase(def, ConnectionName(hostOf(), sysDb), options);
         fb::Transaction tx(def);
         fb::Statement st(def, tx);
         fb::inTransaction(tx, st, [&] {
@@ -93,11 +93,7 @@ bool DataFileOpens(const std::string& Host, const std::string& File)
 {
     try {
         fb::Database db;
-        db.setName(Host.empty() ? File : Host + ":" + File);
-        db.addParam("user_name=" + SysDef.DbUser);
-        db.addParam("password=" + SysDef.DbPassword);
-        db.addParam("lc_ctype=SJIS_0208");
-        db.connect();
+        OpenDatabase(db, ConnectionName(Host, File));
         fb::Transaction tx(db);
         fb::Statement st(db, tx);
         fb::inTransaction(tx, st, [&] {

@@ -1,5 +1,6 @@
 #include "data/uDataSetOwner.h"
 
+#include "data/uAccConnection.h"
 #include "data/uAccDM.h"
 #include "data/uAccModes.h"
 #include "platform/fb/transaction.h"
@@ -108,11 +109,7 @@ std::unique_ptr<Remote> takeOnServer(const std::string& DatabaseFile, bool& busy
     auto remote = std::make_unique<Remote>();
     remote->database = DatabaseFile;
     try {
-        remote->db.setName(TDM::DatabaseName(SysDef.HostName, SysDef.SysDir, SysDbFileName));
-        remote->db.addParam("user_name=" + SysDef.DbUser);
-        remote->db.addParam("password=" + SysDef.DbPassword);
-        remote->db.addParam("lc_ctype=SJIS_0208");
-        remote->db.connect();
+        OpenDatabase(remote->db, TDM::DatabaseName(SysDef.HostName, SysDef.SysDir, SysDbFileName));
         remote->own.Host = SysDef.HostName;
         remote->identify();
         busy = !remote->call("FLOCK");

@@ -1,6 +1,7 @@
 #include "data/z5ComMyNumber.h"
 
 #include "data/DateSerial.h"
+#include "data/uAccConnection.h"
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
 #include "data/uAccFunctionReg.h"
@@ -172,12 +173,7 @@ bool TMyNumberIO::onDataSet(const std::string& Host, const std::string& Folder, 
         if (setAside.empty())
             return;
         try {
-            dat.setName(setAside);
-            dat.clearParams();
-            dat.addParam("user_name=" + SysDef.DbUser);
-            dat.addParam("password=" + SysDef.DbPassword);
-            dat.addParam("lc_ctype=SJIS_0208");
-            dat.connect();
+            OpenDatabase(dat, setAside);
         } catch (const std::exception& e) {
             uAccFunction::ReportError(e, "TMyNumberIO", "ユーザーデータベースの接続処理に失敗しました。", false);
         }

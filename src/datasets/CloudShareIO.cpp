@@ -1,5 +1,6 @@
 #include "datasets/CloudShareIO.h"
 
+#include "data/uAccConnection.h"
 #include "data/uAccDM.h"
 #include "data/uAccDataInfomation.h"
 #include "data/uAccFunction.h"
@@ -58,7 +59,7 @@ bool TCloudShareIO::run(const std::string& Host, const std::string& Folder, cons
     fb::Database& dat = dataSetConnection();
     const std::string host = Host.empty() ? SysDef.HostName : Host;
     const std::string name = File.empty() ? TDM::DatabaseName(host, Folder, DataDbFileName)
-                                          : Host.empty() ? File : Host + ":" + File;
+                                          : ConnectionName(Host, File);
     const bool wasConnected = dat.connected();
     // Step 1. A failed connect was reported by the data module; a file's connect is made below.
     if (!wasConnected && File.empty() && !DM->fnAccDatConnected(host, Folder, 0)) {
@@ -78,11 +79,7 @@ bool TCloudShareIO::run(const std::string& Host, const std::string& Folder, cons
         std::optional<fb::TransactionScope> scope;
         try {
             if (own) {
-                own->setName(name);
-                own->addParam("user_name=" + SysDef.DbUser);
-                own->addParam("password=" + SysDef.DbPassword);
-                own->addParam("lc_ctype=SJIS_0208");
-                own->connect();
+                OpenDatabase(*own, name);
             }
             // Step 2.
             scope.emplace(t);

@@ -12,6 +12,7 @@
 
 #include "data/uAccDataInfomation.h"
 #include "data/uAccDataSetSwap.h"
+#include "data/uAccConnection.h"
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
 #include "data/uAccFunction2.h"
@@ -64,11 +65,7 @@ std::string ServerBackupFile() {
 
 void PrepareCopy(const std::string& Host, const std::string& File, const TCopyValues& Values) {
     fb::Database db;
-    db.setName(Host.empty() ? File : Host + ":" + File);
-    db.addParam("user_name=" + SysDef.DbUser);
-    db.addParam("password=" + SysDef.DbPassword);
-    db.addParam("lc_ctype=SJIS_0208");
-    db.connect();
+    OpenDatabase(db, ConnectionName(Host, File));
     {
         fb::Transaction tx(db);
         fb::TransactionScope scope(tx);

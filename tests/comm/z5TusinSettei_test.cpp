@@ -505,6 +505,27 @@ TEST_F(TusinSetteiTest, EscapeThenF12StoresTheLoadedValues) {
     EXPECT_EQ(AccInf.TusinHolder[1], "efgh56781234");
 }
 
+TEST_F(TusinSetteiTest, EscapeNeverBringsBackWhatAnEarlierDialogLoaded) {
+    // The ID and password one dialog loaded are that dialog's: a later dialog on a data set without
+    // them puts back nothing on Esc, not the other data set's password.
+    open(relay, "UPDATE TUSIN_ID SET HOLDER='efgh56781234', PASWORD='xyz789' WHERE REC=1");
+    run(2, [&](TfrmTusinSettei& f) { test::pressKey(f, "F12"); });
+    open(cloud, "DELETE FROM TUSIN_ID");
+    (*ui).answer(mrYes);
+    std::string id, password;
+    run(2, [&](TfrmTusinSettei& f) {
+        test::pressKey(f, "Esc");
+        id = ss(f.txtConID()->text());
+        password = ss(f.txtConPasswd()->text());
+        test::pressKey(f, "F12");
+    });
+    EXPECT_EQ(password, "");
+    EXPECT_EQ(id.find_first_not_of(" -"), std::string::npos) << id;
+    // Without an ID the close asks, as on any data set without one.
+    ASSERT_EQ((*ui).boxes().size(), 1u);
+    EXPECT_EQ((*ui).boxes()[0].text, kIncompleteClose);
+}
+
 TEST_F(TusinSetteiTest, LoginPageOnlyWhenOnline) {
     open(relay);
     z5AppInfo::AppInfo.WebVelmoraServer = "velmora.example.jp";

@@ -17,7 +17,7 @@ using namespace zr;
 using namespace zr::uAccFunction;
 
 namespace {
-constexpr Currency Yen(double v) { return static_cast<Currency>(v * 10000 + (v >= 0 ? 0.5 : -0.5)); }
+constexpr Currency YenOf(double v) { return static_cast<Currency>(v * 10000 + (v >= 0 ? 0.5 : -0.5)); }
 
 std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -28,12 +28,12 @@ std::string readAll(const std::string& path) {
 TEST(AccFunction, HasuuSyoriRoundsToWholeYen) {
     struct Case { Currency amount; int mode; Currency yen; };
     const Case cases[] = {
-        {Yen(123.4567), 0, 123},  {Yen(123.4567), 2, 124},  {Yen(123.4567), 1, 123},
-        {Yen(-123.5), 0, -123},   {Yen(-123.5), 2, -124},   {Yen(-123.5), 1, -124},
-        {Yen(123.0), 2, 123},     {Yen(123.0), 0, 123},     {Yen(123.0), 1, 123},
-        {Yen(123.5), 1, 124},     {Yen(123.4999), 1, 123},  {Yen(-123.4999), 1, -123},
-        {Yen(0.0001), 2, 1},      {Yen(-0.0001), 2, -1},    {Yen(-0.0001), 0, 0},
-        {Yen(123.5), 7, 124},     {0, 2, 0},
+        {YenOf(123.4567), 0, 123},  {YenOf(123.4567), 2, 124},  {YenOf(123.4567), 1, 123},
+        {YenOf(-123.5), 0, -123},   {YenOf(-123.5), 2, -124},   {YenOf(-123.5), 1, -124},
+        {YenOf(123.0), 2, 123},     {YenOf(123.0), 0, 123},     {YenOf(123.0), 1, 123},
+        {YenOf(123.5), 1, 124},     {YenOf(123.4999), 1, 123},  {YenOf(-123.4999), 1, -123},
+        {YenOf(0.0001), 2, 1},      {YenOf(-0.0001), 2, -1},    {YenOf(-0.0001), 0, 0},
+        {YenOf(123.5), 7, 124},     {0, 2, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HasuuSyori(c.mode, c.amount), c.yen * 10000) << c.amount << " mode " << c.mode;

@@ -6,6 +6,7 @@
 #include "platform/fb/statement.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 
 namespace zr::fb {
@@ -65,6 +66,13 @@ void Database::attach(bool create, int pageSize, const std::string& charset)
             dpb->insertString(&st, isc_dpb_password, value.c_str());
         else if (key == "SQL_ROLE_NAME")
             dpb->insertString(&st, isc_dpb_sql_role_name, value.c_str());
+        else if (key == "NUM_BUFFERS") {
+            int pages = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), pages);
+            if (ec != std::errc() || end != value.data() + value.size() || pages <= 0)
+                throw FbError::withCode(code::badDpbContent, "num_buffers " + value + " is not a page count");
+            dpb->insertInt(&st, isc_dpb_num_buffers, pages);
+        }
         else if (key == "LC_CTYPE") {
             // Text crosses this layer as CP932; any other connection character set would garble it.
             if (text::upperAscii(value) != "SJIS_0208")

@@ -4,7 +4,8 @@
 // Database: one connection. Its name is a plain path (the embedded engine of the program's Firebird
 // root) or "host:path" / "host/port:path" (a server). Parameters are "key=value" lines as the data
 // module writes them: user_name, password, lc_ctype (only SJIS_0208: this layer converts UTF-8 to
-// CP932 and back), sql_role_name. SQL dialect 3 always. File names pass to the engine as they are
+// CP932 and back), sql_role_name, num_buffers (the connection's page cache, in pages). SQL dialect 3
+// always. File names pass to the engine as they are
 // (UTF-8 on Linux), they are not text of the connection.
 //
 // Transaction: read committed + record version + no wait (the data module's default transactions) or

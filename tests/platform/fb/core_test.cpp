@@ -555,6 +555,24 @@ TEST_F(FbCore, ConnectionParametersAreChecked)
     other.addParam("bogus=1");
     EXPECT_THROW(other.connect(), FbError);
     EXPECT_FALSE(other.connected());
+    // A page cache is a positive number of pages; anything else is refused before the engine sees it.
+    for (const char* pages : {"0", "-5", "", "x", "12x", "99999999999"}) {
+        SCOPED_TRACE(pages);
+        other.clearParams();
+        te::setDefaultParams(other);
+        other.addParam(std::string("num_buffers=") + pages);
+        try {
+            other.connect();
+            FAIL() << "page cache accepted";
+        } catch (const FbError& e) {
+            EXPECT_EQ(e.statusCode(), code::badDpbContent);
+        }
+        EXPECT_FALSE(other.connected());
+    }
+    te::setDefaultParams(other);
+    other.addParam("num_buffers=120");
+    other.connect();
+    EXPECT_TRUE(other.connected());
 }
 
 // ---------------------------------------------------------------- stored procedures
