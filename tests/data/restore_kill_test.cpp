@@ -9,7 +9,7 @@
 #include "common/slow_suites.h"
 #include "common/test_database.h"
 #include "platform/child_process.h"
-#include "platform/udr/udr_test_env.h"
+#include "common/udr_test_env.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

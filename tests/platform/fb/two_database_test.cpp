@@ -1,7 +1,7 @@
 // One transaction over two databases: work in both is committed together or not at all, also when the
 // commit is cut off between its phases or the process is killed anywhere; the engine's two-phase
 // recovery then finishes what was left prepared, and nothing stays in limbo.
-#include "fb_test_env.h"
+#include "common/fb_test_env.h"
 
 #include "common/slow_suites.h"
 #include "platform/child_process.h"

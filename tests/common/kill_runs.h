@@ -4,33 +4,20 @@
 // so every test run kills at the same fractions), and the caller's checks after each kill.
 #include "common/race_child.h"
 #include "common/slow_suites.h"
-#include "data/uAccDM.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace zr::testcat {
-
-// Lets go of the dialog and of every database the test holds, as a program that has ended would.
-template <class Dialog>
-void ReleaseAsEnded(std::unique_ptr<Dialog>& Box) {
-    Box.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    DM->IBDatabaseDAT.disconnect();
-    DM->IBDatabaseDEF.disconnect();
-    DM->IBFileMan.disconnect();
-}
 
 // The reset of the runs: puts Folders back as they are at the call, from copies kept below Aside.
 inline std::function<void()> PutBackAsNow(const std::string& Aside, const std::vector<std::string>& Folders) {
