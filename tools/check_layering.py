@@ -5,8 +5,10 @@
 
 export, print, comm and dbupdate stand side by side and never include one another. The server module
 in src/udr may use src/platform and nothing else. A test folder tests/<folder> may include what its
-folder may include, plus tests/common; tests/platform/udr tests src/udr. The whole-program runs in
-tests/e2e start the program and are not checked.
+folder may include, plus tests/common; tests/platform/udr tests src/udr. The shared test support in
+tests/common sits on the platform layer, and a subfolder of it named after a layer (tests/common/data)
+on that layer: "common/data/x.h" is a data include. The whole-program runs in tests/e2e start the
+program and are not checked.
 
 Usage: check_layering.py [ROOT]   (ROOT is the repository, by default the parent of this folder)
 Every include across the order is printed as "file:line: ..." naming both folders; the exit status is 1
@@ -28,7 +30,8 @@ SIDE_FOLDERS = {"udr": {"platform"}}
 # Test folders that test another folder than their name says (a prefix of the path below tests/).
 TEST_SUBJECTS = {"platform/udr": "udr"}
 
-# tests/common is the shared test support; it sits on the platform layer.
+# tests/common is the shared test support; it sits on the platform layer, its subfolders named after a
+# layer on that layer.
 TEST_COMMON = "common"
 TEST_COMMON_USES = {"platform"}
 EXEMPT_TEST_FOLDERS = {"e2e"}
@@ -80,17 +83,29 @@ def subject_of_test_path(parts):
     return parts[0]
 
 
-def included_folder(include, file_dir, root):
-    """The folder an include names, or None when it stays in the file's own folder or is a system header."""
+def common_layer(parts):
+    """The layer of a path below tests/common (parts after "common"), or None for the platform-level support."""
+    if len(parts) >= 2 and tier_of(parts[0]) is not None:
+        return parts[0]
+    return None
+
+
+def included_folder(include, file_dir, root, in_tests=False):
+    """The folder an include names, or None when it stays in the file's own folder or is a system header.
+    For a test file, a header of tests/common/<layer> is an include of that layer."""
     if ".." in include.split("/"):
         rel = os.path.relpath(os.path.normpath(os.path.join(file_dir, include)), root).split(os.sep)
         if len(rel) >= 3 and rel[0] == "src":
             return rel[1]
         if len(rel) >= 3 and rel[0] == "tests":
+            if in_tests and rel[1] == TEST_COMMON and common_layer(rel[2:]):
+                return common_layer(rel[2:])
             return subject_of_test_path(rel[1:])
         return None
     parts = include.split("/")
     if len(parts) >= 2 and parts[0] in known_folders():
+        if in_tests and parts[0] == TEST_COMMON and common_layer(parts[1:]):
+            return common_layer(parts[1:])
         return parts[0]
     return None
 
@@ -129,6 +144,9 @@ def rules_for(rel_parts):
     if folder in EXEMPT_TEST_FOLDERS:
         return None
     if folder == TEST_COMMON:
+        layer = common_layer(rel_parts[2:])
+        if layer is not None:
+            return f"tests/{folder}/{layer}", layer, allowed_for(layer) | {TEST_COMMON}
         return f"tests/{folder}", folder, TEST_COMMON_USES | {TEST_COMMON}
     subject = subject_of_test_path(rel_parts[1:])
     allowed = allowed_for(subject)
@@ -159,7 +177,7 @@ def check(root):
                     continue
                 label, subject, allowed = rules
                 for number, include in includes_of(path):
-                    used = included_folder(include, os.path.dirname(path), root)
+                    used = included_folder(include, os.path.dirname(path), root, tree == "tests")
                     if used is not None and used not in allowed:
                         problems.append(f'{rel}:{number}: {why_not(label, subject, used)} (#include "{include}")')
     return problems

@@ -6,13 +6,13 @@
 #include "app/caller_link_double.h"
 #include "common/damaged_files.h"
 #include "common/one_box.h"
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
 #include "data/z5AppInfo.h"
 #include "platform/ini_file.h"
 #include "platform/named_mutex.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 #include "platform/uiservice_double.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "common/build_dirs.h"
 
 #include "common/one_box.h"
-#include "data/backup_test_support.h"
+#include "common/backup_test_support.h"
 #include "data/uAccDM.h"
 #include "data/uAccServices.h"
 #include "platform/ini_file.h"

@@ -1,7 +1,7 @@
 // The period-cell rules and the summary lines of the wizard's other data kinds, one table each.
 #include "app/ExportWizardKindRules.h"
 
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccRecord.h"
 
 #include <gtest/gtest.h>

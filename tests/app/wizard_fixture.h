@@ -3,10 +3,10 @@
 // registry stand-in naming the installed accounting product, an all-users data folder and Documents of
 // its own, the scripted UI double and a recorder of what the calling program's window receives.
 #include "app/caller_link_double.h"
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccRecord.h"
 #include "platform/cp932.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 #include "platform/uiservice_double.h"
 
 #include <gtest/gtest.h>

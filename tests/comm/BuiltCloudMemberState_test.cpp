@@ -11,7 +11,7 @@
 #include "common/built_data_root.h"
 #include "common/net_test_env.h"
 #include "common/test_database.h"
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccRecord.h"
 #include "platform/fb/statement.h"
 #include "platform/uiservice_double.h"

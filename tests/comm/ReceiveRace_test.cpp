@@ -12,11 +12,12 @@
 #include "comm/z5DataTusin.h"
 #include "comm/z5DataTusinReceiveRules.h"
 #include "comm/demo_root.h"
+#include "common/kill_runs.h"
 #include "common/race_child.h"
 #include "common/test_database.h"
-#include "data/ending_double.h"
-#include "data/rename_double.h"
-#include "data/saved_globals.h"
+#include "common/data/ending_double.h"
+#include "common/data/rename_double.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccDM.h"
 #include "data/uAccDataInfomation.h"
 #include "data/uAccIBError.h"
@@ -146,6 +147,10 @@ struct Child : zr::test::RaceChild {
     // as they were at that moment, and no other process may meet them); none: shared with this process.
     bool start(const std::string& root, const std::string& fbk, const std::string& gate = {},
                const std::string& lockFolder = {}) {
+        return startReceive(*this, root, fbk, gate, lockFolder);
+    }
+    static bool startReceive(zr::test::RaceChild& child, const std::string& root, const std::string& fbk,
+                             const std::string& gate = {}, const std::string& lockFolder = {}) {
         auto env = QProcessEnvironment::systemEnvironment();
         if (!lockFolder.empty()) {
             fs::create_directories(lockFolder);
@@ -155,7 +160,7 @@ struct Child : zr::test::RaceChild {
         env.insert("ZR_RACE_FBK", QString::fromStdString(fbk));
         if (!gate.empty())
             env.insert("ZR_RACE_GATE", QString::fromStdString(gate));
-        return RaceChild::start(env, "ReceiveRaceTest.ChildReceive", "RECEIVING");
+        return child.start(env, "ReceiveRaceTest.ChildReceive", "RECEIVING");
     }
 };
 
@@ -260,26 +265,19 @@ TEST_F(ReceiveRace, AReceiveKilledAnywhereLeavesTheOldOrTheNewDataSetAndNoLeftov
     // work folder is there from the start.
     dm->IBDatabaseDEF.disconnect();
     paths::privateWorkDir();
-    Child whole;
-    ASSERT_TRUE(whole.start(root, fbk, {}, tmp.path().toStdString() + "/locks-whole")) << whole.out.toStdString();
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_EQ(whole.finish(), "1") << whole.out.toStdString();
-    const qint64 length = std::max<qint64>(clock.elapsed(), 50);
-
-    std::mt19937 pick(20261215);
-    std::uniform_real_distribution<double> within(0.0, 1.0);
-    const int runs = raceRuns(4);
-    for (int run = 0; run < runs; ++run) {
-        SCOPED_TRACE("round " + std::to_string(run));
-        putBack();
-        Child child;
-        ASSERT_TRUE(child.start(root, fbk, {}, tmp.path().toStdString() + "/locks-" + std::to_string(run)));
-        const std::string deadFolder = "zarumi-rendo-" + std::to_string(child.process.processId()) + "-";
-        if (!child.process.waitForFinished(static_cast<int>(length * 1.2 * (run + within(pick)) / runs)))
-            child.process.kill();
-        child.process.waitForFinished(30000);
-
+    int started = 0;
+    std::string deadFolder;
+    testcat::KillRuns kills;
+    kills.reset = [&] { putBack(); };
+    kills.start = [&](test::RaceChild& child) {
+        const bool ok = Child::startReceive(child, root, fbk, {},
+                                            tmp.path().toStdString() + "/locks-" + std::to_string(started++));
+        deadFolder = "zarumi-rendo-" + std::to_string(child.process.processId()) + "-";
+        return ok;
+    };
+    kills.past = 1.2;
+    kills.variable = "ZR_RACE_RUNS";
+    kills.afterKill = [&] {
         dm->RecoverRestores();   // the next start of the program
 
         // The old data set was attached to before it was kept: its rows tell, not its bytes.
@@ -290,9 +288,8 @@ TEST_F(ReceiveRace, AReceiveKilledAnywhereLeavesTheOldOrTheNewDataSetAndNoLeftov
         }
         for (const std::string& folder : workFolders())
             EXPECT_EQ(folder.find(deadFolder), std::string::npos) << "the dead receive's work folder is left";
-        if (HasFailure())
-            return;
-    }
+    };
+    testcat::RunKilledAnywhere(kills, 4);
 }
 
 TEST_F(ReceiveRace, ASecondReceiveOfTheDataSetIsRefused) {

@@ -7,7 +7,7 @@
 
 #include "common/net_test_env.h"
 #include "common/one_box.h"
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccFunction2.h"
 #include "data/uAccRecord.h"
 #include "data/z5AppInfo.h"

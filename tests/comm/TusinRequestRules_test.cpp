@@ -3,7 +3,7 @@
 #include "comm/TusinRequestRules.h"
 
 #include "comm/xPzConv.h"
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccFunction2.h"
 #include "data/uAccRecord.h"
 #include "platform/cp932.h"

@@ -6,12 +6,12 @@
 
 #include "comm/demo_root.h"
 #include "common/race_child.h"
-#include "data/kill_runs.h"
+#include "common/kill_runs.h"
 #include "platform/fb/services.h"
 #include "platform/fb/statement.h"
 #include "common/test_database.h"
-#include "data/ending_double.h"
-#include "data/saved_globals.h"
+#include "common/data/ending_double.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccDM.h"
 #include "data/uAccDataInfomation.h"
 #include "data/uAccIBError.h"
@@ -21,10 +21,10 @@
 #include "platform/cp932.h"
 #include "platform/paths.h"
 #include "platform/service.h"
-#include "platform/udr/udr_test_env.h"
+#include "common/udr_test_env.h"
 #include "platform/uiservice_double.h"
 #include "platform/worker.h"
-#include "ui/forms_test_support.h"
+#include "common/forms_test_support.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -5,8 +5,8 @@
 
 #include "comm/demo_root.h"
 #include "common/test_database.h"
-#include "data/ending_double.h"
-#include "data/saved_globals.h"
+#include "common/data/ending_double.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccDM.h"
 #include "data/uAccIBError.h"
 #include "platform/service.h"

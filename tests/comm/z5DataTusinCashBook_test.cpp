@@ -12,8 +12,8 @@
 #include "comm/z5HikakuMess2.h"
 #include "common/net_test_env.h"
 #include "common/test_database.h"
-#include "data/ending_double.h"
-#include "data/saved_globals.h"
+#include "common/data/ending_double.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccDM.h"
 #include "data/uAccDataInfomation.h"
 #include "data/uAccIBError.h"
@@ -24,7 +24,7 @@
 #include "platform/lha/lha_archive.h"
 #include "platform/service.h"
 #include "platform/uiservice_double.h"
-#include "ui/forms_test_support.h"
+#include "common/forms_test_support.h"
 
 #include <QApplication>
 #include <QJsonArray>

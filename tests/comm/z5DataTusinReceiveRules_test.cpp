@@ -2,7 +2,7 @@
 // folder, the combined-kind refusals, the combined-data settings after a receive and the lines of the
 // received-data comparison.
 #include "comm/z5DataTusinReceiveRules.h"
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccDM.h"
 #include "data/uAccModes.h"
 

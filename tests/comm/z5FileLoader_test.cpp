@@ -5,7 +5,7 @@
 #include "platform/atomic_file.h"
 #include "platform/cp932.h"
 #include "platform/fb/error.h"
-#include "platform/fb/fb_test_env.h"
+#include "common/fb_test_env.h"
 #include "platform/fb/transaction.h"
 
 #include <gtest/gtest.h>

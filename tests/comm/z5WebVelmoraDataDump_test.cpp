@@ -10,7 +10,7 @@
 #include "comm/z5WebVelmoraDataDump.h"
 
 #include "common/net_test_env.h"
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccRecord.h"
 #include "data/z5AppInfo.h"
 

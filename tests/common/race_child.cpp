@@ -5,7 +5,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <csignal>
 #include <filesystem>
+
+#include <unistd.h>
 
 namespace zr::test {
 
@@ -20,7 +23,11 @@ bool RaceChild::start(const QProcessEnvironment& env, const char* filter, const 
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
     // The engine opens its lock files and databases without close-on-exec.
-    process.setChildProcessModifier([] { KeepOpenFilesFromChild(); });
+    process.setChildProcessModifier([ownGroup = group] {
+        if (ownGroup)
+            ::setpgid(0, 0);
+        KeepOpenFilesFromChild();
+    });
     process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
     if (!process.waitForStarted(30000))
         return false;
@@ -39,6 +46,14 @@ bool RaceChild::waitFor(const char* word) {
     }
     out += process.readAll();
     return out.contains(word);
+}
+
+bool RaceChild::kill() {
+    if (group && process.processId() > 0)
+        ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
+    else
+        process.kill();
+    return process.waitForFinished(30000) || process.state() == QProcess::NotRunning;
 }
 
 std::string RaceChild::finish() {

@@ -17,6 +17,8 @@ QProcessEnvironment killableChildEnvironment(const std::string& lockFolder);
 struct RaceChild {
     QProcess process;
     QByteArray out;
+    // Started as a process group of its own and killed as one, with what it started (the engine's tools).
+    bool group = false;
 
     // Starts the test `filter` and waits until it says `ready`; false when it ended first.
     bool start(const QProcessEnvironment& env, const char* filter, const char* ready);
@@ -25,6 +27,8 @@ struct RaceChild {
     bool waitFor(const char* word);
     // "1" or "0" as the child's RESULT line said, "" when it did not end.
     std::string finish();
+    // Kills the child (its group when it has one) at once; true once it has ended.
+    bool kill();
 };
 
 } // namespace zr::test

@@ -6,11 +6,12 @@
 #include "uAccDM_fixture.h"
 
 #include "common/build_dirs.h"
+#include "common/kill_runs.h"
 #include "common/slow_suites.h"
 #include "common/test_database.h"
+#include "common/udr_test_env.h"
 #include "platform/child_process.h"
 #include "platform/fb/services.h"
-#include "platform/udr/udr_test_env.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,7 +20,6 @@
 #include <cstdio>
 #include <iterator>
 #include <optional>
-#include <random>
 
 namespace zr::testdm {
 namespace {
@@ -55,12 +55,11 @@ TEST_F(RestoreKillTest, ChildRestore) {
                     : std::getenv("ZR_KILL_CHILD_SERVICE") ? dm->RestoreFDB(ProtocolTCP, host, db, fbk, true)
                                                             : dm->RestoreFDBByGbak(0, host, db, fbk, true);
     EXPECT_TRUE(ok);
-    std::fputs("RESTORED\n", stdout);
+    std::printf("RESULT %d\n", ok ? 1 : 0);
     std::fflush(stdout);
 }
 
 struct KillOutcome {
-    int killed = 0;     // runs stopped before the child ended by itself
     int oldRows = 0;    // runs after which the old database was in place
     int newRows = 0;    // runs after which the restored one was
 };
@@ -76,58 +75,27 @@ KillOutcome killRestores(TDM& dm, const std::string& db, const std::string& fbk,
     // they were, and neither this process nor the next child may meet them.
     QTemporaryDir locks;
     int started = 0;
-    auto startChild = [&](QProcess& child) {
+    auto addMarker = [&] {
+        if (markerCount(db) == "0")
+            execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '後から', '整数', '1')");
+    };
+    testcat::KillRuns kills;
+    kills.reset = addMarker;
+    kills.start = [&](test::RaceChild& child) {
         auto env = killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
         env.insert("ZR_KILL_CHILD_DB", QString::fromStdString(db));
         env.insert("ZR_KILL_CHILD_FBK", QString::fromStdString(fbk));
         env.insert("ZR_KILL_CHILD_HOST", QString::fromStdString(host));
         env.insert("ZR_KILL_CHILD_SYSDIR", QString::fromStdString(sysDir));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.setChildProcessModifier([] { KeepOpenFilesFromChild(); });
-        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RestoreKillTest.ChildRestore"});
-        if (!child.waitForStarted(30000))
-            return false;
-        QByteArray out;
-        while (!out.contains("RESTORING") && child.state() == QProcess::Running && child.waitForReadyRead(60000))
-            out += child.readAll();
-        return out.contains("RESTORING");
+        return child.start(env, "RestoreKillTest.ChildRestore", "RESTORING");
     };
-    auto addMarker = [&] {
-        if (markerCount(db) == "0")
-            execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '後から', '整数', '1')");
+    kills.afterWhole = [&] {
+        EXPECT_EQ(markerCount(db), "0") << "the uninterrupted restore did not replace the database";
     };
-
-    // One whole run gives the length over which the kill points are spread.
-    addMarker();
-    QProcess whole;
-    QElapsedTimer clock;
-    EXPECT_TRUE(startChild(whole));
-    clock.start();
-    EXPECT_TRUE(whole.waitForFinished(120000));
-    const qint64 length = std::max<qint64>(clock.elapsed(), 50);
-    EXPECT_TRUE(whole.readAll().contains("RESTORED")) << "the uninterrupted restore did not finish";
-    EXPECT_EQ(markerCount(db), "0") << "the uninterrupted restore did not replace the database";
-
-    std::mt19937 pick(20261213);
-    std::uniform_real_distribution<double> within(0.0, 1.0);
-    for (int run = 0; run < runs; ++run) {
-        SCOPED_TRACE("run " + std::to_string(run));
-        addMarker();
-        QProcess child;
-        if (!startChild(child)) {
-            ADD_FAILURE() << "the child did not start its restore";
-            return outcome;
-        }
-        // Spread over the run and past it (runs differ in length on a busy machine), so that the swap
-        // and the time after it are hit as well.
-        const auto at = static_cast<int>(length * 1.5 * (run + within(pick)) / runs);
-        if (!child.waitForFinished(at)) {
-            child.kill();
-            child.waitForFinished(30000);
-            ++outcome.killed;
-        }
-
+    // Spread over the run and past it (runs differ in length on a busy machine), so that the swap and
+    // the time after it are hit as well.
+    kills.past = 1.5;
+    kills.afterKill = [&] {
         // The next start of the program.
         dm.RecoverRestores();
 
@@ -136,7 +104,7 @@ KillOutcome killRestores(TDM& dm, const std::string& db, const std::string& fbk,
             marker = markerCount(db);
         } catch (const std::exception& e) {
             ADD_FAILURE() << "the data set does not open: " << e.what();
-            return outcome;
+            return;
         }
         EXPECT_TRUE(marker == "0" || marker == "1") << marker;
         EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCDEF1"), before) << "the data set lost its rows";
@@ -144,9 +112,8 @@ KillOutcome killRestores(TDM& dm, const std::string& db, const std::string& fbk,
         (marker == "1" ? outcome.oldRows : outcome.newRows)++;
         for (const char* left : {".sv_", ".rs_"})
             EXPECT_FALSE(std::filesystem::exists(db + left)) << left << " left beside the data set";
-        if (::testing::Test::HasFailure())
-            return outcome;
-    }
+    };
+    testcat::RunKilledAnywhere(kills, runs);
     return outcome;
 }
 
@@ -157,7 +124,6 @@ int killRuns(int usual) { return test::CaseCount("ZR_KILL_RUNS", usual); }
 // Where the kills fell depends on the machine's speed; the counts go into the test's record, not into
 // its verdict (the uninterrupted run has already shown the new database taking its place).
 void recordOutcome(const KillOutcome& o) {
-    ::testing::Test::RecordProperty("killed", o.killed);
     ::testing::Test::RecordProperty("old_rows", o.oldRows);
     ::testing::Test::RecordProperty("new_rows", o.newRows);
 }

@@ -14,8 +14,8 @@
 #include "data/uDataSetOwner.h"
 #include "platform/fb/transaction.h"
 #include "platform/child_process.h"
-#include "platform/udr/udr_test_env.h"
-#include "rename_double.h"
+#include "common/udr_test_env.h"
+#include "common/data/rename_double.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

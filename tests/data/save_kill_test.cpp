@@ -5,18 +5,13 @@
 // the backup nor beside the data set.
 #include "uAccDM_fixture.h"
 
-#include "common/slow_suites.h"
+#include "common/kill_runs.h"
 #include "data/uBackupRestoreThread.h"
-#include "platform/child_process.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <iterator>
-#include <random>
 
 namespace zr::testdm {
 namespace {
@@ -66,7 +61,7 @@ TEST(SaveKillChild, ChildSave) {
     t.Resume();
     WaitBackupRestore(t);
     EXPECT_EQ(t.ResultOK, 1) << t.ErrInfo.Message;
-    std::fputs("SAVED\n", stdout);
+    std::printf("RESULT %d\n", t.ResultOK == 1 ? 1 : 0);
     std::fflush(stdout);
     DM = nullptr;
 }
@@ -82,21 +77,6 @@ TEST_F(SaveKillTest, SaveKilledAnywhereLeavesTheOldBackupOrAWholeNewOne) {
 
     QTemporaryDir locks;
     int started = 0;
-    auto startChild = [&](QProcess& child) {
-        auto env = killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
-        env.insert("ZR_SAVE_CHILD_DB", QString::fromStdString(db));
-        env.insert("ZR_SAVE_CHILD_FBK", QString::fromStdString(fbk));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.setChildProcessModifier([] { KeepOpenFilesFromChild(); });
-        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SaveKillChild.ChildSave"});
-        if (!child.waitForStarted(30000))
-            return false;
-        QByteArray out;
-        while (!out.contains("SAVING") && child.state() == QProcess::Running && child.waitForReadyRead(60000))
-            out += child.readAll();
-        return out.contains("SAVING");
-    };
     const std::string whole = "\r\nUSEMYNUMBER=0\r\n";
     // A new backup: its trailer names the company and ends the file.
     auto newAndWhole = [&](const std::string& bytes) {
@@ -105,35 +85,27 @@ TEST_F(SaveKillTest, SaveKilledAnywhereLeavesTheOldBackupOrAWholeNewOne) {
                reader.ReadBackupInfo(fbk, false) && reader.SHOUGOU == kShougou && reader.DATAVARSION == "12.0.0";
     };
 
-    // One whole run gives the length over which the kill points are spread.
-    QProcess first;
-    QElapsedTimer clock;
-    ASSERT_TRUE(startChild(first));
-    clock.start();
-    ASSERT_TRUE(first.waitForFinished(120000));
-    const qint64 length = std::max<qint64>(clock.elapsed(), 50);
-    ASSERT_TRUE(first.readAll().contains("SAVED"));
-    ASSERT_TRUE(newAndWhole(fileBytes(fbk))) << "the uninterrupted save did not put a whole backup in place";
-
+    int kept = 0, replaced = 0;
+    std::string before;
+    testcat::KillRuns runs;
+    // Each run starts from an earlier backup of another content, so that a replacement shows.
+    runs.onRun = [&](int run) {
+        if (run >= 0)
+            std::ofstream(fbk, std::ios::binary | std::ios::trunc) << "the backup of run " << run;
+        before = fileBytes(fbk);
+    };
+    runs.start = [&](test::RaceChild& child) {
+        auto env = killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
+        env.insert("ZR_SAVE_CHILD_DB", QString::fromStdString(db));
+        env.insert("ZR_SAVE_CHILD_FBK", QString::fromStdString(fbk));
+        return child.start(env, "SaveKillChild.ChildSave", "SAVING");
+    };
+    runs.afterWhole = [&] {
+        ASSERT_TRUE(newAndWhole(fileBytes(fbk))) << "the uninterrupted save did not put a whole backup in place";
+    };
     // One kill in each of a dozen slices of the run and past it; ZR_KILL_RUNS=100 for a long hunt.
-    const int runs = test::CaseCount("ZR_KILL_RUNS", 12);
-    std::mt19937 pick(20261214);
-    std::uniform_real_distribution<double> within(0.0, 1.0);
-    int killed = 0, kept = 0, replaced = 0;
-    for (int run = 0; run < runs; ++run) {
-        SCOPED_TRACE("run " + std::to_string(run));
-        // Each run starts from an earlier backup of another content, so that a replacement shows.
-        std::ofstream(fbk, std::ios::binary | std::ios::trunc) << "the backup of run " << run;
-        const std::string before = fileBytes(fbk);
-        QProcess child;
-        ASSERT_TRUE(startChild(child)) << "the child did not start its save";
-        const auto at = static_cast<int>(length * 1.5 * (run + within(pick)) / runs);
-        if (!child.waitForFinished(at)) {
-            child.kill();
-            child.waitForFinished(30000);
-            ++killed;
-        }
-
+    runs.past = 1.5;
+    runs.afterKill = [&] {
         // The next start of the program.
         dm->RecoverRestores();
 
@@ -150,10 +122,10 @@ TEST_F(SaveKillTest, SaveKilledAnywhereLeavesTheOldBackupOrAWholeNewOne) {
             const std::string name = e.path().filename().string();
             EXPECT_TRUE(name == "rarev.uvu" || name == "vqacc.ini") << name << " left beside the data set";
         }
-        if (HasFailure())
-            return;
-    }
-    RecordProperty("killed", killed);
+    };
+    testcat::RunKilledAnywhere(runs, 12);
+    if (HasFailure())
+        return;
     RecordProperty("kept", kept);
     RecordProperty("replaced", replaced);
     EXPECT_TRUE(ui->boxes().empty());

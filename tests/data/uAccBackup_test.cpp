@@ -5,8 +5,8 @@
 // and the folder of a file renamed into place is flushed after the rename.
 #include "uAccDM_fixture.h"
 
-#include "backup_test_support.h"
-#include "data/rename_double.h"
+#include "common/backup_test_support.h"
+#include "common/data/rename_double.h"
 #include "data/uAccDataInfomation.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "common/one_box.h"
 #include "data/without_root.h"
 #include "platform/cp932.h"
-#include "platform/udr/udr_test_env.h"
+#include "common/udr_test_env.h"
 
 #include <sys/stat.h>
 

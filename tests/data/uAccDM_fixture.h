@@ -9,7 +9,7 @@
 #include "data/uDataInfomationIntf.h"
 #include "platform/fb/environment.h"
 #include "platform/uiservice_double.h"
-#include "data/ending_double.h"
+#include "common/data/ending_double.h"
 #include "common/race_child.h"
 
 #include <gtest/gtest.h>

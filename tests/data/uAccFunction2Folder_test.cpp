@@ -6,7 +6,7 @@
 #include "platform/ini_file.h"
 #include "platform/netdrive.h"
 #include "platform/paths.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 #include "platform/uiservice_double.h"
 
 #include <gtest/gtest.h>

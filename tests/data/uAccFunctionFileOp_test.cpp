@@ -7,7 +7,7 @@
 #include "common/one_box.h"
 #include "data/uAccFunctionFileOp_testfiles.h"
 #include "data/without_root.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 

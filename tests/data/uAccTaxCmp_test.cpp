@@ -3,7 +3,7 @@
 #include "data/uAccDateCmp.h"
 
 #include "common/one_box.h"
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "platform/cp932.h"
 #include "platform/uiservice_double.h"
 

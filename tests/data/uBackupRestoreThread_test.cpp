@@ -3,19 +3,19 @@
 // refusals with their codes and texts, the server's services, gbak, rebuild, and the caller's wait.
 #include "uAccDM_fixture.h"
 
-#include "backup_test_support.h"
+#include "common/backup_test_support.h"
 #include "common/hang_guard.h"
 #include "common/one_box.h"
 #include "common/race_child.h"
 #include "common/test_database.h"
 #include "data/uAccBackup.h"
-#include "data/rename_double.h"
+#include "common/data/rename_double.h"
 #include "data/uBackupRestoreThread.h"
 #include "data/uDataSetOwner.h"
 #include "data/z5AppInfo.h"
 #include "platform/cp932.h"
 #include "platform/paths.h"
-#include "platform/udr/udr_test_env.h"
+#include "common/udr_test_env.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

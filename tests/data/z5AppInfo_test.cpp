@@ -1,10 +1,10 @@
 #include "data/z5AppInfo.h"
 
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccRecord.h"
 #include "platform/cp932.h"
 #include "platform/netdrive.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 

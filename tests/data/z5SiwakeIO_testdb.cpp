@@ -1,7 +1,7 @@
 #include "z5SiwakeIO_testdb.h"
 
 #include "common/built_data_root.h"
-#include "platform/fb/fb_test_env.h"
+#include "common/fb_test_env.h"
 
 #include <filesystem>
 #include <stdexcept>

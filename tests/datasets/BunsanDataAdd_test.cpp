@@ -1,7 +1,8 @@
 // F3 on the builder's combined data set (stand-alone): the distributed member's adding through the
 // selection dialog, its limit and question, and the adding killed at points spread over a whole run.
 #include "combined_fixture.h"
-#include "kill_runs.h"
+#include "common/data/release_as_ended.h"
+#include "common/kill_runs.h"
 
 #include "common/one_box.h"
 #include "common/race_child.h"

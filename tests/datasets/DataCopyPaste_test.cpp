@@ -3,7 +3,8 @@
 // the refusals, and what a cut-off paste leaves for the start-up.
 #include "worker_fixture.h"
 #include "immutable_folder.h"
-#include "kill_runs.h"
+#include "common/data/release_as_ended.h"
+#include "common/kill_runs.h"
 #include "workers_seam.h"
 
 #include "common/file_digest.h"

@@ -4,8 +4,8 @@
 #include "worker_fixture.h"
 #include "workers_seam.h"
 
+#include "common/kill_runs.h"
 #include "common/race_child.h"
-#include "common/slow_suites.h"
 #include "common/test_database.h"
 #include "datasets/DataSentakuBox.h"
 #include "platform/ini_file.h"
@@ -13,11 +13,9 @@
 #include "ui/PerfectGrid.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <filesystem>
 #include <functional>
-#include <random>
 
 namespace zr::testcat {
 namespace {
@@ -529,47 +527,25 @@ protected:
         fs::copy(root, pristine, fs::copy_options::recursive);
         QTemporaryDir locks;
         int started = 0;
-        const int runs = test::CaseCount("ZR_KILL_RUNS", Usual);
-        std::mt19937 pick(20261214);
-        std::uniform_real_distribution<double> within(0.0, 1.0);
         for (const Subject& s : Subjects) {
             SCOPED_TRACE(s.label);
-            auto startChild = [&](test::RaceChild& child) {
+            int whole = 0, gone = 0;
+            KillRuns runs;
+            runs.reset = [&] {
+                fs::remove_all(root);
+                fs::copy(pristine, root, fs::copy_options::recursive);
+            };
+            runs.start = [&](test::RaceChild& child) {
                 auto env =
                     test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
                 env.insert("ZR_DELETE_CHILD_ROOT", QString::fromStdString(root));
                 env.insert("ZR_DELETE_CHILD_TARGET", QString::fromStdString(s.folder));
                 return child.start(env, ChildTest, "DELETING");
             };
-            auto resetRoot = [&] {
-                fs::remove_all(root);
-                fs::copy(pristine, root, fs::copy_options::recursive);
-            };
-            // One whole run gives the length over which the kill points are spread.
-            qint64 length = 0;
-            {
-                resetRoot();
-                test::RaceChild whole;
-                ASSERT_TRUE(startChild(whole)) << whole.out.toStdString();
-                QElapsedTimer clock;
-                clock.start();
-                // Up to the child's result line: the teardown after it is no part of the delete.
-                ASSERT_TRUE(whole.waitFor("RESULT")) << whole.out.toStdString();
-                length = std::max<qint64>(clock.elapsed(), 20);
-                ASSERT_EQ(whole.finish(), "1") << whole.out.toStdString();
+            runs.afterWhole = [&] {
                 EXPECT_FALSE(fs::exists(s.folder)) << "the uninterrupted delete left the data set";
-            }
-            int whole = 0, gone = 0;
-            for (int run = 0; run < runs; ++run) {
-                SCOPED_TRACE("run " + std::to_string(run));
-                resetRoot();
-                test::RaceChild child;
-                ASSERT_TRUE(startChild(child)) << child.out.toStdString();
-                const auto at = static_cast<int>(length * 1.3 * (run + within(pick)) / runs);
-                if (!child.process.waitForFinished(at)) {
-                    child.process.kill();
-                    child.process.waitForFinished(30000);
-                }
+            };
+            runs.afterKill = [&] {
                 // The next start of the program.
                 ASSERT_TRUE(connect(mode));
                 DM->RecoverRestores();
@@ -599,9 +575,8 @@ protected:
                     EXPECT_EQ(memberRows(), stays ? "2" : "1");
                 }
                 release();
-                if (HasFailure())
-                    break;
-            }
+            };
+            RunKilledAnywhere(runs, Usual);
             RecordProperty(std::string(s.key) + "_whole", whole);
             RecordProperty(std::string(s.key) + "_gone", gone);
         }

@@ -10,16 +10,15 @@
 #include "platform/cp932.h"
 #include "platform/service.h"
 #include "datasets/z5FileOperationDlgEx1.h"
+#include "common/kill_runs.h"
 #include "common/race_child.h"
 #include "common/slow_suites.h"
 
 #include <QProcess>
 #include <QRadioButton>
 #include <QSysInfo>
-#include <QElapsedTimer>
 #include <QThread>
 
-#include <random>
 
 #include "data/uAccDataSetSwap.h"
 #include "datasets/DataSentakuBox.h"
@@ -731,46 +730,24 @@ protected:
 
         QTemporaryDir locks;
         int started = 0;
-        auto startChild = [&](test::RaceChild& c) {
+        int oldKept = 0;
+        int newStands = 0;
+        KillRuns runs;
+        runs.reset = [&] {
+            fs::remove_all(this->root);
+            fs::copy(pristine, this->root, fs::copy_options::recursive);
+        };
+        runs.start = [&](test::RaceChild& c) {
             auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
             env.insert("ZR_FUKUGEN_CHILD_ROOT", QString::fromStdString(this->root));
             env.insert("ZR_FUKUGEN_CHILD_PLACE", QString::fromStdString(place));
             return c.start(env, child, "RESTORING");
         };
-        auto resetRoot = [&] {
-            fs::remove_all(this->root);
-            fs::copy(pristine, this->root, fs::copy_options::recursive);
-        };
-
-        // One whole run gives the length over which the kill points are spread.
-        qint64 length = 0;
-        {
-            test::RaceChild whole;
-            ASSERT_TRUE(startChild(whole));
-            QElapsedTimer clock;
-            clock.start();
-            ASSERT_EQ(whole.finish(), "1") << whole.out.toStdString();
-            length = std::max<qint64>(clock.elapsed(), 50);
+        runs.afterWhole = [&] {
             EXPECT_EQ(this->company(target), newCompany) << "the uninterrupted restore did not replace the database";
             release();
-        }
-
-        const int runs = test::CaseCount("ZR_KILL_RUNS", 6);
-        std::mt19937 pick(20261214);
-        std::uniform_real_distribution<double> within(0.0, 1.0);
-        int oldKept = 0;
-        int newStands = 0;
-        for (int run = 0; run < runs; ++run) {
-            SCOPED_TRACE("run " + std::to_string(run));
-            resetRoot();
-            test::RaceChild c;
-            ASSERT_TRUE(startChild(c)) << c.out.toStdString();
-            const auto at = static_cast<int>(length * 1.3 * (run + within(pick)) / runs);
-            if (!c.process.waitForFinished(at)) {
-                c.process.kill();
-                c.process.waitForFinished(30000);
-            }
-
+        };
+        runs.afterKill = [&] {
             // The next start of the program.
             DM->RecoverRestores();
 
@@ -784,9 +761,8 @@ protected:
             ASSERT_TRUE(this->connect(this->mode));
             this->open(target);
             release();
-            if (this->HasFailure())
-                break;
-        }
+        };
+        RunKilledAnywhere(runs);
         this->RecordProperty("old_kept", oldKept);
         this->RecordProperty("new_stands", newStands);
     }

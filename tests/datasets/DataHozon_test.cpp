@@ -16,9 +16,9 @@
 #include "platform/fb/statement.h"
 #include "platform/ini_file.h"
 #include "platform/service.h"
-#include "print/render_test_support.h"
+#include "common/print/render_test_support.h"
 #include "ui/PerfectGrid.h"
-#include "ui/forms_test_support.h"
+#include "common/forms_test_support.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "data/uSeihinVersionList.h"
 #include "datasets/DataListKensakuBox.h"
 #include "ui/xCheckedComboBox.h"
-#include "ui/forms_test_support.h"
+#include "common/forms_test_support.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,9 +9,9 @@
 #include "datasets/z5DataSentakuPrintDlg.h"
 #include "platform/cp932.h"
 #include "print/QuillmarPreview.h"
-#include "print/render_test_support.h"
+#include "common/print/render_test_support.h"
 #include "ui/PerfectGrid.h"
-#include "ui/forms_test_support.h"
+#include "common/forms_test_support.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "platform/system_colors.h"
 #include "ui/PerfectGrid.h"
 #include "ui/PluginFormHost.h"
-#include "ui/forms_test_support.h"
+#include "common/forms_test_support.h"
 #include "ui/uAccInterface.h"
 #include "ui/xComboBox.h"
 #include "ui/xPlButton.h"

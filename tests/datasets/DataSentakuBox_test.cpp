@@ -19,8 +19,8 @@
 #include "ui/xAnimeProgressDialog.h"
 #include "ui/xPlButton.h"
 #include "ui/z5HtmlHelp.h"
-#include "ui/forms_test_support.h"
-#include "ui/navigator_double.h"
+#include "common/forms_test_support.h"
+#include "common/ui/navigator_double.h"
 
 #include <QApplication>
 #include <QDialog>

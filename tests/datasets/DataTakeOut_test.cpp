@@ -10,7 +10,8 @@
 #include "common/press_key.h"
 #include "common/race_child.h"
 #include "data/uAccDataSetSwap.h"
-#include "kill_runs.h"
+#include "common/data/release_as_ended.h"
+#include "common/kill_runs.h"
 #include "common/test_database.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuWorkers.h"
@@ -20,7 +21,7 @@
 #include "platform/service.h"
 #include "ui/PerfectGrid.h"
 #include "ui/PluginFormHost.h"
-#include "ui/forms_test_support.h"
+#include "common/forms_test_support.h"
 
 #include <QCoreApplication>
 #include <QPushButton>

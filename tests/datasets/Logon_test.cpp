@@ -5,7 +5,7 @@
 #include "logon_fixture.h"
 
 #include "common/one_box.h"
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "datasets/AppIniCreate.h"
 #include "platform/ini_file.h"
 

@@ -1,14 +1,14 @@
 // Data list printing: the print-data file TPrDataList writes for a list (header, page rules, lines and
 // their rules, page ends) read back line by line, and the failure of a file that cannot be written.
 #include "common/one_box.h"
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccFunction2Win.h"
 #include "datasets/PrDataList.h"
 #include "platform/cp932.h"
 #include "platform/service.h"
 #include "platform/uiservice_double.h"
 #include "print/Quillmar.h"
-#include "print/print_test_support.h"
+#include "common/print/print_test_support.h"
 
 #include <QTemporaryDir>
 

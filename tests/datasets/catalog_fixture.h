@@ -3,13 +3,13 @@
 // (data sets corp12, corp11, medical, individual in rows 1-4, empty slots up to 120, data places) and
 // copied for every test; the data module DM connected to its system database, the shared state of an
 // operator of group 10000 logged on, the scripted UI double installed; every global is put back after.
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
 #include "datasets/DataSentakuListCtl.h"
 #include "platform/uiservice_double.h"
 #include "ui/xAnimeProgressDialog.h"
-#include "data/ending_double.h"
+#include "common/data/ending_double.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "settings_fixture.h"
 
 #include "data/uAccDM.h"
-#include "data/ending_double.h"
+#include "common/data/ending_double.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 // A connection settings file of its own for each test, and the shared state put back afterwards.
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccRecord.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 #include "platform/uiservice_double.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "data/uBackupRestoreThread.h"
 #include "datasets/DataSentakuWorkers.h"
 #include "datasets/z5FileOperationDlg.h"
-#include "ui/forms_test_support.h"
+#include "common/forms_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "platform/fb/statement.h"
 #include "ui/CorvelEdit.h"
 #include "ui/PerfectGrid.h"
-#include "ui/forms_test_support.h"
+#include "common/forms_test_support.h"
 #include "ui/xPlButton.h"
 
 #include <QCheckBox>

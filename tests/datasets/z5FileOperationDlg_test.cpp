@@ -8,9 +8,9 @@
 #include "datasets/z5FileOperationDlgEx1.h"
 #include "datasets/z5FileOperationRules.h"
 #include "platform/cp932.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 #include "settings_fixture.h"
-#include "ui/forms_test_support.h"
+#include "common/forms_test_support.h"
 
 #include <QComboBox>
 #include <QFontInfo>

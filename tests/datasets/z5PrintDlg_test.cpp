@@ -7,7 +7,7 @@
 #include "datasets/z5DataSentakuPrintDlg.h"
 #include "print/z5PrintDlg.h"
 #include "print/z5PrnColorSet.h"
-#include "ui/forms_test_support.h"
+#include "common/forms_test_support.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -5,7 +5,8 @@
 // the source, which no copy can take) leaving the target as it was, and the cloud-share source and
 // target with a recording communication form.
 #include "catalog_fixture.h"
-#include "kill_runs.h"
+#include "common/data/release_as_ended.h"
+#include "common/kill_runs.h"
 
 #include "common/one_box.h"
 #include "common/press_key.h"

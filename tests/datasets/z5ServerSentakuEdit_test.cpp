@@ -9,9 +9,9 @@
 #include "datasets/z5ServerSentakuRules.h"
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 #include "ui/PerfectGrid.h"
-#include "ui/forms_test_support.h"
+#include "common/forms_test_support.h"
 #include "ui/xPlButton.h"
 #include "ui/z5InputDlg.h"
 

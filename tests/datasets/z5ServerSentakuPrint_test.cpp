@@ -7,7 +7,7 @@
 #include "datasets/z5DataSentakuPrintDlg.h"
 #include "platform/cp932.h"
 #include "print/Quillmar.h"
-#include "ui/forms_test_support.h"
+#include "common/forms_test_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

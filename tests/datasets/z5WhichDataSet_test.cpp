@@ -2,7 +2,7 @@
 // (OK only by its button or Enter on it; F12 does nothing; Esc cancels).
 #include "common/press_key.h"
 #include "datasets/z5WhichDataSet.h"
-#include "ui/forms_test_support.h"
+#include "common/forms_test_support.h"
 
 #include <gtest/gtest.h>
 

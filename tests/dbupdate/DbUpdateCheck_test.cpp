@@ -1,6 +1,6 @@
 // The version check from a version text: which slots are pending, what the step list shows, and how
 // the dialog dresses itself for the system database and for a data set.
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "data/z5AppInfo.h"
 #include "dbupdate/DbUpdateBox.h"
 #include "ui/xCheckBox.h"

@@ -13,7 +13,7 @@
 #include "dbupdate/dataset/Step_9_0_0.h"
 #include "platform/cp932.h"
 #include "platform/fb/statement.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 

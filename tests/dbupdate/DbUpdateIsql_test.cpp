@@ -2,7 +2,7 @@
 // each result, the credentials kept off command lines and files, and the file step's missing-file rule.
 // A recording stand-in for isql (ZR_ISQL) writes the log a case gives; the real isql-fb runs the
 // scripts that need a database.
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccModes.h"
 #include "dbupdate/DbUpdateIsql.h"
 #include "dbupdate/fixed_script_clock.h"

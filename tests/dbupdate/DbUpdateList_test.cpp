@@ -1,6 +1,6 @@
 // The two step lists against the texts the steps are published with, typed in here: every slot's
 // version, backup flag, title and description, byte for byte, in both installation kinds.
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "data/z5AppInfo.h"
 #include "dbupdate/DbUpdateBox.h"
 

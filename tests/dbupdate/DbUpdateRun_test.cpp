@@ -5,12 +5,13 @@
 #include "common/build_dirs.h"
 #include "common/built_data_root.h"
 #include "common/cell_fit.h"
+#include "common/kill_runs.h"
 #include "common/one_box.h"
 #include "common/press_key.h"
 #include "common/slow_suites.h"
 #include "common/test_database.h"
-#include "data/ending_double.h"
-#include "data/saved_globals.h"
+#include "common/data/ending_double.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccDM.h"
 #include "data/uAccDataInfomation.h"
 #include "data/uAccIBError.h"
@@ -20,7 +21,6 @@
 #include "dbupdate/DbUpdateIsql.h"
 #include "dbupdate/DbUpdateSteps.h"
 #include "dbupdate/fixed_script_clock.h"
-#include "platform/child_process.h"
 #include "platform/desktop_setup.h"
 #include "platform/fb/environment.h"
 #include "platform/fb/statement.h"
@@ -32,7 +32,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QStyle>
@@ -48,13 +47,11 @@
 #include <functional>
 #include <memory>
 #include <numeric>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <signal.h>
 #include <unistd.h>
 
 namespace zr::dbupdate::run_test {
@@ -913,27 +910,14 @@ namespace {
 // Starts this test binary as the child test Filter on the parent's data root, in a process group of
 // its own (a kill takes its isql along) and with a lock folder of its own (one killed inside the engine
 // leaves its lock files to nobody); true once the child says it is about to run.
-bool StartKillChild(QProcess& Child, const std::string& Root, const std::string& Lock, const QString& Filter,
+bool StartKillChild(test::RaceChild& Child, const std::string& Root, const std::string& Lock, const char* Filter,
                     const std::vector<std::pair<QString, QString>>& More) {
-    fs::create_directories(Lock);
-    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-    Env.insert("FIREBIRD_LOCK", QString::fromStdString(Lock));
+    QProcessEnvironment Env = test::killableChildEnvironment(Lock);
     Env.insert("ZR_DBUP_KILL_ROOT", QString::fromStdString(Root));
     for (const auto& [Name, Value] : More)
         Env.insert(Name, Value);
-    Child.setProcessEnvironment(Env);
-    Child.setProcessChannelMode(QProcess::MergedChannels);
-    Child.setChildProcessModifier([] {
-        ::setpgid(0, 0);
-        KeepOpenFilesFromChild();
-    });
-    Child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + Filter});
-    if (!Child.waitForStarted(30000))
-        return false;
-    QByteArray Out;
-    while (!Out.contains("RUNNING") && Child.state() == QProcess::Running && Child.waitForReadyRead(120000))
-        Out += Child.readAll();
-    return Out.contains("RUNNING");
+    Child.group = true;
+    return Child.start(Env, Filter, "RUNNING");
 }
 
 // The update of a data set with a thousand journals killed at any moment, the whole process group with
@@ -978,34 +962,18 @@ TEST_F(DbUpdateKillTest, KilledAnywhereLeavesTheOldOrTheNewVersion) {
     fs::copy_file(DataDb(), Pristine);
     QTemporaryDir Locks;
     int Started = 0;
-    auto Start = [&](QProcess& Child, const char* Kind) {
-        fs::copy_file(Pristine, DataDb(), fs::copy_options::overwrite_existing);
-        return StartKillChild(Child, root_, Locks.path().toStdString() + "/child-" + std::to_string(++Started),
-                              "DbUpdateKillTest.ChildRun", {{"ZR_DBUP_KILL_KIND", Kind}});
-    };
     for (const char* Kind : {"pass", "fail"}) {
         SCOPED_TRACE(Kind);
         const bool Fail = std::string(Kind) == "fail";
-        // One whole run gives the length over which the kill points are spread.
-        QProcess Whole;
-        ASSERT_TRUE(Start(Whole, Kind));
-        QElapsedTimer Clock;
-        Clock.start();
-        ASSERT_TRUE(Whole.waitForFinished(300000));
-        const qint64 Length = std::max<qint64>(Clock.elapsed(), 50);
-        ASSERT_TRUE(Whole.readAll().contains(Fail ? "RESULT 4" : "RESULT 1")) << "the uninterrupted run";
-        const int Runs = test::CaseCount("ZR_KILL_RUNS", 3);
-        std::mt19937 Pick(20261214);
-        std::uniform_real_distribution<double> Within(0.0, 1.0);
-        for (int Run = 0; Run < Runs; ++Run) {
-            SCOPED_TRACE("run " + std::to_string(Run));
-            QProcess Child;
-            ASSERT_TRUE(Start(Child, Kind));
-            const auto At = static_cast<int>(Length * 1.2 * (Run + Within(Pick)) / Runs);
-            if (!Child.waitForFinished(At)) {
-                ::kill(-static_cast<pid_t>(Child.processId()), SIGKILL);
-                Child.waitForFinished(30000);
-            }
+        testcat::KillRuns Kills;
+        Kills.reset = [&] { fs::copy_file(Pristine, DataDb(), fs::copy_options::overwrite_existing); };
+        Kills.start = [&](test::RaceChild& Child) {
+            return StartKillChild(Child, root_, Locks.path().toStdString() + "/child-" + std::to_string(++Started),
+                                  "DbUpdateKillTest.ChildRun", {{"ZR_DBUP_KILL_KIND", Kind}});
+        };
+        Kills.answer = Fail ? "4" : "1";
+        Kills.past = 1.2;
+        Kills.afterKill = [&] {
             // The next start of the program.
             DM->RecoverRestores();
             std::string Now;
@@ -1017,9 +985,10 @@ TEST_F(DbUpdateKillTest, KilledAnywhereLeavesTheOldOrTheNewVersion) {
                 EXPECT_EQ(Version, "12.0.3");
             ExpectNoLeftovers();
             DM->IBDatabaseDEF.disconnect();
-            if (HasFailure())
-                return;
-        }
+        };
+        testcat::RunKilledAnywhere(Kills, 3);
+        if (HasFailure())
+            return;
     }
 }
 
@@ -1092,12 +1061,6 @@ TEST_F(DbUpdateChainKillTest, KilledAnywhereLeavesTheBaselineOrTheLastVersion) {
     fs::copy_file(SysDb(), PristineSys);
     QTemporaryDir Locks;
     int Started = 0;
-    auto Start = [&](QProcess& Child) {
-        fs::copy_file(Pristine, DataDb(), fs::copy_options::overwrite_existing);
-        fs::copy_file(PristineSys, SysDb(), fs::copy_options::overwrite_existing);
-        return StartKillChild(Child, root_, Locks.path().toStdString() + "/child-" + std::to_string(++Started),
-                              "DbUpdateChainKillTest.ChildRun", {{"ZR_DBUP_CHAIN_KILL", "1"}});
-    };
     // The data set opens after the next start of the program; its state.
     auto Recovered = [&] {
         DM->RecoverRestores();
@@ -1109,37 +1072,25 @@ TEST_F(DbUpdateChainKillTest, KilledAnywhereLeavesTheBaselineOrTheLastVersion) {
         return State();
     };
 
-    // One whole run: the state it leaves, and the length over which the kill points are spread.
-    QProcess Whole;
-    ASSERT_TRUE(Start(Whole));
-    QElapsedTimer Clock;
-    Clock.start();
-    ASSERT_TRUE(Whole.waitForFinished(1800000));
-    const qint64 Length = std::max<qint64>(Clock.elapsed(), 50);
-    const QByteArray WholeOut = Whole.readAll();
-    ASSERT_TRUE(WholeOut.contains("RESULT 1")) << "the uninterrupted run: " << WholeOut.right(2000).toStdString();
-    const std::string New = Recovered();
-    ASSERT_EQ(New.substr(0, New.find('|')), "1 12.0.0");
-    ExpectNoLeftovers();
-
-    // One kill in each of Runs slices of the run and a little past its end, the slices taken in a
+    // One whole run: the state it leaves, and the length over which the kill points are spread; then
+    // one kill in each of Runs slices of the run and a little past its end, the slices taken in a
     // shuffled order so that a long hunt stopped early has still seen the whole run.
-    const int Runs = test::CaseCount("ZR_CHAIN_KILL_RUNS", 3);
-    std::mt19937 Pick(20261214);
-    std::uniform_real_distribution<double> Within(0.0, 1.0);
-    std::vector<int> Slices(static_cast<std::size_t>(Runs));
-    std::iota(Slices.begin(), Slices.end(), 0);
-    std::shuffle(Slices.begin(), Slices.end(), Pick);
-    for (int Run = 0; Run < Runs; ++Run) {
-        QProcess Child;
-        ASSERT_TRUE(Start(Child));
-        const auto At = static_cast<int>(Length * 1.2 * (Slices[static_cast<std::size_t>(Run)] + Within(Pick)) / Runs);
-        SCOPED_TRACE("run " + std::to_string(Run) + ", killed after " + std::to_string(At) + " of " +
-                     std::to_string(Length) + " ms");
-        if (!Child.waitForFinished(At)) {
-            ::kill(-static_cast<pid_t>(Child.processId()), SIGKILL);
-            Child.waitForFinished(30000);
-        }
+    std::string New;
+    testcat::KillRuns Kills;
+    Kills.reset = [&] {
+        fs::copy_file(Pristine, DataDb(), fs::copy_options::overwrite_existing);
+        fs::copy_file(PristineSys, SysDb(), fs::copy_options::overwrite_existing);
+    };
+    Kills.start = [&](test::RaceChild& Child) {
+        return StartKillChild(Child, root_, Locks.path().toStdString() + "/child-" + std::to_string(++Started),
+                              "DbUpdateChainKillTest.ChildRun", {{"ZR_DBUP_CHAIN_KILL", "1"}});
+    };
+    Kills.afterWhole = [&] {
+        New = Recovered();
+        ASSERT_EQ(New.substr(0, New.find('|')), "1 12.0.0");
+        ExpectNoLeftovers();
+    };
+    Kills.afterKill = [&] {
         const std::string Now = Recovered();
         const std::string Version = Now.substr(0, Now.find('|'));
         if (Version == "1 12.0.0")
@@ -1147,11 +1098,14 @@ TEST_F(DbUpdateChainKillTest, KilledAnywhereLeavesTheBaselineOrTheLastVersion) {
         else
             EXPECT_EQ(Now, Old);
         ExpectNoLeftovers();
-        std::printf("kill %d after %d of %lld ms: %s\n", Run, At, static_cast<long long>(Length), Version.c_str());
+        std::printf("after the kill: %s\n", Version.c_str());
         std::fflush(stdout);
-        if (HasFailure())
-            return;
-    }
+    };
+    Kills.past = 1.2;
+    Kills.variable = "ZR_CHAIN_KILL_RUNS";
+    Kills.shuffled = true;
+    Kills.wholeLimitMs = 1800000;
+    testcat::RunKilledAnywhere(Kills, 3);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The update script: its frame, the version records and MEMO forms, shipped script files, the bytes on
 // disk, and the quotes of run-time texts.
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccModes.h"
 #include "dbupdate/DbUpdateScript.h"
 #include "dbupdate/fixed_script_clock.h"

@@ -2,7 +2,7 @@
 // the tree and each folder owned by a step that reads it, the shipped script files converted to CP932
 // into the build's script folder, the fragments read in name order, and a step without anything to run.
 #include "common/build_dirs.h"
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "dbupdate/DbUpdateSteps.h"
 #include "platform/cp932.h"
 

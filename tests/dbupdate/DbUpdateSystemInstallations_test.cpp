@@ -9,7 +9,7 @@
 #include "data/z5AppInfo.h"
 #include "dbupdate/DbUpdateSteps.h"
 #include "dbupdate/chain_harness.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 #include "platform/text.h"
 
 #include <gtest/gtest.h>

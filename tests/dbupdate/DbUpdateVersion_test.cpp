@@ -2,8 +2,8 @@
 // of a data set, both of the demo data root, through the data module's connections.
 #include "common/built_data_root.h"
 #include "common/build_dirs.h"
-#include "data/ending_double.h"
-#include "data/saved_globals.h"
+#include "common/data/ending_double.h"
+#include "common/data/saved_globals.h"
 #include "common/test_database.h"
 #include "data/uAccDM.h"
 #include "data/uAccIBError.h"

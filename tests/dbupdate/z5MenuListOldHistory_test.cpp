@@ -1,6 +1,6 @@
 // The old main menu's tables and the lookup that names the screen of a position, in ordinary and in
 // distributor installations.
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccModes.h"
 #include "dbupdate/z5MenuListOldHistory.h"
 

@@ -12,7 +12,7 @@
 #include "common/build_dirs.h"
 #include "common/net_test_env.h"
 #include "platform/ini_file.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 
 #include <xcb/xcb.h>
 

@@ -4,7 +4,7 @@
 #include "e2e/control_host_run.h"
 #include "e2e/e2e_screen.h"
 #include "e2e/e2e_support.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // its form's window found; a host still running at the end of the test is killed.
 #include "common/build_dirs.h"
 #include "e2e/e2e_support.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 

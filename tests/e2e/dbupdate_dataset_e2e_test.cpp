@@ -4,7 +4,7 @@
 #include "e2e/dbupdate_walk.h"
 #include "e2e/e2e_screen.h"
 #include "e2e/e2e_support.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 

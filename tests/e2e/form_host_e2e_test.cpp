@@ -3,7 +3,7 @@
 #include "e2e/e2e_support.h"
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // settings file the installation holds (the installed form host, nothing of the build's named).
 #include "e2e/dbupdate_walk.h"
 #include "e2e/e2e_support.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "common/build_dirs.h"
 #include "e2e/e2e_support.h"
 #include "platform/cp932.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 

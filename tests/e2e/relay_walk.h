@@ -6,7 +6,7 @@
 #include "e2e/e2e_screen.h"
 #include "e2e/e2e_support.h"
 #include "common/net_test_env.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 

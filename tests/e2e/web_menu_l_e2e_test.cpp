@@ -2,7 +2,7 @@
 // other operators listed by name, Esc leaving the list open, F12 closing it with the answer 1.
 #include "e2e/e2e_screen.h"
 #include "e2e/e2e_support.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 

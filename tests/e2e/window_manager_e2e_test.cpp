@@ -2,7 +2,7 @@
 // frame centred on the screen, each window's title its caption alone, and only the frame buttons the
 // form has (a single border with the system menu: no minimise, no maximise).
 #include "e2e/e2e_support.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 

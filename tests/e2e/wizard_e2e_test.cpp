@@ -5,7 +5,7 @@
 #include "common/damaged_files.h"
 #include "platform/cp932.h"
 #include "platform/named_mutex.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 

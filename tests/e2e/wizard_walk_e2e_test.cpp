@@ -7,7 +7,7 @@
 #include "common/build_dirs.h"
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 
 #include <xcb/xcb.h>
 

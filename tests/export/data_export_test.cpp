@@ -7,7 +7,7 @@
 #include "export/KsSisanFbSource.h"
 #include "export/hj19.h"
 #include "memory_source.h"
-#include "platform/fb/fb_test_env.h"
+#include "common/fb_test_env.h"
 #include "platform/fb/statement.h"
 #include "platform/errno_text.h"
 #include "platform/ini_file.h"

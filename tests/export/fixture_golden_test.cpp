@@ -6,7 +6,7 @@
 #include "data/uAccRecord.h"
 #include "export/KsSisanFbSource.h"
 #include "export/hj19.h"
-#include "platform/fb/fb_test_env.h"
+#include "common/fb_test_env.h"
 #include "platform/fb/statement.h"
 #include "platform/ini_file.h"
 #include "platform/uiservice_double.h"

@@ -63,6 +63,16 @@ REFUSED = [
      "tests/platform/udr/a_test.cpp:3: tests of udr may not include data", "may use only platform"),
     ("the test support uses data", {"tests/common/a.cpp": include("data/uAccDM.h")},
      "tests/common/a.cpp:3: tests/common may not include data", "the order is"),
+    ("the data-layer test support uses ui", {"tests/common/data/a.h": include("ui/SDI.h")},
+     "tests/common/data/a.h:3: tests/common/data may not include ui", "the order is"),
+    ("tests of ui use the print-layer test support",
+     {"tests/ui/a_test.cpp": include("common/print/print_test_support.h")},
+     "tests/ui/a_test.cpp:3: tests/ui may not include print", "the order is"),
+    ("tests of export use their sibling's test support",
+     {"tests/export/a_test.cpp": include("common/print/print_test_support.h")},
+     "tests/export/a_test.cpp:3: tests/export may not include print", "siblings"),
+    ("program code uses the data-layer test support", {"src/ui/a.cpp": include("common/data/saved_globals.h")},
+     "src/ui/a.cpp:3: ui may not include common", "for tests only"),
     ("a source folder with no place", {"src/extra/a.cpp": include("platform/paths.h")},
      "src/extra: a folder with no place", "the order"),
 ]
@@ -80,6 +90,11 @@ ACCEPTED = [
     ("tests of the server module use it", {"tests/platform/udr/a_test.cpp": include("udr/fileops_guard.cpp")}),
     ("tests use the test support and their folder's fixtures",
      {"tests/ui/a_test.cpp": include("common/test_database.h") + include("data/uAccDM_fixture.h")}),
+    ("the test support of a layer uses that layer and the shared support",
+     {"tests/common/data/a.h": include("data/uAccDM.h") + include("common/test_support.h")}),
+    ("tests use the test support of their own layer and those below",
+     {"tests/comm/a_test.cpp": include("common/data/ending_double.h") + include("common/ui/navigator_double.h")
+      + include("common/kill_runs.h")}),
     ("whole-program runs are not checked", {"tests/e2e/a_test.cpp": include("app/AppMain.h")}),
     ("a relative path inside the folder", {"src/ui/sub/a.cpp": include("../SDI.h")}),
 ]

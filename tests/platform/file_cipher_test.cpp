@@ -1,7 +1,7 @@
 #include "platform/cp932.h"
 #include "platform/file_cipher/file_cipher.h"
 #include "peak_memory.h"
-#include "test_support.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

@@ -1,5 +1,5 @@
 #include "common/hang_report.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -1,12 +1,12 @@
 // LHA archives: what the writer makes is read back by liblhasa, the reference reader (member, name,
 // method, bytes); the checker refuses damaged archives; extraction writes the one named member only.
-#include "fb/fb_test_env.h"
+#include "common/fb_test_env.h"
 #include "platform/fb/environment.h"
 #include "platform/fb/statement.h"
 #include "platform/lha/lh5_encoder.h"
 #include "platform/lha/lha_archive.h"
 #include "peak_memory.h"
-#include "test_support.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 #include <lhasa.h>

@@ -3,7 +3,7 @@
 // its own environment, as the rules are read once per process.
 #include "platform/log.h"
 
-#include "platform/test_support.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 

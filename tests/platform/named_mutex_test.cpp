@@ -1,6 +1,6 @@
 #include "platform/named_mutex.h"
 
-#include "platform/test_support.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 

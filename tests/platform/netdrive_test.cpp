@@ -1,5 +1,5 @@
 #include "platform/netdrive.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/paths.h"
 
-#include "platform/test_support.h"
+#include "common/test_support.h"
 
 #include <QStandardPaths>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/cp932.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 

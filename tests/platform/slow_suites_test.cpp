@@ -1,6 +1,6 @@
 #include "common/slow_suites.h"
 
-#include "platform/test_support.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 

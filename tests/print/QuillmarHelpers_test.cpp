@@ -1,6 +1,6 @@
 #include "print/QuillmarHelpers.h"
 
-#include "platform/test_support.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "platform/printer.h"
 #include "print/QuillmarRender.h"
 
-#include "render_test_support.h"
+#include "common/print/render_test_support.h"
 
 #include <QPageSize>
 #include <QPdfWriter>

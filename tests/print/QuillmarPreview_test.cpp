@@ -8,7 +8,7 @@
 #include "print/QuillmarPreviewRules.h"
 #include "print/QuillmarPrint.h"
 
-#include "render_test_support.h"
+#include "common/print/render_test_support.h"
 
 #include <QApplication>
 #include <QImage>

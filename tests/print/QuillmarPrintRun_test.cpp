@@ -3,7 +3,7 @@
 #include "platform/uiservice_double.h"
 #include "print/QuillmarPrint.h"
 
-#include "render_test_support.h"
+#include "common/print/render_test_support.h"
 
 #include <QImage>
 #include <QThread>

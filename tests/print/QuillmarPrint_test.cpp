@@ -2,7 +2,7 @@
 #include "platform/uiservice_double.h"
 #include "print/QuillmarPrint.h"
 
-#include "render_test_support.h"
+#include "common/print/render_test_support.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -2,7 +2,7 @@
 #include "print/QuillmarPrinter.h"
 
 #include "print/QuillmarRender.h"
-#include "render_test_support.h"
+#include "common/print/render_test_support.h"
 
 #include <QRegularExpression>
 

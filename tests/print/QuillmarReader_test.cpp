@@ -1,6 +1,6 @@
 #include "print/QuillmarReader.h"
 
-#include "platform/test_support.h"
+#include "common/test_support.h"
 #include "print/Quillmar.h"
 
 #include <gtest/gtest.h>

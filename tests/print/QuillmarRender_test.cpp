@@ -2,7 +2,7 @@
 
 #include "common/one_box.h"
 #include "platform/uiservice_double.h"
-#include "render_test_support.h"
+#include "common/print/render_test_support.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -3,8 +3,8 @@
 #include "print/QuillmarSaved.h"
 
 #include "platform/cp932.h"
-#include "platform/test_support.h"
-#include "print_test_support.h"
+#include "common/test_support.h"
+#include "common/print/print_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "print/Quillmar.h"
 
 #include "platform/cp932.h"
-#include "print_test_support.h"
+#include "common/print/print_test_support.h"
 #include "ui/xPlButton.h"
 
 #include <gtest/gtest.h>

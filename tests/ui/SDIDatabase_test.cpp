@@ -6,7 +6,7 @@
 #include "common/built_data_root.h"
 #include "common/test_database.h"
 
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
 #include "platform/fb/database.h"

@@ -1,4 +1,4 @@
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccRecord.h"
 #include "ui/SDI.h"
 #include "ui/SDILayout.h"

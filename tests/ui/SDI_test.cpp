@@ -1,7 +1,7 @@
 #include "ui/SDI.h"
 
 #include "common/one_box.h"
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccFunction2Win.h"
 #include "data/uAccRecord.h"
 #include "platform/uiservice_double.h"

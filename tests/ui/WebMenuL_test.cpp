@@ -8,8 +8,8 @@
 #include "common/one_box.h"
 #include "common/press_key.h"
 #include "common/test_database.h"
-#include "data/ending_double.h"
-#include "data/saved_globals.h"
+#include "common/data/ending_double.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
 #include "platform/cp932.h"
@@ -18,7 +18,7 @@
 #include "platform/uiservice_double.h"
 #include "ui/PerfectGrid.h"
 #include "ui/PluginFormHost.h"
-#include "ui/forms_test_support.h"
+#include "common/forms_test_support.h"
 #include "ui/xPlButton.h"
 
 #include <QApplication>

@@ -5,10 +5,10 @@
 #include "ui/z5PlainForm.h"
 
 #include "common/one_box.h"
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccRecord.h"
 #include "platform/uiservice_double.h"
-#include "ui/navigator_double.h"
+#include "common/ui/navigator_double.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,5 +1,5 @@
 #include "ui/xAnimeProgressDialog.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 
 #include <QDialog>
 #include <QFileInfo>

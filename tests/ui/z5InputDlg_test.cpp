@@ -4,7 +4,7 @@
 #include "data/uAccDateCmp.h"
 #include "platform/uiservice_double.h"
 #include "ui/FormsUiService.h"
-#include "forms_test_support.h"
+#include "common/forms_test_support.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 #include "platform/uiservice_double.h"
 #include "ui/FormsUiService.h"
 #include "ui/z5HtmlHelp.h"
-#include "forms_test_support.h"
-#include "ui/navigator_double.h"
+#include "common/forms_test_support.h"
+#include "common/ui/navigator_double.h"
 
 #include <QCheckBox>
 #include <QClipboard>

@@ -3,7 +3,7 @@
 #include "common/one_box.h"
 #include "platform/uiservice_double.h"
 #include "ui/FormsUiService.h"
-#include "forms_test_support.h"
+#include "common/forms_test_support.h"
 
 #include <QCheckBox>
 #include <QLabel>

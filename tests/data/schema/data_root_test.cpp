@@ -6,7 +6,7 @@
 #include "data/uAccFunction2Folder.h"
 #include "data/uSeihinVersionList.h"
 #include "platform/cp932.h"
-#include "platform/fb/fb_test_env.h"
+#include "common/fb_test_env.h"
 #include "platform/ini_file.h"
 #include "platform/netdrive.h"
 #include "platform/registry.h"

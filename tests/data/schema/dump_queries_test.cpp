@@ -2,7 +2,7 @@
 // data prepare on a current data set; the dump's statements for data version 8.0.2 and later are the
 // ones that fail on an 8.0.1 data set. Typed in from what those features run, not read from schema/.
 #include "common/built_data_root.h"
-#include "platform/fb/fb_test_env.h"
+#include "common/fb_test_env.h"
 
 #include <gtest/gtest.h>
 

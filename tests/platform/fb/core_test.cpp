@@ -1,5 +1,5 @@
 // Connections, transactions and statements against real databases (embedded, and the test server).
-#include "fb_test_env.h"
+#include "common/fb_test_env.h"
 
 #include "platform/cp932.h"
 #include "platform/fb/error.h"

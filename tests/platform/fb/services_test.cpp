@@ -1,5 +1,5 @@
 // Backup, restore, validation and attached databases, through the embedded engine and the test server.
-#include "fb_test_env.h"
+#include "common/fb_test_env.h"
 
 #include "platform/fb/environment.h"
 #include "platform/fb/error.h"

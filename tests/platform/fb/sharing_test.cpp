@@ -1,6 +1,6 @@
 // A database the program holds stays usable by other processes of the program's Firebird root
 // (SuperClassic): isql-fb and gbak read it, and another process's attachment is seen.
-#include "fb_test_env.h"
+#include "common/fb_test_env.h"
 
 #include "platform/fb/attachments.h"
 #include "platform/fb/error.h"

@@ -1,6 +1,6 @@
 // The tests' digest of a database's rows: the same rows give the same digest, whatever order the engine
 // stored them in; a different row gives a different one.
-#include "fb_test_env.h"
+#include "common/fb_test_env.h"
 
 #include "common/test_database.h"
 

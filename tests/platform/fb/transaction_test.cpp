@@ -1,6 +1,6 @@
 // Work run in the caller's transaction or in one started for it, against a real embedded database:
 // what is committed, what is rolled back, what is closed first and which error reaches the caller.
-#include "fb_test_env.h"
+#include "common/fb_test_env.h"
 
 #include "platform/fb/error.h"
 #include "platform/fb/statement.h"

@@ -1,23 +1,20 @@
 // One transaction over two databases: work in both is committed together or not at all, also when the
 // commit is cut off between its phases or the process is killed anywhere; the engine's two-phase
 // recovery then finishes what was left prepared, and nothing stays in limbo.
-#include "fb_test_env.h"
+#include "common/fb_test_env.h"
 
+#include "common/kill_runs.h"
 #include "common/slow_suites.h"
-#include "platform/child_process.h"
 #include "platform/fb/error.h"
 #include "platform/fb/services.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <stdexcept>
 
 using namespace zr::fb;
@@ -216,36 +213,23 @@ TEST_F(TwoDatabases, KilledAnywhereBothHoldTheOldOrBothTheNewValue)
 {
     const int runs = zr::test::CaseCount("ZR_KILL_RUNS", 24);
     QTemporaryDir locks;
-    std::mt19937 pick(20261214);
-    std::uniform_real_distribution<double> within(0.0, 1.0);
-    for (int run = 0; run < runs; ++run) {
-        SCOPED_TRACE("run " + std::to_string(run));
-        const bool stopPrepared = run == runs / 2;
-        QProcess child;
+    bool stopPrepared = false;
+    int started = 0;
+    zr::testcat::KillRuns kills;
+    kills.spanMs = 150;
+    kills.onRun = [&](int run) { stopPrepared = run == runs / 2; };
+    kills.start = [&](zr::test::RaceChild& child) {
         // Each child has lock files of its own: a killed engine leaves its lock files as they were.
-        auto env = QProcessEnvironment::systemEnvironment();
-        const QString lock = locks.path() + "/child-" + QString::number(run);
-        std::filesystem::create_directories(lock.toStdString());
-        env.insert("FIREBIRD_LOCK", lock);
+        const std::string lock = locks.path().toStdString() + "/child-" + std::to_string(started++);
+        auto env = zr::test::killableChildEnvironment(lock);
         env.insert("ZR_TWO_DB_A", QString::fromStdString(fileA));
         env.insert("ZR_TWO_DB_B", QString::fromStdString(fileB));
         if (stopPrepared)
             env.insert("ZR_TWO_DB_STOP", "1");
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.setChildProcessModifier([] { zr::KeepOpenFilesFromChild(); });
-        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TwoDatabaseKillChild.CommitAgainAndAgain"});
-        ASSERT_TRUE(child.waitForStarted(30000));
-        const QByteArray mark = stopPrepared ? "PREPARED" : "COMMITTING";
-        QByteArray out;
-        while (!out.contains(mark) && child.state() == QProcess::Running && child.waitForReadyRead(60000))
-            out += child.readAll();
-        ASSERT_TRUE(out.contains(mark)) << out.toStdString();
-        if (!stopPrepared)
-            child.waitForFinished(static_cast<int>(150 * (run + within(pick)) / runs));
-        child.kill();
-        ASSERT_TRUE(child.waitForFinished(30000));
-
+        // The child stopped after both sides were prepared waits there until it is killed.
+        return child.start(env, "TwoDatabaseKillChild.CommitAgainAndAgain", stopPrepared ? "PREPARED" : "COMMITTING");
+    };
+    kills.afterKill = [&] {
         if (stopPrepared) {
             EXPECT_EQ(limboOf(fileA).size(), 1u) << "both sides prepared, yet not in limbo";
             EXPECT_EQ(limboOf(fileB).size(), 1u) << "both sides prepared, yet not in limbo";
@@ -268,9 +252,8 @@ TEST_F(TwoDatabases, KilledAnywhereBothHoldTheOldOrBothTheNewValue)
         const int va = valueIn(fileA);
         const int vb = valueIn(fileB);
         EXPECT_EQ(va, vb) << "one database committed without the other";
-        if (::testing::Test::HasFailure())
-            return;
-    }
+    };
+    zr::testcat::RunKilledAnywhere(kills, runs);
 }
 
 } // namespace

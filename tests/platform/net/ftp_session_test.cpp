@@ -4,7 +4,7 @@
 
 #include "platform/net/ftp_session.h"
 
-#include "../test_support.h"
+#include "common/test_support.h"
 
 #include <QJsonArray>
 

@@ -5,7 +5,7 @@
 #include "common/net_test_env.h"
 #include "common/build_dirs.h"
 
-#include "../test_support.h"
+#include "common/test_support.h"
 
 #include <QProcess>
 

@@ -6,7 +6,7 @@
 #include "platform/net/https_client.h"
 #include "platform/net/tls_line_client.h"
 
-#include "../test_support.h"
+#include "common/test_support.h"
 
 #include <QJsonArray>
 #include <QProcess>

@@ -1,6 +1,6 @@
 // The server-side file operations through the test server: the procedures and functions as the
 // schema scripts declare them, run by the project's UDR module on the server's file system.
-#include "udr_test_env.h"
+#include "common/udr_test_env.h"
 
 #include "platform/fb/error.h"
 

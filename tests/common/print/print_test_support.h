@@ -3,7 +3,7 @@
 // answers, reading a written file back, and a fixture that puts the global settings block back.
 #include "platform/printer.h"
 #include "platform/service.h"
-#include "platform/test_support.h"
+#include "common/test_support.h"
 #include "print/Quillmar.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // server's UDR module may touch (tools/test-services.sh writes them to <build>/fbserver.env), a
 // private folder below each per test, and a server database carrying the declarations of the schema
 // scripts exactly as shipped.
-#include "platform/fb/fb_test_env.h"
+#include "common/fb_test_env.h"
 #include "common/build_dirs.h"
 #include "common/test_server_user.h"
 #include "platform/fb/statement.h"

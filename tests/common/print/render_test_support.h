@@ -7,7 +7,7 @@
 #include "platform/uiservice_double.h"
 #include "print/QuillmarPrint.h"
 #include "print/QuillmarRender.h"
-#include "print_test_support.h"
+#include "common/print/print_test_support.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the platform tests: environment variables set for one scope, temporary folders, and
+// Helpers the tests of every folder share: environment variables set for one scope, temporary folders, and
 // running this test binary again as a child process in a helper mode.
 #include <QCoreApplication>
 #include <QProcess>
