@@ -2,7 +2,7 @@
 // the connection it makes on the test server.
 #include "uAccDM_fixture.h"
 
-#include "data/saved_globals.h"
+#include "common/data/saved_globals.h"
 #include "data/uAccConnection.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
