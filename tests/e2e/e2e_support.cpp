@@ -1,4 +1,5 @@
 #include "e2e/e2e_support.h"
+#include "e2e/e2e_screen.h"
 #include "common/build_dirs.h"
 #include "common/built_data_root.h"
 #include "common/cache_lock.h"
@@ -535,6 +536,47 @@ std::vector<std::string> atomProperty(const std::string& window, const std::stri
     }
     xcb_disconnect(c);
     return names;
+}
+
+namespace {
+
+bool holdsFocus(const std::string& window) {
+    xcb_connection_t* c = xcb_connect(currentDisplay().c_str(), nullptr);
+    auto* f = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const bool holds = f && std::to_string(f->focus) == window;
+    std::free(f);
+    xcb_disconnect(c);
+    return holds;
+}
+
+// The window still exists, shown or not (a destroyed one never becomes ready).
+bool windowExists(const std::string& window) {
+    xcb_connection_t* c = xcb_connect(currentDisplay().c_str(), nullptr);
+    auto* a = xcb_get_window_attributes_reply(
+        c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(std::stoul(window))), nullptr);
+    const bool exists = a != nullptr;
+    std::free(a);
+    xcb_disconnect(c);
+    return exists;
+}
+
+} // namespace
+
+bool readyForKeys(const std::string& window, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    Screen screen;
+    while (std::chrono::steady_clock::now() < end && windowExists(window)) {
+        if (screen.shows(window)) {
+            xdotool({"windowfocus", "--sync", QString::fromStdString(window)});
+            // The ping goes after the focus change, so its answer says the program has handled that too.
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (holdsFocus(window) && screen.answersPing(window, std::max(left, std::chrono::milliseconds(1))) &&
+                holdsFocus(window))
+                return true;
+        }
+        QThread::msleep(50);
+    }
+    return false;
 }
 
 bool keysUntil(const std::string& window, const std::vector<std::string>& keyNames, const std::function<bool()>& done,

@@ -91,6 +91,11 @@ std::optional<WindowGeometry> frameGeometry(const std::string& window);
 // atoms (for example the manager's _NET_WM_ALLOWED_ACTIONS).
 std::vector<std::uint32_t> cardinalProperty(const std::string& window, const std::string& property);
 std::vector<std::string> atomProperty(const std::string& window, const std::string& property);
+// Gives the window the keyboard focus and waits until it is shown, holds the focus and its program has
+// caught up with what the display sent it before (it answers a ping), at most `timeout`; whether it came
+// to be. A key sent to a window just mapped, or just given back by a closed dialog, may otherwise meet a
+// program that has not yet taken the focus in, and reach another window or none.
+bool readyForKeys(const std::string& window, std::chrono::milliseconds timeout = std::chrono::seconds(60));
 // Gives the window the keyboard focus and sends keys (xdotool key names) or text.
 void keys(const std::string& window, const std::vector<std::string>& keyNames);
 void typeText(const std::string& window, const std::string& text);
