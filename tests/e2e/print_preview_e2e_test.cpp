@@ -13,7 +13,6 @@
 #include <QThread>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -96,15 +95,10 @@ protected:
         EXPECT_TRUE(readyForKeys(w)) << "window " << w << " did not become ready for keys";
         typeText(w, text);
     }
-    // Esc on the preview, pressed again while the window stays (as an operator would), and the line
-    // the tool wrote; a second press is reported, for a hunt to see.
+    // One Esc on the preview, sent once the window takes keys, closes it; the line the tool wrote.
     std::string closedByEscape() {
-        for (int presses = 1; presses <= 3 && process.state() != QProcess::NotRunning; ++presses) {
-            if (presses > 1)
-                std::fprintf(stderr, "the preview stayed open after Esc: press %d\n", presses);
-            press(window, {"Escape"});
-            process.waitForFinished(20000);
-        }
+        press(window, {"Escape"});
+        process.waitForFinished(60000);
         return closedWith();
     }
     // The line the tool wrote when the window closed.
