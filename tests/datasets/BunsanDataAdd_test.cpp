@@ -150,11 +150,8 @@ TEST_F(BunsanDataAddTest, AnAddingKilledAnywhereLeavesNoHalfMember) {
         DM->RecoverRestores();   // the next start of the program
         for (const char* m : {"/001", "/002"})
             EXPECT_EQ(test::QueryOnDatabase(combined + m + "/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1"), firstMember) << m;
-        // No work folder; a status file's write cut off leaves its temporary file, which the next
-        // write of that file sweeps away (the status file itself is whole either way).
-        std::vector<std::string> left = hidden();
-        std::erase_if(left, [](const std::string& name) { return name.rfind(".vqacc.ini.tmp-", 0) == 0; });
-        EXPECT_EQ(left, std::vector<std::string>{});
+        // No work folder, and no temporary file of a status or intent write cut off: the start sweeps them.
+        EXPECT_EQ(hidden(), std::vector<std::string>{});
         const std::string member = combined + "/003";
         if (fs::exists(member)) {
             ++whole;
