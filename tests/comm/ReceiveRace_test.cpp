@@ -302,6 +302,9 @@ TEST_F(ReceiveRace, ASecondReceiveOfTheDataSetIsRefused) {
         const std::string gate = tmp.path().toStdString() + "/go" + std::to_string(run);
         Child first;
         ASSERT_TRUE(first.start(root, fbk, gate)) << first.out.toStdString();   // held at its swap until the second has ended
+        // "RECEIVING" comes before the receive claims the data set: on a loaded machine the second could
+        // claim it first. At its first rename the first surely holds it.
+        ASSERT_TRUE(first.waitFor("SWAP")) << first.out.toStdString();
         QThread::msleep(static_cast<unsigned long>(delay(pick)));
         Child second;
         ASSERT_TRUE(second.start(root, fbk));
