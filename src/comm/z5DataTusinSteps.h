@@ -13,6 +13,7 @@
 //
 // The pauses between visible steps go through a TStepClock: the real one waits off the window thread
 // (windows paint, nothing takes input); tests install one that records each pause and returns at once.
+#include "platform/progress_sink.h"
 #include "platform/worker.h"
 
 #include <QObject>
@@ -70,16 +71,9 @@ public:
     std::vector<int> Pauses;
 };
 
-// The step boxes of a transfer's wait window as a run sees them: step `index` (0 for the first box)
-// starts or ends. The form's wait window implements it; tests record the calls.
-enum class TStepState { Running, Done };
-class TProgressSink {
-public:
-    virtual ~TProgressSink() = default;
-    virtual void step(int index, TStepState state) = 0;
-    // The run needs the window no more.
-    virtual void close() = 0;
-};
+// The step boxes of a transfer's wait window as a run sees them; the form's wait window implements it.
+using zr::TProgressSink;
+using zr::TStepState;
 
 // The pause between two visible steps of a transfer.
 inline constexpr int StepPauseMilliseconds = 480;
