@@ -48,12 +48,7 @@ enum class TReceiveFailure {
     CloudTime,         // the received data set did not take the area's time
 };
 
-// A message box: kind, text and buttons; an empty text shows nothing.
-struct TFailureBox {
-    MsgDlgType Type = MsgDlgType::Error;
-    std::string Text;
-    MsgDlgButtons Buttons = mbOK;
-};
+using zr::TFailureBox;
 // The box of a receive's failure; `reply` is the request's for StartRefused and Complete.
 TFailureBox ReceiveFailureBox(TReceiveFailure failure, const TRequestReply& reply = {});
 

@@ -78,6 +78,14 @@ struct MessageBoxRequest {
     int defaultResult = mrNone; // result of the default button; mrNone: the first button
 };
 
+// The box a run without a window asks its dialog to show for a failure: kind, text and buttons; an
+// empty text shows nothing.
+struct TFailureBox {
+    MsgDlgType Type = MsgDlgType::Error;
+    std::string Text;
+    MsgDlgButtons Buttons = mbOK;
+};
+
 // ---- TMessageBox2 --------------------------------------------------------------------------------
 // One line of the framework message box.
 struct TMessage2CaptionRec {
