@@ -507,9 +507,76 @@ int ownerLock(ThrowStatusWrapper* status, IExternalContext* context, IAttachment
 
 } // namespace
 
+// ---- the routine objects the engine asks for --------------------------------------------------------
+// The engine keeps the objects it gets for a routine in lists of its own that can outlive the attachment
+// they served, and after a dropped client it may dispose one of them again (the server once died in a
+// second dispose of a freed object of this module). The routines here keep nothing of a call or of an
+// attachment in their objects, so each routine has one object for the module's life that serves every
+// attachment, and disposing it does nothing: whatever the engine calls it with, it stays valid.
+namespace {
+
+template <class Routine>
+class SharedProcedureFactory
+    : public IUdrProcedureFactoryImpl<SharedProcedureFactory<Routine>, ThrowStatusWrapper> {
+public:
+    explicit SharedProcedureFactory(const char* name) {
+        Udr::FactoryRegistration::schedule<IUdrProcedureFactory>(name, this, &Udr::regProcedures);
+    }
+    void dispose() {}
+    void setup(ThrowStatusWrapper* status, IExternalContext*, IRoutineMetadata*, IMetadataBuilder* in,
+               IMetadataBuilder* out) {
+        Routine::InMessage::setup(status, in);
+        Routine::OutMessage::setup(status, out);
+    }
+    IExternalProcedure* newItem(ThrowStatusWrapper*, IExternalContext* context, IRoutineMetadata*) {
+        static Routine shared(nullptr, context, nullptr);
+        return &shared;
+    }
+};
+
+template <class Routine>
+class SharedFunctionFactory
+    : public IUdrFunctionFactoryImpl<SharedFunctionFactory<Routine>, ThrowStatusWrapper> {
+public:
+    explicit SharedFunctionFactory(const char* name) {
+        Udr::FactoryRegistration::schedule<IUdrFunctionFactory>(name, this, &Udr::regFunctions);
+    }
+    void dispose() {}
+    void setup(ThrowStatusWrapper* status, IExternalContext*, IRoutineMetadata*, IMetadataBuilder* in,
+               IMetadataBuilder* out) {
+        Routine::InMessage::setup(status, in);
+        Routine::OutMessage::setup(status, out);
+    }
+    IExternalFunction* newItem(ThrowStatusWrapper*, IExternalContext* context, IRoutineMetadata*) {
+        static Routine shared(nullptr, context, nullptr);
+        return &shared;
+    }
+};
+
+} // namespace
+
+// The library's routine macros with the shared objects above in place of one object per attachment.
+#define ZR_UDR_BEGIN_PROCEDURE(name)                                            \
+    namespace Proc##name {                                                      \
+    class Impl;                                                                 \
+    static SharedProcedureFactory<Impl> factory(#name);                         \
+    class Impl : public ::Firebird::Udr::Procedure<Impl, FB_UDR_STATUS_TYPE> { \
+    public:                                                                     \
+        FB__UDR_COMMON_IMPL                                                     \
+        void dispose() {}
+
+#define ZR_UDR_BEGIN_FUNCTION(name)                                            \
+    namespace Func##name {                                                     \
+    class Impl;                                                                \
+    static SharedFunctionFactory<Impl> factory(#name);                         \
+    class Impl : public ::Firebird::Udr::Function<Impl, FB_UDR_STATUS_TYPE> { \
+    public:                                                                    \
+        FB__UDR_COMMON_IMPL                                                    \
+        void dispose() {}
+
 // SELECT WBOOL FROM FILEOPERATION(:MODE, :FILEPATH1, :FILEPATH2); the mode in capitals, as the data
 // module sends it.
-FB_UDR_BEGIN_PROCEDURE(fileoperation)
+ZR_UDR_BEGIN_PROCEDURE(fileoperation)
     FB_UDR_MESSAGE(InMessage,
         (FB_VARCHAR(20), mode)
         (FB_VARCHAR(4000), filepath1)
@@ -546,7 +613,7 @@ FB_UDR_BEGIN_PROCEDURE(fileoperation)
 FB_UDR_END_PROCEDURE
 
 // SELECT WBOOL FROM DIRECTORYTEST(:MODE, :FILEPATH1)
-FB_UDR_BEGIN_PROCEDURE(directorytest)
+ZR_UDR_BEGIN_PROCEDURE(directorytest)
     FB_UDR_MESSAGE(InMessage,
         (FB_VARCHAR(20), mode)
         (FB_VARCHAR(4000), filepath1)
@@ -576,7 +643,7 @@ FB_UDR_END_PROCEDURE
 
 // SELECT SHORTNAME FROM LONGTOSHORTFILENAME(:LONGNAME): there are no 8.3 names here; the short form
 // is the path with every link and "."/".." resolved, one name for one file. Empty for a missing path.
-FB_UDR_BEGIN_PROCEDURE(longtoshortfilename)
+ZR_UDR_BEGIN_PROCEDURE(longtoshortfilename)
     FB_UDR_MESSAGE(InMessage,
         (FB_VARCHAR(4000), longname)
     );
@@ -608,7 +675,7 @@ FB_UDR_BEGIN_PROCEDURE(longtoshortfilename)
 FB_UDR_END_PROCEDURE
 
 // SP_FILETOBLOB(FILEPATH): the file's bytes as a new blob.
-FB_UDR_BEGIN_FUNCTION(file_to_blob)
+ZR_UDR_BEGIN_FUNCTION(file_to_blob)
     FB_UDR_MESSAGE(InMessage,
         (FB_VARCHAR(4000), filepath)
     );
@@ -645,7 +712,7 @@ FB_UDR_BEGIN_FUNCTION(file_to_blob)
 FB_UDR_END_FUNCTION
 
 // SP_BLOBTOFILE(FILEPATH, CONTENT): writes the blob into the file (replacing it); answers the size.
-FB_UDR_BEGIN_FUNCTION(blob_to_file)
+ZR_UDR_BEGIN_FUNCTION(blob_to_file)
     FB_UDR_MESSAGE(InMessage,
         (FB_VARCHAR(4000), filepath)
         (FB_BLOB, content)
