@@ -12,6 +12,7 @@
 #include "datasets/CloudShareIO.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuBoxRows.h"
+#include "datasets/DataSetSaveRun.h"
 #include "datasets/z5DataSentakuPrintDlg.h"
 #include "datasets/z5FileOperationDlg.h"
 #include "datasets/z5FileOperationDlgEx1.h"
@@ -191,6 +192,51 @@ bool fileExists(const std::string& File) {
     return std::filesystem::exists(File, ec);
 }
 
+// The progress window of a save or restore run: step 0 shows it with Caption.
+class TSelectionProgress : public TProgressSink {
+public:
+    TSelectionProgress(TDataSentakuBox& Box, std::string Caption) : box_(Box), caption_(std::move(Caption)) {}
+    void step(int index, TStepState state) override {
+        if (index == 0 && state == TStepState::Running)
+            showProgress(box_, *box_.xAnimeProgressDialog1, caption_);
+    }
+    void close() override { box_.xAnimeProgressDialog1->Close(); }
+
+protected:
+    TDataSentakuBox& box_;
+    std::string caption_;
+};
+
+// The box of a run's failure as the dialog shows it: information in the framework box of kind 2,
+// anything else in the standard box; an empty text shows nothing.
+void showFailureBox(const TFailureBox& Box) {
+    if (Box.Text.empty())
+        return;
+    if (Box.Type == MsgDlgType::Information) {
+        TMessage2InfoRec info;
+        InitMessage2InfoRec(2, info);
+        info.Buttons = Box.Buttons;
+        info.Lines[0].Text = Box.Text;
+        ui().messageBox2(info);
+        return;
+    }
+    ui().messageBox(Box.Type, Box.Text, Box.Buttons);
+}
+
+// The save's row: refreshed, it gives the information the dialog read from the data set.
+class TSaveRowHost : public IDataSetSaveHost {
+public:
+    TSaveRowHost(TDataSentakuBox& Box, int Row) : box_(Box), row_(Row) {}
+    TDataInfomationRec RowInfo() override {
+        box_.DataListRefresh(row_);
+        return box_.DataInfoRec;
+    }
+
+private:
+    TDataSentakuBox& box_;
+    int row_;
+};
+
 } // namespace
 
 TFileOperationBox* TDataSentakuWorkers::HozonBox() const { return hozonBox_.data(); }
@@ -326,17 +372,10 @@ std::int32_t TDataSentakuWorkers::DataHozon(TDataSentakuBox& Box, const std::str
         if (given)
             return 0;
     }
-    // 9. The folder, and an older backup in it. An older backup is never removed here: the new one
-    // takes its name only once it is complete.
-    if (!folderExists(target) && !uAccFunction2::MakeDir(target)) {
-        TMessage2InfoRec info;
-        InitMessage2InfoRec(2, info);
-        info.Lines[0].Text = hozon::kMakeDirFailedText;
-        ui().messageBox2(info);
-        return 0;
-    }
-    const std::string backupFile = target + "/" + BackupFileName;
-    if (!given && fileExists(backupFile)) {
+    // 9. An older backup in the chosen place is replaced only when the operator agrees; the run makes a
+    // missing folder. An older backup is never removed here: the new one takes its name only once it is
+    // complete.
+    if (!given && fileExists(target + "/" + BackupFileName)) {
         TMessage2InfoRec info;
         InitMessage2InfoRec(3, info);
         info.Buttons = mbOK | mbCancel;
@@ -346,55 +385,28 @@ std::int32_t TDataSentakuWorkers::DataHozon(TDataSentakuBox& Box, const std::str
             return 0;
     }
 
-    // 10. and 11. "保存中" from here on; every way out closes the progress window and frees the data set.
+    // 10. to 15. The run: "保存中" while the backup runs; every way out closes the progress window and
+    // frees the data set.
+    TDataSetSaveRow row{folder, target, SysDef.HostName, ConnectMode == 1 || ConnectMode == 2};
+    TSelectionProgress progress(Box, "保存中");
+    TSaveRowHost host(Box, cur);
+    TDataSetSaveRun run(std::move(row), *Box.DataInfo, host, progress,
+                        [this](TBackupRestoreThread& t) { RunBackup(t); });
     std::int32_t result = 0;
-    TxAnimeProgressDialog& progress = *Box.xAnimeProgressDialog1;
-    Box.SetDataStatus(folder, 4);
-    AtScopeEnd done{[&] {
+    // The dialog comes forward again once the progress window has gone.
+    const auto forward = [&Box] {
         Box.raise();
         Box.activateWindow();
-        progress.Close();
-        Box.SetDataStatus(folder, 1);
         Box.show();
-    }};
+    };
     try {
-        showProgress(Box, progress, "保存中");
-        // 12. The row as the data set now is; the backup information comes from it.
-        Box.DataListRefresh(cur);
-        // 13. The backup thread.
-        auto thread = std::make_unique<TBackupRestoreThread>(true);
-        TBackupRestoreThread& t = *thread;
-        t.ProcName = "データ選択";
-        t.Mode = 0;
-        t.RemoteMode = (ConnectMode == 1 || ConnectMode == 2) ? 1 : 0;
-        t.HostName = SysDef.HostName;
-        t.DatabaseFile = folder + "/" + DataDbFileName;
-        t.BackupFile = backupFile;
-        t.ReplaceMode = 1;
-        t.ClearBackupInfo();
-        const TDataInfomationRec& info = Box.DataInfoRec;
-        t.SHOUGOU = info.SHOUGOU;
-        t.KISHU = info.KISHU;
-        t.KIMATU = info.KIMATU;
-        t.SIWAKE = info.SIWAKE;
-        t.TOTALSIWAKE = info.TOTALSIWAKE;
-        t.DATAVARSION = std::to_string(info.VerMajor) + "." + std::to_string(info.VerMinor1) + "." +
-                        std::to_string(info.VerMinor2);
-        t.GASSAN = info.GASSANKBN;
-        t.USEMYNUMBER = info.USEMYNUMBER;
-        t.AddBackupInfo = 1;
-        t.AskInclude = 1;
-        t.WithMyNumber = 1;
-        // 14. Run and wait.
-        RunBackup(t);
-        // 15. The outcome.
-        if (t.ResultOK == 1) {
-            result = 1;
-        } else {
-            result = -1;
-            ui().messageBox(MsgDlgType::Warning, t.ErrInfo.Message + "\r" + t.ErrInfo.Detail, mbYes);
-        }
+        const TDataSetSaveFailure failure = run.Run();
+        if (failure != TDataSetSaveFailure::MakeDir)
+            forward();
+        result = failure == TDataSetSaveFailure::None ? 1 : failure == TDataSetSaveFailure::Backup ? -1 : 0;
+        showFailureBox(DataSetSaveFailureBox(failure, run.Error()));
     } catch (const std::exception& e) {
+        forward();
         result = -1;
         sentakurows::showException(e);
     }
