@@ -12,6 +12,8 @@
 #include "datasets/CloudShareIO.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuBoxRows.h"
+#include "datasets/DataSetRestoreRun.h"
+#include "datasets/DataSetSaveRun.h"
 #include "datasets/z5DataSentakuPrintDlg.h"
 #include "datasets/z5FileOperationDlg.h"
 #include "datasets/z5FileOperationDlgEx1.h"
@@ -191,6 +193,51 @@ bool fileExists(const std::string& File) {
     return std::filesystem::exists(File, ec);
 }
 
+// The progress window of a save or restore run: step 0 shows it with Caption.
+class TSelectionProgress : public TProgressSink {
+public:
+    TSelectionProgress(TDataSentakuBox& Box, std::string Caption) : box_(Box), caption_(std::move(Caption)) {}
+    void step(int index, TStepState state) override {
+        if (index == 0 && state == TStepState::Running)
+            showProgress(box_, *box_.xAnimeProgressDialog1, caption_);
+    }
+    void close() override { box_.xAnimeProgressDialog1->Close(); }
+
+protected:
+    TDataSentakuBox& box_;
+    std::string caption_;
+};
+
+// The box of a run's failure as the dialog shows it: information in the framework box of kind 2,
+// anything else in the standard box; an empty text shows nothing.
+void showFailureBox(const TFailureBox& Box) {
+    if (Box.Text.empty())
+        return;
+    if (Box.Type == MsgDlgType::Information) {
+        TMessage2InfoRec info;
+        InitMessage2InfoRec(2, info);
+        info.Buttons = Box.Buttons;
+        info.Lines[0].Text = Box.Text;
+        ui().messageBox2(info);
+        return;
+    }
+    ui().messageBox(Box.Type, Box.Text, Box.Buttons);
+}
+
+// The save's row: refreshed, it gives the information the dialog read from the data set.
+class TSaveRowHost : public IDataSetSaveHost {
+public:
+    TSaveRowHost(TDataSentakuBox& Box, int Row) : box_(Box), row_(Row) {}
+    TDataInfomationRec RowInfo() override {
+        box_.DataListRefresh(row_);
+        return box_.DataInfoRec;
+    }
+
+private:
+    TDataSentakuBox& box_;
+    int row_;
+};
+
 } // namespace
 
 TFileOperationBox* TDataSentakuWorkers::HozonBox() const { return hozonBox_.data(); }
@@ -326,17 +373,10 @@ std::int32_t TDataSentakuWorkers::DataHozon(TDataSentakuBox& Box, const std::str
         if (given)
             return 0;
     }
-    // 9. The folder, and an older backup in it. An older backup is never removed here: the new one
-    // takes its name only once it is complete.
-    if (!folderExists(target) && !uAccFunction2::MakeDir(target)) {
-        TMessage2InfoRec info;
-        InitMessage2InfoRec(2, info);
-        info.Lines[0].Text = hozon::kMakeDirFailedText;
-        ui().messageBox2(info);
-        return 0;
-    }
-    const std::string backupFile = target + "/" + BackupFileName;
-    if (!given && fileExists(backupFile)) {
+    // 9. An older backup in the chosen place is replaced only when the operator agrees; the run makes a
+    // missing folder. An older backup is never removed here: the new one takes its name only once it is
+    // complete.
+    if (!given && fileExists(target + "/" + BackupFileName)) {
         TMessage2InfoRec info;
         InitMessage2InfoRec(3, info);
         info.Buttons = mbOK | mbCancel;
@@ -346,55 +386,28 @@ std::int32_t TDataSentakuWorkers::DataHozon(TDataSentakuBox& Box, const std::str
             return 0;
     }
 
-    // 10. and 11. "保存中" from here on; every way out closes the progress window and frees the data set.
+    // 10. to 15. The run: "保存中" while the backup runs; every way out closes the progress window and
+    // frees the data set.
+    TDataSetSaveRow row{folder, target, SysDef.HostName, ConnectMode == 1 || ConnectMode == 2};
+    TSelectionProgress progress(Box, "保存中");
+    TSaveRowHost host(Box, cur);
+    TDataSetSaveRun run(std::move(row), *Box.DataInfo, host, progress,
+                        [this](TBackupRestoreThread& t) { RunBackup(t); });
     std::int32_t result = 0;
-    TxAnimeProgressDialog& progress = *Box.xAnimeProgressDialog1;
-    Box.SetDataStatus(folder, 4);
-    AtScopeEnd done{[&] {
+    // The dialog comes forward again once the progress window has gone.
+    const auto forward = [&Box] {
         Box.raise();
         Box.activateWindow();
-        progress.Close();
-        Box.SetDataStatus(folder, 1);
         Box.show();
-    }};
+    };
     try {
-        showProgress(Box, progress, "保存中");
-        // 12. The row as the data set now is; the backup information comes from it.
-        Box.DataListRefresh(cur);
-        // 13. The backup thread.
-        auto thread = std::make_unique<TBackupRestoreThread>(true);
-        TBackupRestoreThread& t = *thread;
-        t.ProcName = "データ選択";
-        t.Mode = 0;
-        t.RemoteMode = (ConnectMode == 1 || ConnectMode == 2) ? 1 : 0;
-        t.HostName = SysDef.HostName;
-        t.DatabaseFile = folder + "/" + DataDbFileName;
-        t.BackupFile = backupFile;
-        t.ReplaceMode = 1;
-        t.ClearBackupInfo();
-        const TDataInfomationRec& info = Box.DataInfoRec;
-        t.SHOUGOU = info.SHOUGOU;
-        t.KISHU = info.KISHU;
-        t.KIMATU = info.KIMATU;
-        t.SIWAKE = info.SIWAKE;
-        t.TOTALSIWAKE = info.TOTALSIWAKE;
-        t.DATAVARSION = std::to_string(info.VerMajor) + "." + std::to_string(info.VerMinor1) + "." +
-                        std::to_string(info.VerMinor2);
-        t.GASSAN = info.GASSANKBN;
-        t.USEMYNUMBER = info.USEMYNUMBER;
-        t.AddBackupInfo = 1;
-        t.AskInclude = 1;
-        t.WithMyNumber = 1;
-        // 14. Run and wait.
-        RunBackup(t);
-        // 15. The outcome.
-        if (t.ResultOK == 1) {
-            result = 1;
-        } else {
-            result = -1;
-            ui().messageBox(MsgDlgType::Warning, t.ErrInfo.Message + "\r" + t.ErrInfo.Detail, mbYes);
-        }
+        const TDataSetSaveFailure failure = run.Run();
+        if (failure != TDataSetSaveFailure::MakeDir)
+            forward();
+        result = failure == TDataSetSaveFailure::None ? 1 : failure == TDataSetSaveFailure::Backup ? -1 : 0;
+        showFailureBox(DataSetSaveFailureBox(failure, run.Error()));
     } catch (const std::exception& e) {
+        forward();
         result = -1;
         sentakurows::showException(e);
     }
@@ -416,35 +429,12 @@ constexpr const char* kFukugenLongHint =
     "その他の場所を指定する場合は［参照］を押してください。\r\n"
     "［OK］を押すと処理を実行します。";
 constexpr const char* kInUseRefusal = "このデータは他のオペレータが使用中のため復元処理は行えません。";
-constexpr const char* kPrepareFailed = "復元したデータの設定に失敗しました。";
 
 void infoBox2(const std::string& Text) {
     TMessage2InfoRec info;
     InitMessage2InfoRec(2, info);
     info.Lines[0].Text = Text;
     ui().messageBox2(info);
-}
-
-// The restore's copies in this computer's work folder; what cannot go is left to the next run.
-void removeWorkCopies(const std::string& Temp) {
-    for (const std::string& name : {BackupFileName, DataDbFileName, std::string("vqacc.ini")}) {
-        std::error_code ec;
-        std::filesystem::remove(Temp + "/" + name, ec);
-    }
-}
-
-// Writes into a restored database, still under its work name, what the restore changes in it: no
-// cloud-share area (a copy never shares its source's), the combined-data settings when the rule gives
-// them, and its information written back as the catalogue will show it. A failure fails the restore.
-void prepareRestored(const std::string& Host, const std::string& File, std::optional<sentakurules::GassanSetting> Gassan) {
-    if (!TCloudShareIO().ClearSettingOfFile(Host, File))
-        throw std::runtime_error(kPrepareFailed);
-    if (Gassan)
-        TDataSentakuBox::WriteGassanSettingOfFile(Host, File, static_cast<byte>(Gassan->Kind), Gassan->Count);
-    TDataInfomation info;
-    TDataInfomationRec restored;
-    if (info.GetDataInfoRecOfFile(Host, File, restored) != 1 || !info.UpdateDataInfomationOfFile(Host, File, restored))
-        throw std::runtime_error(kPrepareFailed);
 }
 
 } // namespace
@@ -487,7 +477,7 @@ bool TDataSentakuWorkers::askSourceFolder(TDataSentakuBox& Box, const std::strin
     }
 }
 
-// What one restore carries from step to step.
+// What the dialog finds out about one restore before its run.
 struct TDataSentakuWorkers::FukugenRun {
     FukugenRun(TDataSentakuBox& B, int R) : Box(B), Row(R) {}
     TDataSentakuBox& Box;
@@ -497,24 +487,6 @@ struct TDataSentakuWorkers::FukugenRun {
     bool Damaged = false;           // no collation, one question instead
     std::string Source;             // the folder holding "vqacc.fbk"
     byte Location = 0;              // 0 a place of this computer, else the connection mode
-    std::string ServerWork;         // the trial's folder on the server (location modes 1 and 2)
-    bool ServerWorkMade = false;
-    std::string Backup;             // the file restored: the copy in "temp" or the data set's own
-    TBackupRestoreThread Info{true};  // the backup's information, when read
-    bool InfoRead = false;
-    bool TargetHeld = false;        // the target folder held a database before
-    bool TargetRead = false;        // TargetInfo read before the row was held (client/server work)
-    TDataInfomationRec TargetInfo;
-    std::string CollatedCompany;    // the company the collation read; empty when none ran
-    bool MembersGo = false;         // a combined target loses its members with this restore
-    bool IntentWritten = false;
-
-    std::string Database() const { return Folder + "/" + DataDbFileName; }
-    void RemoveServerWork() {
-        if (ServerWorkMade && DM->DExist(ServerWork, Location))
-            DM->RmDir(ServerWork, Location, false);
-        ServerWorkMade = false;
-    }
 };
 
 // Steps 1 to 3: the row, a damaged one skipping the checks, and the checks of any other.
@@ -553,225 +525,116 @@ bool TDataSentakuWorkers::fukugenStatusAllows(FukugenRun& Run, bool DamagedGoesO
     return false;
 }
 
-// Steps 9 to 11: the backup to restore. A place of this computer gives a copy in "temp" with its
-// trailer read and cut off (the user's file is only read); the data set's own place on the server
-// gives its own backup and the server work folder for a trial. False: the copy failed (after its box).
-bool TDataSentakuWorkers::fukugenBackup(FukugenRun& Run) {
-    const std::string temp = fukugen::LocalWorkFolder();
-    removeWorkCopies(temp);
-    const std::string sourceBackup = Run.Source + "/" + BackupFileName;
-    if (Run.Location != 0) {
-        // A leftover of a cut-off run would refuse the trial restore's database: start afresh.
-        Run.ServerWork = fukugen::ServerWorkFolder();
-        // Named in this process's own work folder first: a kill leaves the next start the name to sweep.
-        writeFileAtomically(fukugen::LocalWorkFolder() + "/" + TDM::ServerWorkNote, Run.ServerWork + "\n");
-        if (DM->DExist(Run.ServerWork, Run.Location))
-            DM->RmDir(Run.ServerWork, Run.Location, false);
-        DM->MkDir(Run.ServerWork, Run.Location);
-        Run.ServerWorkMade = true;
-        Run.Backup = sourceBackup;
-        return true;
-    }
-    Run.Backup = temp + "/" + BackupFileName;
-    std::error_code ec;
-    if (!std::filesystem::copy_file(sourceBackup, Run.Backup, std::filesystem::copy_options::overwrite_existing, ec)) {
-        Run.Box.xAnimeProgressDialog1->Close();
-        infoBox2("ワーク領域にファイルをコピー出来なかったため、復元処理は失敗しました。");
-        return false;
-    }
-    Run.InfoRead = Run.Info.ReadBackupInfo(Run.Backup, true);
-    return true;
-}
+namespace {
 
-// Step 12, without a trailer: the backup restored on trial into the work folder and its information
-// read there; False after the thread's warning. A place of this computer is restored with this
-// computer's engine into its own work folder, also in client/server work, and read there.
-bool TDataSentakuWorkers::fukugenTrial(FukugenRun& Run, TDataInfomationRec& Src) {
-    const std::string folder = Run.Location == 0 ? fukugen::LocalWorkFolder() : Run.ServerWork;
-    const std::string host = Run.Location == 0 ? std::string() : SysDef.HostName;
-    TBackupRestoreThread trial(true);
-    trial.Mode = 1;
-    trial.RemoteMode = 0;
-    trial.HostName = host;
-    trial.DatabaseFile = folder + "/" + DataDbFileName;
-    trial.BackupFile = Run.Backup;
-    trial.MyNumberCheck = 0;
-    RunBackup(trial);
-    if (trial.ResultOK != 1) {
-        Run.Box.xAnimeProgressDialog1->Close();
-        ui().messageBox(MsgDlgType::Warning, trial.ErrInfo.Message + "\r" + trial.ErrInfo.Detail, mbYes);
-        return false;
+// The restore's progress window: step 1 the comparison, step 2 the restore itself, shown again when a
+// check closed it.
+class TRestoreProgress : public TSelectionProgress {
+public:
+    using TSelectionProgress::TSelectionProgress;
+    void step(int index, TStepState state) override {
+        TxAnimeProgressDialog& progress = *box_.xAnimeProgressDialog1;
+        if (state != TStepState::Running)
+            return;
+        if (index == 1) {
+            progress.setInfoLabel(QStringLiteral("照合チェック中、しばらくお待ちください…"));
+        } else if (index == 2) {
+            if (!progress.Showing())
+                progress.Execute(&box_);
+            progress.setInfoLabel(QStringLiteral("復元中、しばらくお待ちください…"));
+        } else {
+            TSelectionProgress::step(index, state);
+        }
     }
-    TDataInfomation().GetDataInfoRecOfFile(host, trial.DatabaseFile, Src);
-    // What the trial read is the backup's information for the real restore too (its My Number use
-    // above all), as a trailer's would be.
-    TBackupRestoreThread& info = Run.Info;
-    info.SHOUGOU = Src.SHOUGOU;
-    info.KISHU = Src.KISHU;
-    info.KIMATU = Src.KIMATU;
-    info.SIWAKE = Src.SIWAKE;
-    info.TOTALSIWAKE = Src.TOTALSIWAKE;
-    info.DATAVARSION = Src.VERSION2;
-    info.GASSAN = Src.GASSANKBN;
-    info.USEMYNUMBER = Src.USEMYNUMBER;
-    Run.InfoRead = true;
-    return true;
-}
+};
 
-// Steps 12 and 13: the combined-kind and collation checks, or the damaged target's question. False:
-// refused.
-bool TDataSentakuWorkers::fukugenChecks(FukugenRun& Run) {
-    TDataSentakuBox& Box = Run.Box;
-    TxAnimeProgressDialog& progress = *Box.xAnimeProgressDialog1;
-    if (Run.Damaged) {
+// What the dialog does for a restore: the row's lock, the comparison with its boxes, the row and the
+// remembered source record afterwards.
+class TRestoreRowHost : public IDataSetRestoreHost {
+public:
+    TRestoreRowHost(TDataSentakuBox& Box, int Row, std::string Folder, bool ClientServer)
+        : box_(Box), row_(Row), folder_(std::move(Folder)), clientServer_(ClientServer) {}
+    void Hold() override {
+        // The row held by this operator reads as a lock from the catalogue alone: the target's own
+        // information (its journal counts for the collation) is read while the row is still free.
+        if (clientServer_ && DM->FExist(folder_ + "/" + DataDbFileName, ConnectMode)) {
+            box_.DataInfo->ClearDataInfoRec(targetInfo_);
+            box_.DataInfo->UpdateIniFile(folder_, "");
+            box_.DataInfo->ReadDataInfo(folder_, targetInfo_);
+            targetRead_ = true;
+        }
+        // 8. The operator holds the row on the server.
+        if (TDataListRec* rec = box_.RowRecord(row_); clientServer_ && rec) {
+            rec->DATALOCK = sentakurows::codeInGroup(SysDef.OpCode);
+            box_.WriteDataListRec(*rec);
+        }
+    }
+    void Release() override {
+        if (TDataListRec* rec = box_.RowRecord(row_); clientServer_ && rec) {
+            rec->DATALOCK = 0;
+            box_.WriteDataListRec(*rec);
+            box_.DataListRefresh(row_);
+        }
+    }
+    bool ConfirmDamaged() override {
         TMessage2InfoRec q;
         InitMessage2InfoRec(3, q);
         q.Buttons = mbOK | mbCancel;
         q.Lines[0].Text = "このデータは破損データのため、データ間の照合チェックは行わずに復元を行います。";
         q.Lines[1].Text = "よろしいですか？";
-        progress.Close();
         return ui().messageBox2(q) == mrOk;
     }
-    Box.DataListCtl->InitDataListRec(Box.CopySourceRec, "");
-    if (!Run.TargetHeld)
-        return true;
-    progress.setInfoLabel(QStringLiteral("照合チェック中、しばらくお待ちください…"));
-    TDataInfomationRec src;
-    Box.DataInfo->ClearDataInfoRec(src);
-    if (Run.InfoRead) {
-        const TBackupRestoreThread& info = Run.Info;
-        src.SHOUGOU = info.SHOUGOU;
-        src.KISHU = info.KISHU;
-        src.KIMATU = info.KIMATU;
-        src.SIWAKE = info.SIWAKE;
-        src.TOTALSIWAKE = info.TOTALSIWAKE;
-        src.VERSION2 = info.DATAVARSION;
-        src.GASSANKBN = static_cast<byte>(info.GASSAN);
-        src.USEMYNUMBER = info.USEMYNUMBER;
-    } else if (!fukugenTrial(Run, src)) {
-        return false;
+    void ResetSource() override { box_.DataListCtl->InitDataListRec(box_.CopySourceRec, ""); }
+    bool Collate(const TDataInfomationRec& Source) override {
+        return box_.CheckGassanKubun(sentakurules::kOpRestore, Source, folder_,
+                                     targetRead_ ? &targetInfo_ : nullptr) == 1;
     }
-    const bool accepted =
-        Box.CheckGassanKubun(sentakurules::kOpRestore, src, Run.Folder, Run.TargetRead ? &Run.TargetInfo : nullptr) == 1;
-    Run.CollatedCompany = src.SHOUGOU;
-    return accepted;
-}
+    byte SourceKind() override { return box_.CopySourceRec.GASSAN; }
+    void MembersGone() override { box_.ResetChildRows(row_, 1); }
+    void Restored(const TDataInfomationRec& restored, bool TargetHeld) override {
+        if (!TargetHeld) {
+            box_.CopySourceRec.SHOUGOU = restored.SHOUGOU;
+            box_.CopySourceRec.KISHU = uAccFunction2::StrToDateFixed(restored.KISHU);
+            box_.CopySourceRec.KIMATU = uAccFunction2::StrToDateFixed(restored.KIMATU);
+            box_.CopySourceRec.VER_TEXT = restored.VERSION2;
+            box_.CopySourceRec.GASSAN = restored.GASSANKBN;
+        }
+        if (TDataListRec* rec = box_.RowRecord(row_)) {
+            rec->DATACODE = restored.CODE;
+            rec->ENTTEXT = restored.DATALISTNAME;
+            rec->DISPNAME = restored.DATALISTNAME;
+            rec->UPDATE_LOCK = restored.UPDATE_LOCK;
+            rec->GASSAN = restored.GASSANKBN;
+            rec->CLOUD = restored.CLOUD_SHARE;
+            rec->READ_ONLY = restored.READ_ONLY;
+            rec->DATA_STATUS = 0;
+            box_.WriteDataListRec(*rec);
+        }
+        box_.DataListRefresh(row_);
+        // Shared data held on this computer goes back to its network place at once and stays held.
+        const TSentakuRowRef* ref = box_.RowRef(row_);
+        if (!ref || box_.GetKyoyuState(1, ref->Entry) != 2)
+            return;
+        if (box_.KyoyuDataUpExec(1) > 0)
+            box_.SetKyoyuLock(1, box_.DataList[static_cast<std::size_t>(ref->Entry)]);
+        box_.DataListRefresh(row_);
+    }
+    void Ended() override {
+        box_.raise();
+        box_.activateWindow();
+        box_.show();
+    }
 
-// Steps 16.2 and 16.3: the target folder in state "復元中"; the members of a combined target whose
-// company changes go only once the new database stands, and an intent lets the start-up finish that
-// after a kill.
-void TDataSentakuWorkers::fukugenPrepareTarget(FukugenRun& Run) {
-    TDataSentakuBox& Box = Run.Box;
-    if (!DM->DExist(Run.Folder, ConnectMode))
-        DM->MkDir(Run.Folder, ConnectMode);
-    Box.SetDataStatus(Run.Folder, 5);
-    const TSentakuRowRef* ref = Box.RowRef(Run.Row);
-    const TDataSentakuRec* entry =
-        ref && ref->Member < 0 ? &Box.DataList[static_cast<std::size_t>(ref->Entry)] : nullptr;
-    Run.MembersGo = ConnectMode == cmStandAlone && entry && (entry->GASSAN == 1 || entry->GASSAN == 2) &&
-                    entry->SHOUGOU != Run.CollatedCompany;
-    if (!Run.MembersGo)
-        return;
-    dataswap::TMembersIntent intent{Run.CollatedCompany, entry->REC, {}};
-    for (const TDataListRec& m : entry->CHILDLIST)
-        intent.Members.push_back(uAccFunction2::ExcludeLastDelimiter(m.PASNAME));
-    dataswap::WriteMembersIntent(Run.Folder, intent);
-    Run.IntentWritten = true;
-}
+private:
+    TDataSentakuBox& box_;
+    int row_;
+    std::string folder_;
+    bool clientServer_;
+    bool targetRead_ = false;   // targetInfo_ read before the row was held (client/server work)
+    TDataInfomationRec targetInfo_;
+};
 
-// Steps 16.4 and 16.5: the restore itself; the new database is prepared under its work name before it
-// takes the target's place. False after the thread's warning.
-bool TDataSentakuWorkers::fukugenRestore(FukugenRun& Run) {
-    TDataSentakuBox& Box = Run.Box;
-    const TSentakuRowRef* ref = Box.RowRef(Run.Row);
-    const TDataSentakuRec* entry =
-        ref && ref->Member < 0 ? &Box.DataList[static_cast<std::size_t>(ref->Entry)] : nullptr;
-    const byte target = static_cast<byte>(Box.PerfectGrid1->CellValue(Run.Row, sentakucol::Gassan));
-    const auto gassan = sentakurules::GassanSettingFor(
-        ConnectMode, Box.CopySourceRec.GASSAN, target,
-        Run.MembersGo || !entry ? 0 : static_cast<std::int32_t>(entry->CHILDCNT));
-    TBackupRestoreThread t(true);
-    if (Run.InfoRead) {
-        const TBackupRestoreThread& info = Run.Info;
-        t.SHOUGOU = info.SHOUGOU;
-        t.KISHU = info.KISHU;
-        t.KIMATU = info.KIMATU;
-        t.SIWAKE = info.SIWAKE;
-        t.TOTALSIWAKE = info.TOTALSIWAKE;
-        t.DATAVARSION = info.DATAVARSION;
-        t.GASSAN = info.GASSAN;
-        t.USEMYNUMBER = info.USEMYNUMBER;
-    }
-    t.ProcName = "データ選択";
-    t.Mode = 1;
-    t.RemoteMode = Run.ClientServer && Run.Location == 0 ? 1 : 0;
-    t.HostName = SysDef.HostName;
-    t.DatabaseFile = Run.Database();
-    t.BackupFile = Run.Backup;
-    t.ReplaceMode = 1;
-    t.AskInclude = 1;
-    t.WithMyNumber = 1;
-    t.PrepareRestored = [gassan](const std::string& Host, const std::string& File) {
-        prepareRestored(Host, File, gassan);
-    };
-    RunBackup(t);
-    if (t.ResultOK != 1) {
-        Box.xAnimeProgressDialog1->Close();
-        ui().messageBox(MsgDlgType::Warning, t.ErrInfo.Message + "\r" + t.ErrInfo.Detail, mbYes);
-        return false;
-    }
-    if (Run.MembersGo) {
-        Box.ResetChildRows(Run.Row, 1);
-        dataswap::DropIntent(Run.Folder, dataswap::kMembersIntent);
-        Run.IntentWritten = false;
-    }
-    return true;
-}
-
-// Steps 16.6 to 16.8 once the new database stands: the remembered source record, the status file's
-// summary and the row take the restored data set's values (its own information went into it before).
-void TDataSentakuWorkers::fukugenTakeRestored(FukugenRun& Run) {
-    TDataSentakuBox& Box = Run.Box;
-    TDataInfomationRec restored;
-    const bool read = Box.DataInfo->GetDataInfoRecByPath(Run.Folder, restored) == 1;
-    if (!Run.TargetHeld) {
-        Box.CopySourceRec.SHOUGOU = restored.SHOUGOU;
-        Box.CopySourceRec.KISHU = uAccFunction2::StrToDateFixed(restored.KISHU);
-        Box.CopySourceRec.KIMATU = uAccFunction2::StrToDateFixed(restored.KIMATU);
-        Box.CopySourceRec.VER_TEXT = restored.VERSION2;
-        Box.CopySourceRec.GASSAN = restored.GASSANKBN;
-    }
-    // The database was prepared before it took the place; the status file's summary still describes the
-    // data set it replaced.
-    if (ConnectMode == cmStandAlone)
-        Box.DataInfo->UpdateIniFile(Run.Folder, "DATAINFO");
-    else if (read)   // a status file on the server, free as the stand-alone restore leaves its own
-        Box.DataInfo->WriteServerIniFile(Run.Folder, "DATAINFO", restored,
-                                         {{"STATUS", "1"}, {"OPCODE", std::nullopt}, {"OPERATOR", std::nullopt}});
-    if (TDataListRec* rec = Box.RowRecord(Run.Row)) {
-        rec->DATACODE = restored.CODE;
-        rec->ENTTEXT = restored.DATALISTNAME;
-        rec->DISPNAME = restored.DATALISTNAME;
-        rec->UPDATE_LOCK = restored.UPDATE_LOCK;
-        rec->GASSAN = restored.GASSANKBN;
-        rec->CLOUD = restored.CLOUD_SHARE;
-        rec->READ_ONLY = restored.READ_ONLY;
-        rec->DATA_STATUS = 0;
-        Box.WriteDataListRec(*rec);
-    }
-    Box.DataListRefresh(Run.Row);
-}
-
-// Step 16.9: shared data held on this computer goes back to its network place at once and stays held.
-void TDataSentakuWorkers::fukugenStoreShared(FukugenRun& Run) {
-    TDataSentakuBox& Box = Run.Box;
-    const TSentakuRowRef* ref = Box.RowRef(Run.Row);
-    if (!ref || Box.GetKyoyuState(1, ref->Entry) != 2)
-        return;
-    if (Box.KyoyuDataUpExec(1) > 0)
-        Box.SetKyoyuLock(1, Box.DataList[static_cast<std::size_t>(ref->Entry)]);
-    Box.DataListRefresh(Run.Row);
-}
+} // namespace
 
 std::int32_t TDataSentakuWorkers::DataFukugen(TDataSentakuBox& Box, const std::string& SourceFolder) {
     TPerfectGrid& g = *Box.PerfectGrid1;
@@ -786,67 +649,39 @@ std::int32_t TDataSentakuWorkers::DataFukugen(TDataSentakuBox& Box, const std::s
         run.Source = uAccFunction2::ExcludeLastDelimiter(SourceFolder);
     else if (!askSourceFolder(Box, run.Folder, run.Source, run.Location))
         return 0;
-    // 5. The state again: the dialog may have been open a long time. 6. The backup.
+    // 5. The state again: the dialog may have been open a long time.
     if (!fukugenStatusAllows(run, true))
         return 0;
-    if (!(DM && DM->FExist(run.Source + "/" + BackupFileName, run.Location))) {
-        infoBox2("この場所には、バックアップファイル(" + std::string(BackupFileName) + ")がありませんでした。");
-        return 0;
-    }
 
-    // 7. From here on every way out releases the data set and closes the progress window.
-    TxAnimeProgressDialog& progress = *Box.xAnimeProgressDialog1;
+    // 6. to 16. The run.
+    TDataSetRestoreRow row;
+    row.Folder = run.Folder;
+    row.Source = run.Source;
+    row.Location = run.Location;
+    row.Damaged = run.Damaged;
+    row.Mode = ConnectMode;
+    row.Host = SysDef.HostName;
+    if (const TSentakuRowRef* ref = Box.RowRef(cur); ref && ref->Member < 0) {
+        const TDataSentakuRec& entry = Box.DataList[static_cast<std::size_t>(ref->Entry)];
+        row.Entry = true;
+        row.EntryKind = entry.GASSAN;
+        row.EntryCompany = entry.SHOUGOU;
+        row.EntryRec = entry.REC;
+        for (const TDataListRec& m : entry.CHILDLIST)
+            row.Members.push_back(m.PASNAME);
+        row.MemberCount = static_cast<std::int32_t>(entry.CHILDCNT);
+    }
+    row.ShownKind = static_cast<byte>(g.CellValue(cur, sentakucol::Gassan));
+    TRestoreProgress progress(Box, "復元中");
+    TRestoreRowHost host(Box, cur, run.Folder, run.ClientServer);
+    TDataSetRestoreRun restore(std::move(row), *Box.DataInfo, host, progress,
+                               [this](TBackupRestoreThread& t) { RunBackup(t); });
     std::int32_t result = 0;
-    AtScopeEnd done{[&] {
-        run.RemoveServerWork();
-        if (TDataListRec* rec = Box.RowRecord(cur); run.ClientServer && rec) {
-            rec->DATALOCK = 0;
-            Box.WriteDataListRec(*rec);
-            Box.DataListRefresh(cur);
-        }
-        if (run.IntentWritten)
-            dataswap::DropIntent(run.Folder, dataswap::kMembersIntent);
-        removeWorkCopies(fukugen::LocalWorkFolder());
-        Box.raise();
-        Box.activateWindow();
-        progress.Close();
-        if (folderExists(run.Folder))
-            Box.SetDataStatus(run.Folder, 1);
-        Box.show();
-    }};
     try {
-        showProgress(Box, progress, "復元中");
-        // The row held by this operator reads as a lock from the catalogue alone: the target's own
-        // information (its journal counts for the collation) is read while the row is still free.
-        if (run.ClientServer && DM->FExist(run.Database(), ConnectMode)) {
-            Box.DataInfo->ClearDataInfoRec(run.TargetInfo);
-            Box.DataInfo->UpdateIniFile(run.Folder, "");
-            Box.DataInfo->ReadDataInfo(run.Folder, run.TargetInfo);
-            run.TargetRead = true;
-        }
-        // 8. The operator holds the row on the server.
-        if (TDataListRec* rec = Box.RowRecord(cur); run.ClientServer && rec) {
-            rec->DATALOCK = sentakurows::codeInGroup(SysDef.OpCode);
-            Box.WriteDataListRec(*rec);
-        }
-        if (!fukugenBackup(run))
-            return result = 0;
-        run.TargetHeld = DM->FExist(run.Database(), ConnectMode);
-        const bool accepted = fukugenChecks(run);
-        // 14. The server work folder has served the checks. 15. A refusal ends here.
-        run.RemoveServerWork();
-        if (!accepted)
-            return result = -1;
-        // 16. The restore.
-        if (!progress.Showing())
-            progress.Execute(&Box);
-        progress.setInfoLabel(QStringLiteral("復元中、しばらくお待ちください…"));
-        fukugenPrepareTarget(run);
-        if (!fukugenRestore(run))
-            return result = -1;
-        result = 1;
-        fukugenTakeRestored(run);
-        fukugenStoreShared(run);
+        using F = TDataSetRestoreFailure;
+        const F failure = restore.Run();
+        result = failure == F::None ? 1 : failure == F::NoBackup || failure == F::CopyFailed ? 0 : -1;
+        showFailureBox(DataSetRestoreFailureBox(failure, restore.Error()));
     } catch (const std::exception& e) {
         result = -1;
         sentakurows::showException(e);

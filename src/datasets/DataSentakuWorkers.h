@@ -260,17 +260,10 @@ private:
     // Step 4 of the restore: false ends it; Location 0 a place of this computer, else the connection
     // mode (the data set's own folder).
     bool askSourceFolder(TDataSentakuBox& Box, const std::string& Folder, std::string& Source, byte& Location);
-    // The steps of the restore, in their order; each says in its definition which it is.
+    // The restore's checks before its run (TDataSetRestoreRun does the rest).
     struct FukugenRun;
     bool fukugenTarget(FukugenRun& Run);
     bool fukugenStatusAllows(FukugenRun& Run, bool DamagedGoesOn);
-    bool fukugenBackup(FukugenRun& Run);
-    bool fukugenChecks(FukugenRun& Run);
-    bool fukugenTrial(FukugenRun& Run, TDataInfomationRec& Src);
-    void fukugenPrepareTarget(FukugenRun& Run);
-    bool fukugenRestore(FukugenRun& Run);
-    void fukugenTakeRestored(FukugenRun& Run);
-    void fukugenStoreShared(FukugenRun& Run);
 
     // The steps of the copy and paste, in their order (DataSentakuWorkerCopy.cpp).
     struct PasteRun;

@@ -1,0 +1,117 @@
+#pragma once
+// The restore of a backup "vqacc.fbk" over the data set of a row as a run without a window: the
+// backup copied into this computer's work folder with its trailer cut off (or, from the data set's own
+// place, used where it lies), compared with the data set in place, restored under a work name and put
+// in the data set's place, the data set's status file and the row told. The dialog asks its questions
+// before the run (the row's state, the place), lends the run what only it can do (`IDataSetRestoreHost`:
+// the row's lock, the comparison and its boxes, the row afterwards) and shows the box of a failure
+// (`DataSetRestoreFailureBox`). Trial and real restore run in TBackupRestoreThread, off the window thread.
+//
+// A failure leaves the data set in place as it was: the new database takes its place only once it is
+// whole, and the members of a combined target go only after that.
+#include "data/uAccRecord.h"
+#include "datasets/DataSetSaveRun.h"
+#include "platform/progress_sink.h"
+#include "platform/uiservice.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zr {
+
+class IDataSentakuInfo;
+
+enum class TDataSetRestoreFailure {
+    None,
+    NoBackup,     // the place holds no "vqacc.fbk" (nothing was done)
+    CopyFailed,   // the backup could not be copied into the work folder (nothing was done)
+    Trial,        // the trial restore of a backup without trailer failed (the thread's error says why)
+    Refused,      // the comparison or the damaged data set's question refused (their own boxes were shown)
+    Restore,      // the restore run failed (the thread's error says why)
+};
+
+// The box the dialog shows for a restore's failure; `error` is the thread's for Trial and Restore. An
+// information box is the framework box of kind 2.
+TFailureBox DataSetRestoreFailureBox(TDataSetRestoreFailure failure, const TErrInfomation& error = {});
+
+// What one restore works on.
+struct TDataSetRestoreRow {
+    std::string Folder;          // the target's working folder
+    std::string Source;          // the folder holding "vqacc.fbk"
+    byte Location = 0;           // 0 a place of this computer, else the connection mode (the data set's own folder)
+    bool Damaged = false;        // no comparison, one question instead
+    byte Mode = 0;               // the connection mode
+    std::string Host;            // the data server
+    // The catalogue entry of the row when it is one (not a distributed member).
+    bool Entry = false;
+    byte EntryKind = 0;          // its combined-data kind
+    std::string EntryCompany;    // its company name
+    std::int32_t EntryRec = 0;
+    std::vector<std::string> Members;   // its members' folders
+    std::int32_t MemberCount = 0;
+    byte ShownKind = 0;          // the combined-data kind the row shows
+};
+
+// What the dialog lends the restore.
+class IDataSetRestoreHost {
+public:
+    virtual ~IDataSetRestoreHost() = default;
+    // The row becomes this operator's (client/server), its data set's own information read before.
+    virtual void Hold() = 0;
+    // The row is free again.
+    virtual void Release() = 0;
+    // The damaged data set's question; false: refused.
+    virtual bool ConfirmDamaged() = 0;
+    // The remembered source record is reset before a comparison.
+    virtual void ResetSource() = 0;
+    // The combined-kind and collation checks of Source against the data set in place, with their boxes;
+    // false: refused.
+    virtual bool Collate(const TDataInfomationRec& Source) = 0;
+    // The combined-data kind of the remembered source record.
+    virtual byte SourceKind() = 0;
+    // The members of the combined target went with the restore: their rows and folders go.
+    virtual void MembersGone() = 0;
+    // The restored data set stands: the remembered record (when the row held none before), the row and
+    // shared data held here take its values.
+    virtual void Restored(const TDataInfomationRec& Restored, bool TargetHeld) = 0;
+    // The end, after the progress window has closed and the data set is free.
+    virtual void Ended() = 0;
+};
+
+// Progress steps of the restore: 0 the restore begins ("復元中"), 1 the comparison, 2 the restore
+// itself (the window shown again if a check closed it).
+class TDataSetRestoreRun {
+public:
+    TDataSetRestoreRun(TDataSetRestoreRow row, IDataSentakuInfo& info, IDataSetRestoreHost& host,
+                       TProgressSink& progress, TBackupRunner runBackup = RunBackupThread);
+    ~TDataSetRestoreRun();
+
+    // The restore to its end; an exception passes on after the clean-up.
+    TDataSetRestoreFailure Run();
+    // The thread's error after a Trial or Restore failure.
+    const TErrInfomation& Error() const { return error_; }
+
+private:
+    struct State;
+    TDataSetRestoreFailure steps();
+    bool backup();
+    TDataSetRestoreFailure checks();
+    bool trial(TDataInfomationRec& Src);
+    void prepareTarget();
+    bool restore();
+    void takeRestored();
+    void removeServerWork();
+    void end();
+
+    TDataSetRestoreRow Row;
+    IDataSentakuInfo& info_;
+    IDataSetRestoreHost& host_;
+    TProgressSink& progress_;
+    TBackupRunner runBackup_;
+    TErrInfomation error_;
+    std::unique_ptr<State> s_;
+};
+
+} // namespace zr
