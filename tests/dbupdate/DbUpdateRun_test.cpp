@@ -29,6 +29,7 @@
 #include "platform/fb/environment.h"
 #include "platform/fb/statement.h"
 #include "platform/uiservice_double.h"
+#include "platform/worker.h"
 #include "ui/xAnimeProgressDialog.h"
 #include "ui/xCheckBox.h"
 #include "ui/xPlButton.h"
@@ -42,12 +43,16 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QTemporaryDir>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QTimer>
 #include <QTextEdit>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1424,6 +1429,39 @@ TEST_F(DbUpdateRunOwnerTest, EveryFailureWithItsBoxAndWhatIsLeft) {
         // Every box the backup or the restore showed was one the case expected.
         EXPECT_EQ(ui_->boxes().size(), static_cast<std::size_t>(C.Answers));
     }
+}
+
+// The dialog's steps run off the window thread: meanwhile the window thread keeps running its timers
+// (and so paints), and the run comes back to it for the marks and the gauge.
+TEST_F(DbUpdateRunTest, StepsRunOffTheWindowThreadWhileItKeepsItsTimers) {
+    std::atomic<int> Ticks{0};
+    QTimer Tick;
+    QObject::connect(&Tick, &QTimer::timeout, [&Ticks] { ++Ticks; });
+    Tick.start(5);
+    std::vector<bool> OnWindow;
+    std::vector<bool> TimerRan;
+    const auto Watch = [&](int Minor2) {
+        return [&, Minor2] {
+            OnWindow.push_back(OnWindowThread());
+            // The window thread's timer ticks on while the step waits, or the step gives up after a while.
+            const int Seen = Ticks.load();
+            QDeadlineTimer Limit(30000);
+            while (Ticks.load() < Seen + 3 && !Limit.hasExpired())
+                QThread::msleep(1);
+            TimerRan.push_back(Ticks.load() >= Seen + 3);
+            return VersionOnly(Minor2);
+        };
+    };
+    gSteps = {Watch(1), Watch(2), Watch(3)};
+    Prepare();
+    box_->btnOkClick();
+    EXPECT_EQ(box_->result(), 1);
+    EXPECT_EQ(OnWindow, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(TimerRan, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"完了", "完了", "完了"}));
+    EXPECT_EQ(box_->ProgressBar1()->value(), 3);
+    EXPECT_FALSE(box_->pnlProgress()->isVisible());
+    EXPECT_EQ(CatalogueVersion(), "12.0.3");
 }
 
 // While another process updates the data set, a restore and another update of it are refused with
