@@ -52,8 +52,8 @@ public:
 
 class TDbUpdateRun {
 public:
-    // Progress: progress(done, total) over the steps from (0, total) on, step(i, Running/Done) around
-    // each step, close() once the steps are over.
+    // Progress: progress(done, total) over the steps from (0, total) on, step(i, Running) before each
+    // step and step(i, Done) after each that succeeded, close() once the steps are over.
     TDbUpdateRun(TDbUpdateTarget Target, IDbUpdateHost& Host, TProgressSink& Progress);
 
     // The run to its end; an exception of the backup's own work passes on.
