@@ -101,12 +101,7 @@ TDbUpdateBox::TDbUpdateBox(QWidget* parent) : QDialog(parent), ui_(new Ui::TDbUp
     FormCreate();
 }
 
-TDbUpdateBox::~TDbUpdateBox() {
-    // A thread still held (a run cut short by an exception) ends before the form goes.
-    if (BackupThread && BackupThread->isRunning())
-        BackupThread->wait();
-    BackupThread.reset();
-}
+TDbUpdateBox::~TDbUpdateBox() = default;
 
 void TDbUpdateBox::FormCreate() {
     UpdateNeeded = false;

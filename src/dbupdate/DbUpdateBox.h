@@ -7,6 +7,7 @@
 // anywhere is undone from the backup before anything else touches that database.
 #include "data/uAccRecord.h"
 #include "dbupdate/DbUpdateList.h"
+#include "dbupdate/DbUpdateRun.h"
 #include "platform/uiservice.h"
 
 #include <QDialog>
@@ -34,7 +35,6 @@ class Transaction;
 } // namespace fb
 
 class FKeyBar;
-class TBackupRestoreThread;
 class TxAnimeProgressDialog;
 class TxCheckBox;
 class TxPlButton;
@@ -61,7 +61,6 @@ public:
     std::int32_t FirstIndex = -1;
     std::int32_t LastIndex = -1;
     std::int32_t BackupCount = 0;
-    std::unique_ptr<TBackupRestoreThread> BackupThread;
     std::string BackupFile;
     TErrInfomation ErrInfo;
     TMessage2InfoRec FailMsgInfo;
@@ -83,8 +82,8 @@ public:
     // The run: refusal checks, ExecDbUpdate, the failure message, reconnection; the dialog's result.
     void btnOkClick();
     void btnCancelClick();
-    // 1 all pending steps done, 0 a step failed and the database is as before, -1 nothing ran or the
-    // restore failed.
+    // The pending steps through TDbUpdateRun, off the window thread: 1 all pending steps done, 0 a step
+    // failed and the database is as before, -1 nothing ran, the data set was in use or the restore failed.
     std::int32_t ExecDbUpdate();
     // Mode 0: the other operators logged on, "[ %.4d ]:  %s" each with a CR; mode 1: empty.
     std::string GetLoginUserText();
@@ -118,15 +117,14 @@ private:
     void FormCreate();
     // The dialog's result; a modal dialog that is showing ends with it.
     void SetModalResult(int Result);
-    // Backup (Restore false) or restore of the run's database through the worker thread, with the
-    // progress window; true when the thread succeeded. ErrInfo takes the thread's error information.
-    bool RunBackupThread(bool Restore, const std::string& DatabaseFile);
     std::string DatabaseFileOfMode() const;
     // Mode 1, before anything runs: reads the selected data set's version and objects again; false (with
     // ErrInfo saying so) when its version information is damaged.
     bool DatasetVersionSound();
     // The failure message of a run that did not complete, with ErrInfo's message and detail.
     void ShowRunFailure();
+    // The box of a refusal or failure the run tells apart.
+    void ShowFailureBox(TDbUpdateFailure Failure);
     void MarkRow(std::int32_t Row, std::int32_t StepResult);
     // The transaction of the current mode, made anew when the data module's connection is another one.
     fb::Transaction& ModeTransaction(fb::Database& Db);
@@ -135,6 +133,7 @@ private:
     FKeyBar* keys_ = nullptr;   // Esc and F12, owned by the form
     std::unique_ptr<TxAnimeProgressDialog> progress_;
     std::int32_t okTag_ = 0;
+    TDbUpdateFailure lastFailure_ = TDbUpdateFailure::None;   // how the last ExecDbUpdate ended
     std::unique_ptr<fb::Transaction> transactionDEF_;
     std::unique_ptr<fb::Transaction> transactionDAT_;
     fb::Database* databaseDEF_ = nullptr;

@@ -1,5 +1,5 @@
-// TDbUpdateBox, the run: OK and its refusal checks, the backup, the steps, the restore after a failed
-// step, the failure message, the reconnection, and the keys of the dialog.
+// TDbUpdateBox, the run: OK and its refusal checks, the update run started off the window thread with
+// the dialog's progress and marks, the failure message, the reconnection, and the keys of the dialog.
 #include "dbupdate/DbUpdateBox.h"
 
 #include "ui_DbUpdateBox.h"
@@ -7,14 +7,15 @@
 #include "data/uAccDM.h"
 #include "data/uAccModes.h"
 #include "data/uAccUserList.h"
-#include "data/uBackupRestoreThread.h"
 #include "data/uDbUpdateRun.h"
+#include "dbupdate/DbUpdateRun.h"
 #include "dbupdate/DbUpdateScript.h"
 #include "platform/fb/database.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/uiservice_window_thread.h"
 #include "platform/worker.h"
 #include "ui/FKeyBar.h"
 #include "ui/xAnimeProgressDialog.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -105,10 +107,7 @@ void TDbUpdateBox::btnOkClick() {
             if (DM->IBDatabaseDAT.connected())
                 DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
             if (DM->AccDatInConnection(1, SysDef.HostName, 0, SysDef.DataDir)) {
-                ui().messageBox(MsgDlgType::Information,
-                                "現在、他のオペレータが会計データを利用中です。\r"
-                                "データベースの更新を行うには、会計データの利用を停止するようにご連絡して下さい。",
-                                mbYes);
+                ShowFailureBox(TDbUpdateFailure::InUse);
                 Refused = true;
             }
         }
@@ -116,12 +115,16 @@ void TDbUpdateBox::btnOkClick() {
             ShowRunFailure();
         } else if (!Refused) {
             ExecDbUpdate();
-            // The backup stays while its marker does: only it holds the database as it was.
+            // The backup stays while its marker does: only it holds the database as it was. A data set in
+            // use is another process's, and so may be the backup beside it.
             std::error_code Ec;
-            if (!BackupFile.empty() && !std::filesystem::exists(DbUpdateMarkerPath(), Ec))
+            if (!BackupFile.empty() && lastFailure_ != TDbUpdateFailure::InUse &&
+                !std::filesystem::exists(DbUpdateMarkerPath(), Ec))
                 RemoveFileQuietly(BackupFile);
             if (UpdateDone)
                 Result = 1;
+            else if (lastFailure_ == TDbUpdateFailure::InUse)
+                ShowFailureBox(lastFailure_);
             else
                 ShowRunFailure();
         }
@@ -187,55 +190,13 @@ bool TDbUpdateBox::DatasetVersionSound() {
 }
 
 void TDbUpdateBox::ShowRunFailure() {
-    InitMessage2InfoRec(1, FailMsgInfo);
-    FailMsgInfo.Caption = "エラー";
-    FailMsgInfo.Lines[0].Text = Mode == 0 ? "システムデータの更新に失敗しました。" : "会計データの更新に失敗しました。";
-    if (!ErrInfo.Message.empty()) {
-        FailMsgInfo.Lines[1].Text = "[エラー内容]";
-        FailMsgInfo.Lines[2].Text = ErrInfo.Message;
-        FailMsgInfo.Lines[3].Text = ErrInfo.Detail;
-    }
+    FailMsgInfo = DbUpdateFailureMessage(Mode, ErrInfo);
     ShowMessageBox2(FailMsgInfo);
 }
 
-bool TDbUpdateBox::RunBackupThread(bool Restore, const std::string& DatabaseFile) {
-    bool Ok = false;
-    if (!Restore && Mode == 0)
-        DM->fnAccDefConnected(SysDef.HostName, 1);
-    progress_->setCaption(Restore ? QStringLiteral("更新前データの復元中") : QStringLiteral("データ更新の準備中"));
-    progress_->setInfoLabel(Restore ? QStringLiteral("復元中、しばらくお待ちください…")
-                                    : QStringLiteral("準備中、しばらくお待ちください…"));
-    progress_->setAviFile(QString::fromStdString(paths::joinPath(paths::programDir(), kProgramAnimationFile)));
-    progress_->setCancelBtnShow(false);
-    // The closing actions of the backup and the restore, also when the thread's work raised: the
-    // system database let go again, the dialog back in front of the progress window.
-    const auto Closing = qScopeGuard([this, Restore] {
-        if (BackupThread && BackupThread->isRunning())
-            BackupThread->wait();
-        BackupThread.reset();
-        if (!Restore && Mode == 0) {
-            try {
-                DM->IBDatabaseDEF.disconnect();
-            } catch (const std::exception& E) {
-                logPassedOver(lcDbUpdate(), "system database after the update's backup", E);
-            }
-        }
-        activateWindow();
-        raise();
-        progress_->Close();
-        show();
-    });
-    progress_->Execute(this);
-    if (!BackupThread)
-        BackupThread = std::make_unique<TBackupRestoreThread>(true);
-    SetUpDbUpdateThread(*BackupThread, Restore, Mode, SysDef.HostName, DatabaseFile, BackupFile);
-    if (Restore)
-        BackupThread->USEMYNUMBER = AccInf.MyNumberUse;
-    BackupThread->Resume();
-    WaitBackupRestore(*BackupThread);
-    ErrInfo = BackupThread->ErrInfo;
-    Ok = BackupThread->ResultOK != 0;
-    return Ok;
+void TDbUpdateBox::ShowFailureBox(TDbUpdateFailure Failure) {
+    const TFailureBox Box = DbUpdateFailureBox(Failure, Mode, ErrInfo);
+    ui().messageBox(Box.Type, Box.Text, Box.Buttons);
 }
 
 void TDbUpdateBox::MarkRow(std::int32_t Row, std::int32_t StepResult) {
@@ -251,113 +212,98 @@ void TDbUpdateBox::MarkRow(std::int32_t Row, std::int32_t StepResult) {
 }
 
 std::int32_t TDbUpdateBox::ExecDbUpdate() {
-    std::int32_t Result = -1;
-    const std::string DatabaseFile = DatabaseFileOfMode();
     BackupFile = DbUpdateBackupPath();
     UpdateDone = false;
+    lastFailure_ = TDbUpdateFailure::NothingPending;
     if (!UpdateNeeded)
         return -1;
 
-    // A run cut off earlier left its database marked: it goes back to its backup before this run
-    // makes a new one over that backup. The pending steps were read from the database as the cut-off
-    // run left it, so this run stops there; the next check sees the version the backup holds.
-    bool Recovered = false;
-    if (!RecoverDbUpdateRun(&ErrInfo, &Recovered)) {
-        ErrInfo.Detail += (ErrInfo.Detail.empty() ? "" : "\r") + BackupFile;
-        FirstIndex = LastIndex = -1;
-        return -1;
-    }
-    if (Recovered) {
-        ErrInfo.IsError = 1;
-        ErrInfo.Message = "中断された更新の前のデータに復元しました。\r再度、データベースの更新を行って下さい。";
-        FirstIndex = LastIndex = -1;
-        return -1;
-    }
-    bool BackupOk = true;
-    if (BackupCount > 0) {
-        std::error_code Ec;
-        std::filesystem::create_directories(SysDef.TempFolder, Ec);
-        BackupOk = RunBackupThread(false, DatabaseFile);
-        const std::string Aside = paths::joinPath(SysDef.DocumentsFolder, "更新前データ");
-        if (std::filesystem::exists(Aside, Ec))
-            std::filesystem::remove_all(Aside, Ec);
-        if (BackupOk) {
-            try {
-                WriteDbUpdateMarker({Mode, SysDef.HostName, DatabaseFile, BackupFile,
-                                     dbupdate::VersionText(DbMajor, DbMinor1, DbMinor2)});
-            } catch (const std::exception& E) {
-                ErrInfo.IsError = 1;
-                ErrInfo.Message = E.what();
-                BackupOk = false;
-            }
-        }
-    }
-    if (!BackupOk) {
-        FirstIndex = LastIndex = -1;
-        return -1;
-    }
+    TDbUpdateTarget Target;
+    Target.Mode = Mode;
+    Target.HostName = SysDef.HostName;
+    Target.DatabaseFile = DatabaseFileOfMode();
+    Target.StartVersion = dbupdate::VersionText(DbMajor, DbMinor1, DbMinor2);
+    for (std::int32_t i = std::max(FirstIndex, 0); i <= LastIndex; ++i)
+        Target.Steps.push_back((*CurList)[static_cast<std::size_t>(i)]);
+    Target.Backup = BackupCount > 0;
+    Target.AsideFolder = paths::joinPath(SysDef.DocumentsFolder, "更新前データ");
 
-    std::int32_t StepResult = kStepDone;
-    ui_->ProgressBar1->setRange(0, LastIndex - FirstIndex + 1);
-    ui_->ProgressBar1->setValue(0);
-    ui_->pnlProgress->show();
-    ui_->pnlProgress->raise();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    for (std::int32_t i = FirstIndex; i <= LastIndex; ++i) {
-        const TDbUpdateListRec& Rec = (*CurList)[static_cast<std::size_t>(i)];
-        // A step that raises counts as failed, with its text shown under the failure message.
-        dbupdate::TakeScriptFileProblem();
-        try {
-            if (!Rec.Proc)
-                throw std::runtime_error(dbupdate::NoProcedureText(Rec.Major, Rec.Minor1, Rec.Minor2));
-            StepResult = Rec.Proc();
-        } catch (const std::exception& E) {
-            StepResult = -1;
-            ErrInfo.IsError = 1;
-            ErrInfo.ProcName = "DbUpdateProc";
-            ErrInfo.Message = E.what();
+    // The dialog's part of the run, on the window thread: the progress window of the backup and the
+    // restore, the marks of the list, the gauge over the steps.
+    class Host final : public IDbUpdateHost, public TProgressSink {
+    public:
+        explicit Host(TDbUpdateBox& Box) : box_(Box) {}
+        void BackupShown(bool Restore) override {
+            RunOnWindowThread([&] {
+                TxAnimeProgressDialog& Progress = *box_.progress_;
+                Progress.setCaption(Restore ? QStringLiteral("更新前データの復元中")
+                                            : QStringLiteral("データ更新の準備中"));
+                Progress.setInfoLabel(Restore ? QStringLiteral("復元中、しばらくお待ちください…")
+                                              : QStringLiteral("準備中、しばらくお待ちください…"));
+                Progress.setAviFile(
+                    QString::fromStdString(paths::joinPath(paths::programDir(), kProgramAnimationFile)));
+                Progress.setCancelBtnShow(false);
+                Progress.Execute(&box_);
+            });
         }
-        // A script file the step could not use is named under the failure message.
-        if (const dbupdate::TScriptFileProblem Problem = dbupdate::TakeScriptFileProblem();
-            StepResult != kStepDone && !Problem.Message.empty()) {
-            ErrInfo.IsError = 1;
-            ErrInfo.Message = Problem.Message;
-            ErrInfo.Detail = Problem.Detail;
+        void BackupClosed() override {
+            RunOnWindowThread([&] {
+                box_.activateWindow();
+                box_.raise();
+                box_.progress_->Close();
+                box_.show();
+            });
         }
-        MarkRow(i - FirstIndex, StepResult);
-        if (StepResult != kStepDone)
-            break;
-        ui_->ProgressBar1->setValue(ui_->ProgressBar1->value() + 1);
-    }
-    PauseWindowThread(300);
-    ui_->pnlProgress->hide();
-    QApplication::restoreOverrideCursor();
+        void StepEnded(std::int32_t Index, std::int32_t StepResult) override {
+            RunOnWindowThread([&] { box_.MarkRow(Index, StepResult); });
+        }
+        void step(int, TStepState) override {}
+        void progress(int Done, int Total) override {
+            RunOnWindowThread([&] {
+                QProgressBar& Bar = *box_.ui_->ProgressBar1;
+                if (!shown_) {
+                    shown_ = true;
+                    Bar.setRange(0, Total);
+                    box_.ui_->pnlProgress->show();
+                    box_.ui_->pnlProgress->raise();
+                    QApplication::setOverrideCursor(Qt::WaitCursor);
+                }
+                Bar.setValue(Done);
+            });
+        }
+        void close() override {
+            RunOnWindowThread([&] {
+                if (!shown_)
+                    return;
+                shown_ = false;
+                box_.ui_->pnlProgress->hide();
+                QApplication::restoreOverrideCursor();
+            });
+        }
 
-    if (StepResult != kStepDone && BackupCount > 0) {
-        const TErrInfomation StepError = ErrInfo;
-        if (!RunBackupThread(true, DatabaseFile)) {
-            // The backup is all that is left of the database as it was: it stays, with its marker, until
-            // a restore of it succeeds.
-            ErrInfo.Detail += (ErrInfo.Detail.empty() ? "" : "\r") + std::string("更新前データ: ") + BackupFile;
+    private:
+        TDbUpdateBox& box_;
+        bool shown_ = false;
+    } RunHost(*this);
+
+    TDbUpdateRun Run(std::move(Target), RunHost, RunHost);
+    {
+        // The window keeps painting while the run works; its boxes come up on the window thread.
+        WindowThreadBoxes Boxes;
+        const auto Ended = qScopeGuard([&] {
+            ErrInfo = Run.ErrInfo();
             FirstIndex = LastIndex = -1;
-            return -1;
-        }
-        RemoveDbUpdateMarker();
-        if (ErrInfo.Message.empty())
-            ErrInfo = StepError;
+        });
+        lastFailure_ = RunOnWorker([&Run] { return Run.Run(); });
     }
-    FirstIndex = LastIndex = -1;
-    if (StepResult == kStepDone) {
-        RemoveDbUpdateMarker();
+    if (lastFailure_ == TDbUpdateFailure::None) {
         DbMajor = NewMajor;
         DbMinor1 = NewMinor1;
         DbMinor2 = NewMinor2;
-        Result = 1;
-    } else {
-        Result = 0;
+        UpdateDone = true;
+        return 1;
     }
-    UpdateDone = Result == 1;
-    return Result;
+    return lastFailure_ == TDbUpdateFailure::Step ? 0 : -1;
 }
 
 std::string TDbUpdateBox::GetLoginUserText() {

@@ -8,6 +8,7 @@
 #include "common/kill_runs.h"
 #include "common/one_box.h"
 #include "common/press_key.h"
+#include "common/race_child.h"
 #include "common/slow_suites.h"
 #include "common/test_database.h"
 #include "common/data/ending_double.h"
@@ -16,15 +17,19 @@
 #include "data/uAccDataInfomation.h"
 #include "data/uAccIBError.h"
 #include "data/uAccServices.h"
+#include "data/uAccModes.h"
+#include "data/uDataSetOwner.h"
 #include "data/uDbUpdateRun.h"
 #include "dbupdate/DbUpdateBox.h"
 #include "dbupdate/DbUpdateIsql.h"
+#include "dbupdate/DbUpdateRun.h"
 #include "dbupdate/DbUpdateSteps.h"
 #include "dbupdate/fixed_script_clock.h"
 #include "platform/desktop_setup.h"
 #include "platform/fb/environment.h"
 #include "platform/fb/statement.h"
 #include "platform/uiservice_double.h"
+#include "platform/worker.h"
 #include "ui/xAnimeProgressDialog.h"
 #include "ui/xCheckBox.h"
 #include "ui/xPlButton.h"
@@ -33,15 +38,21 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QProgressBar>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QTemporaryDir>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QTimer>
 #include <QTextEdit>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1157,6 +1168,332 @@ TEST_F(DbUpdateRunTest, PostProcessingFollowsOnlyACleanScript) {
         EXPECT_EQ(ui_->boxes().size(), C.Result == DBUP_SCRIPT_ERROR ? 1u : 0u);
         EXPECT_FALSE(DM->IBDatabaseDEF.connected());
     }
+}
+
+} // namespace
+} // namespace zr::dbupdate::run_test
+
+namespace zr::dbupdate::run_test {
+namespace {
+
+// What the update run tells the dialog, in order: the backup's window, the gauge and the marks.
+class RecordingRunHost final : public IDbUpdateHost, public TProgressSink {
+public:
+    std::vector<std::string> Calls;
+    void BackupShown(bool Restore) override { Calls.push_back(Restore ? "restore" : "backup"); }
+    void BackupClosed() override { Calls.push_back("window closed"); }
+    void StepEnded(std::int32_t Index, std::int32_t StepResult) override {
+        Calls.push_back("row " + std::to_string(Index) + "=" + std::to_string(StepResult));
+    }
+    void step(int Index, TStepState State) override {
+        Calls.push_back("step " + std::to_string(Index) + (State == TStepState::Running ? " running" : " done"));
+    }
+    void progress(int Done, int Total) override {
+        Calls.push_back("gauge " + std::to_string(Done) + "/" + std::to_string(Total));
+    }
+    void close() override { Calls.push_back("close"); }
+};
+
+// The update run driven without a dialog, on the test copy of a data set; and its owner lock against
+// another process, either way round.
+class DbUpdateRunOwnerTest : public DbUpdateRunTest {
+protected:
+    // The data set at 12.0.0 with the three test steps pending, Backup as each slot asks.
+    TDbUpdateTarget Target(bool Backup) const {
+        TDbUpdateTarget T;
+        T.Mode = 1;
+        T.DatabaseFile = DataDb();
+        T.StartVersion = "12.0.0";
+        T.Backup = Backup;
+        T.AsideFolder = SysDef.DocumentsFolder + "/更新前データ";
+        for (int i = 0; i < 3; ++i) {
+            TDbUpdateListRec Rec;
+            SetDbUpdateListRec(Rec, 12, 0, i + 1, Backup ? 1 : 0, "test " + std::to_string(i + 1), "");
+            Rec.Proc = [i] { return gSteps[static_cast<std::size_t>(i)](); };
+            T.Steps.push_back(Rec);
+        }
+        return T;
+    }
+    // Starts this binary as DbUpdateRunOwnerTest.ChildRun of the kind given, on this data root; true
+    // once it says Ready.
+    bool StartOwnerChild(test::RaceChild& Child, const char* Kind, const char* Ready) {
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert("ZR_DBUP_KILL_ROOT", QString::fromStdString(root_));
+        Env.insert("ZR_DBUP_OWNER", Kind);
+        return Child.start(Env, "DbUpdateRunOwnerTest.ChildRun", Ready);
+    }
+    // Lets the child go on (it reads its input to the end) and waits for its end.
+    static std::string FinishChild(test::RaceChild& Child) {
+        Child.process.closeWriteChannel();
+        return Child.finish();
+    }
+};
+
+// Waits until the parent closes this process's input.
+void WaitForParent() {
+    while (std::getchar() != EOF) {
+    }
+}
+
+// Run only as the child of the owner tests: "hold" holds the data set's owner lock until its input ends;
+// "update" runs the update without a dialog and stops inside its first step until then.
+TEST_F(DbUpdateRunOwnerTest, ChildRun) {
+    const char* Kind = std::getenv("ZR_DBUP_OWNER");
+    if (!Kind)
+        GTEST_SKIP() << "runs only as the child of the owner tests";
+    DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
+    if (std::string(Kind) == "hold") {
+        const auto Owner = TDataSetOwner::Take(cmStandAlone, DataDb());
+        ASSERT_TRUE(Owner);
+        std::puts("RUNNING");
+        std::fflush(stdout);
+        WaitForParent();
+        std::puts("RESULT 1");
+        std::fflush(stdout);
+        return;
+    }
+    gSteps = {[] {
+                  std::puts("IN STEP");
+                  std::fflush(stdout);
+                  WaitForParent();
+                  return VersionOnly(1);
+              },
+              [] { return VersionOnly(2); }, [] { return VersionOnly(3); }};
+    RecordingRunHost Host;
+    TDbUpdateRun Run(Target(true), Host, Host);
+    const TDbUpdateFailure Failure = Run.Run();
+    std::printf("RESULT %d\n", Failure == TDbUpdateFailure::None ? 1 : 0);
+    std::fflush(stdout);
+}
+
+// Every way the run can end, each made to happen for real on the data set: the failure, the box the
+// dialog shows for it, and what is left of the data set, its backup and its marker.
+TEST_F(DbUpdateRunOwnerTest, EveryFailureWithItsBoxAndWhatIsLeft) {
+    const std::string Before = Rows();
+    DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
+    DM->IBDatabaseDEF.disconnect();
+    const std::string Pristine = tmp_.path().toStdString() + "/pristine.uvu";
+    fs::copy_file(DataDb(), Pristine);
+    const std::string Failed = "会計データの更新に失敗しました。";
+    const std::string Backup = DbUpdateBackupPath();
+    const auto VersionSteps = [] {
+        gSteps = {[] { return VersionOnly(1); }, [] { return VersionOnly(2); }, [] { return VersionOnly(3); }};
+    };
+    std::unique_ptr<test::RaceChild> Holder;
+
+    enum class Left { Old, New, OldMarked, Changed, OldUnmarked };
+    struct Case {
+        const char* Name;
+        std::function<void()> Arrange;   // the fixture of the case, after the data set is put back
+        bool Backup;
+        int Steps;                       // how many of the three slots are pending
+        int Answers;                     // boxes of the backup or the restore to answer
+        TDbUpdateFailure Failure;
+        TFailureBox Box;                 // the text "" for no box; a text ending in "…" is a prefix
+        Left After;
+        std::vector<std::string> Calls;  // empty: not compared
+    };
+    const std::vector<Case> Cases = {
+        {"all done", VersionSteps, true, 3, 0, TDbUpdateFailure::None, {MsgDlgType::Error, "", mbOK}, Left::New,
+         {"backup", "window closed", "gauge 0/3", "step 0 running", "row 0=1", "step 0 done", "gauge 1/3",
+          "step 1 running", "row 1=1", "step 1 done", "gauge 2/3", "step 2 running", "row 2=1", "step 2 done",
+          "gauge 3/3", "close"}},
+        {"nothing pending", VersionSteps, true, 0, 0, TDbUpdateFailure::NothingPending,
+         {MsgDlgType::Error, Failed, mbOK}, Left::Old, {}},
+        {"held by another process",
+         [&] {
+             VersionSteps();
+             Holder = std::make_unique<test::RaceChild>();
+             ASSERT_TRUE(StartOwnerChild(*Holder, "hold", "RUNNING")) << Holder->out.toStdString();
+         },
+         true, 3, 0, TDbUpdateFailure::InUse,
+         {MsgDlgType::Information,
+          "現在、他のオペレータが会計データを利用中です。\r"
+          "データベースの更新を行うには、会計データの利用を停止するようにご連絡して下さい。",
+          mbYes},
+         Left::Old, {}},
+        {"a cut-off run is undone first",
+         [&] {
+             VersionSteps();
+             ASSERT_TRUE(DM->BackupFDBByGbak(0, "", DataDb(), Backup, true));
+             WriteDbUpdateMarker({1, "", DataDb(), Backup, "12.0.0"});
+             test::ExecOnDatabase(DataDb(), "DELETE FROM SIWAKE");
+         },
+         true, 3, 0, TDbUpdateFailure::Recovered,
+         {MsgDlgType::Error,
+          Failed + "\r[エラー内容]\r中断された更新の前のデータに復元しました。\r再度、データベースの更新を行って下さい。",
+          mbOK},
+         Left::Old, {}},
+        {"the cut-off run's backup does not restore",
+         [&] {
+             VersionSteps();
+             std::ofstream(Backup, std::ios::binary) << "not a backup";
+             WriteDbUpdateMarker({1, "", DataDb(), Backup, "12.0.0"});
+         },
+         true, 3, 1, TDbUpdateFailure::RecoveryFailed, {MsgDlgType::Error, Failed + "\r[エラー内容]\r…", mbOK},
+         Left::OldMarked, {}},
+        {"the backup cannot be written",
+         [&] {
+             VersionSteps();
+             fs::create_directories(Backup + "/in-the-way");
+         },
+         true, 3, 1, TDbUpdateFailure::Backup, {MsgDlgType::Error, Failed + "\r[エラー内容]\r…", mbOK},
+         Left::OldUnmarked,
+         {"backup", "window closed"}},
+        {"a step fails and the backup is restored",
+         [] { gSteps = {ChangeRows, [] { return DBUP_FILE_MISSING; }, [] { return VersionOnly(3); }}; }, true, 3, 0,
+         TDbUpdateFailure::Step, {MsgDlgType::Error, Failed, mbOK}, Left::Old,
+         {"backup", "window closed", "gauge 0/3", "step 0 running", "row 0=1", "step 0 done", "gauge 1/3",
+          "step 1 running", "row 1=18", "close", "restore", "window closed"}},
+        {"a step fails without a backup",
+         [] { gSteps = {ChangeRows, [] { return DBUP_FILE_MISSING; }, [] { return VersionOnly(3); }}; }, false, 3, 0,
+         TDbUpdateFailure::Step, {MsgDlgType::Error, Failed, mbOK}, Left::Changed,
+         {"gauge 0/3", "step 0 running", "row 0=1", "step 0 done", "gauge 1/3", "step 1 running", "row 1=18",
+          "close"}},
+        {"a step fails and the restore fails",
+         [] {
+             gSteps = {ChangeRows,
+                       [] {
+                           std::ofstream(DbUpdateBackupPath(), std::ios::binary | std::ios::trunc) << "not a backup";
+                           return DBUP_SCRIPT_ERROR;
+                       },
+                       [] { return VersionOnly(3); }};
+         },
+         true, 3, 1, TDbUpdateFailure::Restore,
+         {MsgDlgType::Error, Failed + "\r[エラー内容]\r…", mbOK}, Left::OldMarked, {}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        RemoveDbUpdateMarker();
+        fs::remove_all(Backup);
+        fs::copy_file(Pristine, DataDb(), fs::copy_options::overwrite_existing);
+        ui_->clear();
+        C.Arrange();
+        if (HasFatalFailure())
+            return;
+        for (int i = 0; i < C.Answers; ++i)
+            ui_->answer(mrOk);
+        TDbUpdateTarget T = Target(C.Backup);
+        T.Steps.resize(static_cast<std::size_t>(C.Steps));
+        RecordingRunHost Host;
+        TDbUpdateRun Run(std::move(T), Host, Host);
+        const TDbUpdateFailure Failure = Run.Run();
+        if (Holder) {
+            EXPECT_EQ(FinishChild(*Holder), "1") << Holder->out.toStdString();
+            Holder.reset();
+        }
+        EXPECT_EQ(Failure, C.Failure);
+        const TFailureBox Box = DbUpdateFailureBox(Failure, 1, Run.ErrInfo());
+        EXPECT_EQ(Box.Type, C.Box.Type);
+        EXPECT_EQ(Box.Buttons, C.Box.Buttons);
+        if (const std::string Ellipsis = "…"; C.Box.Text.ends_with(Ellipsis)) {
+            const std::string Prefix = C.Box.Text.substr(0, C.Box.Text.size() - Ellipsis.size());
+            EXPECT_EQ(Box.Text.substr(0, Prefix.size()), Prefix);
+            EXPECT_GT(Box.Text.size(), Prefix.size());
+        } else {
+            EXPECT_EQ(Box.Text, C.Box.Text);
+        }
+        if (!C.Calls.empty()) {
+            EXPECT_EQ(Host.Calls, C.Calls);
+        }
+        const std::string Now = Rows();
+        switch (C.After) {
+        case Left::New:
+            EXPECT_EQ(Now.substr(0, Now.find('|')), "12.0.3");
+            ExpectNoLeftovers();
+            break;
+        case Left::Old:
+            EXPECT_EQ(Now, Before);
+            ExpectNoLeftovers();
+            break;
+        case Left::OldUnmarked:
+            // What stood in the backup's way stays; no marker says the data set is being updated.
+            EXPECT_EQ(Now, Before);
+            EXPECT_FALSE(fs::exists(DbUpdateMarkerPath()));
+            break;
+        case Left::Changed:
+            // What the steps before the failure did stays when no backup was asked for.
+            EXPECT_EQ(Now.substr(0, Now.find('|')), "12.0.1");
+            EXPECT_EQ(DataValue("SELECT COUNT(*) FROM SIWAKE"), "0");
+            ExpectNoLeftovers();
+            break;
+        case Left::OldMarked: {
+            // The backup stays with its marker for the next try, named under the failure message.
+            TDbUpdateRunMarker Marker;
+            EXPECT_TRUE(ReadDbUpdateMarker(Marker));
+            EXPECT_TRUE(fs::exists(Backup));
+            EXPECT_NE(Box.Text.find(Backup), std::string::npos);
+            break;
+        }
+        }
+        // Every box the backup or the restore showed was one the case expected.
+        EXPECT_EQ(ui_->boxes().size(), static_cast<std::size_t>(C.Answers));
+    }
+}
+
+// The dialog's steps run off the window thread: meanwhile the window thread keeps running its timers
+// (and so paints), and the run comes back to it for the marks and the gauge.
+TEST_F(DbUpdateRunTest, StepsRunOffTheWindowThreadWhileItKeepsItsTimers) {
+    std::atomic<int> Ticks{0};
+    QTimer Tick;
+    QObject::connect(&Tick, &QTimer::timeout, [&Ticks] { ++Ticks; });
+    Tick.start(5);
+    std::vector<bool> OnWindow;
+    std::vector<bool> TimerRan;
+    const auto Watch = [&](int Minor2) {
+        return [&, Minor2] {
+            OnWindow.push_back(OnWindowThread());
+            // The window thread's timer ticks on while the step waits, or the step gives up after a while.
+            const int Seen = Ticks.load();
+            QDeadlineTimer Limit(30000);
+            while (Ticks.load() < Seen + 3 && !Limit.hasExpired())
+                QThread::msleep(1);
+            TimerRan.push_back(Ticks.load() >= Seen + 3);
+            return VersionOnly(Minor2);
+        };
+    };
+    gSteps = {Watch(1), Watch(2), Watch(3)};
+    Prepare();
+    box_->btnOkClick();
+    EXPECT_EQ(box_->result(), 1);
+    EXPECT_EQ(OnWindow, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(TimerRan, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"完了", "完了", "完了"}));
+    EXPECT_EQ(box_->ProgressBar1()->value(), 3);
+    EXPECT_FALSE(box_->pnlProgress()->isVisible());
+    EXPECT_EQ(CatalogueVersion(), "12.0.3");
+}
+
+// While another process updates the data set, a restore and another update of it are refused with
+// their in-use texts; the update itself goes on to its end.
+TEST_F(DbUpdateRunOwnerTest, OtherWorkIsRefusedWhileAnotherProcessUpdates) {
+    DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
+    DM->IBDatabaseDEF.disconnect();
+    test::RaceChild Updater;
+    ASSERT_TRUE(StartOwnerChild(Updater, "update", "IN STEP")) << Updater.out.toStdString();
+
+    EXPECT_FALSE(TDataSetOwner::Take(cmStandAlone, DataDb()));
+    const std::string Received = tmp_.path().toStdString() + "/received.fbk";
+    std::ofstream(Received, std::ios::binary) << "a backup to restore";
+    ui_->answer(mrOk);
+    EXPECT_FALSE(DM->RestoreFDBByGbak(0, "", DataDb(), Received, true));
+    ASSERT_EQ(ui_->boxes().size(), 1u);
+    EXPECT_NE(ui_->boxes()[0].text.find("このデータは、他のオペレータが使用中のため復元処理を行うことが出来ません。"),
+              std::string::npos)
+        << ui_->boxes()[0].text;
+
+    RecordingRunHost Host;
+    int Ran = 0;
+    gSteps = {[&Ran] { return ++Ran; }, [&Ran] { return ++Ran; }, [&Ran] { return ++Ran; }};
+    TDbUpdateRun Second(Target(true), Host, Host);
+    EXPECT_EQ(Second.Run(), TDbUpdateFailure::InUse);
+    EXPECT_EQ(Ran, 0);
+    EXPECT_TRUE(Host.Calls.empty());
+
+    EXPECT_EQ(FinishChild(Updater), "1") << Updater.out.toStdString();
+    EXPECT_EQ(DataValue("SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 FROM ACCVERSION"), "12.0.3");
+    ExpectNoLeftovers();
+    EXPECT_TRUE(TDataSetOwner::Take(cmStandAlone, DataDb()));
 }
 
 } // namespace
