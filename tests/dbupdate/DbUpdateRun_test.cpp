@@ -742,11 +742,18 @@ TEST_F(DbUpdateRunTest, KeysAndASecondOkDuringTheRun) {
     // During the run OK, Cancel and Esc change nothing.
     int Reentered = 0;
     gSteps[1] = [&] {
-        EXPECT_EQ(box_->OkTag(), 1);
-        box_->btnOkClick();
-        box_->btnCancelClick();
-        test::pressKey(*box_, "Esc");
-        ++Reentered;
+        // The steps run off the window thread: the presses reach the dialog on its own thread, as a
+        // user's do, while the run waits.
+        QMetaObject::invokeMethod(
+            box_.get(),
+            [&] {
+                EXPECT_EQ(box_->OkTag(), 1);
+                box_->btnOkClick();
+                box_->btnCancelClick();
+                test::pressKey(*box_, "Esc");
+                ++Reentered;
+            },
+            Qt::BlockingQueuedConnection);
         return VersionOnly(2);
     };
     box_->cboxAgree()->click();
