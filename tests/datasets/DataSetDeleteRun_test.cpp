@@ -7,6 +7,7 @@
 #include "common/race_child.h"
 #include "common/test_database.h"
 #include "datasets/DataSetDeleteRun.h"
+#include "platform/fb/transaction.h"
 
 #include <QProcessEnvironment>
 
@@ -177,8 +178,9 @@ TEST_F(DataSetDeleteRunTest, EachEndLeavesTheDataSetWholeOrGoneAndSaysSo) {
     EXPECT_EQ(progress.calls, (std::vector<std::string>{"step 0 running", "step 0 done", "close"}));
 }
 
-// In client/server work the database is dropped on the server first: a data set someone else is
-// attached to stays whole (the engine's own box said why) and keeps its row; a free one goes with it.
+// In client/server work the server's copy has one owner too, and the database is dropped on the server
+// before its folder goes: a data set another workstation owns, or one someone else is attached to (the
+// engine's own box said why), stays whole and keeps its row; a free one goes with it.
 class DataSetDeleteRunServerTest : public DataSetDeleteRunTest {
 protected:
     void SetUp() override {
@@ -204,32 +206,66 @@ protected:
     std::unique_ptr<ServerAreaPlaces> server;
 };
 
-TEST_F(DataSetDeleteRunServerTest, TheDatabaseIsDroppedFirstAndAnAttachedOneStays) {
+TEST_F(DataSetDeleteRunServerTest, TheServersCopyIsOwnedAndDroppedFirst) {
     auto ctl = newCtl(1);
     ASSERT_TRUE(ctl);
     const std::string extra = sysDir + "/0121";
     copyAsExtraRow(121, extra);
-    fb::Database other;
-    test::SetTestDatabase(other, SysDef.HostName + ":" + extra + "/rarev.uvu");
-    ASSERT_NO_THROW(other.connect());
-    for (const bool attached : {true, false}) {
-        SCOPED_TRACE(attached ? "attached" : "free");
+    // Another workstation: one attachment that asks for the data set's owner lock, one that works in it.
+    fb::Database owner, user;
+    test::SetTestDatabase(owner, SysDef.HostName + ":" + sysDir + "/vqaccdef.fdb");
+    test::SetTestDatabase(user, SysDef.HostName + ":" + extra + "/rarev.uvu");
+    ASSERT_NO_THROW(owner.connect());
+    ASSERT_NO_THROW(user.connect());
+    const auto ownerLock = [&](const char* mode) {
+        fb::Transaction tx(owner);
+        fb::Statement st(owner, tx);
+        return fb::inTransaction(tx, st, [&] {
+            st.setSql("SELECT WBOOL FROM FILEOPERATION(:MODE,:FILEPATH1,'')");
+            st.setString("MODE", mode);
+            st.setString("FILEPATH1", extra + "/rarev.uvu");
+            st.open();
+            const int answer = st.field(0u).asInteger();
+            st.close();
+            return answer;
+        });
+    };
+    ASSERT_EQ(ownerLock("FLOCK"), 1);
+    struct Case {
+        const char* label;
+        std::function<void()> before;
+        TDeleteFailure failure;
+        std::string text;
+        std::size_t boxes;   // the engine's own
+    };
+    const Case cases[] = {
+        {"owned by another workstation", [] {}, TDeleteFailure::InUse,
+         "このデータは他のオペレータが使用中のため削除は行えません。", 0},
+        {"attached to by another workstation",
+         [&] {
+             ASSERT_EQ(ownerLock("FUNLOCK"), 1);
+             ui->answer(mrOk);
+         },
+         TDeleteFailure::DropRefused, "", 1},
+        {"free", [&] { user.disconnect(); }, TDeleteFailure::None, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
         ui->clear();
-        if (attached)
-            ui->answer(mrOk);   // the engine's box
-        else
-            other.disconnect();
+        c.before();
         CatalogueHost host(*ctl);
         RecordedProgress progress;
         TDataSetDeleteRun run(rowOf(extra), host, progress, [](const std::function<void()>& step) { step(); });
         const TDeleteFailure failure = run.Run();
-        EXPECT_EQ(failure, attached ? TDeleteFailure::DropRefused : TDeleteFailure::None);
-        EXPECT_EQ(DeleteFailureBox(failure, extra).Text, "");
-        EXPECT_EQ(ui->boxes().size(), attached ? 1u : 0u);
-        EXPECT_EQ(attaches(extra), attached);
-        EXPECT_EQ(fs::exists(extra), attached);
-        EXPECT_EQ(rowsOf(extra), attached ? "1" : "0");
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_EQ(DeleteFailureBox(failure, extra).Text, c.text);
+        EXPECT_EQ(ui->boxes().size(), c.boxes);
+        const bool stays = c.failure != TDeleteFailure::None;
+        EXPECT_EQ(attaches(extra), stays);
+        EXPECT_EQ(fs::exists(extra), stays);
+        EXPECT_EQ(rowsOf(extra), stays ? "1" : "0");
     }
+    owner.disconnect();
 }
 
 } // namespace
