@@ -6,27 +6,28 @@
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
 #include "data/uAccFunction2.h"
-#include "data/uAccFunctionFileOp.h"
 #include "data/uAccModes.h"
 #include "data/uAccRecord.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuBoxRows.h"
+#include "datasets/DataSetDeleteRun.h"
 #include "datasets/DataSentakuRules.h"
 #include "datasets/z5ServerSentakuRules.h"
 #include "platform/log.h"
 #include "platform/uiservice.h"
+#include "platform/worker.h"
 #include "ui/PerfectGrid.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zr {
 
 namespace {
 
-constexpr const char* kDeleteFailedText = "データの削除に失敗しました。\r";
 constexpr std::size_t kMaxAreaRows = 2000;
 
 bool clientServer() { return ConnectMode == cmClientServer || ConnectMode == cmTerminalServer; }
@@ -63,11 +64,22 @@ TMessageInfoRec rowConfirmation(TDataSentakuBox& Box, int Row, const std::string
     return info;
 }
 
-// The member count of a combined entry after one of its members went, written into the entry's data
-// set the way the row helpers write its combined-data settings.
-void writeMemberCount(TDataSentakuBox& Box, int EntryRow, const TDataSentakuRec& Entry) {
-    Box.WriteGassanSetting(EntryRow, Entry.GASSAN, std::max(Entry.CHILDCNT - 1, 0));
-}
+// The delete shows no wait window: its removal runs off the window thread, which keeps painting.
+class TDeleteNoWindow : public TProgressSink {
+public:
+    void step(int, TStepState) override {}
+    void close() override {}
+};
+
+// The catalogue deletion the dialog lends the delete run (the workers' seam, which a test may fail).
+class TDeleteCatalogue : public IDeleteHost {
+public:
+    explicit TDeleteCatalogue(std::function<bool(const TDataListRec&)> Delete) : delete_(std::move(Delete)) {}
+    bool DeleteCatalogueRows(const TDataListRec& Row) override { return delete_(Row); }
+
+private:
+    std::function<bool(const TDataListRec&)> delete_;
+};
 
 } // namespace
 
@@ -141,55 +153,59 @@ std::int32_t TDataSentakuWorkers::DataDelete(TDataSentakuBox& Box, std::int32_t 
     ask.AgreeText = "データの削除に同意します";
     if (ui().messageDialog(ask) != mrOk)
         return 1;
-    // A row may name any folder (an edited or foreign catalogue): the data root, the home folder, the
-    // system data folder and what holds a system database are refused as the guarded delete refuses them.
-    if (!clientServer() && !uAccFunction::IsDeletableFolder(folder)) {
-        uAccFunction::ShowMessageLines("ルート・システムディレクトリは、削除できません。<" + folder + "> ",
-                                       MsgDlgType::Error);
-        return 1;
-    }
 
-    // 5. and 6. The data set goes first: from then on it is gone whole, whatever follows.
+    // 5. to 8. The run: the data set goes first, then its catalogue rows.
+    TDeleteRow target;
+    target.Row = Box.RowRecord(cur) ? *Box.RowRecord(cur) : row;
+    target.Folder = folder;
+    target.Damaged = damaged;
+    target.Location = static_cast<byte>(ConnectMode);
+    target.Host = SysDef.HostName;
+    if (member && entryRow >= 0) {
+        target.EntryFolder = Box.GetRowDataPath(entryRow);
+        target.EntryKind = entry.GASSAN;
+        target.EntryCount = entry.CHILDCNT;
+    }
+    TDeleteCatalogue catalogue([&](const TDataListRec& Rec) { return DeleteCatalogueRows(Box, Rec); });
+    TDeleteNoWindow progress;
+    TDataSetDeleteRun run(target, catalogue, progress, [](const std::function<void()>& Step) { RunOnWorker(Step); });
+    const TDeleteFailure failure = run.Run();
+    const TFailureBox said = DeleteFailureBox(failure, folder);
+    switch (failure) {
+    case TDeleteFailure::Protected:
+        ui().messageBox(said.Type, said.Text, said.Buttons);
+        return 1;
+    case TDeleteFailure::InUse:
+        infoLines({said.Text});
+        return 1;
+    default:
+        break;
+    }
     if (TDataListRec* rec = Box.RowRecord(cur))
         rec->DATA_STATUS = 0;
-    bool removed = true;
-    if (DM)
-        DM->AccDatDisconnect(folder, 0, 0);
-    if (!clientServer()) {
-        // Renamed to a hidden work name at once, then removed; what a cut-off removal leaves is taken
-        // away at the next start.
-        removed = dataswap::RetireFolder(folder);
-        if (removed && member && entryRow >= 0)
-            writeMemberCount(Box, entryRow, entry);
-    } else {
-        // The database is dropped on the server before its folder goes; a data set someone is attached
-        // to is refused by the engine (which said so) and stays whole.
-        if (!damaged && DM && !DM->AccDatDropDatabase(SysDef.HostName, folder)) {
-            Box.DataListRefresh(cur);
-            return 0;
-        }
-        if (DM && DM->DExist(folder, ConnectMode))
-            removed = DM->RmDir(folder, ConnectMode, false);
+    if (failure == TDeleteFailure::DropRefused) {
+        Box.DataListRefresh(cur);
+        return 0;
     }
-    if (!removed) {
-        qCWarning(lcDatasets(), "data set folder could not be removed: %s", folder.c_str());
+    if (failure == TDeleteFailure::NotRemoved) {
         if (Report == 1)
-            ui().messageBox(MsgDlgType::Error, kDeleteFailedText, mbYes);
+            ui().messageBox(said.Type, said.Text, said.Buttons);
         Box.DataListRefresh(cur);
         return 0;
     }
 
-    // 7. and 8. The catalogue rows, and a combined entry's members with them.
-    const TDataListRec gone = Box.RowRecord(cur) ? *Box.RowRecord(cur) : row;
-    const bool deleted = DeleteCatalogueRows(Box, gone);
+    // 8. A combined entry's members went with it.
+    const bool deleted = failure == TDeleteFailure::None;
     if (!member && IsParentKind(entry.GASSAN))
         Box.ResetChildRows(cur, 1);
     // 9. The row as its folder now is.
     Box.DataListRefresh(cur);
     // 10. The outcome.
     if (!deleted && Report == 1) {
-        ui().messageBox(MsgDlgType::Error, kDeleteFailedText, mbYes);
+        ui().messageBox(said.Type, said.Text, said.Buttons);
     } else if ((member && !clientServer()) || clientServer()) {
+        TDataListRec gone = target.Row;
+        gone.DATA_STATUS = 0;
         Box.SelectDataListRow(g.TopRow(), gone);
         g.setFocus();
     }

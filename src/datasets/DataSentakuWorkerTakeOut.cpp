@@ -8,23 +8,16 @@
 #include "data/uAccDM.h"
 #include "data/uAccModes.h"
 #include "data/uAccRecord.h"
-#include "data/uBackupRestoreThread.h"
-#include "data/uCatalogueRowIntent.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuBoxRows.h"
+#include "datasets/DataSetTakeOutRun.h"
 #include "datasets/z5WhichDataSet.h"
 #include "platform/log.h"
-#include "platform/paths.h"
 #include "platform/uiservice.h"
 #include "ui/PerfectGrid.h"
 
-#include <filesystem>
-#include <optional>
 #include <stdexcept>
-
-#include <cstdlib>
-
-#include <unistd.h>
+#include <string>
 
 namespace zr {
 
@@ -102,28 +95,6 @@ void SetTakeOutMark(TDataSentakuBox& Box, std::int32_t Row, bool TakenOut, std::
     }
 }
 
-namespace {
-
-// The take-out under way in this process, whose intent the nested dialog's restore completes.
-struct TPendingTakeOut {
-    std::string Name;
-    rowintent::TTakeOutIntent Intent;
-};
-TPendingTakeOut* g_pendingTakeOut = nullptr;
-
-} // namespace
-
-void NoteRestoreTarget(const std::string& Folder, const TDataListRec& Row) {
-    if (!g_pendingTakeOut)
-        return;
-    rowintent::TTakeOutIntent& intent = g_pendingTakeOut->Intent;
-    intent.LocalFolder = uAccFunction2::ExcludeLastDelimiter(Folder);
-    intent.LocalRec = Row.REC;
-    intent.LocalRowNo = Row.ROWNO;
-    intent.Prior = rowintent::FileIdentity(intent.LocalFolder + "/" + DataDbFileName);
-    rowintent::WriteTakeOutIntent(g_pendingTakeOut->Name, intent);
-}
-
 std::string NestedParams(bool Restore, const std::string& TransferFolder) {
     return std::string("SyoriType=5\rOnlySA_Syori=") + (Restore ? "Restore" : "Backup") +
            "\rOnlySA_BackupPath=" + TransferFolder;
@@ -133,6 +104,13 @@ std::string NestedParams(bool Restore, const std::string& TransferFolder) {
 
 namespace {
 
+// The take-out shows no wait window of its own: its save and restore show theirs.
+class TTakeOutNoWindow : public TProgressSink {
+public:
+    void step(int, TStepState) override {}
+    void close() override {}
+};
+
 void infoBox(const std::string& Line1, const std::string& Line2) {
     TMessage2InfoRec info;
     InitMessage2InfoRec(2, info);
@@ -141,81 +119,6 @@ void infoBox(const std::string& Line1, const std::string& Line2) {
         info.Lines[1].Text = Line2;
     ui().messageBox2(info);
 }
-
-// A folder of this run inside the process's own work folder, removed with this object.
-class TTransferFolder {
-public:
-    TTransferFolder() {
-        std::string pattern = paths::privateWorkDir() + "/takeout-XXXXXX";
-        if (::mkdtemp(pattern.data()))
-            path_ = pattern;
-        else
-            throw std::runtime_error("転送用フォルダの作成に失敗しました。");
-    }
-    ~TTransferFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-// The intent of a take-out, from before its first change (the server save) to its end. At the end the
-// server save's work file goes, and the intent with it unless a copy stands here that the server row's
-// mark does not follow yet: the next start finishes that take-out. A bring-back keeps one too, for the
-// work file of its restore on the server; its mark has an intent of its own.
-class TTakeOutRecord {
-public:
-    TTakeOutRecord(const TDataListRec& ServerRow, std::int32_t Place) {
-        static int taken = 0;
-        pending_.Name = std::string(rowintent::kTakeOutIntentPrefix) + std::to_string(::getpid()) + "-" +
-                        std::to_string(++taken) + ".intent";
-        rowintent::TTakeOutIntent& intent = pending_.Intent;
-        intent.Host = SysDef.HostName;
-        intent.ServerRec = ServerRow.REC;
-        intent.ServerPlace = Place;
-        intent.Mark = sentakurows::codeInGroup(SysDef.OpCode);
-        intent.Work = TBackupRestoreThread::TransferWorkFile();
-        intent.Owner = paths::privateWorkDir();
-        rowintent::WriteTakeOutIntent(pending_.Name, intent);
-        takeout::g_pendingTakeOut = &pending_;
-    }
-    ~TTakeOutRecord() {
-        takeout::g_pendingTakeOut = nullptr;
-        try {
-            settle();
-        } catch (const std::exception& e) {
-            logPassedOver(lcDatasets(), "end of a take-out", e);
-        }
-    }
-    TTakeOutRecord(const TTakeOutRecord&) = delete;
-    TTakeOutRecord& operator=(const TTakeOutRecord&) = delete;
-    void Marked() { marked_ = true; }
-    // Whether the nested restore put a database in its row's folder: the nested dialog closes with OK
-    // also when its restore did nothing.
-    bool CopyStands() const {
-        const rowintent::TTakeOutIntent& intent = pending_.Intent;
-        return !intent.LocalFolder.empty() &&
-               rowintent::FileIdentity(intent.LocalFolder + "/" + DataDbFileName) != intent.Prior;
-    }
-
-private:
-    void settle() {
-        const rowintent::TTakeOutIntent& intent = pending_.Intent;
-        // Back on the server's settings, the save's work file (a whole copy of the books) goes.
-        bool workGone = false;
-        if (DM && ConnectMode != cmStandAlone)
-            workGone = !DM->FExist(intent.Work, ConnectMode) || DM->FDel(intent.Work, ConnectMode, false);
-        const bool copyUnmarked = !marked_ && CopyStands();
-        if (workGone && !copyUnmarked)
-            rowintent::DropTakeOutIntent(pending_.Name);
-    }
-
-    takeout::TPendingTakeOut pending_;
-    bool marked_ = false;
-};
 
 } // namespace
 
@@ -260,64 +163,45 @@ std::int32_t TDataSentakuWorkers::takeOut(TDataSentakuBox& Box) {
     }
     if (choice != TWhichDataSetBox::chTakeOut && choice != TWhichDataSetBox::chBringBack)
         return 1;
-    const TTransferFolder transfer;
-    if (choice == TWhichDataSetBox::chTakeOut) {
-        // Recorded before the first change, so that a cut-off take-out is finished or undone at the next start.
-        TTakeOutRecord record(*rec, Box.DataListCtl->DataPlaceRec);
-        // The server's data set is only read: backed up into the transfer folder.
-        if (Box.DataHozon(transfer.path()) != 1)
-            return 0;
-        // This computer's data-set list comes next: the operator picks where the copy goes.
-        infoBox(takeout::kTakeOutLine1, takeout::kTakeOutLine2);
-        // The copy is restored here by a nested run over this computer's connection; then the server's
-        // connection is back.
-        bool reconnected = false;
-        const std::int32_t nested = onThisComputer(true, transfer.path(), reconnected);
-        if (!reconnected)
-            return 0;
-        // The mark follows the local copy: written only once the copy stands here.
-        const bool copied = nested == 1 && record.CopyStands();
-        takeout::SetTakeOutMark(Box, cur, copied || takenOut);
-        if (copied)
-            record.Marked();
-        return 1;
-    }
-    // Bringing back needs the right to use the server's data set; this computer's list comes next.
-    if (!Box.DataInfo->IsDataSiyouKengen(folder))
-        return 0;
-    infoBox(takeout::kBringBackLine1, takeout::kBringBackLine2);
-    // The restore's work file on the server (the books brought back) goes at the end, or at the next start.
-    TTakeOutRecord record(*rec, Box.DataListCtl->DataPlaceRec);
-    // The chosen local data set is backed up into the transfer folder by a nested run over this
-    // computer's connection; then the server's connection is back.
-    bool reconnected = false;
-    const std::int32_t nested = onThisComputer(false, transfer.path(), reconnected);
-    if (nested != 1 || !reconnected)
-        return 0;
-    // The restore needs the row free of its mark; a refused or failed restore gets the mark back, so
-    // that the server's older books stay closed to others while the newer ones are on this computer.
-    // A cut-off bring-back gets the mark back at the next start: the intent stands until the restore's
-    // outcome has set the mark for good.
-    const auto holder = static_cast<std::int32_t>(g.CellValue(cur, sentakucol::DataLock));
-    std::optional<rowintent::TMarkIntent> markIntent;
-    if (holder != 0) {
-        const TDataListRec* now = Box.RowRecord(cur);
-        markIntent = rowintent::TMarkIntent{SysDef.HostName, now ? now->REC : 0, Box.DataListCtl->DataPlaceRec, holder};
-        rowintent::WriteMarkIntent(*markIntent);
-        takeout::SetTakeOutMark(Box, cur, false);
-    }
-    std::int32_t restored = -1;
-    {
-        sentakurows::AtScopeEnd keepMark{[&] {
-                                             if (holder != 0 && restored != 1)
-                                                 takeout::SetTakeOutMark(Box, cur, true, holder);
-                                             if (markIntent)
-                                                 rowintent::DropMarkIntent(*markIntent);
-                                         },
-                                         "take-out mark after a failed bring-back"};
-        restored = Box.DataFukugen(transfer.path());
-    }
-    return 1;
+    // What only the dialog can do for the run: the save and restore of its row, the nested dialog, the
+    // row's mark in its grid.
+    class TBoxHost : public ITakeOutHost {
+    public:
+        TBoxHost(TDataSentakuWorkers& Workers, TDataSentakuBox& Box, int Row)
+            : workers_(Workers), box_(Box), row_(Row) {}
+        bool Save(const std::string& Folder) override { return box_.DataHozon(Folder) == 1; }
+        void Announce(const std::string& Line1, const std::string& Line2) override { infoBox(Line1, Line2); }
+        std::int32_t OnThisComputer(bool Restore, const std::string& Folder, bool& Reconnected) override {
+            return workers_.onThisComputer(Restore, Folder, Reconnected);
+        }
+        bool MayUse(const std::string& Folder) override { return box_.DataInfo->IsDataSiyouKengen(Folder); }
+        std::int32_t Mark() override {
+            return static_cast<std::int32_t>(box_.PerfectGrid1->CellValue(row_, sentakucol::DataLock));
+        }
+        std::int32_t RowRec() override {
+            const TDataListRec* now = box_.RowRecord(row_);
+            return now ? now->REC : 0;
+        }
+        void SetMark(bool TakenOut, std::int32_t Holder) override {
+            takeout::SetTakeOutMark(box_, row_, TakenOut, Holder);
+        }
+        bool Restore(const std::string& Folder) override { return box_.DataFukugen(Folder) == 1; }
+
+    private:
+        TDataSentakuWorkers& workers_;
+        TDataSentakuBox& box_;
+        int row_;
+    };
+    TTakeOutRow target;
+    target.ServerRow = *rec;
+    target.Place = Box.DataListCtl->DataPlaceRec;
+    target.Folder = folder;
+    target.TakenOut = takenOut;
+    TBoxHost host(*this, Box, cur);
+    TTakeOutNoWindow progress;
+    TDataSetTakeOutRun run(target, host, progress);
+    const TTakeOutWay way = choice == TWhichDataSetBox::chTakeOut ? TTakeOutWay::TakeOut : TTakeOutWay::BringBack;
+    return run.Run(way) == TTakeOutFailure::None ? 1 : 0;
 }
 
 void TDataSentakuWorkers::DataTakeOut(TDataSentakuBox& Box) {

@@ -7,14 +7,17 @@
 #include "common/kill_runs.h"
 #include "common/race_child.h"
 #include "common/test_database.h"
+#include "data/uDataSetOwner.h"
 #include "datasets/DataSentakuBox.h"
 #include "platform/ini_file.h"
 #include "platform/service.h"
 #include "ui/PerfectGrid.h"
 
 #include <QCoreApplication>
+#include <QProcessEnvironment>
 
 #include <filesystem>
+#include <cstdio>
 #include <functional>
 
 namespace zr::testcat {
@@ -276,6 +279,51 @@ TEST_F(DataDeleteTest, AMemberGoesAloneAndACombinedEntryTakesItsMembersAlong) {
     EXPECT_EQ(memberRows(), "0");
     EXPECT_EQ(value("SELECT COALESCE(ENTTEXT, '') FROM DATALIST WHERE REC=" + combinedRec), "");
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+// Run only as the child of the tests of a data set in another process's hands: holds the owner lock
+// of ZR_HOLD_DATA_SET_DB, as another program's save, restore or receive does, until its input closes.
+TEST(DataSetOwnerChild, HoldsTheDataSet) {
+    const char* db = std::getenv("ZR_HOLD_DATA_SET_DB");
+    if (!db)
+        GTEST_SKIP() << "runs only as the child of a test of a data set in another process's hands";
+    const auto owner = TDataSetOwner::Take(cmStandAlone, db);
+    std::printf("%s\n", owner ? "HOLDING" : "RESULT 0");
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    std::printf("RESULT 1\n");
+    std::fflush(stdout);
+}
+
+// A data set another process owns (its save, restore or receive runs) is not deleted: agreed, the delete
+// is refused with the in-use text and leaves the data set and its row. Once the other has let go it goes.
+TEST_F(DataDeleteTest, ADataSetAnotherProcessOwnsIsRefusedAndStaysWhole) {
+    test::RaceChild holder;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZR_HOLD_DATA_SET_DB", QString::fromStdString(corp11 + "/rarev.uvu"));
+    ASSERT_TRUE(holder.start(env, "DataSetOwnerChild.HoldsTheDataSet", "HOLDING")) << holder.out.toStdString();
+    open(corp11);
+    agree(mrOk);
+    ui->answer(mrOk);   // the refusal
+    EXPECT_EQ(remove(), 1);
+    ASSERT_EQ(ui->boxes().size(), 2u);
+    EXPECT_EQ(ui->boxes()[1].kind, BoxKind::MessageBox2);
+    EXPECT_EQ(ui->boxes()[1].message2.Lines[0].Text, "このデータは他のオペレータが使用中のため削除は行えません。");
+    EXPECT_EQ(ui->boxes()[1].message2.Lines[1].Text, "");
+    EXPECT_TRUE(fs::exists(corp11 + "/rarev.uvu"));
+    EXPECT_FALSE(value("SELECT COALESCE(ENTTEXT, '') FROM DATALIST WHERE PASNAME='" + corp11 + "'").empty());
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+
+    holder.process.closeWriteChannel();
+    EXPECT_EQ(holder.finish(), "1") << holder.out.toStdString();
+    box.reset();
+    ui->clear();
+    open(corp11);
+    agree(mrOk);
+    EXPECT_EQ(remove(), 1);
+    EXPECT_EQ(ui->boxes().size(), 1u);
+    EXPECT_FALSE(fs::exists(corp11));
 }
 
 // A catalogue deletion that fails is said after the data set went, and only when asked to report.
