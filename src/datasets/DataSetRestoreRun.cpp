@@ -4,6 +4,7 @@
 #include "data/uAccDataSetSwap.h"
 #include "data/uAccDM.h"
 #include "data/uAccFunction2.h"
+#include "data/uAccFunction2Folder.h"
 #include "data/uAccModes.h"
 #include "data/uBackupRestoreThread.h"
 #include "datasets/CloudShareIO.h"
