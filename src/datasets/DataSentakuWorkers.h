@@ -244,9 +244,9 @@ public:
 
 protected:
     // Runs the started backup thread until it has ended, looking every PollMs; a test may act on the
-    // data set first. The save and restore look every 300 ms, the paste's copy every 500 ms.
+    // data set first. The save and restore look every 300 ms, the paste's copy every 500 ms
+    // (TPasteRun::kPollMs).
     static constexpr std::int32_t kBackupPollMs = 300;
-    static constexpr std::int32_t kPastePollMs = 500;
     virtual void RunBackup(TBackupRestoreThread& Thread, std::int32_t PollMs = kBackupPollMs);
     // The delete's removal of the row's catalogue rows; a test may make it fail.
     virtual bool DeleteCatalogueRows(TDataSentakuBox& Box, const TDataListRec& Row);
@@ -272,13 +272,10 @@ private:
     void fukugenTakeRestored(FukugenRun& Run);
     void fukugenStoreShared(FukugenRun& Run);
 
-    // The steps of the copy and paste, in their order (DataSentakuWorkerCopy.cpp).
-    struct PasteRun;
+    // The two presses of the copy and paste (DataSentakuWorkerCopy.cpp); the paste's copy is a
+    // TPasteRun (DataSetPasteRun.h).
     void copyStep(TDataSentakuBox& Box, int Row);
     void pasteStep(TDataSentakuBox& Box, int Row);
-    bool pasteStandAlone(PasteRun& Run, byte TargetKind);
-    bool pasteClientServer(PasteRun& Run);
-    void pasteTakeCopy(PasteRun& Run);
 
     QPointer<TFileOperationBox> hozonBox_;
     QPointer<TFileOperationBoxEx1> fukugenBox_;
