@@ -1,6 +1,6 @@
-// The paste as a run without a dialog, on the builder's catalogue: each way the run can end, made to
-// happen for real, with the failure it answers, the box that failure gives and what is left in the
-// folders.
+// The paste and the distributed member's adding as runs without a dialog, on the builder's catalogue
+// with its combined data set: each way a run can end, made to happen for real, with the failure it
+// answers, the box that failure gives and what is left in the folders and the catalogue.
 #include "combined_fixture.h"
 
 #include "common/race_child.h"
@@ -11,7 +11,9 @@
 #include "data/uDataSetOwner.h"
 #include "datasets/DataSentakuRules.h"
 #include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSetAddMemberRun.h"
 #include "datasets/DataSetPasteRun.h"
+#include "datasets/z5GassanSyori.h"
 #include "platform/ini_file.h"
 #include "platform/worker.h"
 
@@ -210,6 +212,64 @@ TEST_F(DataSetRunsTest, APasteAnswersHowItEndedAndLeavesTheTargetOldOrNew) {
         }
         EXPECT_EQ(workEntries(fs::path(target).parent_path().string()), std::vector<std::string>{});
         EXPECT_EQ(status(corp12), "1") << "the source is not the run's to release";
+        other.child.kill();
+    }
+}
+
+// Every way an adding ends: the failure, its box, and the combined data set with its two members as
+// they were or with the third whole, its row and its count.
+TEST_F(DataSetRunsTest, AnAddingAnswersHowItEndedAndLeavesNoHalfMember) {
+    const auto count = [&] {
+        return test::QueryOnDatabase(combined + "/rarev.uvu",
+                                     "SELECT ATEXT FROM ACCREG WHERE AGROUP='基本設定' AND ACODE='合算データ数'");
+    };
+    struct Case {
+        const char* name;
+        std::function<TAddMemberRef()> make;
+        TAddMemberFailure failure;
+        std::string boxText;
+        bool added;
+    };
+    OtherOwner other;
+    const auto entry = [&](std::int32_t kind, std::int32_t members) {
+        return TAddMemberRef{combined, combinedRec, kind, members};
+    };
+    const std::vector<Case> cases{
+        {"an ordinary data set", [&] { return entry(gkNormal, 2); }, TAddMemberFailure::NotCombined, "", false},
+        {"a combined data set with 99 members", [&] { return entry(gkCombined, 99); }, TAddMemberFailure::TooMany,
+         bunsanadd::kLimitText, false},
+        {"a combined data set another process holds",
+         [&] {
+             EXPECT_TRUE(other.hold(combined + "/rarev.uvu"));
+             return entry(gkCombined, 2);
+         },
+         TAddMemberFailure::NotAdded, "", false},
+        {"a combined data set with two members", [&] { return entry(gkCombined, 2); }, TAddMemberFailure::None, "",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TAddMemberRef ref = c.make();
+        EXPECT_EQ(AddMemberAllowed(ref),
+                  c.failure == TAddMemberFailure::NotCombined || c.failure == TAddMemberFailure::TooMany
+                      ? c.failure
+                      : TAddMemberFailure::None);
+        TGassanDataCtl ctl;
+        RecordedProgress progress;
+        int longSteps = 0;
+        TAddMemberRun run(std::move(ref), ctl, progress, [&](const std::function<void()>& Step) {
+            ++longSteps;
+            RunOnWorker(Step);
+        });
+        EXPECT_EQ(run.Run(), c.failure);
+        DM->AccDatDisconnect(combined, 0, 0);
+        EXPECT_EQ(AddMemberFailureBox(c.failure).Text, c.boxText);
+        EXPECT_TRUE(ui->boxes().empty());
+        EXPECT_EQ(longSteps, c.failure == TAddMemberFailure::None || c.failure == TAddMemberFailure::NotAdded ? 1 : 0);
+        EXPECT_EQ(fs::exists(combined + "/003/rarev.uvu"), c.added);
+        EXPECT_EQ(memberRows(), c.added ? "3" : "2");
+        EXPECT_EQ(count(), c.added ? "3" : "2");
+        EXPECT_EQ(hidden(), std::vector<std::string>{});
         other.child.kill();
     }
 }
