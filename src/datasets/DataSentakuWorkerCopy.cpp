@@ -50,6 +50,17 @@ namespace zr {
 
 namespace fs = std::filesystem;
 
+void TakeDataSetValues(TDataListRec& Row, const TDataInfomationRec& Info) {
+    Row.DATACODE = Info.CODE;
+    Row.ENTTEXT = Info.DATALISTNAME;
+    Row.DISPNAME = Info.DATALISTNAME;
+    Row.UPDATE_LOCK = Info.UPDATE_LOCK;
+    Row.READ_ONLY = Info.READ_ONLY;
+    Row.GASSAN = Info.GASSANKBN;
+    Row.CLOUD = Info.CLOUD_SHARE;
+    Row.DATA_STATUS = 0;
+}
+
 namespace copypaste {
 
 bool TargetInsideSource(const std::string& Target, const std::string& Source) {
@@ -315,8 +326,10 @@ public:
             box_.WriteDataListRec(*rec);
             return;
         }
-        // The row takes the copy's values in one write, its company among them.
-        rec->DATACODE = Info->CODE;
+        // The row takes the copy's values in one write, its company among them; the copy shares no
+        // cloud area.
+        TakeDataSetValues(*rec, *Info);
+        rec->CLOUD = 0;
         rec->SHOUGOU = Info->SHOUGOU;
         rec->NENDO = Info->NENDO;
         rec->KISHU = uAccFunction2::StrToDateFixed(Info->KISHU);
@@ -328,13 +341,6 @@ public:
         rec->VER_MINOR1 = Info->VerMinor1;
         rec->VER_MINOR2 = Info->VerMinor2;
         rec->VER_TEXT = Info->VERSION2;
-        rec->ENTTEXT = Info->DATALISTNAME;
-        rec->DISPNAME = Info->DATALISTNAME;
-        rec->UPDATE_LOCK = Info->UPDATE_LOCK;
-        rec->READ_ONLY = Info->READ_ONLY;
-        rec->GASSAN = Info->GASSANKBN;
-        rec->CLOUD = 0;
-        rec->DATA_STATUS = 0;
         box_.WriteDataListRec(*rec);
         box_.CopyChildRows(row_);
     }

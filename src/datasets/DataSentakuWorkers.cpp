@@ -749,14 +749,7 @@ void TDataSentakuWorkers::fukugenTakeRestored(FukugenRun& Run) {
         Box.DataInfo->WriteServerIniFile(Run.Folder, "DATAINFO", restored,
                                          {{"STATUS", "1"}, {"OPCODE", std::nullopt}, {"OPERATOR", std::nullopt}});
     if (TDataListRec* rec = Box.RowRecord(Run.Row)) {
-        rec->DATACODE = restored.CODE;
-        rec->ENTTEXT = restored.DATALISTNAME;
-        rec->DISPNAME = restored.DATALISTNAME;
-        rec->UPDATE_LOCK = restored.UPDATE_LOCK;
-        rec->GASSAN = restored.GASSANKBN;
-        rec->CLOUD = restored.CLOUD_SHARE;
-        rec->READ_ONLY = restored.READ_ONLY;
-        rec->DATA_STATUS = 0;
+        TakeDataSetValues(*rec, restored);
         Box.WriteDataListRec(*rec);
     }
     Box.DataListRefresh(Run.Row);

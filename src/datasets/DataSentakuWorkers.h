@@ -371,6 +371,11 @@ std::string ServerWorkFolder();
 std::string LocalWorkFolder();
 } // namespace fukugen
 
+// A catalogue row takes what a pasted or restored data set's information says of it: its code, its
+// list name as registered and shown name, update lock, read-only, combined-data kind and cloud share;
+// the row is sound (DATA_STATUS 0). The caller writes the row.
+void TakeDataSetValues(TDataListRec& Row, const TDataInfomationRec& Info);
+
 // The copy and paste's own parts.
 namespace copypaste {
 // True when the folder Target is the folder Source or lies below it, both resolved by the file system
