@@ -1,5 +1,6 @@
 // TDataSentakuWorkers: the copy and paste of data sets (F2). The first press marks the current row's
-// data set as the copy source; the second pastes it into another row's folder.
+// data set as the copy source; the second asks the paste's questions and starts the paste's run
+// (TPasteRun, DataSetPasteRun.h), whose boxes it shows, and shows the row again afterwards.
 //
 // A paste never writes into the target's data set in place. On this computer the source's folder (or
 // only its database, for a distributed member) is copied under a hidden work name beside the target,
@@ -13,18 +14,15 @@
 #include "datasets/DataSetPasteRun.h"
 
 #include "data/uAccDataInfomation.h"
-#include "data/uAccDataSetSwap.h"
 #include "data/uAccConnection.h"
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
 #include "data/uAccFunction2.h"
 #include "data/uAccFunction2Win.h"
-#include "data/uAccFunctionFileOp.h"
 #include "data/uAccModes.h"
 #include "data/uAccRecord.h"
 #include "data/uAccSettings.h"
 #include "data/uBackupRestoreThread.h"
-#include "data/uCatalogueRowIntent.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuBoxRows.h"
 #include "datasets/DataSentakuRules.h"
@@ -44,7 +42,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 
 namespace zr {
 
