@@ -287,7 +287,7 @@ private:
     TDataSentakuBox& box_;
 };
 
-// The lines of an information box: one for each "\r"-separated piece.
+// The lines of an information box: the text split at each "\r".
 std::vector<std::string> pasteBoxLines(const std::string& Text) {
     std::vector<std::string> lines;
     std::size_t from = 0;

@@ -31,8 +31,8 @@ enum class TPasteFailure {
 };
 
 // The box of a paste's failure; `report` is the thread's report for ServerCopyFailed ("" when it gave
-// none). An information box is the dialog's framework box of kind 2, one line for each "\r"-separated
-// piece; every other kind is the platform's message box. An empty text means no box.
+// none). An information box is the dialog's framework box of kind 2, its text split into lines at each
+// "\r"; every other kind is the platform's message box. An empty text means no box.
 TFailureBox PasteFailureBox(TPasteFailure failure, const std::string& report = {});
 
 // The row a paste works on.
