@@ -1,5 +1,6 @@
 // TDataSentakuWorkers: the copy and paste of data sets (F2). The first press marks the current row's
-// data set as the copy source; the second pastes it into another row's folder.
+// data set as the copy source; the second asks the paste's questions and starts the paste's run
+// (TPasteRun, DataSetPasteRun.h), whose boxes it shows, and shows the row again afterwards.
 //
 // A paste never writes into the target's data set in place. On this computer the source's folder (or
 // only its database, for a distributed member) is copied under a hidden work name beside the target,
@@ -10,20 +11,18 @@
 // leaves the target as it was; the start-up recovery removes what a killed paste left.
 #include "datasets/DataSentakuWorkers.h"
 
+#include "datasets/DataSetPasteRun.h"
+
 #include "data/uAccDataInfomation.h"
-#include "data/uAccDataSetSwap.h"
 #include "data/uAccConnection.h"
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
 #include "data/uAccFunction2.h"
 #include "data/uAccFunction2Win.h"
-#include "data/uAccFunctionFileOp.h"
 #include "data/uAccModes.h"
 #include "data/uAccRecord.h"
 #include "data/uAccSettings.h"
 #include "data/uBackupRestoreThread.h"
-#include "data/uCatalogueRowIntent.h"
-#include "data/uDataSetOwner.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuBoxRows.h"
 #include "datasets/DataSentakuRules.h"
@@ -34,6 +33,8 @@
 #include "platform/netdrive.h"
 #include "platform/paths.h"
 #include "platform/uiservice.h"
+#include "platform/uiservice_window_thread.h"
+#include "platform/worker.h"
 #include "ui/PerfectGrid.h"
 #include "ui/xAnimeProgressDialog.h"
 
@@ -41,11 +42,21 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 
 namespace zr {
 
 namespace fs = std::filesystem;
+
+void TakeDataSetValues(TDataListRec& Row, const TDataInfomationRec& Info) {
+    Row.DATACODE = Info.CODE;
+    Row.ENTTEXT = Info.DATALISTNAME;
+    Row.DISPNAME = Info.DATALISTNAME;
+    Row.UPDATE_LOCK = Info.UPDATE_LOCK;
+    Row.READ_ONLY = Info.READ_ONLY;
+    Row.GASSAN = Info.GASSANKBN;
+    Row.CLOUD = Info.CLOUD_SHARE;
+    Row.DATA_STATUS = 0;
+}
 
 namespace copypaste {
 
@@ -255,39 +266,120 @@ void TDataSentakuWorkers::copyStep(TDataSentakuBox& Box, int Row) {
     Box.SetDataStatus(folder, 6);
 }
 
-// What one paste carries from step to step.
-struct TDataSentakuWorkers::PasteRun {
-    PasteRun(TDataSentakuBox& B, int R) : Box(B), Row(R) {}
-    TDataSentakuBox& Box;
-    const int Row;
-    std::string Source;   // the source's working folder
-    std::string Folder;   // the target's working folder
-    bool Damaged = false;
-    copypaste::TCopyValues Values;   // what the copy takes over from the source
-    TDataListArray OldMembers;       // the rows of the members the target's old content took along
-    // The target row's intent (uCatalogueRowIntent.h): where it lies once the copy may stand.
-    rowintent::TRowIntent RowIntent;
-    std::string IntentFolder, IntentName;
-    void DropRowIntent() {
-        if (!IntentFolder.empty())
-            rowintent::DropRowIntent(IntentFolder, IntentName);
-        IntentFolder.clear();
+namespace {
+
+// The paste's progress window: shown when the copy starts (again, when a check closed it), its line
+// changed when the server's copy starts.
+class TPasteProgress : public TProgressSink {
+public:
+    explicit TPasteProgress(TDataSentakuBox& Box) : box_(Box) {}
+    void step(int index, TStepState state) override {
+        if (state != TStepState::Running)
+            return;
+        if (index == 0)
+            showCopyProgress(box_);
+        else
+            box_.xAnimeProgressDialog1->setInfoLabel(QStringLiteral("データをコピー中…"));
     }
+    void close() override { box_.xAnimeProgressDialog1->Close(); }
+
+private:
+    TDataSentakuBox& box_;
 };
+
+// The lines of an information box: the text split at each "\r".
+std::vector<std::string> pasteBoxLines(const std::string& Text) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t at; (at = Text.find('\r', from)) != std::string::npos; from = at + 1)
+        lines.push_back(Text.substr(from, at - from));
+    lines.push_back(Text.substr(from));
+    return lines;
+}
+
+// What the dialog lends the paste of its row Row.
+class TPasteDialogHost : public IPasteHost {
+public:
+    TPasteDialogHost(TDataSentakuBox& Box, int Row,
+                     std::function<void(TBackupRestoreThread&, std::int32_t)> RunThread)
+        : box_(Box), row_(Row), runThread_(std::move(RunThread)) {}
+    void HoldTargetRow(std::int32_t Code) override {
+        if (TDataListRec* rec = box_.RowRecord(row_)) {
+            rec->DATALOCK = Code;
+            box_.WriteDataListRec(*rec);
+        }
+    }
+    void RunCopyThread(TBackupRestoreThread& Thread, std::int32_t PollMs) override { runThread_(Thread, PollMs); }
+    void RunLong(const std::function<void()>& Step) override {
+        WindowThreadBoxes boxes;
+        RunOnWorker(Step);
+    }
+    void TakeCopy(const TDataInfomationRec* Info) override {
+        TDataListRec* rec = box_.RowRecord(row_);
+        if (!rec)
+            return;
+        if (!Info) {
+            rec->DATA_STATUS = 1;
+            box_.WriteDataListRec(*rec);
+            return;
+        }
+        // The row takes the copy's values in one write, its company among them; the copy shares no
+        // cloud area.
+        TakeDataSetValues(*rec, *Info);
+        rec->CLOUD = 0;
+        rec->SHOUGOU = Info->SHOUGOU;
+        rec->NENDO = Info->NENDO;
+        rec->KISHU = uAccFunction2::StrToDateFixed(Info->KISHU);
+        rec->KIMATU = uAccFunction2::StrToDateFixed(Info->KIMATU);
+        rec->DATATYPE = Info->DATAKBN;
+        rec->CODETYPE = Info->CODEKBN;
+        rec->TANTOU = Info->TANTO;
+        rec->VER_MAJOR = Info->VerMajor;
+        rec->VER_MINOR1 = Info->VerMinor1;
+        rec->VER_MINOR2 = Info->VerMinor2;
+        rec->VER_TEXT = Info->VERSION2;
+        box_.WriteDataListRec(*rec);
+        box_.CopyChildRows(row_);
+    }
+    void DropOldMemberRows(const TDataListArray& Old) override {
+        const TSentakuRowRef* ref = box_.RowRef(row_);
+        if (!ref)
+            return;
+        const TDataListArray& now = box_.DataList[static_cast<std::size_t>(ref->Entry)].CHILDLIST;
+        for (const TDataListRec& old : Old)
+            if (std::none_of(now.begin(), now.end(), [&](const TDataListRec& m) { return m.ROWNO == old.ROWNO; }))
+                box_.DataListCtl->DeleteDataListChildRecord(old, true);
+    }
+    void Failed(const TFailureBox& Box) override {
+        if (Box.Type == MsgDlgType::Information)
+            copyInfoBox(pasteBoxLines(Box.Text));
+        else
+            ui().messageBox(Box.Type, Box.Text, Box.Buttons);
+    }
+
+private:
+    TDataSentakuBox& box_;
+    const int row_;
+    std::function<void(TBackupRestoreThread&, std::int32_t)> runThread_;
+};
+
+} // namespace
 
 // The second press: the marked source pasted into the row.
 void TDataSentakuWorkers::pasteStep(TDataSentakuBox& Box, int Row) {
     const bool clientServer = isClientServer();
-    PasteRun run(Box, Row);
-    run.Source = uAccFunction2::ExcludeLastDelimiter(Box.CopySourcePath);
-    const auto release = [&] { Box.SetDataStatus(run.Source, 1); };
+    TPasteRef ref;
+    ref.ClientServer = clientServer;
+    ref.Source = uAccFunction2::ExcludeLastDelimiter(Box.CopySourcePath);
+    const std::string source = ref.Source;
+    const auto release = [&] { Box.SetDataStatus(source, 1); };
     // 1. The target.
-    run.Folder = uAccFunction2::ExcludeLastDelimiter(Box.GetRowDataPath(Row));
+    ref.Folder = uAccFunction2::ExcludeLastDelimiter(Box.GetRowDataPath(Row));
     const TDataListRec& target = *Box.RowRecord(Row);
     // 2. and 3. The source row itself, and the targets that are refused.
     sentakurules::PasteTargetInput in;
-    in.SourceFolder = run.Source;
-    in.TargetFolder = run.Folder;
+    in.SourceFolder = ref.Source;
+    in.TargetFolder = ref.Folder;
     in.CloudShareMode = DM && DM->IsCloudShareMode(0);
     in.TargetCloud = target.CLOUD;
     in.SourceGassan = Box.CopySourceRec.GASSAN;
@@ -301,8 +393,8 @@ void TDataSentakuWorkers::pasteStep(TDataSentakuBox& Box, int Row) {
         return;
     }
     // 4. The target's state: free or damaged.
-    const std::int32_t before = Box.CheckDataStatus(run.Folder, false, true);
-    const sentakurules::PasteConsent consent = sentakurules::DecidePasteConsent(before, clientServer);
+    ref.TargetStatus = Box.CheckDataStatus(ref.Folder, false, true);
+    const sentakurules::PasteConsent consent = sentakurules::DecidePasteConsent(ref.TargetStatus, clientServer);
     if (consent == sentakurules::PasteConsent::Stop || consent == sentakurules::PasteConsent::StopInUse) {
         if (consent == sentakurules::PasteConsent::StopInUse)
             copyInfoBox({sentakurules::kPasteInUseRefusal});
@@ -310,30 +402,17 @@ void TDataSentakuWorkers::pasteStep(TDataSentakuBox& Box, int Row) {
         return;
     }
     // 5. A damaged target is let go by the data module and needs no usage right.
-    run.Damaged = consent == sentakurules::PasteConsent::ConfirmDamaged;
-    if (run.Damaged) {
+    const bool damaged = consent == sentakurules::PasteConsent::ConfirmDamaged;
+    if (damaged) {
         if (DM)
-            DM->AccDatDisconnect(run.Folder, 0, 0);
-    } else if (!Box.DataInfo->IsDataSiyouKengen(run.Folder)) {
+            DM->AccDatDisconnect(ref.Folder, 0, 0);
+    } else if (!Box.DataInfo->IsDataSiyouKengen(ref.Folder)) {
         release();
         return;
     }
 
     // 6. From here on every way out closes the progress window and releases the source.
     TxAnimeProgressDialog& progress = *Box.xAnimeProgressDialog1;
-    // Until the copy stands, a way out puts the target's own state back (or takes away the status
-    // file that only the mark made).
-    bool marked = false;
-    bool hadStatusFile = false;
-    const auto unmark = [&] {
-        if (!marked)
-            return;
-        marked = false;
-        if (hadStatusFile)
-            Box.SetDataStatus(run.Folder, before == 10 ? 10 : 1);
-        else if (DM)
-            DM->FDel(run.Folder + "/" + StatusIniFileName, ConnectMode, false);
-    };
     AtCopyEnd done{[&] {
         progress.Close();
         release();
@@ -346,236 +425,60 @@ void TDataSentakuWorkers::pasteStep(TDataSentakuBox& Box, int Row) {
         // 7. The source's information.
         TDataInfomationRec src;
         Box.DataInfo->ClearDataInfoRec(src);
-        Box.DataInfo->ReadDataInfo(run.Source, src);
+        Box.DataInfo->ReadDataInfo(ref.Source, src);
         // 8. The checks before the target is overwritten.
-        if (run.Damaged) {
+        if (damaged) {
             progress.Close();
             if (!copyQuestion({sentakurules::kPasteDamagedQuestion, "よろしいですか？"}))
                 return;
-        } else if (Box.CheckGassanKubun(sentakurules::kOpPaste, src, run.Folder) != 1) {
+        } else if (Box.CheckGassanKubun(sentakurules::kOpPaste, src, ref.Folder) != 1) {
             return;
         }
-        // 9. "貼り付け中".
-        hadStatusFile = DM && DM->FExist(run.Folder + "/" + StatusIniFileName, ConnectMode);
-        marked = true;
-        Box.SetDataStatus(run.Folder, 7);
-        showCopyProgress(Box);
         // The copy takes the source's name and locks and the combined-data settings of the target.
-        const byte targetKind = static_cast<byte>(Box.PerfectGrid1->CellValue(Row, sentakucol::Gassan));
-        run.Values.Name = Box.CopySourceRec.ENTTEXT;
-        run.Values.UpdateLock = Box.CopySourceRec.UPDATE_LOCK;
-        run.Values.ReadOnly = Box.CopySourceRec.READ_ONLY;
+        ref.TargetKind = static_cast<byte>(Box.PerfectGrid1->CellValue(Row, sentakucol::Gassan));
+        ref.Values.Name = Box.CopySourceRec.ENTTEXT;
+        ref.Values.UpdateLock = Box.CopySourceRec.UPDATE_LOCK;
+        ref.Values.ReadOnly = Box.CopySourceRec.READ_ONLY;
         // The target's members go with its old content, so it counts none of its own.
-        run.Values.Gassan = sentakurules::GassanSettingFor(ConnectMode, Box.CopySourceRec.GASSAN, targetKind, 0);
+        ref.Values.Gassan = sentakurules::GassanSettingFor(ConnectMode, Box.CopySourceRec.GASSAN, ref.TargetKind, 0);
         // The row follows the copy: cut off before it is written, the next start writes it from the folder.
-        run.RowIntent.Host = clientServer ? SysDef.HostName : std::string();
-        run.RowIntent.Folder = run.Folder;
+        ref.RowIntent.Host = clientServer ? SysDef.HostName : std::string();
+        ref.RowIntent.Folder = ref.Folder;
         if (const TDataListRec* now = Box.RowRecord(Row)) {
-            run.RowIntent.Rec = now->REC;
-            run.RowIntent.RowNo = targetKind == gkMember ? now->ROWNO : 0;
+            ref.RowIntent.Rec = now->REC;
+            ref.RowIntent.RowNo = ref.TargetKind == gkMember ? now->ROWNO : 0;
         }
-        run.RowIntent.Place = targetKind == gkMember ? 0 : Box.DataListCtl->DataPlaceRec;
-        // 10. and 11. The copy.
-        const bool copied = clientServer ? pasteClientServer(run) : pasteStandAlone(run, targetKind);
-        if (!copied) {
-            unmark();
-            Box.DataListRefresh(Row);
+        ref.RowIntent.Place = ref.TargetKind == gkMember ? 0 : Box.DataListCtl->DataPlaceRec;
+        if (const TSentakuRowRef* at = Box.RowRef(Row); at && at->Member < 0 && !clientServer)
+            ref.OldMembers = Box.DataList[static_cast<std::size_t>(at->Entry)].CHILDLIST;
+        // 9. to 15. The run: "貼り付け中", the copy, the target takes it.
+        TPasteProgress sink(Box);
+        TPasteDialogHost host(Box, Row, [this](TBackupRestoreThread& Thread, std::int32_t PollMs) {
+            RunBackup(Thread, PollMs);
+        });
+        TPasteRun run(std::move(ref), *Box.DataInfo, host, sink);
+        const TPasteFailure failure = run.Run();
+        // A target refused for lying inside its source is not read again, as after any other error.
+        if (failure == TPasteFailure::InsideSource)
             return;
-        }
-        // 12. to 15. The target takes the copy.
-        marked = false;
-        Box.SetDataStatus(run.Folder, 1);
-        pasteTakeCopy(run);
-        run.DropRowIntent();
-        // The old members' rows that no member of the copy stands over.
-        if (const TSentakuRowRef* ref = Box.RowRef(Row); ref && !run.OldMembers.empty()) {
-            const TDataListArray& now = Box.DataList[static_cast<std::size_t>(ref->Entry)].CHILDLIST;
-            for (const TDataListRec& old : run.OldMembers)
-                if (std::none_of(now.begin(), now.end(), [&](const TDataListRec& m) { return m.ROWNO == old.ROWNO; }))
-                    Box.DataListCtl->DeleteDataListChildRecord(old, true);
-        }
         // 16. The row again.
         Box.DataListRefresh(Row);
+        if (failure != TPasteFailure::None)
+            return;
         if (Row < Box.PerfectGrid1->Rows())
             Box.PerfectGrid1->SetCurCell(Row, 0);
         // 17. Shared data held on this computer goes back to its network place at once and stays held.
-        if (const TSentakuRowRef* ref = Box.RowRef(Row); ref && Box.GetKyoyuState(1, ref->Entry) == 2) {
+        if (const TSentakuRowRef* at = Box.RowRef(Row); at && Box.GetKyoyuState(1, at->Entry) == 2) {
             if (Box.KyoyuDataUpExec(1) > 0)
-                Box.SetKyoyuLock(1, Box.DataList[static_cast<std::size_t>(ref->Entry)]);
+                Box.SetKyoyuLock(1, Box.DataList[static_cast<std::size_t>(at->Entry)]);
             Box.DataListRefresh(Row);
             if (Row < Box.PerfectGrid1->Rows())
                 Box.PerfectGrid1->SetCurCell(Row, 0);
         }
     } catch (const std::exception& e) {
-        try {
-            unmark();
-        } catch (const std::exception& again) {
-            logPassedOver(lcData(), "state of a target not pasted", again);
-        }
         progress.Close();
         sentakurows::showException(e);
     }
-}
-
-// Step 11: the copy on this computer, made beside the target and prepared there before it takes the
-// target's place. False when the copy failed (after the guarded copy's own box).
-bool TDataSentakuWorkers::pasteStandAlone(PasteRun& Run, byte TargetKind) {
-    TDataSentakuBox& Box = Run.Box;
-    const std::string database = Run.Folder + "/" + DataDbFileName;
-    const auto owner = TDataSetOwner::Take(cmStandAlone, database);
-    if (!owner) {
-        Box.xAnimeProgressDialog1->Close();
-        copyInfoBox({sentakurules::kPasteInUseRefusal});
-        return false;
-    }
-    // The data module lets go of both, so that neither is read or written while files move under it.
-    DM->AccDatDisconnect(Run.Source, 0, 0);
-    DM->AccDatDisconnect(Run.Folder, 0, 0);
-    if (TargetKind == gkMember) {
-        // A distributed member takes only the database.
-        dataswap::TNewContent content(database);
-        if (!uAccFunction::SafeFolderCopyMove(Run.Source + "/" + DataDbFileName, content.Path(), uAccFunction::FO_COPY))
-            return false;
-        copypaste::PrepareCopy("", content.Path(), Run.Values);
-        // The file alone cannot carry the intent: it lies beside it from just before the swap.
-        Run.IntentFolder = Run.Folder;
-        Run.IntentName = rowintent::kRowIntent;
-        rowintent::WriteRowIntent(Run.IntentFolder, Run.IntentName, Run.RowIntent);
-        try {
-            content.Commit();
-        } catch (...) {
-            Run.DropRowIntent();
-            throw;
-        }
-        Box.DataInfo->WriteIniValue(Run.Folder, "DATAINFO", 0, "0", "CLOUD_SHARE");
-        return true;
-    }
-    if (copypaste::TargetInsideSource(Run.Folder, Run.Source))
-        throw std::runtime_error(sentakurules::kPasteInsideSource);
-    dataswap::TNewContent content(Run.Folder);
-    // The source's files and sub-folders (its members) come along; its hidden work entries do not.
-    if (!uAccFunction::SafeFolderCopyMove(Run.Source + "/*", content.Path(), uAccFunction::FO_COPY))
-        return false;
-    copypaste::PrepareCopy("", content.Path() + "/" + DataDbFileName, Run.Values);
-    // The status file is the copy's own before anyone sees it: free, its name, no cloud share.
-    IDataSentakuInfo& info = *Box.DataInfo;
-    info.WriteDataStatus(content.Path(), 1);
-    info.WriteIniValue(content.Path(), "DATAINFO", 0, Run.Values.Name, "DATALISTNAME");
-    info.WriteIniValue(content.Path(), "DATAINFO", 0, "0", "CLOUD_SHARE");
-    info.WriteIniValue(content.Path(), "DATASTS", 0, std::to_string(Run.Values.UpdateLock), "UPDATE_LOCK");
-    info.WriteIniValue(content.Path(), "DATASTS", 0, std::to_string(Run.Values.ReadOnly), "READ_ONLY");
-    // The row's intent goes inside the copy: it stands in the target's folder exactly when the copy does.
-    rowintent::WriteRowIntent(content.Path(), rowintent::kRowIntent, Run.RowIntent);
-    content.Commit();
-    Run.IntentFolder = Run.Folder;
-    Run.IntentName = rowintent::kRowIntent;
-    // A combined target's members went with its old content; their rows give way once the copy's
-    // members have theirs, so that a member never stands without a row meanwhile.
-    if (const TSentakuRowRef* ref = Box.RowRef(Run.Row); ref && ref->Member < 0)
-        Run.OldMembers = Box.DataList[static_cast<std::size_t>(ref->Entry)].CHILDLIST;
-    return true;
-}
-
-// Step 10: the database copy through the server, prepared under its work name before it replaces the
-// target's. False after the thread's warning.
-bool TDataSentakuWorkers::pasteClientServer(PasteRun& Run) {
-    TDataSentakuBox& Box = Run.Box;
-    Box.xAnimeProgressDialog1->setInfoLabel(QStringLiteral("データをコピー中…"));
-    // The operator holds the row on the server while the copy runs.
-    const auto lock = [&](std::int32_t Code) {
-        if (TDataListRec* rec = Box.RowRecord(Run.Row)) {
-            rec->DATALOCK = Code;
-            Box.WriteDataListRec(*rec);
-        }
-    };
-    lock(sentakurows::codeInGroup(SysDef.OpCode));
-    AtCopyEnd unlock{[&] { lock(0); }};
-    const std::string work = uAccFunction2::ExcludeLastDelimiter(SysDef.BackupWorkFolder);
-    if (!DM->DExist(work, ConnectMode))
-        DM->MkDir(work, ConnectMode);
-    std::error_code ec;
-    fs::remove(fukugen::LocalWorkFolder() + "/" + BackupFileName, ec);
-    TBackupRestoreThread t(true);
-    t.ProcName = "データ選択";
-    t.Mode = 2;
-    t.RemoteMode = 0;
-    t.HostName = SysDef.HostName;
-    t.DatabaseFile = Run.Source + "/" + DataDbFileName;
-    t.TargetFile = Run.Folder + "/" + DataDbFileName;
-    t.BackupFile = copypaste::ServerBackupFile();
-    t.ReplaceMode = 1;
-    const copypaste::TCopyValues values = Run.Values;
-    t.PrepareRestored = [values](const std::string& Host, const std::string& File) {
-        copypaste::PrepareCopy(Host, File, values);
-    };
-    // The server's folder cannot hold the intent: it lies on this computer from before the copy.
-    Run.IntentFolder = rowintent::ServerIntentFolder();
-    Run.IntentName = rowintent::ServerIntentName(Run.RowIntent);
-    rowintent::WriteRowIntent(Run.IntentFolder, Run.IntentName, Run.RowIntent);
-    RunBackup(t, kPastePollMs);
-    if (t.ResultOK == 1)
-        return true;
-    Run.DropRowIntent();
-    Box.xAnimeProgressDialog1->Close();
-    // The thread's copy records no texts of its own; the operator still learns that nothing was pasted.
-    const std::string report = t.ErrInfo.Message.empty() ? std::string(copypaste::kCopyFailedText)
-                                                         : t.ErrInfo.Message + "\r" + t.ErrInfo.Detail;
-    ui().messageBox(MsgDlgType::Warning, report, mbYes);
-    return false;
-}
-
-// Step 15: the copy's information into its status file and the target row.
-void TDataSentakuWorkers::pasteTakeCopy(PasteRun& Run) {
-    TDataSentakuBox& Box = Run.Box;
-    TDataListRec* rec = Box.RowRecord(Run.Row);
-    TDataInfomationRec info;
-    Box.DataInfo->ClearDataInfoRec(info);
-    if (Box.DataInfo->GetDataInfoRecByPath(Run.Folder, info) != 1) {
-        if (rec) {
-            rec->DATA_STATUS = 1;
-            Box.WriteDataListRec(*rec);
-        }
-        return;
-    }
-    info.DATALISTNAME = Run.Values.Name;
-    info.UPDATE_LOCK = Run.Values.UpdateLock;
-    info.READ_ONLY = Run.Values.ReadOnly;
-    // The database's record got these values while the copy had its work name (PrepareCopy). Written
-    // again here, in the data set's place, a write cut off by a kill left a page that the data check
-    // then reports as damage.
-    Box.DataInfo->WriteIniFile(Run.Folder, "DATAINFO", info);
-    // A status file on the server takes what the stand-alone paste leaves in its own.
-    if (ConnectMode != cmStandAlone)
-        Box.DataInfo->WriteServerIniFile(Run.Folder, "DATAINFO", info,
-                                         {{"STATUS", "1"},
-                                          {"OPCODE", std::nullopt},
-                                          {"OPERATOR", std::nullopt},
-                                          {"UPDATE_LOCK", std::to_string(Run.Values.UpdateLock)},
-                                          {"READ_ONLY", std::to_string(Run.Values.ReadOnly)}});
-    if (!rec)
-        return;
-    // The row takes the copy's values in one write, its company among them.
-    rec->DATACODE = info.CODE;
-    rec->SHOUGOU = info.SHOUGOU;
-    rec->NENDO = info.NENDO;
-    rec->KISHU = uAccFunction2::StrToDateFixed(info.KISHU);
-    rec->KIMATU = uAccFunction2::StrToDateFixed(info.KIMATU);
-    rec->DATATYPE = info.DATAKBN;
-    rec->CODETYPE = info.CODEKBN;
-    rec->TANTOU = info.TANTO;
-    rec->VER_MAJOR = info.VerMajor;
-    rec->VER_MINOR1 = info.VerMinor1;
-    rec->VER_MINOR2 = info.VerMinor2;
-    rec->VER_TEXT = info.VERSION2;
-    rec->ENTTEXT = Run.Values.Name;
-    rec->DISPNAME = Run.Values.Name;
-    rec->UPDATE_LOCK = Run.Values.UpdateLock;
-    rec->READ_ONLY = Run.Values.ReadOnly;
-    rec->GASSAN = info.GASSANKBN;
-    rec->CLOUD = 0;
-    rec->DATA_STATUS = 0;
-    Box.WriteDataListRec(*rec);
-    Box.CopyChildRows(Run.Row);
 }
 
 } // namespace zr

@@ -2,6 +2,8 @@
 // (stand-alone) and a new data set through the new-data wizard.
 #include "datasets/DataSentakuWorkers.h"
 
+#include "datasets/DataSetAddMemberRun.h"
+
 #include "data/uAccDM.h"
 #include "data/uAccModes.h"
 #include "data/uAccRecord.h"
@@ -11,6 +13,8 @@
 #include "datasets/z5GassanSyori.h"
 #include "platform/paths.h"
 #include "platform/uiservice.h"
+#include "platform/uiservice_window_thread.h"
+#include "platform/worker.h"
 #include "ui/PerfectGrid.h"
 #include "ui/xAnimeProgressDialog.h"
 
@@ -22,6 +26,32 @@ TGassanDataCtl& TDataSentakuWorkers::GassanCtl() {
     return *gassanCtl_;
 }
 
+namespace {
+
+// The adding's progress window, shown when the adding starts.
+class TAddMemberProgress : public TProgressSink {
+public:
+    explicit TAddMemberProgress(TDataSentakuBox& Box) : box_(Box) {}
+    void step(int index, TStepState state) override {
+        if (index != 0 || state != TStepState::Running)
+            return;
+        TxAnimeProgressDialog& progress = *box_.xAnimeProgressDialog1;
+        if (progress.Showing())
+            progress.Close();
+        progress.setCaption(QString::fromUtf8(bunsanadd::kProgressCaption));
+        progress.setInfoLabel(QString::fromUtf8(bunsanadd::kProgressInfo));
+        progress.setAviFile(QString::fromStdString(paths::programDir() + "/progress.avi"));
+        progress.setCancelBtnShow(false);
+        progress.Execute(&box_);
+    }
+    void close() override { box_.xAnimeProgressDialog1->Close(); }
+
+private:
+    TDataSentakuBox& box_;
+};
+
+} // namespace
+
 void TDataSentakuWorkers::BunsanDataAdd(TDataSentakuBox& Box) {
     // 1. The combined entry of the highlighted row.
     const int cur = Box.PerfectGrid1->CurRow();
@@ -29,18 +59,23 @@ void TDataSentakuWorkers::BunsanDataAdd(TDataSentakuBox& Box) {
     if (!ref || ref->Entry < 0 || ref->Entry >= static_cast<std::int32_t>(Box.DataList.size()))
         return;
     TDataSentakuRec& entry = Box.DataList[static_cast<std::size_t>(ref->Entry)];
-    if (!IsParentKind(entry.GASSAN))
+    TAddMemberRef member;
+    member.Rec = entry.REC;
+    member.Kind = entry.GASSAN;
+    member.MemberCount = entry.CHILDCNT;
+    if (AddMemberAllowed(member) == TAddMemberFailure::NotCombined)
         return;
-    const std::string folder = Box.GetRowDataPath(cur);
+    member.Folder = Box.GetRowDataPath(cur);
     // 2. and 3. No more than the most members a combined set takes, and only when the operator agrees.
-    if (entry.CHILDCNT > bunsanadd::kMaxMembers - 1) {
-        ui().messageBox(MsgDlgType::Information, bunsanadd::kLimitText, mbOK);
+    if (const TFailureBox refused = AddMemberFailureBox(AddMemberAllowed(member)); !refused.Text.empty()) {
+        ui().messageBox(refused.Type, refused.Text, refused.Buttons);
         return;
     }
     if (ui().messageBox(MsgDlgType::Confirmation, bunsanadd::kQuestion, mbYes | mbNo) != mrYes)
         return;
     // 4. Every way out lets go of the data set and gives the dialog back.
     TxAnimeProgressDialog& progress = *Box.xAnimeProgressDialog1;
+    const std::string folder = member.Folder;
     sentakurows::AtScopeEnd done{[&] {
                                      if (DM)
                                          DM->AccDatDisconnect(folder, 0, 0);
@@ -51,22 +86,17 @@ void TDataSentakuWorkers::BunsanDataAdd(TDataSentakuBox& Box) {
                                  },
                                  "end of the distributed member's adding"};
     try {
-        if (progress.Showing())
-            progress.Close();
-        progress.setCaption(QString::fromUtf8(bunsanadd::kProgressCaption));
-        progress.setInfoLabel(QString::fromUtf8(bunsanadd::kProgressInfo));
-        progress.setAviFile(QString::fromStdString(paths::programDir() + "/progress.avi"));
-        progress.setCancelBtnShow(false);
-        progress.Execute(&Box);
-        // 5. A failed adding changes neither the count nor the list; the count is written by the adding
-        // itself, before it is final.
-        TGassanDataCtl& ctl = GassanCtl();
-        ctl.SetBasePath(folder);
-        ctl.SetRec(entry.REC);
-        ctl.SetActive(1);
-        ctl.SetAddedSetting(entry.GASSAN, entry.CHILDCNT + 1);
-        if (ctl.AddBunsanData("") != 1)
+        // 5. The adding, its copy and reset of the database off the window thread.
+        TAddMemberProgress sink(Box);
+        TAddMemberRun run(std::move(member), GassanCtl(), sink, [](const std::function<void()>& Step) {
+            WindowThreadBoxes boxes;
+            RunOnWorker(Step);
+        });
+        if (const TAddMemberFailure failure = run.Run(); failure != TAddMemberFailure::None) {
+            if (const TFailureBox box = AddMemberFailureBox(failure); !box.Text.empty())
+                ui().messageBox(box.Type, box.Text, box.Buttons);
             return;
+        }
         // 6. The members are read again from the catalogue, so the new one shows below its parent.
         Box.DataListCtl->GetDataListChildRecord(entry, true);
         Box.DataListRefresh(cur);

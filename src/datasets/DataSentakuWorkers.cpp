@@ -600,14 +600,7 @@ public:
             box_.CopySourceRec.GASSAN = restored.GASSANKBN;
         }
         if (TDataListRec* rec = box_.RowRecord(row_)) {
-            rec->DATACODE = restored.CODE;
-            rec->ENTTEXT = restored.DATALISTNAME;
-            rec->DISPNAME = restored.DATALISTNAME;
-            rec->UPDATE_LOCK = restored.UPDATE_LOCK;
-            rec->GASSAN = restored.GASSANKBN;
-            rec->CLOUD = restored.CLOUD_SHARE;
-            rec->READ_ONLY = restored.READ_ONLY;
-            rec->DATA_STATUS = 0;
+            TakeDataSetValues(*rec, restored);
             box_.WriteDataListRec(*rec);
         }
         box_.DataListRefresh(row_);

@@ -244,9 +244,9 @@ public:
 
 protected:
     // Runs the started backup thread until it has ended, looking every PollMs; a test may act on the
-    // data set first. The save and restore look every 300 ms, the paste's copy every 500 ms.
+    // data set first. The save and restore look every 300 ms, the paste's copy every 500 ms
+    // (TPasteRun::kPollMs).
     static constexpr std::int32_t kBackupPollMs = 300;
-    static constexpr std::int32_t kPastePollMs = 500;
     virtual void RunBackup(TBackupRestoreThread& Thread, std::int32_t PollMs = kBackupPollMs);
     // The delete's removal of the row's catalogue rows; a test may make it fail.
     virtual bool DeleteCatalogueRows(TDataSentakuBox& Box, const TDataListRec& Row);
@@ -265,13 +265,10 @@ private:
     bool fukugenTarget(FukugenRun& Run);
     bool fukugenStatusAllows(FukugenRun& Run, bool DamagedGoesOn);
 
-    // The steps of the copy and paste, in their order (DataSentakuWorkerCopy.cpp).
-    struct PasteRun;
+    // The two presses of the copy and paste (DataSentakuWorkerCopy.cpp); the paste's copy is a
+    // TPasteRun (DataSetPasteRun.h).
     void copyStep(TDataSentakuBox& Box, int Row);
     void pasteStep(TDataSentakuBox& Box, int Row);
-    bool pasteStandAlone(PasteRun& Run, byte TargetKind);
-    bool pasteClientServer(PasteRun& Run);
-    void pasteTakeCopy(PasteRun& Run);
 
     QPointer<TFileOperationBox> hozonBox_;
     QPointer<TFileOperationBoxEx1> fukugenBox_;
@@ -366,6 +363,11 @@ std::string ServerWorkFolder();
 // share (or remove) each other's copies of the books; the next start removes what a killed one left.
 std::string LocalWorkFolder();
 } // namespace fukugen
+
+// A catalogue row takes what a pasted or restored data set's information says of it: its code, its
+// list name as registered and shown name, update lock, read-only, combined-data kind and cloud share;
+// the row is sound (DATA_STATUS 0). The caller writes the row.
+void TakeDataSetValues(TDataListRec& Row, const TDataInfomationRec& Info);
 
 // The copy and paste's own parts.
 namespace copypaste {
