@@ -70,11 +70,19 @@ void TKsSisanFbSource::ReadSchedule(int Gshouhou, TDate Kikan1, TDate Kikan2, co
                        c250 = has250 ? q.fieldIndex("TEIRITU250") : 0, c200 = has200 ? q.fieldIndex("TEIRITU200") : 0,
                        cChosei = hasChosei ? q.fieldIndex("SYUTOKUKAGAKUCHOSEI") : 0;
         TKsSisanRow r;
+        // The account name is converted only when its bytes change: the assets share a few accounts.
+        std::string knameBytes;
+        bool haveKname = false;
         // open() stands on the first row already.
         for (; !q.eof(); q.next()) {
             r.REC = q.field(cREC).asInteger();
             r.KANRI = q.field(cKANRI).asString();
-            r.KNAME = q.field(cKNAME).asString();
+            std::string bytes = q.field(cKNAME).asBytes();
+            if (!haveKname || bytes != knameBytes) {
+                r.KNAME = q.field(cKNAME).asString();
+                knameBytes = std::move(bytes);
+                haveKname = true;
+            }
             r.MEISYOU = q.field(cMEISYOU).asString();
             r.GSHOUHOU = q.field(cGSHOUHOU).asInteger();
             r.SYUTODATE = q.field(cSYUTODATE).asDate();
