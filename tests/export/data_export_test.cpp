@@ -576,8 +576,9 @@ TEST_F(DataExportFb, OptionalColumnsPresentOrMissing) {
     }
 }
 
-// Assets of one schedule that share account names or not, in any order: every row has its own
-// account name, cut or filled to 16 bytes (an empty name is 16 blanks).
+// Assets of one schedule that share account names or not, in any order and more of them than the
+// reader takes at once: every row is written, in order, with its own account name cut or filled to
+// 16 bytes (an empty name is 16 blanks).
 TEST_F(DataExportFb, EveryRowHasItsOwnAccountNameWhereverNamesRepeat) {
     openDatabase(true);
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -590,11 +591,13 @@ TEST_F(DataExportFb, EveryRowHasItsOwnAccountNameWhereverNamesRepeat) {
         {"機械装置", "機械装置        "},
     };
     std::vector<TKsSisanRow> rows;
-    for (std::size_t i = 0; i < cases.size(); ++i) {
+    std::vector<std::string> want;
+    for (std::size_t i = 0; i < 10 * cases.size(); ++i) {
         TKsSisanRow r = flaggedDecliningAsset();
         r.REC = 100 + static_cast<int>(i);
         r.KANRI = "D" + std::to_string(100 + i);
-        r.KNAME = cases[i].first;
+        r.KNAME = cases[(i * 3 + i / 7) % cases.size()].first;
+        want.push_back(cases[(i * 3 + i / 7) % cases.size()].second);
         rows.push_back(r);
     }
     insertRows(db, rows, true);
@@ -610,9 +613,6 @@ TEST_F(DataExportFb, EveryRowHasItsOwnAccountNameWhereverNamesRepeat) {
         const auto from = at + open.size();
         written.push_back(text.substr(from, text.find(close, from) - from));
     }
-    std::vector<std::string> want;
-    for (const auto& c : cases)
-        want.push_back(c.second);
     EXPECT_EQ(written, want);
 }
 
