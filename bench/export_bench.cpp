@@ -1,6 +1,6 @@
 // Export of a large data set:
 //   bench_export <output file> [assets]          generated rows (default 10 000 assets)
-//   bench_export <output file> --db <rarev.uvu> [--rounds N]
+//   bench_export <output file> --db <rarev.uvu> [--rounds N] [--instructions | --no-instructions]
 //                                                the asset rows of a data-set database
 // Writes the intermediate file as the export run does and prints the number of assets it exported,
 // the time taken and the size of the file. Generated rows are made on the fly while the schedules
@@ -20,6 +20,14 @@
 // Printed: each round, the medians (wall, and CPU of the process and its children, the figure to read
 // on a busy machine), their ratios, the cost per 1 000 assets and the machine's load. FIREBIRD
 // (default: the build's firebird root beside bench/) and ZR_ISQL (default /usr/bin/isql-fb) may be set.
+//
+// Instructions: after the timed rounds (or alone with --instructions; --no-instructions leaves them
+// out) the export and the fetch + write floor are each run once more in a process of their own under
+// valgrind's callgrind (ZR_VALGRIND, default "valgrind"): a warm-up run uninstrumented, then one run
+// whose instructions are counted in every thread of the process, the engine's included. Instruction
+// counts do not move with the machine's load, so their ratio settles what timings on a busy machine
+// cannot. The profiles are kept beside the output file (<output>.callgrind.export / .floor) for
+// callgrind_annotate.
 #include "data/uAccDateCmp.h"
 #include "data/uAccRecord.h"
 #include "export/KsSisanFbSource.h"
@@ -35,6 +43,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -44,7 +54,13 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define ZR_BENCH_CALLGRIND 1
+#endif
 
 namespace {
 
@@ -176,16 +192,96 @@ void writeLikeTheExport(const std::string& path, std::uintmax_t size) {
     }
 }
 
+// The instructions callgrind counted in the dump file of one step ("totals:" or "summary:").
+std::uint64_t callgrindTotal(const std::string& file) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        for (const char* key : {"totals:", "summary:"})
+            if (line.rfind(key, 0) == 0)
+                return std::strtoull(line.c_str() + std::strlen(key), nullptr, 10);
+    }
+    return 0;
+}
+
+// Runs this program under callgrind with --count step (and the output file and database given) and
+// returns the instructions of the counted run; its profile is left in profile.
+std::uint64_t countInstructions(const std::string& step, const std::string& out, const std::string& dbPath,
+                                const std::string& profile) {
+    const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+    const char* valgrind = std::getenv("ZR_VALGRIND") ? std::getenv("ZR_VALGRIND") : "valgrind";
+    const std::string outFile = "--callgrind-out-file=" + profile + ".%p";
+    const std::string log = profile + ".log";
+    std::vector<std::string> args = {valgrind, "--tool=callgrind", "--instr-atstart=no", outFile,
+                                     self,     out,               "--db",               dbPath,
+                                     "--count", step};
+    std::vector<char*> argvC;
+    for (std::string& a : args)
+        argvC.push_back(a.data());
+    argvC.push_back(nullptr);
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+        }
+        ::execvp(argvC[0], argvC.data());
+        std::_Exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "bench_export: the counted run of the %s failed (see %s)\n", step.c_str(), log.c_str());
+        std::exit(1);
+    }
+    // The step's own dump is the first (<profile>.<pid>.1); the one written at exit holds only the rest.
+    const std::string base = profile + "." + std::to_string(pid);
+    std::error_code ec;
+    std::filesystem::rename(base + ".1", profile, ec);
+    std::filesystem::remove(base, ec);
+    const std::uint64_t total = ec ? 0 : callgrindTotal(profile);
+    if (total == 0) {
+        std::fprintf(stderr, "bench_export: no instruction count of the %s (see %s)\n", step.c_str(), log.c_str());
+        std::exit(1);
+    }
+    std::filesystem::remove(log, ec);
+    return total;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_export <output file> [assets | --db <rarev.uvu> [--rounds N]]\n");
+    const auto usage = [] {
+        std::fprintf(stderr, "usage: bench_export <output file> [assets | --db <rarev.uvu> [--rounds N] "
+                             "[--instructions | --no-instructions]]\n");
         return 2;
+    };
+    if (argc < 2)
+        return usage();
+    std::string dbPath, countStep;
+    int assets = 10000, rounds = 0;
+    enum { InstructionsAfterRounds, InstructionsOnly, NoInstructions } instructions = InstructionsAfterRounds;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--db" && i + 1 < argc)
+            dbPath = argv[++i];
+        else if (a == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--instructions")
+            instructions = InstructionsOnly;
+        else if (a == "--no-instructions")
+            instructions = NoInstructions;
+        else if (a == "--count" && i + 1 < argc)
+            countStep = argv[++i];   // the run under callgrind: "export" or "floor"
+        else if (i == 2 && !a.empty() && a[0] != '-')
+            assets = std::atoi(argv[i]);
+        else
+            return usage();
     }
-    const bool fromDb = argc > 3 && std::string(argv[2]) == "--db";
-    const int assets = argc > 2 && !fromDb ? std::atoi(argv[2]) : 10000;
-    const int rounds = fromDb && argc > 5 && std::string(argv[4]) == "--rounds" ? std::max(1, std::atoi(argv[5])) : 0;
+    const bool fromDb = !dbPath.empty();
+    if (!fromDb && (rounds > 0 || instructions == InstructionsOnly || !countStep.empty()))
+        return usage();
     const std::string dataRoot = std::filesystem::temp_directory_path() / "zr-bench-export";
     setenv("ZARUMI_DATA_ROOT", dataRoot.c_str(), 0);
     if (fromDb) {
@@ -203,7 +299,7 @@ int main(int argc, char** argv) {
     AccInf.KimatuMonths = 11;
     if (fromDb) {
         fb::Database db;
-        connect(db, argv[3]);
+        connect(db, dbPath);
         fb::Transaction t(db);
         t.start();
         fb::Statement q(db, t);
@@ -225,7 +321,7 @@ int main(int argc, char** argv) {
         std::unique_ptr<TKsSisanFbSource> dbSource;
         TKsSisanSource* source = &generated;
         if (fromDb) {
-            connect(db, argv[3]);
+            connect(db, dbPath);
             tx = std::make_unique<fb::Transaction>(db);
             dbSource = std::make_unique<TKsSisanFbSource>(db, *tx);
             source = dbSource.get();
@@ -242,32 +338,13 @@ int main(int argc, char** argv) {
         return secondsSince(t0);
     };
 
-    if (rounds == 0) {
-        const double s = exportOnce();
-        std::printf("assets %ld  time %.1f ms  file %ju bytes\n", exported, s * 1000,
-                    static_cast<std::uintmax_t>(std::filesystem::file_size(argv[1])));
-        return 0;
-    }
-
-    // isql-fb's own start and connection are taken off: a second script only connects, and the floor
-    // is the difference, the time isql-fb needs to read the rows.
-    const std::string scriptFile = std::string(argv[1]) + ".floor.sql";
-    const std::string connectFile = std::string(argv[1]) + ".connect.sql";
-    const std::string script = isqlScript(argv[3]);
-    std::ofstream(scriptFile) << script;
-    std::ofstream(connectFile) << script.substr(0, script.find("SELECT"));
-    const char* isqlEnv = std::getenv("ZR_ISQL");
-    const auto isqlCommand = [&](const std::string& file) {
-        return std::string(isqlEnv ? isqlEnv : "/usr/bin/isql-fb") + " -q -i '" + file + "' > /dev/null 2>&1";
-    };
-    const std::string command = isqlCommand(scriptFile), connectOnly = isqlCommand(connectFile);
-    const std::vector<std::string> queries = floorQueries();
+    const std::vector<std::string> queries = fromDb ? floorQueries() : std::vector<std::string>();
     const std::string floorFile = std::string(argv[1]) + ".floor";
     std::uintmax_t exportSize = 0;
     bench::FetchCount fetched;
     const auto fetchAndWrite = [&] {
         fb::Database db;
-        connect(db, argv[3]);
+        connect(db, dbPath);
         fb::Transaction tx(db);
         tx.start();
         fetched = {};
@@ -279,6 +356,69 @@ int main(int argc, char** argv) {
         tx.commit();
         writeLikeTheExport(floorFile, exportSize);
     };
+
+    if (!countStep.empty()) {
+#ifdef ZR_BENCH_CALLGRIND
+        if (countStep != "export" && countStep != "floor")
+            return usage();
+        // The floor writes a file of the size of the export's, which the counted export run left.
+        if (countStep == "floor")
+            exportSize = std::filesystem::file_size(argv[1]);
+        const std::function<void()> step = countStep == "export" ? std::function<void()>([&] { exportOnce(); })
+                                                                  : std::function<void()>(fetchAndWrite);
+        step();   // warm-up, uninstrumented
+        CALLGRIND_START_INSTRUMENTATION;
+        CALLGRIND_ZERO_STATS;
+        step();
+        CALLGRIND_DUMP_STATS_AT(countStep.c_str());
+        CALLGRIND_STOP_INSTRUMENTATION;
+        std::remove(floorFile.c_str());
+        return 0;
+#else
+        std::fprintf(stderr, "bench_export: built without valgrind's callgrind.h; no instruction count\n");
+        return 1;
+#endif
+    }
+
+    const auto printInstructions = [&] {
+        const std::string profile = std::string(argv[1]) + ".callgrind.";
+        const std::uint64_t own = countInstructions("export", argv[1], dbPath, profile + "export");
+        const std::uint64_t floorCount = countInstructions("floor", argv[1], dbPath, profile + "floor");
+        std::printf("instructions (valgrind callgrind, one warm run each, every thread of the process): export "
+                    "%.3f G, fetch + write %.3f G = %.3f\n",
+                    static_cast<double>(own) / 1e9, static_cast<double>(floorCount) / 1e9,
+                    static_cast<double>(own) / static_cast<double>(floorCount));
+        if (exported)
+            std::printf("per 1000 assets: export %.1f M, fetch + write %.1f M instructions\n",
+                        static_cast<double>(own) / 1e3 / static_cast<double>(exported),
+                        static_cast<double>(floorCount) / 1e3 / static_cast<double>(exported));
+        std::printf("profiles: callgrind_annotate %sexport, %sfloor\n", profile.c_str(), profile.c_str());
+    };
+    if (instructions == InstructionsOnly) {
+        exportOnce();   // the assets, and the file the floor's size comes from
+        printInstructions();
+        return 0;
+    }
+
+    if (rounds == 0) {
+        const double s = exportOnce();
+        std::printf("assets %ld  time %.1f ms  file %ju bytes\n", exported, s * 1000,
+                    static_cast<std::uintmax_t>(std::filesystem::file_size(argv[1])));
+        return 0;
+    }
+
+    // isql-fb's own start and connection are taken off: a second script only connects, and the floor
+    // is the difference, the time isql-fb needs to read the rows.
+    const std::string scriptFile = std::string(argv[1]) + ".floor.sql";
+    const std::string connectFile = std::string(argv[1]) + ".connect.sql";
+    const std::string script = isqlScript(dbPath);
+    std::ofstream(scriptFile) << script;
+    std::ofstream(connectFile) << script.substr(0, script.find("SELECT"));
+    const char* isqlEnv = std::getenv("ZR_ISQL");
+    const auto isqlCommand = [&](const std::string& file) {
+        return std::string(isqlEnv ? isqlEnv : "/usr/bin/isql-fb") + " -q -i '" + file + "' > /dev/null 2>&1";
+    };
+    const std::string command = isqlCommand(scriptFile), connectOnly = isqlCommand(connectFile);
     bench::Series own, floor, isql;
     const std::string loadBefore = bench::loadAverage();
     for (int r = 0; r <= rounds; ++r) {
@@ -330,5 +470,9 @@ int main(int argc, char** argv) {
     if (exported)
         std::printf("per 1000 assets (cpu): export %.1f ms, fetch + write %.1f ms\n",
                     own.medianCpu() * 1e6 / exported, floor.medianCpu() * 1e6 / exported);
+    if (instructions != NoInstructions) {
+        std::fflush(stdout);
+        printInstructions();
+    }
     return 0;
 }

@@ -3,6 +3,8 @@
 #include "platform/fb/error.h"
 #include "platform/fb/statement.h"
 
+#include <vector>
+
 namespace zr {
 
 std::string TKsSisanFbSource::ScheduleSql(int Gshouhou) {
@@ -69,12 +71,32 @@ void TKsSisanFbSource::ReadSchedule(int Gshouhou, TDate Kikan1, TDate Kikan2, co
                        cZANKA = q.fieldIndex("ZANKAHOSYOUGAKU"),
                        c250 = has250 ? q.fieldIndex("TEIRITU250") : 0, c200 = has200 ? q.fieldIndex("TEIRITU200") : 0,
                        cChosei = hasChosei ? q.fieldIndex("SYUTOKUKAGAKUCHOSEI") : 0;
-        TKsSisanRow r;
+        // The rows are read in batches and handed over batch by batch: the engine's fetch and the
+        // caller's work on a row each fill the processor's caches with code and data of their own,
+        // and taking turns at every row had each find the other's there.
+        constexpr std::size_t kBatch = 32;
+        std::vector<TKsSisanRow> batch(kBatch);
+        std::size_t filled = 0;
+        const auto handOver = [&] {
+            for (std::size_t i = 0; i < filled; ++i)
+                onRow(batch[i]);
+            filled = 0;
+        };
+        // The account name is converted only when its bytes change: the assets share a few accounts.
+        std::string knameBytes, kname;
+        bool haveKname = false;
         // open() stands on the first row already.
         for (; !q.eof(); q.next()) {
+            TKsSisanRow& r = batch[filled];
             r.REC = q.field(cREC).asInteger();
             r.KANRI = q.field(cKANRI).asString();
-            r.KNAME = q.field(cKNAME).asString();
+            std::string bytes = q.field(cKNAME).asBytes();
+            if (!haveKname || bytes != knameBytes) {
+                kname = q.field(cKNAME).asString();
+                knameBytes = std::move(bytes);
+                haveKname = true;
+            }
+            r.KNAME = kname;
             r.MEISYOU = q.field(cMEISYOU).asString();
             r.GSHOUHOU = q.field(cGSHOUHOU).asInteger();
             r.SYUTODATE = q.field(cSYUTODATE).asDate();
@@ -98,8 +120,10 @@ void TKsSisanFbSource::ReadSchedule(int Gshouhou, TDate Kikan1, TDate Kikan2, co
             r.TEIRITU250 = has250 ? q.field(c250).asInteger() : 0;
             r.TEIRITU200 = has200 ? q.field(c200).asInteger() : 0;
             r.SYUTOKUKAGAKUCHOSEI = hasChosei ? q.field(cChosei).asMoney() : 0;
-            onRow(r);
+            if (++filled == kBatch)
+                handOver();
         }
+        handOver();
         q.close();
     } catch (const fb::FbError& e) {
         throw TKsSisanSourceError(e.message());

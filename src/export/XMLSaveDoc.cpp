@@ -4,6 +4,7 @@
 #include "platform/cp932.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -161,21 +162,19 @@ constexpr std::array<bool, 256> kPlainAscii = [] {
     return t;
 }();
 
-// A text element's UTF-8 text as the file has it, written to p as writeFileText does; a text of plain
-// ASCII bytes (most of them: numbers, codes) is copied as it stands. holder keeps a conversion.
-char* writeCellText(char* p, std::string_view utf8, std::string& holder) {
+bool plainAscii(std::string_view utf8) {
     const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
     std::size_t i = 0;
     while (i < utf8.size() && kPlainAscii[s[i]])
         ++i;
-    if (i == utf8.size()) {
-        std::memcpy(p, utf8.data(), utf8.size());
-        return p + utf8.size();
-    }
-    return writeFileText(p, fileBytes(utf8, holder), false);
+    return i == utf8.size();
 }
 
 void appendFileText(std::string& out, std::string_view utf8, bool attribute) {
+    if (plainAscii(utf8)) {
+        out.append(utf8);   // a row's number, a name: nothing to convert or escape
+        return;
+    }
     std::string holder;
     const std::string_view bytes = fileBytes(utf8, holder);
     const std::size_t at = out.size();
@@ -329,11 +328,27 @@ void TXmlSaveDoc::AddTextNode(TXmlNode Parent, std::string_view Name, std::strin
 
 TXmlNames::TXmlNames(const std::vector<std::string>& Names) {
     names_.reserve(Names.size());
+    std::size_t longest = 0;
     for (const std::string& n : Names) {
         checkName(n, "element");
         names_.push_back({n, "<" + n + ">", "</" + n + ">", "<" + n + "/>"});
         tagBytes_ += names_.back().open.size() + names_.back().close.size();
+        longest = std::max(longest, names_.back().close.size());
     }
+    if (longest > UINT8_MAX)
+        throw EXmlSaveDocError("XML element name too long for a row");
+    slot_ = (longest + 15) / 16 * 16;
+    slots_.assign(2 * names_.size() * slot_, '\0');
+    for (std::size_t k = 0; k < names_.size(); ++k) {
+        const Tags& t = names_[k];
+        emptyAt_.push_back(static_cast<std::uint32_t>(empties_.size()));
+        empties_ += t.empty;
+        t.open.copy(slots_.data() + 2 * k * slot_, t.open.size());
+        t.close.copy(slots_.data() + (2 * k + 1) * slot_, t.close.size());
+        openSize_.push_back(static_cast<std::uint8_t>(t.open.size()));
+        closeSize_.push_back(static_cast<std::uint8_t>(t.close.size()));
+    }
+    emptyAt_.push_back(static_cast<std::uint32_t>(empties_.size()));
 }
 
 void TXmlSaveDoc::AddTextNodes(TXmlNode Parent, const TXmlNames& Names, const std::vector<std::string>& Texts) {
@@ -350,29 +365,56 @@ void TXmlSaveDoc::AddTextNodes(TXmlNode Parent, const TXmlNames& Names, const st
     // The row is made apart first, so a text that cannot be written leaves the file unchanged. Its room
     // is known beforehand: a text's bytes in the file are never more than kMaxEscapeGrowth times its own.
     const std::size_t count = Names.names_.size();
-    std::size_t room = Names.tagBytes_;
-    for (std::size_t k = 0; k < count && k < Texts.size(); ++k)
+    const std::size_t given = std::min(count, Texts.size());
+    // A tag's slot is copied whole, so the room ends a slot past the tags.
+    std::size_t room = Names.tagBytes_ + Names.slot_;
+    for (std::size_t k = 0; k < given; ++k)
         room += Texts[k].size() * kMaxEscapeGrowth;
     if (rowRoom_ < room) {
         rowBuffer_ = std::make_unique<char[]>(room);
         rowRoom_ = room;
     }
+    if (cellMemo_.size() < count)
+        cellMemo_.resize(count);
     char* p = rowBuffer_.get();
-    auto put = [&p](const std::string& s) {
-        std::memcpy(p, s.data(), s.size());
-        p += s.size();
+    const std::size_t slot = Names.slot_;
+    const char* tagSlots = Names.slots_.data();
+    const auto copySlot = [&p, slot](const char* from, std::size_t size) {
+        for (std::size_t i = 0; i < slot; i += 16)
+            std::memcpy(p + i, from + i, 16);
+        p += size;
     };
-    for (std::size_t k = 0; k < count; ++k) {
-        const TXmlNames::Tags& tags = Names.names_[k];
-        const std::string_view text = k < Texts.size() ? std::string_view(Texts[k]) : std::string_view();
-        if (text.empty()) {
-            put(tags.empty);
-            continue;
+    const auto putEmpties = [&p, &Names](std::size_t from, std::size_t to) {
+        const std::uint32_t begin = Names.emptyAt_[from], end = Names.emptyAt_[to];
+        if (end > begin) {
+            std::memcpy(p, Names.empties_.data() + begin, end - begin);
+            p += end - begin;
         }
-        put(tags.open);
-        p = writeCellText(p, text, converted_);
-        put(tags.close);
+    };
+    std::size_t emptyFrom = 0;   // the first of the empty cells not yet written
+    for (std::size_t k = 0; k < given; ++k) {
+        const std::string& text = Texts[k];
+        if (text.empty())
+            continue;
+        putEmpties(emptyFrom, k);
+        copySlot(tagSlots + 2 * k * slot, Names.openSize_[k]);
+        if (plainAscii(text)) {
+            // Most texts (numbers, codes) are copied as they stand.
+            std::memcpy(p, text.data(), text.size());
+            p += text.size();
+        } else {
+            TXmlSaveDoc::CellMemo& memo = cellMemo_[k];
+            if (memo.text != text) {
+                memo.text.clear();   // kept only once the conversion succeeded
+                memo.bytes.assign(fileBytes(text, converted_));
+                memo.text = text;
+            }
+            p = writeFileText(p, memo.bytes, false);
+        }
+        copySlot(tagSlots + (2 * k + 1) * slot, Names.closeSize_[k]);
+        emptyFrom = k + 1;
     }
+    putEmpties(emptyFrom, count);
     closeStreamBelow(depth);
     out_.append(rowBuffer_.get(), static_cast<std::size_t>(p - rowBuffer_.get()));
     streamCount_ += static_cast<std::uint32_t>(count);

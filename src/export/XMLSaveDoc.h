@@ -45,6 +45,14 @@ private:
     };
     std::vector<Tags> names_;
     std::size_t tagBytes_ = 0;   // the start and end tags of all, the most a row's tags take
+    // For a row written at once: the empty elements of all names one after the other (a run of empty
+    // cells is one copy), and every start and end tag in a slot of its own, copied in whole 16-byte
+    // pieces (a copy of a known size costs a few moves, where one of a tag's own size is a call).
+    std::string empties_;
+    std::vector<std::uint32_t> emptyAt_;   // where each name's empty element starts; one more at the end
+    std::string slots_;                    // name k: start tag at 2k * slot_, end tag at (2k + 1) * slot_
+    std::vector<std::uint8_t> openSize_, closeSize_;
+    std::size_t slot_ = 0;                 // a multiple of 16
 };
 
 class TXmlSaveDoc {
@@ -146,6 +154,12 @@ private:
     std::string textScratch_, valueScratch_;
     // A row of text elements (AddTextNodes): a text's conversion, and the room the row is made in.
     std::string converted_;
+    // The last text of each column that needed converting, and its bytes in the file: rows of one kind
+    // repeat their account and era names, which are then converted once.
+    struct CellMemo {
+        std::string text, bytes;
+    };
+    std::vector<CellMemo> cellMemo_;
     std::unique_ptr<char[]> rowBuffer_;
     std::size_t rowRoom_ = 0;
     std::uint32_t streamCount_ = 0;

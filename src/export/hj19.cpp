@@ -161,6 +161,24 @@ void putEraDate(std::vector<std::string>& row, const TColumns& c, const TWarekiR
         row[c(s)] = values[i++];
 }
 
+// The account name cut or filled to 16 bytes, made again only when the name changes: the rows of a
+// schedule share a handful of accounts.
+class TFixedAccountName {
+public:
+    const std::string& operator()(const std::string& name) {
+        if (!valid_ || name != name_) {
+            fixed_ = uAccFunction::LeftFixStr(name, 16);
+            name_ = name;
+            valid_ = true;
+        }
+        return fixed_;
+    }
+
+private:
+    bool valid_ = false;
+    std::string name_, fixed_;
+};
+
 std::string monthsUsed(const TKsSisanRow& r) {
     return intText(std::int64_t(r.SYOUKIKANEND) - r.SYOUKIKANSTR + 1);
 }
@@ -246,11 +264,12 @@ void THojinZeiGenka19DataMake::readSchedule(
 
 void THojinZeiGenka19DataMake::MakeTeigaku() {
     const TColumns& c = teigakuColumns();
+    TFixedAccountName kname;
     readSchedule(1, 1, [&](const TKsSisanRow& r, std::vector<std::string>& row) {
         checkAcquisitionDate(r);
         const TWarekiRec w = uAccDateCmp::DateToWareki(r.SYUTODATE);
         row[c("ZOKUSEI")] = "2";
-        row[c("0100")] = uAccFunction::LeftFixStr(r.KNAME, 16);
+        row[c("0100")] = kname(r.KNAME);
         row[c("0300")] = uAccFunction::LeftFixStr(r.MEISYOU, 16);
         putEraDate(row, c, w, {"0410", "0420", "0430", "0440"});
         putEraDate(row, c, w, {"0510", "0520", "0530"});
@@ -292,6 +311,7 @@ void THojinZeiGenka19DataMake::MakeTeigaku() {
 
 void THojinZeiGenka19DataMake::MakeTeiritu() {
     const TColumns& c = teirituColumns();
+    TFixedAccountName kname;
     readSchedule(2, 2, [&](const TKsSisanRow& r, std::vector<std::string>& row) {
         checkAcquisitionDate(r);
         const int teiritu250 = r.HasTEIRITU250 ? r.TEIRITU250 : 0;
@@ -313,7 +333,7 @@ void THojinZeiGenka19DataMake::MakeTeiritu() {
 
         const TWarekiRec w = uAccDateCmp::DateToWareki(r.SYUTODATE);
         row[c("ZOKUSEI")] = "2";
-        row[c("0100")] = uAccFunction::LeftFixStr(r.KNAME, 16);
+        row[c("0100")] = kname(r.KNAME);
         row[c("0300")] = uAccFunction::LeftFixStr(r.MEISYOU, 16);
         putEraDate(row, c, w, {"0410", "0420", "0430", "0440"});
         row[c("0450")] = intText(teiritu250);
@@ -372,11 +392,12 @@ void THojinZeiGenka19DataMake::MakeTeiritu() {
 
 void THojinZeiGenka19DataMake::MakeLease() {
     const TColumns& c = leaseColumns();
+    TFixedAccountName kname;
     readSchedule(3, 6, [&](const TKsSisanRow& r, std::vector<std::string>& row) {
         checkAcquisitionDate(r);
         const TWarekiRec w = uAccDateCmp::DateToWareki(r.SYUTODATE);
         row[c("ZOKUSEI")] = "1";
-        row[c("0100")] = uAccFunction::LeftFixStr(r.KNAME, 16);
+        row[c("0100")] = kname(r.KNAME);
         row[c("0300")] = uAccFunction::LeftFixStr(r.MEISYOU, 16);
         putEraDate(row, c, w, {"0410", "0420", "0430", "0440"});
         putEraDate(row, c, w, {"0510", "0520", "0530"});
@@ -391,11 +412,12 @@ void THojinZeiGenka19DataMake::MakeLease() {
 
 void THojinZeiGenka19DataMake::MakeKintouShoukyaku() {
     const TColumns& c = kintouColumns();
+    TFixedAccountName kname;
     readSchedule(4, 3, [&](const TKsSisanRow& r, std::vector<std::string>& row) {
         checkAcquisitionDate(r);
         const TWarekiRec w = uAccDateCmp::DateToWareki(r.SYUTODATE);
         row[c("ZOKUSEI")] = "1";
-        row[c("0110")] = uAccFunction::LeftFixStr(r.KNAME, 16);
+        row[c("0110")] = kname(r.KNAME);
         row[c("0130")] = uAccFunction::LeftFixStr(r.MEISYOU, 16);
         putEraDate(row, c, w, {"0210", "0220", "0230"});
         row[c("0300")] = AmountText(r.KISOKIN);
@@ -482,7 +504,7 @@ int THojinZeiGenka19DataMake::readFailed(const std::exception& e, bool started) 
 
 int THojinZeiGenka19DataMake::makeDataStreamed(TXmlSaveDoc& Doc) {
     ResultCode = 3;
-    TStreamTarget target{Doc, {}, {}, 0, nullptr, {}};
+    TStreamTarget target{Doc, {}, {}, 0, nullptr, {}, {}};
     stream_ = &target;
     struct Reset {
         TStreamTarget*& p;
@@ -528,7 +550,10 @@ void THojinZeiGenka19DataMake::streamRow(int group, const std::vector<std::strin
             t.data = t.doc.AddNode(t.doc.DocumentElement(), "DATA");
         if (!t.group)
             t.group = t.doc.AddNode(t.data, GetGroupName(group));
-        const TXmlNode rowNode = t.doc.AddNode(t.group, GetRowName(group, 0), "line", std::to_string(++t.line));
+        std::string& rowName = t.rowNames[group - 1];
+        if (rowName.empty())
+            rowName = GetRowName(group, 0);
+        const TXmlNode rowNode = t.doc.AddNode(t.group, rowName, "line", std::to_string(++t.line));
         std::optional<TXmlNames>& names = t.names[group - 1];
         if (!names)
             names.emplace(names_[group - 1]);

@@ -140,6 +140,7 @@ private:
         std::size_t line = 0;
         std::exception_ptr error;
         std::array<std::optional<TXmlNames>, 6> names;   // each group's, checked once
+        std::array<std::string, 6> rowNames;              // each group's row element, made once
     };
     int makeDataStreamed(TXmlSaveDoc& Doc);
     void streamRow(int group, const std::vector<std::string>& row);

@@ -576,6 +576,46 @@ TEST_F(DataExportFb, OptionalColumnsPresentOrMissing) {
     }
 }
 
+// Assets of one schedule that share account names or not, in any order and more of them than the
+// reader takes at once: every row is written, in order, with its own account name cut or filled to
+// 16 bytes (an empty name is 16 blanks).
+TEST_F(DataExportFb, EveryRowHasItsOwnAccountNameWhereverNamesRepeat) {
+    openDatabase(true);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "                "},
+        {"機械装置", "機械装置        "},
+        {"機械装置", "機械装置        "},
+        {"車両運搬具", "車両運搬具      "},
+        {"機械装置及び運搬具の附属品", "機械装置及び運搬"},
+        {"", "                "},
+        {"機械装置", "機械装置        "},
+    };
+    std::vector<TKsSisanRow> rows;
+    std::vector<std::string> want;
+    for (std::size_t i = 0; i < 10 * cases.size(); ++i) {
+        TKsSisanRow r = flaggedDecliningAsset();
+        r.REC = 100 + static_cast<int>(i);
+        r.KANRI = "D" + std::to_string(100 + i);
+        r.KNAME = cases[(i * 3 + i / 7) % cases.size()].first;
+        want.push_back(cases[(i * 3 + i / 7) % cases.size()].second);
+        rows.push_back(r);
+    }
+    insertRows(db, rows, true);
+    fb::Transaction tx(db);
+    TKsSisanFbSource source(db, tx);
+    THojinZeiGenkaDataExport ex(env, "", 0, true);
+    ex.AssetSource = &source;
+    // Read from the bytes: a parser would drop a text of blanks only.
+    const std::string text = cp932::toUtf8(run(ex));
+    const std::string open = "<TEIRITU_MEISAI_19_0100>", close = "</TEIRITU_MEISAI_19_0100>";
+    std::vector<std::string> written;
+    for (auto at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+        const auto from = at + open.size();
+        written.push_back(text.substr(from, text.find(close, from) - from));
+    }
+    EXPECT_EQ(written, want);
+}
+
 TEST_F(DataExportFb, ADatabaseErrorIsShownAsSuch) {
     db.setName(folder.file("rarev.uvu"));
     te::setDefaultParams(db);

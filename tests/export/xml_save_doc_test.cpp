@@ -239,14 +239,19 @@ TEST(XmlSaveDoc, StreamedDocumentRefusesWhatItHasWrittenAlready) {
 }
 
 // A row of text elements written at once has the bytes of the same elements added one by one, kept
-// or streamed, whatever its texts hold; a row with a text CP932 cannot hold writes none of itself.
+// or streamed, whatever its texts hold (a column's text changing from row to row, names of any length,
+// runs of empty elements anywhere); a row with a text CP932 cannot hold writes none of itself.
 TEST(XmlSaveDoc, ARowOfTextElementsHasTheBytesOfItsElementsAddedOneByOne) {
-    const std::vector<std::string> names = {"A", "EMPTY", "CTRL", "SJIS", "MARKUP", "LAST"};
+    const std::vector<std::string> names = {"A",    "EMPTY", "CTRL", "SJIS", "MARKUP", "LAST", "THIRTEEN_CHRS",
+                                            "A_NAME_OF_FORTY_CHARACTERS_PAST_2_SLOTS"};
     const std::vector<std::vector<std::string>> rows = {
         {"1", "", std::string("a\x01" "b\tc\x1f", 7), "ソ表能～①㈱ｱ", "A&B<C>\"'", "z"},
         {"", "", "", "", "", ""},
         {"only the first"},   // fewer texts than names: the rest are empty
         {},
+        {"", "", "", "別の名前ｶﾅ", "", "", "令和", "長い名前の列"},
+        {"", "", "", "ソ表能～①㈱ｱ", "", "", "令和", "長い名前の列"},
+        {"", "", "", "ソ表能～①㈱ｱ", "", "", "平成", "<長>"},
     };
     const auto build = [&](TXmlSaveDoc& doc, bool atOnce) {
         const TXmlNames checked(names);
@@ -283,9 +288,18 @@ TEST(XmlSaveDoc, ARowOfTextElementsHasTheBytesOfItsElementsAddedOneByOne) {
     r.StreamTo(refused);
     auto root = r.CreateRootNode("R");
     auto row = r.AddNode(root, "ROW");
-    EXPECT_THROW(r.AddTextNodes(row, TXmlNames(names), {"a", "b", "😀"}), zr::cp932::ConversionError);
+    const TXmlNames checked(names);
+    EXPECT_THROW(r.AddTextNodes(row, checked, {"a", "b", "😀"}), zr::cp932::ConversionError);
+    // A column's text converted before, then one that cannot be: each refused, the good one written.
+    const auto second = r.AddNode(root, "ROW");
+    r.AddTextNodes(second, checked, {"", "", "ソ"});
+    for (int i = 0; i < 2; ++i)
+        EXPECT_THROW(r.AddTextNodes(r.AddNode(root, "ROW"), checked, {"", "", "😀"}), zr::cp932::ConversionError);
     r.FinishStream();
-    EXPECT_EQ(refused.str(), "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><R><ROW/></R>");
+    EXPECT_EQ(refused.str(), "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><R><ROW/><ROW><A/><EMPTY/><CTRL>" +
+                                 cp932::fromUtf8("ソ") +
+                                 "</CTRL><SJIS/><MARKUP/><LAST/><THIRTEEN_CHRS/>"
+                                 "<A_NAME_OF_FORTY_CHARACTERS_PAST_2_SLOTS/></ROW><ROW/><ROW/></R>");
     EXPECT_THROW(TXmlNames({"GOOD", "1BAD"}), EXmlSaveDocError);
     EXPECT_THROW(TXmlNames({"GOOD", ""}), EXmlSaveDocError);
     EXPECT_THROW(r.AddTextNodes(TXmlNode{}, TXmlNames(names), {}), EXmlSaveDocError);

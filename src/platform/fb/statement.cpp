@@ -561,7 +561,10 @@ std::vector<unsigned char> Statement::buildInput(Firebird::IMessageMetadata*& me
 
 void Statement::fetch()
 {
-    Status st;
+    if (!fetchStatus_)
+        fetchStatus_ = std::make_unique<Status>();
+    Status& st = *fetchStatus_;
+    st.clear();
     int r = resultSet_->fetchNext(&st, outBuf_.data());
     st.check();
     if (r == Firebird::IStatus::RESULT_OK) {

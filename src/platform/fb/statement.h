@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -25,6 +26,10 @@ class IResultSet;
 }
 
 namespace zr::fb {
+
+namespace detail {
+class Status;
+}
 
 // The SQL text with "?" in place of each ":NAME", and the upper-cased names in order of occurrence.
 struct ParsedSql {
@@ -159,6 +164,8 @@ private:
     bool eof_ = true;
     bool hasRow_ = false;
     int64_t rowsAffected_ = 0;
+    // The status of every row's fetch: one for the statement's life, not one made and disposed per row.
+    std::unique_ptr<detail::Status> fetchStatus_;
 };
 
 } // namespace zr::fb
