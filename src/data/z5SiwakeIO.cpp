@@ -139,6 +139,7 @@ void TSiwakeWrite::SetTransaction(fb::Database& Db, fb::Transaction& T) {
     // Statements of an earlier binding go: they may name a connection or transaction that is gone.
     statements_.clear();
     counts_.clear();
+    accounts_.clear();
     Transaction = &T;
     db_ = &Db;
 }
@@ -226,6 +227,7 @@ void TSiwakeWrite::SetSCode(const std::string& Code) {
 bool TSiwakeWrite::GetKamokuArray(const std::string& Code) {
     requireTransaction();
     counts_.clear();
+    accounts_.clear();
     try {
         autoStart();
         fb::Statement& count = query(std::string("SELECT COUNT(SZ.SCODE) AS RECCNT") + kJoins + "WHERE SZ.SCODE=:SCODE");
@@ -329,6 +331,14 @@ bool TSiwakeWrite::ReadKamoku(const std::string& S, const std::string& B, const 
     for (const std::string* code : {&S, &B, &U, &H})
         if (static_cast<int>(cp932::byteLength(*code)) > kMaxCodeBytes)
             return false;
+    std::string key;
+    if (StableAccounts) {
+        key = S + '\x1f' + B + '\x1f' + U + '\x1f' + H;
+        if (const auto known = accounts_.find(key); known != accounts_.end()) {
+            Kamoku = known->second.second;
+            return known->second.first;
+        }
+    }
     Kamoku = TSiwakeKamoku{};
     const std::string sub = H.empty() ? std::string(" ") : H;
     fb::Statement& q =
@@ -376,6 +386,8 @@ bool TSiwakeWrite::ReadKamoku(const std::string& S, const std::string& B, const 
         }
     }
     q.close();
+    if (StableAccounts)
+        accounts_.emplace(std::move(key), std::make_pair(found, Kamoku));
     return found;
 }
 

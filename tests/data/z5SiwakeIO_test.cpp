@@ -260,6 +260,17 @@ TEST_F(SiwakeTest, AWriterOverStableAccountsChecksEachEntryAsAFreshOne) {
         EXPECT_EQ(noA, c.errorNo);
         EXPECT_EQ(noA, noB);
         EXPECT_EQ(msgA, msgB);
+        // What the checks complete from the accounts.
+        for (const auto& [x, y] : {std::pair{&a.Kari, &b.Kari}, std::pair{&a.Kasi, &b.Kasi}}) {
+            EXPECT_EQ(x->KGROUP, y->KGROUP);
+            EXPECT_EQ(x->KNAME, y->KNAME);
+            EXPECT_EQ(x->HNAME, y->HNAME);
+            EXPECT_EQ(x->BNAME, y->BNAME);
+            EXPECT_EQ(x->SIKIN, y->SIKIN);
+            EXPECT_EQ(x->HCODE, y->HCODE);
+        }
+        EXPECT_EQ(stable.Kamoku.KNAME, fresh.Kamoku.KNAME);
+        EXPECT_EQ(stable.Kamoku.HCODE, fresh.Kamoku.HCODE);
     }
 }
 
