@@ -1,18 +1,22 @@
 // The merge of received accounting data into the open data set, against its floor:
-//   bench_cash_merge <data root> [--runs N] [--work <folder>] [--floor-script <path>]
-//   bench_cash_merge <data root> --once [--work <folder>]
+//   bench_cash_merge <data root> [--runs N] [--work <folder>]
+//   bench_cash_merge <data root> --once [--work <folder>] [--dump <file> | --check <file>]
 // The root holds the receiving set in data/0001 and the sending set in data/0002, as the builder makes
 // them for the figures:
 //   tools/build_data_root.py --root /tmp/zr-cash-bench --sets cashbook,cashpeer --cash-lines 20000
 // Each round puts the receiving set's database back as it was built, then runs the import dialog's
 // hidden run (accounting data, merge, AutoRun) of the sending set's database, timed from the button's
-// click to the run's final entry, and the same import a second time on the merged set. The floor,
-// bench/cash_merge_floor.sh, inserts the sending set's cash journal lines into a copy of the receiving
-// set's database with one isql-fb script in one transaction; only that run is counted. Own runs and
-// floor are taken in turn, the order swapped every round, after one warm-up round; N rounds (default
-// 3), medians of wall and CPU time (CPU of this process with the embedded engine's threads, and of the
-// floor's isql-fb), the machine's load, and the peak resident size of this process. --once runs the
-// first import once and ends, for a profiler.
+// click to the run's final entry, and the same import a second time on the merged set. The floor writes
+// the journal lines the first import wrote, as they stand after it, into the receiving set's database
+// as it was built: in this process, one prepared INSERT executed per line, in one transaction over the
+// received and the receiving database as the import's, from opening the received database to the
+// commit over both. Own runs and floor are taken in turn, the order swapped every round, after one
+// warm-up round; N rounds (default 3), medians of wall and CPU time (CPU of this process with the
+// embedded engine's threads), the machine's load, and the peak resident size of this process. --once
+// runs the first import once and ends, for a profiler; with --dump it then writes the journal, the
+// monthly and opening balances and the sub-accounts of the merged set to a file (every column but the
+// time stamps of the writes), and with --check it compares those rows with such a file written before
+// (a build of the merge before a change): the run fails when a byte differs.
 #include "comm/z5CashBookLoader.h"
 
 #include "bench_clock.h"
@@ -29,15 +33,19 @@
 #include "platform/uiservice_double.h"
 
 #include <QApplication>
-#include <QProcess>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -82,34 +90,176 @@ ImportRun importOnce(const std::string& received) {
     return out;
 }
 
-// One run of the floor script; its line "floor: <wall> s, cpu <cpu> s (<n> lines)".
-bool floorOnce(const std::string& script, const std::string& target, const std::string& received,
-               const std::string& work, bench::Sample& sample, std::string& line) {
-    QProcess p;
-    p.setProcessEnvironment(fb::toolEnvironment(SysDef.DbUser, SysDef.DbPassword));
-    p.start(QStringLiteral("/bin/bash"), {QString::fromStdString(script), QString::fromStdString(target),
-                                          QString::fromStdString(received), QString::fromStdString(work),
-                                          QString::fromStdString(AccInf.SysKCODE[0])});
-    if (!p.waitForFinished(60 * 60 * 1000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        line = p.readAllStandardError().toStdString();
-        return false;
-    }
-    line = p.readAllStandardOutput().trimmed().toStdString();
-    return std::sscanf(line.c_str(), "floor: %lf s, cpu %lf s", &sample.wall, &sample.cpu) == 2;
-}
-
-std::int64_t journalLines(const std::string& db) {
-    fb::Database d;
+void connectTo(fb::Database& d, const std::string& db) {
     d.setName(db);
     d.addParam("user_name=" + SysDef.DbUser);
     d.addParam("password=" + SysDef.DbPassword);
     d.addParam("lc_ctype=SJIS_0208");
     d.connect();
+}
+
+// A column of a table as its type decides how a value is read and set.
+struct Column {
+    std::string name;
+    enum Kind { Int, Int64, Money, Double, Text, Date, Stamp, Bytes } kind;
+};
+
+std::vector<Column> columnsOf(fb::Database& d, fb::Transaction& tx, const std::string& table) {
+    fb::Statement s(d, tx);
+    s.setSql("SELECT TRIM(RF.RDB$FIELD_NAME) AS N, F.RDB$FIELD_TYPE AS T, COALESCE(F.RDB$FIELD_SCALE, 0) AS S "
+             "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON RF.RDB$FIELD_SOURCE = F.RDB$FIELD_NAME "
+             "WHERE RF.RDB$RELATION_NAME = :R ORDER BY RF.RDB$FIELD_POSITION");
+    s.setString("R", table);
+    std::vector<Column> out;
+    for (s.open(); !s.eof(); s.next()) {
+        const int type = s.field("T").asInteger(), scale = s.field("S").asInteger();
+        Column::Kind k = Column::Text;
+        if (scale == -4 && (type == 7 || type == 8 || type == 16))
+            k = Column::Money;
+        else if (scale < 0 || type == 10 || type == 27)
+            k = Column::Double;
+        else if (type == 7 || type == 8)
+            k = Column::Int;
+        else if (type == 16)
+            k = Column::Int64;
+        else if (type == 12)
+            k = Column::Date;
+        else if (type == 35)
+            k = Column::Stamp;
+        else if (type == 261)
+            k = Column::Bytes;
+        out.push_back({s.field("N").asString(), k});
+    }
+    s.close();
+    return out;
+}
+
+// The journal lines the first import wrote, as they stand after it, value by value.
+struct WrittenLines {
+    using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
+    std::vector<Column> columns;
+    std::vector<std::vector<Value>> rows;
+};
+
+WrittenLines writtenLines(const std::string& merged, std::int32_t aboveRec) {
+    WrittenLines out;
+    fb::Database d;
+    connectTo(d, merged);
+    fb::Transaction tx(d);
+    fb::Statement s(d, tx);
+    fb::inTransaction(tx, s, [&] {
+        out.columns = columnsOf(d, tx, "SIWAKE");
+        s.setSql("SELECT * FROM SIWAKE WHERE REC > " + std::to_string(aboveRec) + " ORDER BY REC");
+        for (s.open(); !s.eof(); s.next()) {
+            std::vector<WrittenLines::Value> row;
+            for (unsigned i = 0; i < out.columns.size(); ++i) {
+                const fb::Field f = s.field(i);
+                if (f.isNull())
+                    row.emplace_back();
+                else
+                    switch (out.columns[i].kind) {
+                    case Column::Int: case Column::Int64: case Column::Date: row.emplace_back(f.asInt64()); break;
+                    case Column::Money: row.emplace_back(f.asMoney()); break;
+                    case Column::Double: row.emplace_back(f.asDouble()); break;
+                    case Column::Stamp: row.emplace_back(f.asDateTime()); break;
+                    case Column::Bytes: row.emplace_back(f.asBytes()); break;
+                    case Column::Text: row.emplace_back(f.asString()); break;
+                    }
+            }
+            out.rows.push_back(std::move(row));
+        }
+        s.close();
+    });
+    d.disconnect();
+    return out;
+}
+
+// The floor: the lines written into the receiving database through one prepared INSERT, in one
+// transaction over both databases, from opening the received database to the commit.
+bench::Sample floorOnce(const WrittenLines& lines, const std::string& target, const std::string& received) {
+    fb::Database data;
+    connectTo(data, target);
+    bench::Sample out = bench::measure([&] {
+        fb::Database recv;
+        connectTo(recv, received);
+        fb::Transaction tx(recv, data);
+        tx.start();
+        fb::Statement ins(data, tx);
+        std::string names, values;
+        for (const Column& c : lines.columns) {
+            names += (names.empty() ? "" : ",") + c.name;
+            values += (values.empty() ? ":" : ",:") + c.name;
+        }
+        ins.setSql("INSERT INTO SIWAKE (" + names + ") VALUES (" + values + ")");
+        for (const auto& row : lines.rows) {
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                const Column& c = lines.columns[i];
+                const auto& v = row[i];
+                if (std::holds_alternative<std::monostate>(v))
+                    ins.setNull(c.name);
+                else
+                    switch (c.kind) {
+                    case Column::Int: ins.setInteger(c.name, static_cast<std::int32_t>(std::get<std::int64_t>(v))); break;
+                    case Column::Int64: ins.setInt64(c.name, std::get<std::int64_t>(v)); break;
+                    case Column::Date: ins.setDate(c.name, static_cast<int>(std::get<std::int64_t>(v))); break;
+                    case Column::Money: ins.setMoney(c.name, std::get<std::int64_t>(v)); break;
+                    case Column::Double: ins.setDouble(c.name, std::get<double>(v)); break;
+                    case Column::Stamp: ins.setDateTime(c.name, std::get<double>(v)); break;
+                    case Column::Bytes: ins.setBytes(c.name, std::get<std::string>(v)); break;
+                    case Column::Text: ins.setString(c.name, std::get<std::string>(v)); break;
+                    }
+            }
+            ins.execute();
+        }
+        ins.close();
+        tx.commit();
+        recv.disconnect();
+    });
+    data.disconnect();
+    return out;
+}
+
+// Every row of the tables the merge writes, in a fixed order, every column but the time stamps.
+void dumpMerged(const std::string& db, const std::string& file) {
+    std::ofstream out(file, std::ios::binary);
+    fb::Database d;
+    connectTo(d, db);
+    fb::Transaction tx(d);
+    fb::Statement s(d, tx);
+    fb::inTransaction(tx, s, [&] {
+        for (const char* table : {"SIWAKE", "KAMOKU_MS", "KAMOKU_SZ", "HOJOMST"}) {
+            const std::vector<Column> columns = columnsOf(d, tx, table);
+            std::string list, order;
+            for (const Column& c : columns) {
+                if (c.kind == Column::Stamp)
+                    continue;
+                list += (list.empty() ? "" : ",") + c.name;
+                if (c.kind != Column::Bytes)
+                    order += (order.empty() ? "" : ",") + c.name;
+            }
+            out << "== " << table << " (" << list << ")\n";
+            s.setSql("SELECT " + list + " FROM " + table + " ORDER BY " + order);
+            for (s.open(); !s.eof(); s.next()) {
+                for (unsigned i = 0; i < s.fieldCount(); ++i) {
+                    const fb::Field f = s.field(i);
+                    out << (i ? "|" : "") << (f.isNull() ? std::string("NULL") : f.asString());
+                }
+                out << "\n";
+            }
+            s.close();
+        }
+    });
+    d.disconnect();
+}
+
+std::int64_t journalLines(const std::string& db, const char* what = "COUNT(*)") {
+    fb::Database d;
+    connectTo(d, db);
     fb::Transaction tx(d);
     fb::Statement s(d, tx);
     std::int64_t n = 0;
     fb::inTransaction(tx, s, [&] {
-        s.setSql("SELECT COUNT(*) AS N FROM SIWAKE");
+        s.setSql(std::string("SELECT ") + what + " AS N FROM SIWAKE");
         s.open();
         n = s.field("N").asInteger();
         s.close();
@@ -122,22 +272,25 @@ std::int64_t journalLines(const std::string& db) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <data root> [--runs N] [--work <folder>] [--floor-script <path>] [--once]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <data root> [--runs N] [--work <folder>] [--once [--dump|--check <file>]]\n",
+                     argv[0]);
         return 2;
     }
     const std::string root = fs::absolute(argv[1]).string();
     int runs = 3;
     bool once = false;
     std::string work = fs::temp_directory_path().string() + "/zr-cash-merge-bench";
-    std::string script = std::string(ZR_BENCH_DIR) + "/cash_merge_floor.sh";
+    std::string dump, check;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--work" && i + 1 < argc)
             work = argv[++i];
-        else if (a == "--floor-script" && i + 1 < argc)
-            script = argv[++i];
+        else if (a == "--dump" && i + 1 < argc)
+            dump = argv[++i];
+        else if (a == "--check" && i + 1 < argc)
+            check = argv[++i];
         else if (a == "--once")
             once = true;
         else {
@@ -181,14 +334,34 @@ int main(int argc, char** argv) {
         fresh(sender, received);
         const ImportRun a = importOnce(received);
         std::printf("first import %.3f s (cpu %.3f): %s\n", a.time.wall, a.time.cpu, a.last.c_str());
+        if (!dump.empty())
+            dumpMerged(target, dump);
+        bool same = true;
+        if (!check.empty()) {
+            const std::string now = work + "/merged-rows.txt";
+            dumpMerged(target, now);
+            std::ifstream x(check, std::ios::binary), y(now, std::ios::binary);
+            same = x && y && std::equal(std::istreambuf_iterator<char>(x), std::istreambuf_iterator<char>(),
+                                        std::istreambuf_iterator<char>(y), std::istreambuf_iterator<char>());
+            std::printf("rows written: %s %s\n", same ? "the same as in" : "DIFFERENT from", check.c_str());
+        }
         fresh(pristine, target);
         DM = nullptr;
-        return a.result == cashbook::rcSuccess ? 0 : 1;
+        return a.result == cashbook::rcSuccess && same ? 0 : 1;
     }
 
+    // What the floor writes: the lines of one first import, taken from the merged set.
+    fresh(pristine, target);
+    const auto highestRec = static_cast<std::int32_t>(journalLines(target, "COALESCE(MAX(REC), 0)"));
+    fresh(sender, received);
+    if (const ImportRun a = importOnce(received); a.result != cashbook::rcSuccess) {
+        std::printf("the first import FAILED: %s\n", a.last.c_str());
+        return 1;
+    }
+    const WrittenLines written = writtenLines(target, highestRec);
+
     bench::Series first, second, floor;
-    std::int64_t linesBefore = 0, linesFirst = 0, linesSecond = 0;
-    std::string floorLine;
+    std::int64_t linesBefore = 0, linesFirst = 0, linesSecond = 0, linesFloor = 0;
     const std::string loadBefore = bench::loadAverage();
     for (int round = 0; round <= runs; ++round) {
         ImportRun a, b;
@@ -205,7 +378,12 @@ int main(int argc, char** argv) {
             linesSecond = journalLines(target);
             failed = failed || a.result != cashbook::rcSuccess || b.result != cashbook::rcSuccess;
         };
-        const auto floorStep = [&] { failed = !floorOnce(script, pristine, sender, work + "/floor", f, floorLine) || failed; };
+        const auto floorStep = [&] {
+            fresh(pristine, target);
+            fresh(sender, received);
+            f = floorOnce(written, target, received);
+            linesFloor = journalLines(target);
+        };
         if (round % 2) {
             own();
             floorStep();
@@ -218,8 +396,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         if (failed) {
             fresh(pristine, target);
-            std::printf("a run FAILED: first \"%s\", second \"%s\", floor \"%s\"\n", a.last.c_str(), b.last.c_str(),
-                        floorLine.c_str());
+            std::printf("a run FAILED: first \"%s\", second \"%s\"\n", a.last.c_str(), b.last.c_str());
             return 1;
         }
         if (round == 0) {
@@ -235,10 +412,11 @@ int main(int argc, char** argv) {
     std::printf("journal lines         %lld before, %lld after the first import, %lld after the second\n",
                 static_cast<long long>(linesBefore), static_cast<long long>(linesFirst),
                 static_cast<long long>(linesSecond));
-    std::printf("floor                 %s\n", floorLine.c_str());
+    std::printf("floor                 %zu lines written, %lld journal lines after it\n", written.rows.size(),
+                static_cast<long long>(linesFloor));
     std::printf("load                  %s before, %s after\n", loadBefore.c_str(), bench::loadAverage().c_str());
     std::printf("peak resident size    %ld KiB\n", u.ru_maxrss);
-    std::printf("medians of %d rounds (targets: first at most 4, second at most 2)\n", runs);
+    std::printf("medians of %d rounds (targets: first at most 2, second at most 2)\n", runs);
     bench::printRatio("first import / floor", first, floor);
     bench::printRatio("second import / floor", second, floor);
     fresh(pristine, target);   // the root stays as it was built

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace zr::cashbook {
 
@@ -132,6 +133,8 @@ struct TReceivedKeys {
 // the journal's indexes on RESERVE1, (LINKKEY, LINKKUB) and (SWKNO, TAISHAKU) keep each of them a
 // lookup, so nothing of the journal is held here. The received entries come along the index on
 // (HIZUKE, KESSAN, SWKNO, REC) through a cursor, so the engine does not sort them all first either.
+// Only the received entry numbers that more than one debit line carries are held: for any other entry
+// the search by the numbers of its lines is the search by its own REC, already made.
 class TCashSiwakeImport {
 public:
     using TAddLog = std::function<void(byte Kind, std::int32_t Code, const std::string& Message)>;
@@ -143,6 +146,7 @@ public:
     {
         FWriter.SetTransaction(Data, Tx);
         FWriter.MessageMode = 1;
+        FWriter.StableAccounts = true;   // the run is alone on the data set and writes no account
         FWriter.SetSCode(SysDef.CurSisetuCode);
         FByReserve1.setSql(std::string(kLocalSelect) + "WHERE (DELFLG IN (0,1)) AND (RESERVE1=:RESERVE1)" + kLocalGroup);
         FByLinkKey.setSql(std::string(kLocalSelect) +
@@ -164,6 +168,12 @@ public:
     // Every received cash entry through a cursor, then the audit-lock notice when entries were refused.
     void Run()
     {
+        FSameEntry.setSql("SELECT SWKNO FROM SIWAKE WHERE (TAISHAKU=1) AND (SWKNO IS NOT NULL) GROUP BY SWKNO "
+                          "HAVING COUNT(*)>1");
+        for (FSameEntry.open(); !FSameEntry.eof(); FSameEntry.next())
+            FSharedSwkno.insert(integer(FSameEntry, "SWKNO"));
+        FSameEntry.close();
+        FSameEntry.setSql("SELECT REC FROM SIWAKE WHERE (TAISHAKU=1) AND (SWKNO=:SWKNO)");
         FEntries.setString("KCODE", FCash);
         FEntries.setString("R_KCODE", FCash);
         for (FEntries.open(); !FEntries.eof(); FEntries.next())
@@ -215,7 +225,8 @@ private:
         if (keys.RESERVE1 == 0) {
             FByReserve1.setInteger("RESERVE1", keys.REC);
             FirstRow(FByReserve1, local);
-            if (!local.Found) {
+            const fb::Field swkno = r.field("SWKNO");
+            if (!local.Found && (swkno.isNull() || FSharedSwkno.count(swkno.asInteger()))) {
                 std::string list;
                 FSameEntry.setInteger("SWKNO", integer(r, "SWKNO"));
                 for (FSameEntry.open(); !FSameEntry.eof(); FSameEntry.next())
@@ -361,9 +372,14 @@ private:
             }
         }
         FillSwkRec(r, rec);
+        if (!local.Found) {
+            // A new entry is written linked, as LinkLocalSiwake would link it after the insert.
+            rec.RESERVE1 = keys.REC;
+            rec.RESERVE2 = keys.LINKREC;
+        }
         std::string message;
         const std::int32_t outcome = WriteSiwake(rec, message);
-        if (outcome >= 0)
+        if (outcome >= 0 && local.Found)
             LinkLocalSiwake(keys, local, rec);
         if (outcome < 0)
             FAddLog(3, -111, InfoOf(r).Line(0, message));
@@ -375,6 +391,7 @@ private:
     const TAddLog& FAddLog;
     TSiwakeWrite FWriter;
     fb::Statement FByReserve1, FByLinkKey, FBySwkno, FByList, FLink, FRelink, FSameEntry, FEntries;
+    std::unordered_set<std::int32_t> FSharedSwkno;   // received entry numbers of more than one debit line
     std::int32_t FAuditRefused = 0;
 };
 

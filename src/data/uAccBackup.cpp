@@ -670,31 +670,15 @@ void TDM::RecoverRestores() {
                 if (e.is_directory(ec))
                     folders.insert(e.path().string());
         }
-        // The folders one catalogue table names, added to Into; what cannot be read is passed over.
-        auto readFolders = [&](const char* sql, const char* what, std::set<std::string>& Into) {
-            try {
-                fb::Transaction tx(def);
-                fb::Statement st(def, tx);
-                fb::inTransaction(tx, st, [&] {
-                    st.setSql(sql);
-                    st.open();
-                    for (; !st.eof(); st.next())
-                        if (const std::string folder = st.field(0u).asString(); !folder.empty() && !folders.count(folder))
-                            Into.insert(folder);
-                    st.close();
-                });
-            } catch (const std::exception& e) {
-                logPassedOver(lcData(), what, e);
-            }
-        };
         // The data path's catalogue and that of the other data places; an older system database
         // without the second still gives the first.
         for (const char* sql : {"SELECT DISTINCT PASNAME FROM DATALIST", "SELECT DISTINCT PASNAME FROM DATALIST_EX"})
-            readFolders(sql, "catalogue read for the restore recovery", folders);
+            ReadCatalogueFolders(def, sql, "catalogue read for the restore recovery", folders);
         // A restore or receive of a distributed member works in the member's folder, which only its member
         // row names: what one cut off left there is settled as beside a main data set.
         std::set<std::string> members;
-        readFolders("SELECT DISTINCT PASNAME FROM CHILD_DATALIST", "member rows read for the restore recovery", members);
+        ReadCatalogueFolders(def, "SELECT DISTINCT PASNAME FROM CHILD_DATALIST", "member rows read for the restore recovery",
+                             members, folders);
         if (ConnectMode == cmStandAlone) {
             // A swap's work names stand beside its target: in the data path, and in every other folder
             // that holds a data set of the catalogue. What a living worker holds is its own.

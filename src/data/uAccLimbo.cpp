@@ -20,7 +20,8 @@ namespace {
 
 std::string hostOf() { return ConnectMode == cmStandAlone ? std::string() : SysDef.HostName; }
 
-// The catalogue's data folders; nothing when the system database cannot be read.
+// The catalogue's data folders and its distributed members' folders, which only the member rows name;
+// nothing when the system database cannot be read.
 std::set<std::string> catalogueFolders()
 {
     std::set<std::string> folders;
@@ -30,16 +31,9 @@ std::set<std::string> catalogueFolders()
         TConnectOptions options;
         options.CharacterSet = false;   // this reading has always gone without lc_ctype
         OpenDatabase(def, ConnectionName(hostOf(), sysDb), options);
-        fb::Transaction tx(def);
-        fb::Statement st(def, tx);
-        fb::inTransaction(tx, st, [&] {
-            st.setSql("SELECT DISTINCT PASNAME FROM DATALIST");
-            st.open();
-            for (; !st.eof(); st.next())
-                if (std::string folder = st.field(0u).asString(); !folder.empty())
-                    folders.insert(folder);
-            st.close();
-        });
+        ReadCatalogueFolders(def, "SELECT DISTINCT PASNAME FROM DATALIST", "catalogue read for the limbo recovery", folders);
+        ReadCatalogueFolders(def, "SELECT DISTINCT PASNAME FROM CHILD_DATALIST", "member rows read for the limbo recovery",
+                             folders);
     } catch (const std::exception& e) {
         logPassedOver(lcData(), "catalogue read for the limbo recovery", e);
     }
@@ -60,6 +54,25 @@ std::set<std::string> dataSetFolders()
 }
 
 } // namespace
+
+void ReadCatalogueFolders(fb::Database& Def, const char* Sql, const char* What, std::set<std::string>& Into,
+                          const std::set<std::string>& Known)
+{
+    try {
+        fb::Transaction tx(Def);
+        fb::Statement st(Def, tx);
+        fb::inTransaction(tx, st, [&] {
+            st.setSql(Sql);
+            st.open();
+            for (; !st.eof(); st.next())
+                if (std::string folder = st.field(0u).asString(); !folder.empty() && !Known.count(folder))
+                    Into.insert(std::move(folder));
+            st.close();
+        });
+    } catch (const std::exception& e) {
+        logPassedOver(lcData(), What, e);
+    }
+}
 
 std::vector<std::string> LimboRecoveryDatabases()
 {

@@ -3,13 +3,24 @@
 // database and the data set, cut off in its commit): before anything opens a data set or the received
 // database, each is finished in both databases as its commit decided.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace zr {
 
+namespace fb {
+class Database;
+}
+
+// The folders (first column) one catalogue query over Def names, added to Into unless Known holds them; a
+// table that cannot be read is logged as What and passed over.
+void ReadCatalogueFolders(fb::Database& Def, const char* Sql, const char* What, std::set<std::string>& Into,
+                          const std::set<std::string>& Known = {});
+
 // The databases the limbo recovery looks at: the data sets of the system folder (its sub-folders on this
-// computer, the catalogue's folders on a server) and the received database of the data root's "temp".
+// computer, the catalogue's folders and its distributed members' folders) and the received database of
+// the data root's "temp".
 std::vector<std::string> LimboRecoveryDatabases();
 // Settles first what a replacement of a data file by a received database left when it was cut off (see
 // RecoverDataFileReplace), then recovers the limbo transactions of those databases; a database that

@@ -138,6 +138,8 @@ void TSiwakeWrite::SetTransaction(fb::Transaction& T) { SetTransaction(T.databas
 void TSiwakeWrite::SetTransaction(fb::Database& Db, fb::Transaction& T) {
     // Statements of an earlier binding go: they may name a connection or transaction that is gone.
     statements_.clear();
+    counts_.clear();
+    accounts_.clear();
     Transaction = &T;
     db_ = &Db;
 }
@@ -224,6 +226,8 @@ void TSiwakeWrite::SetSCode(const std::string& Code) {
 
 bool TSiwakeWrite::GetKamokuArray(const std::string& Code) {
     requireTransaction();
+    counts_.clear();
+    accounts_.clear();
     try {
         autoStart();
         fb::Statement& count = query(std::string("SELECT COUNT(SZ.SCODE) AS RECCNT") + kJoins + "WHERE SZ.SCODE=:SCODE");
@@ -327,6 +331,14 @@ bool TSiwakeWrite::ReadKamoku(const std::string& S, const std::string& B, const 
     for (const std::string* code : {&S, &B, &U, &H})
         if (static_cast<int>(cp932::byteLength(*code)) > kMaxCodeBytes)
             return false;
+    std::string key;
+    if (StableAccounts) {
+        key = S + '\x1f' + B + '\x1f' + U + '\x1f' + H;
+        if (const auto known = accounts_.find(key); known != accounts_.end()) {
+            Kamoku = known->second.second;
+            return known->second.first;
+        }
+    }
     Kamoku = TSiwakeKamoku{};
     const std::string sub = H.empty() ? std::string(" ") : H;
     fb::Statement& q =
@@ -374,6 +386,8 @@ bool TSiwakeWrite::ReadKamoku(const std::string& S, const std::string& B, const 
         }
     }
     q.close();
+    if (StableAccounts)
+        accounts_.emplace(std::move(key), std::make_pair(found, Kamoku));
     return found;
 }
 
@@ -392,12 +406,20 @@ bool TSiwakeWrite::FindKamoku(const std::string& Code) {
 // Checking an entry
 
 std::int32_t TSiwakeWrite::countRows(const std::string& Where, const std::string& Code) {
+    std::string key;
+    if (StableAccounts) {
+        key = Where + '\x1f' + Code + '\x1f' + Kamoku.USERCODE;
+        if (const auto known = counts_.find(key); known != counts_.end())
+            return known->second;
+    }
     fb::Statement& q = query("SELECT COUNT(K.SCODE) FROM KAMOKU_SZ K INNER JOIN KAMOKUMST KM ON (K.KCODE=KM.KCODE) " + Where);
     q.setString("SCODE", Code);
     q.setString("USERCODE", Kamoku.USERCODE);
     q.open();
     const std::int32_t n = q.eof() ? 0 : q.field(0u).asInteger();
     q.close();
+    if (StableAccounts)
+        counts_.emplace(std::move(key), n);
     return n;
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zr {
@@ -69,6 +70,10 @@ public:
     // from 1); then the conflict is reported and raised.
     std::int32_t LockRetryCount = 10;
     std::function<void(std::int32_t Attempt)> LockRetryPause;
+    // Set by a caller that leaves the accounts, sub-accounts and departments as they are while it
+    // writes (an import alone on the data set, in one transaction): the checks then read an account
+    // and count the balance rows of a branch's account once instead of for every entry.
+    bool StableAccounts = false;
 
     void SetTransaction(fb::Transaction& T);
     // For a transaction over two databases: the writer works on Db, one of them.
@@ -110,6 +115,11 @@ private:
     // Bound to the database and transaction of the last SetTransaction, which drops them.
     fb::Database* db_ = nullptr;
     std::unordered_map<std::string, std::unique_ptr<fb::Statement>> statements_;
+    // countRows' and ReadKamoku's answers while StableAccounts holds, by query, branch and account
+    // (ReadKamoku's by its four codes); dropped with the transaction and when the branch's accounts are
+    // read again.
+    std::unordered_map<std::string, std::int32_t> counts_;
+    std::unordered_map<std::string, std::pair<bool, TSiwakeKamoku>> accounts_;
 };
 
 } // namespace zr

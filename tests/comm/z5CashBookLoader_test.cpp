@@ -105,7 +105,9 @@ protected:
             SysDef.BackupWorkFolder = serverWork;
         }
         ASSERT_TRUE(dm->fnAccDefConnected("", 1));
-        SysDef.DataDir = folder(1);
+        if (inMember && givenRoot.empty())
+            makeMember();
+        SysDef.DataDir = dataFolder();
         received = root + "/temp/rarev.uvu";
         if (givenRoot.empty()) {
             fs::create_directories(root + "/temp");
@@ -119,12 +121,25 @@ protected:
     }
 
     void open() {
-        ASSERT_TRUE(dm->fnAccDatConnected(SysDef.HostName, folder(1), 0));
+        ASSERT_TRUE(dm->fnAccDatConnected(SysDef.HostName, dataFolder(), 0));
         ASSERT_TRUE(dm->fnGetAccInfo());
     }
     std::string folder(int rec) const { return SysDef.SysDir + "/000" + std::to_string(rec); }
     std::string database(int rec) const { return folder(rec) + "/rarev.uvu"; }
-    std::string target() const { return database(1); }
+    // The open data set's folder: company 1's, or its distributed member's, which only the member row of
+    // the catalogue names.
+    std::string member() const { return folder(1) + "/001"; }
+    std::string dataFolder() const { return inMember ? member() : folder(1); }
+    std::string target() const { return dataFolder() + "/rarev.uvu"; }
+    // Company 1 becomes a combined data set whose member holds a copy of its books.
+    void makeMember() {
+        fs::create_directories(member());
+        fs::copy_file(database(1), target());
+        const std::string catalogue = reach(SysDef.SysDir + "/vqaccdef.fdb");
+        test::ExecOnDatabase(catalogue, "UPDATE DATALIST SET GASSAN=1 WHERE REC=1");
+        test::ExecOnDatabase(catalogue, "INSERT INTO CHILD_DATALIST (REC, ROWNO, GROUPID, PASNAME, GASSAN) "
+                                        "SELECT REC, 1, GROUPID, '" + member() + "', 10 FROM DATALIST WHERE REC=1");
+    }
     // A database as this test reaches it: through the server when the data root lies on it.
     std::string reach(const std::string& db) const { return serverHost.empty() ? db : serverHost + ":" + db; }
     std::string rows(const std::string& db, const std::string& column, const std::string& from) const {
@@ -156,7 +171,7 @@ protected:
     // What a replacement cut off at each of its points leaves, and what the next start-up makes of it.
     void settleCutOffReplacements() {
         dm->IBDatabaseDAT.disconnect();
-        const std::string backup = folder(1) + "/rarev.f00", work = DataFileReplaceWorkName(target());
+        const std::string backup = DataFileReplaceBackupName(target()), work = DataFileReplaceWorkName(target());
         struct Case {
             const char* name;
             std::function<void()> cut;
@@ -193,12 +208,13 @@ protected:
         }
     }
     bool leftovers() const {
-        return fs::exists(folder(1) + "/rarev.f00") || fs::exists(DataFileReplaceWorkName(target()));
+        return fs::exists(DataFileReplaceBackupName(target())) || fs::exists(DataFileReplaceWorkName(target()));
     }
 
     test::SavedGlobals globals;
     QTemporaryDir tmp;
     std::string givenRoot;   // a root made by the parent of a child run, used as it is
+    bool inMember = false;   // set before SetUp: the open data set is company 1's distributed member
     // Set before SetUp: the data root lies in the test server's data area, reached through the server
     // ("host/port"), the work folder in its work area.
     std::string serverArea, serverHost, serverWork;
@@ -408,6 +424,18 @@ TEST_F(CashBookImportTest, CopyThatDoesNotOpenIsNeverPutInPlace) {
 
 TEST_F(CashBookImportTest, StartUpSettlesACutOffReplacement) { settleCutOffReplacements(); }
 
+// The open data set a distributed member: what a replacement cut off leaves in the member's folder, which
+// no main catalogue row names, is settled at the next start all the same.
+class CashBookMemberImportTest : public CashBookImportTest {
+protected:
+    void SetUp() override {
+        inMember = true;
+        CashBookImportTest::SetUp();
+    }
+};
+
+TEST_F(CashBookMemberImportTest, StartUpSettlesACutOffReplacement) { settleCutOffReplacements(); }
+
 // The dialog: shown modally it starts by itself, keeps its buttons off while running and closes with 1.
 TEST_F(CashBookImportTest, DialogRunsWhenShownAndClosesWithOne) {
     TCashBookLoaderBox box;
@@ -595,6 +623,16 @@ TEST_F(CashBookImportServerTest, RefusedCopyKeepsTheDataFile) {
 
 TEST_F(CashBookImportServerTest, StartUpSettlesACutOffReplacement) { settleCutOffReplacements(); }
 
+class CashBookMemberImportServerTest : public CashBookImportServerTest {
+protected:
+    void SetUp() override {
+        inMember = true;
+        CashBookImportServerTest::SetUp();
+    }
+};
+
+TEST_F(CashBookMemberImportServerTest, StartUpSettlesACutOffReplacement) { settleCutOffReplacements(); }
+
 // ---- killed at any moment ----------------------------------------------------------------------------
 
 // A replacement run in a child process on a data root this test made, killed at points spread over the
@@ -635,57 +673,77 @@ protected:
         dm->IBDatabaseDEF.disconnect();
         dm->IBFileMan.disconnect();
     }
+    // Run only as the child of killedAnywhere: the replacement, announced when its file work begins.
+    void childReplace() {
+        if (givenRoot.empty())
+            GTEST_SKIP() << "runs only as the child of the replacement kill test";
+        TCashBookImport run;
+        asReplacement(run, received);
+        run.CopyFile = [copy = run.CopyFile](const std::string& from, const std::string& to) {
+            std::fputs("REPLACING\n", stdout);
+            std::fflush(stdout);
+            return copy(from, to);
+        };
+        const std::int32_t result = run.Run();
+        std::printf("RESULT %d\n", result == cashbook::rcSuccess ? 1 : 0);
+        std::fflush(stdout);
+    }
+    // Kills the replacement of the test ChildTest at points spread over its run, each followed by the next start.
+    void killedAnywhere(const char* ChildTest) {
+        const std::string oldJournals = journals(target());
+        const std::string newJournals = journals(received);
+        ASSERT_NE(oldJournals, newJournals);
+        release();
+        const std::string pristine = tmp.path().toStdString() + "/pristine";
+        fs::copy(root, pristine, fs::copy_options::recursive);
+        QTemporaryDir locks;
+        int started = 0;
+        int replaced = 0;
+        testcat::KillRuns runs;
+        runs.reset = [&] {
+            fs::remove_all(root);
+            fs::copy(pristine, root, fs::copy_options::recursive);
+        };
+        runs.start = [&](test::RaceChild& child) {
+            auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
+            env.insert("ZR_REPLACE_CHILD_ROOT", QString::fromStdString(root));
+            return child.start(env, ChildTest, "REPLACING");
+        };
+        runs.afterKill = [&] {
+            dm->RecoverRestores();   // as the next start of the program does
+            std::string now;
+            ASSERT_NO_THROW(now = journals(target())) << "the data set does not open";
+            EXPECT_TRUE(now == oldJournals || now == newJournals) << now;
+            replaced += now == newJournals ? 1 : 0;
+            EXPECT_EQ(test::QueryOnDatabase(target(), "SELECT ENTTEXT FROM ACCDEF1 WHERE REC=1"), "現金商事");
+            EXPECT_EQ(validationErrors(target()), std::vector<std::string>{});
+            EXPECT_FALSE(leftovers());
+            release();
+        };
+        testcat::RunKilledAnywhere(runs, 8);
+        std::printf("runs that ended with the received database: %d\n", replaced);
+    }
 };
 
-// Run only as the child of the test below: the replacement, announced when its file work begins.
-TEST_F(CashBookReplaceKillTest, ChildReplace) {
-    if (givenRoot.empty())
-        GTEST_SKIP() << "runs only as the child of the replacement kill test";
-    TCashBookImport run;
-    asReplacement(run, received);
-    run.CopyFile = [copy = run.CopyFile](const std::string& from, const std::string& to) {
-        std::fputs("REPLACING\n", stdout);
-        std::fflush(stdout);
-        return copy(from, to);
-    };
-    const std::int32_t result = run.Run();
-    std::printf("RESULT %d\n", result == cashbook::rcSuccess ? 1 : 0);
-    std::fflush(stdout);
-}
+TEST_F(CashBookReplaceKillTest, ChildReplace) { childReplace(); }
 
 TEST_F(CashBookReplaceKillTest, AReplacementKilledAnywhereLeavesTheOldOrTheReceivedDatabase) {
-    const std::string oldJournals = journals(target());
-    const std::string newJournals = journals(received);
-    ASSERT_NE(oldJournals, newJournals);
-    release();
-    const std::string pristine = tmp.path().toStdString() + "/pristine";
-    fs::copy(root, pristine, fs::copy_options::recursive);
-    QTemporaryDir locks;
-    int started = 0;
-    int replaced = 0;
-    testcat::KillRuns runs;
-    runs.reset = [&] {
-        fs::remove_all(root);
-        fs::copy(pristine, root, fs::copy_options::recursive);
-    };
-    runs.start = [&](test::RaceChild& child) {
-        auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
-        env.insert("ZR_REPLACE_CHILD_ROOT", QString::fromStdString(root));
-        return child.start(env, "CashBookReplaceKillTest.ChildReplace", "REPLACING");
-    };
-    runs.afterKill = [&] {
-        dm->RecoverRestores();   // as the next start of the program does
-        std::string now;
-        ASSERT_NO_THROW(now = journals(target())) << "the data set does not open";
-        EXPECT_TRUE(now == oldJournals || now == newJournals) << now;
-        replaced += now == newJournals ? 1 : 0;
-        EXPECT_EQ(test::QueryOnDatabase(target(), "SELECT ENTTEXT FROM ACCDEF1 WHERE REC=1"), "現金商事");
-        EXPECT_EQ(validationErrors(target()), std::vector<std::string>{});
-        EXPECT_FALSE(leftovers());
-        release();
-    };
-    testcat::RunKilledAnywhere(runs, 8);
-    std::printf("runs that ended with the received database: %d\n", replaced);
+    killedAnywhere("CashBookReplaceKillTest.ChildReplace");
+}
+
+// The same replacement on a distributed member's data set, in a folder only the member row names.
+class CashBookMemberReplaceKillTest : public CashBookReplaceKillTest {
+protected:
+    void SetUp() override {
+        inMember = true;
+        CashBookReplaceKillTest::SetUp();
+    }
+};
+
+TEST_F(CashBookMemberReplaceKillTest, ChildReplace) { childReplace(); }
+
+TEST_F(CashBookMemberReplaceKillTest, AReplacementKilledAnywhereLeavesTheOldOrTheReceivedDatabase) {
+    killedAnywhere("CashBookMemberReplaceKillTest.ChildReplace");
 }
 
 } // namespace

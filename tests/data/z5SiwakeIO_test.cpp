@@ -219,6 +219,61 @@ TEST_F(SiwakeTest, ChecksRefuseWithTheTextOfTheMessageMode) {
     }
 }
 
+// A writer told that the accounts stay as they are answers each check of a series of entries over
+// several accounts, sub-accounts and departments as a writer fresh for that entry does.
+TEST_F(SiwakeTest, AWriterOverStableAccountsChecksEachEntryAsAFreshOne) {
+    struct Series {
+        const char* name;
+        std::function<void(TSWKREC&)> change;
+        std::int32_t errorNo;
+    };
+    const Series series[] = {
+        {"passing", [](TSWKREC&) {}, 0},
+        {"missing sub-account", [](TSWKREC& e) { e.Kari.HCODE = ""; }, 11},
+        {"missing department", [](TSWKREC& e) { e.Kari.USERCODE = "403"; e.Kari.HCODE = ""; }, 11},
+        {"department given", [](TSWKREC& e) { e.Kari.USERCODE = "403"; e.Kari.HCODE = ""; e.Kari.BCODE = "01"; }, 0},
+        {"missing sub-account again", [](TSWKREC& e) { e.Kari.HCODE = ""; }, 11},
+        {"passing again", [](TSWKREC&) {}, 0},
+        {"accounts swapped", [](TSWKREC& e) {
+             e.Kari.USERCODE = "111"; e.Kari.HCODE = ""; e.Kasi.USERCODE = "401"; e.Kasi.HCODE = "01"; }, 0},
+        {"missing sub-account on the credit side", [](TSWKREC& e) {
+             e.Kari.USERCODE = "111"; e.Kari.HCODE = ""; e.Kasi.USERCODE = "401"; e.Kasi.HCODE = ""; }, 21},
+    };
+    TSiwakeWrite stable;
+    stable.SetTransaction(tx);
+    stable.StableAccounts = true;
+    stable.AutoCommit = true;
+    for (const Series& c : series) {
+        SCOPED_TRACE(c.name);
+        TSiwakeWrite fresh;
+        fresh.SetTransaction(tx);
+        fresh.AutoCommit = true;
+        if (!tx.active())
+            tx.start();   // the entries read their rate; each check commits what it started
+        TSWKREC a = entry(), b = entry();
+        c.change(a);
+        c.change(b);
+        std::int32_t noA = -1, noB = -1;
+        std::string msgA, msgB;
+        EXPECT_EQ(stable.TestSiwake(a, noA, msgA), c.errorNo == 0);
+        EXPECT_EQ(fresh.TestSiwake(b, noB, msgB), c.errorNo == 0);
+        EXPECT_EQ(noA, c.errorNo);
+        EXPECT_EQ(noA, noB);
+        EXPECT_EQ(msgA, msgB);
+        // What the checks complete from the accounts.
+        for (const auto& [x, y] : {std::pair{&a.Kari, &b.Kari}, std::pair{&a.Kasi, &b.Kasi}}) {
+            EXPECT_EQ(x->KGROUP, y->KGROUP);
+            EXPECT_EQ(x->KNAME, y->KNAME);
+            EXPECT_EQ(x->HNAME, y->HNAME);
+            EXPECT_EQ(x->BNAME, y->BNAME);
+            EXPECT_EQ(x->SIKIN, y->SIKIN);
+            EXPECT_EQ(x->HCODE, y->HCODE);
+        }
+        EXPECT_EQ(stable.Kamoku.KNAME, fresh.Kamoku.KNAME);
+        EXPECT_EQ(stable.Kamoku.HCODE, fresh.Kamoku.HCODE);
+    }
+}
+
 TEST_F(SiwakeTest, ASettlementEntryOnThePeriodEndTakesCell16) {
     TSWKREC e = entry();
     e.KESSAN = 1;
