@@ -1,16 +1,27 @@
-// Opening the data-set selection dialog on a long catalogue:
-//   bench_selection_list <data root> [rows] [rounds]      (default 2 000 rows, 9 rounds)
+// Opening the data-set selection dialog on a long catalogue, the dialog's own work per row against the
+// engine's:
+//   bench_selection_list <data root> [rows[,rows...]] [rounds]      (default 2000,20000 rows, 9 rounds)
 // The data root is one made by tools/build_data_root.py (its system database "data/vqaccdef.fdb").
-// Two copies of the system database are made beside it: one whose catalogue holds one row, one with
-// `rows` rows (corporations of version 12, so that the wizard's conditions keep them all). In every
-// round, in turn (the order swapped every other round), the dialog is opened on each as the wizard
-// opens it when the operator presses Enter on its button, with the wizard's lines: created, given
-// its lines, prepared for a modal start (the catalogue read and the list drawn) and shown, until the
-// list has been painted once (offscreen). Prints the median time of each and their ratio (target: at
-// most 1.5), by the wall clock and by the CPU time of the process. Then the engine's own share: the
-// list's statement read to its end on each catalogue on a fresh attachment (as the dialog reads it
-// right after the connection is made), every field left in the engine's message; what the many rows
-// cost the engine above one row, against the 1-row dialog, is the least the ratio can be.
+// Copies of the system database are made beside it: one whose catalogue holds one row and one per
+// size with that many rows (corporations of version 12, so that the wizard's conditions keep them all).
+// In every round the dialog is opened on the 1-row catalogue and on the many-row one as the wizard
+// opens it when the operator presses Enter on its button, with the wizard's lines: created, given its
+// lines, prepared for a modal start (the catalogue read and the list drawn) and shown, until the list
+// has been painted once (offscreen); then the list's statement is read to its end on each catalogue on
+// a fresh attachment by the engine alone, every field left in the engine's message. The order of the
+// four is swapped every other round. Per row above the 1-row catalogue:
+//   engine   = (engine read of N rows - of 1 row) / (N - 1)
+//   own work = ((dialog on N rows - on 1 row) - (engine read of N rows - of 1 row)) / (N - 1)
+// by the wall clock and by the CPU time of the process, medians over the rounds of each round's figures
+// (the rounds' pairs are taken close together). Target: own work at most half the engine's per row, at
+// every size (linear: the same per row at 2 000 and 20 000 rows).
+//
+// Instructions, where the machine has no counter of its own: one size, one measured round under callgrind
+// with collection only inside the measured steps; the inclusive counts of measuredDialogOnOne,
+// measuredDialogOnMany, measuredEngineOnOne and measuredEngineOnMany give the same figures by instructions:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*measured*'
+//       --callgrind-out-file=/tmp/list.cg build/bench/bench_selection_list <data root> 20000 1
+//   callgrind_annotate --inclusive=yes /tmp/list.cg | grep measured
 #include "comm/z5DataTusinCloudShare.h"
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
@@ -29,6 +40,8 @@
 #include "platform/service.h"
 #include "platform/uiservice_double.h"
 #include "ui/PerfectGrid.h"
+
+#include "bench_clock.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -155,6 +168,13 @@ Took openDialog(int expectedRows) {
     return took;
 }
 
+// The measured rounds go through these (never merged with each other by the compiler), so that an
+// instruction count can be limited to them and told apart by catalogue.
+[[gnu::noipa]] Took measuredDialogOnOne() { return openDialog(1); }
+[[gnu::noipa]] Took measuredDialogOnMany(int rows) { return openDialog(rows); }
+[[gnu::noipa]] Took measuredEngineOnOne(const std::string& path) { return engineRead(path); }
+[[gnu::noipa]] Took measuredEngineOnMany(const std::string& path) { return engineRead(path); }
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -162,9 +182,19 @@ int main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     if (argc < 2)
-        fail("usage: bench_selection_list <data root> [rows] [rounds]");
+        fail("usage: bench_selection_list <data root> [rows[,rows...]] [rounds]");
     const std::string source = argv[1];
-    const int rows = argc > 2 ? std::max(2, std::atoi(argv[2])) : 2000;
+    std::vector<int> sizes;
+    {
+        std::string list = argc > 2 ? argv[2] : "2000,20000";
+        for (std::size_t at = 0; at <= list.size();) {
+            std::size_t comma = list.find(',', at);
+            if (comma == std::string::npos)
+                comma = list.size();
+            sizes.push_back(std::max(2, std::atoi(list.substr(at, comma - at).c_str())));
+            at = comma + 1;
+        }
+    }
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 9;
     const std::string sourceDb = source + "/data/" + SysDbFileName;
     if (!std::filesystem::is_regular_file(sourceDb))
@@ -175,22 +205,26 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     if (!work.isValid())
         fail("no work folder");
-    const std::string one = work.path().toStdString() + "/one", many = work.path().toStdString() + "/many";
-    for (const std::string& folder : {one, many}) {
-        std::filesystem::create_directories(folder);
-        std::filesystem::copy_file(sourceDb, folder + "/" + SysDbFileName);
-    }
+    const std::string one = work.path().toStdString() + "/one";
+    auto manyFolder = [&](int rows) { return work.path().toStdString() + "/many" + std::to_string(rows); };
+    std::filesystem::create_directories(one);
+    std::filesystem::copy_file(sourceDb, one + "/" + SysDbFileName);
     execOn(one + "/" + SysDbFileName, "DELETE FROM DATALIST WHERE REC <> 1");
     execOn(one + "/" + SysDbFileName, "UPDATE DATALIST SET DATATYPE=1, CODETYPE=1, VER_MAJOR=12 WHERE REC=1");
-    execOn(many + "/" + SysDbFileName, "DELETE FROM DATALIST");
-    execOn(many + "/" + SysDbFileName,
-           "EXECUTE BLOCK AS\nDECLARE I INTEGER = 1;\nBEGIN\n  WHILE (I <= " + std::to_string(rows) +
-               ") DO\n  BEGIN\n"
-               "    INSERT INTO DATALIST (REC, GROUPID, ENTTEXT, SHOUGOU, PASNAME, DATATYPE, CODETYPE, NENDO,\n"
-               "      KISHU, KIMATU, DATACODE, VER_MAJOR, VER_MINOR1, VER_MINOR2, VER_TEXT)\n"
-               "    VALUES (:I, 10000, '株式会社ベンチ' || :I, '株式会社ベンチ' || :I, '" + many +
-               "/' || LPAD(:I, 4, '0'), 1, 1, MOD(:I, 9) + 1, DATE '2024-04-01', DATE '2025-03-31',\n"
-               "      'B' || LPAD(:I, 5, '0'), 12, 0, 0, '12.0.0');\n    I = I + 1;\n  END\nEND");
+    for (const int rows : sizes) {
+        const std::string many = manyFolder(rows);
+        std::filesystem::create_directories(many);
+        std::filesystem::copy_file(sourceDb, many + "/" + SysDbFileName);
+        execOn(many + "/" + SysDbFileName, "DELETE FROM DATALIST");
+        execOn(many + "/" + SysDbFileName,
+               "EXECUTE BLOCK AS\nDECLARE I INTEGER = 1;\nBEGIN\n  WHILE (I <= " + std::to_string(rows) +
+                   ") DO\n  BEGIN\n"
+                   "    INSERT INTO DATALIST (REC, GROUPID, ENTTEXT, SHOUGOU, PASNAME, DATATYPE, CODETYPE, NENDO,\n"
+                   "      KISHU, KIMATU, DATACODE, VER_MAJOR, VER_MINOR1, VER_MINOR2, VER_TEXT)\n"
+                   "    VALUES (:I, 10000, '株式会社ベンチ' || :I, '株式会社ベンチ' || :I, '" + many +
+                   "/' || LPAD(:I, 6, '0'), 1, 1, MOD(:I, 9) + 1, DATE '2024-04-01', DATE '2025-03-31',\n"
+                   "      'B' || LPAD(:I, 6, '0'), 12, 0, 0, '12.0.0');\n    I = I + 1;\n  END\nEND");
+    }
 
     SysDef.DataRoot = work.path().toStdString();
     SysDef.LogFolder = work.path().toStdString();
@@ -229,34 +263,54 @@ int main(int argc, char** argv) {
             fail("no connection to " + folder);
     };
 
-    std::vector<double> oneRow, manyRows, oneCpu, manyCpu, engineWall, engineCpu;
+    // Per size, each round's figures per row above the 1-row catalogue, by wall and by CPU time.
+    struct PerRow {
+        std::vector<double> engineWall, engineCpu, ownWall, ownCpu;
+    };
+    std::vector<PerRow> perRow(sizes.size());
     // The first round warms the engine, the fonts and the caches; it is not counted.
     for (int round = 0; round <= rounds; ++round) {
-        Took a, b;
-        auto first = [&] { useCatalogue(one); a = openDialog(1); };
-        auto second = [&] { useCatalogue(many); b = openDialog(rows); };
-        if (round % 2 == 1) { second(); first(); } else { first(); second(); }
-        const Took e1 = engineRead(one + "/" + SysDbFileName), e = engineRead(many + "/" + SysDbFileName);
-        std::printf("round %d: 1 row %.4f s (CPU %.4f s)  %d rows %.4f s (CPU %.4f s)  engine read %.4f / %.4f s%s\n",
-                    round, a.wall, a.cpu, rows, b.wall, b.cpu, e1.wall, e.wall, round == 0 ? "  (warm-up)" : "");
-        std::fflush(stdout);
-        if (round == 0)
-            continue;
-        oneRow.push_back(a.wall);
-        manyRows.push_back(b.wall);
-        oneCpu.push_back(a.cpu);
-        manyCpu.push_back(b.cpu);
-        engineWall.push_back(e.wall - e1.wall);
-        engineCpu.push_back(e.cpu - e1.cpu);
+        for (std::size_t k = 0; k < sizes.size(); ++k) {
+            const int rows = sizes[k];
+            const std::string many = manyFolder(rows);
+            Took a, b, e1, e;
+            auto dialogs = [&] {
+                auto first = [&] { useCatalogue(one); a = round == 0 ? openDialog(1) : measuredDialogOnOne(); };
+                auto second = [&] {
+                    useCatalogue(many);
+                    b = round == 0 ? openDialog(rows) : measuredDialogOnMany(rows);
+                };
+                if (round % 2 == 1) { second(); first(); } else { first(); second(); }
+            };
+            auto engine = [&] {
+                e1 = round == 0 ? engineRead(one + "/" + SysDbFileName) : measuredEngineOnOne(one + "/" + SysDbFileName);
+                e = round == 0 ? engineRead(many + "/" + SysDbFileName) : measuredEngineOnMany(many + "/" + SysDbFileName);
+            };
+            if (round % 4 < 2) { dialogs(); engine(); } else { engine(); dialogs(); }
+            std::printf("round %d, %d rows: dialog %.4f / %.4f s (CPU %.4f / %.4f s), engine %.4f / %.4f s "
+                        "(CPU %.4f / %.4f s)%s\n",
+                        round, rows, a.wall, b.wall, a.cpu, b.cpu, e1.wall, e.wall, e1.cpu, e.cpu,
+                        round == 0 ? "  (warm-up)" : "");
+            std::fflush(stdout);
+            if (round == 0)
+                continue;
+            const double n = rows - 1;
+            PerRow& p = perRow[k];
+            p.engineWall.push_back((e.wall - e1.wall) / n);
+            p.engineCpu.push_back((e.cpu - e1.cpu) / n);
+            p.ownWall.push_back(((b.wall - a.wall) - (e.wall - e1.wall)) / n);
+            p.ownCpu.push_back(((b.cpu - a.cpu) - (e.cpu - e1.cpu)) / n);
+        }
     }
     dm.IBDatabaseDEF.disconnect();
     DM = nullptr;
-    const double a = median(oneRow), b = median(manyRows), ac = median(oneCpu), bc = median(manyCpu);
-    std::printf("selection dialog, wall: 1 row %.4f s  %d rows %.4f s  ratio %.2f (target at most 1.5)\n", a, rows, b,
-                b / a);
-    std::printf("selection dialog, CPU:  1 row %.4f s  %d rows %.4f s  ratio %.2f\n", ac, rows, bc, bc / ac);
-    const double e = median(engineWall), ec = median(engineCpu);
-    std::printf("the engine's read of %d rows above 1 row: %.4f s (CPU %.4f s); floor of the ratio %.2f (CPU %.2f)\n",
-                rows, e, ec, 1 + e / a, 1 + ec / ac);
+    std::printf("%d rounds, load %s\n", rounds, zr::bench::loadAverage().c_str());
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        const PerRow& p = perRow[k];
+        const double ew = median(p.engineWall), ec = median(p.engineCpu), ow = median(p.ownWall), oc = median(p.ownCpu);
+        std::printf("%6d rows, per row: engine wall %.2f us, CPU %.2f us; the dialog's own work wall %.2f us, CPU %.2f us;"
+                    " own/engine wall %.2f, CPU %.2f (target at most 0.5)\n",
+                    sizes[k], ew * 1e6, ec * 1e6, ow * 1e6, oc * 1e6, ow / ew, oc / ec);
+    }
     return 0;
 }

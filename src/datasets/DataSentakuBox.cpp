@@ -1,5 +1,6 @@
 #include "datasets/DataSentakuBox.h"
 #include "comm/z5TusinSettei.h"
+#include "platform/text.h"
 #include "platform/log.h"
 #include "ui_DataSentakuBox.h"
 
@@ -76,7 +77,7 @@ std::string versionText(std::int32_t a, std::int32_t b, std::int32_t c) {
     return buf;
 }
 
-bool sameTextAscii(const std::string& a, const std::string& b) { return upperAscii(a) == upperAscii(b); }
+bool sameTextAscii(const std::string& a, const std::string& b) { return text::equalsIgnoreCaseAscii(a, b); }
 
 bool isFreeAreaName(const std::string& Name) { return Name == KyoyuFreeAreaName || Name == KyoyuNewAreaName; }
 
@@ -920,7 +921,10 @@ TDataListRec TDataSentakuBox::GetRowDataListRec(std::int32_t Row) const {
 }
 
 std::string TDataSentakuBox::GetRowDataPath(std::int32_t Row) const {
-    const TDataListRec rec = GetRowDataListRec(Row);
+    // Read where the row's record stands: finding the selected data set asks this of every row.
+    static const TDataListRec none{};
+    const TDataListRec* found = const_cast<TDataSentakuBox*>(this)->RowRecord(Row);
+    const TDataListRec& rec = found ? *found : none;
     return DataListCtl ? DataListCtl->GetLocalWorkPath(rec) : uAccFunction2::ExcludeLastDelimiter(rec.PASNAME);
 }
 

@@ -45,12 +45,22 @@ std::string FolderColumnText(const std::string& Folder, const std::string& DataR
     const std::string root = uAccFunction2::ExcludeLastDelimiter(DataRoot);
     if (root.empty())
         return Folder;
-    const std::string upFolder = text::upperAscii(Folder), upRoot = text::upperAscii(root);
+    // Compared in place, letter case aside: the list asks this of every row it shows.
+    const std::string_view folder(Folder);
     std::string out;
+    out.reserve(Folder.size());
     std::size_t pos = 0;
-    for (std::size_t hit; (hit = upFolder.find(upRoot, pos)) != std::string::npos; pos = hit + root.size())
-        out += Folder.substr(pos, hit - pos) + "~";
-    return out + Folder.substr(pos);
+    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    const char first = fold(root.front());
+    for (std::size_t at = 0; at + root.size() <= folder.size();) {
+        if (fold(folder[at]) == first && text::equalsIgnoreCaseAscii(folder.substr(at, root.size()), root)) {
+            out.append(folder.substr(pos, at - pos)).push_back('~');
+            at = pos = at + root.size();
+        } else {
+            ++at;
+        }
+    }
+    return out.append(folder.substr(pos));
 }
 
 } // namespace prdatalist

@@ -14,12 +14,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 
 namespace zr {
@@ -51,13 +53,28 @@ std::pair<double, double> printableMm(const PaperSize& paper, bool landscape) {
     return {area.width() * 25.4 / dpiX, area.height() * 25.4 / dpiY};
 }
 
+// A picture of the style, kept for the next window: a fresh one would decode its image files again each
+// time a preview opens.
+QIcon styleIcon(QStyle* style, QStyle::StandardPixmap which) {
+    static QPointer<QStyle> from;
+    static std::map<QStyle::StandardPixmap, QIcon> icons;
+    if (from != style) {
+        icons.clear();
+        from = style;
+    }
+    auto [at, added] = icons.try_emplace(which);
+    if (added)
+        at->second = style->standardIcon(which);
+    return at->second;
+}
+
 // Small pictures for the flat buttons (the platform's own where it has one).
 void setIcons(Ui::TImageDispForm& u, QStyle* style) {
-    u.CloseButton->setIcon(style->standardIcon(QStyle::SP_DialogCloseButton));
-    u.TopPage->setIcon(style->standardIcon(QStyle::SP_MediaSkipBackward));
-    u.PrevPage->setIcon(style->standardIcon(QStyle::SP_MediaSeekBackward));
-    u.NextPage->setIcon(style->standardIcon(QStyle::SP_MediaSeekForward));
-    u.LastPage->setIcon(style->standardIcon(QStyle::SP_MediaSkipForward));
+    u.CloseButton->setIcon(styleIcon(style, QStyle::SP_DialogCloseButton));
+    u.TopPage->setIcon(styleIcon(style, QStyle::SP_MediaSkipBackward));
+    u.PrevPage->setIcon(styleIcon(style, QStyle::SP_MediaSeekBackward));
+    u.NextPage->setIcon(styleIcon(style, QStyle::SP_MediaSeekForward));
+    u.LastPage->setIcon(styleIcon(style, QStyle::SP_MediaSkipForward));
     u.PrintButton->setText(QStringLiteral("印"));
     u.PrintSetupButton->setText(QStringLiteral("設"));
     u.SB_MARGIN->setText(QStringLiteral("余"));
@@ -115,8 +132,6 @@ TImageDispForm::TImageDispForm(QWidget* owner) : QDialog(owner), ui_(std::make_u
     setIcons(*ui_, style());
     ui_->ImagePaintBox->SetForm(this);
     ui_->ImagePaintScrollBox->setBackgroundRole(QPalette::Dark);
-    // The one margin dialog of the window, whatever the number of rounds.
-    margin_ = new Tfmyohaku(this);
     connect(ui_->CloseButton, &QToolButton::clicked, this, &TImageDispForm::CloseButtonClick);
     connect(ui_->PrintButton, &QToolButton::clicked, this, &TImageDispForm::PrintButtonClick);
     connect(ui_->PrintSetupButton, &QToolButton::clicked, this, &TImageDispForm::PrintSetupButtonClick);
@@ -145,6 +160,14 @@ TImageDispForm::TImageDispForm(QWidget* owner) : QDialog(owner), ui_(std::make_u
 }
 
 TImageDispForm::~TImageDispForm() = default;
+
+// The one margin dialog of the window, whatever the number of rounds; made on the first use, as most
+// previews never show it.
+Tfmyohaku* TImageDispForm::MarginDialog() {
+    if (!margin_)
+        margin_ = new Tfmyohaku(this);
+    return margin_;
+}
 
 QWidget* TImageDispForm::PaperPanel() const { return ui_->PaperPanel; }
 TPaintBox* TImageDispForm::PaintBox() const { return ui_->ImagePaintBox; }
@@ -221,7 +244,13 @@ void TImageDispForm::FormCreate() {
         result_ = preview::WindowCloseResult(!ui_->PrevPaper->isHidden());
         zoom_ = preview::ValidZoom(g.Zoom);
         ui_->DispZoom->setText(qs(preview::ZoomText(zoom_)));
-        ComputePageCount();
+        // The page count and the orientations come from one reading of the data file.
+        TPrintTextFile data;
+        const bool dataRead = data.Open(s.DataFile);
+        if (dataRead)
+            ComputePageCount(data, g.Orientation, orientations_);
+        else
+            ComputePageCount();
         s.PrintPageNo = s.CurrentPage;
         FormResize();
         ui_->WherePage->setText(qs(preview::PageText(s.CurrentPage, s.PageCount)));
@@ -233,7 +262,8 @@ void TImageDispForm::FormCreate() {
             zoom_ = fit->step;
             ZoomDisp();
         }
-        orientations_ = ReadPageOrientations(s.DataFile, g.Orientation);
+        if (!dataRead)
+            orientations_.clear();
         applyPageOrientation();
     } catch (const std::exception& e) {
         quillmar::WriteErrorLog(std::string("PREVIEW.FormCreate:") + e.what());
@@ -543,20 +573,21 @@ void TImageDispForm::PrintSetupButtonClick() {
 void TImageDispForm::SB_MARGINClick() {
     try {
         TQuillmarDEF& g = QuillmarDef();
-        margin_->SetTopShift(g.TopMargin);
-        margin_->SetLeftShift(g.LeftMargin);
+        Tfmyohaku* margin = MarginDialog();
+        margin->SetTopShift(g.TopMargin);
+        margin->SetLeftShift(g.LeftMargin);
         const bool samePaper = QuillmarVdb().GetPaper() == g.PaperSize;
-        margin_->SetSpacingVisible(samePaper);
+        margin->SetSpacingVisible(samePaper);
         if (samePaper) {
-            margin_->SetVerticalSpacing(g.VRATIO);
-            margin_->SetHorizontalSpacing(g.HRATIO);
+            margin->SetVerticalSpacing(g.VRATIO);
+            margin->SetHorizontalSpacing(g.HRATIO);
         }
-        if (margin_->exec() == QDialog::Accepted) {
-            g.TopMargin = margin_->TopShift();
-            g.LeftMargin = margin_->LeftShift();
+        if (margin->exec() == QDialog::Accepted) {
+            g.TopMargin = margin->TopShift();
+            g.LeftMargin = margin->LeftShift();
             if (samePaper) {
-                g.VRATIO = margin_->VerticalSpacing() == 0 ? 1000 : margin_->VerticalSpacing();
-                g.HRATIO = margin_->HorizontalSpacing() == 0 ? 1000 : margin_->HorizontalSpacing();
+                g.VRATIO = margin->VerticalSpacing() == 0 ? 1000 : margin->VerticalSpacing();
+                g.HRATIO = margin->HorizontalSpacing() == 0 ? 1000 : margin->HorizontalSpacing();
             }
         }
     } catch (const std::exception& e) {

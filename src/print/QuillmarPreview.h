@@ -62,7 +62,8 @@ public:
     void SetScreenDpi(int dpi) { dpi_ = dpi; }
     // Paintings of a page so far (tests and the benchmark wait for the first).
     int PaintCount() const { return paintCount_; }
-    Tfmyohaku* MarginDialog() const { return margin_; }
+    // The window's one margin dialog, made when first wanted.
+    Tfmyohaku* MarginDialog();
     QWidget* PaperPanel() const;
     TPaintBox* PaintBox() const;
 

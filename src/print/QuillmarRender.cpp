@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -25,59 +26,97 @@ using quillmar::Colour;
 
 // ---- the text file ----
 
+TPrintTextFile::TPrintTextFile() = default;
+TPrintTextFile::~TPrintTextFile() = default;
+TPrintTextFile::TPrintTextFile(TPrintTextFile&&) noexcept = default;
+TPrintTextFile& TPrintTextFile::operator=(TPrintTextFile&&) noexcept = default;
+
 bool TPrintTextFile::Open(const std::string& path) {
     path_ = path;
-    bytes_.clear();
-    lines_.clear();
-    pos_ = 0;
+    bytes_.reset();
+    file_.reset();
+    size_ = capacity_ = pos_ = 0;
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(path, ec))
         return false;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec || size > static_cast<std::uintmax_t>(quillmar::maxPrintFileBytes))
         return false;
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
+    auto file = std::make_unique<QFile>(QString::fromStdString(path));
+    // Unbuffered: the parts go straight into the one buffer.
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
-    // Straight into the one buffer the lines point into: a long file is not copied twice.
-    bytes_.resize(static_cast<std::size_t>(std::max<qint64>(0, file.size())));
-    const qint64 got = bytes_.empty() ? 0 : file.read(bytes_.data(), static_cast<qint64>(bytes_.size()));
-    bytes_.resize(static_cast<std::size_t>(std::max<qint64>(0, got)));
-    splitLines();
+    capacity_ = static_cast<std::size_t>(std::max<qint64>(0, file->size()));
+    if (capacity_ == 0)
+        return true;
+    bytes_ = std::make_unique_for_overwrite<char[]>(capacity_);
+    file_ = std::move(file);
+    chunk_ = 64 * 1024;
     return true;
 }
 
-void TPrintTextFile::SetBytes(std::string_view bytes) {
-    bytes_.assign(bytes);
-    splitLines();
+bool TPrintTextFile::readMore() const {
+    if (!file_)
+        return false;
+    // Parts grow as the reading goes on: a walk through the whole file takes few reads.
+    const std::size_t want = std::min(chunk_, capacity_ - size_);
+    const qint64 got = want == 0 ? 0 : file_->read(bytes_.get() + size_, static_cast<qint64>(want));
+    if (got > 0)
+        size_ += static_cast<std::size_t>(got);
+    chunk_ = std::min<std::size_t>(chunk_ * 2, 4 * 1024 * 1024);
+    if (got <= 0 || size_ >= capacity_)
+        file_.reset();
+    return got > 0;
 }
 
-void TPrintTextFile::splitLines() {
-    lines_.clear();
-    pos_ = 0;
-    lines_.reserve(static_cast<std::size_t>(std::count(bytes_.begin(), bytes_.end(), '\n')) + 1);
-    const std::string_view all(bytes_);
-    for (std::size_t start = 0; start < all.size();) {
-        auto end = all.find('\n', start);
-        if (end == std::string_view::npos)
-            end = all.size();
-        std::size_t length = end - start;
-        if (length > 0 && all[start + length - 1] == '\r')
-            --length;
-        lines_.emplace_back(start, length);
-        start = end + 1;
+std::string_view TPrintTextFile::Rest() const {
+    while (readMore()) {
     }
+    return pos_ >= size_ ? std::string_view() : std::string_view(bytes_.get() + pos_, size_ - pos_);
+}
+
+void TPrintTextFile::SkipRest() {
+    while (readMore()) {
+    }
+    pos_ = size_;
+}
+
+void TPrintTextFile::SetBytes(std::string_view bytes) {
+    file_.reset();
+    bytes_ = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(1, bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), bytes_.get());
+    size_ = capacity_ = bytes.size();
+    pos_ = 0;
 }
 
 // Lines are turned into UTF-8 when read: counting and skipping pages looks at ASCII only and never
 // pays for the conversion of a long file.
 std::string TPrintTextFile::ReadLine() { return Eof() ? std::string() : quillmar::fromFileBytes(ReadRawLine()); }
 
+// A line ends with LF or CR LF; the last one may end with the file.
 std::string_view TPrintTextFile::ReadRawLine() {
     if (Eof())
         return {};
-    const auto [start, length] = lines_[pos_++];
-    return std::string_view(bytes_).substr(start, length);
+    // A line may run past the part read so far: read on until its end is in.
+    std::size_t end = std::string_view::npos;
+    for (std::size_t from = pos_;;) {
+        const std::string_view part(bytes_.get() + from, size_ - from);
+        if (const std::size_t at = part.find('\n'); at != std::string_view::npos) {
+            end = from - pos_ + at;
+            break;
+        }
+        from = size_;
+        if (!readMore())
+            break;
+    }
+    const std::string_view rest(bytes_.get() + pos_, size_ - pos_);
+    if (end == std::string_view::npos)
+        end = rest.size();
+    pos_ += end + 1;
+    std::string_view line = rest.substr(0, end);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
 }
 
 // ---- state ----
@@ -188,6 +227,38 @@ bool isPageEnd(std::string_view line) { return line.size() >= 2 && (line[0] == '
 
 bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
+// Whether the word, of small ASCII letters, stands in `text` in any case of its letters: for a letter,
+// setting bit 5 folds both cases onto the small letter and nothing else onto it.
+bool holdsAnyCase(std::string_view text, std::string_view word) {
+    for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < word.size() && (text[i + k] | 0x20) == word[k])
+            ++k;
+        if (k == word.size())
+            return true;
+    }
+    return false;
+}
+
+// Whether a line is read for a page's orientation: the whole word stands in it and the record reader may
+// take it for an ORIENTATION record (its first field, double quotes left out, is the word in any case).
+// A first field of plain ASCII letters is settled here, and most lines fail at their first letter, so a
+// walk through a long file reads almost none of them; quotes or other bytes go the long way.
+bool orientationLine(std::string_view raw) {
+    static constexpr std::string_view word = "orientation";
+    std::size_t k = 0;
+    for (const char c : raw) {
+        if (c == ';')
+            break;
+        if (c == '"' || static_cast<unsigned char>(c) >= 0x80)
+            return holdsAnyCase(raw, word);
+        if (k == word.size() || (c | 0x20) != word[k])
+            return false;
+        ++k;
+    }
+    return k == word.size();
+}
+
 std::size_t cp932Bytes(const std::string& utf8) {
     try {
         return cp932::byteLength(utf8);
@@ -222,20 +293,56 @@ int CountPages(const std::string& fileName, bool buildList) {
         ui().messageBox(MsgDlgType::Error, "<" + fileName + "> が見つかりません。", mbOK);
         return 1;
     }
-    // Per page: its number of lines and its first line (a page of one line may go unnumbered).
-    struct PageLines {
-        std::size_t count = 0;
-        std::string_view first; // into the file's buffer
-    };
+    return CountPages(file, buildList);
+}
+
+namespace {
+
+// One page of a walk through a file: its number of lines, its first line (a page of one line may go
+// unnumbered) and, when asked for, its orientation.
+struct PageLines {
+    std::size_t count = 0;
+    std::string_view first; // into the file's buffer
+    int orientation = 0;
+};
+
+// Walks `file` from its start to its end once. With `documentOrientation`, each page's orientation is
+// its last ORIENTATION record (lines beginning with "*" are no records), else the document's. The lines
+// are found in the file's buffer here rather than one call each: the walk covers every page of a long
+// file.
+std::vector<PageLines> walkPages(TPrintTextFile& file, std::optional<int> documentOrientation) {
+    file.Reset();
+    const std::string_view all = file.Rest();
+    file.SkipRest();
     std::vector<PageLines> pages(1);
-    while (!file.Eof()) {
-        const std::string_view raw = file.ReadRawLine();
+    if (documentOrientation)
+        pages.back().orientation = *documentOrientation;
+    const char* const end = all.data() + all.size();
+    for (const char* at = all.data(); at < end;) {
+        const auto* newline = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+        std::string_view raw(at, static_cast<std::size_t>((newline ? newline : end) - at));
+        at = newline ? newline + 1 : end;
+        if (!raw.empty() && raw.back() == '\r')
+            raw.remove_suffix(1);
         if (isPageEnd(raw)) {
             pages.emplace_back();
-        } else if (pages.back().count++ == 0) {
-            pages.back().first = raw;
+            if (documentOrientation)
+                pages.back().orientation = *documentOrientation;
+            continue;
         }
+        if (pages.back().count++ == 0)
+            pages.back().first = raw;
+        if (!documentOrientation || (!raw.empty() && raw.front() == '*') || !orientationLine(raw))
+            continue;
+        if (const auto record = quillmar::readRecord(quillmar::fromFileBytes(raw));
+            record && record->kind == quillmar::RecordKind::Orientation)
+            pages.back().orientation =
+                std::get<quillmar::OrientationFields>(record->fields).orientation.value_or(*documentOrientation);
     }
+    return pages;
+}
+
+int countedPages(const std::vector<PageLines>& pages, bool buildList) {
     TQuillmarState& s = QuillmarState();
     if (buildList && QuillmarDef().PageBango.Switch) {
         s.PageBangoList.clear();
@@ -253,9 +360,22 @@ int CountPages(const std::string& fileName, bool buildList) {
     return static_cast<int>(pages.size());
 }
 
-int ComputePageCount() {
+std::vector<int> orientationsOf(const std::vector<PageLines>& pages) {
+    std::vector<int> out;
+    out.reserve(pages.size());
+    for (const auto& page : pages)
+        out.push_back(page.orientation);
+    return out;
+}
+
+} // namespace
+
+int CountPages(TPrintTextFile& file, bool buildList) { return countedPages(walkPages(file, std::nullopt), buildList); }
+
+namespace {
+
+int pagesShown(int data) {
     TQuillmarState& s = QuillmarState();
-    const int data = CountPages(s.DataFile, true);
     int pages = data;
     const QString form = QString::fromStdString(s.FormFile).trimmed();
     if (!form.isEmpty()) {
@@ -267,6 +387,16 @@ int ComputePageCount() {
     // A run starts here: what the log noted for the previous run is noted again.
     s.AndFallbackNoted = false;
     return pages;
+}
+
+} // namespace
+
+int ComputePageCount() { return pagesShown(CountPages(QuillmarState().DataFile, true)); }
+
+int ComputePageCount(TPrintTextFile& dataFile, int documentOrientation, std::vector<int>& orientations) {
+    const std::vector<PageLines> pages = walkPages(dataFile, documentOrientation);
+    orientations = orientationsOf(pages);
+    return pagesShown(countedPages(pages, true));
 }
 
 std::optional<std::string> DataFileRefusal(const std::string& path, bool emptyAllowed) {
@@ -287,29 +417,14 @@ std::optional<std::string> DataFileRefusal(const std::string& path, bool emptyAl
 }
 
 std::vector<int> ReadPageOrientations(const std::string& fileName, int documentOrientation) {
-    std::vector<int> out;
     TPrintTextFile file;
     if (!file.Open(fileName))
-        return out;
-    int current = documentOrientation;
-    while (!file.Eof()) {
-        const std::string_view raw = file.ReadRawLine();
-        if (!raw.empty() && raw.front() == '*')
-            continue;
-        if (isPageEnd(raw)) {
-            out.push_back(current);
-            current = documentOrientation;
-            continue;
-        }
-        // Only a line that names the record is read as one.
-        if (quillmar::upperAscii(raw).find("ORIENTATION") == std::string::npos)
-            continue;
-        if (const auto record = quillmar::readRecord(quillmar::fromFileBytes(raw));
-            record && record->kind == quillmar::RecordKind::Orientation)
-            current = std::get<quillmar::OrientationFields>(record->fields).orientation.value_or(documentOrientation);
-    }
-    out.push_back(current);
-    return out;
+        return {};
+    return ReadPageOrientations(file, documentOrientation);
+}
+
+std::vector<int> ReadPageOrientations(TPrintTextFile& file, int documentOrientation) {
+    return orientationsOf(walkPages(file, documentOrientation));
 }
 
 // ---- variable definitions ----

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class QFile;
 class QPainter;
 
 namespace zr {
@@ -25,27 +26,41 @@ namespace zr {
 // A print-data or form file read into memory as UTF-8 lines, with a reading position.
 class TPrintTextFile {
 public:
-    TPrintTextFile() = default;
-    // Reads the whole file; false when it is no regular file, is larger than `maxPrintFileBytes` or
-    // cannot be read (the object is then empty). A pipe or a device is never opened: it could block.
+    TPrintTextFile();
+    ~TPrintTextFile();
+    TPrintTextFile(TPrintTextFile&&) noexcept;
+    TPrintTextFile& operator=(TPrintTextFile&&) noexcept;
+    // Opens the file for reading; false when it is no regular file, is larger than `maxPrintFileBytes`
+    // or cannot be opened (the object is then empty). A pipe or a device is never opened: it could
+    // block. Its bytes are read as the lines are, up to the size it had when opened: showing page 1 of
+    // a long file reads the start of it.
     bool Open(const std::string& path);
     // The lines of CP932 bytes given directly (lines end with CR LF or LF).
     void SetBytes(std::string_view cp932);
-    bool Eof() const { return pos_ >= lines_.size(); }
+    bool Eof() const { return pos_ >= size_ && !readMore(); }
     // The next line, without its line end, in UTF-8; empty at the end.
     std::string ReadLine();
     // The next line as the file holds it (CP932 bytes); empty at the end.
     std::string_view ReadRawLine();
     void Reset() { pos_ = 0; }
+    // The bytes from the reading position to the end of the file (all of them read).
+    std::string_view Rest() const;
+    void SkipRest();
     const std::string& Path() const { return path_; }
 
 private:
-    void splitLines();
+    // Reads the next part of the file; false when nothing more is to be had.
+    bool readMore() const;
 
     std::string path_;
-    std::string bytes_;                                    // the whole file
-    std::vector<std::pair<std::size_t, std::size_t>> lines_; // start and length of each line
-    std::size_t pos_ = 0;
+    // The file's bytes as far as read, in one buffer of the file's size that is never zero-filled: the
+    // memory of the part not read yet is never touched.
+    mutable std::unique_ptr<char[]> bytes_;
+    mutable std::size_t size_ = 0;  // bytes read
+    std::size_t capacity_ = 0;      // the file's size when opened
+    mutable std::unique_ptr<QFile> file_; // open while bytes are left to read
+    mutable std::size_t chunk_ = 0;
+    std::size_t pos_ = 0; // offset of the next line
 };
 
 // One variable-field definition of a form.
@@ -171,10 +186,15 @@ bool SkipPages(TPrintTextFile& file, int page, bool cycle);
 // Page ends + 1. With `buildList` and automatic page numbers on, fills the page-number list and the
 // page total. A missing file shows an error box and counts 1; an empty name counts 1.
 int CountPages(const std::string& fileName, bool buildList);
+// The same on a file already read, from its start.
+int CountPages(TPrintTextFile& file, bool buildList);
 
 // The pages a preview shows: the data pages rounded up to a whole multiple of the form pages. The
 // current page becomes 1.
 int ComputePageCount();
+// The same with the data file already read (the form file is read here when there is one), and the
+// orientation of every page (as ReadPageOrientations) from the same walk through the data file.
+int ComputePageCount(TPrintTextFile& dataFile, int documentOrientation, std::vector<int>& orientations);
 
 inline constexpr const char* notPrintDataText = "<QUILLMAR>印刷データではありません。";
 inline constexpr const char* parameterErrorText = "パラメータエラー";
@@ -187,6 +207,8 @@ std::optional<std::string> DataFileRefusal(const std::string& path, bool emptyAl
 
 // The orientation of every page: its last ORIENTATION record, else `documentOrientation`.
 std::vector<int> ReadPageOrientations(const std::string& fileName, int documentOrientation);
+// The same on a file already read, from its start.
+std::vector<int> ReadPageOrientations(TPrintTextFile& file, int documentOrientation);
 
 // Reads the variable definitions of a form file, offsets in 1/10 mm. Always true; a missing file
 // leaves the tables cleared.

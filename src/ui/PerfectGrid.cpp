@@ -239,6 +239,7 @@ TPerfectGrid::TPerfectGrid(int Cols, QWidget* parent) : QTableWidget(parent) {
 void TPerfectGrid::SetCols(int n) {
     const int qtCols = std::max(n, 0) + 1;
     const int old = columnCount();
+    bulkRows_.clear();
     setColumnCount(qtCols);
     colWidths_.resize(qtCols, 64);
     colAlign_.resize(qtCols, TAlign::Left);
@@ -258,14 +259,19 @@ void TPerfectGrid::SetCols(int n) {
 }
 
 bool TPerfectGrid::validCell(int Row, int Col) const {
+    // While FillRows writes, the rows and columns are those it set up: a cell written needs no call
+    // into the table for them.
+    if (!bulkRows_.empty())
+        return Row >= 0 && static_cast<std::size_t>(Row) < bulkRows_.size() && Col >= -1 && qtCol(Col) < bulkCols_;
     return Row >= 0 && Row < rowCount() && Col >= -1 && qtCol(Col) < columnCount();
 }
 
 TPerfectGrid::TRowData* TPerfectGrid::rowData(int Row) const {
+    if (!bulkRows_.empty())
+        return Row >= 0 && static_cast<std::size_t>(Row) < bulkRows_.size() ? bulkRows_[static_cast<std::size_t>(Row)]
+                                                                            : nullptr;
     if (Row < 0 || Row >= rowCount())
         return nullptr;
-    if (static_cast<std::size_t>(Row) < bulkRows_.size())
-        return bulkRows_[static_cast<std::size_t>(Row)];
     QTableWidgetItem* it = QTableWidget::item(Row, 0);
     return it && it->type() == RowItemType ? &static_cast<TGridRowItem*>(it)->row : nullptr;
 }
@@ -384,7 +390,7 @@ const QPixmap* TPerfectGrid::pictureAt(int Row, int QtCol) const {
 
 bool TPerfectGrid::putPicture(int Row, int QtCol, const QPixmap& Picture) {
     TRowData* d = rowData(Row);
-    if (!d || QtCol < 0 || QtCol >= columnCount())
+    if (!d || QtCol < 0 || QtCol >= (bulkRows_.empty() ? columnCount() : bulkCols_))
         return false;
     for (auto it = d->pictures.begin(); it != d->pictures.end(); ++it)
         if (it->first == QtCol) {
@@ -441,6 +447,7 @@ void TPerfectGrid::FillRows(int Rows, const std::function<void()>& WriteCells) {
             rows[static_cast<std::size_t>(r)] = rowData(r);
         }
         bulk_ = true;
+        bulkCols_ = columnCount();
         bulkRows_ = std::move(rows);
         try {
             if (WriteCells)

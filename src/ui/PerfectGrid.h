@@ -200,6 +200,7 @@ private:
     int quiet_ = 0;   // structure changes in progress: no focus events
     bool bulk_ = false;   // FillRows writing: the view is told once at the end
     std::vector<TRowData*> bulkRows_;   // while FillRows writes and no row is added or taken: the rows
+    int bulkCols_ = 0;                  // and the columns then (qt columns)
 };
 
 } // namespace zr

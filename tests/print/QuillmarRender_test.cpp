@@ -509,6 +509,34 @@ TEST_F(RenderTest, CountingAndMovingThroughPages) {
         "orient.dat", "*ORIENTATION=1\r\nORIENTATION;1;\r\nORIENTATION;0;\r\nE;\r\nTEXT;1;1;a;\r\nE;\r\nORIENTATION;1;\r\n");
     EXPECT_EQ(ReadPageOrientations(oriented, 1), (std::vector<int>{0, 1, 1}));
     EXPECT_EQ(ReadPageOrientations(oriented, 0), (std::vector<int>{0, 0, 1}));
+    // The record's word in any case, anywhere in a line of any line end; only a record of that kind counts.
+    struct Oriented {
+        const char* name;
+        std::string content;
+        std::vector<int> orientations;
+    };
+    const Oriented orientedCases[] = {
+        {"small letters, LF ends", "orientation;1;\nE;\nOrIeNtAtIoN;1;", {1, 1}},
+        {"the word inside another record", "TEXT;1;1;縦横ORIENTATION;\r\nTEXT;1;1;orientation;1;\r\n", {0}},
+        {"a word cut short", "ORIENTATIO;1;\r\nRIENTATION;1;\r\n", {0}},
+        {"after Japanese text and blank lines", "TEXT;1;1;横向き印刷;\r\n\r\n\r\nORIENTATION;1;\r\n", {1}},
+        {"an empty page between", "ORIENTATION;1;\r\nE;\r\nE;\r\n", {1, 0, 0}},
+        {"quotes around the word", "\"ORIENTATION\";1;\r\nE;\r\n\"orientation;1;\r\n", {1, 1}},
+        {"quotes within the word", "ORIENT\"ATION;1;\r\n", {0}},
+    };
+    for (const auto& c : orientedCases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writePrintFile("oriented-case.dat", c.content);
+        EXPECT_EQ(ReadPageOrientations(path, 0), c.orientations);
+        TPrintTextFile read;
+        ASSERT_TRUE(read.Open(path));
+        ASSERT_TRUE(SkipPages(read, 2, true));
+        EXPECT_EQ(ReadPageOrientations(read, 0), c.orientations) << "the same from a file read and moved on";
+        std::vector<int> walked;
+        s.FormFile.clear();
+        EXPECT_EQ(ComputePageCount(read, 0, walked), static_cast<int>(c.orientations.size()));
+        EXPECT_EQ(walked, c.orientations) << "the same from the walk that counts the pages";
+    }
 
     // Page numbers: a page holding only an ORIENTATION record, or nothing, is not numbered.
     QuillmarDef().PageBango.Switch = true;
