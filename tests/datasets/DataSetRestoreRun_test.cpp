@@ -4,6 +4,7 @@
 #include "catalog_fixture.h"
 
 #include "common/file_digest.h"
+#include "common/recording_progress_sink.h"
 #include "common/test_database.h"
 #include "data/uAccDM.h"
 #include "data/uBackupRestoreThread.h"
@@ -23,15 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What a run told its progress window, in order ("s0" step 0 running, "d2" step 2 done, "c" closed).
-class RecordingRestoreSink : public TProgressSink {
-public:
-    void step(int index, TStepState state) override {
-        calls.push_back((state == TStepState::Running ? "s" : "d") + std::to_string(index));
-    }
-    void close() override { calls.push_back("c"); }
-    std::vector<std::string> calls;
-};
+using RecordingRestoreSink = test::RecordingProgressSink;
 
 // The dialog's part, recorded; the comparison and the damaged data set's question answer as told.
 class RecordingRestoreHost : public IDataSetRestoreHost {

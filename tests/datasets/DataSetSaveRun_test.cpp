@@ -1,6 +1,7 @@
 // The save run without the selection dialog, on the builder's catalogue: each way it ends, with what it
 // leaves in the target folder and in the data set's state, and the box the dialog shows for it.
 #include "catalog_fixture.h"
+#include "common/recording_progress_sink.h"
 
 #include "data/uBackupRestoreThread.h"
 #include "datasets/DataSentakuWorkers.h"
@@ -20,15 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What a run told its progress window, in order ("s0" step 0 running, "d0" done, "c" closed).
-class RecordingSaveSink : public TProgressSink {
-public:
-    void step(int index, TStepState state) override {
-        calls.push_back((state == TStepState::Running ? "s" : "d") + std::to_string(index));
-    }
-    void close() override { calls.push_back("c"); }
-    std::vector<std::string> calls;
-};
+using RecordingSaveSink = test::RecordingProgressSink;
 
 // The row's information read from the data set itself, as the dialog's refresh reads it.
 class DataSetSaveHost : public IDataSetSaveHost {
