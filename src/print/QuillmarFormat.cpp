@@ -71,6 +71,9 @@ std::vector<std::string> splitRecord(std::string_view line) {
     if (clean.empty() || clean.back() != ';')
         clean += ';';
     std::vector<std::string> fields;
+    // Room for every field at once: a record of a dozen fields would otherwise move its texts four times.
+    fields.reserve(std::min<std::size_t>(static_cast<std::size_t>(std::count(clean.begin(), clean.end(), ';')),
+                                         static_cast<std::size_t>(maxFields)));
     std::size_t start = 0;
     for (std::size_t sep; fields.size() < static_cast<std::size_t>(maxFields) && (sep = clean.find(';', start)) != std::string::npos;
          start = sep + 1)
