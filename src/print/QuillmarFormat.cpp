@@ -62,19 +62,33 @@ std::string fromFileBytes(std::string_view bytes) {
 // ---- record syntax ----
 
 std::vector<std::string> splitRecord(std::string_view line) {
+    // Most lines hold no quote: they are split where they stand, without a cleaned copy.
     std::string clean;
-    clean.reserve(line.size() + 1);
-    for (char c : line) {
-        if (c != '"')
-            clean += c;
+    if (line.find('"') != std::string_view::npos) {
+        clean.reserve(line.size());
+        for (char c : line) {
+            if (c != '"')
+                clean += c;
+        }
+        line = clean;
     }
-    if (clean.empty() || clean.back() != ';')
-        clean += ';';
+    const bool closed = !line.empty() && line.back() == ';';
+    const std::size_t count = static_cast<std::size_t>(std::count(line.begin(), line.end(), ';')) + (closed ? 0 : 1);
+    constexpr auto most = static_cast<std::size_t>(maxFields);
     std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (std::size_t sep; fields.size() < static_cast<std::size_t>(maxFields) && (sep = clean.find(';', start)) != std::string::npos;
-         start = sep + 1)
-        fields.emplace_back(clean, start, sep - start);
+    // Room for every field at once: a record of a dozen fields would otherwise move its texts four times.
+    fields.reserve(std::min(count, most));
+    for (std::size_t start = 0; fields.size() < most;) {
+        const std::size_t sep = line.find(';', start);
+        if (sep == std::string_view::npos) {
+            // The last field of a line without a final ";" (the only one, empty, of an empty line).
+            if (!closed)
+                fields.emplace_back(line.substr(start));
+            break;
+        }
+        fields.emplace_back(line.substr(start, sep - start));
+        start = sep + 1;
+    }
     return fields;
 }
 

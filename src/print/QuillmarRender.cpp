@@ -16,9 +16,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zr {
 
@@ -306,39 +311,93 @@ struct PageLines {
     int orientation = 0;
 };
 
+// The line of `bytes` that starts at `at`, without its line end.
+std::string_view lineAt(std::string_view bytes, std::size_t at) {
+    const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
+    std::string_view raw = bytes.substr(at, end - at);
+    if (!raw.empty() && raw.back() == '\r')
+        raw.remove_suffix(1);
+    return raw;
+}
+
+// The first bytes of a line that make the walk look at the line more closely: the page end's "E", the
+// first letter of ORIENTATION, a quote and any non-ASCII byte (a first field the record reader may still
+// take for ORIENTATION).
+constexpr std::array<bool, 256> closerLook = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {'E', 'e', 'O', 'o', '"'})
+        table[c] = true;
+    for (std::size_t c = 0x80; c < 256; ++c)
+        table[c] = true;
+    return table;
+}();
+
 // Walks `file` from its start to its end once. With `documentOrientation`, each page's orientation is
-// its last ORIENTATION record (lines beginning with "*" are no records), else the document's. The lines
-// are found in the file's buffer here rather than one call each: the walk covers every page of a long
-// file.
+// its last ORIENTATION record (lines beginning with "*" are no records), else the document's. The walk
+// meets every line of a long file: line ends are found 64 bytes at a time, and most lines are settled by
+// their first byte.
 std::vector<PageLines> walkPages(TPrintTextFile& file, std::optional<int> documentOrientation) {
     file.Reset();
     const std::string_view all = file.Rest();
     file.SkipRest();
+    const bool oriented = documentOrientation.has_value();
+    const int documentValue = documentOrientation.value_or(0);
     std::vector<PageLines> pages(1);
-    if (documentOrientation)
-        pages.back().orientation = *documentOrientation;
-    const char* const end = all.data() + all.size();
-    for (const char* at = all.data(); at < end;) {
-        const auto* newline = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
-        std::string_view raw(at, static_cast<std::size_t>((newline ? newline : end) - at));
-        at = newline ? newline + 1 : end;
-        if (!raw.empty() && raw.back() == '\r')
-            raw.remove_suffix(1);
-        if (isPageEnd(raw)) {
-            pages.emplace_back();
-            if (documentOrientation)
-                pages.back().orientation = *documentOrientation;
-            continue;
+    pages.back().orientation = documentValue;
+    const std::size_t n = all.size();
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(all.data());
+    std::size_t lines = 0; // of the page being walked
+    // A page end, a page's first line or a line that may be an ORIENTATION record.
+    auto closely = [&](std::size_t at) __attribute__((noinline)) {
+        const unsigned char first = bytes[at];
+        if ((first | 0x20) == 'e' && at + 1 < n && bytes[at + 1] == ';') {
+            pages.back().count = lines;
+            lines = 0;
+            pages.emplace_back().orientation = documentValue;
+            return;
         }
-        if (pages.back().count++ == 0)
-            pages.back().first = raw;
-        if (!documentOrientation || (!raw.empty() && raw.front() == '*') || !orientationLine(raw))
-            continue;
+        PageLines& page = pages.back();
+        if (lines++ == 0)
+            page.first = lineAt(all, at);
+        if (!oriented || !closerLook[first])
+            return;
+        const std::string_view raw = lineAt(all, at);
+        if (!orientationLine(raw))
+            return;
         if (const auto record = quillmar::readRecord(quillmar::fromFileBytes(raw));
             record && record->kind == quillmar::RecordKind::Orientation)
-            pages.back().orientation =
-                std::get<quillmar::OrientationFields>(record->fields).orientation.value_or(*documentOrientation);
+            page.orientation = std::get<quillmar::OrientationFields>(record->fields).orientation.value_or(documentValue);
+    };
+    auto line = [&](std::size_t at) __attribute__((always_inline)) {
+        if (closerLook[bytes[at]] || lines == 0)
+            closely(at);
+        else
+            ++lines;
+    };
+    if (n > 0)
+        line(0);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i newline = _mm_set1_epi8('\n');
+    auto ends16 = [&](std::size_t from) __attribute__((always_inline)) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from)), newline))));
+    };
+    for (; i + 64 <= n; i += 64) {
+        std::uint64_t ends = ends16(i) | ends16(i + 16) << 16 | ends16(i + 32) << 32 | ends16(i + 48) << 48;
+        while (ends != 0) {
+            const std::size_t next = i + static_cast<std::size_t>(__builtin_ctzll(ends)) + 1;
+            ends &= ends - 1;
+            if (next < n)
+                line(next);
+        }
     }
+#endif
+    for (; i < n; ++i) {
+        if (bytes[i] == '\n' && i + 1 < n)
+            line(i + 1);
+    }
+    pages.back().count = lines;
     return pages;
 }
 
@@ -647,7 +706,21 @@ private:
         return irnd(static_cast<double>(points) * dpi_ / 72.0);
     }
 
+    // The fonts of a page repeat from record to record: the last few made are kept and handed out again.
     QFont font(const std::string& name, int points, const FontStyle& style) const {
+        for (const MadeFont& made : fonts_) {
+            if (made.points == points && made.style == style && made.name == name)
+                return made.font;
+        }
+        QFont f = makeFont(name, points, style);
+        if (fonts_.size() < keptFonts)
+            fonts_.push_back({name, points, style, f});
+        else
+            fonts_[nextFont_++ % keptFonts] = {name, points, style, f};
+        return f;
+    }
+
+    QFont makeFont(const std::string& name, int points, const FontStyle& style) const {
         QFont f(QString::fromStdString(drawingFamily(logicalFontName(name, families_))));
         f.setPixelSize(std::max(1, pixelHeight(points)));
         f.setBold(style.bold);
@@ -788,12 +861,22 @@ private:
     ColourContext colours_;
     std::vector<std::string> families_;
     int paperHeight_ = 2970;
+    struct MadeFont {
+        std::string name;
+        int points;
+        FontStyle style;
+        QFont font;
+    };
+    enum : std::size_t { keptFonts = 8 };
+    mutable std::vector<MadeFont> fonts_;
+    mutable std::size_t nextFont_ = 0;
 };
 
 void PageRenderer::drawPlain(const TextSpec& t, int y) {
     const QFontMetrics fm = p_.fontMetrics();
-    const QStringList pieces = t.text.split(QLatin1Char('\t'));
-    const int lineHeight = fm.height();
+    const QStringList pieces = t.text.contains(QLatin1Char('\t')) ? t.text.split(QLatin1Char('\t')) : QStringList{t.text};
+    // The height places the pieces after the first and a background; a plain text needs none.
+    const int lineHeight = pieces.size() > 1 || t.background ? fm.height() : 0;
     if (pieces.size() > 1 && t.lineOffset < 0)
         y += vlen(t.lineOffset);
     for (int i = 0; i < pieces.size(); ++i) {
@@ -1271,7 +1354,7 @@ bool PageRenderer::draw(TPrintTextFile& file) {
     bool ended = true;
     std::size_t dropped = 0;
     while (!file.Eof()) {
-        const std::string line = file.ReadLine();
+        std::string line = file.ReadLine();
         if (upperAscii(firstRecordField(line)) == "E") {
             ended = false;
             break;
@@ -1280,7 +1363,7 @@ bool PageRenderer::draw(TPrintTextFile& file) {
         if (lines.size() >= static_cast<std::size_t>(maxRecordsPerPage))
             ++dropped;
         else
-            lines.push_back(line);
+            lines.push_back(std::move(line));
     }
     if (dropped > 0)
         WriteErrorLog("DrawPage:1ページの記録が多すぎるため、" + std::to_string(dropped) + "件を描画しません。");

@@ -213,10 +213,28 @@ TEST(QuillmarFormat, RecordSplitting) {
         {"", {""}},
         {"TEXT;1;2;A//B;;", {"TEXT", "1", "2", "A//B", ""}},
         {"a\"b\"c;;", {"abc", ""}},
+        {"LINE;1;2", {"LINE", "1", "2"}},
+        {";", {""}},
+        {";;x", {"", "", "x"}},
+        {"\"\"", {""}},
+        {"\";\"", {""}},
+        {"TEXT;\"a;b\";c\"", {"TEXT", "a", "b", "c"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(splitRecord(c.line), c.fields);
+    }
+    // At most 101 fields, with or without a final ";" and quotes.
+    for (const std::string end : {"", ";", "\";"}) {
+        std::string line = "F";
+        for (int k = 1; k < 150; ++k)
+            line += ";" + std::to_string(k);
+        line += end;
+        SCOPED_TRACE("ending " + end);
+        const std::vector<std::string> fields = splitRecord(line);
+        ASSERT_EQ(fields.size(), 101u);
+        EXPECT_EQ(fields.front(), "F");
+        EXPECT_EQ(fields.back(), "100");
     }
     const std::vector<std::string> f = {"LINE", "1", "", "x", "-4", "+5", " 6", "2147483648"};
     struct Int {

@@ -559,6 +559,41 @@ TEST_F(RenderTest, CountingAndMovingThroughPages) {
     EXPECT_TRUE(inkBox(atEnd.image, atEnd.image.rect()).isEmpty());
 }
 
+// The walk that counts pages finds line starts in blocks of bytes: a page end, an ORIENTATION record and
+// a page's only line are found wherever their line starts fall within a block, with either line end and
+// whether or not the file ends with one.
+TEST_F(RenderTest, PageWalkFindsEveryLineWhereverItFalls) {
+    QuillmarDef().PageBango.Switch = true;
+    struct Ending {
+        const char* name;
+        const char* lineEnd;
+        const char* fileEnd;
+    };
+    const Ending endings[] = {
+        {"CR LF, no end after the last page end", "\r\n", ""},
+        {"LF, no end after the last page end", "\n", ""},
+        {"CR LF to the last byte", "\r\n", "\r\n"},
+        {"LF to the last byte", "\n", "\n"},
+    };
+    for (const auto& e : endings) {
+        // Padding moves every later line start through all positions of a 64-byte block and beyond.
+        for (std::size_t pad = 0; pad < 140; ++pad) {
+            SCOPED_TRACE(std::string(e.name) + ", padding " + std::to_string(pad));
+            const std::string nl = e.lineEnd;
+            const std::string content = "TEXT;1;1;" + std::string(pad, 'x') + ";" + nl + "orientation;0;" + nl + "E;" + nl +
+                                        "ORIENTATION;1;" + nl + "e;" + nl + "TEXT;1;1;b;" + nl + "E;" + e.fileEnd;
+            TPrintTextFile file = textFile(content);
+            std::vector<int> orientations;
+            QuillmarState().FormFile.clear();
+            EXPECT_EQ(ComputePageCount(file, 1, orientations), 4);
+            EXPECT_EQ(orientations, (std::vector<int>{0, 1, 1, 1}));
+            // Page 2 holds only its ORIENTATION record and page 4 nothing: neither is numbered.
+            EXPECT_EQ(QuillmarState().PageBangoList, (std::vector<std::string>{"1", "0", "2", "0"}));
+            EXPECT_EQ(QuillmarState().PageBangoTotal, 2);
+        }
+    }
+}
+
 TEST_F(RenderTest, VerticalTextTurnsTheLongVowelMark) {
     // "一" lies flat; the long-vowel mark of vertical text is the same stroke standing upright.
     const RenderResult flat = renderText("VTEXT;500;450;一一;ＭＳ 明朝;20;;黒;OFF;;600;0;");
