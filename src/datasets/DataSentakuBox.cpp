@@ -37,6 +37,7 @@
 #include <cmath>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <stdexcept>
 
@@ -66,15 +67,21 @@ ListColorSet ListColors() {
     return {0xFFFFFF, 0xE1F0FF, 0x246BFF};
 }
 
-std::string fmt(const char* f, std::int32_t a) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, f, a);
-    return buf;
+// "%d 期" and "%d.%d.%d" of a row, written without a format string: the list writes them for every row.
+std::string nendoText(std::int32_t n) {
+    char buf[24];
+    char* end = std::to_chars(buf, buf + sizeof buf, n).ptr;
+    std::string out(buf, end);
+    return out.append(" 期");
 }
 std::string versionText(std::int32_t a, std::int32_t b, std::int32_t c) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%d.%d.%d", a, b, c);
-    return buf;
+    char buf[48];
+    char* p = std::to_chars(buf, buf + 12, a).ptr;
+    *p++ = '.';
+    p = std::to_chars(p, p + 12, b).ptr;
+    *p++ = '.';
+    p = std::to_chars(p, p + 12, c).ptr;
+    return std::string(buf, p);
 }
 
 bool sameTextAscii(const std::string& a, const std::string& b) { return text::equalsIgnoreCaseAscii(a, b); }
@@ -588,10 +595,16 @@ void TDataSentakuBox::SetGridRow(std::int32_t Row, const TDataListRec& Rec) {
     g.SetCellText(Row, col::Name, Rec.DISPNAME);
     g.SetCellText(Row, col::Folder, FolderDisplayText(Rec.PASNAME));
     g.SetCellText(Row, col::Version, Rec.VER_TEXT);
-    g.SetCellText(Row, col::Nendo, "");
-    g.SetCellText(Row, col::Kikan, "");
+    // Each cell is written once with what it ends up showing.
+    if (Rec.ENTTEXT.empty() || isFreeAreaName(Rec.ENTTEXT)) {
+        g.SetCellText(Row, col::Nendo, std::string());
+        g.SetCellText(Row, col::Kikan, "～");
+    } else {
+        g.SetCellText(Row, col::Nendo, nendoText(Rec.NENDO));
+        g.SetCellText(Row, col::Kikan, Rec.KIKAN);
+    }
     g.SetCellValue(Row, col::DataLock, Rec.DATALOCK);
-    g.SetCellPicture(Row, col::LockMark, ImageList1[0]);
+    g.SetCellPicture(Row, col::LockMark, ImageList1[Rec.DATALOCK != 0 ? 1 : 0]);
     g.SetCellPicture(Row, col::KyoyuMark, ImageList1[0]);
     g.SetCellValue(Row, col::Kyoyu, 0);
     g.SetCellText(Row, col::VersionNo, versionText(Rec.VER_MAJOR, Rec.VER_MINOR1, Rec.VER_MINOR2));
@@ -600,14 +613,6 @@ void TDataSentakuBox::SetGridRow(std::int32_t Row, const TDataListRec& Rec) {
     g.SetCellValue(Row, col::EntryIndex, 0);
     g.SetCellValue(Row, col::ChildIndex, 0);
     g.SetCellValue(Row, col::DataStatus, Rec.DATA_STATUS);
-    if (Rec.ENTTEXT.empty() || isFreeAreaName(Rec.ENTTEXT)) {
-        g.SetCellText(Row, col::Kikan, "～");
-    } else {
-        g.SetCellText(Row, col::Nendo, fmt("%d 期", Rec.NENDO));
-        g.SetCellText(Row, col::Kikan, Rec.KIKAN);
-    }
-    if (Rec.DATALOCK != 0)
-        g.SetCellPicture(Row, col::LockMark, ImageList1[1]);
     g.SetCellValue(Row, col::CloudFlag, Rec.CLOUD);
     g.SetCellPicture(Row, col::Cloud, ImageList3[Rec.CLOUD == 1 ? 1 : 0]);
     g.SetCellValue(Row, col::ReadOnly, Rec.READ_ONLY);

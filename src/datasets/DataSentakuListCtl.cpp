@@ -249,9 +249,12 @@ void TDataSentakuListCtl::fillRow(const fb::Statement& q, TDataListRec& Row) con
         if (at(c) >= 0)
             f = q.field(static_cast<unsigned>(at(c))).asInteger();
     };
+    // Texts are decoded straight into the row's field.
     auto str = [&](int c, std::string& f) {
-        if (at(c) >= 0)
-            f = q.field(static_cast<unsigned>(at(c))).asString();
+        if (at(c) >= 0) {
+            f.clear();
+            q.field(static_cast<unsigned>(at(c))).appendString(f);
+        }
     };
     auto b8 = [&](int c, byte& f) {
         if (at(c) >= 0)

@@ -42,25 +42,39 @@ std::vector<PrintLine> DataListPrintLines(const TDataSentakuRecArray& Rows, cons
 }
 
 std::string FolderColumnText(const std::string& Folder, const std::string& DataRoot) {
-    const std::string root = uAccFunction2::ExcludeLastDelimiter(DataRoot);
+    // The root without its trailing "/" (a root of "/" alone stays), taken in place: the list asks
+    // this of every row it shows.
+    std::string_view root(DataRoot);
+    while (root.size() > 1 && root.back() == '/')
+        root.remove_suffix(1);
     if (root.empty())
         return Folder;
-    // Compared in place, letter case aside: the list asks this of every row it shows.
     const std::string_view folder(Folder);
-    std::string out;
-    out.reserve(Folder.size());
-    std::size_t pos = 0;
+    if (folder.size() < root.size())
+        return Folder;
     const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
     const char first = fold(root.front());
-    for (std::size_t at = 0; at + root.size() <= folder.size();) {
-        if (fold(folder[at]) == first && text::equalsIgnoreCaseAscii(folder.substr(at, root.size()), root)) {
+    const char firstOther = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a') : first;
+    std::string out;
+    std::size_t pos = 0;
+    const char firsts[2] = {first, firstOther};
+    const std::string_view starts(firsts, first == firstOther ? 1 : 2);
+    for (std::size_t at = folder.find_first_of(starts); at != std::string_view::npos && at + root.size() <= folder.size();
+         at = folder.find_first_of(starts, at)) {
+        const std::string_view here = folder.substr(at, root.size());
+        if (here == root || text::equalsIgnoreCaseAscii(here, root)) {
+            if (out.empty())
+                out.reserve(Folder.size());
             out.append(folder.substr(pos, at - pos)).push_back('~');
             at = pos = at + root.size();
         } else {
             ++at;
         }
     }
-    return out.append(folder.substr(pos));
+    if (pos == 0)
+        return Folder;
+    out.append(folder.substr(pos));
+    return out;
 }
 
 } // namespace prdatalist

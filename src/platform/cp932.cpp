@@ -110,10 +110,17 @@ class TableDecoder {
 public:
     // out holds in's UTF-8 (appended) and true, or false when the converter must decide.
     bool decode(std::string_view in, std::string& out) {
+        // A short text is built in a buffer of its own and appended once; a byte becomes at most three.
+        char buf[768];
+        const bool buffered = in.size() <= sizeof buf / 3;
+        char* p = buf;
         for (std::size_t i = 0; i < in.size();) {
             const auto c = static_cast<unsigned char>(in[i]);
             if (c < 0x80) {
-                out += static_cast<char>(c);
+                if (buffered)
+                    *p++ = static_cast<char>(c);
+                else
+                    out += static_cast<char>(c);
                 ++i;
                 continue;
             }
@@ -124,9 +131,17 @@ public:
                                  : nullptr;
             if (!ch || ch->n == 0)
                 return false;
-            out.append(ch->utf8, ch->n);
+            if (buffered) {
+                // Three bytes copied, as many kept: the buffer has room for three per byte read.
+                std::memcpy(p, ch->utf8, sizeof ch->utf8);
+                p += ch->n;
+            } else {
+                out.append(ch->utf8, ch->n);
+            }
             i += row.kind == Row::Lead ? 2 : 1;
         }
+        if (buffered)
+            out.append(buf, static_cast<std::size_t>(p - buf));
         return true;
     }
 
@@ -320,16 +335,30 @@ std::string fromUtf8(std::string_view utf8) {
     return c.convert(utf8);
 }
 
-std::string toUtf8(std::string_view bytes) {
-    if (isAscii(bytes))
-        return std::string(bytes);
+namespace {
+TableDecoder& tableDecoder() {
     static TableDecoder& table = *new TableDecoder;   // kept to the end: other threads may convert then
+    return table;
+}
+} // namespace
+
+std::string toUtf8(std::string_view bytes) {
     std::string out;
-    out.reserve(bytes.size() + bytes.size() / 2);
-    if (table.decode(bytes, out))
-        return out;
+    appendUtf8(out, bytes);
+    return out;
+}
+
+void appendUtf8(std::string& out, std::string_view bytes) {
+    if (isAscii(bytes)) {
+        out.append(bytes);
+        return;
+    }
+    const std::size_t start = out.size();
+    if (tableDecoder().decode(bytes, out))
+        return;
+    out.resize(start);
     thread_local Converter c("UTF-8", "CP932");
-    return c.convert(bytes);
+    out += c.convert(bytes);
 }
 
 std::size_t fromUtf8Into(std::string_view utf8, char* out) { return tableEncoder().into(utf8, out); }

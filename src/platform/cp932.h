@@ -19,6 +19,8 @@ std::string fromUtf8(std::string_view utf8);   // UTF-8 -> CP932 bytes; throws C
 // converts the text or refuses it).
 std::size_t fromUtf8Into(std::string_view utf8, char* out);
 std::string toUtf8(std::string_view cp932);    // CP932 bytes -> UTF-8; throws ConversionError
+// toUtf8's text appended to out (out as it was when the bytes are refused), for readers of many texts.
+void appendUtf8(std::string& out, std::string_view cp932);
 
 // True for the first byte of a CP932 double-byte character.
 constexpr bool isLeadByte(unsigned char c) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -35,12 +36,31 @@ std::string numberText(double v) {
     return QString::number(v, 'g', 15).toStdString();
 }
 
+// Whether two numbers read the same in a cell, without writing them out where that is plain.
+bool wholeForText(double v) { return std::isfinite(v) && std::fabs(v) < 1e15 && v == std::trunc(v); }
+bool sameNumberText(double a, double b) {
+    if (a == b && std::signbit(a) == std::signbit(b))
+        return true;
+    if (wholeForText(a) && wholeForText(b))
+        return false;   // whole numbers read as their digits: different numbers, different texts
+    return numberText(a) == numberText(b);
+}
+
 // Well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF): such text comes back
 // from a cell byte for byte; other text comes back as the cell's QString gives it.
 bool wellFormedUtf8(const std::string& s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const auto* end = p + s.size();
     while (p < end) {
+        // Eight ASCII bytes at a time.
+        if (end - p >= 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, p, 8);
+            if ((eight & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
         const unsigned char c = *p;
         if (c < 0x80) {
             ++p;
@@ -250,10 +270,8 @@ void TPerfectGrid::SetCols(int n) {
         setColumnWidth(c, colWidths_[c]);
     }
     for (int r = 0; r < rowCount(); ++r) {
-        if (TRowData* d = rowData(r)) {
+        if (TRowData* d = rowData(r))
             d->cells.resize(static_cast<std::size_t>(qtCols));
-            std::erase_if(d->pictures, [qtCols](const auto& p) { return p.first >= qtCols; });
-        }
         fillRow(r);
     }
 }
@@ -276,7 +294,7 @@ TPerfectGrid::TRowData* TPerfectGrid::rowData(int Row) const {
     return it && it->type() == RowItemType ? &static_cast<TGridRowItem*>(it)->row : nullptr;
 }
 
-TPerfectGrid::TCell* TPerfectGrid::cellAt(int Row, int Col) const {
+TPerfectGrid::TCell* TPerfectGrid::cellAtInTable(int Row, int Col) const {
     if (!validCell(Row, Col))
         return nullptr;
     TRowData* d = rowData(Row);
@@ -349,7 +367,9 @@ bool TPerfectGrid::setCellRole(int Row, int QtCol, int Role, const QVariant& Val
             TCell& c = *cellAt(Row, QtCol - 1);
             if (c.kind == 0)
                 return true;
-            c = TCell{};
+            c.text.clear();
+            c.value = 0;
+            c.kind = 0;
             cellChanged(Row, QtCol, Qt::DisplayRole);
         } else {
             SetCellText(Row, QtCol - 1, Value.toString().toStdString());
@@ -381,31 +401,56 @@ void TPerfectGrid::cellChanged(int Row, int QtCol, int Role) {
 }
 
 const QPixmap* TPerfectGrid::pictureAt(int Row, int QtCol) const {
-    if (const TRowData* d = rowData(Row))
-        for (const auto& [c, p] : d->pictures)
-            if (c == QtCol)
-                return &p;
-    return nullptr;
+    const TCell* c = cellAt(Row, QtCol - 1);
+    return c && c->picture >= 0 ? &pictures_[static_cast<std::size_t>(c->picture)] : nullptr;
+}
+
+int TPerfectGrid::pictureIndex(const QPixmap& Picture) {
+    if (Picture.isNull())
+        return -1;
+    const qint64 key = Picture.cacheKey();
+    for (std::size_t i = 0; i < pictureKeys_.size(); ++i)
+        if (pictureKeys_[i] == key)
+            return static_cast<int>(i);
+    // Pictures made afresh for each cell would pile up: past a few hundred, those no cell shows go.
+    if (pictures_.size() >= 256)
+        dropUnusedPictures();
+    pictures_.push_back(Picture);
+    pictureKeys_.push_back(pictures_.back().cacheKey());
+    return static_cast<int>(pictures_.size() - 1);
+}
+
+void TPerfectGrid::dropUnusedPictures() {
+    std::vector<int> newIndex(pictures_.size(), -1);
+    auto eachCell = [&](auto&& act) {
+        for (int r = 0; r < rowCount(); ++r)
+            if (TRowData* d = rowData(r))
+                for (TCell& c : d->cells)
+                    if (c.picture >= 0)
+                        act(c);
+    };
+    eachCell([&](TCell& c) { newIndex[static_cast<std::size_t>(c.picture)] = 0; });
+    std::deque<QPixmap> kept;
+    std::vector<qint64> keptKeys;
+    for (std::size_t i = 0; i < newIndex.size(); ++i)
+        if (newIndex[i] == 0) {
+            newIndex[i] = static_cast<int>(kept.size());
+            kept.push_back(pictures_[i]);
+            keptKeys.push_back(pictureKeys_[i]);
+        }
+    eachCell([&](TCell& c) { c.picture = newIndex[static_cast<std::size_t>(c.picture)]; });
+    pictures_ = std::move(kept);
+    pictureKeys_ = std::move(keptKeys);
 }
 
 bool TPerfectGrid::putPicture(int Row, int QtCol, const QPixmap& Picture) {
-    TRowData* d = rowData(Row);
-    if (!d || QtCol < 0 || QtCol >= (bulkRows_.empty() ? columnCount() : bulkCols_))
+    TCell* c = cellAt(Row, QtCol - 1);
+    if (!c)
         return false;
-    for (auto it = d->pictures.begin(); it != d->pictures.end(); ++it)
-        if (it->first == QtCol) {
-            if (Picture.isNull()) {
-                d->pictures.erase(it);
-                return true;
-            }
-            if (it->second.cacheKey() == Picture.cacheKey())
-                return false;
-            it->second = Picture;
-            return true;
-        }
-    if (Picture.isNull())
+    const int index = pictureIndex(Picture);
+    if (c->picture == index)
         return false;
-    d->pictures.emplace_back(QtCol, Picture);
+    c->picture = index;
     return true;
 }
 
@@ -434,17 +479,20 @@ void TPerfectGrid::FillRows(int Rows, const std::function<void()>& WriteCells) {
                     if (QTableWidgetItem* it = QTableWidget::item(r, c))
                         *it = blank;   // values and flags of a new cell
             }
-            if (TRowData* d = rowData(r)) {
+            TRowData* d = r < reused ? rowData(r) : nullptr;
+            if (d) {
                 *QTableWidget::item(r, 0) = blank;
                 d->cells.assign(static_cast<std::size_t>(columnCount()), TCell{});
-                d->pictures.clear();
                 d->back.reset();
                 d->fore.reset();
                 d->font.reset();
             } else {
-                setItem(r, 0, newCell(0));
+                // A row added now has no item yet: the one made here holds it.
+                auto* item = new TGridRowItem(columnCount());
+                setItem(r, 0, item);
+                d = &item->row;
             }
-            rows[static_cast<std::size_t>(r)] = rowData(r);
+            rows[static_cast<std::size_t>(r)] = d;
         }
         bulk_ = true;
         bulkCols_ = columnCount();
@@ -528,6 +576,21 @@ std::string TPerfectGrid::CellText(int Row, int Col) const {
     }
 }
 
+void TPerfectGrid::SetCellText(int Row, int Col, std::string&& Text) {
+    TCell* c = cellAt(Row, Col);
+    if (!c)
+        return;
+    if (!wellFormedUtf8(Text)) {
+        SetCellText(Row, Col, static_cast<const std::string&>(Text));
+        return;
+    }
+    if (c->kind == 1 && c->text == Text)
+        return;
+    c->text = std::move(Text);
+    c->kind = 1;
+    cellChanged(Row, qtCol(Col), Qt::DisplayRole);
+}
+
 void TPerfectGrid::SetCellText(int Row, int Col, const std::string& Text) {
     TCell* c = cellAt(Row, Col);
     if (!c)
@@ -561,7 +624,7 @@ void TPerfectGrid::SetCellValue(int Row, int Col, double Value) {
     TCell* c = cellAt(Row, Col);
     if (!c)
         return;
-    if (c->kind == 2 && numberText(c->value) == numberText(Value))
+    if (c->kind == 2 && sameNumberText(c->value, Value))
         return;
     c->kind = 2;
     c->value = Value;

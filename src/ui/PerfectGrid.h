@@ -10,6 +10,7 @@
 #include <QTableWidget>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -70,6 +71,7 @@ public:
     bool RowShown(int Row) const { return RowHeight(Row) > 0; }
     std::string CellText(int Row, int Col) const;
     void SetCellText(int Row, int Col, const std::string& Text);
+    void SetCellText(int Row, int Col, std::string&& Text);   // the text is taken over
     double CellValue(int Row, int Col) const;   // 0 for a cell that holds no number
     void SetCellValue(int Row, int Col, double Value);
     QPixmap CellPicture(int Row, int Col) const;
@@ -164,18 +166,32 @@ private:
     struct TCell {
         std::string text;
         double value = 0;
-        std::uint8_t kind = 0;   // 0 nothing written, 1 text, 2 number
+        std::uint8_t kind = 0;     // 0 nothing written, 1 text, 2 number
+        std::int32_t picture = -1;   // index into pictures_, -1 for none
     };
     struct TRowData {
-        std::vector<TCell> cells;                        // by Qt column
-        std::vector<std::pair<int, QPixmap>> pictures;   // by Qt column, only the cells that have one
+        std::vector<TCell> cells;   // by Qt column
         std::optional<std::uint32_t> back, fore;
         std::optional<QFont> font;
     };
     int qtCol(int Col) const { return Col + 1; }
     bool validCell(int Row, int Col) const;
     TRowData* rowData(int Row) const;
-    TCell* cellAt(int Row, int Col) const;
+    // While FillRows writes, a cell is found without a call into the table; otherwise through it.
+    TCell* cellAt(int Row, int Col) const {
+        if (!bulkRows_.empty()) {
+            if (Row < 0 || static_cast<std::size_t>(Row) >= bulkRows_.size() || Col < -1 || qtCol(Col) >= bulkCols_)
+                return nullptr;
+            std::vector<TCell>& cells = bulkRows_[static_cast<std::size_t>(Row)]->cells;
+            const auto c = static_cast<std::size_t>(qtCol(Col));
+            return c < cells.size() ? &cells[c] : nullptr;
+        }
+        return cellAtInTable(Row, Col);
+    }
+    TCell* cellAtInTable(int Row, int Col) const;
+    // The picture's place among the grid's pictures, added when new; -1 for a null picture.
+    int pictureIndex(const QPixmap& Picture);
+    void dropUnusedPictures();
     QTableWidgetItem* rowItem(int Row) const { return validCell(Row, -1) ? QTableWidget::item(Row, 0) : nullptr; }
     void fillRow(int Row);
     QTableWidgetItem* newCell(int QtCol) const;
@@ -201,6 +217,10 @@ private:
     bool bulk_ = false;   // FillRows writing: the view is told once at the end
     std::vector<TRowData*> bulkRows_;   // while FillRows writes and no row is added or taken: the rows
     int bulkCols_ = 0;                  // and the columns then (qt columns)
+    // The distinct pictures the cells show (a list draws the same few marks on every row): a cell keeps
+    // the place of its picture here, not a copy of its own.
+    std::deque<QPixmap> pictures_;
+    std::vector<qint64> pictureKeys_;   // their cache keys, in the same order
 };
 
 } // namespace zr

@@ -210,3 +210,27 @@ TEST(Cp932, EveryCharacterOfTheBasicPlaneEncodesAsAFreshConverterDoes) {
         expectLength(m);
     }
 }
+
+// Texts appended to what a string holds: short and long ones (past the decoder's own buffer), ones that
+// grow threefold (half-width kana), and refusals, which leave the string as it was.
+TEST(Cp932, AppendedTextsMatchAFreshConverterAndRefusalsLeaveTheStringAlone) {
+    const std::string halfWidth(256, '\xB1');                       // exactly fills the buffer when tripled
+    std::string doubleByte;
+    for (int i = 0; i < 300; ++i)
+        doubleByte += "\x8E\xE6";                                   // 600 bytes: past the buffer
+    const std::vector<std::string> inputs = {"", "KANRI-0001", "\x8A\x94\x8E\xAE\x89\xEF\x8E\xD0" "1234",
+                                             halfWidth, halfWidth + "\xB1", doubleByte, doubleByte + "\x81",
+                                             "\x8C\xBB\x81\x20", std::string(300, 'a') + "\xFF"};
+    for (const std::string& in : inputs) {
+        const Reference want = referenceConvert(in, "UTF-8", "CP932");
+        std::string out = "前の";
+        bool ok = true;
+        try {
+            cp932::appendUtf8(out, in);
+        } catch (const cp932::ConversionError&) {
+            ok = false;
+        }
+        ASSERT_EQ(ok, want.ok) << testing::PrintToString(in);
+        EXPECT_EQ(out, ok ? "前の" + want.out : std::string("前の")) << testing::PrintToString(in);
+    }
+}

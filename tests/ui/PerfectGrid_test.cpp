@@ -285,6 +285,38 @@ TEST_F(GridFixture, DoubleClickAndPictures) {
     EXPECT_TRUE(grid.CellPicture(0, 2).isNull());
 }
 
+// Pictures made afresh for every cell (a new pixmap each time) must each stay with their cell, however
+// many there have been, and a cell's text cleared through its item leaves its picture.
+TEST_F(GridFixture, EveryCellKeepsItsOwnPictureAmongManyDistinctOnes) {
+    grid.SetColKind(2, TPerfectGrid::TCellKind::Picture);
+    auto shade = [](int n) { return QColor(n % 256, (n * 7) % 256, (n / 256) * 40); };
+    auto picture = [&](int n) {
+        QPixmap p(4, 4);
+        p.fill(shade(n));
+        return p;
+    };
+    // Row 0 keeps the first picture throughout; rows 1 to 5 get a new one each, 600 in all.
+    grid.SetCellPicture(0, 2, picture(0));
+    std::vector<int> last(6, 0);
+    for (int n = 1; n <= 600; ++n) {
+        const int row = 1 + n % 5;
+        grid.SetCellPicture(row, 2, picture(n));
+        last[static_cast<std::size_t>(row)] = n;
+    }
+    grid.InsertRows(0, 1);   // the rows and their pictures move down together
+    for (int row = 0; row < 6; ++row) {
+        const QPixmap shown = grid.CellPicture(row + 1, 2);
+        ASSERT_FALSE(shown.isNull()) << "row " << row;
+        EXPECT_EQ(shown.toImage().pixelColor(1, 1), shade(last[static_cast<std::size_t>(row)])) << "row " << row;
+    }
+    EXPECT_TRUE(grid.CellPicture(0, 2).isNull()) << "the new row has no picture";
+
+    grid.SetCellText(1, 2, "text");
+    grid.item(1, 3)->setData(Qt::DisplayRole, QVariant());
+    EXPECT_EQ(grid.CellText(1, 2), "");
+    EXPECT_EQ(grid.CellPicture(1, 2).toImage().pixelColor(1, 1), shade(0)) << "clearing the text keeps the picture";
+}
+
 TEST_F(GridFixture, AlignmentsAndHeaders) {
     grid.SetColAlign(1, TPerfectGrid::TAlign::Right);
     grid.SetHeaderAlign(1, TPerfectGrid::TAlign::Center);

@@ -74,6 +74,15 @@ std::string toWire(std::string_view utf8)
     }
 }
 
+void fromWireAppend(std::string& out, std::string_view bytes)
+{
+    try {
+        cp932::appendUtf8(out, bytes);
+    } catch (const cp932::ConversionError& e) {
+        throw FbError::withCode(code::transliterationFailed, e.what());
+    }
+}
+
 std::string fromWire(std::string_view bytes)
 {
     try {

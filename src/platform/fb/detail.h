@@ -40,6 +40,8 @@ std::string decodeEngineText(std::string_view bytes);
 std::string toWire(std::string_view utf8);
 // CP932 from the wire -> UTF-8; undecodable bytes raise FbError transliterationFailed.
 std::string fromWire(std::string_view cp932);
+// fromWire's text appended to out.
+void fromWireAppend(std::string& out, std::string_view cp932);
 
 struct XpbDeleter {
     void operator()(Firebird::IXpbBuilder* b) const { b->dispose(); }

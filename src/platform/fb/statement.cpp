@@ -135,12 +135,7 @@ void appendScaled(std::string& out, int64_t v, int scale)
 // CP932 bytes of the wire as UTF-8, appended; text in ASCII, the most of it, is taken as it stands.
 void appendFromWire(std::string& out, std::string_view bytes)
 {
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            out += detail::fromWire(bytes);
-            return;
-        }
-    out.append(bytes);
+    detail::fromWireAppend(out, bytes);
 }
 
 // Decimal text -> fixed point with 4 decimals; false when it is not a number.
@@ -758,6 +753,17 @@ int64_t Field::asInt64() const
 
 int32_t Field::asInteger() const
 {
+    // A whole-number column of the engine's own integer types, the most read, without the general way.
+    if (s_->hasRow_ && s_->outMeta_) {
+        const Column& c = s_->columns_[index_];
+        const unsigned char* base = s_->outBuf_.data();
+        if (c.scale == 0 && load<int16_t>(base + c.nullOffset) == 0) {
+            if (c.type == SQL_LONG)
+                return load<int32_t>(base + c.offset);
+            if (c.type == SQL_SHORT)
+                return load<int16_t>(base + c.offset);
+        }
+    }
     int64_t v = asInt64();
     if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
         throw FbError::withCode(code::arithExcept, "field " + name() + " out of integer range");
