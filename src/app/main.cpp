@@ -42,5 +42,5 @@ int main(int argc, char** argv) {
         args.emplace_back(argv[i]);
     const std::string exeFile =
         zr::paths::programDir() + "/" + std::filesystem::path(QCoreApplication::applicationFilePath().toStdString()).filename().string();
-    return zr::app::RunProgram(args, exeFile);
+    return zr::fb::endWithEngineShutdown(zr::app::RunProgram(args, exeFile));
 }

@@ -2,6 +2,7 @@
 // double that has no answers: a box that a test did not script fails that test instead of waiting.
 #include "common/hang_report.h"
 #include "common/test_server_user.h"
+#include "platform/fb/environment.h"
 #include "platform/service.h"
 #include "platform/uiservice_double.h"
 
@@ -50,5 +51,6 @@ int main(int argc, char** argv) {
     zr::ScriptedUiService::setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
     zr::ScriptedUiService unscripted;
     zr::ScopedService<zr::UiService> boxes(unscripted);
-    return RUN_ALL_TESTS();
+    const int rc = RUN_ALL_TESTS();
+    return zr::fb::endWithEngineShutdown(rc);
 }

@@ -166,17 +166,21 @@ public:
     ~PrivateServer() { stop(); }
     const std::string& host() const { return host_; }
     void stop() {
-        if (!stopped_)
-            run("stop");
+        if (!stopped_) {
+            EXPECT_EQ(run("stop"), 0) << "the private server did not stop";
+        }
         stopped_ = true;
     }
 
 private:
+    // The database server alone, and its stop waited for to its end: on a loaded machine the server's
+    // own shutdown can take longer than any fixed limit, and a test that went on before it ended found
+    // the server still answering.
     int run(const char* action) {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(QString::fromStdString(ZR_SOURCE_DIR + "/tools/test-services.sh"), {action, dir_.path()});
-        return p.waitForFinished(60000) ? p.exitCode() : -1;
+        p.start(QString::fromStdString(ZR_SOURCE_DIR + "/tools/test-services.sh"), {action, dir_.path(), "firebird"});
+        return p.waitForFinished(-1) ? p.exitCode() : -1;
     }
     QTemporaryDir dir_;
     std::string host_;

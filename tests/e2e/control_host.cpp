@@ -197,5 +197,5 @@ int main(int argc, char** argv) {
     delete zr::DM;
     zr::DM = nullptr;
     main.reset();
-    return rc;
+    return zr::fb::endWithEngineShutdown(rc);
 }

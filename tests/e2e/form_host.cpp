@@ -281,5 +281,5 @@ int main(int argc, char** argv) {
     delete zr::DM;
     zr::DM = nullptr;
     zr::app::ClearFrameworkHooks();
-    return exitCode;
+    return zr::fb::endWithEngineShutdown(exitCode);
 }

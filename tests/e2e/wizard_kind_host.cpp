@@ -100,5 +100,5 @@ int main(int argc, char** argv) {
 
     // In force over the program's own factory, which the run installs.
     zr::ScopedService<zr::IExportFactory> factory(std::make_unique<KindExportFactory>(a));
-    return zr::app::RunProgram(programArgs, zr::paths::programDir() + "/zarumi_rendo");
+    return zr::fb::endWithEngineShutdown(zr::app::RunProgram(programArgs, zr::paths::programDir() + "/zarumi_rendo"));
 }

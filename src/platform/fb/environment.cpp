@@ -5,8 +5,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 namespace zr::fb {
 
@@ -63,6 +66,30 @@ bool detachStandardInput()
     const bool ok = ::dup2(fd, STDIN_FILENO) == STDIN_FILENO;
     ::close(fd);
     return ok;
+}
+
+int endWithEngineShutdown(const int code, const std::chrono::milliseconds limit, const std::function<void()>& shutdown)
+{
+    // On a thread of its own, so that a shutdown that never returns cannot keep the process alive.
+    std::packaged_task<void()> task(shutdown);
+    std::future<void> done = task.get_future();
+    std::thread worker(std::move(task));
+    if (done.wait_for(limit) == std::future_status::ready) {
+        worker.join();
+        return code;
+    }
+    std::fprintf(stderr, "the database engine did not shut down within %lld ms; the process ends without it\n",
+                 static_cast<long long>(limit.count()));
+    std::fflush(nullptr);
+    worker.detach();
+    ::_exit(code);
+}
+
+int endWithEngineShutdown(const int code, const std::chrono::milliseconds limit)
+{
+    return endWithEngineShutdown(code, limit, [limit] {
+        fb_shutdown(static_cast<unsigned>(limit.count()), fb_shutrsn_app_stopped);
+    });
 }
 
 static std::string toolPath(const char* variable, const char* fallback)

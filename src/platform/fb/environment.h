@@ -7,6 +7,8 @@
 // program starts inherit them, so gbak and isql-fb share databases with the program.
 #include <QProcessEnvironment>
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 namespace zr::fb {
@@ -33,6 +35,16 @@ void keepAttachmentsOnSignal();
 // The program reads nothing from standard input; this puts /dev/null in its place, so the restore ends
 // at once (and is refused as a restore that did not finish). True when /dev/null took its place.
 bool detachStandardInput();
+
+// Shuts this process's engine down (its attachments, its services and their threads) and hands `code`
+// back: call it last in main, `return zr::fb::endWithEngineShutdown(rc);`. Left to the exit handlers
+// of the engine's modules, the shutdown starts inside exit() while an engine thread may still be
+// finishing a service's detach, and the two can deadlock: a process whose work has ended well never
+// ends. Should the shutdown not end within `limit`, the process ends at once with `code`, its output
+// flushed and a line on standard error saying so.
+int endWithEngineShutdown(int code, std::chrono::milliseconds limit = std::chrono::seconds(20));
+// The same with the shutdown given: it returns when the engine is down.
+int endWithEngineShutdown(int code, std::chrono::milliseconds limit, const std::function<void()>& shutdown);
 
 // Paths of the tools; ZR_GBAK / ZR_ISQL override the installed ones.
 std::string gbakPath();

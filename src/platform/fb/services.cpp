@@ -3,6 +3,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/detail.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -204,17 +205,29 @@ std::vector<LimboTransaction> Services::limboTransactions(const std::string& dat
     svc->start(&st, spb->getBufferLength(&st), spb->getBuffer(&st));
     st.check();
     // The service hands its findings out as tagged items, not lines; collected until it has no more.
+    // A listing takes a second or two. The engine's utility behind it has been seen to stay for good in
+    // its detach from the database (an engine fault, met after another process restored that
+    // database): each query waits a second at most, and the listing gives up after a minute rather than
+    // keep its caller, the start-up recovery, waiting for ever.
     std::vector<unsigned char> found;
     const unsigned char items[] = {isc_info_svc_limbo_trans};
+    const unsigned char oneSecond[] = {isc_info_svc_timeout, 4, 0, 1, 0, 0, 0};
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     std::vector<unsigned char> buf(32000);
     for (;;) {
-        svc->query(&st, 0, nullptr, sizeof items, items, static_cast<unsigned>(buf.size()), buf.data());
+        if (std::chrono::steady_clock::now() > giveUp)
+            throw FbError::client("the list of transactions left in limbo in " + database + " did not end within a minute");
+        svc->query(&st, sizeof oneSecond, oneSecond, sizeof items, items, static_cast<unsigned>(buf.size()),
+                   buf.data());
         st.check();
+        if (buf[0] == isc_info_svc_timeout || buf[0] == isc_info_data_not_ready)
+            continue;   // nothing yet
         if (buf[0] != isc_info_svc_limbo_trans)
             break;
         const int len = readInt16(buf.data() + 1);
         found.insert(found.end(), buf.begin() + 3, buf.begin() + 3 + len);
-        if (len == 0 && buf[3] != isc_info_truncated && buf[3] != isc_info_data_not_ready)
+        const bool more = buf[3] == isc_info_truncated || buf[3] == isc_info_data_not_ready || buf[3] == isc_info_svc_timeout;
+        if (len == 0 && !more)
             break;
     }
     std::vector<LimboTransaction> out;
