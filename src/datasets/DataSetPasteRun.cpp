@@ -7,7 +7,7 @@
 #include "data/uAccModes.h"
 #include "data/uAccSettings.h"
 #include "data/uBackupRestoreThread.h"
-#include "data/uDataSetOwner.h"
+#include "data/uDataSetWrite.h"
 #include "datasets/DataSentakuBoxRows.h"
 #include "datasets/DataSentakuRules.h"
 #include "platform/log.h"
@@ -107,7 +107,7 @@ TPasteFailure TPasteRun::Run() {
 // target's place.
 TPasteFailure TPasteRun::copyHere() {
     const std::string database = Ref.Folder + "/" + DataDbFileName;
-    const auto owner = TDataSetOwner::Take(cmStandAlone, database);
+    const auto owner = TDataSetWrite::Take(cmStandAlone, database);
     if (!owner)
         return fail(TPasteFailure::InUse);
     // The data module lets go of both, so that neither is read or written while files move under it.
