@@ -9,7 +9,7 @@
 #include "data/uAccLimbo.h"
 #include "data/uAccModes.h"
 #include "data/uAccSitenList.h"
-#include "data/uDataSetOwner.h"
+#include "data/uDataSetWrite.h"
 #include "platform/atomic_file.h"
 #include "platform/cp932.h"
 #include "platform/fb/statement.h"
@@ -187,7 +187,7 @@ std::int32_t TCashBookImport::Run()
     FResult = 0;
     // The data file may be replaced: the run owns the data set while it runs, as every writer does.
     const std::string target = paths::joinPath(SysDef.DataDir, DataDbFileName);
-    std::unique_ptr<TDataSetOwner> owner = TDataSetOwner::Take(location(), target);
+    std::unique_ptr<TDataSetWrite> owner = TDataSetWrite::Take(location(), target);
     if (!owner || DM->AccDatInConnection(1, SysDef.HostName, 0, SysDef.DataDir)) {
         AddLog(3, cashbook::rcFailed, kLoaderInUse);
     } else {
@@ -437,7 +437,7 @@ bool TCashBookImport::ReplaceDataFile()
     const std::string target = paths::joinPath(SysDef.DataDir, DataDbFileName);
     const std::string work = DataFileReplaceWorkName(target);
     const std::string backup = DataFileReplaceBackupName(target);
-    const auto owner = TDataSetOwner::Take(where, target);
+    const auto owner = TDataSetWrite::Take(where, target);
     if (!owner)
         return false;
     auto dropWork = [&] {

@@ -17,7 +17,7 @@
 #include "comm/z5DataTusinSteps.h"
 #include "data/uAccServices.h"
 #include "data/uDataInfomationIntf.h"
-#include "data/uDataSetOwner.h"
+#include "data/uDataSetWrite.h"
 #include "platform/fb/database.h"
 #include "platform/fb/statement.h"
 #include "ui/SDI.h"
@@ -260,9 +260,9 @@ private:
     std::optional<TDataSentakuRec> FKeptRow;
     // Set once the restore began to replace the kept data set.
     bool FKeptReplaced = false;
-    // The receive owns the data set from before it is kept until it ends (data/uDataSetOwner.h);
+    // The receive owns the data set from before it is kept until it ends (data/uDataSetWrite.h);
     // false when another process owns it.
-    std::unique_ptr<TDataSetOwner> FDataSetOwner;
+    std::unique_ptr<TDataSetWrite> FDataSetOwner;
 
     void PrepareGrid();
     // A receive run of the form's transfer with its wait window and its host (z5DataTusinReceive.cpp).

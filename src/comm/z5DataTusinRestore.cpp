@@ -209,7 +209,7 @@ void TfmDataTusin::UpdateDataListRecord(std::int32_t Index) {
 bool TfmDataTusin::OwnDataSet(const std::string& Folder) {
     const std::string database = joined(Folder, DataDbFileName);
     if (!FDataSetOwner || FDataSetOwner->DatabaseFile() != database)
-        FDataSetOwner = TDataSetOwner::Take(ConnectMode, database);
+        FDataSetOwner = TDataSetWrite::Take(ConnectMode, database);
     return FDataSetOwner != nullptr;
 }
 

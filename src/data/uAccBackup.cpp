@@ -12,7 +12,7 @@
 #include "data/uAccIBError.h"
 #include "data/uAccLimbo.h"
 #include "data/uAccRecord.h"
-#include "data/uDataSetOwner.h"
+#include "data/uDataSetWrite.h"
 #include "data/uDbUpdateRun.h"
 #include "platform/atomic_file.h"
 #include "platform/child_process.h"
@@ -362,7 +362,7 @@ bool TDM::BackupFDB(std::int32_t Protocol, const std::string& ServerName, const 
     // A data set that another process restores, receives or saves is not saved meanwhile; the work
     // files beside it are that process's own.
     const byte location = Protocol == ProtocolLocal ? static_cast<byte>(cmStandAlone) : static_cast<byte>(ConnectMode);
-    const auto owner = TDataSetOwner::Take(location, DatabaseFile);
+    const auto owner = TDataSetWrite::Take(location, DatabaseFile);
     if (!owner) {
         uAccFunction::ReportError(std::runtime_error(kSaveInUse), "TDM.BackupFDB", kBackupFailed, true);
         return false;
@@ -470,7 +470,7 @@ bool TDM::RecoverRestore(byte Location, const std::string& Host, const std::stri
     const std::string fresh = DatabaseFile + kFreshSuffix;
     const std::string aside = DatabaseFile + kAsideSuffix;
     // The work files of a restore that is still running are its own.
-    const auto owner = TDataSetOwner::Take(Location, DatabaseFile);
+    const auto owner = TDataSetWrite::Take(Location, DatabaseFile);
     if (!owner) {
         qCDebug(lcData(), "restore of %s still running elsewhere: its files stay", DatabaseFile.c_str());
         return false;
@@ -511,7 +511,7 @@ bool TDM::RecoverReceive(byte Location, const std::string& Host, const std::stri
     const std::string status = joinPath(Folder, StatusIniFileName);
     const std::string keptStatus = status + ReceiveKeptSuffix;
     // The copies of a receive that is still running are its own.
-    const auto owner = TDataSetOwner::Take(Location, database);
+    const auto owner = TDataSetWrite::Take(Location, database);
     if (!owner) {
         qCDebug(lcData(), "receive of %s still running elsewhere: its copies stay", Folder.c_str());
         return false;
@@ -545,7 +545,7 @@ void TDM::restoreBeside(byte Location, const std::string& Host, const std::strin
     const std::string fresh = DatabaseFile + kFreshSuffix;
     const std::string aside = DatabaseFile + kAsideSuffix;
     // One restore of a database at a time; this one owns it until it has ended.
-    const auto owner = TDataSetOwner::Take(Location, DatabaseFile);
+    const auto owner = TDataSetWrite::Take(Location, DatabaseFile);
     if (!owner)
         throw std::runtime_error(kInUse);
     // The file checks and the swap on a server share one connection to the system database.
@@ -688,7 +688,7 @@ void TDM::RecoverRestores() {
                     parents.insert(parent);
             for (const auto& parent : parents)
                 dataswap::SettleFolder(parent, [&parent](const std::string& Target) {
-                    return TDataSetOwner::Take(cmStandAlone, joinPath(joinPath(parent, Target), DataDbFileName)) != nullptr;
+                    return TDataSetWrite::Take(cmStandAlone, joinPath(joinPath(parent, Target), DataDbFileName)) != nullptr;
                 });
         }
         for (const auto& folder : folders) {
@@ -738,7 +738,7 @@ std::string TDM::companyOf(const std::string& Host, const std::string& File) {
 void TDM::settleDataSetFolder(const std::string& Folder, fb::Database& Def) {
     const std::string database = joinPath(Folder, DataDbFileName);
     // What a living worker does in the folder is its own.
-    const auto owner = TDataSetOwner::Take(cmStandAlone, database);
+    const auto owner = TDataSetWrite::Take(cmStandAlone, database);
     if (!owner)
         return;
     std::error_code ec;
@@ -814,7 +814,7 @@ void TDM::settleRowIntent(const std::string& IntentFolder, const std::string& Na
     const byte location = intent->Host.empty() ? static_cast<byte>(cmStandAlone) : static_cast<byte>(ConnectMode);
     const std::string database = joinPath(intent->Folder, DataDbFileName);
     // A data set a living worker holds is its own; the intent waits for the next start.
-    const auto owner = TDataSetOwner::Take(location, database);
+    const auto owner = TDataSetWrite::Take(location, database);
     if (!owner)
         return;
     const int usable = probeDatabase(location, intent->Host, database);
@@ -934,7 +934,7 @@ bool TDM::BackupFDBByGbak(std::int32_t, const std::string& ServerName, const std
     if (ServerName == "127.0.0.1")
         return BackupFDB(ProtocolLocal, "", DatabaseFile, BackupFile, Direct, Complete);
     const byte location = ServerName.empty() ? static_cast<byte>(cmStandAlone) : static_cast<byte>(ConnectMode);
-    const auto owner = TDataSetOwner::Take(location, DatabaseFile);
+    const auto owner = TDataSetWrite::Take(location, DatabaseFile);
     if (!owner)
         throw std::runtime_error(kSaveInUse);
     const std::string report = gbakReportFile();

@@ -6,7 +6,7 @@
 #include "data/uAccIBError.h"
 #include "data/uAccServices.h"
 #include "data/uDataInfomationIntf.h"
-#include "data/uDataSetOwner.h"
+#include "data/uDataSetWrite.h"
 #include "platform/fb/error.h"
 #include "platform/fb/transaction.h"
 #include "platform/log.h"
@@ -222,9 +222,9 @@ std::int64_t TDM::countOtherAttachments(fb::Statement& St, const std::string& Ho
     // counted per database, so the same number on another one is somebody else.
     std::string sql = "SELECT COUNT(*) FROM MON$ATTACHMENTS "
                       "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0";
-    std::vector<TDataSetOwner::TOwnAttachment> own;
+    std::vector<TDataSetWrite::TOwnAttachment> own;
     if (!Host.empty())
-        for (auto& lock : TDataSetOwner::OwnAttachments())
+        for (auto& lock : TDataSetWrite::OwnAttachments())
             if (lock.Host == Host)
                 own.push_back(std::move(lock));
     for (std::size_t i = 0; i < own.size(); ++i)

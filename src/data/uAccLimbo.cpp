@@ -4,7 +4,7 @@
 #include "data/uAccDM.h"
 #include "data/uAccModes.h"
 #include "data/uAccRecord.h"
-#include "data/uDataSetOwner.h"
+#include "data/uDataSetWrite.h"
 #include "platform/fb/database.h"
 #include "platform/fb/services.h"
 #include "platform/fb/statement.h"
@@ -128,7 +128,7 @@ bool RecoverDataFileReplace(std::uint8_t Location, const std::string& Host, cons
     if (!DM->FExist(work, Location) && !DM->FExist(backup, Location))
         return true;
     // The files of a replacement that is still running are its own.
-    const auto owner = TDataSetOwner::Take(Location, DatabaseFile);
+    const auto owner = TDataSetWrite::Take(Location, DatabaseFile);
     if (!owner)
         return false;
     if (DM->FExist(work, Location))

@@ -8,7 +8,10 @@
 //
 // Ownership is by process: an operation that runs inside another of the same process (the restore
 // under a receive, the recovery a restore runs first) shares its lock.
+//
+// The lock behind the write scope (uDataSetWrite.h): writers take the scope, never this directly.
 #include "data/uAccRecord.h"
+#include "data/uDataSetWrite.h"
 
 #include <cstdint>
 #include <memory>
@@ -35,11 +38,7 @@ public:
     // The attachments this process's owner locks on servers are held on: the host the lock was taken
     // through, the attachment's id and the database as that server names it (MON$DATABASE_NAME). They
     // are no other operator's; any other attachment, even a second one of this process, still is.
-    struct TOwnAttachment {
-        std::string Host;
-        std::int64_t Id = 0;
-        std::string Database;
-    };
+    using TOwnAttachment = TDataSetWrite::TOwnAttachment;
     static std::vector<TOwnAttachment> OwnAttachments();
 
     // The lock file of a database: beside it, under its name.

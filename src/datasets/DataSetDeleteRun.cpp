@@ -5,7 +5,7 @@
 #include "data/uAccFunction.h"
 #include "data/uAccFunctionFileOp.h"
 #include "data/uAccModes.h"
-#include "data/uDataSetOwner.h"
+#include "data/uDataSetWrite.h"
 #include "datasets/z5GassanSyori.h"
 #include "platform/log.h"
 
@@ -56,7 +56,7 @@ TDeleteFailure TDataSetDeleteRun::Run() {
     if (!server && !uAccFunction::IsDeletableFolder(row_.Folder))
         return TDeleteFailure::Protected;
     // Owned from the first change to the end: no save, restore, receive or paste runs on it meanwhile.
-    const auto owner = TDataSetOwner::Take(row_.Location, row_.Folder + "/" + DataDbFileName);
+    const auto owner = TDataSetWrite::Take(row_.Location, row_.Folder + "/" + DataDbFileName);
     if (!owner)
         return TDeleteFailure::InUse;
     progress_.step(0, TStepState::Running);

@@ -7,7 +7,7 @@
 #include "data/uAccModes.h"
 #include "data/uAccSettings.h"
 #include "data/uBackupRestoreThread.h"
-#include "data/uDataSetOwner.h"
+#include "data/uDataSetWrite.h"
 #include "datasets/DataSentakuBoxRows.h"
 #include "datasets/DataSentakuRules.h"
 #include "platform/log.h"
@@ -70,6 +70,16 @@ TPasteFailure TPasteRun::fail(TPasteFailure Failure, const std::string& Report) 
 }
 
 TPasteFailure TPasteRun::Run() {
+    // The target on this computer is this paste's from "貼り付け中" on: while another process writes
+    // it, its state stays that process's and nothing is copied.
+    std::unique_ptr<TDataSetWrite> write;
+    if (!Ref.ClientServer) {
+        write = TDataSetWrite::Take(cmStandAlone, Ref.Folder + "/" + DataDbFileName);
+        if (!write) {
+            progress_.step(0, TStepState::Running);
+            return fail(TPasteFailure::InUse);
+        }
+    }
     try {
         mark();
         progress_.step(0, TStepState::Running);
@@ -107,9 +117,6 @@ TPasteFailure TPasteRun::Run() {
 // target's place.
 TPasteFailure TPasteRun::copyHere() {
     const std::string database = Ref.Folder + "/" + DataDbFileName;
-    const auto owner = TDataSetOwner::Take(cmStandAlone, database);
-    if (!owner)
-        return fail(TPasteFailure::InUse);
     // The data module lets go of both, so that neither is read or written while files move under it.
     DM->AccDatDisconnect(Ref.Source, 0, 0);
     DM->AccDatDisconnect(Ref.Folder, 0, 0);

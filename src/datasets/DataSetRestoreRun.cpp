@@ -7,6 +7,7 @@
 #include "data/uAccFunction2Folder.h"
 #include "data/uAccModes.h"
 #include "data/uBackupRestoreThread.h"
+#include "data/uDataSetWrite.h"
 #include "datasets/CloudShareIO.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuRules.h"
@@ -81,6 +82,10 @@ struct TDataSetRestoreRun::State {
     std::string CollatedCompany;    // the company the comparison read; empty when none ran
     bool MembersGo = false;         // a combined target loses its members with this restore
     bool IntentWritten = false;
+    // The data set on this computer is this restore's from "復元中" to its end; null while another
+    // process writes it (refused: its state and intent stay that process's).
+    std::unique_ptr<TDataSetWrite> Write;
+    bool Refused = false;
 };
 
 TDataSetRestoreRun::TDataSetRestoreRun(TDataSetRestoreRow row, IDataSentakuInfo& info, IDataSetRestoreHost& host,
@@ -126,6 +131,10 @@ TDataSetRestoreFailure TDataSetRestoreRun::steps() {
     if (checked != TDataSetRestoreFailure::None)
         return checked;
     progress_.step(2, TStepState::Running);
+    if (Row.Mode == cmStandAlone) {
+        s_->Write = TDataSetWrite::Take(cmStandAlone, Row.Folder + "/" + DataDbFileName);
+        s_->Refused = !s_->Write;
+    }
     prepareTarget();
     if (!restore())
         return TDataSetRestoreFailure::Restore;
@@ -225,11 +234,14 @@ bool TDataSetRestoreRun::trial(TDataInfomationRec& Src) {
 // The target folder in state "復元中"; the members of a combined target whose company changes go only
 // once the new database stands, and an intent lets the start-up finish that after a kill.
 void TDataSetRestoreRun::prepareTarget() {
+    s_->MembersGo = Row.Mode == cmStandAlone && Row.Entry && (Row.EntryKind == 1 || Row.EntryKind == 2) &&
+                    Row.EntryCompany != s_->CollatedCompany;
+    // Refused: the restore below refuses with its own report and the target is left as it is.
+    if (s_->Refused)
+        return;
     if (!DM->DExist(Row.Folder, Row.Mode))
         DM->MkDir(Row.Folder, Row.Mode);
     info_.WriteDataStatus(Row.Folder, 5);
-    s_->MembersGo = Row.Mode == cmStandAlone && Row.Entry && (Row.EntryKind == 1 || Row.EntryKind == 2) &&
-                    Row.EntryCompany != s_->CollatedCompany;
     if (!s_->MembersGo)
         return;
     dataswap::TMembersIntent intent{s_->CollatedCompany, Row.EntryRec, {}};
@@ -310,8 +322,9 @@ void TDataSetRestoreRun::end() {
         dataswap::DropIntent(Row.Folder, dataswap::kMembersIntent);
     removeRestoreWorkCopies(fukugen::LocalWorkFolder());
     progress_.close();
-    if (restoreFolderExists(Row.Folder))
+    if (!s_->Refused && restoreFolderExists(Row.Folder))
         info_.WriteDataStatus(Row.Folder, 1);
+    s_->Write.reset();
     host_.Ended();
 }
 

@@ -1,7 +1,9 @@
 #include "datasets/DataSetSaveRun.h"
 
 #include "data/uAccFunction2Folder.h"
+#include "data/uAccModes.h"
 #include "data/uBackupRestoreThread.h"
+#include "data/uDataSetWrite.h"
 #include "datasets/DataSentakuWorkers.h"
 #include "platform/log.h"
 
@@ -14,15 +16,18 @@ namespace {
 
 constexpr std::int32_t kSavePollMs = 300;
 
-// Sets the data set free and closes the progress window however the save ends.
+// Sets the data set free (when the save made it "保存中") and closes the progress window however the
+// save ends.
 struct SaveRunEnd {
     IDataSentakuInfo& info;
     TProgressSink& progress;
     const std::string& folder;
+    bool marked;
     ~SaveRunEnd() {
         try {
             progress.close();
-            info.WriteDataStatus(folder, 1);
+            if (marked)
+                info.WriteDataStatus(folder, 1);
         } catch (const std::exception& e) {
             logPassedOver(lcData(), "end of the save", e);
         }
@@ -54,9 +59,15 @@ TDataSetSaveFailure TDataSetSaveRun::Run() {
     std::error_code ec;
     if (!std::filesystem::is_directory(Row.Target, ec) && !uAccFunction2::MakeDir(Row.Target))
         return TDataSetSaveFailure::MakeDir;
+    // The data set on this computer is this save's from "保存中" to its end. While another process
+    // writes it, its state stays that process's, and the backup below refuses with its own report.
+    const auto write =
+        Row.ClientServer ? nullptr : TDataSetWrite::Take(cmStandAlone, Row.Folder + "/" + DataDbFileName);
+    const bool marked = Row.ClientServer || write;
     // "保存中" from here on.
-    info_.WriteDataStatus(Row.Folder, 4);
-    SaveRunEnd end{info_, progress_, Row.Folder};
+    if (marked)
+        info_.WriteDataStatus(Row.Folder, 4);
+    SaveRunEnd end{info_, progress_, Row.Folder, marked};
     progress_.step(0, TStepState::Running);
     const TDataInfomationRec info = host_.RowInfo();
     auto thread = std::make_unique<TBackupRestoreThread>(true);

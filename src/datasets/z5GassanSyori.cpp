@@ -13,7 +13,7 @@
 #include "data/uAccRecord.h"
 #include "data/uAccSettings.h"
 #include "data/uBunsanAddIntent.h"
-#include "data/uDataSetOwner.h"
+#include "data/uDataSetWrite.h"
 #include "datasets/DataSentakuListCtl.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
@@ -522,7 +522,7 @@ std::int32_t TGassanDataCtl::AddBunsanData(const std::string& Name) {
     if (name.empty())
         return 0;
     // The combined data set has one writer at a time; another process's adding or restore stands first.
-    const auto owner = TDataSetOwner::Take(cmStandAlone, BasePath + "/" + DataDbFileName);
+    const auto owner = TDataSetWrite::Take(cmStandAlone, BasePath + "/" + DataDbFileName);
     if (!owner)
         return 0;
     const bool added = addMember(name);

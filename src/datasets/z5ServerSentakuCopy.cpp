@@ -20,7 +20,7 @@
 #include "data/uAccFunction2Win.h"
 #include "data/uAccFunctionFileOp.h"
 #include "data/uAccRecord.h"
-#include "data/uDataSetOwner.h"
+#include "data/uDataSetWrite.h"
 #include "datasets/CloudShareIO.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuRules.h"
@@ -228,7 +228,7 @@ std::int32_t TServerSentakuBox::Paste() {
     bool marked = false;        // step 7 wrote STATUS 7 into the target
     bool replaced = false;      // the new copy stands in the target's place
     std::optional<dataswap::TNewContent> content;   // removed unless it took the target's place
-    std::unique_ptr<TDataSetOwner> owner;
+    std::unique_ptr<TDataSetWrite> owner;
     std::int32_t pasted = 0;
     try {
         // 6. Ask.
@@ -245,7 +245,7 @@ std::int32_t TServerSentakuBox::Paste() {
         }
         // The paste owns the target while it runs: a start-up recovery elsewhere leaves its work alone.
         if (agreed) {
-            owner = TDataSetOwner::Take(cmStandAlone, targetFolder + "/" + DataDbFileName);
+            owner = TDataSetWrite::Take(cmStandAlone, targetFolder + "/" + DataDbFileName);
             if (!owner) {
                 failure = sentakurules::kPasteInUseRefusal;
                 agreed = false;

@@ -12,7 +12,7 @@
 #include "data/uAccFunction2Folder.h"
 #include "data/uAccModes.h"
 #include "data/uAccRecord.h"
-#include "data/uDataSetOwner.h"
+#include "data/uDataSetWrite.h"
 #include "datasets/z5ServerSentakuRules.h"
 #include "platform/fb/database.h"
 #include "platform/ini_file.h"
@@ -74,7 +74,7 @@ void TServerSentakuBox::LoadList(bool Rebuild) {
     if (!uAccFunction::TrimZenkaku(KyoyuRootPath).empty()) {
         const std::string share = uAccFunction2::ExcludeLastDelimiter(KyoyuRootPath);
         dataswap::SettleFolder(share, [&](const std::string& Target) {
-            return TDataSetOwner::Take(cmStandAlone, share + "/" + Target + "/" + DataDbFileName) != nullptr;
+            return TDataSetWrite::Take(cmStandAlone, share + "/" + Target + "/" + DataDbFileName) != nullptr;
         });
     }
     // 1., 2. Read the areas.

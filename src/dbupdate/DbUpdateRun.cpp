@@ -4,7 +4,7 @@
 #include "data/uAccDM.h"
 #include "data/uAccModes.h"
 #include "data/uBackupRestoreThread.h"
-#include "data/uDataSetOwner.h"
+#include "data/uDataSetWrite.h"
 #include "data/uDbUpdateRun.h"
 #include "dbupdate/DbUpdateScript.h"
 #include "platform/log.h"
@@ -43,7 +43,7 @@ TDbUpdateFailure TDbUpdateRun::Run() {
     // The data set is this run's from before the recovery to after the restore: nothing else replaces
     // it or keeps copies beside it while steps change it.
     const byte Location = target_.HostName.empty() ? static_cast<byte>(cmStandAlone) : ConnectMode;
-    const auto Owner = TDataSetOwner::Take(Location, target_.DatabaseFile);
+    const auto Owner = TDataSetWrite::Take(Location, target_.DatabaseFile);
     if (!Owner)
         return TDbUpdateFailure::InUse;
     return owned();

@@ -11,7 +11,7 @@
 
 #include "common/race_child.h"
 #include "common/test_database.h"
-#include "data/uDataSetOwner.h"
+#include "data/uDataSetWrite.h"
 #include "platform/fb/transaction.h"
 #include "platform/child_process.h"
 #include "common/udr_test_env.h"
@@ -214,7 +214,7 @@ TEST_F(RestoreRaceTest, TheServersCopyHasOneOwnerAsLongAsItsAttachmentLives) {
     };
 
     {
-        const auto owner = TDataSetOwner::Take(cmClientServer, db);
+        const auto owner = TDataSetWrite::Take(cmClientServer, db);
         ASSERT_TRUE(owner);
         fb::Database other;
         test::SetTestDatabase(other, sysDb);
@@ -225,7 +225,7 @@ TEST_F(RestoreRaceTest, TheServersCopyHasOneOwnerAsLongAsItsAttachmentLives) {
     test::SetTestDatabase(other, sysDb);
     other.connect();
     EXPECT_EQ(otherAsks(other, "FLOCK"), 1) << "the lock outlived its owner";
-    EXPECT_FALSE(TDataSetOwner::Take(cmClientServer, db));
+    EXPECT_FALSE(TDataSetWrite::Take(cmClientServer, db));
     ui->answer(mrOk);
     EXPECT_FALSE(dm->RestoreFDBByGbak(0, host, db, fbk, true));
     ASSERT_EQ(ui->boxes().size(), 1u);
@@ -236,7 +236,7 @@ TEST_F(RestoreRaceTest, TheServersCopyHasOneOwnerAsLongAsItsAttachmentLives) {
     EXPECT_FALSE(fs::exists(db + ".rs_"));
 
     other.disconnect();   // without letting go, as a workstation that died
-    EXPECT_TRUE(TDataSetOwner::Take(cmClientServer, db));
+    EXPECT_TRUE(TDataSetWrite::Take(cmClientServer, db));
 }
 
 } // namespace

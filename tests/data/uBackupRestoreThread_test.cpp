@@ -11,7 +11,7 @@
 #include "data/uAccBackup.h"
 #include "common/data/rename_double.h"
 #include "data/uBackupRestoreThread.h"
-#include "data/uDataSetOwner.h"
+#include "data/uDataSetWrite.h"
 #include "data/z5AppInfo.h"
 #include "platform/cp932.h"
 #include "platform/paths.h"
@@ -350,7 +350,7 @@ TEST(BackupOwnerChild, HoldsTheDataSet) {
     const char* db = std::getenv("ZR_HOLD_DB");
     if (!db)
         GTEST_SKIP() << "runs only as the child of the save's in-use test";
-    const auto owner = TDataSetOwner::Take(cmStandAlone, db);
+    const auto owner = TDataSetWrite::Take(cmStandAlone, db);
     std::printf("%s\n", owner ? "HOLDING" : "RESULT 0");
     std::fflush(stdout);
     while (std::getchar() != EOF) {

@@ -7,7 +7,7 @@
 #include "common/kill_runs.h"
 #include "common/race_child.h"
 #include "common/test_database.h"
-#include "data/uDataSetOwner.h"
+#include "data/uDataSetWrite.h"
 #include "datasets/DataSentakuBox.h"
 #include "platform/ini_file.h"
 #include "platform/service.h"
@@ -287,7 +287,7 @@ TEST(DataSetOwnerChild, HoldsTheDataSet) {
     const char* db = std::getenv("ZR_HOLD_DATA_SET_DB");
     if (!db)
         GTEST_SKIP() << "runs only as the child of a test of a data set in another process's hands";
-    const auto owner = TDataSetOwner::Take(cmStandAlone, db);
+    const auto owner = TDataSetWrite::Take(cmStandAlone, db);
     std::printf("%s\n", owner ? "HOLDING" : "RESULT 0");
     std::fflush(stdout);
     while (std::getchar() != EOF) {

@@ -8,7 +8,7 @@
 #include "data/uAccDataSetSwap.h"
 #include "data/uAccModes.h"
 #include "data/uBackupRestoreThread.h"
-#include "data/uDataSetOwner.h"
+#include "data/uDataSetWrite.h"
 #include "datasets/DataSentakuRules.h"
 #include "datasets/DataSentakuWorkers.h"
 #include "datasets/DataSetAddMemberRun.h"
@@ -38,7 +38,7 @@ TEST(DataSetRunsOwnerChild, HoldsTheDataSet) {
     const char* db = std::getenv("ZR_RUNS_HOLD_DB");
     if (!db)
         GTEST_SKIP() << "runs only as the child of the run tests";
-    const auto owner = TDataSetOwner::Take(cmStandAlone, db);
+    const auto owner = TDataSetWrite::Take(cmStandAlone, db);
     std::printf("%s\n", owner ? "HOLDING" : "RESULT 0");
     std::fflush(stdout);
     while (std::getchar() != EOF) {

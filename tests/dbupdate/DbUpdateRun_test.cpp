@@ -18,7 +18,7 @@
 #include "data/uAccIBError.h"
 #include "data/uAccServices.h"
 #include "data/uAccModes.h"
-#include "data/uDataSetOwner.h"
+#include "data/uDataSetWrite.h"
 #include "data/uDbUpdateRun.h"
 #include "dbupdate/DbUpdateBox.h"
 #include "dbupdate/DbUpdateIsql.h"
@@ -1250,7 +1250,7 @@ TEST_F(DbUpdateRunOwnerTest, ChildRun) {
         GTEST_SKIP() << "runs only as the child of the owner tests";
     DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
     if (std::string(Kind) == "hold") {
-        const auto Owner = TDataSetOwner::Take(cmStandAlone, DataDb());
+        const auto Owner = TDataSetWrite::Take(cmStandAlone, DataDb());
         ASSERT_TRUE(Owner);
         std::puts("RUNNING");
         std::fflush(stdout);
@@ -1479,7 +1479,7 @@ TEST_F(DbUpdateRunOwnerTest, OtherWorkIsRefusedWhileAnotherProcessUpdates) {
     test::RaceChild Updater;
     ASSERT_TRUE(StartOwnerChild(Updater, "update", "IN STEP")) << Updater.out.toStdString();
 
-    EXPECT_FALSE(TDataSetOwner::Take(cmStandAlone, DataDb()));
+    EXPECT_FALSE(TDataSetWrite::Take(cmStandAlone, DataDb()));
     const std::string Received = tmp_.path().toStdString() + "/received.fbk";
     std::ofstream(Received, std::ios::binary) << "a backup to restore";
     ui_->answer(mrOk);
@@ -1500,7 +1500,7 @@ TEST_F(DbUpdateRunOwnerTest, OtherWorkIsRefusedWhileAnotherProcessUpdates) {
     EXPECT_EQ(FinishChild(Updater), "1") << Updater.out.toStdString();
     EXPECT_EQ(DataValue("SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 FROM ACCVERSION"), "12.0.3");
     ExpectNoLeftovers();
-    EXPECT_TRUE(TDataSetOwner::Take(cmStandAlone, DataDb()));
+    EXPECT_TRUE(TDataSetWrite::Take(cmStandAlone, DataDb()));
 }
 
 } // namespace
