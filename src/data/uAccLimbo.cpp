@@ -20,8 +20,8 @@ namespace {
 
 std::string hostOf() { return ConnectMode == cmStandAlone ? std::string() : SysDef.HostName; }
 
-// The catalogue's data folders and its distributed members' folders, which only the member rows name;
-// nothing when the system database cannot be read.
+// The catalogue's data folders (data path and other data places) and its distributed members' folders,
+// which only the member rows name; nothing when the system database cannot be read.
 std::set<std::string> catalogueFolders()
 {
     std::set<std::string> folders;
@@ -31,7 +31,10 @@ std::set<std::string> catalogueFolders()
         TConnectOptions options;
         options.CharacterSet = false;   // this reading has always gone without lc_ctype
         OpenDatabase(def, ConnectionName(hostOf(), sysDb), options);
+        // The data path's catalogue and that of the other data places, as the restore recovery reads them.
         ReadCatalogueFolders(def, "SELECT DISTINCT PASNAME FROM DATALIST", "catalogue read for the limbo recovery", folders);
+        ReadCatalogueFolders(def, "SELECT DISTINCT PASNAME FROM DATALIST_EX", "catalogue read for the limbo recovery",
+                             folders);
         ReadCatalogueFolders(def, "SELECT DISTINCT PASNAME FROM CHILD_DATALIST", "member rows read for the limbo recovery",
                              folders);
     } catch (const std::exception& e) {

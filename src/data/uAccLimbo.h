@@ -19,8 +19,8 @@ void ReadCatalogueFolders(fb::Database& Def, const char* Sql, const char* What, 
                           const std::set<std::string>& Known = {});
 
 // The databases the limbo recovery looks at: the data sets of the system folder (its sub-folders on this
-// computer, the catalogue's folders and its distributed members' folders) and the received database of
-// the data root's "temp".
+// computer, the catalogue's folders of every data place and its distributed members' folders) and the
+// received database of the data root's "temp".
 std::vector<std::string> LimboRecoveryDatabases();
 // Settles first what a replacement of a data file by a received database left when it was cut off (see
 // RecoverDataFileReplace), then recovers the limbo transactions of those databases; a database that
