@@ -1,5 +1,7 @@
 #include "data/uOldWorkNames.h"
 
+#include "data/uAccDM.h"
+#include "data/uAccLimbo.h"
 #include "data/uAccModes.h"
 #include "data/uAccRecord.h"
 #include "data/uDataSetOwner.h"
@@ -14,6 +16,18 @@
 namespace zr {
 
 void SettleOldWorkNames() {
+    // A replacement of a data file by a received database: its work copy "<file>.rp_" and the old file
+    // under the extension ".f00". Settled before anything opens the data sets.
+    if (DM) {
+        const std::string host = ConnectMode == cmStandAlone ? std::string() : SysDef.HostName;
+        TDM::TSystemDatabaseHold held(*DM);
+        for (const std::string& folder : RecoveryDataSetFolders()) {
+            const std::string database = paths::joinPath(folder, DataDbFileName);
+            const std::string stem = std::filesystem::path(database).replace_extension().string();
+            SettleDataFileReplace(static_cast<std::uint8_t>(ConnectMode), host, database, database + ".rp_",
+                                  stem + ".f00");
+        }
+    }
     // The update run's single pair of the data root's temporary folder: a marked database is restored
     // from the backup; a backup without its marker was never needed.
     if (!SysDef.TempFolder.empty()) {
