@@ -3,6 +3,7 @@
 #include "comm/z5CashBookMerge.h"
 #include "comm/z5FileLoader.h"
 #include "data/uAccConnection.h"
+#include "data/uAccDataSetSwap.h"
 #include "data/uAccDM.h"
 #include "data/uAccFunction2Folder.h"
 #include "data/uAccFunction2Win.h"
@@ -25,6 +26,7 @@
 #include <QTreeWidget>
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <tuple>
@@ -74,13 +76,16 @@ void execute(fb::Database& db, fb::Transaction& tx, const std::string& sql)
 byte location() { return static_cast<byte>(ConnectMode); }
 std::string host() { return ConnectMode == cmStandAlone ? std::string() : SysDef.HostName; }
 
-// One step of the file replacement: on this computer a rename that never replaces, on the server its
-// file operation's rename.
-bool renameOnSide(const std::string& from, const std::string& to)
+// The file replacement's one step: a rename over the file, on this computer or by the server's file
+// operation, the folder's entry flushed.
+bool replaceOnSide(const std::string& from, const std::string& to)
 {
-    if (ConnectMode == cmStandAlone)
-        return DM->FMove(from, to, cmStandAlone);
-    return DM->ServerFileOperation("FRename", from, to);
+    if (ConnectMode != cmStandAlone)
+        return DM->ServerFileOperation("FRename", from, to);
+    if (std::rename(from.c_str(), to.c_str()) != 0)
+        return false;
+    dataswap::SyncFolder(std::filesystem::path(to).parent_path().string());
+    return true;
 }
 
 } // namespace
@@ -436,7 +441,6 @@ bool TCashBookImport::ReplaceDataFile()
     const byte where = location();
     const std::string target = paths::joinPath(SysDef.DataDir, DataDbFileName);
     const std::string work = DataFileReplaceWorkName(target);
-    const std::string backup = DataFileReplaceBackupName(target);
     const auto owner = TDataSetWrite::Take(where, target);
     if (!owner)
         return false;
@@ -451,18 +455,11 @@ bool TCashBookImport::ReplaceDataFile()
         dropWork();
         return false;
     }
-    if (DM->FExist(backup, where))
-        DM->FDel(backup, where, false);
-    if (!renameOnSide(target, backup)) {
+    // One rename puts the copy over the file: at every instant the target is the old file or the new one.
+    if (!replaceOnSide(work, target)) {
         dropWork();
         return false;
     }
-    if (!renameOnSide(work, target)) {
-        renameOnSide(backup, target);
-        dropWork();
-        return false;
-    }
-    DM->FDel(backup, where, false);
     return true;
 }
 

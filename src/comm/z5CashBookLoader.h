@@ -5,8 +5,8 @@
 //
 // TCashBookImport is the run without a window: every database step inside one transaction over the
 // received database and the data set's (two-phase commit), a log of numbered entries, and after the
-// commit the replacement of the data file, which puts a checked copy of the received database in place
-// by rename and keeps the old file (".f00") until the new one stands. TCashBookLoaderBox is its dialog:
+// commit the replacement of the data file, which makes a checked copy of the received database beside
+// it under the data-set swap's work name and renames it over the file. TCashBookLoaderBox is its dialog:
 // the log list, the progress panel and the log export.
 #include "data/uAccRecord.h"
 #include "platform/fb/database.h"

@@ -14,6 +14,7 @@
 #include "data/uAccRecord.h"
 #include "data/uDataSetWrite.h"
 #include "data/uDbUpdateRun.h"
+#include "data/uOldWorkNames.h"
 #include "platform/atomic_file.h"
 #include "platform/child_process.h"
 #include "platform/errno_text.h"
@@ -641,6 +642,13 @@ void TDM::RecoverRestores() {
     // files go (a write under way in another instance holds its own and stays).
     for (const std::string& folder : {SysDef.DataRoot, SysDef.IniFolder})
         removeInterruptedWritesIn(folder, [](const std::string& name) { return endsWithNoCase(name, ".ini"); });
+    // What an earlier version of the program left under its own work names, before anything opens the
+    // databases and before the current names are settled.
+    try {
+        SettleOldWorkNames();
+    } catch (const std::exception& e) {
+        logPassedOver(lcData(), "work files of an earlier version", e);
+    }
     // On a server every file check below is a call into the system database: one connection serves
     // them all instead of a connection of its own per check (two or more per data set).
     TSystemDatabaseHold heldDef(*this);
@@ -691,9 +699,11 @@ void TDM::RecoverRestores() {
                     return TDataSetWrite::Take(cmStandAlone, joinPath(joinPath(parent, Target), DataDbFileName)) != nullptr;
                 });
         }
+        std::vector<std::string> known{sysDb};   // the databases an update run may have been cut off in
         for (const auto& folder : folders) {
             if (dataswap::ParseWorkName(std::filesystem::path(folder).filename().string()))
                 continue;   // settled with the data path above
+            known.push_back(joinPath(folder, DataDbFileName));
             RecoverRestore(location, host, joinPath(folder, DataDbFileName));
             RecoverReceive(location, host, folder);
             if (ConnectMode == cmStandAlone)
@@ -701,6 +711,7 @@ void TDM::RecoverRestores() {
         }
         // The rest of a member's folder (swap names, intents, states) is settled with its main data set's.
         for (const auto& folder : members) {
+            known.push_back(joinPath(folder, DataDbFileName));
             RecoverRestore(location, host, joinPath(folder, DataDbFileName));
             RecoverReceive(location, host, folder);
         }
@@ -709,8 +720,7 @@ void TDM::RecoverRestores() {
         settleTakeOuts(def);
         def.disconnect();
         heldDef.release();   // the update run's recovery may put another system database in place
-        removeInterruptedWrites(DbUpdateMarkerPath());
-        RecoverDbUpdateRun();   // an update run cut off: its database back as it was before the run
+        RecoverDbUpdateRuns(known);  // update runs cut off: their databases back as they were before the run
     } catch (const std::exception& e) {
         logPassedOver(lcData(), "restore recovery at start-up", e);
     }

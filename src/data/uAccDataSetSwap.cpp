@@ -59,6 +59,11 @@ std::string WorkName(const std::string& Target, WorkKind Kind) {
         .string();
 }
 
+std::string OwnerWorkName(const std::string& Target, WorkKind Kind) {
+    const fs::path t(Target);
+    return (t.parent_path() / ("." + t.filename().string() + kindWord(Kind) + "0-0")).string();
+}
+
 std::optional<WorkEntry> ParseWorkName(const std::string& FileName) {
     if (FileName.size() < 2 || FileName[0] != '.')
         return std::nullopt;

@@ -24,6 +24,10 @@ namespace zr::dataswap {
 // The hidden work names of Target in its own folder for one use (pid and a counter of this process).
 enum class WorkKind { New, Old, Del };
 std::string WorkName(const std::string& Target, WorkKind Kind);
+// The one work name of Target of that kind for the writer that owns the target (the data set's owner
+// lock): the same in every process, so that a recovery that cannot list the folder (on the server)
+// still finds it. The settlement knows it like any other work name.
+std::string OwnerWorkName(const std::string& Target, WorkKind Kind);
 // Which work name an entry of a folder is, and whose target it names; unset for any other entry.
 struct WorkEntry {
     WorkKind Kind;

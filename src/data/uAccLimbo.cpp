@@ -2,6 +2,7 @@
 
 #include "data/uAccConnection.h"
 #include "data/uAccDM.h"
+#include "data/uAccDataSetSwap.h"
 #include "data/uAccModes.h"
 #include "data/uAccRecord.h"
 #include "data/uDataSetWrite.h"
@@ -20,8 +21,8 @@ namespace {
 
 std::string hostOf() { return ConnectMode == cmStandAlone ? std::string() : SysDef.HostName; }
 
-// The catalogue's data folders and its distributed members' folders, which only the member rows name;
-// nothing when the system database cannot be read.
+// The catalogue's data folders (data path and other data places) and its distributed members' folders,
+// which only the member rows name; nothing when the system database cannot be read.
 std::set<std::string> catalogueFolders()
 {
     std::set<std::string> folders;
@@ -31,7 +32,10 @@ std::set<std::string> catalogueFolders()
         TConnectOptions options;
         options.CharacterSet = false;   // this reading has always gone without lc_ctype
         OpenDatabase(def, ConnectionName(hostOf(), sysDb), options);
+        // The data path's catalogue and that of the other data places, as the restore recovery reads them.
         ReadCatalogueFolders(def, "SELECT DISTINCT PASNAME FROM DATALIST", "catalogue read for the limbo recovery", folders);
+        ReadCatalogueFolders(def, "SELECT DISTINCT PASNAME FROM DATALIST_EX", "catalogue read for the limbo recovery",
+                             folders);
         ReadCatalogueFolders(def, "SELECT DISTINCT PASNAME FROM CHILD_DATALIST", "member rows read for the limbo recovery",
                              folders);
     } catch (const std::exception& e) {
@@ -93,14 +97,17 @@ std::vector<std::string> LimboRecoveryDatabases()
     return out;
 }
 
-std::string DataFileReplaceWorkName(const std::string& DatabaseFile) { return DatabaseFile + ".rp_"; }
+std::string DataFileReplaceWorkName(const std::string& DatabaseFile)
+{
+    return dataswap::OwnerWorkName(DatabaseFile, dataswap::WorkKind::New);
+}
 
 std::string DataFileReplaceBackupName(const std::string& DatabaseFile)
 {
-    const auto dot = DatabaseFile.find_last_of("./");
-    return (dot != std::string::npos && DatabaseFile[dot] == '.' ? DatabaseFile.substr(0, dot) : DatabaseFile) +
-           ".f00";
+    return dataswap::OwnerWorkName(DatabaseFile, dataswap::WorkKind::Old);
 }
+
+std::set<std::string> RecoveryDataSetFolders() { return dataSetFolders(); }
 
 bool DataFileOpens(const std::string& Host, const std::string& File)
 {
@@ -123,8 +130,13 @@ bool DataFileOpens(const std::string& Host, const std::string& File)
 
 bool RecoverDataFileReplace(std::uint8_t Location, const std::string& Host, const std::string& DatabaseFile)
 {
-    const std::string work = DataFileReplaceWorkName(DatabaseFile);
-    const std::string backup = DataFileReplaceBackupName(DatabaseFile);
+    return SettleDataFileReplace(Location, Host, DatabaseFile, DataFileReplaceWorkName(DatabaseFile),
+                                 DataFileReplaceBackupName(DatabaseFile));
+}
+
+bool SettleDataFileReplace(std::uint8_t Location, const std::string& Host, const std::string& DatabaseFile,
+                           const std::string& work, const std::string& backup)
+{
     if (!DM->FExist(work, Location) && !DM->FExist(backup, Location))
         return true;
     // The files of a replacement that is still running are its own.

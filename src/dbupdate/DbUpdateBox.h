@@ -3,8 +3,8 @@
 // data-set database, and answers whether a database is older than the last step (CheckDbUpdate).
 // Callers that only ask never show it. Shown, its OK (or F12) runs the pending steps: refused while
 // others use the database, with a backup before the first step and its restore after a failed one.
-// A marker beside the backup ("dataup.run") says the database is being updated, so that a run cut off
-// anywhere is undone from the backup before anything else touches that database.
+// A marker beside the backup, one pair per database (data/uDbUpdateRun.h), says the database is being
+// updated, so that a run cut off anywhere is undone from the backup before anything else touches it.
 #include "data/uAccRecord.h"
 #include "dbupdate/DbUpdateList.h"
 #include "dbupdate/DbUpdateRun.h"

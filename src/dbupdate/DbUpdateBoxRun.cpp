@@ -119,7 +119,7 @@ void TDbUpdateBox::btnOkClick() {
             // use is another process's, and so may be the backup beside it.
             std::error_code Ec;
             if (!BackupFile.empty() && lastFailure_ != TDbUpdateFailure::InUse &&
-                !std::filesystem::exists(DbUpdateMarkerPath(), Ec))
+                !std::filesystem::exists(DbUpdateMarkerPath(SysDef.HostName, DatabaseFileOfMode()), Ec))
                 RemoveFileQuietly(BackupFile);
             if (UpdateDone)
                 Result = 1;
@@ -212,7 +212,7 @@ void TDbUpdateBox::MarkRow(std::int32_t Row, std::int32_t StepResult) {
 }
 
 std::int32_t TDbUpdateBox::ExecDbUpdate() {
-    BackupFile = DbUpdateBackupPath();
+    BackupFile = DbUpdateBackupPath(SysDef.HostName, DatabaseFileOfMode());
     UpdateDone = false;
     lastFailure_ = TDbUpdateFailure::NothingPending;
     if (!UpdateNeeded)

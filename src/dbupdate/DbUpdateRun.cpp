@@ -35,7 +35,7 @@ TDbUpdateRun::TDbUpdateRun(TDbUpdateTarget Target, IDbUpdateHost& Host, TProgres
 
 TDbUpdateFailure TDbUpdateRun::Run() {
     err_ = TErrInfomation{};
-    backupFile_ = DbUpdateBackupPath();
+    backupFile_ = DbUpdateBackupPath(target_.HostName, target_.DatabaseFile);
     if (target_.Steps.empty())
         return TDbUpdateFailure::NothingPending;
     if (target_.Mode != 1)
@@ -51,17 +51,25 @@ TDbUpdateFailure TDbUpdateRun::Run() {
 
 TDbUpdateFailure TDbUpdateRun::owned() {
     // The backup goes at the end of the run, while the data set is still this run's; it stays while its
-    // marker does, as only it holds the database as it was.
+    // marker says the database is being updated, as only it holds the database as it was.
     const auto RemoveBackup = qScopeGuard([this] {
+        const std::string MarkerFile = DbUpdateMarkerPath(target_.HostName, target_.DatabaseFile);
+        TDbUpdateRunMarker Marker;
         std::error_code Ec;
-        if (!std::filesystem::exists(DbUpdateMarkerPath(), Ec))
-            std::filesystem::remove(backupFile_, Ec);
+        if (ReadDbUpdateMarker(MarkerFile, Marker) ? Marker.State != TDbUpdateRunState::Updating
+                                                   : !std::filesystem::exists(MarkerFile, Ec)) {
+            try {
+                FinishDbUpdateRun(target_.HostName, target_.DatabaseFile);
+            } catch (const std::exception& E) {
+                logPassedOver(lcDbUpdate(), "end of the update's backup and marker", E);
+            }
+        }
     });
     // A run cut off earlier left its database marked: it goes back to its backup before this run makes
     // a new one over that backup. The pending steps were read from the database as the cut-off run
     // left it, so this run stops there; the next check sees the version the backup holds.
     bool Recovered = false;
-    if (!RecoverDbUpdateRun(&err_, &Recovered)) {
+    if (!RecoverDbUpdateRun(target_.HostName, target_.DatabaseFile, &err_, &Recovered)) {
         err_.Detail += (err_.Detail.empty() ? "" : "\r") + backupFile_;
         return TDbUpdateFailure::RecoveryFailed;
     }
@@ -73,13 +81,26 @@ TDbUpdateFailure TDbUpdateRun::owned() {
     if (target_.Backup) {
         std::error_code Ec;
         std::filesystem::create_directories(std::filesystem::path(backupFile_).parent_path(), Ec);
-        bool BackupOk = backupThread(false);
+        // The marker comes first, so that no backup of this database is ever without it, and says the
+        // database may change only once the backup is whole.
+        TDbUpdateRunMarker Marker{target_.Mode, target_.HostName, target_.DatabaseFile, backupFile_,
+                                  target_.StartVersion, TDbUpdateRunState::BackingUp};
+        bool BackupOk = false;
+        try {
+            WriteDbUpdateMarker(Marker);
+            BackupOk = true;
+        } catch (const std::exception& E) {
+            err_.IsError = 1;
+            err_.Message = E.what();
+        }
+        if (BackupOk)
+            BackupOk = backupThread(false);
         if (!target_.AsideFolder.empty() && std::filesystem::exists(target_.AsideFolder, Ec))
             std::filesystem::remove_all(target_.AsideFolder, Ec);
         if (BackupOk) {
             try {
-                WriteDbUpdateMarker(
-                    {target_.Mode, target_.HostName, target_.DatabaseFile, backupFile_, target_.StartVersion});
+                Marker.State = TDbUpdateRunState::Updating;
+                WriteDbUpdateMarker(Marker);
             } catch (const std::exception& E) {
                 err_.IsError = 1;
                 err_.Message = E.what();
@@ -99,13 +120,14 @@ TDbUpdateFailure TDbUpdateRun::owned() {
             err_.Detail += (err_.Detail.empty() ? "" : "\r") + std::string("更新前データ: ") + backupFile_;
             return TDbUpdateFailure::Restore;
         }
-        RemoveDbUpdateMarker();
+        FinishDbUpdateRun(target_.HostName, target_.DatabaseFile);
         if (err_.Message.empty())
             err_ = StepError;
     }
     if (StepResult != kRunStepDone)
         return TDbUpdateFailure::Step;
-    RemoveDbUpdateMarker();
+    if (target_.Backup)
+        FinishDbUpdateRun(target_.HostName, target_.DatabaseFile);
     return TDbUpdateFailure::None;
 }
 

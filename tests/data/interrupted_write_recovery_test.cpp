@@ -1,6 +1,7 @@
 // A status file write killed between making its temporary file and renaming it leaves that file beside
 // the data set; the next start of the program removes it, unless a living writer still holds it.
 #include "uAccDM_fixture.h"
+#include "data/uDbUpdateRun.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -68,6 +69,8 @@ TEST_F(InterruptedWriteRecoveryTest, TheStartRemovesWhatACutOffWriteOfEveryAtomi
         {"the connection settings", root, "vqzaimu.ini"},
         {"the location history", SysDef.IniFolder, "history.ini"},
         {"the update run's marker", SysDef.TempFolder, "dataup.run"},
+        {"the update run's marker of a data set", SysDef.TempFolder,
+         fs::path(DbUpdateMarkerPath(SysDef.HostName, folder + "/rarev.uvu")).filename().string()},
     };
     std::vector<int> held;
     for (const auto& f : files) {

@@ -111,6 +111,10 @@ std::int32_t ChangeRows() {
     return RunEmbeddedStep(Step);
 }
 
+// The update's backup and marker of the data set the tests update.
+std::string DataSetBackup() { return DbUpdateBackupPath(SysDef.HostName, SysDef.DataDir + "/rarev.uvu"); }
+std::string DataSetMarker() { return DbUpdateMarkerPath(SysDef.HostName, SysDef.DataDir + "/rarev.uvu"); }
+
 class DbUpdateRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -236,8 +240,11 @@ protected:
         ASSERT_TRUE(box_->btnOk()->isEnabled());
     }
     void ExpectNoLeftovers() {
-        EXPECT_FALSE(fs::exists(DbUpdateBackupPath()));
-        EXPECT_FALSE(fs::exists(DbUpdateMarkerPath()));
+        EXPECT_FALSE(fs::exists(DataSetBackup()));
+        EXPECT_FALSE(fs::exists(DataSetMarker()));
+        std::error_code Ec;
+        for (const auto& E : fs::directory_iterator(SysDef.TempFolder, Ec))
+            EXPECT_EQ(E.path().filename().string().rfind("dataup", 0), std::string::npos) << E.path();
         EXPECT_FALSE(fs::exists(DataDb() + ".rs_"));
         EXPECT_FALSE(fs::exists(DataDb() + ".sv_"));
     }
@@ -667,7 +674,7 @@ TEST_F(DbUpdateOldDataSetTest, MissingOrEmptyVersionOfAnOldDataSetStillUpdates) 
 
 TEST_F(DbUpdateRunTest, FailedBackupRunsNoStep) {
     // Something that is no file where the backup goes: the backup cannot be written.
-    fs::create_directories(DbUpdateBackupPath() + "/in-the-way");
+    fs::create_directories(DataSetBackup() + "/in-the-way");
     int Ran = 0;
     gSteps = {[&Ran] { ++Ran; return DBUP_OK; }, [&Ran] { ++Ran; return DBUP_OK; }, [&Ran] { ++Ran; return DBUP_OK; }};
     Prepare();
@@ -680,7 +687,7 @@ TEST_F(DbUpdateRunTest, FailedBackupRunsNoStep) {
     EXPECT_NE(box_->ErrInfo.Message, "");
     EXPECT_EQ(ui_->boxes().size(), 1u);
     EXPECT_EQ(Rows(), Before);
-    EXPECT_FALSE(fs::exists(DbUpdateMarkerPath()));
+    EXPECT_FALSE(fs::exists(DataSetMarker()));
 }
 
 // A catalogue whose pending slots ask for no backup runs its steps straight on the database: no backup,
@@ -691,7 +698,7 @@ TEST_F(DbUpdateRunTest, WithoutBackupSlotsNothingIsBackedUpOrRestored) {
         box_->UserList[i].Backup = 0;
     bool SawBackup = false;
     const auto LookForBackup = [&] {
-        SawBackup = SawBackup || fs::exists(DbUpdateBackupPath()) || fs::exists(DbUpdateMarkerPath());
+        SawBackup = SawBackup || fs::exists(DataSetBackup()) || fs::exists(DataSetMarker());
     };
     gSteps = {[&] { LookForBackup(); return ChangeRows(); }, [&] { LookForBackup(); return DBUP_FILE_MISSING; },
               [] { return DBUP_OK; }};
@@ -799,7 +806,7 @@ TEST_F(DbUpdateRunTest, OthersOnTheDatabaseRefuseTheRun) {
         EXPECT_EQ(Box.messageInfo.Details, (std::vector<std::string>{"利用中のオペレータ (異常終了時のオペレータ含む)", "",
                                                                      "[ 0012 ]:  他端末の担当\r"}));
         EXPECT_TRUE(DM->IBDatabaseDEF.connected());
-        EXPECT_FALSE(fs::exists(DbUpdateBackupPath()));
+        EXPECT_FALSE(fs::exists(DataSetBackup()));
     }
     {
         SCOPED_TRACE("data set");
@@ -834,7 +841,7 @@ TEST_F(DbUpdateRunTest, BackupWithoutMarkerIsRemovedAtStartUp) {
     DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
     DM->IBDatabaseDEF.disconnect();
     fs::create_directories(SysDef.TempFolder);
-    std::ofstream(DbUpdateBackupPath(), std::ios::binary) << "cut-off backup";
+    std::ofstream(DataSetBackup(), std::ios::binary) << "cut-off backup";
     DM->RecoverRestores();
     ExpectNoLeftovers();
     EXPECT_EQ(Rows(), Before);
@@ -851,8 +858,8 @@ TEST_F(DbUpdateRunTest, MarkedDatabaseIsRestoredAtStartUpAndBeforeTheNextRun) {
         fs::remove_all(Aside);
         fs::create_directories(Aside);
         gSteps[1] = [&] {
-            fs::copy_file(DbUpdateMarkerPath(), Aside + "/dataup.run");
-            fs::copy_file(DbUpdateBackupPath(), Aside + "/dataup.fbk");
+            fs::copy_file(DataSetMarker(), Aside + "/dataup.run");
+            fs::copy_file(DataSetBackup(), Aside + "/dataup.fbk");
             return VersionOnly(2);
         };
         Prepare();
@@ -860,8 +867,8 @@ TEST_F(DbUpdateRunTest, MarkedDatabaseIsRestoredAtStartUpAndBeforeTheNextRun) {
         ASSERT_EQ(box_->result(), 1);
         ASSERT_NE(Rows(), Before);
         DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
-        fs::copy_file(Aside + "/dataup.run", DbUpdateMarkerPath());
-        fs::copy_file(Aside + "/dataup.fbk", DbUpdateBackupPath());
+        fs::copy_file(Aside + "/dataup.run", DataSetMarker());
+        fs::copy_file(Aside + "/dataup.fbk", DataSetBackup());
         if (std::string(Where) == "start-up") {
             DM->IBDatabaseDEF.disconnect();
             DM->RecoverRestores();
@@ -896,7 +903,7 @@ TEST_F(DbUpdateRunTest, MarkedDatabaseIsRestoredAtStartUpAndBeforeTheNextRun) {
 // named in the failure message.
 TEST_F(DbUpdateRunTest, FailedRestoreKeepsTheBackupAndNamesIt) {
     gSteps[1] = [] {
-        std::ofstream(DbUpdateBackupPath(), std::ios::binary | std::ios::trunc) << "not a backup";
+        std::ofstream(DataSetBackup(), std::ios::binary | std::ios::trunc) << "not a backup";
         return DBUP_SCRIPT_ERROR;
     };
     Prepare();
@@ -904,18 +911,18 @@ TEST_F(DbUpdateRunTest, FailedRestoreKeepsTheBackupAndNamesIt) {
     ui_->answer(mrOk).answer(mrOk);
     box_->btnOkClick();
     EXPECT_EQ(box_->result(), 4);
-    EXPECT_TRUE(fs::exists(DbUpdateBackupPath()));
-    EXPECT_TRUE(fs::exists(DbUpdateMarkerPath()));
+    EXPECT_TRUE(fs::exists(DataSetBackup()));
+    EXPECT_TRUE(fs::exists(DataSetMarker()));
     ASSERT_FALSE(ui_->boxes().empty());
     const RecordedBox& Last = ui_->boxes().back();
     EXPECT_EQ(Last.kind, BoxKind::MessageBox2);
     EXPECT_NE(Last.text.find("[エラー内容]"), std::string::npos);
-    EXPECT_NE(Last.text.find(DbUpdateBackupPath()), std::string::npos);
+    EXPECT_NE(Last.text.find(DataSetBackup()), std::string::npos);
     TDbUpdateRunMarker Marker;
-    ASSERT_TRUE(ReadDbUpdateMarker(Marker));
+    ASSERT_TRUE(ReadDbUpdateMarker(DataSetMarker(), Marker));
     EXPECT_EQ(Marker.Mode, 1);
     EXPECT_EQ(Marker.DatabaseFile, DataDb());
-    EXPECT_EQ(Marker.BackupFile, DbUpdateBackupPath());
+    EXPECT_EQ(Marker.BackupFile, DataSetBackup());
     EXPECT_EQ(Marker.StartVersion, "12.0.0");
 }
 
@@ -1282,7 +1289,7 @@ TEST_F(DbUpdateRunOwnerTest, EveryFailureWithItsBoxAndWhatIsLeft) {
     const std::string Pristine = tmp_.path().toStdString() + "/pristine.uvu";
     fs::copy_file(DataDb(), Pristine);
     const std::string Failed = "会計データの更新に失敗しました。";
-    const std::string Backup = DbUpdateBackupPath();
+    const std::string Backup = DataSetBackup();
     const auto VersionSteps = [] {
         gSteps = {[] { return VersionOnly(1); }, [] { return VersionOnly(2); }, [] { return VersionOnly(3); }};
     };
@@ -1361,7 +1368,7 @@ TEST_F(DbUpdateRunOwnerTest, EveryFailureWithItsBoxAndWhatIsLeft) {
          [] {
              gSteps = {ChangeRows,
                        [] {
-                           std::ofstream(DbUpdateBackupPath(), std::ios::binary | std::ios::trunc) << "not a backup";
+                           std::ofstream(DataSetBackup(), std::ios::binary | std::ios::trunc) << "not a backup";
                            return DBUP_SCRIPT_ERROR;
                        },
                        [] { return VersionOnly(3); }};
@@ -1371,7 +1378,7 @@ TEST_F(DbUpdateRunOwnerTest, EveryFailureWithItsBoxAndWhatIsLeft) {
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
-        RemoveDbUpdateMarker();
+        fs::remove(DataSetMarker());
         fs::remove_all(Backup);
         fs::copy_file(Pristine, DataDb(), fs::copy_options::overwrite_existing);
         ui_->clear();
@@ -1416,7 +1423,7 @@ TEST_F(DbUpdateRunOwnerTest, EveryFailureWithItsBoxAndWhatIsLeft) {
         case Left::OldUnmarked:
             // What stood in the backup's way stays; no marker says the data set is being updated.
             EXPECT_EQ(Now, Before);
-            EXPECT_FALSE(fs::exists(DbUpdateMarkerPath()));
+            EXPECT_FALSE(fs::exists(DataSetMarker()));
             break;
         case Left::Changed:
             // What the steps before the failure did stays when no backup was asked for.
@@ -1427,7 +1434,7 @@ TEST_F(DbUpdateRunOwnerTest, EveryFailureWithItsBoxAndWhatIsLeft) {
         case Left::OldMarked: {
             // The backup stays with its marker for the next try, named under the failure message.
             TDbUpdateRunMarker Marker;
-            EXPECT_TRUE(ReadDbUpdateMarker(Marker));
+            EXPECT_TRUE(ReadDbUpdateMarker(DataSetMarker(), Marker));
             EXPECT_TRUE(fs::exists(Backup));
             EXPECT_NE(Box.Text.find(Backup), std::string::npos);
             break;
@@ -1501,6 +1508,146 @@ TEST_F(DbUpdateRunOwnerTest, OtherWorkIsRefusedWhileAnotherProcessUpdates) {
     EXPECT_EQ(DataValue("SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 FROM ACCVERSION"), "12.0.3");
     ExpectNoLeftovers();
     EXPECT_TRUE(TDataSetWrite::Take(cmStandAlone, DataDb()));
+}
+
+} // namespace
+} // namespace zr::dbupdate::run_test
+
+namespace zr::dbupdate::run_test {
+namespace {
+
+// Two data sets of one data root updated at once (the second while the first is inside a step, as a
+// second process would): each run keeps its own backup and marker. The second neither takes the first's
+// backup for a cut-off run of its own nor writes over it, so the first, failing afterwards, gets its own
+// data set back; nothing of either run stays in the temporary folder.
+TEST_F(DbUpdateRunOwnerTest, UpdatesOfTwoDataSetsOfOneRootKeepTheirOwnBackups) {
+    const std::string Before = Rows();
+    DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
+    DM->IBDatabaseDEF.disconnect();
+    const std::string Pristine = tmp_.path().toStdString() + "/pristine.uvu";
+    fs::copy_file(DataDb(), Pristine);
+    const std::string OtherFolder = root_ + "/data/other";
+    fs::create_directories(OtherFolder);
+    const std::string Other = OtherFolder + "/rarev.uvu";
+    fs::copy_file(DataDb(), Other);
+    test::ExecOnDatabase(Other, "UPDATE KAMOKUMST SET KNAME='other'");
+    const auto OtherRows = [&] {
+        return test::QueryOnDatabase(Other, "SELECT COUNT(*) || '|' || LIST(DISTINCT KNAME) FROM KAMOKUMST");
+    };
+    const std::string OtherBefore = OtherRows();
+
+    struct Case {
+        const char* Name;
+        std::function<std::int32_t()> FirstLastStep;   // the first run's last step
+        TDbUpdateFailure First;
+    } const Cases[] = {
+        {"the first run fails after the second ended", [] { return DBUP_SCRIPT_ERROR; }, TDbUpdateFailure::Step},
+        {"the first run succeeds after the second ended", [] { return VersionOnly(3); }, TDbUpdateFailure::None},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::optional<TDbUpdateFailure> Second;
+        int SecondRan = 0;
+        gSteps = {[] { return VersionOnly(1); },
+                  [&] {
+                      TDbUpdateTarget T;
+                      T.Mode = 1;
+                      T.DatabaseFile = Other;
+                      T.StartVersion = "12.0.0";
+                      T.Backup = true;
+                      TDbUpdateListRec Rec;
+                      SetDbUpdateListRec(Rec, 12, 0, 1, 1, "other", "");
+                      Rec.Proc = [&SecondRan] { return ++SecondRan, 1; };
+                      T.Steps.push_back(Rec);
+                      RecordingRunHost OtherHost;
+                      TDbUpdateRun Run(std::move(T), OtherHost, OtherHost);
+                      Second = Run.Run();
+                      return VersionOnly(2);
+                  },
+                  C.FirstLastStep};
+        RecordingRunHost Host;
+        TDbUpdateRun First(Target(true), Host, Host);
+        EXPECT_EQ(First.Run(), C.First);
+        ASSERT_TRUE(Second.has_value());
+        EXPECT_EQ(*Second, TDbUpdateFailure::None);
+        EXPECT_EQ(SecondRan, 1);
+        EXPECT_EQ(OtherRows(), OtherBefore);
+        if (C.First == TDbUpdateFailure::Step)
+            EXPECT_EQ(Rows(), Before);
+        else
+            EXPECT_EQ(DataValue("SELECT MAJOR || '.' || MINOR1 || '.' || MINOR2 FROM ACCVERSION"), "12.0.3");
+        std::error_code Ec;
+        for (const auto& E : fs::directory_iterator(SysDef.TempFolder, Ec))
+            EXPECT_EQ(E.path().filename().string().rfind("dataup", 0), std::string::npos) << E.path();
+        fs::copy_file(Pristine, DataDb(), fs::copy_options::overwrite_existing);
+    }
+}
+
+} // namespace
+} // namespace zr::dbupdate::run_test
+
+namespace zr::dbupdate::run_test {
+namespace {
+
+// An earlier version of the program kept one backup and one marker for the whole data root
+// ("dataup.fbk", "dataup.run"). Whatever moment of its run was cut off, the next start settles them once:
+// the data set is the old one or the new one, and nothing of the pair stays.
+TEST_F(DbUpdateRunTest, AnEarlierVersionsUpdatePairIsSettledAtTheNextStart) {
+    const std::string Before = Rows();
+    DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
+    DM->IBDatabaseDEF.disconnect();
+    const std::string Pristine = tmp_.path().toStdString() + "/pristine.uvu";
+    fs::copy_file(DataDb(), Pristine);
+    const std::string OldBackup = SysDef.TempFolder + "/dataup.fbk", OldMarker = SysDef.TempFolder + "/dataup.run";
+    const std::string Marked = "dataup.run 1\n1\n\n" + DataDb() + "\n" + OldBackup + "\n12.0.0\n";
+    const auto Change = [this] { test::ExecOnDatabase(DataDb(), "UPDATE KAMOKUMST SET KNAME='x'"); };
+    const auto MakeBackup = [&] { ASSERT_TRUE(DM->BackupFDBByGbak(0, "", DataDb(), OldBackup, true)); };
+    struct Case {
+        const char* Name;
+        std::function<void()> Cut;
+        bool Changed;   // the data set as the earlier version's run left it stays changed
+    } const Cases[] = {
+        {"cut off while the backup was written", [&] { std::ofstream(OldBackup, std::ios::binary) << "half"; }, false},
+        {"cut off while the marker was written",
+         [&] {
+             MakeBackup();
+             std::ofstream(SysDef.TempFolder + "/.dataup.run.tmp-ab12CD") << "dataup.run 1\n1\n";
+         },
+         false},
+        {"cut off before the first step", [&] {
+             MakeBackup();
+             std::ofstream(OldMarker, std::ios::binary) << Marked;
+         },
+         false},
+        {"cut off inside the steps",
+         [&] {
+             MakeBackup();
+             std::ofstream(OldMarker, std::ios::binary) << Marked;
+             Change();
+         },
+         false},
+        {"cut off after the last step, the marker gone",
+         [&] {
+             MakeBackup();
+             Change();
+         },
+         true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        fs::copy_file(Pristine, DataDb(), fs::copy_options::overwrite_existing);
+        C.Cut();
+        if (HasFatalFailure())
+            return;
+        const std::string Cut = Rows();
+        DM->RecoverRestores();   // the next start
+        EXPECT_EQ(Rows(), C.Changed ? Cut : Before);
+        EXPECT_FALSE(fs::exists(OldBackup));
+        EXPECT_FALSE(fs::exists(OldMarker));
+        ExpectNoLeftovers();
+        EXPECT_TRUE(ui_->boxes().empty());
+        DM->IBDatabaseDEF.disconnect();
+    }
 }
 
 } // namespace
