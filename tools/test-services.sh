@@ -151,6 +151,10 @@ RemoteServicePort = $port
 RemoteBindAddress = 127.0.0.1
 SecurityDatabase = $root/security3.fdb
 ServerMode = Super
+# The embedded engine's cache for a database that names none (the server's own default is eight times
+# as large): every open of such a database allocates and every last close frees it, a good part of
+# what each of the tests' thousands of attachments costs; what the tests check never depends on it.
+DefaultDbCachePages = 256
 CONF
 }
 

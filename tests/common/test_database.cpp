@@ -15,6 +15,7 @@ namespace {
 // The product's database user, for the connections and services of the tests.
 constexpr char kUser[] = "CORVEL";
 constexpr char kPassword[] = "tamrox";
+constexpr int kLookUpPages = 128;
 } // namespace
 
 void SetTestDatabase(fb::Database& db, const std::string& path) {
@@ -23,6 +24,10 @@ void SetTestDatabase(fb::Database& db, const std::string& path) {
     db.addParam(std::string("user_name=") + kUser);
     db.addParam(std::string("password=") + kPassword);
     db.addParam("lc_ctype=SJIS_0208");
+    // A small page cache for the tests' own look-ups: a restored database asks for thousands of pages,
+    // and every attachment the embedded engine opens allocates, and on closing frees, a cache that large
+    // (a tenth of a second of each of the tests' many look-ups). What they read never depends on it.
+    db.addParam("num_buffers=" + std::to_string(kLookUpPages));
 }
 
 std::string ValidationReport(const std::string& path) {
