@@ -54,7 +54,7 @@ mouse name node none note one ope open operation orientation origin outside page
 ppi radio raise range rate ratio reason refuse remote rename resize run runtime safe same seen semi
 ini memo mono non
 session shape share side site size ssize take taken ten time too use wide win wire yen zero here
-resume routine
+resume routine made
 """.split())
 
 # Romaji stems written without their vowels.
