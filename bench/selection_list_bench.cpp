@@ -29,7 +29,8 @@
 #include "data/uAccDataInfomation.h"
 #include "data/uDataInfomationIntf.h"
 #include "datasets/DataSentakuListCtlService.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuBoxActions.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "datasets/z5DataPlaceMan.h"
 #include "datasets/z5DataSyosaiInfo.h"
 #include "datasets/z5ServerSentaku.h"
@@ -250,7 +251,7 @@ int main(int argc, char** argv) {
     Service<Maker<IServerSentakuBox>>::install(makerOf<IServerSentakuBox, TServerSentakuBox>());
     Service<Maker<IDataPlaceBox>>::install(makerOf<IDataPlaceBox, TDataPlaceBox>());
     Service<Maker<ITusinSettei>>::install(makerOf<ITusinSettei, TTusinSetteiBox>());
-    Service<Maker<IDataSentakuWorkers>>::install(makerOf<IDataSentakuWorkers, TDataSentakuWorkers>());
+    Service<Maker<IDataSentakuActions>>::install(makerOf<IDataSentakuActions, TDataSentakuActions>());
     TDM dm;
     DM = &dm;
     // The dialog reads the catalogue through the data module's connection to the system database, as

@@ -11,7 +11,7 @@
 #include "comm/z5DataTusinCloudShare.h"
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "datasets/z5DataSyosaiInfo.h"
 #include "datasets/z5ServerSentaku.h"
 #include "platform/fb/environment.h"

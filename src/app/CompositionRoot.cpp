@@ -9,7 +9,8 @@
 #include "data/uAccServices.h"
 #include "data/uDataInfomationIntf.h"
 #include "datasets/DataSentakuListCtlService.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuBoxActions.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "datasets/z5DataSyosaiInfo.h"
 #include "datasets/z5DataPlaceMan.h"
 #include "datasets/z5ServerSentaku.h"
@@ -71,7 +72,7 @@ void InstallServices() {
     Service<Maker<IServerSentakuWorkers>>::install(makerOf<IServerSentakuWorkers, TServerSentakuWorkers>());
     Service<Maker<IDataPlaceBox>>::install(makerOf<IDataPlaceBox, TDataPlaceBox>());
     Service<Maker<ITusinSettei>>::install(makerOf<ITusinSettei, TTusinSetteiBox>());
-    Service<Maker<IDataSentakuWorkers>>::install(makerOf<IDataSentakuWorkers, TDataSentakuWorkers>());
+    Service<Maker<IDataSentakuActions>>::install(makerOf<IDataSentakuActions, TDataSentakuActions>());
 
     // The wizard's main form: the halt of its start-up, the login of its first show and its export object.
     Service<IStartupHalt>::install(std::make_unique<TThrowStartupHalt>());

@@ -229,7 +229,7 @@ void TDataSentakuBox::FormCreate() {
     ServerSentakuBox = make<IServerSentakuBox>();
     DataPlaceBox = make<IDataPlaceBox>();
     DataTusin = make<IDataTusin>();
-    Workers = make<IDataSentakuWorkers>();
+    Actions = make<IDataSentakuActions>();
     if (DM)
         CloudShareIO = std::make_unique<TCloudShareIO>();
     // 6. Grid colours.
@@ -1326,15 +1326,15 @@ void TDataSentakuBox::btnDataInfoClick() {
     SetFKeyCaptions();
 }
 
-void TDataSentakuBox::DataCopyPaste() { Workers->DataCopyPaste(*this); }
-void TDataSentakuBox::DataCreate() { Workers->DataCreate(*this); }
-void TDataSentakuBox::BunsanDataAdd() { Workers->BunsanDataAdd(*this); }
-void TDataSentakuBox::DataTakeOut() { Workers->DataTakeOut(*this); }
-void TDataSentakuBox::KyoyuDataUnassign() { Workers->KyoyuDataUnassign(*this); }
-void TDataSentakuBox::DataAreaAdd() { Workers->DataAreaAdd(*this); }
-void TDataSentakuBox::DataDelete() { Workers->DataDelete(*this); }
-std::int32_t TDataSentakuBox::DataHozon(const std::string& Folder) { return Workers->DataHozon(*this, Folder); }
-std::int32_t TDataSentakuBox::DataFukugen(const std::string& File) { return Workers->DataFukugen(*this, File); }
-void TDataSentakuBox::DataListPrint() { Workers->DataListPrint(*this); }
+void TDataSentakuBox::DataCopyPaste() { Actions->DataCopyPaste(*this); }
+void TDataSentakuBox::DataCreate() { Actions->DataCreate(*this); }
+void TDataSentakuBox::BunsanDataAdd() { Actions->BunsanDataAdd(*this); }
+void TDataSentakuBox::DataTakeOut() { Actions->DataTakeOut(*this); }
+void TDataSentakuBox::KyoyuDataUnassign() { Actions->KyoyuDataUnassign(*this); }
+void TDataSentakuBox::DataAreaAdd() { Actions->DataAreaAdd(*this); }
+void TDataSentakuBox::DataDelete() { Actions->DataDelete(*this); }
+std::int32_t TDataSentakuBox::DataHozon(const std::string& Folder) { return Actions->DataHozon(*this, Folder); }
+std::int32_t TDataSentakuBox::DataFukugen(const std::string& File) { return Actions->DataFukugen(*this, File); }
+void TDataSentakuBox::DataListPrint() { Actions->DataListPrint(*this); }
 
 } // namespace zr

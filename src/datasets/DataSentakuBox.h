@@ -6,14 +6,15 @@
 // catalogue folder, or the "PATH1=…\rPATH2=…" result text), the modal result says how it ended.
 //
 // The dialog holds its companions (search conditions dialog, message box, catalogue control, and the
-// ones of DataSentakuWorkers.h) from creation to destruction. The handlers keep the names the rest of
-// the data-set screens use, so that their workers can call them. The key bar, the search filter and the
+// ones of DataSentakuCompanions.h) from creation to destruction. The handlers keep the names the rest of
+// the data-set screens use, so that its actions (DataSentakuBoxActions.h) can call them. The key bar, the search filter and the
 // choose key's refusals are decided by the plain functions of DataSentakuRules.h; the dialog only hands
 // them its state and applies their answers.
 #include "data/uAccServices.h"
 #include "data/uDataInfomationIntf.h"
 #include "datasets/DataSentakuListCtl.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuBoxActions.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "datasets/SentakuListBox.h"
 #include "ui/uAccInterface.h"
 
@@ -138,8 +139,8 @@ public:
     std::unique_ptr<IDataPlaceBox> DataPlaceBox;
     std::unique_ptr<IDataTusin> DataTusin;
     std::unique_ptr<ITusinSettei> TusinSettei;   // made on first use of the cloud button
-    std::unique_ptr<IDataSentakuWorkers> Workers;
-    // The cloud-share line reader of the paste and restore workers: made last, on the data module's
+    std::unique_ptr<IDataSentakuActions> Actions;
+    // The cloud-share line reader of the paste and restore actions: made last, on the data module's
     // data-set connection (none without the data module).
     std::unique_ptr<TCloudShareIO> CloudShareIO;
 
@@ -189,9 +190,6 @@ public:
     void CopyChildRows(std::int32_t Row);
     void SetGassanSetting(std::int32_t Row);
     void WriteGassanSetting(std::int32_t Row, byte Kind, std::int32_t Count);
-    // The same into the database File itself (Host "" this computer's engine), e.g. a restored database
-    // before it takes its folder's place; errors are passed on.
-    static void WriteGassanSettingOfFile(const std::string& Host, const std::string& File, byte Kind, std::int32_t Count);
     void SetKyoyuLock(std::int32_t Value, TDataSentakuRec& Entry);
     bool PrepareKyoyuData();
     // The folder text of column 6: the data root written "~".
@@ -269,7 +267,7 @@ public:
     void btnSearchClick(QToolButton* Sender) override;
     void cboxKyoyuDataAutoClick();
 
-    // ---- workers of F2 to F8 (through Workers) ----
+    // ---- actions of F2 to F8 (through Actions) ----
     void DataCopyPaste();
     void DataCreate();
     void BunsanDataAdd();

@@ -489,20 +489,6 @@ void TDataSentakuBox::WriteGassanSetting(std::int32_t Row, byte Kind, std::int32
     gassan::WriteSetting(GetRowDataPath(Row), Kind, Count);
 }
 
-void TDataSentakuBox::WriteGassanSettingOfFile(const std::string& Host, const std::string& File, byte Kind,
-                                               std::int32_t Count) {
-    if (!DM)
-        return;
-    try {
-        DM->AccDatConnectFile(Host, File);
-        gassan::PutSetting(Kind, Count);
-    } catch (...) {
-        DM->IBDatabaseDAT.disconnect();
-        throw;
-    }
-    DM->IBDatabaseDAT.disconnect();
-}
-
 void TDataSentakuBox::SetKyoyuLock(std::int32_t Value, TDataSentakuRec& Entry) {
     const std::int32_t share = Value == 1 ? 2 : 1;
     Entry.KYOYULOCK = Value;

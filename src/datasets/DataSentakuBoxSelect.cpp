@@ -8,7 +8,7 @@
 #include "data/uAccFunction2Folder.h"
 #include "datasets/DataSentakuBoxRows.h"
 #include "datasets/DataSentakuRules.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "datasets/IncSearch.h"
 #include "ui/PerfectGrid.h"
 #include "platform/uiservice.h"

@@ -3,7 +3,7 @@
 // state message shown when a shared data set cannot be fetched or stored.
 #include "datasets/DataSentakuListCtl.h"
 #include "datasets/DataSentakuListCtlText.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"

@@ -1,7 +1,7 @@
 #include "datasets/DataSetAddMemberRun.h"
 
 #include "data/uAccRecord.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "datasets/z5GassanSyori.h"
 
 namespace zr {

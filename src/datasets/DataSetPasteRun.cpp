@@ -1,5 +1,7 @@
 #include "datasets/DataSetPasteRun.h"
 
+#include "data/uAccConnection.h"
+#include "data/uAccDataInfomation.h"
 #include "data/uAccDM.h"
 #include "data/uAccDataSetSwap.h"
 #include "data/uAccFunction2.h"
@@ -10,11 +12,103 @@
 #include "data/uDataSetWrite.h"
 #include "datasets/DataSentakuBoxRows.h"
 #include "datasets/DataSentakuRules.h"
+#include "platform/fb/database.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
 #include "platform/log.h"
+#include "platform/netdrive.h"
 
 #include <filesystem>
 
 namespace zr {
+
+namespace copypaste {
+
+bool TargetInsideSource(const std::string& Target, const std::string& Source) {
+    // Both as the file system resolves them, compared component by component: "/d/0001x" is not inside
+    // "/d/0001", a link into the source is.
+    std::error_code ec;
+    const std::filesystem::path t = std::filesystem::weakly_canonical(uAccFunction2::ExcludeLastDelimiter(Target), ec);
+    const std::filesystem::path s = std::filesystem::weakly_canonical(uAccFunction2::ExcludeLastDelimiter(Source), ec);
+    return netdrive::isInside(t.string(), s.string());
+}
+
+std::string ServerBackupFile() {
+    return uAccFunction2::ExcludeLastDelimiter(SysDef.BackupWorkFolder) + "/vqacc." +
+           std::to_string(SysDef.LoginCode);
+}
+
+void PrepareCopy(const std::string& Host, const std::string& File, const TCopyValues& Values) {
+    fb::Database db;
+    OpenDatabase(db, ConnectionName(Host, File));
+    {
+        fb::Transaction tx(db);
+        fb::TransactionScope scope(tx);
+        fb::Statement q(db, tx);
+        // Older data sets lack the later columns.
+        const auto hasColumn = [&](const char* Column) {
+            q.setSql("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='ACCDEF1' AND "
+                     "RDB$FIELD_NAME=:F");
+            q.setString("F", Column);
+            q.open();
+            const bool there = !q.eof() && q.field(0u).asInt64() > 0;
+            q.close();
+            return there;
+        };
+        const bool line = hasColumn("CLOUD_LINE");
+        const bool readOnly = hasColumn("READ_ONLY");
+        std::string current;
+        if (uAccFunction::TrimZenkaku(Values.Name).empty()) {
+            q.setSql("SELECT ENTTEXT FROM ACCDEF1 WHERE REC=1");
+            q.open();
+            if (!q.eof())
+                current = q.field(0u).asString();
+            q.close();
+        }
+        q.setSql(std::string("UPDATE ACCDEF1 SET ENTTEXT=:N, DATALOCK=:L") + (line ? ", CLOUD_LINE=0" : "") +
+                 (readOnly ? ", READ_ONLY=:R" : "") + " WHERE REC=1");
+        // The name as the data set's record keeps it: the copy's record is final before it is the data set.
+        q.setString("N", StoredDataListName(Values.Name, current));
+        q.setInteger("L", Values.UpdateLock);
+        if (readOnly)
+            q.setInteger("R", Values.ReadOnly);
+        q.execute();
+        if (Values.Gassan) {
+            const std::int32_t count =
+                Values.Gassan->Kind == gkNormal || Values.Gassan->Kind == gkMember ? 0 : Values.Gassan->Count;
+            for (const auto& [setting, value] : {std::pair{accreg::GassanKbn, Values.Gassan->Kind},
+                                                 std::pair{accreg::GassanCount, count}}) {
+                q.setSql("UPDATE OR INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES (:G, :C, :T, :V) "
+                         "MATCHING (AGROUP, ACODE)");
+                q.setString("G", std::string(setting.Group));
+                q.setString("C", std::string(setting.Key));
+                q.setString("T", std::string(setting.TypeWord));
+                q.setString("V", std::to_string(value));
+                q.execute();
+            }
+        }
+        for (const TTypedSetting* setting : DataInfoSettings) {
+            q.setSql("SELECT COUNT(*) FROM ACCREG WHERE AGROUP=:G AND ACODE=:C");
+            q.setString("G", setting->Group);
+            q.setString("C", setting->Key);
+            q.open();
+            const bool there = !q.eof() && q.field(0u).asInt64() > 0;
+            q.close();
+            if (there)
+                continue;
+            q.setSql("INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES (:G, :C, :T, :V)");
+            q.setString("G", setting->Group);
+            q.setString("C", setting->Key);
+            q.setString("T", setting->TypeWord);
+            q.setString("V", setting->Default);
+            q.execute();
+        }
+        scope.commit();
+    }
+    db.disconnect();
+}
+
+} // namespace copypaste
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 // A paste that fails or throws puts the target's own state back.
 #include "data/uAccRecord.h"
 #include "data/uCatalogueRowIntent.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "platform/progress_sink.h"
 #include "platform/uiservice.h"
 

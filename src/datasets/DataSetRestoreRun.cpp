@@ -9,9 +9,9 @@
 #include "data/uBackupRestoreThread.h"
 #include "data/uDataSetWrite.h"
 #include "datasets/CloudShareIO.h"
-#include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuRules.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
+#include "datasets/z5GassanSyori.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
 
@@ -33,6 +33,21 @@ void removeRestoreWorkCopies(const std::string& Temp) {
     }
 }
 
+// The combined-data settings into the database File itself (Host "" this computer's engine), through
+// the data module's data-set connection, which is dropped afterwards; errors are passed on.
+void writeRestoredGassanSetting(const std::string& Host, const std::string& File, byte Kind, std::int32_t Count) {
+    if (!DM)
+        return;
+    try {
+        DM->AccDatConnectFile(Host, File);
+        gassan::PutSetting(Kind, Count);
+    } catch (...) {
+        DM->IBDatabaseDAT.disconnect();
+        throw;
+    }
+    DM->IBDatabaseDAT.disconnect();
+}
+
 // Writes into a restored database, still under its work name, what the restore changes in it: no
 // cloud-share area (a copy never shares its source's), the combined-data settings when the rule gives
 // them, and its information written back as the catalogue will show it. A failure fails the restore.
@@ -41,7 +56,7 @@ void prepareRestoredFile(const std::string& Host, const std::string& File,
     if (!TCloudShareIO().ClearSettingOfFile(Host, File))
         throw std::runtime_error(kRestorePrepareFailed);
     if (Gassan)
-        TDataSentakuBox::WriteGassanSettingOfFile(Host, File, static_cast<byte>(Gassan->Kind), Gassan->Count);
+        writeRestoredGassanSetting(Host, File, static_cast<byte>(Gassan->Kind), Gassan->Count);
     TDataInfomation info;
     TDataInfomationRec restored;
     if (info.GetDataInfoRecOfFile(Host, File, restored) != 1 || !info.UpdateDataInfomationOfFile(Host, File, restored))

@@ -4,7 +4,7 @@
 #include "data/uAccModes.h"
 #include "data/uBackupRestoreThread.h"
 #include "data/uDataSetWrite.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "platform/log.h"
 
 #include <filesystem>

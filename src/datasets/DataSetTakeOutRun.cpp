@@ -6,7 +6,7 @@
 #include "data/uBackupRestoreThread.h"
 #include "data/uCatalogueRowIntent.h"
 #include "datasets/DataSentakuBoxRows.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 
@@ -22,6 +22,70 @@
 namespace zr {
 
 namespace takeout {
+
+TConnectionSettings TConnectionSettings::Current() {
+    return {ConnectMode,         SysDef.HostName,   SysDef.SysDir,     SysDef.DataDir,
+            SysDef.SharedDataPath, SysDef.AllSisetuSystem, SysDef.SysDbMajor, SysDef.SysDbMinor1,
+            SysDef.SysDbMinor2};
+}
+
+void TConnectionSettings::Apply() const {
+    ConnectMode = Mode;
+    SysDef.HostName = Host;
+    SysDef.SysDir = SysDir;
+    SysDef.DataDir = DataDir;
+    SysDef.SharedDataPath = SharedDataPath;
+    SysDef.AllSisetuSystem = AllSisetu;
+    SysDef.SysDbMajor = Major;
+    SysDef.SysDbMinor1 = Minor1;
+    SysDef.SysDbMinor2 = Minor2;
+}
+
+TSwitchConnection::TSwitchConnection() : kept_(TConnectionSettings::Current()) {}
+
+TSwitchConnection::~TSwitchConnection() {
+    if (returned_)
+        return;
+    try {
+        Back();
+    } catch (const std::exception& e) {
+        logPassedOver(lcDatasets(), "return to the server's settings", e);
+    }
+}
+
+void TSwitchConnection::ToLocal() {
+    if (SysDef.DataRoot.empty()) {
+        std::string text = kNoDataFolderText;
+        text.replace(text.find("%s"), 2, SysDef.AppTitle);
+        throw std::runtime_error(text);
+    }
+    returned_ = false;
+    ConnectMode = cmStandAlone;
+    SysDef.HostName.clear();
+    SysDef.SysDir = SysDef.DataRoot + "/data";
+    SysDef.AllSisetuSystem = 1;
+    if (DM) {
+        DM->IBDatabaseDAT.disconnect();
+        DM->IBDatabaseDEF.disconnect();
+        DM->fnAccDefConnected("", 0);
+        DM->GetSysDBVersion();
+    }
+}
+
+bool TSwitchConnection::Back() {
+    returned_ = true;
+    kept_.Apply();
+    if (!DM)
+        return true;
+    DM->IBDatabaseDAT.disconnect();
+    DM->IBDatabaseDEF.disconnect();
+    return DM->fnAccDefConnected(kept_.Host, 1);
+}
+
+std::string NestedParams(bool Restore, const std::string& TransferFolder) {
+    return std::string("SyoriType=5\rOnlySA_Syori=") + (Restore ? "Restore" : "Backup") +
+           "\rOnlySA_BackupPath=" + TransferFolder;
+}
 
 namespace {
 

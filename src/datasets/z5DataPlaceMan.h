@@ -6,7 +6,7 @@
 //
 // The decisions (seeding, key captions, moving) are plain functions in namespace dataplace; the form
 // copies the grid state in and out. Grid rows map to places through a row-to-place vector.
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "ui/SDI.h"
 
 #include <cstdint>

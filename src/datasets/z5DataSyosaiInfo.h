@@ -7,7 +7,7 @@
 //
 // The decisions of LoadInfo are a plain function (syosai::DecideSyosaiInfo); the dialog copies the
 // result onto its widgets.
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "ui/SDI.h"
 
 #include <bitset>

@@ -13,7 +13,7 @@
 #include "data/uAccServices.h"
 #include "data/uDataInfomationIntf.h"
 #include "datasets/DataSentakuListCtl.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "platform/uiservice.h"
 #include "datasets/SentakuListBox.h"
 

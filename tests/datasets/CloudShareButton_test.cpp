@@ -9,7 +9,7 @@
 #include "data/uAccFunction2Win.h"
 #include "platform/ini_file.h"
 #include "datasets/DataSentakuBox.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "platform/service.h"
 #include "ui/PerfectGrid.h"
 

@@ -126,7 +126,7 @@ protected:
                (fs::exists(folder + "/vqacc.ini") ? fileSha256(folder + "/vqacc.ini") : "-");
     }
 
-    std::unique_ptr<ScopedService<Maker<IDataSentakuWorkers>>> workersMaker;
+    std::unique_ptr<ScopedService<Maker<IDataSentakuActions>>> workersMaker;
 };
 
 // The first press marks the source ("コピー中", the paste caption and hint); Esc releases it.

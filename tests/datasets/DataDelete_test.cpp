@@ -32,7 +32,7 @@ public:
 
 protected:
     bool DeleteCatalogueRows(TDataSentakuBox& Box, const TDataListRec& Row) override {
-        return failCatalogue ? false : TDataSentakuWorkers::DeleteCatalogueRows(Box, Row);
+        return failCatalogue ? false : TDataSentakuActions::DeleteCatalogueRows(Box, Row);
     }
 };
 
@@ -75,7 +75,7 @@ protected:
                                      "SELECT ATEXT FROM ACCREG WHERE AGROUP='基本設定' AND ACODE='合算データ数'");
     }
 
-    std::unique_ptr<ScopedService<Maker<IDataSentakuWorkers>>> workersMaker;
+    std::unique_ptr<ScopedService<Maker<IDataSentakuActions>>> workersMaker;
 };
 
 // Every refusal before the agreement box: its lines, result 1, and nothing removed.
@@ -482,7 +482,7 @@ TEST_F(DataDeleteServerTest, AnAreaRowIsAddedInTheCurrentPlaceUnlessItIsThereAlr
             ui->answerInput(c.typed);
         if (!c.refusal.empty())
             ui->answer(mrYes);
-        box->Workers->DataAreaAdd(*box);
+        box->Actions->DataAreaAdd(*box);
         ASSERT_FALSE(ui->boxes().empty());
         const InputDlgRequest& asked = ui->boxes()[0].inputDialog;
         EXPECT_EQ(asked.CaptionText, "データの領域追加");
@@ -522,7 +522,7 @@ TEST_F(DataDeleteServerTest, TheAreaLimitIsTwoThousandEntries) {
         ui->clear();
         box->DataList.resize(entries);
         ui->cancel();
-        box->Workers->DataAreaAdd(*box);
+        box->Actions->DataAreaAdd(*box);
         ASSERT_EQ(ui->boxes().size(), 1u);
         if (entries < 2000) {
             EXPECT_EQ(ui->boxes()[0].kind, BoxKind::InputDialog);

@@ -9,7 +9,8 @@
 #include "common/test_database.h"
 #include "data/uBackupRestoreThread.h"
 #include "datasets/DataSentakuBox.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuBoxActions.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "datasets/z5FileOperationDlg.h"
 #include "platform/cp932.h"
 #include "platform/fb/database.h"
@@ -66,8 +67,8 @@ protected:
         corp12 = sysDir + "/0001";
         corp11 = sysDir + "/0002";
         places = tmp.path().toStdString() + "/places";
-        workersMaker = std::make_unique<ScopedService<Maker<IDataSentakuWorkers>>>(
-            makerFn<IDataSentakuWorkers>([this] {
+        workersMaker = std::make_unique<ScopedService<Maker<IDataSentakuActions>>>(
+            makerFn<IDataSentakuActions>([this] {
                 auto* w = new SeamWorkers;
                 workers = w;
                 return w;
@@ -127,7 +128,7 @@ protected:
     std::string corp12, corp11, places;
     std::unique_ptr<TDataSentakuBox> box;
     SeamWorkers* workers = nullptr;
-    std::unique_ptr<ScopedService<Maker<IDataSentakuWorkers>>> workersMaker;
+    std::unique_ptr<ScopedService<Maker<IDataSentakuActions>>> workersMaker;
 };
 
 // F6 on corp12 into a new folder chosen from the history: made with its parents, the backup restores to

@@ -12,7 +12,7 @@
 #include "data/uAccDataInfomation.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuListCtlService.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "datasets/z5ServerSentaku.h"
 #include "platform/ini_file.h"
 #include "ui/PerfectGrid.h"

@@ -13,7 +13,7 @@
 #include "data/uAccModes.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuListCtlService.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "ui/PerfectGrid.h"
 #include "platform/fb/database.h"
 #include "platform/fb/statement.h"

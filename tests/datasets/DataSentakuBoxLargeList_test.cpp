@@ -7,7 +7,7 @@
 #include "common/test_database.h"
 
 #include "datasets/DataSentakuBox.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "ui/PerfectGrid.h"
 
 #include <QApplication>

@@ -13,7 +13,8 @@
 #include "data/uAccRecord.h"
 #include "datasets/DataSentakuListCtlText.h"
 #include "datasets/DataSentakuBox.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuBoxActions.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "ui/PerfectGrid.h"
 #include "ui/xEdit.h"
 #include "ui/xAnimeProgressDialog.h"
@@ -102,7 +103,7 @@ private:
 };
 
 // The workers of F2 to F8 only say that they were called.
-class FakeWorkers : public IDataSentakuWorkers {
+class FakeWorkers : public IDataSentakuActions {
 public:
     explicit FakeWorkers(std::shared_ptr<std::vector<std::string>> calls) : calls_(std::move(calls)) {}
     void DataCopyPaste(TDataSentakuBox&) override { calls_->push_back("DataCopyPaste"); }
@@ -158,8 +159,8 @@ protected:
         infoMaker = std::make_unique<ScopedService<Maker<IDataSentakuInfo>>>(
             makerFn<IDataSentakuInfo>([store] { return new FakeInfo(store); }));
         auto calls = workerCalls;
-        workersMaker = std::make_unique<ScopedService<Maker<IDataSentakuWorkers>>>(
-            makerFn<IDataSentakuWorkers>([calls] { return new FakeWorkers(calls); }));
+        workersMaker = std::make_unique<ScopedService<Maker<IDataSentakuActions>>>(
+            makerFn<IDataSentakuActions>([calls] { return new FakeWorkers(calls); }));
         for (int rec = 1; rec <= 4; ++rec)
             info->recs[folder(rec)] = infoOf(std::string("D00") + char('0' + rec), "会社" + std::to_string(rec),
                                              "2024/04/01", "2025/03/31");
@@ -220,7 +221,7 @@ protected:
     std::shared_ptr<std::vector<std::string>> workerCalls = std::make_shared<std::vector<std::string>>();
     std::vector<std::string> pages;
     std::unique_ptr<ScopedService<Maker<IDataSentakuInfo>>> infoMaker;
-    std::unique_ptr<ScopedService<Maker<IDataSentakuWorkers>>> workersMaker;
+    std::unique_ptr<ScopedService<Maker<IDataSentakuActions>>> workersMaker;
     std::unique_ptr<ScopedService<IHyperlinkNavigator>> browser;
     std::unique_ptr<TDataSentakuBox> box;
 };
@@ -566,7 +567,7 @@ private:
 TEST_F(SentakuBoxTest, AFunctionKeyWhoseCommandOpensABoxRunsItOnce) {
     ASSERT_TRUE(connect(0));
     auto calls = workerCalls;
-    ScopedService<Maker<IDataSentakuWorkers>> boxes(makerFn<IDataSentakuWorkers>([calls] { return new BoxOpeningWorkers(calls); }));
+    ScopedService<Maker<IDataSentakuActions>> boxes(makerFn<IDataSentakuActions>([calls] { return new BoxOpeningWorkers(calls); }));
     open(0);
     struct Case {
         Qt::Key key;

@@ -7,7 +7,7 @@
 #include "data/uAccFunction2Folder.h"
 #include "data/uDataInfomationIntf.h"
 #include "datasets/DataSentakuListCtlService.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "platform/ini_file.h"
 #include "platform/netdrive.h"
 

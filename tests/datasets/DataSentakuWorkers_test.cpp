@@ -3,7 +3,7 @@
 #include "catalog_fixture.h"
 
 #include "common/one_box.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "platform/ini_file.h"
 
 namespace zr::testcat {

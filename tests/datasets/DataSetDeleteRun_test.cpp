@@ -43,7 +43,7 @@ struct RecordedProgress : TProgressSink {
     void close() override { calls.push_back("close"); }
 };
 
-class DataSetDeleteRunTest : public WorkerTest<TDataSentakuWorkers> {
+class DataSetDeleteRunTest : public WorkerTest<TDataSentakuActions> {
 protected:
     // A copy of corp11 in folder Folder as an extra catalogue row Rec.
     void copyAsExtraRow(int Rec, const std::string& Folder) {

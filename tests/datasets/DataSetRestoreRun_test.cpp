@@ -8,7 +8,7 @@
 #include "common/test_database.h"
 #include "data/uAccDM.h"
 #include "data/uBackupRestoreThread.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "datasets/DataSetRestoreRun.h"
 #include "datasets/DataSetSaveRun.h"
 #include "platform/ini_file.h"

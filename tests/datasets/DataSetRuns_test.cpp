@@ -10,7 +10,7 @@
 #include "data/uBackupRestoreThread.h"
 #include "data/uDataSetWrite.h"
 #include "datasets/DataSentakuRules.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "datasets/DataSetAddMemberRun.h"
 #include "datasets/DataSetPasteRun.h"
 #include "datasets/z5GassanSyori.h"

@@ -4,7 +4,7 @@
 #include "common/recording_progress_sink.h"
 
 #include "data/uBackupRestoreThread.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "datasets/DataSetSaveRun.h"
 #include "platform/cp932.h"
 #include "platform/ini_file.h"

@@ -7,7 +7,7 @@
 
 #include "data/uBackupRestoreThread.h"
 #include "data/uCatalogueRowIntent.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "datasets/DataSetTakeOutRun.h"
 #include "platform/paths.h"
 

@@ -10,7 +10,7 @@
 #include "data/uAccModes.h"
 #include "data/uBackupRestoreThread.h"
 #include "data/uDataSetWrite.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "datasets/DataSetDeleteRun.h"
 #include "datasets/DataSetPasteRun.h"
 #include "datasets/DataSetRestoreRun.h"

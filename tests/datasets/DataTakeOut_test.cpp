@@ -14,7 +14,8 @@
 #include "common/kill_runs.h"
 #include "common/test_database.h"
 #include "datasets/DataSentakuBox.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuBoxActions.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "datasets/z5WhichDataSet.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -46,7 +47,7 @@ struct SettingsSeen {
 
 // The workers with a look at the nested dialog: Act runs on it once it is shown (or instead of it,
 // when there is no Act and Instead is set).
-class NestedSeamWorkers : public TDataSentakuWorkers {
+class NestedSeamWorkers : public TDataSentakuActions {
 public:
     std::function<void(TDataSentakuBox&)> Act;
     std::function<std::int32_t(const std::string&)> Instead;
@@ -68,7 +69,7 @@ protected:
             }
             Act(*box);
         });
-        const std::int32_t r = TDataSentakuWorkers::RunNested(P);
+        const std::int32_t r = TDataSentakuActions::RunNested(P);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (After)
             After(r);
@@ -91,8 +92,8 @@ protected:
         CatalogTest::SetUp();
         if (HasFatalFailure())
             return;
-        workersMaker = std::make_unique<ScopedService<Maker<IDataSentakuWorkers>>>(
-            makerFn<IDataSentakuWorkers>([this] {
+        workersMaker = std::make_unique<ScopedService<Maker<IDataSentakuActions>>>(
+            makerFn<IDataSentakuActions>([this] {
                 // The nested dialog makes workers of its own: the test looks at the outer dialog's.
                 auto* w = new NestedSeamWorkers;
                 if (!workers)
@@ -248,7 +249,7 @@ protected:
     bool settledAfterKill(const TakeOutBefore& Before, long DeadPid);
 
     std::unique_ptr<ServerAreaPlaces> server;
-    std::unique_ptr<ScopedService<Maker<IDataSentakuWorkers>>> workersMaker;
+    std::unique_ptr<ScopedService<Maker<IDataSentakuActions>>> workersMaker;
     NestedSeamWorkers* workers = nullptr;
     std::unique_ptr<TDataSentakuBox> box;
     std::string localRoot, corp12;

@@ -70,7 +70,7 @@ TEST_F(DataUnassignTest, CancelledNothingChangesAgreedTheWorkingCopyGoesAndTheAr
         box = openSelectionAt([&](const TDataListRec& rec) { return rec.REC == 5; });
         ASSERT_TRUE(box);
         ui->answer(c.answer);
-        box->Workers->KyoyuDataUnassign(*box);
+        box->Actions->KyoyuDataUnassign(*box);
         ASSERT_EQ(ui->boxes().size(), 1u);
         const TMessageInfoRec& ask = ui->boxes()[0].messageInfo;
         EXPECT_EQ(ask.Kind, 0);
@@ -98,7 +98,7 @@ TEST_F(DataUnassignTest, AHeldRowWithBooksIsLeftAlone) {
     exec("UPDATE DATALIST SET ENTTEXT='共有商事' WHERE REC=5");
     box = openSelectionAt([&](const TDataListRec& rec) { return rec.REC == 5; });
     ASSERT_TRUE(box);
-    box->Workers->KyoyuDataUnassign(*box);
+    box->Actions->KyoyuDataUnassign(*box);
     EXPECT_TRUE(ui->boxes().empty());
     EXPECT_TRUE(fs::exists(work));
     EXPECT_EQ(value("SELECT NETDRIVE FROM DATALIST WHERE REC=5"), "1");

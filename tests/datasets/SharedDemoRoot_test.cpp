@@ -8,7 +8,7 @@
 #include "data/uAccFunction2Folder.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuListCtlService.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "platform/ini_file.h"
 #include "platform/netdrive.h"
 #include "ui/PerfectGrid.h"

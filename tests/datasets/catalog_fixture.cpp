@@ -9,7 +9,7 @@
 #include "data/uAccIBError.h"
 #include "data/uDataInfomationIntf.h"
 #include "datasets/DataSentakuBox.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "platform/fb/database.h"
 #include "platform/fb/environment.h"
 #include "platform/fb/statement.h"

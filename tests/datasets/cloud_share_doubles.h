@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/test_database.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "platform/service.h"
 
 #include <cstdint>

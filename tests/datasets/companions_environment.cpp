@@ -3,7 +3,8 @@
 // stand-ins for the rest). A test
 // overrides one for its scope with ScopedService.
 #include "comm/z5DataTusinCloudShare.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuBoxActions.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "datasets/z5DataSyosaiInfo.h"
 #include "datasets/z5DataPlaceMan.h"
 #include "datasets/z5ServerSentaku.h"
@@ -25,7 +26,7 @@ public:
         Service<Maker<IDataPlaceBox>>::install(makerOf<IDataPlaceBox, TDataPlaceBox>());
         InstallDataTusin();
         Service<Maker<ITusinSettei>>::install(makerOf<ITusinSettei, TTusinSetteiBox>());
-        Service<Maker<IDataSentakuWorkers>>::install(makerOf<IDataSentakuWorkers, TDataSentakuWorkers>());
+        Service<Maker<IDataSentakuActions>>::install(makerOf<IDataSentakuActions, TDataSentakuActions>());
     }
 };
 

@@ -5,7 +5,8 @@
 #include "catalog_fixture.h"
 
 #include "datasets/DataSentakuBox.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuBoxActions.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "platform/service.h"
 
 #include <QCoreApplication>
@@ -23,8 +24,8 @@ protected:
         CatalogTest::SetUp();
         if (HasFatalFailure())
             return;
-        workersMaker = std::make_unique<ScopedService<Maker<IDataSentakuWorkers>>>(
-            makerFn<IDataSentakuWorkers>([this] {
+        workersMaker = std::make_unique<ScopedService<Maker<IDataSentakuActions>>>(
+            makerFn<IDataSentakuActions>([this] {
                 auto* w = new Workers;
                 workers = w;
                 return w;
@@ -52,7 +53,7 @@ protected:
     std::unique_ptr<TDataSentakuBox> box;
     std::string corp12, corp11, combined, combinedRec;
     Workers* workers = nullptr;
-    std::unique_ptr<ScopedService<Maker<IDataSentakuWorkers>>> workersMaker;
+    std::unique_ptr<ScopedService<Maker<IDataSentakuActions>>> workersMaker;
 };
 
 } // namespace zr::testcat

@@ -2,7 +2,8 @@
 // The selection dialog's workers with a look at each backup or restore thread just before and after it
 // runs, and the modal location dialog driven from a timer, for the save and restore tests.
 #include "data/uBackupRestoreThread.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuBoxActions.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "datasets/z5FileOperationDlg.h"
 #include "common/forms_test_support.h"
 
@@ -20,7 +21,7 @@
 
 namespace zr::testcat {
 
-class SeamWorkers : public TDataSentakuWorkers {
+class SeamWorkers : public TDataSentakuActions {
 public:
     std::function<void(TBackupRestoreThread&)> beforeRun;
     std::function<void(TBackupRestoreThread&)> afterRun;
@@ -31,7 +32,7 @@ protected:
         pollsMs.push_back(PollMs);
         if (beforeRun)
             beforeRun(Thread);
-        TDataSentakuWorkers::RunBackup(Thread, PollMs);
+        TDataSentakuActions::RunBackup(Thread, PollMs);
         if (afterRun)
             afterRun(Thread);
     }

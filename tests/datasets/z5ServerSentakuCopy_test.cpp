@@ -11,7 +11,7 @@
 #include "common/one_box.h"
 #include "common/press_key.h"
 #include "common/test_database.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "datasets/z5ServerSentaku.h"
 #include "datasets/z5ServerSentakuCopy.h"
 #include "datasets/z5ServerSentakuRules.h"

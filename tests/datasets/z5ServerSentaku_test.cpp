@@ -8,7 +8,7 @@
 #include "common/press_key.h"
 #include "common/one_box.h"
 #include "data/DateSerial.h"
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuCompanions.h"
 #include "datasets/z5ServerSentaku.h"
 #include "datasets/z5ServerSentakuRules.h"
 #include "platform/ini_file.h"

@@ -3,7 +3,7 @@
 // nested selection dialog over this computer's list and a restore. While the nested dialog runs the
 // process works stand-alone against this computer's system database; every way out of that stretch
 // returns to the server's settings and reconnects the server's system database.
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuBoxActions.h"
 
 #include "data/uAccDM.h"
 #include "data/uAccModes.h"
@@ -23,65 +23,6 @@ namespace zr {
 
 namespace takeout {
 
-TConnectionSettings TConnectionSettings::Current() {
-    return {ConnectMode,         SysDef.HostName,   SysDef.SysDir,     SysDef.DataDir,
-            SysDef.SharedDataPath, SysDef.AllSisetuSystem, SysDef.SysDbMajor, SysDef.SysDbMinor1,
-            SysDef.SysDbMinor2};
-}
-
-void TConnectionSettings::Apply() const {
-    ConnectMode = Mode;
-    SysDef.HostName = Host;
-    SysDef.SysDir = SysDir;
-    SysDef.DataDir = DataDir;
-    SysDef.SharedDataPath = SharedDataPath;
-    SysDef.AllSisetuSystem = AllSisetu;
-    SysDef.SysDbMajor = Major;
-    SysDef.SysDbMinor1 = Minor1;
-    SysDef.SysDbMinor2 = Minor2;
-}
-
-TSwitchConnection::TSwitchConnection() : kept_(TConnectionSettings::Current()) {}
-
-TSwitchConnection::~TSwitchConnection() {
-    if (returned_)
-        return;
-    try {
-        Back();
-    } catch (const std::exception& e) {
-        logPassedOver(lcDatasets(), "return to the server's settings", e);
-    }
-}
-
-void TSwitchConnection::ToLocal() {
-    if (SysDef.DataRoot.empty()) {
-        std::string text = kNoDataFolderText;
-        text.replace(text.find("%s"), 2, SysDef.AppTitle);
-        throw std::runtime_error(text);
-    }
-    returned_ = false;
-    ConnectMode = cmStandAlone;
-    SysDef.HostName.clear();
-    SysDef.SysDir = SysDef.DataRoot + "/data";
-    SysDef.AllSisetuSystem = 1;
-    if (DM) {
-        DM->IBDatabaseDAT.disconnect();
-        DM->IBDatabaseDEF.disconnect();
-        DM->fnAccDefConnected("", 0);
-        DM->GetSysDBVersion();
-    }
-}
-
-bool TSwitchConnection::Back() {
-    returned_ = true;
-    kept_.Apply();
-    if (!DM)
-        return true;
-    DM->IBDatabaseDAT.disconnect();
-    DM->IBDatabaseDEF.disconnect();
-    return DM->fnAccDefConnected(kept_.Host, 1);
-}
-
 void SetTakeOutMark(TDataSentakuBox& Box, std::int32_t Row, bool TakenOut, std::int32_t Holder) {
     TPerfectGrid& g = *Box.PerfectGrid1;
     if (Row < 0 || Row >= g.Rows())
@@ -93,11 +34,6 @@ void SetTakeOutMark(TDataSentakuBox& Box, std::int32_t Row, bool TakenOut, std::
         rec->DATALOCK = code;
         Box.WriteDataListRec(*rec);
     }
-}
-
-std::string NestedParams(bool Restore, const std::string& TransferFolder) {
-    return std::string("SyoriType=5\rOnlySA_Syori=") + (Restore ? "Restore" : "Backup") +
-           "\rOnlySA_BackupPath=" + TransferFolder;
 }
 
 } // namespace takeout
@@ -122,11 +58,11 @@ void infoBox(const std::string& Line1, const std::string& Line2) {
 
 } // namespace
 
-std::int32_t TDataSentakuWorkers::RunNested(const std::string& Params) {
+std::int32_t TDataSentakuActions::RunNested(const std::string& Params) {
     return OnSyoriKidou ? OnSyoriKidou(kDataSentakuFormID, 1, Params) : -1;
 }
 
-std::int32_t TDataSentakuWorkers::onThisComputer(bool Restore, const std::string& TransferFolder, bool& Reconnected) {
+std::int32_t TDataSentakuActions::onThisComputer(bool Restore, const std::string& TransferFolder, bool& Reconnected) {
     takeout::TSwitchConnection local;
     local.ToLocal();
     const std::int32_t nested = RunNested(takeout::NestedParams(Restore, TransferFolder));
@@ -134,7 +70,7 @@ std::int32_t TDataSentakuWorkers::onThisComputer(bool Restore, const std::string
     return nested;
 }
 
-std::int32_t TDataSentakuWorkers::takeOut(TDataSentakuBox& Box) {
+std::int32_t TDataSentakuActions::takeOut(TDataSentakuBox& Box) {
     // A terminal-server client has no computer of its own to take a data set to; no row, nothing to take.
     if (ConnectMode == cmTerminalServer)
         return 1;
@@ -167,12 +103,12 @@ std::int32_t TDataSentakuWorkers::takeOut(TDataSentakuBox& Box) {
     // row's mark in its grid.
     class TBoxHost : public ITakeOutHost {
     public:
-        TBoxHost(TDataSentakuWorkers& Workers, TDataSentakuBox& Box, int Row)
-            : workers_(Workers), box_(Box), row_(Row) {}
+        TBoxHost(TDataSentakuActions& Actions, TDataSentakuBox& Box, int Row)
+            : actions_(Actions), box_(Box), row_(Row) {}
         bool Save(const std::string& Folder) override { return box_.DataHozon(Folder) == 1; }
         void Announce(const std::string& Line1, const std::string& Line2) override { infoBox(Line1, Line2); }
         std::int32_t OnThisComputer(bool Restore, const std::string& Folder, bool& Reconnected) override {
-            return workers_.onThisComputer(Restore, Folder, Reconnected);
+            return actions_.onThisComputer(Restore, Folder, Reconnected);
         }
         bool MayUse(const std::string& Folder) override { return box_.DataInfo->IsDataSiyouKengen(Folder); }
         std::int32_t Mark() override {
@@ -188,7 +124,7 @@ std::int32_t TDataSentakuWorkers::takeOut(TDataSentakuBox& Box) {
         bool Restore(const std::string& Folder) override { return box_.DataFukugen(Folder) == 1; }
 
     private:
-        TDataSentakuWorkers& workers_;
+        TDataSentakuActions& actions_;
         TDataSentakuBox& box_;
         int row_;
     };
@@ -204,7 +140,7 @@ std::int32_t TDataSentakuWorkers::takeOut(TDataSentakuBox& Box) {
     return run.Run(way) == TTakeOutFailure::None ? 1 : 0;
 }
 
-void TDataSentakuWorkers::DataTakeOut(TDataSentakuBox& Box) {
+void TDataSentakuActions::DataTakeOut(TDataSentakuBox& Box) {
     try {
         takeOut(Box);
     } catch (const std::exception& e) {

@@ -1,4 +1,4 @@
-// TDataSentakuWorkers: the copy and paste of data sets (F2). The first press marks the current row's
+// TDataSentakuActions: the copy and paste of data sets (F2). The first press marks the current row's
 // data set as the copy source; the second asks the paste's questions and starts the paste's run
 // (TPasteRun, DataSetPasteRun.h), whose boxes it shows, and shows the row again afterwards.
 //
@@ -9,12 +9,11 @@
 // content, members included, goes afterwards. Through the server the database copy restores under a
 // work name and prepares the same before it replaces the target. A copy that fails or is cut off
 // leaves the target as it was; the start-up recovery removes what a killed paste left.
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuBoxActions.h"
 
 #include "datasets/DataSetPasteRun.h"
 
 #include "data/uAccDataInfomation.h"
-#include "data/uAccConnection.h"
 #include "data/uAccDM.h"
 #include "data/uAccFunction.h"
 #include "data/uAccFunction2.h"
@@ -26,11 +25,7 @@
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuBoxRows.h"
 #include "datasets/DataSentakuRules.h"
-#include "platform/fb/database.h"
-#include "platform/fb/statement.h"
-#include "platform/fb/transaction.h"
 #include "platform/log.h"
-#include "platform/netdrive.h"
 #include "platform/paths.h"
 #include "platform/uiservice.h"
 #include "platform/uiservice_window_thread.h"
@@ -44,107 +39,6 @@
 #include <optional>
 
 namespace zr {
-
-namespace fs = std::filesystem;
-
-void TakeDataSetValues(TDataListRec& Row, const TDataInfomationRec& Info) {
-    Row.DATACODE = Info.CODE;
-    Row.ENTTEXT = Info.DATALISTNAME;
-    Row.DISPNAME = Info.DATALISTNAME;
-    Row.UPDATE_LOCK = Info.UPDATE_LOCK;
-    Row.READ_ONLY = Info.READ_ONLY;
-    Row.GASSAN = Info.GASSANKBN;
-    Row.CLOUD = Info.CLOUD_SHARE;
-    Row.DATA_STATUS = 0;
-}
-
-namespace copypaste {
-
-bool TargetInsideSource(const std::string& Target, const std::string& Source) {
-    // Both as the file system resolves them, compared component by component: "/d/0001x" is not inside
-    // "/d/0001", a link into the source is.
-    std::error_code ec;
-    const fs::path t = fs::weakly_canonical(uAccFunction2::ExcludeLastDelimiter(Target), ec);
-    const fs::path s = fs::weakly_canonical(uAccFunction2::ExcludeLastDelimiter(Source), ec);
-    return netdrive::isInside(t.string(), s.string());
-}
-
-std::string ServerBackupFile() {
-    return uAccFunction2::ExcludeLastDelimiter(SysDef.BackupWorkFolder) + "/vqacc." +
-           std::to_string(SysDef.LoginCode);
-}
-
-void PrepareCopy(const std::string& Host, const std::string& File, const TCopyValues& Values) {
-    fb::Database db;
-    OpenDatabase(db, ConnectionName(Host, File));
-    {
-        fb::Transaction tx(db);
-        fb::TransactionScope scope(tx);
-        fb::Statement q(db, tx);
-        // Older data sets lack the later columns.
-        const auto hasColumn = [&](const char* Column) {
-            q.setSql("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='ACCDEF1' AND "
-                     "RDB$FIELD_NAME=:F");
-            q.setString("F", Column);
-            q.open();
-            const bool there = !q.eof() && q.field(0u).asInt64() > 0;
-            q.close();
-            return there;
-        };
-        const bool line = hasColumn("CLOUD_LINE");
-        const bool readOnly = hasColumn("READ_ONLY");
-        std::string current;
-        if (uAccFunction::TrimZenkaku(Values.Name).empty()) {
-            q.setSql("SELECT ENTTEXT FROM ACCDEF1 WHERE REC=1");
-            q.open();
-            if (!q.eof())
-                current = q.field(0u).asString();
-            q.close();
-        }
-        q.setSql(std::string("UPDATE ACCDEF1 SET ENTTEXT=:N, DATALOCK=:L") + (line ? ", CLOUD_LINE=0" : "") +
-                 (readOnly ? ", READ_ONLY=:R" : "") + " WHERE REC=1");
-        // The name as the data set's record keeps it: the copy's record is final before it is the data set.
-        q.setString("N", StoredDataListName(Values.Name, current));
-        q.setInteger("L", Values.UpdateLock);
-        if (readOnly)
-            q.setInteger("R", Values.ReadOnly);
-        q.execute();
-        if (Values.Gassan) {
-            const std::int32_t count =
-                Values.Gassan->Kind == gkNormal || Values.Gassan->Kind == gkMember ? 0 : Values.Gassan->Count;
-            for (const auto& [setting, value] : {std::pair{accreg::GassanKbn, Values.Gassan->Kind},
-                                                 std::pair{accreg::GassanCount, count}}) {
-                q.setSql("UPDATE OR INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES (:G, :C, :T, :V) "
-                         "MATCHING (AGROUP, ACODE)");
-                q.setString("G", std::string(setting.Group));
-                q.setString("C", std::string(setting.Key));
-                q.setString("T", std::string(setting.TypeWord));
-                q.setString("V", std::to_string(value));
-                q.execute();
-            }
-        }
-        for (const TTypedSetting* setting : DataInfoSettings) {
-            q.setSql("SELECT COUNT(*) FROM ACCREG WHERE AGROUP=:G AND ACODE=:C");
-            q.setString("G", setting->Group);
-            q.setString("C", setting->Key);
-            q.open();
-            const bool there = !q.eof() && q.field(0u).asInt64() > 0;
-            q.close();
-            if (there)
-                continue;
-            q.setSql("INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES (:G, :C, :T, :V)");
-            q.setString("G", setting->Group);
-            q.setString("C", setting->Key);
-            q.setString("T", setting->TypeWord);
-            q.setString("V", setting->Default);
-            q.execute();
-        }
-        scope.commit();
-    }
-    db.disconnect();
-}
-
-} // namespace copypaste
 
 namespace {
 
@@ -192,7 +86,7 @@ bool isClientServer() { return ConnectMode == cmClientServer || ConnectMode == 2
 
 } // namespace
 
-void TDataSentakuWorkers::DataCopyPaste(TDataSentakuBox& Box) {
+void TDataSentakuActions::DataCopyPaste(TDataSentakuBox& Box) {
     TPerfectGrid& g = *Box.PerfectGrid1;
     const int cur = g.CurRow();
     if (cur == TPerfectGrid::NoCurrentRow || cur < 0 || cur >= g.Rows() || !Box.RowRecord(cur))
@@ -204,7 +98,7 @@ void TDataSentakuWorkers::DataCopyPaste(TDataSentakuBox& Box) {
 }
 
 // The first press: the row becomes the copy source, or the copy is cancelled.
-void TDataSentakuWorkers::copyStep(TDataSentakuBox& Box, int Row) {
+void TDataSentakuActions::copyStep(TDataSentakuBox& Box, int Row) {
     const bool clientServer = isClientServer();
     const auto cancel = [&] {
         Box.CopyPending = 0;
@@ -366,7 +260,7 @@ private:
 } // namespace
 
 // The second press: the marked source pasted into the row.
-void TDataSentakuWorkers::pasteStep(TDataSentakuBox& Box, int Row) {
+void TDataSentakuActions::pasteStep(TDataSentakuBox& Box, int Row) {
     const bool clientServer = isClientServer();
     TPasteRef ref;
     ref.ClientServer = clientServer;

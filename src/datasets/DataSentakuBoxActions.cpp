@@ -1,6 +1,7 @@
-#include "datasets/DataSentakuWorkers.h"
-
-#include "comm/z5TusinSettei.h"
+// The selection dialog's own actions of F6 to F8: the save, the restore and the list print. Each asks its
+// questions, builds the row reference, starts its run (DataSetSaveRun.h, DataSetRestoreRun.h) with the
+// dialog's progress window and shows the box of the run's failure; the run does the writing.
+#include "datasets/DataSentakuBoxActions.h"
 
 #include "data/uAccDataInfomation.h"
 #include "data/uAccDM.h"
@@ -21,10 +22,6 @@
 #include "datasets/DataSentakuRules.h"
 #include "data/uAccDataSetSwap.h"
 #include "data/uAccSettings.h"
-#include "platform/fb/database.h"
-#include "platform/fb/statement.h"
-#include "platform/fb/transaction.h"
-#include "dbupdate/DbUpdateBox.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -32,89 +29,18 @@
 #include "ui/xAnimeProgressDialog.h"
 #include "platform/uiservice.h"
 
-#include <QSysInfo>
-
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
 #include <memory>
 
 namespace zr {
 
-TDbUpdateCheckBox::TDbUpdateCheckBox() : box_(std::make_unique<TDbUpdateBox>()) {}
+// ---- the actions ----
+TDataSentakuActions::TDataSentakuActions() = default;
+TDataSentakuActions::~TDataSentakuActions() = default;
 
-TDbUpdateCheckBox::~TDbUpdateCheckBox() = default;
-
-void TDbUpdateCheckBox::CheckDbUpdate(std::int32_t Mode, const std::string& Version) {
-    box_->CheckDbUpdate(static_cast<std::uint8_t>(Mode), Version);
-}
-
-std::int32_t TDbUpdateCheckBox::UpdateNeeded() const {
-    return box_->UpdateNeeded ? 1 : 0;
-}
-
-// ---- the data-set information object behind the dialog ----
-TDataSentakuInfoAdapter::TDataSentakuInfoAdapter() : info_(std::make_unique<TDataInfomation>()) {}
-TDataSentakuInfoAdapter::~TDataSentakuInfoAdapter() = default;
-void TDataSentakuInfoAdapter::SetDataPlaceKbn(byte Kbn) { info_->SetDataPlaceKbn(Kbn); }
-bool TDataSentakuInfoAdapter::ReadDataInfo(const std::string& Folder, TDataInfomationRec& Rec) {
-    return info_->ReadDataInfo(Folder, Rec) == 1;
-}
-void TDataSentakuInfoAdapter::ReadIniFile(const std::string& Host, const std::string& Folder, TDataInfomationRec& Rec) {
-    info_->ReadIniFile(Host, Folder, Rec);
-}
-void TDataSentakuInfoAdapter::UpdateIniFile(const std::string& Folder, const std::string& Section) {
-    info_->UpdateIniFile(Folder, Section);
-}
-std::int32_t TDataSentakuInfoAdapter::GetDataInfoRecByPath(const std::string& Folder, TDataInfomationRec& Rec) {
-    return info_->GetDataInfoRecByPath(Folder, Rec);
-}
-void TDataSentakuInfoAdapter::ClearDataInfoRec(TDataInfomationRec& Rec) { TDataInfomation::ClearDataInfoRec(Rec); }
-void TDataSentakuInfoAdapter::WriteDataStatus(const std::string& Folder, std::int32_t Status) {
-    info_->WriteDataStatus(Folder, static_cast<byte>(Status));
-}
-void TDataSentakuInfoAdapter::WriteShareStatus(const std::string& Folder, std::int32_t Status) {
-    info_->WriteShareStatus(Folder, static_cast<byte>(Status));
-}
-void TDataSentakuInfoAdapter::WriteIniFile(const std::string& Folder, const std::string& Section,
-                                           const TDataInfomationRec& Rec) {
-    info_->WriteIniFile(Folder, Section, Rec);
-}
-void TDataSentakuInfoAdapter::WriteIniValue(const std::string& Folder, const std::string& Section, std::int32_t Delete,
-                                            const std::string& Value, const std::string& Key) {
-    info_->WriteIniValue(Folder, Section, Key, TAccValue::Text(Value), Delete != 0);
-}
-void TDataSentakuInfoAdapter::WriteServerIniFile(const std::string& Folder, const std::string& Section,
-                                                 const TDataInfomationRec& Rec,
-                                                 const std::vector<IniFile::KeyChange>& Status) {
-    info_->WriteServerIniFile(Folder, Section, Rec, Status);
-}
-bool TDataSentakuInfoAdapter::UpdateDataInfomation(const std::string& Host, const std::string& Folder,
-                                                   const TDataInfomationRec& Rec) {
-    TDataInfomationRec written = Rec;
-    return info_->UpdateDataInfomation(Host, Folder, written);
-}
-bool TDataSentakuInfoAdapter::IsDataPasswordAuth(const std::string& Folder) {
-    return info_->IsDataPasswordAuth(Folder);
-}
-bool TDataSentakuInfoAdapter::IsDataSiyouKengen(const std::string& Folder) { return info_->IsDataSiyouKengen(Folder); }
-
-// ---- the communication settings dialog ----
-std::int32_t TTusinSetteiBox::CloudShareSettei(const std::string& Folder) {
-    if (!form_)
-        form_ = new TfrmTusinSettei(owner_);
-    return form_->CloudShareSettei(Folder);
-}
-std::int32_t TTusinSetteiBox::AreaNo() const { return form_ ? form_->FNewCloudLine : 0; }
-bool TTusinSetteiBox::AreaEmpty() const { return form_ && form_->FCloudSend; }
-
-// ---- the workers ----
-TDataSentakuWorkers::TDataSentakuWorkers() = default;
-TDataSentakuWorkers::~TDataSentakuWorkers() = default;
-
-// The F8 print of the list as shown (the search applies); this worker is no stand-in any more.
-void TDataSentakuWorkers::DataListPrint(TDataSentakuBox& Box) {
+// The F8 print of the list as shown (the search applies).
+void TDataSentakuActions::DataListPrint(TDataSentakuBox& Box) {
     ListPrintRequest request = DataListPrintRequest();
     request.Owner = &Box;
     request.ListEmpty = !Box.PerfectGrid1 || Box.PerfectGrid1->Rows() == 0;
@@ -125,31 +51,6 @@ void TDataSentakuWorkers::DataListPrint(TDataSentakuBox& Box) {
 
 
 // ---- the save (F6) ----
-namespace hozon {
-
-bool IsTempFolder(const std::string& Folder, const std::string& TempFolder) {
-    if (uAccFunction::TrimZenkaku(Folder).empty() || TempFolder.empty())
-        return false;
-    const auto normal = [](const std::string& path) {
-        return std::filesystem::path(uAccFunction2::ExcludeLastDelimiter(path)).lexically_normal().string();
-    };
-    return sentakurows::sameFolder(normal(Folder), normal(TempFolder));
-}
-
-} // namespace hozon
-
-namespace fukugen {
-
-std::string ServerWorkFolder() {
-    // Two instances of one operator each have their own: the login code, this computer and the process.
-    return uAccFunction2::ExcludeLastDelimiter(SysDef.BackupWorkFolder) + "/" + std::to_string(SysDef.LoginCode) +
-           "-" + QSysInfo::machineHostName().toStdString() + "-" + std::to_string(::getpid());
-}
-
-std::string LocalWorkFolder() { return paths::privateWorkDir(); }
-
-} // namespace fukugen
-
 namespace {
 
 constexpr const char* kHozonShortHint =
@@ -240,14 +141,14 @@ private:
 
 } // namespace
 
-TFileOperationBox* TDataSentakuWorkers::HozonBox() const { return hozonBox_.data(); }
+TFileOperationBox* TDataSentakuActions::HozonBox() const { return hozonBox_.data(); }
 
-void TDataSentakuWorkers::RunBackup(TBackupRestoreThread& Thread, std::int32_t PollMs) {
+void TDataSentakuActions::RunBackup(TBackupRestoreThread& Thread, std::int32_t PollMs) {
     Thread.Resume();
     WaitBackupRestore(Thread, PollMs);
 }
 
-bool TDataSentakuWorkers::fetchCloudShare(TDataSentakuBox& Box, int Row, const std::string& Folder) {
+bool TDataSentakuActions::fetchCloudShare(TDataSentakuBox& Box, int Row, const std::string& Folder) {
     const bool clientServer = ConnectMode == 1 || ConnectMode == 2;
     if (clientServer) {
         std::int32_t answer = -1;
@@ -290,7 +191,7 @@ bool TDataSentakuWorkers::fetchCloudShare(TDataSentakuBox& Box, int Row, const s
     return true;
 }
 
-bool TDataSentakuWorkers::askTargetFolder(TDataSentakuBox& Box, std::string& Target) {
+bool TDataSentakuActions::askTargetFolder(TDataSentakuBox& Box, std::string& Target) {
     if (!hozonBox_)
         hozonBox_ = new TFileOperationBox(&Box);
     TFileOperationBox& dlg = *hozonBox_;
@@ -316,7 +217,7 @@ bool TDataSentakuWorkers::askTargetFolder(TDataSentakuBox& Box, std::string& Tar
     return true;
 }
 
-std::int32_t TDataSentakuWorkers::DataHozon(TDataSentakuBox& Box, const std::string& Folder) {
+std::int32_t TDataSentakuActions::DataHozon(TDataSentakuBox& Box, const std::string& Folder) {
     TPerfectGrid& g = *Box.PerfectGrid1;
     // 1. The row and its working folder.
     const int cur = g.CurRow();
@@ -439,7 +340,7 @@ void infoBox2(const std::string& Text) {
 
 } // namespace
 
-bool TDataSentakuWorkers::askSourceFolder(TDataSentakuBox& Box, const std::string& Folder, std::string& Source,
+bool TDataSentakuActions::askSourceFolder(TDataSentakuBox& Box, const std::string& Folder, std::string& Source,
                                           byte& Location) {
     if (!fukugenBox_)
         fukugenBox_ = new TFileOperationBoxEx1(&Box);
@@ -478,7 +379,7 @@ bool TDataSentakuWorkers::askSourceFolder(TDataSentakuBox& Box, const std::strin
 }
 
 // What the dialog finds out about one restore before its run.
-struct TDataSentakuWorkers::FukugenRun {
+struct TDataSentakuActions::FukugenRun {
     FukugenRun(TDataSentakuBox& B, int R) : Box(B), Row(R) {}
     TDataSentakuBox& Box;
     const int Row;
@@ -490,7 +391,7 @@ struct TDataSentakuWorkers::FukugenRun {
 };
 
 // Steps 1 to 3: the row, a damaged one skipping the checks, and the checks of any other.
-bool TDataSentakuWorkers::fukugenTarget(FukugenRun& Run) {
+bool TDataSentakuActions::fukugenTarget(FukugenRun& Run) {
     TDataSentakuBox& Box = Run.Box;
     Run.Folder = Box.GetRowDataPath(Run.Row);
     Run.Damaged = Box.RowRecord(Run.Row)->DATA_STATUS == 1;
@@ -516,7 +417,7 @@ bool TDataSentakuWorkers::fukugenTarget(FukugenRun& Run) {
 
 // Steps 3.3 and 5: the data set must be free (or, the second time, damaged); another operator's use is
 // said in client/server work, and any other state is said in every mode.
-bool TDataSentakuWorkers::fukugenStatusAllows(FukugenRun& Run, bool DamagedGoesOn) {
+bool TDataSentakuActions::fukugenStatusAllows(FukugenRun& Run, bool DamagedGoesOn) {
     const std::int32_t status = Run.Box.CheckDataStatus(Run.Folder, false, true);
     if (status == 1 || (DamagedGoesOn && status == 10))
         return true;
@@ -629,7 +530,7 @@ private:
 
 } // namespace
 
-std::int32_t TDataSentakuWorkers::DataFukugen(TDataSentakuBox& Box, const std::string& SourceFolder) {
+std::int32_t TDataSentakuActions::DataFukugen(TDataSentakuBox& Box, const std::string& SourceFolder) {
     TPerfectGrid& g = *Box.PerfectGrid1;
     const int cur = g.CurRow();
     if (cur == TPerfectGrid::NoCurrentRow || cur < 0 || cur >= g.Rows() || !Box.RowRecord(cur))

@@ -1,6 +1,6 @@
-// The selection dialog's workers behind F3 that make data: a distributed member of a combined data set
+// The selection dialog's actions behind F3 that make data: a distributed member of a combined data set
 // (stand-alone) and a new data set through the new-data wizard.
-#include "datasets/DataSentakuWorkers.h"
+#include "datasets/DataSentakuBoxActions.h"
 
 #include "datasets/DataSetAddMemberRun.h"
 
@@ -20,7 +20,7 @@
 
 namespace zr {
 
-TGassanDataCtl& TDataSentakuWorkers::GassanCtl() {
+TGassanDataCtl& TDataSentakuActions::GassanCtl() {
     if (!gassanCtl_)
         gassanCtl_ = std::make_unique<TGassanDataCtl>();
     return *gassanCtl_;
@@ -52,7 +52,7 @@ private:
 
 } // namespace
 
-void TDataSentakuWorkers::BunsanDataAdd(TDataSentakuBox& Box) {
+void TDataSentakuActions::BunsanDataAdd(TDataSentakuBox& Box) {
     // 1. The combined entry of the highlighted row.
     const int cur = Box.PerfectGrid1->CurRow();
     const TSentakuRowRef* ref = Box.RowRef(cur);
@@ -105,11 +105,7 @@ void TDataSentakuWorkers::BunsanDataAdd(TDataSentakuBox& Box) {
     }
 }
 
-std::string shinki::WizardParams(const std::string& Folder, std::int32_t Rec, std::uint64_t WindowId) {
-    return "DataPath=" + Folder + "\rDataListRec=" + std::to_string(Rec) + "\rPHandle=" + std::to_string(WindowId);
-}
-
-void TDataSentakuWorkers::DataCreate(TDataSentakuBox& Box) {
+void TDataSentakuActions::DataCreate(TDataSentakuBox& Box) {
     // 1. The highlighted row, its entry and its folder.
     const int cur = Box.PerfectGrid1->CurRow();
     const TSentakuRowRef* ref = Box.RowRef(cur);

@@ -1,6 +1,6 @@
-// The workers that remove data or add room for it: the delete of a data set (F5), the unassign of
-// shared data (F4 on this computer) and the new area row (F4 in client/server work).
-#include "datasets/DataSentakuWorkers.h"
+// The selection dialog's actions that remove data or add room for it: the delete of a data set (F5), the
+// unassign of shared data (F4 on this computer) and the new area row (F4 in client/server work).
+#include "datasets/DataSentakuBoxActions.h"
 
 #include "data/uAccDataSetSwap.h"
 #include "data/uAccDM.h"
@@ -71,7 +71,7 @@ public:
     void close() override {}
 };
 
-// The catalogue deletion the dialog lends the delete run (the workers' seam, which a test may fail).
+// The catalogue deletion the dialog lends the delete run (the actions' seam, which a test may fail).
 class TDeleteCatalogue : public IDeleteHost {
 public:
     explicit TDeleteCatalogue(std::function<bool(const TDataListRec&)> Delete) : delete_(std::move(Delete)) {}
@@ -85,13 +85,13 @@ private:
 
 // ---- the delete (F5) ----
 
-void TDataSentakuWorkers::DataDelete(TDataSentakuBox& Box) { DataDelete(Box, 1); }
+void TDataSentakuActions::DataDelete(TDataSentakuBox& Box) { DataDelete(Box, 1); }
 
-bool TDataSentakuWorkers::DeleteCatalogueRows(TDataSentakuBox& Box, const TDataListRec& Row) {
+bool TDataSentakuActions::DeleteCatalogueRows(TDataSentakuBox& Box, const TDataListRec& Row) {
     return Box.DataListCtl->DeleteDataListRecord(Row, true);
 }
 
-std::int32_t TDataSentakuWorkers::DataDelete(TDataSentakuBox& Box, std::int32_t Report) {
+std::int32_t TDataSentakuActions::DataDelete(TDataSentakuBox& Box, std::int32_t Report) {
     TPerfectGrid& g = *Box.PerfectGrid1;
     // 1. The row, its entry and its working folder.
     const int cur = currentRow(Box);
@@ -214,7 +214,7 @@ std::int32_t TDataSentakuWorkers::DataDelete(TDataSentakuBox& Box, std::int32_t 
 
 // ---- unassigning shared data (F4 on this computer) ----
 
-void TDataSentakuWorkers::KyoyuDataUnassign(TDataSentakuBox& Box) {
+void TDataSentakuActions::KyoyuDataUnassign(TDataSentakuBox& Box) {
     // 1. The row and its shared folder.
     const int cur = currentRow(Box);
     if (cur < 0)
@@ -267,7 +267,7 @@ void TDataSentakuWorkers::KyoyuDataUnassign(TDataSentakuBox& Box) {
 
 // ---- a new area row (F4 in client/server work) ----
 
-void TDataSentakuWorkers::DataAreaAdd(TDataSentakuBox& Box) {
+void TDataSentakuActions::DataAreaAdd(TDataSentakuBox& Box) {
     TPerfectGrid& g = *Box.PerfectGrid1;
     // 1. The limit of the list.
     if (Box.DataList.size() >= kMaxAreaRows) {
