@@ -2,6 +2,7 @@
 // data set it leaves in the target folder, the work folder it leaves clean, what it asked of the
 // dialog, and the box the dialog shows for it.
 #include "catalog_fixture.h"
+#include "run_fixture.h"
 
 #include "common/file_digest.h"
 #include "common/recording_progress_sink.h"
@@ -26,55 +27,6 @@ namespace fs = std::filesystem;
 
 using RecordingRestoreSink = test::RecordingProgressSink;
 
-// The dialog's part, recorded; the comparison and the damaged data set's question answer as told.
-class RecordingRestoreHost : public IDataSetRestoreHost {
-public:
-    bool accept = true;
-    std::vector<std::string> calls;
-    std::string collated;   // the company name the comparison was given
-
-    void Hold() override { calls.push_back("hold"); }
-    void Release() override { calls.push_back("release"); }
-    bool ConfirmDamaged() override {
-        calls.push_back("damaged?");
-        return accept;
-    }
-    void ResetSource() override { calls.push_back("reset"); }
-    bool Collate(const TDataInfomationRec& Source) override {
-        calls.push_back("collate");
-        collated = Source.SHOUGOU;
-        return accept;
-    }
-    byte SourceKind() override { return 0; }
-    void MembersGone() override { calls.push_back("members"); }
-    void Restored(const TDataInfomationRec& Restored, bool TargetHeld) override {
-        calls.push_back(std::string("restored ") + (TargetHeld ? "held " : "new ") + Restored.SHOUGOU);
-    }
-    void Ended() override { calls.push_back("ended"); }
-};
-
-// The information of the row's data set, read from the data set itself.
-class RestoreTestSaveHost : public IDataSetSaveHost {
-public:
-    RestoreTestSaveHost(IDataSentakuInfo& Info, std::string Folder) : info_(Info), folder_(std::move(Folder)) {}
-    TDataInfomationRec RowInfo() override {
-        TDataInfomationRec rec;
-        info_.ClearDataInfoRec(rec);
-        info_.GetDataInfoRecByPath(folder_, rec);
-        return rec;
-    }
-
-private:
-    IDataSentakuInfo& info_;
-    std::string folder_;
-};
-
-class NullRestoreSink : public TProgressSink {
-public:
-    void step(int, TStepState) override {}
-    void close() override {}
-};
-
 class DataSetRestoreRunTest : public CatalogTest {
 protected:
     void SetUp() override {
@@ -93,8 +45,8 @@ protected:
     // Folder's backup with its trailer, written by the save run into Place.
     void save(const std::string& folder, const std::string& place) {
         TDataSentakuInfoAdapter info;
-        RestoreTestSaveHost host(info, folder);
-        NullRestoreSink sink;
+        RowInfoSaveHost host(info, folder);
+        NullRunSink sink;
         ASSERT_EQ(TDataSetSaveRun({folder, place, "", false}, info, host, sink).Run(), TDataSetSaveFailure::None);
     }
     std::string company(const std::string& folder) {

@@ -2,6 +2,7 @@
 // with its combined data set: each way a run can end, made to happen for real, with the failure it
 // answers, the box that failure gives and what is left in the folders and the catalogue.
 #include "combined_fixture.h"
+#include "run_fixture.h"
 
 #include "common/race_child.h"
 #include "common/test_database.h"
@@ -32,57 +33,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Run only as the child of the tests below: holds the owner lock of ZR_RUNS_HOLD_DB, as another
-// program's paste or restore does, until it is killed.
-TEST(DataSetRunsOwnerChild, HoldsTheDataSet) {
-    const char* db = std::getenv("ZR_RUNS_HOLD_DB");
-    if (!db)
-        GTEST_SKIP() << "runs only as the child of the run tests";
-    const auto owner = TDataSetWrite::Take(cmStandAlone, db);
-    std::printf("%s\n", owner ? "HOLDING" : "RESULT 0");
-    std::fflush(stdout);
-    while (std::getchar() != EOF) {
-    }
-}
-
-// Another process holding the owner lock of a database for as long as it lives.
-struct OtherOwner {
-    QTemporaryDir locks;
-    test::RaceChild child;
-    bool hold(const std::string& database) {
-        auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child");
-        env.insert("ZR_RUNS_HOLD_DB", QString::fromStdString(database));
-        return child.start(env, "DataSetRunsOwnerChild.HoldsTheDataSet", "HOLDING");
-    }
-    ~OtherOwner() { child.kill(); }
-};
-
 // What a run told its progress window.
 struct RecordedProgress : TProgressSink {
     std::vector<std::pair<int, TStepState>> steps;
     int closes = 0;
     void step(int index, TStepState state) override { steps.emplace_back(index, state); }
     void close() override { ++closes; }
-};
-
-// The paste's host without a dialog: the row writes and boxes recorded, the long part on a worker.
-struct RecordedPasteHost : IPasteHost {
-    std::vector<std::int32_t> holds;
-    std::vector<std::string> taken;   // the copy's list name at each TakeCopy, "(unread)" without one
-    std::vector<TFailureBox> failed;
-    int longSteps = 0;
-    void HoldTargetRow(std::int32_t Code) override { holds.push_back(Code); }
-    void RunCopyThread(TBackupRestoreThread& Thread, std::int32_t PollMs) override {
-        Thread.Resume();
-        WaitBackupRestore(Thread, PollMs);
-    }
-    void RunLong(const std::function<void()>& Step) override {
-        ++longSteps;
-        RunOnWorker(Step);
-    }
-    void TakeCopy(const TDataInfomationRec* Info) override { taken.push_back(Info ? Info->DATALISTNAME : "(unread)"); }
-    void DropOldMemberRows(const TDataListArray&) override {}
-    void Failed(const TFailureBox& Box) override { failed.push_back(Box); }
 };
 
 class DataSetRunsTest : public CombinedSetTest {
@@ -141,7 +97,7 @@ TEST_F(DataSetRunsTest, APasteAnswersHowItEndedAndLeavesTheTargetOldOrNew) {
         int ownBoxes;                      // boxes the copy shows itself
         bool copied;
     };
-    OtherOwner other;
+    OtherWriter other;
     const std::vector<Case> cases{
         {"onto an empty folder",
          [&] {
@@ -230,7 +186,7 @@ TEST_F(DataSetRunsTest, AnAddingAnswersHowItEndedAndLeavesNoHalfMember) {
         std::string boxText;
         bool added;
     };
-    OtherOwner other;
+    OtherWriter other;
     const auto entry = [&](std::int32_t kind, std::int32_t members) {
         return TAddMemberRef{combined, combinedRec, kind, members};
     };

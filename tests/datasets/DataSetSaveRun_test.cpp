@@ -1,6 +1,7 @@
 // The save run without the selection dialog, on the builder's catalogue: each way it ends, with what it
 // leaves in the target folder and in the data set's state, and the box the dialog shows for it.
 #include "catalog_fixture.h"
+#include "run_fixture.h"
 #include "common/recording_progress_sink.h"
 
 #include "data/uBackupRestoreThread.h"
@@ -22,22 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using RecordingSaveSink = test::RecordingProgressSink;
-
-// The row's information read from the data set itself, as the dialog's refresh reads it.
-class DataSetSaveHost : public IDataSetSaveHost {
-public:
-    DataSetSaveHost(IDataSentakuInfo& Info, std::string Folder) : info_(Info), folder_(std::move(Folder)) {}
-    TDataInfomationRec RowInfo() override {
-        TDataInfomationRec rec;
-        info_.ClearDataInfoRec(rec);
-        info_.GetDataInfoRecByPath(folder_, rec);
-        return rec;
-    }
-
-private:
-    IDataSentakuInfo& info_;
-    std::string folder_;
-};
 
 std::string saveRunBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -103,7 +88,7 @@ TEST_F(DataSetSaveRunTest, EachEndLeavesTheTargetAndTheStateAsItSays) {
             c.arrange();
         const std::string before = status();
         TDataSentakuInfoAdapter info;
-        DataSetSaveHost host(info, corp12);
+        RowInfoSaveHost host(info, corp12);
         RecordingSaveSink sink;
         std::string during;
         TDataSetSaveRun run({corp12, c.target, "", false}, info, host, sink, [&](TBackupRestoreThread& t) {

@@ -3,6 +3,7 @@
 // of this process that would write it are refused with their own in-use text and leave the data set,
 // its status file and its catalogue row as the other process has them.
 #include "combined_fixture.h"
+#include "run_fixture.h"
 
 #include "common/file_digest.h"
 #include "common/race_child.h"
@@ -36,78 +37,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Run only as the child of the pair tests: the other process, holding the write scope of
-// ZR_WRITE_PAIR_DB until its input closes.
-TEST(DataSetWritePairChild, HoldsTheDataSet) {
-    const char* db = std::getenv("ZR_WRITE_PAIR_DB");
-    if (!db)
-        GTEST_SKIP() << "runs only as the child of the write pair tests";
-    const auto write = TDataSetWrite::Take(cmStandAlone, db);
-    std::printf("%s\n", write ? "HOLDING" : "RESULT 0");
-    std::fflush(stdout);
-    while (std::getchar() != EOF) {
-    }
-    std::printf("RESULT 1\n");
-    std::fflush(stdout);
-}
-
 // How the second run ended: its failure value, the box the dialog shows for it, the boxes the run
 // showed itself.
 struct PairOutcome {
     int failure = 0;
     TFailureBox box;
     std::vector<std::string> ownBoxes;
-};
-
-class PairNullSink : public TProgressSink {
-public:
-    void step(int, TStepState) override {}
-    void close() override {}
-};
-
-class PairSaveHost : public IDataSetSaveHost {
-public:
-    PairSaveHost(IDataSentakuInfo& Info, std::string Folder) : info_(Info), folder_(std::move(Folder)) {}
-    TDataInfomationRec RowInfo() override {
-        TDataInfomationRec rec;
-        info_.ClearDataInfoRec(rec);
-        info_.GetDataInfoRecByPath(folder_, rec);
-        return rec;
-    }
-
-private:
-    IDataSentakuInfo& info_;
-    std::string folder_;
-};
-
-// The restore's dialog part: every question agreed, so that only the data set's owner can stop it.
-class PairRestoreHost : public IDataSetRestoreHost {
-public:
-    void Hold() override {}
-    void Release() override {}
-    bool ConfirmDamaged() override { return true; }
-    void ResetSource() override {}
-    bool Collate(const TDataInfomationRec&) override { return true; }
-    byte SourceKind() override { return 0; }
-    void MembersGone() override { membersGone = true; }
-    void Restored(const TDataInfomationRec&, bool) override { restored = true; }
-    void Ended() override {}
-    bool membersGone = false;
-    bool restored = false;
-};
-
-class PairPasteHost : public IPasteHost {
-public:
-    void HoldTargetRow(std::int32_t) override {}
-    void RunCopyThread(TBackupRestoreThread& Thread, std::int32_t PollMs) override {
-        Thread.Resume();
-        WaitBackupRestore(Thread, PollMs);
-    }
-    void RunLong(const std::function<void()>& Step) override { RunOnWorker(Step); }
-    void TakeCopy(const TDataInfomationRec*) override {}
-    void DropOldMemberRows(const TDataListArray&) override {}
-    void Failed(const TFailureBox& Box) override { failed.push_back(Box); }
-    std::vector<TFailureBox> failed;
 };
 
 class PairDeleteHost : public IDeleteHost {
@@ -187,8 +122,8 @@ TEST_F(DataSetWritePairsTest, ASecondWriteOfADataSetBeingWrittenIsRefusedAndLeav
     const std::string saved = places + "/saved";
     {
         TDataSentakuInfoAdapter info;
-        PairSaveHost host(info, corp12);
-        PairNullSink sink;
+        RowInfoSaveHost host(info, corp12);
+        NullRunSink sink;
         ASSERT_EQ(TDataSetSaveRun({corp12, saved, "", false}, info, host, sink).Run(), TDataSetSaveFailure::None);
     }
     const std::string saveInUse = "このデータは他のオペレータが使用中です。";
@@ -205,8 +140,8 @@ TEST_F(DataSetWritePairsTest, ASecondWriteOfADataSetBeingWrittenIsRefusedAndLeav
 
     auto save = [&](const std::string& folder) {
         TDataSentakuInfoAdapter info;
-        PairSaveHost host(info, folder);
-        PairNullSink sink;
+        RowInfoSaveHost host(info, folder);
+        NullRunSink sink;
         TDataSetSaveRun run({folder, places + "/second-save", "", false}, info, host, sink);
         ui->answer(mrOk);   // the backup's own report
         const auto failure = run.Run();
@@ -214,22 +149,23 @@ TEST_F(DataSetWritePairsTest, ASecondWriteOfADataSetBeingWrittenIsRefusedAndLeav
     };
     auto restore = [&](const std::string& folder) {
         TDataSentakuInfoAdapter info;
-        PairRestoreHost host;
-        PairNullSink sink;
+        // Every question agreed, so that only the data set's owner can stop it.
+        RecordingRestoreHost host;
+        NullRunSink sink;
         TDataSetRestoreRow row;
         row.Folder = folder;
         row.Source = saved;
         TDataSetRestoreRun run(row, info, host, sink);
         ui->answer(mrOk);   // the restore's own report
         const auto failure = run.Run();
-        EXPECT_FALSE(host.restored);
-        EXPECT_FALSE(host.membersGone);
+        EXPECT_FALSE(host.restored());
+        EXPECT_FALSE(host.membersGone());
         return PairOutcome{static_cast<int>(failure), DataSetRestoreFailureBox(failure, run.Error()), ownBoxes()};
     };
     auto paste = [&](const std::string& folder) {
         TDataSentakuInfoAdapter info;
-        PairPasteHost host;
-        PairNullSink sink;
+        RecordedPasteHost host;
+        NullRunSink sink;
         TPasteRef ref;
         ref.Source = corp11;
         ref.Folder = folder;
@@ -250,7 +186,7 @@ TEST_F(DataSetWritePairsTest, ASecondWriteOfADataSetBeingWrittenIsRefusedAndLeav
         row.Folder = folder;
         row.Location = cmStandAlone;
         PairDeleteHost host;
-        PairNullSink sink;
+        NullRunSink sink;
         const auto failure =
             TDataSetDeleteRun(row, host, sink, [](const std::function<void()>& step) { RunOnWorker(step); }).Run();
         EXPECT_FALSE(host.asked);
@@ -273,7 +209,7 @@ TEST_F(DataSetWritePairsTest, ASecondWriteOfADataSetBeingWrittenIsRefusedAndLeav
         };
         target.Steps.push_back(step);
         PairUpdateHost host;
-        PairNullSink sink;
+        NullRunSink sink;
         TDbUpdateRun run(target, host, sink);
         const auto failure = run.Run();
         EXPECT_FALSE(stepRan);
@@ -315,11 +251,8 @@ TEST_F(DataSetWritePairsTest, ASecondWriteOfADataSetBeingWrittenIsRefusedAndLeav
         DM->AccDatDisconnect(corp12, 0, 0);
         TDataSentakuInfoAdapter info;
         info.WriteDataStatus(corp12, 1);
-        QTemporaryDir locks;
-        test::RaceChild other;
-        auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child");
-        env.insert("ZR_WRITE_PAIR_DB", QString::fromStdString(corp12 + "/rarev.uvu"));
-        ASSERT_TRUE(other.start(env, "DataSetWritePairChild.HoldsTheDataSet", "HOLDING")) << other.out.toStdString();
+        OtherWriter other;
+        ASSERT_TRUE(other.hold(corp12 + "/rarev.uvu")) << other.child.out.toStdString();
         if (*c.status)
             info.WriteDataStatus(corp12, std::stoi(c.status));
         const auto files = pairSnapshot(corp12);
@@ -338,8 +271,8 @@ TEST_F(DataSetWritePairsTest, ASecondWriteOfADataSetBeingWrittenIsRefusedAndLeav
         EXPECT_EQ(catalogueRow(corp12), row);
         EXPECT_TRUE(fs::exists(corp12 + "/rarev.uvu"));
 
-        other.process.closeWriteChannel();
-        EXPECT_EQ(other.finish(), "1") << other.out.toStdString();
+        other.child.process.closeWriteChannel();
+        EXPECT_EQ(other.child.finish(), "1") << other.child.out.toStdString();
     }
 }
 
