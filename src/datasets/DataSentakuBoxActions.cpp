@@ -456,14 +456,6 @@ public:
     TRestoreRowHost(TDataSentakuBox& Box, int Row, std::string Folder, bool ClientServer)
         : box_(Box), row_(Row), folder_(std::move(Folder)), clientServer_(ClientServer) {}
     void Hold() override {
-        // The row held by this operator reads as a lock from the catalogue alone: the target's own
-        // information (its journal counts for the collation) is read while the row is still free.
-        if (clientServer_ && DM->FExist(folder_ + "/" + DataDbFileName, ConnectMode)) {
-            box_.DataInfo->ClearDataInfoRec(targetInfo_);
-            box_.DataInfo->UpdateIniFile(folder_, "");
-            box_.DataInfo->ReadDataInfo(folder_, targetInfo_);
-            targetRead_ = true;
-        }
         // 8. The operator holds the row on the server.
         if (TDataListRec* rec = box_.RowRecord(row_); clientServer_ && rec) {
             rec->DATALOCK = sentakurows::codeInGroup(SysDef.OpCode);
@@ -486,9 +478,8 @@ public:
         return ui().messageBox2(q) == mrOk;
     }
     void ResetSource() override { box_.DataListCtl->InitDataListRec(box_.CopySourceRec, ""); }
-    bool Collate(const TDataInfomationRec& Source) override {
-        return box_.CheckGassanKubun(sentakurules::kOpRestore, Source, folder_,
-                                     targetRead_ ? &targetInfo_ : nullptr) == 1;
+    bool Collate(const TDataInfomationRec& Source, const TDataInfomationRec* Target) override {
+        return box_.CheckGassanKubun(sentakurules::kOpRestore, Source, folder_, Target) == 1;
     }
     byte SourceKind() override { return box_.CopySourceRec.GASSAN; }
     void MembersGone() override { box_.ResetChildRows(row_, 1); }
@@ -524,8 +515,6 @@ private:
     int row_;
     std::string folder_;
     bool clientServer_;
-    bool targetRead_ = false;   // targetInfo_ read before the row was held (client/server work)
-    TDataInfomationRec targetInfo_;
 };
 
 } // namespace

@@ -94,6 +94,8 @@ struct TDataSetRestoreRun::State {
     TBackupRestoreThread Info{true};  // the backup's information, when read
     bool InfoRead = false;
     bool TargetHeld = false;        // the target folder held a database before
+    TDataInfomationRec TargetInfo;  // the target's own information, read before the row was held
+    bool TargetRead = false;
     std::string CollatedCompany;    // the company the comparison read; empty when none ran
     bool MembersGo = false;         // a combined target loses its members with this restore
     bool IntentWritten = false;
@@ -125,8 +127,21 @@ TDataSetRestoreFailure TDataSetRestoreRun::Run() {
         }
     } end{*this};
     progress_.step(0, TStepState::Running);
+    readTarget();
     host_.Hold();
     return steps();
+}
+
+// Client/server work: once the row is held it reads as a lock from the catalogue alone, so the target's
+// own information (its journal counts for the collation) is read before, its status file rewritten from
+// the data set first.
+void TDataSetRestoreRun::readTarget() {
+    if (!(Row.Mode == 1 || Row.Mode == 2) || !DM->FExist(Row.Folder + "/" + DataDbFileName, Row.Mode))
+        return;
+    info_.ClearDataInfoRec(s_->TargetInfo);
+    info_.UpdateIniFile(Row.Folder, "");
+    info_.ReadDataInfo(Row.Folder, s_->TargetInfo);
+    s_->TargetRead = true;
 }
 
 TDataSetRestoreFailure TDataSetRestoreRun::steps() {
@@ -207,7 +222,7 @@ TDataSetRestoreFailure TDataSetRestoreRun::checks() {
     } else if (!trial(src)) {
         return TDataSetRestoreFailure::Trial;
     }
-    const bool accepted = host_.Collate(src);
+    const bool accepted = host_.Collate(src, s_->TargetRead ? &s_->TargetInfo : nullptr);
     s_->CollatedCompany = src.SHOUGOU;
     return accepted ? TDataSetRestoreFailure::None : TDataSetRestoreFailure::Refused;
 }

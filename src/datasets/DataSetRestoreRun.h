@@ -58,7 +58,7 @@ struct TDataSetRestoreRow {
 class IDataSetRestoreHost {
 public:
     virtual ~IDataSetRestoreHost() = default;
-    // The row becomes this operator's (client/server), its data set's own information read before.
+    // The row becomes this operator's (client/server).
     virtual void Hold() = 0;
     // The row is free again.
     virtual void Release() = 0;
@@ -67,8 +67,9 @@ public:
     // The remembered source record is reset before a comparison.
     virtual void ResetSource() = 0;
     // The combined-kind and collation checks of Source against the data set in place, with their boxes;
-    // false: refused.
-    virtual bool Collate(const TDataInfomationRec& Source) = 0;
+    // Target is that data set's information as the run read it before the row was held (client/server
+    // work), null when it read none. False: refused.
+    virtual bool Collate(const TDataInfomationRec& Source, const TDataInfomationRec* Target) = 0;
     // The combined-data kind of the remembered source record.
     virtual byte SourceKind() = 0;
     // The members of the combined target went with the restore: their rows and folders go.
@@ -96,6 +97,7 @@ public:
 private:
     struct State;
     TDataSetRestoreFailure steps();
+    void readTarget();
     bool backup();
     TDataSetRestoreFailure checks();
     bool trial(TDataInfomationRec& Src);

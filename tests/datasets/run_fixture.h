@@ -59,8 +59,8 @@ public:
         return accept;
     }
     void ResetSource() override { calls.push_back("reset"); }
-    bool Collate(const TDataInfomationRec& Source) override {
-        calls.push_back("collate");
+    bool Collate(const TDataInfomationRec& Source, const TDataInfomationRec* Target) override {
+        calls.push_back(Target ? "collate with the target's" : "collate");
         collated = Source.SHOUGOU;
         return accept;
     }
