@@ -41,20 +41,8 @@ struct RecordedProgress : TProgressSink {
     void close() override { ++closes; }
 };
 
-class DataSetRunsTest : public CombinedSetTest {
+class DataSetRunsTest : public CombinedRunTest {
 protected:
-    void SetUp() override {
-        CombinedSetTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        RunMode = 0;
-        SysDef.DataHasonCheckKbn = 0;
-        SysDef.KyoyuDataAuto = 0;
-        SysDef.TempFolder = root + "/temp";
-        fs::create_directories(SysDef.TempFolder);
-        corp12 = sysDir + "/0001";
-        corp11 = sysDir + "/0002";
-    }
     std::string status(const std::string& folder) {
         return IniFile(folder + "/vqacc.ini").readString("DATASTS", "STATUS", "(none)");
     }
@@ -80,8 +68,6 @@ protected:
         ref.RowIntent.Folder = target;
         return ref;
     }
-
-    std::string corp12, corp11;
 };
 
 // Every way a stand-alone paste ends: the failure, its box, the target as it was (its state back, or

@@ -61,19 +61,12 @@ public:
     void StepEnded(std::int32_t, std::int32_t) override {}
 };
 
-class DataSetWritePairsTest : public CombinedSetTest {
+class DataSetWritePairsTest : public CombinedRunTest {
 protected:
     void SetUp() override {
-        CombinedSetTest::SetUp();
+        CombinedRunTest::SetUp();
         if (HasFatalFailure())
             return;
-        RunMode = 0;
-        SysDef.DataHasonCheckKbn = 0;
-        SysDef.KyoyuDataAuto = 0;
-        SysDef.TempFolder = root + "/temp";
-        fs::create_directories(SysDef.TempFolder);
-        corp12 = sysDir + "/0001";
-        corp11 = sysDir + "/0002";
         places = tmp.path().toStdString() + "/places";
         fs::create_directories(places);
     }
@@ -112,7 +105,7 @@ protected:
         return texts;
     }
 
-    std::string corp12, corp11, places;
+    std::string places;
 };
 
 // Each pair: the operation the other process runs on a data set (its status as that operation writes

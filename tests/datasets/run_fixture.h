@@ -1,8 +1,11 @@
 #pragma once
 // What the data-set run tests lend a run in the dialog's place: the row's information read from the
 // data set itself, a sink that shows nothing, the restore's and the paste's dialog part recorded, and
-// another process that holds a data set's write scope while a run here meets it.
+// another process that holds a data set's write scope while a run here meets it; and the combined set
+// the runs work on without a dialog.
+#include "combined_fixture.h"
 #include "common/race_child.h"
+#include "data/uAccRecord.h"
 #include "data/uBackupRestoreThread.h"
 #include "datasets/DataSentakuCompanions.h"
 #include "datasets/DataSetPasteRun.h"
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -105,6 +109,26 @@ struct OtherWriter {
     test::RaceChild child;
     bool hold(const std::string& database);
     ~OtherWriter() { child.kill(); }
+};
+
+// The builder's combined set, connected stand-alone, with the settings the runs read: no damage check,
+// no automatic fetch of shared data, the data root's "temp" folder; 0001 and 0002 its two companies.
+class CombinedRunTest : public CombinedSetTest {
+protected:
+    void SetUp() override {
+        CombinedSetTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        RunMode = 0;
+        SysDef.DataHasonCheckKbn = 0;
+        SysDef.KyoyuDataAuto = 0;
+        SysDef.TempFolder = root + "/temp";
+        std::filesystem::create_directories(SysDef.TempFolder);
+        corp12 = sysDir + "/0001";
+        corp11 = sysDir + "/0002";
+    }
+
+    std::string corp12, corp11;
 };
 
 } // namespace zr::testcat
