@@ -8,7 +8,8 @@
                                     texts differ, comments and blanks included (exit 1 if any)
 
 An argument ending in ".sql" is a UTF-8 script (as the schema folder holds them) that is first built
-into a scratch database. The metadata comes from "isql-fb -x"; normalising drops its header, comments
+into a scratch database (with ZR_SCHEMA_CACHE set, that folder keeps each script's extract for the
+next call). The metadata comes from "isql-fb -x"; normalising drops its header, comments
 and generator values, collapses whitespace outside literals, replaces the names the engine makes up
 (INTEG_n, RDB$PRIMARYn, RDB$FOREIGNn, RDB$INDEX_n) by a placeholder, and sorts the statements by object
 kind and name. A table (or domain) keeps its columns in order and carries the constraints added to
@@ -21,6 +22,8 @@ script is written with CR LF). Two databases that agree in
 metadata can still hold different texts of one procedure; this is where such drift shows.
 """
 
+import fcntl
+import hashlib
 import os
 import re
 import subprocess
@@ -155,9 +158,44 @@ def build_scratch(script, workdir, env):
     return db
 
 
+def script_key(script, env):
+    """What a script's extract depends on: its bytes, how this tool builds and extracts it, the engine."""
+    h = hashlib.sha256()
+    for path in (script, os.path.abspath(__file__), os.path.abspath(engine.__file__)):
+        with open(path, "rb") as f:
+            h.update(f.read() + b"\0")
+    isql = os.environ.get("ZR_ISQL", "isql-fb")
+    version = subprocess.run(["isql-fb", "-z"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL).stdout
+    h.update(version + b"\0" + isql.encode() + b"\0" + env["FIREBIRD"].encode())
+    return h.hexdigest()
+
+
+def script_extract(script, workdir, env):
+    """The extract of the scratch database a script builds. With ZR_SCHEMA_CACHE set (the tests set their
+    database cache), it is kept there under script_key and built by one process at a time, so that a test
+    run builds each script once however many of its tests compare against it."""
+    cache = os.environ.get("ZR_SCHEMA_CACHE", "")
+    if not cache:
+        return isql_extract(build_scratch(script, workdir, env), env)
+    os.makedirs(cache, exist_ok=True)
+    kept = os.path.join(cache, "schema-%s.extract" % script_key(script, env)[:32])
+    with open(kept + ".lock", "a") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not os.path.isfile(kept):
+            extract = isql_extract(build_scratch(script, workdir, env), env)
+            engine.write_file(kept + ".part-%d" % os.getpid(), extract.encode("utf-8"))
+            os.replace(kept + ".part-%d" % os.getpid(), kept)
+            return extract
+    with open(kept, "rb") as f:
+        return f.read().decode("utf-8")
+
+
 def objects_of(arg, workdir, env, texts=False):
-    db = build_scratch(arg, workdir, env) if arg.lower().endswith(".sql") else arg
-    extract = isql_extract(db, env)
+    if arg.lower().endswith(".sql"):
+        extract = script_extract(arg, workdir, env)
+    else:
+        extract = isql_extract(arg, env)
     return source_texts(extract) if texts else normalise(extract)
 
 
