@@ -160,6 +160,22 @@ class DbSchemaTest(unittest.TestCase):
             p = subprocess.run([sys.executable, "-B", os.path.join(TOOLS, "dbschema.py"), "steps", first],
                                env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
             self.assertEqual((p.returncode, p.stdout), (2, ""))
+            # Both comparisons from one read of each: diff's lines, then sources' (the scripts' extracts kept
+            # for these two runs).
+            kept = dict(ENV, ZR_SCHEMA_CACHE=os.path.join(work, "cache"))
+            runs = {}
+            for command in ("sources", "both"):
+                runs[command] = subprocess.run([sys.executable, "-B", os.path.join(TOOLS, "dbschema.py"), command,
+                                                first, second], env=kept, stdout=subprocess.PIPE,
+                                               stderr=subprocess.PIPE, universal_newlines=True)
+                self.assertEqual(runs[command].stderr, "")
+            self.assertNotEqual(runs["sources"].stdout, "")
+            lines = runs["both"].stdout.splitlines()
+            metadata = [line[len("diff "):] for line in lines if line.startswith("diff ")]
+            self.assertEqual(sorted(metadata), got)
+            self.assertEqual(lines, ["diff " + line for line in metadata] +
+                             ["sources " + line for line in runs["sources"].stdout.splitlines()])
+            self.assertEqual(runs["both"].returncode, 1)
 
     def test_statements_follow_set_term_and_skip_comments(self):
         text = ("/* head; */ CREATE TABLE X (A VARCHAR(5) DEFAULT ';  x');\nSET TERM ^ ;\n"

@@ -6,6 +6,8 @@
                                     of the pair ("1 added TABLE X": from a to b); each argument read once
   dbschema.py sources <a> <b>       the views, procedures, triggers and functions of both whose source
                                     texts differ, comments and blanks included (exit 1 if any)
+  dbschema.py both <a> <b>          diff's lines led by "diff ", then sources' led by "sources ", each
+                                    argument read once
 
 An argument ending in ".sql" is a UTF-8 script (as the schema folder holds them) that is first built
 into a scratch database (with ZR_SCHEMA_CACHE set, that folder keeps each script's extract for the
@@ -191,11 +193,12 @@ def script_extract(script, workdir, env):
         return f.read().decode("utf-8")
 
 
+def extract_of(arg, workdir, env):
+    return script_extract(arg, workdir, env) if arg.lower().endswith(".sql") else isql_extract(arg, env)
+
+
 def objects_of(arg, workdir, env, texts=False):
-    if arg.lower().endswith(".sql"):
-        extract = script_extract(arg, workdir, env)
-    else:
-        extract = isql_extract(arg, env)
+    extract = extract_of(arg, workdir, env)
     return source_texts(extract) if texts else normalise(extract)
 
 
@@ -216,7 +219,7 @@ def differences(a, b):
 def usage_fits(argv):
     if len(argv) < 2:
         return False
-    return {"extract": len(argv) == 2, "diff": len(argv) == 3, "sources": len(argv) == 3,
+    return {"extract": len(argv) == 2, "diff": len(argv) == 3, "sources": len(argv) == 3, "both": len(argv) == 3,
             "steps": len(argv) >= 3}.get(argv[0], False)
 
 
@@ -235,6 +238,10 @@ def main(argv):
             elif argv[0] == "sources":
                 lines = ["%s source" % line for line in differences(objects_of(argv[1], work, env, True),
                                                                   objects_of(argv[2], work, env, True))]
+            elif argv[0] == "both":
+                a, b = extract_of(argv[1], work, env), extract_of(argv[2], work, env)
+                lines = (["diff %s" % line for line in differences(normalise(a), normalise(b))] +
+                         ["sources %s source" % line for line in differences(source_texts(a), source_texts(b))])
             else:
                 # A chain of databases: each is extracted once, though it ends one pair and starts the next.
                 objects = [objects_of(arg, work, env) for arg in argv[1:]]
