@@ -68,13 +68,13 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # first phase.
 build build-asan zr_test_binaries -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZR_SANITIZE=ON || exit 1
 phase "sanitizer build"
-# The databases and data roots the first phase's tests built and kept: the sanitizer tree's tests look
-# them up under the same keys (made of the builder's and the schema's texts only), and building them again
-# costs minutes of the engine's tools. The kept files are never written again, so links do.
+# The databases, data roots and schema extracts the first phase's tests built and kept: the sanitizer
+# tree's tests look them up under the same keys (made of the builder's and the schema's texts only), and
+# building them again costs minutes of the engine's tools. The kept files are never written again, so links do.
 seed_cache() { # from, to
   local entry
   mkdir -p "$2"
-  for entry in "$1"/root-* "$1"/[0-9]*-*; do
+  for entry in "$1"/root-* "$1"/[0-9]*-* "$1"/schema-*; do
     case "$entry" in *.lock) continue ;; esac
     [ -e "$entry" ] || continue
     [ -e "$2/$(basename "$entry")" ] && continue

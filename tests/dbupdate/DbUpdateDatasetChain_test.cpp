@@ -408,9 +408,10 @@ TEST_P(DatasetFullChainTest, EverySlotBringsTheSetToTheCurrentSchemaWithItsRows)
     if (const char* Keep = std::getenv("ZR_CHAIN_KEEP"))
         fs::copy_file(DataDb(), std::string(Keep) + "/" + GetParam().Name + ".uvu",
                       fs::copy_options::overwrite_existing);
-    EXPECT_EQ(chain::SchemaDiff(DataName(), ZR_SOURCE_DIR + "/schema/rarev.sql"), std::vector<std::string>{});
+    const chain::SchemaAndSources Diff = chain::SchemaAndSourceDiff(DataName(), ZR_SOURCE_DIR + "/schema/rarev.sql");
+    EXPECT_EQ(Diff.Schema, std::vector<std::string>{});
     // The texts too, to the comment and the blank: what the metadata comparison lets go.
-    EXPECT_EQ(chain::SourceDiff(DataName(), ZR_SOURCE_DIR + "/schema/rarev.sql"), std::vector<std::string>{});
+    EXPECT_EQ(Diff.Sources, std::vector<std::string>{});
     // The reference rows and generator values too: a fresh data set of the kind starts with these.
     EXPECT_EQ(chain::ReferenceDiff(DataName(), AccInf.DATATYPE, AccInf.CODETYPE, GetParam().Oem != 0),
               std::vector<std::string>{});

@@ -228,21 +228,32 @@ inline std::vector<std::string> SchemaDiff(const std::string& From, const std::s
     return SchemaSteps({From, To}).front();
 }
 
-// tools/dbschema.py's views, procedures, triggers and functions whose stored texts differ between two
-// databases or schema scripts, comments and blanks included: its lines, sorted.
-inline std::vector<std::string> SourceDiff(const std::string& From, const std::string& To) {
+// SchemaDiff's lines between two databases or schema scripts, and the views, procedures, triggers and
+// functions whose stored texts differ, comments and blanks included (sorted), from one run of
+// tools/dbschema.py, which reads each of the two once.
+struct SchemaAndSources {
+    std::vector<std::string> Schema, Sources;
+};
+inline SchemaAndSources SchemaAndSourceDiff(const std::string& From, const std::string& To) {
     QProcess P;
     P.start(QString::fromStdString(::zr::test::python3()),
-            {"-B", QString::fromStdString(ZR_SOURCE_DIR + "/tools/dbschema.py"), "sources",
-             QString::fromStdString(From), QString::fromStdString(To)});
+            {"-B", QString::fromStdString(ZR_SOURCE_DIR + "/tools/dbschema.py"), "both", QString::fromStdString(From),
+             QString::fromStdString(To)});
     EXPECT_TRUE(P.waitForFinished(600000));
     EXPECT_EQ(P.readAllStandardError().toStdString(), "");
-    std::vector<std::string> Lines;
+    SchemaAndSources Out;
     std::istringstream In(P.readAllStandardOutput().toStdString());
-    for (std::string Line; std::getline(In, Line);)
-        Lines.push_back(Line);
-    std::sort(Lines.begin(), Lines.end());
-    return Lines;
+    for (std::string Line; std::getline(In, Line);) {
+        if (Line.rfind("diff ", 0) == 0)
+            Out.Schema.push_back(Line.substr(5));
+        else if (Line.rfind("sources ", 0) == 0)
+            Out.Sources.push_back(Line.substr(8));
+        else
+            ADD_FAILURE() << "dbschema.py both: " << Line;
+    }
+    std::sort(Out.Schema.begin(), Out.Schema.end());
+    std::sort(Out.Sources.begin(), Out.Sources.end());
+    return Out;
 }
 
 // tools/reference_rows.py's differences between the reference rows and generator values of a database and

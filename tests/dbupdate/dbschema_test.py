@@ -83,7 +83,43 @@ CASES = [
 ]
 
 
+# The tool without a cache folder: the pairs below build every script.
+ENV = {k: v for k, v in os.environ.items() if k != "ZR_SCHEMA_CACHE"}
+
+
 class DbSchemaTest(unittest.TestCase):
+    def test_kept_extracts_follow_the_script(self):
+        # With a cache folder, a script's extract is kept and served from there; a script changed in place
+        # is built again, never answered with the extract of its old text.
+        with tempfile.TemporaryDirectory(prefix="dbschema_test.") as work:
+            cache = os.path.join(work, "cache")
+            script = os.path.join(work, "kept.sql")
+            env = dict(ENV, ZR_SCHEMA_CACHE=cache)
+
+            def extract():
+                p = subprocess.run([sys.executable, "-B", os.path.join(TOOLS, "dbschema.py"), "extract", script],
+                                   env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
+                self.assertEqual((p.returncode, p.stderr), (0, ""))
+                return p.stdout
+
+            def kept():
+                return sorted(n for n in os.listdir(cache) if n.endswith(".extract"))
+
+            with open(script, "w", encoding="utf-8") as f:
+                f.write("CREATE TABLE K1 (A INTEGER);\n")
+            self.assertIn("TABLE K1", extract())
+            self.assertEqual(len(kept()), 1)
+            # What the folder keeps is what the next call reads.
+            with open(os.path.join(cache, kept()[0]), "w", encoding="utf-8") as f:
+                f.write("CREATE TABLE KEPT (A INTEGER);\n")
+            self.assertIn("TABLE KEPT", extract())
+            with open(script, "w", encoding="utf-8") as f:
+                f.write("CREATE TABLE K2 (A INTEGER);\n")
+            second = extract()
+            self.assertIn("TABLE K2", second)
+            self.assertNotIn("TABLE KEPT", second)
+            self.assertEqual(len(kept()), 2)
+
     def test_pairs(self):
         with tempfile.TemporaryDirectory(prefix="dbschema_test.") as work:
             first = os.path.join(work, "first.sql")
@@ -93,7 +129,7 @@ class DbSchemaTest(unittest.TestCase):
             with open(second, "w", encoding="utf-8") as f:
                 f.write("".join(c[2] for c in CASES))
             p = subprocess.run([sys.executable, "-B", os.path.join(TOOLS, "dbschema.py"), "diff", first, second],
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
+                               env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
             self.assertEqual(p.stderr, "")
             got = sorted(p.stdout.splitlines())
             for what, _a, _b, expected in CASES:
@@ -104,11 +140,11 @@ class DbSchemaTest(unittest.TestCase):
             self.assertEqual(got, sorted(line for c in CASES for line in c[3]))
             self.assertEqual(p.returncode, 1)
             p = subprocess.run([sys.executable, "-B", os.path.join(TOOLS, "dbschema.py"), "diff", first, first],
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
+                               env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
             self.assertEqual((p.returncode, p.stdout), (0, ""))
             # A chain there and back and on to the same again: the pairs in order, each the diff of its two.
             p = subprocess.run([sys.executable, "-B", os.path.join(TOOLS, "dbschema.py"), "steps", first, second,
-                                first, first], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                first, first], env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                universal_newlines=True)
             self.assertEqual(p.stderr, "")
             self.assertEqual(p.returncode, 1)
@@ -122,8 +158,24 @@ class DbSchemaTest(unittest.TestCase):
                              sorted(back[line.split(" ", 1)[0]] + " " + line.split(" ", 1)[1] for line in got))
             self.assertEqual(pairs["3"], [])
             p = subprocess.run([sys.executable, "-B", os.path.join(TOOLS, "dbschema.py"), "steps", first],
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
+                               env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
             self.assertEqual((p.returncode, p.stdout), (2, ""))
+            # Both comparisons from one read of each: diff's lines, then sources' (the scripts' extracts kept
+            # for these two runs).
+            kept = dict(ENV, ZR_SCHEMA_CACHE=os.path.join(work, "cache"))
+            runs = {}
+            for command in ("sources", "both"):
+                runs[command] = subprocess.run([sys.executable, "-B", os.path.join(TOOLS, "dbschema.py"), command,
+                                                first, second], env=kept, stdout=subprocess.PIPE,
+                                               stderr=subprocess.PIPE, universal_newlines=True)
+                self.assertEqual(runs[command].stderr, "")
+            self.assertNotEqual(runs["sources"].stdout, "")
+            lines = runs["both"].stdout.splitlines()
+            metadata = [line[len("diff "):] for line in lines if line.startswith("diff ")]
+            self.assertEqual(sorted(metadata), got)
+            self.assertEqual(lines, ["diff " + line for line in metadata] +
+                             ["sources " + line for line in runs["sources"].stdout.splitlines()])
+            self.assertEqual(runs["both"].returncode, 1)
 
     def test_statements_follow_set_term_and_skip_comments(self):
         text = ("/* head; */ CREATE TABLE X (A VARCHAR(5) DEFAULT ';  x');\nSET TERM ^ ;\n"

@@ -6,9 +6,12 @@
                                     of the pair ("1 added TABLE X": from a to b); each argument read once
   dbschema.py sources <a> <b>       the views, procedures, triggers and functions of both whose source
                                     texts differ, comments and blanks included (exit 1 if any)
+  dbschema.py both <a> <b>          diff's lines led by "diff ", then sources' led by "sources ", each
+                                    argument read once
 
 An argument ending in ".sql" is a UTF-8 script (as the schema folder holds them) that is first built
-into a scratch database. The metadata comes from "isql-fb -x"; normalising drops its header, comments
+into a scratch database (with ZR_SCHEMA_CACHE set, that folder keeps each script's extract for the
+next call). The metadata comes from "isql-fb -x"; normalising drops its header, comments
 and generator values, collapses whitespace outside literals, replaces the names the engine makes up
 (INTEG_n, RDB$PRIMARYn, RDB$FOREIGNn, RDB$INDEX_n) by a placeholder, and sorts the statements by object
 kind and name. A table (or domain) keeps its columns in order and carries the constraints added to
@@ -21,6 +24,8 @@ script is written with CR LF). Two databases that agree in
 metadata can still hold different texts of one procedure; this is where such drift shows.
 """
 
+import fcntl
+import hashlib
 import os
 import re
 import subprocess
@@ -155,9 +160,45 @@ def build_scratch(script, workdir, env):
     return db
 
 
+def script_key(script, env):
+    """What a script's extract depends on: its bytes, how this tool builds and extracts it, the engine."""
+    h = hashlib.sha256()
+    for path in (script, os.path.abspath(__file__), os.path.abspath(engine.__file__)):
+        with open(path, "rb") as f:
+            h.update(f.read() + b"\0")
+    isql = os.environ.get("ZR_ISQL", "isql-fb")
+    version = subprocess.run(["isql-fb", "-z"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL).stdout
+    h.update(version + b"\0" + isql.encode() + b"\0" + env["FIREBIRD"].encode())
+    return h.hexdigest()
+
+
+def script_extract(script, workdir, env):
+    """The extract of the scratch database a script builds. With ZR_SCHEMA_CACHE set (the tests set their
+    database cache), it is kept there under script_key and built by one process at a time, so that a test
+    run builds each script once however many of its tests compare against it."""
+    cache = os.environ.get("ZR_SCHEMA_CACHE", "")
+    if not cache:
+        return isql_extract(build_scratch(script, workdir, env), env)
+    os.makedirs(cache, exist_ok=True)
+    kept = os.path.join(cache, "schema-%s.extract" % script_key(script, env)[:32])
+    with open(kept + ".lock", "a") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not os.path.isfile(kept):
+            extract = isql_extract(build_scratch(script, workdir, env), env)
+            engine.write_file(kept + ".part-%d" % os.getpid(), extract.encode("utf-8"))
+            os.replace(kept + ".part-%d" % os.getpid(), kept)
+            return extract
+    with open(kept, "rb") as f:
+        return f.read().decode("utf-8")
+
+
+def extract_of(arg, workdir, env):
+    return script_extract(arg, workdir, env) if arg.lower().endswith(".sql") else isql_extract(arg, env)
+
+
 def objects_of(arg, workdir, env, texts=False):
-    db = build_scratch(arg, workdir, env) if arg.lower().endswith(".sql") else arg
-    extract = isql_extract(db, env)
+    extract = extract_of(arg, workdir, env)
     return source_texts(extract) if texts else normalise(extract)
 
 
@@ -178,7 +219,7 @@ def differences(a, b):
 def usage_fits(argv):
     if len(argv) < 2:
         return False
-    return {"extract": len(argv) == 2, "diff": len(argv) == 3, "sources": len(argv) == 3,
+    return {"extract": len(argv) == 2, "diff": len(argv) == 3, "sources": len(argv) == 3, "both": len(argv) == 3,
             "steps": len(argv) >= 3}.get(argv[0], False)
 
 
@@ -197,6 +238,10 @@ def main(argv):
             elif argv[0] == "sources":
                 lines = ["%s source" % line for line in differences(objects_of(argv[1], work, env, True),
                                                                   objects_of(argv[2], work, env, True))]
+            elif argv[0] == "both":
+                a, b = extract_of(argv[1], work, env), extract_of(argv[2], work, env)
+                lines = (["diff %s" % line for line in differences(normalise(a), normalise(b))] +
+                         ["sources %s source" % line for line in differences(source_texts(a), source_texts(b))])
             else:
                 # A chain of databases: each is extracted once, though it ends one pair and starts the next.
                 objects = [objects_of(arg, work, env) for arg in argv[1:]]
