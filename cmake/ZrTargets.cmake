@@ -19,16 +19,23 @@ function(zr_library name folder)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARGN})
   set_target_properties(${name} PROPERTIES AUTOUIC_SEARCH_PATHS ${CMAKE_SOURCE_DIR}/src/${folder})
-  # Most of an object's time goes on parsing the Qt and Firebird headers: eight sources compiled as one
-  # parse them once. Sources that must compile alone are listed in src/CMakeLists.txt.
+  # Most of an object's time goes on parsing the Qt and Firebird headers: sources compiled in batches
+  # (zr_unity_batches) parse them once. Sources that must compile alone are listed in src/CMakeLists.txt.
   zr_unity_batches(${name} ${CMAKE_SOURCE_DIR}/src)
 endfunction()
 
-# Compiles a target's sources eight to an object. Each batch includes its sources by their path below
+# Compiles a target's sources sixteen to an object. Each batch includes its sources by their path below
 # `base` (a folder on the target's include path), so that an object and the file names it records are the
 # same in every clone and the compiler cache serves them to all. A source that clashes with its
 # neighbours is marked SKIP_UNITY_BUILD_INCLUSION and compiles on its own.
+# Besides the headers, an object's time goes on the templates of the standard library, Qt and the test
+# framework that its sources instantiate alike: two batches of eight took a fifth (test sources) to a
+# quarter (library sources) more compiler time than one of sixteen.
 function(zr_unity_batches name base)
+  set(_size 16)
+  if(ARGC GREATER 2)
+    set(_size ${ARGV2})
+  endif()
   get_target_property(_srcs ${name} SOURCES)
   # A class of one source with a member of its own file-local type would be warned of as if it sat in a
   # header once the source is included into a batch.
@@ -51,7 +58,7 @@ function(zr_unity_batches name base)
       set_source_files_properties(${_src} PROPERTIES HEADER_FILE_ONLY ON)
       math(EXPR _n "${_n} + 1")
     endif()
-    if(_n EQUAL 8 OR (_src STREQUAL "" AND _n GREATER 0))
+    if(_n EQUAL _size OR (_src STREQUAL "" AND _n GREATER 0))
       file(CONFIGURE OUTPUT ${_dir}/batch_${_i}.cpp CONTENT "${_batch}")
       target_sources(${name} PRIVATE ${_dir}/batch_${_i}.cpp)
       math(EXPR _i "${_i} + 1")
@@ -70,9 +77,9 @@ function(zr_test name folder)
     return()
   endif()
   add_executable(${name} ${_srcs})
-  # Most of a test object's time goes on parsing the widget and test framework headers: eight sources
-  # compiled as one parse them once. A source that clashes with its neighbours is marked
-  # SKIP_UNITY_BUILD_INCLUSION in tests/CMakeLists.txt.
+  # Most of a test object's time goes on the widget and test framework headers and their templates: its
+  # sources compiled in batches parse and instantiate them once. A source that clashes with its
+  # neighbours is marked SKIP_UNITY_BUILD_INCLUSION in tests/CMakeLists.txt.
   zr_unity_batches(${name} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE zr_testmain ${ARGN})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)

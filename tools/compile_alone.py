@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Compiles the sources that the build compiles eight to an object (cmake/ZrTargets.cmake,
+"""Compiles the sources that the build compiles sixteen to an object (cmake/ZrTargets.cmake,
 zr_unity_batches) one by one with -fsyntax-only, so that a source that leans on an include of a
 neighbour in its batch is caught: in a batch it compiles, alone it would not.
 

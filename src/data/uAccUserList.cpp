@@ -26,11 +26,11 @@ TDM& RequireDM() {
     return *DM;
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string quotedUser(const std::string& text) { return "\"" + text + "\""; }
 
 std::string userLine(byte quoteFormat, std::int32_t code, const std::string& name) {
     if (quoteFormat == 1)
-        return quoted(std::to_string(code)) + "\t" + quoted(name);
+        return quotedUser(std::to_string(code)) + "\t" + quotedUser(name);
     return std::to_string(code) + ":" + name;
 }
 
@@ -71,7 +71,7 @@ void TUserList::Execute() {
         top.OPNAME = TopName;
         top.JOBLEVEL = 9;
         Users.push_back(top);
-        Lines.push_back(QuoteFormat == 1 ? quoted(TopName) + "\t\"\"" : TopName);
+        Lines.push_back(QuoteFormat == 1 ? quotedUser(TopName) + "\t\"\"" : TopName);
     }
     fb::Transaction& tx = *SQLDef.transaction();
     const bool startedHere = !tx.active();

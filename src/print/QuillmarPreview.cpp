@@ -30,7 +30,7 @@ namespace {
 
 enum : int { paperPanelTop = 8, rightSpacer = 14, bottomSpacer = 22, createAttempts = 6, scrollStep = 20 };
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString previewQs(const std::string& s) { return QString::fromStdString(s); }
 
 // What the preview works with, from a caller's block into the global one.
 void copyIntoGlobal(const TQuillmarDEF& b, TQuillmarDEF& g) {
@@ -186,7 +186,7 @@ std::vector<QAbstractButton*> TImageDispForm::toolOrder() const {
 
 void TImageDispForm::Prepare(const TQuillmarDEF& block) {
     TQuillmarDEF& g = QuillmarDef();
-    setWindowTitle(qs(g.Title));
+    setWindowTitle(previewQs(g.Title));
     const bool reports = block.PrevPaperButton || block.NextPaperButton;
     ui_->PrevPaper->setVisible(reports);
     ui_->NextPaper->setVisible(reports);
@@ -243,7 +243,7 @@ void TImageDispForm::FormCreate() {
         TQuillmarState& s = QuillmarState();
         result_ = preview::WindowCloseResult(!ui_->PrevPaper->isHidden());
         zoom_ = preview::ValidZoom(g.Zoom);
-        ui_->DispZoom->setText(qs(preview::ZoomText(zoom_)));
+        ui_->DispZoom->setText(previewQs(preview::ZoomText(zoom_)));
         // The page count and the orientations come from one reading of the data file.
         TPrintTextFile data;
         const bool dataRead = data.Open(s.DataFile);
@@ -253,7 +253,7 @@ void TImageDispForm::FormCreate() {
             ComputePageCount();
         s.PrintPageNo = s.CurrentPage;
         FormResize();
-        ui_->WherePage->setText(qs(preview::PageText(s.CurrentPage, s.PageCount)));
+        ui_->WherePage->setText(previewQs(preview::PageText(s.CurrentPage, s.PageCount)));
         const PaperSize paper = PaperSizeMM(QuillmarVdb().GetPaper());
         const QRect area = ui_->ImagePaintScrollBox->contentsRect();
         const auto fit = preview::FitZoom({ScreenDpi(), paper.width, paper.height, printer().orientation() == 1,
@@ -382,7 +382,7 @@ void TImageDispForm::ImagePaintBoxPaint(QPainter& painter) {
 // ---- zoom ----
 
 void TImageDispForm::ZoomDisp() {
-    ui_->DispZoom->setText(qs(preview::ZoomText(zoom_)));
+    ui_->DispZoom->setText(previewQs(preview::ZoomText(zoom_)));
     LastPreviewRun().LastZoom = zoom_;
     FormResize();
     ui_->ImagePaintBox->update();
@@ -430,7 +430,7 @@ void TImageDispForm::showPage(int page) {
     s.PrintPageNo = page;
     applyPageOrientation();
     ui_->ImagePaintBox->update();
-    ui_->WherePage->setText(qs(preview::PageText(s.CurrentPage, s.PageCount)));
+    ui_->WherePage->setText(previewQs(preview::PageText(s.CurrentPage, s.PageCount)));
 }
 
 void TImageDispForm::Top_PageClick() { showPage(1); }
@@ -512,7 +512,7 @@ void TImageDispForm::PrintButtonClick() {
     s.DataFile = shownData;
     s.CurrentPage = page;
     s.PrintPageNo = page;
-    ui_->WherePage->setText(qs(preview::PageText(s.CurrentPage, s.PageCount)));
+    ui_->WherePage->setText(previewQs(preview::PageText(s.CurrentPage, s.PageCount)));
     g.FormFile = formFile;
     g.DataFile = dataFile;
     g.PrnDlg = prnDlg;

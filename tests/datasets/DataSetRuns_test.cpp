@@ -34,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // What a run told its progress window.
-struct RecordedProgress : TProgressSink {
+struct RunRecordedProgress : TProgressSink {
     std::vector<std::pair<int, TStepState>> steps;
     int closes = 0;
     void step(int index, TStepState state) override { steps.emplace_back(index, state); }
@@ -120,7 +120,7 @@ TEST_F(DataSetRunsTest, APasteAnswersHowItEndedAndLeavesTheTargetOldOrNew) {
             ui->answer(mrOk);
         TDataSentakuInfoAdapter info;
         RecordedPasteHost host;
-        RecordedProgress progress;
+        RunRecordedProgress progress;
         TPasteRun run(std::move(ref), info, host, progress);
         EXPECT_EQ(run.Run(), c.failure);
         EXPECT_EQ(PasteFailureBox(c.failure).Text, c.boxText);
@@ -197,7 +197,7 @@ TEST_F(DataSetRunsTest, AnAddingAnswersHowItEndedAndLeavesNoHalfMember) {
                       ? c.failure
                       : TAddMemberFailure::None);
         TGassanDataCtl ctl;
-        RecordedProgress progress;
+        RunRecordedProgress progress;
         int longSteps = 0;
         TAddMemberRun run(std::move(ref), ctl, progress, [&](const std::function<void()>& Step) {
             ++longSteps;
@@ -274,7 +274,7 @@ TEST_F(DataSetRunsServerTest, APasteThroughTheServerAnswersHowItEnded) {
         ref.RowIntent.Folder = corp11;
         TDataSentakuInfoAdapter info;
         RecordedPasteHost host;
-        RecordedProgress progress;
+        RunRecordedProgress progress;
         TPasteRun run(std::move(ref), info, host, progress);
         EXPECT_EQ(run.Run(), c.failure);
         ASSERT_EQ(host.holds.size(), 2u);

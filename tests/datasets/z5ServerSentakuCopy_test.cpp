@@ -37,7 +37,7 @@ namespace zr::testcat {
 namespace {
 
 namespace fs = std::filesystem;
-namespace col = servercol;
+namespace scol = servercol;
 
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -161,7 +161,7 @@ protected:
     TPerfectGrid& grid() { return test::widget<TPerfectGrid>(*box, "PerfectGrid1"); }
     int rowOf(const std::string& Name) {
         for (int r = 0; r < grid().Rows(); ++r)
-            if (grid().CellText(r, col::Folder) == area(Name))
+            if (grid().CellText(r, scol::Folder) == area(Name))
                 return r;
         ADD_FAILURE() << "no row for " << Name;
         return 0;
@@ -177,7 +177,7 @@ protected:
         test::pressKey(*box, "F2");
     }
     // The list marks a cloud-share row.
-    bool cloudMarked(const std::string& Name) { return grid().CellValue(rowOf(Name), col::CloudFlag) == 1; }
+    bool cloudMarked(const std::string& Name) { return grid().CellValue(rowOf(Name), scol::CloudFlag) == 1; }
     // The F2 worker called as the key calls it, bare key or not.
     // The list's current row is then entered again, as after the key, so that keys and hint follow.
     void f2Worker() {
@@ -314,8 +314,8 @@ TEST_F(ServerCopyTest, APasteIntoAnEmptyAreaCopiesTheDataSetUnderTheCopysName) {
               "共有商事～コピー|S001|1");
     const int row = rowOf("sv0003");
     EXPECT_EQ(grid().CurRow(), row);
-    EXPECT_EQ(grid().CurCol(), col::Name);
-    EXPECT_EQ(grid().CellText(row, col::Name), "共有商事～コピー");
+    EXPECT_EQ(grid().CurCol(), scol::Name);
+    EXPECT_EQ(grid().CellText(row, scol::Name), "共有商事～コピー");
     EXPECT_FALSE(copyMode());
     EXPECT_EQ(key(2), "F2:コピー");
     EXPECT_TRUE(hiddenFolders().empty());
@@ -410,7 +410,7 @@ TEST_F(ServerCopyTest, ACombinedDataSetBringsItsMembersAndAnOrdinaryOneLeavesNon
     EXPECT_EQ(value("SELECT COUNT(*) FROM CHILD_SERVERDATALIST WHERE REC=" + targetRec), "2");
     const int row = rowOf("sv0005");
     EXPECT_EQ(grid().CurRow(), row);
-    EXPECT_EQ(grid().CellText(row + 2, col::Folder), area("sv0005/002"));
+    EXPECT_EQ(grid().CellText(row + 2, scol::Folder), area("sv0005/002"));
     EXPECT_EQ(status("sv0002"), "1");
 
     // An ordinary data set onto the combined area: its members go and none come.
@@ -423,7 +423,7 @@ TEST_F(ServerCopyTest, ACombinedDataSetBringsItsMembersAndAnOrdinaryOneLeavesNon
     EXPECT_EQ(value("SELECT COUNT(*) FROM CHILD_SERVERDATALIST WHERE REC=" + targetRec), "0");
     const int entry = rowOf("sv0005");
     EXPECT_TRUE(entry + 1 == grid().Rows() ||
-                fs::path(grid().CellText(entry + 1, col::Folder)).parent_path() != area("sv0005"))
+                fs::path(grid().CellText(entry + 1, scol::Folder)).parent_path() != area("sv0005"))
         << "no member row under the area";
     EXPECT_TRUE(hiddenFolders().empty());
 }
@@ -488,7 +488,7 @@ TEST_F(ServerCopyTest, ACopyThatFailsPartWayLeavesTheTargetAsItWas) {
     dataArea(area(".sv0005.paste-1-0"), "0001");
     updateList();
     for (int r = 0; r < grid().Rows(); ++r)
-        EXPECT_EQ(grid().CellText(r, col::Folder).find("/."), std::string::npos);
+        EXPECT_EQ(grid().CellText(r, scol::Folder).find("/."), std::string::npos);
     EXPECT_EQ(value("SELECT COUNT(*) FROM SERVERDATALIST WHERE PASNAME CONTAINING '/.'"), "0");
 }
 
@@ -564,7 +564,7 @@ TEST_F(ServerCopyTest, TheListLoadSettlesWhatACutOffPasteLeftBesideItsTarget) {
     open();
     EXPECT_EQ(hiddenFolders(), std::vector<std::string>{".sv0002.new-998-1"});
     EXPECT_EQ(tree(area("sv0001")), before);
-    EXPECT_EQ(grid().CellText(rowOf("sv0001"), col::Folder), area("sv0001"));
+    EXPECT_EQ(grid().CellText(rowOf("sv0001"), scol::Folder), area("sv0001"));
     holder.kill();
     holder.waitForFinished();
     box.reset();

@@ -30,7 +30,7 @@ namespace zr::testcat {
 namespace {
 
 namespace fs = std::filesystem;
-namespace col = servercol;
+namespace scol = servercol;
 
 // ---- the rules -----------------------------------------------------------------------------------------
 
@@ -104,9 +104,9 @@ TEST_F(ServerAreaEditTest, F4ProposesTheNextFolderAndMakesTheAreaInLowerCase) {
               std::vector<std::string>{"新しい領域|Z|10000"});
     const int made = rowOf("sv0099");
     EXPECT_EQ(grid().CurRow(), made);
-    EXPECT_EQ(grid().CurCol(), col::Name);
-    EXPECT_EQ(cell(made, col::Name), "新しい領域");
-    EXPECT_EQ(cell(made, col::Kikan), "～");
+    EXPECT_EQ(grid().CurCol(), scol::Name);
+    EXPECT_EQ(cell(made, scol::Name), "新しい領域");
+    EXPECT_EQ(cell(made, scol::Kikan), "～");
     EXPECT_TRUE(grid().hasFocus());
 
     // The next proposal follows the highest area, in the input made the first time.
@@ -232,7 +232,7 @@ protected:
         box->hide();
         open();
         for (int r = 0; r < grid().Rows(); ++r)
-            if (cell(r, col::Folder) == mount)
+            if (cell(r, scol::Folder) == mount)
                 return r;
         ADD_FAILURE() << "no row at the mount point";
         return 0;
@@ -308,11 +308,11 @@ TEST_F(ServerAreaDeleteTest, TheGuardsRefusalIsAFailedDeleteAndTheListIsRebuilt)
     EXPECT_EQ(ui->boxes()[2].buttons, std::vector<int>{mrYes});
     EXPECT_EQ(areaFolders(), (std::vector<std::string>{"sv0001", "sv0002", "sv0003"}));
     EXPECT_TRUE(hasRow("sv0003")) << "rebuilt from the folders";
-    EXPECT_EQ(cell(rowOf("sv0003"), col::Folder), area("sv0003"));
+    EXPECT_EQ(cell(rowOf("sv0003"), scol::Folder), area("sv0003"));
 
     // Without ShowFailure the failure stays silent after the guard's own box.
     ui->clear();
-    grid().SetCurCell(rowAtMount("sv0003"), col::Name);
+    grid().SetCurCell(rowAtMount("sv0003"), scol::Name);
     ui->answer(mrOk).answer(mrOk);
     box->DeleteData(0);
     EXPECT_EQ(ui->boxes().size(), 2u);
@@ -334,7 +334,7 @@ TEST_F(ServerAreaDeleteTest, RowsThatCannotBeDeletedAreLeftAsTheyAre) {
         EXPECT_TRUE(ui->boxes().empty());
     }
     // The worker itself never deletes a member.
-    grid().SetCurCell(rowOf("sv0002") + 1, col::Name);
+    grid().SetCurCell(rowOf("sv0002") + 1, scol::Name);
     box->DeleteData(1);
     EXPECT_TRUE(ui->boxes().empty());
 

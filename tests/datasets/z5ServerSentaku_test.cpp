@@ -33,7 +33,7 @@ namespace zr::testcat {
 namespace {
 
 namespace fs = std::filesystem;
-namespace col = servercol;
+namespace scol = servercol;
 
 // The details dialog: answers as the test says and keeps what the shared-data dialog gave it.
 struct SyosaiLog {
@@ -122,7 +122,7 @@ protected:
     void clickHeader(int Col) { test::clickSection(*grid().horizontalHeader(), Col + 1); }
     int rowOf(const std::string& Name) {
         for (int r = 0; r < grid().Rows(); ++r)
-            if (cell(r, col::Folder) == area(Name))
+            if (cell(r, scol::Folder) == area(Name))
                 return r;
         ADD_FAILURE() << "no row for " << Name;
         return 0;
@@ -130,7 +130,7 @@ protected:
     std::vector<std::string> folderColumn() {
         std::vector<std::string> out;
         for (int r = 0; r < grid().Rows(); ++r)
-            out.push_back(fs::path(cell(r, col::Folder)).lexically_relative(shareRoot).string());
+            out.push_back(fs::path(cell(r, scol::Folder)).lexically_relative(shareRoot).string());
         return out;
     }
     std::string status(const std::string& Folder, const std::string& Key) {
@@ -163,7 +163,7 @@ TEST_F(ServerSentakuTest, OnlyAMountedShareIsOfferedAndAStoredLetterFallsBackToI
     EXPECT_GT(drives().view()->minimumWidth(), drives().fontMetrics().horizontalAdvance(drives().itemText(0)));
     EXPECT_EQ(box->KyoyuDrive, "Z");
     ASSERT_GT(grid().Rows(), 0);
-    EXPECT_EQ(fs::path(cell(0, col::Folder)).parent_path().string(), shareRoot) << "the list is the share's";
+    EXPECT_EQ(fs::path(cell(0, scol::Folder)).parent_path().string(), shareRoot) << "the list is the share's";
     EXPECT_TRUE(ui->boxes().empty());
 }
 
@@ -200,21 +200,21 @@ TEST_F(ServerSentakuTest, ARootWithoutAreasOffersToCreateOne) {
 TEST_F(ServerSentakuTest, AnEmptyCatalogueIsRebuiltFromTheFoldersAndLaterShowingsReadIt) {
     standardAreas();
     open("Z");
-    EXPECT_EQ(grid().HeaderText(col::Folder), "データフォルダ▲");
+    EXPECT_EQ(grid().HeaderText(scol::Folder), "データフォルダ▲");
     EXPECT_EQ(folderColumn(),
               (std::vector<std::string>{"sv0001", "sv0002", "sv0002/001", "sv0002/002", "sv0003", "sv0004"}));
     const int corp = rowOf("sv0001"), combined = rowOf("sv0002"), empty = rowOf("sv0003"), broken = rowOf("sv0004");
-    EXPECT_EQ(cell(corp, col::No), "1");
-    EXPECT_EQ(cell(corp, col::Name), "共有商事");
-    EXPECT_EQ(cell(corp, col::Nendo), "1 期");
-    EXPECT_EQ(cell(corp, col::Kikan), "2024/04/01 ～ 2025/03/31");
-    EXPECT_EQ(cell(combined + 1, col::Name), "01 店一");
-    EXPECT_EQ(cell(combined + 2, col::Name), "02 店二");
-    EXPECT_EQ(cell(combined + 1, col::No), "");
-    EXPECT_EQ(cell(combined + 2, col::No), "");
-    EXPECT_EQ(cell(empty, col::Name), "空き領域");
-    EXPECT_EQ(cell(empty, col::Kikan), "～");
-    EXPECT_EQ(cell(empty, col::Nendo), "");
+    EXPECT_EQ(cell(corp, scol::No), "1");
+    EXPECT_EQ(cell(corp, scol::Name), "共有商事");
+    EXPECT_EQ(cell(corp, scol::Nendo), "1 期");
+    EXPECT_EQ(cell(corp, scol::Kikan), "2024/04/01 ～ 2025/03/31");
+    EXPECT_EQ(cell(combined + 1, scol::Name), "01 店一");
+    EXPECT_EQ(cell(combined + 2, scol::Name), "02 店二");
+    EXPECT_EQ(cell(combined + 1, scol::No), "");
+    EXPECT_EQ(cell(combined + 2, scol::No), "");
+    EXPECT_EQ(cell(empty, scol::Name), "空き領域");
+    EXPECT_EQ(cell(empty, scol::Kikan), "～");
+    EXPECT_EQ(cell(empty, scol::Nendo), "");
     EXPECT_EQ(grid().RowBackColor(broken), kServerDamagedColor);
     EXPECT_EQ(grid().RowBackColor(corp), 0xFFFFFFu);
     EXPECT_EQ(grid().RowBackColor(combined), kServerOddRowColor);
@@ -223,8 +223,8 @@ TEST_F(ServerSentakuTest, AnEmptyCatalogueIsRebuiltFromTheFoldersAndLaterShowing
     EXPECT_EQ(value("SELECT COUNT(*) FROM SERVERDATALIST WHERE DRIVELETTER<>'Z'"), "0");
     EXPECT_EQ(value("SELECT COUNT(*) FROM CHILD_SERVERDATALIST WHERE DRIVELETTER='Z'"), "2");
     // The members follow their entry's row.
-    EXPECT_EQ(cell(combined + 2, col::Folder), area("sv0002/002"));
-    EXPECT_EQ(fs::path(cell(combined + 2, col::Folder)).parent_path().string(), cell(combined, col::Folder));
+    EXPECT_EQ(cell(combined + 2, scol::Folder), area("sv0002/002"));
+    EXPECT_EQ(fs::path(cell(combined + 2, scol::Folder)).parent_path().string(), cell(combined, scol::Folder));
     // The grid's four hint lines are all in view, the last one too.
     const QPlainTextEdit& hintArea = control<QPlainTextEdit>("HintArea");
     EXPECT_EQ(hintArea.toPlainText().count(QLatin1Char('\n')), 3);
@@ -237,7 +237,7 @@ TEST_F(ServerSentakuTest, AnEmptyCatalogueIsRebuiltFromTheFoldersAndLaterShowing
     const std::vector<std::string> before = rows("SELECT * FROM SERVERDATALIST ORDER BY REC");
     box->hide();
     open("Z");
-    EXPECT_EQ(cell(rowOf("sv0001"), col::Name), "カタログの名前");
+    EXPECT_EQ(cell(rowOf("sv0001"), scol::Name), "カタログの名前");
     EXPECT_EQ(fs::last_write_time(area("sv0001/vqacc.ini")), stamp);
     EXPECT_FALSE(fs::exists(area("sv0003/vqacc.ini")));
     EXPECT_EQ(rows("SELECT * FROM SERVERDATALIST ORDER BY REC"), before);
@@ -248,9 +248,9 @@ TEST_F(ServerSentakuTest, TheFiscalYearHeaderSortsDescendingWithEmptyAreasLastAn
     standardAreas();
     open("Z");
     grid().SetCurCell(0, 0);
-    clickHeader(col::Nendo);
-    clickHeader(col::Nendo);
-    EXPECT_EQ(grid().HeaderText(col::Nendo), "会計年度▼");
+    clickHeader(scol::Nendo);
+    clickHeader(scol::Nendo);
+    EXPECT_EQ(grid().HeaderText(scol::Nendo), "会計年度▼");
     EXPECT_EQ(folderColumn(),
               (std::vector<std::string>{"sv0002", "sv0002/001", "sv0002/002", "sv0004", "sv0001", "sv0003"}));
     box->close();
@@ -259,7 +259,7 @@ TEST_F(ServerSentakuTest, TheFiscalYearHeaderSortsDescendingWithEmptyAreasLastAn
               "2|1");
     box.reset();
     open("Z");
-    EXPECT_EQ(grid().HeaderText(col::Nendo), "会計年度▼");
+    EXPECT_EQ(grid().HeaderText(scol::Nendo), "会計年度▼");
     EXPECT_EQ(folderColumn().front(), "sv0002");
 }
 
@@ -365,9 +365,9 @@ TEST_F(ServerSentakuTest, TheListUpdateAsksCancelsTheSearchAndRebuilds) {
                                .text = "データリストの更新を行います。検索実行中のため検索は解除されます。\rよろしいですか？"}));
     EXPECT_FALSE(control<QToolButton>("btnSearchCancel").isEnabled());
     EXPECT_EQ(folderColumn().size(), 6u) << "the search is no longer in use";
-    EXPECT_EQ(cell(rowOf("sv0001"), col::Name), "空き領域");
-    EXPECT_EQ(cell(rowOf("sv0001"), col::Kikan), "～");
-    EXPECT_EQ(cell(rowOf("sv0003"), col::Name), "空き領域");
+    EXPECT_EQ(cell(rowOf("sv0001"), scol::Name), "空き領域");
+    EXPECT_EQ(cell(rowOf("sv0001"), scol::Kikan), "～");
+    EXPECT_EQ(cell(rowOf("sv0003"), scol::Name), "空き領域");
 }
 
 TEST_F(ServerSentakuTest, DetailsClearAHangingStateAndARebuildClearsTheDamage) {
@@ -384,7 +384,7 @@ TEST_F(ServerSentakuTest, DetailsClearAHangingStateAndARebuildClearsTheDamage) {
     EXPECT_FALSE(syosai->NameEditable);
     EXPECT_EQ(syosai->DataFolder, area("sv0001"));
     EXPECT_EQ(status(area("sv0001"), "STATUS"), "1");
-    EXPECT_EQ(grid().CellValue(rowOf("sv0001"), col::ShareValue), 0);
+    EXPECT_EQ(grid().CellValue(rowOf("sv0001"), scol::ShareValue), 0);
     EXPECT_EQ(value("SELECT DATALOCK FROM SERVERDATALIST WHERE PASNAME='" + area("sv0001") + "'"), "0");
 
     syosai->clear = false;
