@@ -38,8 +38,6 @@ constexpr const char* kRestoreInUse = "このデータは他のオペレータ�
 constexpr const char* kCopyFailed = "ワーク領域にファイルをコピー出来なかったため、復元処理は失敗しました。";
 constexpr const char* kRestoreFailed = "データの復元に失敗しました。\r復元処理を中止しました。";
 constexpr const char* kBadFolder = "データフォルダパスが不正です。\r処理を中止します。";
-// The name the data set in use is kept under while a receive replaces it (the start-up recovery knows it).
-constexpr const char* kKeptSuffix = TDM::ReceiveKeptSuffix;
 
 std::string joined(const std::string& folder, const std::string& name) { return folder + "/" + name; }
 
@@ -230,13 +228,14 @@ bool TfmDataTusin::KeepDataSet(const std::string& Folder) {
     const std::string database = joined(Folder, DataDbFileName);
     if (!DM->FExist(database, ConnectMode))
         return true;
-    const std::string aside = database + kKeptSuffix;
+    // Kept under the name the start-up recovery knows (TDM::RecoverReceive).
+    const std::string aside = TDM::ReceiveKeptName(database);
     if (!DM->FCopy(database, aside, ConnectMode))
         return false;
     FKeptDatabase = aside;
     const std::string status = TDataInfomation::StatusFileName(Folder);
     if (ConnectMode == cmStandAlone && DM->FExist(status, 0)) {
-        const std::string statusAside = status + kKeptSuffix;
+        const std::string statusAside = TDM::ReceiveKeptName(status);
         if (DM->FExist(statusAside, 0))
             DM->FDel(statusAside, 0, false);
         if (DM->FCopy(status, statusAside, 0))
@@ -281,8 +280,8 @@ bool TfmDataTusin::PutBackKeptDatabase() {
     if (FKeptDatabase.empty())
         return true;
     const std::string kept = FKeptDatabase;
-    const std::string database = kept.substr(0, kept.size() - std::string(kKeptSuffix).size());
-    const std::string folder = database.substr(0, database.find_last_of('/'));
+    const std::string folder = kept.substr(0, kept.find_last_of('/'));
+    const std::string database = joined(folder, DataDbFileName);
     if (DM->IBDatabaseDAT.connected())
         DM->AccDatDisconnect(folder, 0, 0);
     IBDatabaseDAT.disconnect();
@@ -301,7 +300,7 @@ bool TfmDataTusin::PutBackKeptDatabase() {
     // The status file first, the database last: a kept database copy is then the one sign the start-up
     // recovery needs of a receive that never finished (a status copy alone is a finished one's).
     if (!FKeptStatusFile.empty()) {
-        const std::string status = FKeptStatusFile.substr(0, FKeptStatusFile.size() - std::string(kKeptSuffix).size());
+        const std::string status = TDataInfomation::StatusFileName(folder);
         DM->FDel(status, 0, false);
         DM->FMove(FKeptStatusFile, status, 0);
         FKeptStatusFile.clear();

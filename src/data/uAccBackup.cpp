@@ -209,8 +209,6 @@ std::string gbakReportFile() { return joinPath(paths::privateWorkDir(), "gbak.lo
 const char kBackupFailed[] = "データベースのバックアップに失敗しました。";
 const char kRestoreFailed[] = "データベースのリストアに失敗しました。";
 const char kMoveFailed[] = "データベースバックアップファイルのMoveに失敗しました。";
-const char kFreshSuffix[] = ".rs_";   // a restore's new database until it takes the old one's place
-const char kAsideSuffix[] = ".sv_";   // the old database as earlier versions kept it aside on a server
 const char kAsideKept[] = "前回の復元処理で退避したデータベースが残っています。\r";
 const char kRestoredUnusable[] = "復元したデータベースを開くことが出来ませんでした。";
 const char kInUse[] = "このデータは、他のオペレータが使用中のため復元処理を行うことが出来ません。";
@@ -467,9 +465,23 @@ int TDM::probeDatabase(byte Location, const std::string& Host, const std::string
     }
 }
 
+std::string TDM::RestoreWorkName(const std::string& DatabaseFile) {
+    return dataswap::OwnerWorkName(DatabaseFile, dataswap::WorkKind::New);
+}
+
+std::string TDM::ReceiveKeptName(const std::string& File) {
+    return dataswap::OwnerWorkName(File, dataswap::WorkKind::Old, dataswap::kOwnerKept);
+}
+
 bool TDM::RecoverRestore(byte Location, const std::string& Host, const std::string& DatabaseFile) {
-    const std::string fresh = DatabaseFile + kFreshSuffix;
-    const std::string aside = DatabaseFile + kAsideSuffix;
+    // An earlier version's copy aside that has to stay is never restored over.
+    if (!SettleOldRestoreNames(Location, Host, DatabaseFile))
+        return false;
+    return SettleRestore(Location, Host, DatabaseFile, RestoreWorkName(DatabaseFile), {});
+}
+
+bool TDM::SettleRestore(byte Location, const std::string& Host, const std::string& DatabaseFile,
+                        const std::string& fresh, const std::string& aside) {
     // The work files of a restore that is still running are its own.
     const auto owner = TDataSetWrite::Take(Location, DatabaseFile);
     if (!owner) {
@@ -489,7 +501,7 @@ bool TDM::RecoverRestore(byte Location, const std::string& Host, const std::stri
     // A new database that never took its place is never the data set.
     if (FExist(fresh, Location))
         remove(fresh);
-    if (!FExist(aside, Location))
+    if (aside.empty() || !FExist(aside, Location))
         return true;
     const int now = probeDatabase(Location, Host, DatabaseFile);
     if (now == 1)
@@ -506,11 +518,18 @@ bool TDM::RecoverRestore(byte Location, const std::string& Host, const std::stri
 }
 
 bool TDM::RecoverReceive(byte Location, const std::string& Host, const std::string& Folder) {
+    // An earlier version's kept copy that has to stay is never kept over.
+    if (!SettleOldReceiveNames(Location, Host, Folder))
+        return false;
+    return SettleReceive(Location, Host, Folder, ReceiveKeptName(joinPath(Folder, DataDbFileName)),
+                         ReceiveKeptName(joinPath(Folder, StatusIniFileName)));
+}
+
+bool TDM::SettleReceive(byte Location, const std::string& Host, const std::string& Folder, const std::string& kept,
+                        const std::string& keptStatus) {
     const std::string database = joinPath(Folder, DataDbFileName);
-    const std::string kept = database + ReceiveKeptSuffix;
     // Status files are kept on this computer only (stand-alone).
     const std::string status = joinPath(Folder, StatusIniFileName);
-    const std::string keptStatus = status + ReceiveKeptSuffix;
     // The copies of a receive that is still running are its own.
     const auto owner = TDataSetWrite::Take(Location, database);
     if (!owner) {
@@ -543,8 +562,7 @@ bool TDM::RecoverReceive(byte Location, const std::string& Host, const std::stri
 void TDM::restoreBeside(byte Location, const std::string& Host, const std::string& DatabaseFile,
                         const std::function<void(const std::string& fresh)>& restoreInto,
                         const TPrepareRestored& Prepare) {
-    const std::string fresh = DatabaseFile + kFreshSuffix;
-    const std::string aside = DatabaseFile + kAsideSuffix;
+    const std::string fresh = RestoreWorkName(DatabaseFile);
     // One restore of a database at a time; this one owns it until it has ended.
     const auto owner = TDataSetWrite::Take(Location, DatabaseFile);
     if (!owner)
@@ -552,8 +570,10 @@ void TDM::restoreBeside(byte Location, const std::string& Host, const std::strin
     // The file checks and the swap on a server share one connection to the system database.
     TSystemDatabaseHold heldDef(*this, DatabaseFile);
     // What an earlier run left is settled first; a copy aside that has to stay is never overwritten.
-    if (!RecoverRestore(Location, Host, DatabaseFile))
+    if (std::string aside; !SettleOldRestoreNames(Location, Host, DatabaseFile, &aside))
         throw std::runtime_error(kAsideKept + aside);
+    if (!SettleRestore(Location, Host, DatabaseFile, fresh, {}))
+        throw std::runtime_error(kInUse);
     try {
         restoreInto(fresh);
         if (probeDatabase(Location, Host, fresh) != 1)
@@ -579,7 +599,7 @@ void TDM::restoreBeside(byte Location, const std::string& Host, const std::strin
         }
     } catch (...) {
         try {
-            RecoverRestore(Location, Host, DatabaseFile);
+            SettleRestore(Location, Host, DatabaseFile, fresh, {});
         } catch (const std::exception& e) {
             logPassedOver(lcData(), "tidying after a failed restore", e);
         }
@@ -625,6 +645,12 @@ void removeDataSetInterruptedWrites(const std::string& Folder) {
 
 } // namespace
 
+void TDM::settleRestoreAndReceive(byte Location, const std::string& Host, const std::string& Folder) {
+    const std::string database = joinPath(Folder, DataDbFileName);
+    SettleRestore(Location, Host, database, RestoreWorkName(database), {});
+    SettleReceive(Location, Host, Folder, ReceiveKeptName(database), ReceiveKeptName(joinPath(Folder, StatusIniFileName)));
+}
+
 void TDM::RecoverRestores() {
     // The work folders of programs that were killed hold unencrypted copies of the books, and so may
     // their work folders on the server: those go first, and a local folder whose server folder could
@@ -661,7 +687,7 @@ void TDM::RecoverRestores() {
         // it can be mended before it is opened; on a server its own procedures do the file work, so a
         // server that does not answer is left to the login to report.
         if (ConnectMode == cmStandAlone)
-            RecoverRestore(location, host, sysDb);
+            SettleRestore(location, host, sysDb, RestoreWorkName(sysDb), {});
         fb::Database def;
         try {
             connectDatabase(def, DatabaseName(SysDef.HostName, SysDef.SysDir, SysDbFileName));
@@ -670,7 +696,7 @@ void TDM::RecoverRestores() {
             return;
         }
         if (ConnectMode != cmStandAlone)
-            RecoverRestore(location, host, sysDb);
+            SettleRestore(location, host, sysDb, RestoreWorkName(sysDb), {});
         std::set<std::string> folders;
         if (ConnectMode == cmStandAlone) {
             std::error_code ec;
@@ -704,16 +730,14 @@ void TDM::RecoverRestores() {
             if (dataswap::ParseWorkName(std::filesystem::path(folder).filename().string()))
                 continue;   // settled with the data path above
             known.push_back(joinPath(folder, DataDbFileName));
-            RecoverRestore(location, host, joinPath(folder, DataDbFileName));
-            RecoverReceive(location, host, folder);
+            settleRestoreAndReceive(location, host, folder);
             if (ConnectMode == cmStandAlone)
                 settleDataSetFolder(folder, def);
         }
         // The rest of a member's folder (swap names, intents, states) is settled with its main data set's.
         for (const auto& folder : members) {
             known.push_back(joinPath(folder, DataDbFileName));
-            RecoverRestore(location, host, joinPath(folder, DataDbFileName));
-            RecoverReceive(location, host, folder);
+            settleRestoreAndReceive(location, host, folder);
         }
         if (ConnectMode != cmStandAlone)
             settleServerRowIntents(def);

@@ -166,26 +166,37 @@ public:
                          const std::function<bool(const std::string& file)>& Complete = {});
     bool RestoreFDBByGbak(std::int32_t Extra, const std::string& ServerName, const std::string& DatabaseFile,
                           const std::string& BackupFile, bool ActiveIndexes, const TPrepareRestored& Prepare = {});
-    // Every restore writes the new database beside the old one (DatabaseFile + ".rs_") and puts it in
-    // place only when it is complete and opens: by rename on this computer; on the server the old one
-    // is first copied aside (DatabaseFile + ".sv_"), the new one copied over it, then the copy aside
-    // removed. A run cut off in between leaves the old database or the new one, never a broken one.
-    // RecoverRestore tidies what such a run left for one database: a missing or unusable database
-    // gets its copy aside back, a copy aside beside a usable database goes, a half-made new one goes.
-    // False when a copy aside had to stay (nothing is known for sure about the database beside it).
+    // Every restore writes the new database beside the old one, under the data-set swap's work name for
+    // the database's owner (RestoreWorkName), and puts it in place by one rename (on the server through
+    // its file operation) only when it is complete and opens: at every instant the database is the old
+    // one or the new one whole. RecoverRestore tidies what such a run left for one database: a new
+    // database that never took its place goes. What an earlier version of the program left under its
+    // own names is settled first (uOldWorkNames.h); False when a copy aside that version made had to
+    // stay (nothing is known for sure about the database beside it).
     // Location as for the file operations; Host empty for this computer's engine.
     bool RecoverRestore(byte Location, const std::string& Host, const std::string& DatabaseFile);
-    // A receive of a data set keeps its database and status file beside it under these names
-    // ("rarev.uvu" + ".rcv_") from its start until it ends: put back when it fails, removed when it
-    // succeeds, the database's copy removed first and put back last. RecoverReceive settles what a
-    // receive cut off in between left in one data-set folder: a kept database copy means the receive
-    // never finished, so the copy (and a kept status file) is put back; a kept status file alone belongs
-    // to a receive that finished and goes. False when a kept copy had to stay (it does not open, or
+    static std::string RestoreWorkName(const std::string& DatabaseFile);
+    // The settlement of RecoverRestore for given names: Fresh a new database that never took its place,
+    // Aside (when not empty) the old database copied aside: put back when the database is missing or
+    // unusable and the copy sound, removed beside a usable database, otherwise left (False).
+    bool SettleRestore(byte Location, const std::string& Host, const std::string& DatabaseFile,
+                       const std::string& Fresh, const std::string& Aside);
+    // A receive of a data set keeps a copy of its database and status file beside them, under the
+    // data-set swap's work names for a kept copy (ReceiveKeptName), from its start until it ends: put
+    // back when it fails, removed when it succeeds, the database's copy removed first and put back last.
+    // RecoverReceive settles what a receive cut off in between left in one data-set folder: a kept
+    // database copy means the receive never finished, so the copy (and a kept status file) is put back;
+    // a kept status file alone belongs to a receive that finished and goes. What an earlier version left
+    // under its own names is settled first. False when a kept copy had to stay (it does not open, or
     // someone is on the data set).
-    static constexpr const char* ReceiveKeptSuffix = ".rcv_";
+    static std::string ReceiveKeptName(const std::string& File);
     bool RecoverReceive(byte Location, const std::string& Host, const std::string& Folder);
-    // At start-up: RecoverRestore and RecoverReceive for the system database and the data sets of the
-    // system folder and the catalogue, distributed members included.
+    // The settlement of RecoverReceive for given names of the kept copies.
+    bool SettleReceive(byte Location, const std::string& Host, const std::string& Folder,
+                       const std::string& KeptDatabase, const std::string& KeptStatus);
+    // At start-up: what an earlier version left (SettleOldWorkNames), then the settlements of
+    // RecoverRestore and RecoverReceive for the system database and the data sets of the system folder
+    // and the catalogue, distributed members included.
     void RecoverRestores();
     // The file in a process's own work folder that names its work folder on the server (client/server
     // work): the start-up sweep removes that folder on the server when the process is gone.
@@ -246,6 +257,9 @@ private:
     // this process's owner locks hold on it through Host ("" for this computer's engine, where owner
     // locks are files and hold no attachment). Runs in St's transaction.
     static std::int64_t countOtherAttachments(fb::Statement& St, const std::string& Host);
+    // The start-up's settlement of one data-set folder's restore and receive under the current names
+    // (what an earlier version left is settled before, once, by SettleOldWorkNames).
+    void settleRestoreAndReceive(byte Location, const std::string& Host, const std::string& Folder);
     void restoreBeside(byte Location, const std::string& Host, const std::string& DatabaseFile,
                        const std::function<void(const std::string& fresh)>& restoreInto,
                        const TPrepareRestored& Prepare = {});

@@ -59,9 +59,10 @@ std::string WorkName(const std::string& Target, WorkKind Kind) {
         .string();
 }
 
-std::string OwnerWorkName(const std::string& Target, WorkKind Kind) {
+std::string OwnerWorkName(const std::string& Target, WorkKind Kind, unsigned Use) {
+    // Process id 0 is no process's: no one-use work name is ever one of these.
     const fs::path t(Target);
-    return (t.parent_path() / ("." + t.filename().string() + kindWord(Kind) + "0-0")).string();
+    return (t.parent_path() / ("." + t.filename().string() + kindWord(Kind) + "0-" + std::to_string(Use))).string();
 }
 
 std::optional<WorkEntry> ParseWorkName(const std::string& FileName) {
@@ -77,7 +78,7 @@ std::optional<WorkEntry> ParseWorkName(const std::string& FileName) {
         const std::size_t dash = tail.find('-');
         if (dash == std::string::npos || !isDigits(tail.substr(0, dash)) || !isDigits(tail.substr(dash + 1)))
             continue;
-        return WorkEntry{kind, FileName.substr(1, at - 1)};
+        return WorkEntry{kind, FileName.substr(1, at - 1), tail.substr(0, dash) == "0"};
     }
     return std::nullopt;
 }
@@ -209,7 +210,8 @@ TSettled SettleFolder(const std::string& Folder, const std::function<bool(const 
     std::error_code ec;
     std::vector<std::pair<std::string, WorkEntry>> entries;
     for (const auto& e : fs::directory_iterator(Folder, ec))
-        if (auto work = ParseWorkName(e.path().filename().string()); work && (!Settles || Settles(work->TargetName)))
+        if (auto work = ParseWorkName(e.path().filename().string());
+            work && !work->Owner && (!Settles || Settles(work->TargetName)))
             entries.emplace_back(e.path().string(), *work);
     // Put back first: a target missing beside its old content is the half of a swap that was cut off.
     for (const auto& [path, work] : entries) {

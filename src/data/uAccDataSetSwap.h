@@ -9,7 +9,8 @@
 // - an intent file records a step that has to follow a swap once the swap has been committed (written
 //   under a work name and renamed, so it is whole or absent).
 // SettleFolder puts right what a killed process left in a folder: a target missing beside its ".old-"
-// is put back, ".new-" and ".del-" entries and an ".old-" beside its target are removed. The caller
+// is put back, ".new-" and ".del-" entries and an ".old-" beside its target are removed; an owner's work
+// names (OwnerWorkName) are left to that owner's own recovery. The caller
 // holds the data set's owner lock (uDataSetOwner.h) while it settles, so no living writer's work names
 // are touched.
 #include <cstdint>
@@ -26,12 +27,17 @@ enum class WorkKind { New, Old, Del };
 std::string WorkName(const std::string& Target, WorkKind Kind);
 // The one work name of Target of that kind for the writer that owns the target (the data set's owner
 // lock): the same in every process, so that a recovery that cannot list the folder (on the server)
-// still finds it. The settlement knows it like any other work name.
-std::string OwnerWorkName(const std::string& Target, WorkKind Kind);
+// still finds it. Use tells apart an owner's names of one kind that its recoveries judge differently:
+// kOwnerReplace the new content or old file of a replacement or restore, kOwnerKept the copy a receive
+// keeps of what it replaces until it ends. SettleFolder leaves these names to those recoveries, which
+// take the data set's own lock (the one a member's or the system database's writer holds).
+inline constexpr unsigned kOwnerReplace = 0, kOwnerKept = 1;
+std::string OwnerWorkName(const std::string& Target, WorkKind Kind, unsigned Use = kOwnerReplace);
 // Which work name an entry of a folder is, and whose target it names; unset for any other entry.
 struct WorkEntry {
     WorkKind Kind;
     std::string TargetName;   // the name of the target in the same folder
+    bool Owner = false;       // an owner's work name (OwnerWorkName)
 };
 std::optional<WorkEntry> ParseWorkName(const std::string& FileName);
 

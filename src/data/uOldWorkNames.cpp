@@ -15,7 +15,49 @@
 
 namespace zr {
 
+namespace {
+
+// An earlier version's restore wrote the new database as "<database>.rs_" and, on a server, copied the
+// old one aside as "<database>.sv_"; its receive kept "<file>.rcv_" of the database and status file.
+std::string oldRestoreFresh(const std::string& DatabaseFile) { return DatabaseFile + ".rs_"; }
+std::string oldRestoreAside(const std::string& DatabaseFile) { return DatabaseFile + ".sv_"; }
+std::string oldReceiveKept(const std::string& File) { return File + ".rcv_"; }
+
+} // namespace
+
+bool SettleOldRestoreNames(byte Location, const std::string& Host, const std::string& DatabaseFile,
+                           std::string* AsideLeft) {
+    const std::string fresh = oldRestoreFresh(DatabaseFile), aside = oldRestoreAside(DatabaseFile);
+    if (AsideLeft)
+        *AsideLeft = aside;
+    // Nothing of the kind there (the usual case): no owner lock is taken for it.
+    if (!DM || (!DM->FExist(fresh, Location) && !DM->FExist(aside, Location)))
+        return true;
+    return DM->SettleRestore(Location, Host, DatabaseFile, fresh, aside);
+}
+
+bool SettleOldReceiveNames(byte Location, const std::string& Host, const std::string& Folder) {
+    const std::string database = paths::joinPath(Folder, DataDbFileName);
+    const std::string status = paths::joinPath(Folder, StatusIniFileName);
+    if (!DM || (!DM->FExist(oldReceiveKept(database), Location) &&
+                !(Location == cmStandAlone && DM->FExist(oldReceiveKept(status), cmStandAlone))))
+        return true;
+    return DM->SettleReceive(Location, Host, Folder, oldReceiveKept(database), oldReceiveKept(status));
+}
+
 void SettleOldWorkNames() {
+    // A restore or receive cut off: the system database first (on this computer the catalogue is read
+    // from it below), then every data set. Before anything opens them.
+    if (DM) {
+        const auto location = static_cast<byte>(ConnectMode);
+        const std::string host = ConnectMode == cmStandAlone ? std::string() : SysDef.HostName;
+        TDM::TSystemDatabaseHold held(*DM);
+        SettleOldRestoreNames(location, host, paths::joinPath(SysDef.SysDir, SysDbFileName));
+        for (const std::string& folder : RecoveryDataSetFolders()) {
+            SettleOldRestoreNames(location, host, paths::joinPath(folder, DataDbFileName));
+            SettleOldReceiveNames(location, host, folder);
+        }
+    }
     // A replacement of a data file by a received database: its work copy "<file>.rp_" and the old file
     // under the extension ".f00". Settled before anything opens the data sets.
     if (DM) {

@@ -203,7 +203,7 @@ TEST_F(RestoreReceivedTest, AnEarlierReceivesKeptCopyIsSettledBeforeTheDataSetIs
     const std::string asItWas = contents(2);
     ASSERT_TRUE(form->KeepDataSet(folder(1)));
     EXPECT_EQ(contents(1), asItWas);
-    EXPECT_EQ(form->FKeptDatabase, kept);
+    EXPECT_EQ(form->FKeptDatabase, folder(1) + "/.rarev.uvu.old-0-1");
     form->DropKeptDatabase();
     EXPECT_FALSE(fs::exists(kept));
 

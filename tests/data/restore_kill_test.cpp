@@ -260,7 +260,7 @@ TEST_F(RestoreKillTest, AServerRestoreThatOutlivesItsKilledClientLeavesNothingAf
     const std::string folder = data.file("00001");
     std::filesystem::create_directories(folder);
     const std::string db = folder + "/rarev.uvu";
-    const std::string fresh = db + ".rs_";
+    const std::string fresh = folder + "/.rarev.uvu.new-0-0";
     std::filesystem::copy_file(templateDataSetDb(), db);
     execSql(db, "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '株式会社テスト')");
     // Rows enough that the service is still at work when its client dies.
@@ -305,7 +305,7 @@ TEST_F(RestoreKillTest, AServerRestoreThatOutlivesItsKilledClientLeavesNothingAf
     fb::Services admin(host, "SYSDBA", "masterkey");
     auto serviceRuns = [&] {
         for (const std::string& name : admin.attachedDatabases().names)
-            if (name.find(".rs_") != std::string::npos)
+            if (name.find(".rarev.uvu.new-0-0") != std::string::npos)
                 return true;
         return false;
     };
@@ -361,6 +361,64 @@ TEST_F(RestoreKillTest, ARestoreCutOffOnADistributedMemberIsSettledAtTheNextStar
 
         EXPECT_FALSE(std::filesystem::exists(db + ".rs_")) << "the work file of a dead owner stayed beside the member";
         EXPECT_EQ(markerCount(db), "1");
+        EXPECT_TRUE(ui->boxes().empty());
+    }
+}
+
+} // namespace
+} // namespace zr::testdm
+
+namespace zr::testdm {
+namespace {
+
+// What a restore and a receive cut off today leave under the data-set swap's work names, settled by the
+// next start on this computer and through the server: the restore's half-made database beside a
+// distributed member goes and the member keeps its database; the receive's kept copy beside the
+// combined data set comes back in its place, and neither name stays.
+TEST_F(RestoreKillTest, TodaysWorkNamesOfACutOffRestoreAndReceiveAreSettledAtTheNextStart) {
+    ZR_DM_REQUIRE_SERVER(host);
+    udrtest::ServerFolder data{udrtest::serverEnv("ZR_FB_SERVER_DATA")};
+    ASSERT_FALSE(data.path().empty()) << "the test server has no data root";
+    std::filesystem::copy_file(templateSystemDb(), data.file("vqaccdef.fdb"));
+    struct Case {
+        const char* name;
+        bool server;
+        std::string sysDb, parent;
+    } cases[] = {
+        {"on this computer", false, sysDbPath(), sysDir + "/00001"},
+        {"on the server", true, data.file("vqaccdef.fdb"), data.file("00001")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string member = c.parent + "/001";
+        std::filesystem::create_directories(member);
+        const std::string main = c.parent + "/rarev.uvu", db = member + "/rarev.uvu";
+        const std::string fresh = member + "/.rarev.uvu.new-0-0", kept = c.parent + "/.rarev.uvu.old-0-1";
+        std::filesystem::copy_file(templateDataSetDb(), db);
+        execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '後から', '整数', '1')");
+        std::filesystem::copy_file(templateDataSetDb(), fresh);
+        execSql(fresh, "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '他社')");
+        // The combined data set as the receive found it, kept, and the received one in its place.
+        std::filesystem::copy_file(templateDataSetDb(), kept);
+        execSql(kept, "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '受信前の会社')");
+        std::filesystem::copy_file(templateDataSetDb(), main);
+        execSql(main, "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '受信した会社')");
+        if (c.server)
+            for (const std::string& f : {fresh, kept, main, db})
+                std::filesystem::permissions(f, std::filesystem::perms::group_all | std::filesystem::perms::others_all,
+                                             std::filesystem::perm_options::add);
+        execSql(c.sysDb, "INSERT INTO DATALIST (REC, GROUPID, PASNAME, GASSAN) VALUES (1, 10000, '" + c.parent + "', 1)");
+        execSql(c.sysDb, "INSERT INTO CHILD_DATALIST (REC, ROWNO, GROUPID, PASNAME, GASSAN) VALUES (1, 1, 10000, '" +
+                             member + "', 10)");
+        if (c.server)
+            useServer(host, data.path());
+
+        dm->RecoverRestores();   // the next start
+
+        EXPECT_FALSE(std::filesystem::exists(fresh)) << "the work file of a dead restore stayed beside the member";
+        EXPECT_EQ(markerCount(db), "1");
+        EXPECT_FALSE(std::filesystem::exists(kept)) << "the kept copy of a dead receive stayed";
+        EXPECT_EQ(querySql(main, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), "受信前の会社");
         EXPECT_TRUE(ui->boxes().empty());
     }
 }

@@ -1518,7 +1518,7 @@ TEST_F(BackupThreadServerTest, SoundToolRestoreRunsTheToolOnce) {
         }
         ASSERT_EQ(runs.size(), 1u) << "the tool ran " << runs.size() << " times";
         EXPECT_EQ(runs[0].rfind("-rep ", 0), 0u) << runs[0];
-        EXPECT_NE(runs[0].find(db + ".rs_"), std::string::npos) << "restored beside the data set: " << runs[0];
+        EXPECT_NE(runs[0].find(folder + "/.rarev.uvu.new-0-0"), std::string::npos) << "restored beside the data set: " << runs[0];
         EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCREG WHERE ACODE='後から'"), "0");
         EXPECT_EQ(querySql(db, "SELECT SHOUGOU FROM ACCDEF1"), "株式会社テスト");
         for (const char* left : {".rs_", ".sv_"})
@@ -1792,7 +1792,7 @@ TEST_F(BackupThreadTest, RestoreWhoseServerIsLostReturnsWithItsFailure) {
     std::atomic<bool> stopped{false};
     std::thread killer([&] {
         // The new database appears beside the data set when the server's restore begins.
-        for (int i = 0; i < 60000 && !std::filesystem::exists(db + ".rs_"); ++i)
+        for (int i = 0; i < 60000 && !std::filesystem::exists(folder + "/.rarev.uvu.new-0-0"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ::kill(server.pid, SIGSTOP);
         stopped = true;
