@@ -1,8 +1,9 @@
 // What a receive cut off at any point leaves beside a data set, settled by the next start of the
-// program: the copies a receive keeps ("rarev.uvu.rcv_", "vqacc.ini.rcv_") while it replaces the data
-// set. A kept database copy means the receive never finished: the data set and its status file are put
-// back. A kept status file alone belongs to a receive that finished: the received data set stays. A copy
-// that does not open, or a data set someone is on, is left as it is.
+// program: the copies a receive keeps while it replaces the data set (today ".rarev.uvu.old-0-1" and
+// ".vqacc.ini.old-0-1", in earlier versions "rarev.uvu.rcv_" and "vqacc.ini.rcv_"). A kept database
+// copy means the receive never finished: the data set and its status file are put back. A kept status
+// file alone belongs to a receive that finished: the received data set stays. A copy that does not open,
+// or a data set someone is on, is left as it is.
 #include "uAccDM_fixture.h"
 
 #include "common/test_database.h"
@@ -56,96 +57,50 @@ TEST_F(ReceiveRecoveryTest, LeftoversOfACutOffReceiveAreSettledAtStart) {
         {"someone on the data set: the copies stay", received, before, newIni, oldIni, true, "受信した会社", newIni,
          true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        place(db, c.database);
-        place(db + ".rcv_", c.keptDatabase);
-        place(ini, c.status);
-        place(ini + ".rcv_", c.keptStatus);
-        std::optional<fb::Database> other;
-        if (c.attached) {
-            other.emplace();
-            test::SetTestDatabase(*other, db);
-            other->connect();
-        }
-
-        dm->RecoverRestores();   // as the next start of the program does
-
-        if (other)
-            other->disconnect();
-        EXPECT_EQ(querySql(db, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), c.company);
-        EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCDEF1"), "1");
-        EXPECT_EQ(fileBytes(ini), c.statusAfter);
-        EXPECT_EQ(fs::exists(db + ".rcv_"), c.keptStay);
-        if (c.keptStay) {
-            EXPECT_TRUE(fileBytes(db + ".rcv_") == *c.keptDatabase) << "the kept copy was changed";
-            EXPECT_EQ(fileBytes(ini + ".rcv_"), *c.keptStatus);
-        } else {
-            EXPECT_FALSE(fs::exists(ini + ".rcv_"));
-        }
-        EXPECT_FALSE(fs::exists(db + ".rs_"));
-        EXPECT_TRUE(ui->boxes().empty());
-    }
-}
-
-} // namespace
-} // namespace zr::testdm
-
-namespace zr::testdm {
-namespace {
-
-// The same settlement for the copies a receive keeps today, under the data-set swap's work names for a
-// kept copy (".rarev.uvu.old-0-1", ".vqacc.ini.old-0-1"): the start-up's settlement of the folder's work
-// names leaves them to the receive's own recovery, so a copy that has to stay is never thrown away.
-TEST_F(ReceiveRecoveryTest, TheCopiesAReceiveKeepsTodayAreSettledAtStart) {
-    const std::string folder = makeDataSet("00001");
-    const std::string db = folder + "/rarev.uvu", ini = folder + "/vqacc.ini";
-    const std::string kept = folder + "/.rarev.uvu.old-0-1", keptIni = folder + "/.vqacc.ini.old-0-1";
-    execSql(db, "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '受信前の会社')");
-    const std::string before = fileBytes(db);
-    execSql(db, "UPDATE ACCDEF1 SET SHOUGOU='受信した会社' WHERE REC=1");
-    const std::string received = fileBytes(db);
-    const std::string oldIni = "[DATAINFO]\nSHOUGOU=受信前の会社\n", newIni = "[DATAINFO]\nSHOUGOU=受信した会社\n";
-    struct Case {
+    // The names of the copies: an earlier version's, and today's (the data-set swap's work names for a
+    // kept copy, which the start-up's settlement of the folder leaves to the receive's own recovery).
+    const struct Names {
         const char* name;
-        std::optional<std::string> keptDatabase, keptStatus;   // beside the received data set; nullopt: absent
-        bool attached;
-        std::string company;
-        std::string statusAfter;
-        bool keptStay;
-    } cases[] = {
-        {"cut off after the restore", before, oldIni, false, "受信前の会社", oldIni, false},
-        {"finished, its status copy not yet removed", std::nullopt, oldIni, false, "受信した会社", newIni, false},
-        {"a kept copy that does not open stays", std::string("not a database"), oldIni, false, "受信した会社", newIni,
-         true},
-        {"someone on the data set: the copies stay", before, oldIni, true, "受信した会社", newIni, true},
+        std::string keptDatabase, keptStatus;
+    } families[] = {
+        {"an earlier version's names", db + ".rcv_", ini + ".rcv_"},
+        {"today's names", folder + "/.rarev.uvu.old-0-1", folder + "/.vqacc.ini.old-0-1"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        place(db, received);
-        place(ini, newIni);
-        place(kept, c.keptDatabase);
-        place(keptIni, c.keptStatus);
-        std::optional<fb::Database> other;
-        if (c.attached) {
-            other.emplace();
-            test::SetTestDatabase(*other, db);
-            other->connect();
-        }
+    for (const Names& n : families)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(n.name) + ": " + c.name);
+            for (const Names& any : families) {
+                place(any.keptDatabase, std::nullopt);
+                place(any.keptStatus, std::nullopt);
+            }
+            place(db, c.database);
+            place(n.keptDatabase, c.keptDatabase);
+            place(ini, c.status);
+            place(n.keptStatus, c.keptStatus);
+            std::optional<fb::Database> other;
+            if (c.attached) {
+                other.emplace();
+                test::SetTestDatabase(*other, db);
+                other->connect();
+            }
 
-        dm->RecoverRestores();   // as the next start of the program does
+            dm->RecoverRestores();   // as the next start of the program does
 
-        if (other)
-            other->disconnect();
-        EXPECT_EQ(querySql(db, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), c.company);
-        EXPECT_EQ(fileBytes(ini), c.statusAfter);
-        EXPECT_EQ(fs::exists(kept), c.keptStay);
-        EXPECT_EQ(fs::exists(keptIni), c.keptStay);
-        if (c.keptStay) {
-            EXPECT_TRUE(fileBytes(kept) == *c.keptDatabase) << "the kept copy was changed";
+            if (other)
+                other->disconnect();
+            EXPECT_EQ(querySql(db, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), c.company);
+            EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCDEF1"), "1");
+            EXPECT_EQ(fileBytes(ini), c.statusAfter);
+            EXPECT_EQ(fs::exists(n.keptDatabase), c.keptStay);
+            if (c.keptStay) {
+                EXPECT_TRUE(fileBytes(n.keptDatabase) == *c.keptDatabase) << "the kept copy was changed";
+                EXPECT_EQ(fileBytes(n.keptStatus), *c.keptStatus);
+            } else {
+                EXPECT_FALSE(fs::exists(n.keptStatus));
+            }
+            EXPECT_FALSE(fs::exists(db + ".rs_"));
+            EXPECT_TRUE(ui->boxes().empty());
         }
-        EXPECT_TRUE(ui->boxes().empty());
-    }
 }
 
 } // namespace

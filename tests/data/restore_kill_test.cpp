@@ -327,6 +327,8 @@ namespace {
 // A restore cut off on a distributed member: its data set lives in a member's folder, named by a member
 // row of the catalogue only. The next start settles what the restore left there as it does beside a
 // main data set, on this computer and on a server: the work file goes, the member keeps its database.
+// Under an earlier version's name (".rs_") as under today's (the data-set swap's); with today's names a
+// receive cut off on the combined data set beside it also gets its kept copy back in its place.
 TEST_F(RestoreKillTest, ARestoreCutOffOnADistributedMemberIsSettledAtTheNextStart) {
     ZR_DM_REQUIRE_SERVER(host);
     udrtest::ServerFolder data{udrtest::serverEnv("ZR_FB_SERVER_DATA")};
@@ -335,90 +337,54 @@ TEST_F(RestoreKillTest, ARestoreCutOffOnADistributedMemberIsSettledAtTheNextStar
     struct Case {
         const char* name;
         bool server;
+        bool today;                  // today's work names, and a cut-off receive beside
         std::string sysDb, parent;   // the catalogue, and the combined data set's folder
     } cases[] = {
-        {"on this computer", false, sysDbPath(), sysDir + "/00001"},
-        {"on the server", true, data.file("vqaccdef.fdb"), data.file("00001")},
+        {"on this computer, an earlier version's name", false, false, sysDbPath(), sysDir + "/00001"},
+        {"on this computer, today's names", false, true, sysDbPath(), sysDir + "/00002"},
+        {"on the server, an earlier version's name", true, false, data.file("vqaccdef.fdb"), data.file("00001")},
+        {"on the server, today's names", true, true, data.file("vqaccdef.fdb"), data.file("00002")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string member = c.parent + "/001";
-        std::filesystem::create_directories(member);
-        std::filesystem::copy_file(templateDataSetDb(), c.parent + "/rarev.uvu");
-        const std::string db = member + "/rarev.uvu";
-        std::filesystem::copy_file(templateDataSetDb(), db);
-        execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '後から', '整数', '1')");
-        // What the cut-off restore had made under its work name: a whole database of other books.
-        std::filesystem::copy_file(templateDataSetDb(), db + ".rs_");
-        execSql(db + ".rs_", "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '他社')");
-        execSql(c.sysDb, "INSERT INTO DATALIST (REC, GROUPID, PASNAME, GASSAN) VALUES (1, 10000, '" + c.parent + "', 1)");
-        execSql(c.sysDb, "INSERT INTO CHILD_DATALIST (REC, ROWNO, GROUPID, PASNAME, GASSAN) VALUES (1, 1, 10000, '" +
-                             member + "', 10)");
-        if (c.server)
-            useServer(host, data.path());
-
-        dm->RecoverRestores();   // the next start
-
-        EXPECT_FALSE(std::filesystem::exists(db + ".rs_")) << "the work file of a dead owner stayed beside the member";
-        EXPECT_EQ(markerCount(db), "1");
-        EXPECT_TRUE(ui->boxes().empty());
-    }
-}
-
-} // namespace
-} // namespace zr::testdm
-
-namespace zr::testdm {
-namespace {
-
-// What a restore and a receive cut off today leave under the data-set swap's work names, settled by the
-// next start on this computer and through the server: the restore's half-made database beside a
-// distributed member goes and the member keeps its database; the receive's kept copy beside the
-// combined data set comes back in its place, and neither name stays.
-TEST_F(RestoreKillTest, TodaysWorkNamesOfACutOffRestoreAndReceiveAreSettledAtTheNextStart) {
-    ZR_DM_REQUIRE_SERVER(host);
-    udrtest::ServerFolder data{udrtest::serverEnv("ZR_FB_SERVER_DATA")};
-    ASSERT_FALSE(data.path().empty()) << "the test server has no data root";
-    std::filesystem::copy_file(templateSystemDb(), data.file("vqaccdef.fdb"));
-    struct Case {
-        const char* name;
-        bool server;
-        std::string sysDb, parent;
-    } cases[] = {
-        {"on this computer", false, sysDbPath(), sysDir + "/00001"},
-        {"on the server", true, data.file("vqaccdef.fdb"), data.file("00001")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        const std::string rec = c.today ? "2" : "1";
         const std::string member = c.parent + "/001";
         std::filesystem::create_directories(member);
         const std::string main = c.parent + "/rarev.uvu", db = member + "/rarev.uvu";
-        const std::string fresh = member + "/.rarev.uvu.new-0-0", kept = c.parent + "/.rarev.uvu.old-0-1";
+        const std::string fresh = c.today ? member + "/.rarev.uvu.new-0-0" : db + ".rs_";
+        const std::string kept = c.parent + "/.rarev.uvu.old-0-1";
         std::filesystem::copy_file(templateDataSetDb(), db);
         execSql(db, "INSERT INTO ACCREG (AGROUP, ACODE, ATYPE, ATEXT) VALUES ('基本設定', '後から', '整数', '1')");
+        // What the cut-off restore had made under its work name: a whole database of other books.
         std::filesystem::copy_file(templateDataSetDb(), fresh);
         execSql(fresh, "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '他社')");
-        // The combined data set as the receive found it, kept, and the received one in its place.
-        std::filesystem::copy_file(templateDataSetDb(), kept);
-        execSql(kept, "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '受信前の会社')");
         std::filesystem::copy_file(templateDataSetDb(), main);
-        execSql(main, "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '受信した会社')");
+        if (c.today) {
+            // The combined data set as the receive found it, kept, and the received one in its place.
+            std::filesystem::copy_file(templateDataSetDb(), kept);
+            execSql(kept, "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '受信前の会社')");
+            execSql(main, "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '受信した会社')");
+        }
         if (c.server)
             for (const std::string& f : {fresh, kept, main, db})
-                std::filesystem::permissions(f, std::filesystem::perms::group_all | std::filesystem::perms::others_all,
-                                             std::filesystem::perm_options::add);
-        execSql(c.sysDb, "INSERT INTO DATALIST (REC, GROUPID, PASNAME, GASSAN) VALUES (1, 10000, '" + c.parent + "', 1)");
-        execSql(c.sysDb, "INSERT INTO CHILD_DATALIST (REC, ROWNO, GROUPID, PASNAME, GASSAN) VALUES (1, 1, 10000, '" +
-                             member + "', 10)");
+                if (std::filesystem::exists(f))
+                    std::filesystem::permissions(f, std::filesystem::perms::group_all | std::filesystem::perms::others_all,
+                                                 std::filesystem::perm_options::add);
+        execSql(c.sysDb, "INSERT INTO DATALIST (REC, GROUPID, PASNAME, GASSAN) VALUES (" + rec + ", 10000, '" +
+                             c.parent + "', 1)");
+        execSql(c.sysDb, "INSERT INTO CHILD_DATALIST (REC, ROWNO, GROUPID, PASNAME, GASSAN) VALUES (" + rec +
+                             ", 1, 10000, '" + member + "', 10)");
         if (c.server)
             useServer(host, data.path());
 
         dm->RecoverRestores();   // the next start
 
-        EXPECT_FALSE(std::filesystem::exists(fresh)) << "the work file of a dead restore stayed beside the member";
+        EXPECT_FALSE(std::filesystem::exists(fresh)) << "the work file of a dead owner stayed beside the member";
         EXPECT_EQ(markerCount(db), "1");
-        EXPECT_FALSE(std::filesystem::exists(kept)) << "the kept copy of a dead receive stayed";
-        EXPECT_EQ(querySql(main, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), "受信前の会社");
+        if (c.today) {
+            EXPECT_FALSE(std::filesystem::exists(kept)) << "the kept copy of a dead receive stayed";
+            EXPECT_EQ(querySql(main, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1"), "受信前の会社");
+        }
         EXPECT_TRUE(ui->boxes().empty());
     }
 }
