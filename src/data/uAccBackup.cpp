@@ -317,6 +317,42 @@ void runGbak(const QStringList& arguments, const std::string& report, const std:
 
 namespace uAccBackup {
 int TStdRename::Rename(const char* from, const char* to) { return std::rename(from, to); }
+
+// A restore service reads the whole backup inside its own process (the server's, or this program's for
+// the in-process engine), and the tool restoring through a server hands the server what it read; some
+// damaged backups end the server's process either way. A trial that crashes, fails or meets parts it
+// does not recognise finds the backup damaged. A sound restore without verbose output says nothing.
+std::string BackupDamage(const std::string& Backup) {
+    return RunOnWorker([&]() -> std::string {
+        const std::string trial = joinPath(paths::privateWorkDir(), "trial-restore.fdb");
+        std::error_code ec;
+        std::filesystem::remove(trial, ec);
+        QProcess tool;
+        PrepareHiddenTool(tool, fb::toolEnvironment(SysDef.DbUser, SysDef.DbPassword));
+        tool.start(QString::fromStdString(fb::gbakPath()),
+                   {"-c", "-m", "-bu", "256", QString::fromStdString(Backup), QString::fromStdString(trial)});
+        const bool started = tool.waitForStarted(30000);
+        QByteArray out;
+        while (started && tool.state() != QProcess::NotRunning) {
+            tool.waitForReadyRead(-1);
+            out += tool.readAll();
+        }
+        out += tool.readAll();
+        std::filesystem::remove(trial, ec);
+        if (!started) {
+            // No tool, no proof: the restore goes on as it always did rather than refuse a sound backup.
+            qCWarning(lcData(), "backup not proved, the tool did not start: %s",
+                      tool.errorString().toUtf8().constData());
+            return {};
+        }
+        const std::string said = out.right(2000).toStdString();
+        if (tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0 &&
+            said.find("do not recognize") == std::string::npos)
+            return {};
+        qCWarning(lcData(), "backup refused as damaged: %s", Backup.c_str());
+        return std::string("バックアップファイルが破損している可能性があります。\r") + said;
+    });
+}
 } // namespace uAccBackup
 
 TValidateResult TDM::ValidateFDB(std::int32_t Protocol, const std::string& ServerName,
@@ -1010,6 +1046,11 @@ bool TDM::RestoreFDBByGbak(std::int32_t, const std::string& ServerName, const st
     try {
         // "-rep": replace the database (a bare "-r" refuses an existing one with this engine's gbak).
         restoreBeside(location, ServerName, DatabaseFile, [&](const std::string& fresh) {
+            // Through a server the tool hands the server what it reads, and some damage ends the
+            // server's process for every workstation: the backup is proved first, under the lock.
+            if (!ServerName.empty())
+                if (const std::string damage = uAccBackup::BackupDamage(BackupFile); !damage.empty())
+                    throw std::runtime_error(damage);
             std::filesystem::remove(report, ec);
             const std::string target = ServerName.empty() ? fresh : ServerName + ":" + fresh;
             runGbak({"-rep", "-bu", "4096", "-p", "16384", "-y", QString::fromStdString(report),

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 // The step of the backup that puts a finished backup file in place, a service (platform/service.h) so
 // that tests can make it fail (a full disk, a vanished folder) and see the previous backup kept.
 namespace zr::uAccBackup {
@@ -15,5 +17,11 @@ class TStdRename : public IBackupRename {
 public:
     int Rename(const char* from, const char* to) override;
 };
+
+// Proves a backup before a server reads it: the command-line tool restores its metadata into a
+// throwaway database of the process's work folder, in a process of its own, where damage ends only the
+// trial. Answers "" for a sound backup, else the refusal's detail (the damage named, the tool's last
+// words). A tool that does not start proves nothing and refuses nothing.
+std::string BackupDamage(const std::string& Backup);
 
 } // namespace zr::uAccBackup

@@ -1,5 +1,6 @@
 #include "data/uBackupRestoreThread.h"
 
+#include "data/uAccBackup.h"
 #include "data/uAccDM.h"
 #include "data/z5AppInfo.h"
 #include "data/z5ComMyNumber.h"
@@ -94,40 +95,6 @@ std::int64_t findTrailer(const std::string& file) {
 }
 
 bool isRemoteHost(const std::string& host) { return !host.empty() && host != "127.0.0.1"; }
-
-const char kBackupDamaged[] = "バックアップファイルが破損している可能性があります。";
-
-// Proves a backup before a restore service reads it: the command-line tool restores its metadata into a
-// throwaway database of the process's work folder. The service reads the whole file inside its own
-// process (the server's, or this program's for the in-process engine), and some damaged backups end
-// that process; the tool reads the same structures in a process of its own, where damage ends only the
-// trial. A trial that crashes, fails or meets parts it does not recognise finds the backup damaged; the
-// tool's last words come back in Said. A sound restore without verbose output says nothing at all.
-bool backupProvedSound(const std::string& backup, std::string& said) {
-    const std::string trial = paths::joinPath(paths::privateWorkDir(), "trial-restore.fdb");
-    std::error_code ec;
-    std::filesystem::remove(trial, ec);
-    QProcess tool;
-    PrepareHiddenTool(tool, fb::toolEnvironment(SysDef.DbUser, SysDef.DbPassword));
-    tool.start(QString::fromStdString(fb::gbakPath()),
-               {"-c", "-m", "-bu", "256", QString::fromStdString(backup), QString::fromStdString(trial)});
-    bool started = tool.waitForStarted(30000);
-    QByteArray out;
-    while (started && tool.state() != QProcess::NotRunning) {
-        tool.waitForReadyRead(-1);
-        out += tool.readAll();
-    }
-    out += tool.readAll();
-    std::filesystem::remove(trial, ec);
-    if (!started) {
-        // No tool, no proof: the restore goes on as it always did rather than refuse a sound backup.
-        qCWarning(lcData(), "backup not proved, the tool did not start: %s", tool.errorString().toUtf8().constData());
-        return true;
-    }
-    said = out.right(2000).toStdString();
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0 &&
-           said.find("do not recognize") == std::string::npos;
-}
 
 // The transfer row of a run's key in the file-manager database.
 void dropTransferRow(fb::Statement& q, const std::string& key) {
@@ -581,17 +548,15 @@ void TBackupRestoreThread::RestoreDatabase() {
         io.GetLogListByPath(HostName, DatabaseFile);
 
     // A backup that a restore service will read is proved here first, where this computer can read it;
-    // a damaged one never reaches the service. (The command-line tool reads it in its own process.)
+    // a damaged one never reaches the service. (A restore by the tool proves its backup itself.)
     const auto refusedAsDamaged = [this](const std::string& backup) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(backup, ec))
             return false;
-        std::string said;
-        if (RunOnWorker([&] { return backupProvedSound(backup, said); }))
+        const std::string damage = uAccBackup::BackupDamage(backup);
+        if (damage.empty())
             return false;
-        qCWarning(lcData(), "backup refused as damaged: %s", backup.c_str());
-        uAccFunction::ShowErrorDetail("データベースのリストアに失敗しました。", std::string(kBackupDamaged) + "\r" + said,
-                                      MsgDlgType::Error);
+        uAccFunction::ShowErrorDetail("データベースのリストアに失敗しました。", damage, MsgDlgType::Error);
         ResultOK = 0;
         return true;
     };
@@ -605,6 +570,7 @@ void TBackupRestoreThread::RestoreDatabase() {
     } else {
         ScopeExit disconnect{[] { DM->IBFileMan.disconnect(); }};
         if (!DM->fnFileManConnected(SysDef.HostName)) {
+            // The tool proves the backup itself before the server is given any of it.
             ResultOK = DM->RestoreFDBByGbak(0, HostName, DatabaseFile, BackupFile, ReplaceMode == 1, PrepareRestored);
         } else if (!refusedAsDamaged(BackupFile)) {
             const std::string work = serverWorkFile();

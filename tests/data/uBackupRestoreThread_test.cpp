@@ -1469,13 +1469,18 @@ TEST_F(BackupThreadServerTest, ServerRestoreReplacesTheDataSetWholeOrNotAtAll) {
         }
         ASSERT_TRUE(IsOneBox(*ui, {}));
         EXPECT_EQ(ui->boxes()[0].text.rfind("データベースのリストアに失敗しました。", 0), 0u) << ui->boxes()[0].text;
+        // The tool hands the server what it reads: the damage is found before the server sees any of it.
+        if (c.tool) {
+            EXPECT_NE(ui->boxes()[0].text.find("バックアップファイルが破損している可能性があります。"), std::string::npos)
+                << ui->boxes()[0].text;
+        }
     }
 }
 
-// A sound restore with the command-line tool runs the tool once, on this computer and through the
-// server: the new database is made beside the data set and takes its place, with no trial run before
-// it and nothing left beside it.
-TEST_F(BackupThreadServerTest, SoundToolRestoreRunsTheToolOnce) {
+// A sound restore with the command-line tool restores once, on this computer and through the server:
+// the new database is made beside the data set and takes its place, with nothing left beside it.
+// Through the server a trial of the backup's metadata, in the tool's own process, comes first.
+TEST_F(BackupThreadServerTest, SoundToolRestoreRestoresOnce) {
     // Without the file-manager database a client/server workstation restores with the tool.
     std::filesystem::remove(data.file("vqfileman.fdb"));
     const std::string log = root + "/gbak-runs.log";
@@ -1516,9 +1521,14 @@ TEST_F(BackupThreadServerTest, SoundToolRestoreRunsTheToolOnce) {
             for (std::string line; std::getline(in, line);)
                 runs.push_back(line);
         }
-        ASSERT_EQ(runs.size(), 1u) << "the tool ran " << runs.size() << " times";
-        EXPECT_EQ(runs[0].rfind("-rep ", 0), 0u) << runs[0];
-        EXPECT_NE(runs[0].find(folder + "/.rarev.uvu.new-0-0"), std::string::npos) << "restored beside the data set: " << runs[0];
+        ASSERT_EQ(runs.size(), c.throughServer ? 2u : 1u) << "the tool ran " << runs.size() << " times";
+        if (c.throughServer) {
+            EXPECT_EQ(runs[0].rfind("-c -m ", 0), 0u) << runs[0];
+            EXPECT_EQ(runs[0].find(folder), std::string::npos) << "the trial restores on this computer: " << runs[0];
+        }
+        const std::string& restore = runs.back();
+        EXPECT_EQ(restore.rfind("-rep ", 0), 0u) << restore;
+        EXPECT_NE(restore.find(folder + "/.rarev.uvu.new-0-0"), std::string::npos) << "restored beside the data set: " << restore;
         EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM ACCREG WHERE ACODE='後から'"), "0");
         EXPECT_EQ(querySql(db, "SELECT SHOUGOU FROM ACCDEF1"), "株式会社テスト");
         for (const char* left : {".rs_", ".sv_"})
@@ -1675,8 +1685,8 @@ TEST_F(BackupThreadServerTest, SystemDatabaseRestoreLeavesOutOnlyTheOwnerLocksOw
 // A damaged backup is proved on this computer before a restore service reads it: a trial restore of its
 // metadata by the command-line tool in a process of its own. Damaged (4 KB overwritten inside its data,
 // or cut short), it is refused with the damage named and never reaches the service: not the server's
-// (through the file manager, nothing is carried over) and not this process's own engine. A sound backup
-// still restores both ways.
+// (through the file manager, nothing is carried over; without it, not the server the tool would hand it
+// to) and not this process's own engine. A sound backup still restores every way.
 TEST_F(BackupThreadServerTest, DamagedBackupIsRefusedBeforeAnyRestoreServiceReadsIt) {
     const std::string source = serverDataSet("00001");
     const std::string sourceDb = source + "/rarev.uvu";
@@ -1696,12 +1706,18 @@ TEST_F(BackupThreadServerTest, DamagedBackupIsRefusedBeforeAnyRestoreServiceRead
         const char* name;
         bool server;   // through the file manager to the server's services, else this computer's engine
         const std::string& backup;
+        bool tool = false;   // a server without the file manager: the command-line tool restores (rows last)
     } cases[] = {{"server, 4 KB overwritten", true, overwritten}, {"server, cut short", true, cut},
                  {"this computer, 4 KB overwritten", false, overwritten}, {"this computer, cut short", false, cut},
-                 {"server, sound", true, whole},        {"this computer, sound", false, whole}};
+                 {"server, sound", true, whole},        {"this computer, sound", false, whole},
+                 {"server by the tool, 4 KB overwritten", true, overwritten, true},
+                 {"server by the tool, cut short", true, cut, true},
+                 {"server by the tool, sound", true, whole, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const bool sound = &c.backup == &whole;
+        if (c.tool)
+            std::filesystem::remove(data.file("vqfileman.fdb"));
         ConnectMode = c.server ? 1 : 0;
         const std::string target = c.server ? data.file("00002") : sysDir + "/00002";
         std::filesystem::remove_all(target);
@@ -1733,7 +1749,10 @@ TEST_F(BackupThreadServerTest, DamagedBackupIsRefusedBeforeAnyRestoreServiceRead
             << ui->boxes()[0].text;
         EXPECT_FALSE(std::filesystem::exists(target + "/rarev.uvu"));
         EXPECT_FALSE(std::filesystem::exists(TBackupRestoreThread::TransferWorkFile()));
-        EXPECT_EQ(querySql(data.file("vqfileman.fdb"), "SELECT COUNT(*) FROM FILETRANS"), "0");
+        if (!c.tool)
+            EXPECT_EQ(querySql(data.file("vqfileman.fdb"), "SELECT COUNT(*) FROM FILETRANS"), "0");
+        else
+            EXPECT_EQ(std::filesystem::directory_iterator(target), std::filesystem::directory_iterator()) << "left in " << target;
     }
 }
 

@@ -48,7 +48,7 @@ ROMAJI = re.compile(r'(?:(?:kk|ss|tt|pp|cch|tch)?(?:sh|ch|ts|[kgsztdnhbpmyrwfj])
 # a romaji stem. Found by reading the stems of ten or more uses; rarer ones may still show in --all.
 ENGLISH = set("""
 again animate animation anime are area arena aside attribute auto bare base before begin button change
-choose chosen database data date definition den done echo engine era erase fore fun gone gui hide home
+choose chosen damage database data date definition den done echo engine era erase fore fun gone gui hide home
 image ime info infomation inside into join main make man menu message meta metadata min minute mode more
 mouse name node none note one ope open operation orientation origin outside page pause pen pipe position
 ppi radio raise range rate ratio reason refuse remote rename resize run runtime safe same seen semi
