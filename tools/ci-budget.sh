@@ -71,11 +71,18 @@ taskset -c "$cores" "$clone/.ci/run" >>"$log" 2>&1
 rc=$?
 total=$((SECONDS - start))
 load_end=$(cut -d' ' -f1-3 /proc/loadavg)
+# The CPU the run's processes used (the test server's own, a daemon, not included): on a virtual machine
+# whose speed varies from day to day, this is what compares two trees, the minutes what the budget asks.
+# (`times` in this shell itself: in a pipe or a substitution it would count a subshell's children.)
+times >"$log.times"
+cpu=$(tail -1 "$log.times" | awk '{ for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); s += t[1] * 60 + t[2] } printf "%d", s }')
+rm -f "$log.times"
 
 {
   echo "$header"
   grep -E '^== phase ' "$log"
   echo "== total: $total s ($((total / 60)) min $((total % 60)) s), exit status $rc"
+  echo "== CPU of the run's processes: $cpu s (user and system)"
   grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | sed 's/^/== ctest: /'
   echo "== load average at start: $load_start, at end: $load_end ($(nproc --all) cores in the machine)"
   ccache -s | grep -E '^ *(Hits|Misses|Uncacheable)' | sed 's/^ */== ccache: /'
