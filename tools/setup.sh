@@ -15,6 +15,7 @@ PACKAGES=(
   cups-daemon cups-client
   openbox
   gdb
+  libeatmydata1
 )
 
 SUDO=""

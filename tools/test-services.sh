@@ -55,6 +55,9 @@ cupspidfile=$cupsdir/cupsd.pid
 cupsenvfile=$build/cups.env
 cupsqueue=zarumi-raw
 tools=$(cd "$(dirname "$0")" && pwd)
+# The server writes with the disk's syncs left out where libeatmydata is installed, as the test processes
+# do (tests/CMakeLists.txt says why).
+nosync=$(ls /usr/lib/*-linux-gnu/libeatmydata.so /usr/lib64/libeatmydata.so 2>/dev/null | head -1 || true)
 
 engine_dir() {
   local d
@@ -204,6 +207,7 @@ SQL
   # Files it makes are group-writable, as the tests' own are (both share the roots' group).
   (cd "$root" && ulimit -c unlimited 2>/dev/null
    umask 002
+   if [ -n "$nosync" ]; then export LD_PRELOAD=$nosync; fi
    FIREBIRD=$root FIREBIRD_LOCK=$root/lock exec setsid "${fbrun[@]}" /usr/sbin/firebird </dev/null >"$root/server.out" 2>&1) &
   echo $! > "$pidfile"
   for _ in $(seq 100); do
