@@ -184,13 +184,17 @@ install_udr() {
 # As the server's user: the security database and the lock files are the server's own.
 isql_root() { FIREBIRD=$root FIREBIRD_LOCK=$root/lock ISC_USER=SYSDBA ISC_PASSWORD= "${fbrun[@]}" /usr/bin/isql-fb -q "$@"; }
 
-start_server() {
-  stop_server
-  local engine port
-  engine=$(engine_dir)
-  case "$(basename "$build")" in *asan*) port=3052 ;; *) port=3051 ;; esac
-  # Several checkouts may run their tests at once: take the next free port.
-  while port_busy "$port"; do port=$((port + 10)); done
+# Whether process $2 holds the socket that listens on 127.0.0.1:$1.
+listens_on() {
+  local inode
+  inode=$(awk -v at="$(printf '0100007F:%04X' "$1")" '$2 == at && $4 == "0A" { print $10; exit }' /proc/net/tcp)
+  [ -n "$inode" ] && ls -l "/proc/$2/fd" 2>/dev/null | grep -q "socket:\[$inode\]"
+}
+
+# Starts the server on a port: 0 when it listens there, 2 when another process took that port first,
+# 1 on any other failure.
+launch_server() {
+  local engine=$1 port=$2
   make_root "$engine" "$port" || return 1
 
   isql_root <<SQL >/dev/null
@@ -211,13 +215,36 @@ SQL
    FIREBIRD=$root FIREBIRD_LOCK=$root/lock exec setsid "${fbrun[@]}" /usr/sbin/firebird </dev/null >"$root/server.out" 2>&1) &
   echo $! > "$pidfile"
   for _ in $(seq 100); do
-    port_busy "$port" && break
+    if port_busy "$port"; then
+      listens_on "$port" "$(cat "$pidfile")" && return 0
+      return 2
+    fi
     # Only a process that is gone has failed: just after the start it may not be the server yet.
     kill -0 "$(cat "$pidfile")" 2>/dev/null ||
       { echo "test-services: Firebird server exited:" >&2; cat "$root/server.out" >&2; return 1; }
     sleep 0.1
   done
-  port_busy "$port" || { echo "test-services: Firebird server not listening on $port" >&2; stop_server; return 1; }
+  echo "test-services: Firebird server not listening on $port" >&2
+  return 1
+}
+
+start_server() {
+  stop_server
+  local engine port rc
+  engine=$(engine_dir)
+  case "$(basename "$build")" in *asan*) port=3052 ;; *) port=3051 ;; esac
+  # Several checkouts, and tests with servers of their own, may start servers at once: take the next
+  # free port, and another one when a server started beside this one took it first. A test that finds
+  # another's server under its host would stop or kill the wrong one.
+  for _ in $(seq 20); do
+    while port_busy "$port"; do port=$((port + 10)); done
+    rc=0
+    launch_server "$engine" "$port" || rc=$?
+    [ $rc -eq 2 ] || break
+    stop_server
+    port=$((port + 10))
+  done
+  [ $rc -eq 0 ] || { stop_server; return 1; }
   printf 'ZR_FB_SERVER=localhost/%s\nZR_FB_SERVER_DATA=%s\nZR_FB_SERVER_WORK=%s\n' \
     "$port" "$root/files/data" "$root/files/work" > "$envfile"
   [ ${#fbrun[@]} -gt 0 ] && printf 'ZR_FB_SERVER_USER=%s\n' "$fbuser" >> "$envfile"

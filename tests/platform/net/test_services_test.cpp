@@ -201,3 +201,42 @@ TEST(TestServices, TwoBuildFoldersGetTheirOwnPortsOnLoopbackOnlyAndStopLeavesNot
             EXPECT_FALSE(somethingListens(port)) << port;
     }
 }
+
+// Servers started at the same moment (tests with servers of their own, checkouts side by side) never
+// end up under one port: each folder's env file names a port that its own server listens on. A test
+// that stops or kills its server must not find another's answering in its place.
+TEST(TestServices, ServersStartedAtOnceEachListenOnAPortOfTheirOwn)
+{
+    constexpr int kServers = 4;
+    zr::test::TempFolder folders[kServers];
+    struct StopAtEnd {
+        zr::test::TempFolder* folders;
+        ~StopAtEnd()
+        {
+            QByteArray ignored;
+            for (int i = 0; i < kServers; ++i)
+                runServices("stop", folders[i].path(), {}, ignored);
+        }
+    } stopAtEnd{folders};
+    QProcess scripts[kServers];
+    for (int i = 0; i < kServers; ++i) {
+        scripts[i].setProcessChannelMode(QProcess::MergedChannels);
+        scripts[i].start("bash", {QString::fromStdString(ZR_SOURCE_DIR + "/tools/test-services.sh"), "start",
+                                  QString::fromStdString(folders[i].path()), "firebird"});
+    }
+    std::set<int> ports;
+    for (int i = 0; i < kServers; ++i) {
+        SCOPED_TRACE(folders[i].path());
+        ASSERT_TRUE(scripts[i].waitForFinished(120000));
+        ASSERT_EQ(scripts[i].exitCode(), 0) << scripts[i].readAll().toStdString();
+        const Started started = readStarted(folders[i].path());
+        ASSERT_EQ(started.pids.size(), 1u);
+        ASSERT_EQ(started.ports.size(), 1u);
+        std::set<int> listening;
+        for (const Listener& l : listenersOf(started.pids[0]))
+            listening.insert(l.port);
+        EXPECT_TRUE(listening.count(started.ports[0])) << "port " << started.ports[0] << " is not its server's";
+        ports.insert(started.ports[0]);
+    }
+    EXPECT_EQ(ports.size(), static_cast<std::size_t>(kServers));
+}
