@@ -949,7 +949,12 @@ bool servicesAnswer(const std::string& host) {
         fb::Services(host, SysDef.DbUser, SysDef.DbPassword).attachedDatabases();
         return true;
     } catch (const fb::FbError& e) {
-        return !uAccFunction::IsLostConnectionCode(e.statusCode());   // a refusal is an answer too
+        if (uAccFunction::IsLostConnectionCode(e.statusCode()))
+            return false;
+        // A refusal is an answer too; its code is kept, since it decides how the failure is reported.
+        qCWarning(lcData(), "the services answered with a refusal (%d): %s", static_cast<int>(e.statusCode()),
+                  e.message().c_str());
+        return true;
     } catch (const std::exception&) {
         return false;
     }
