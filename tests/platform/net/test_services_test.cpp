@@ -9,14 +9,12 @@
 
 #include <QProcess>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <pwd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -82,16 +80,39 @@ long userOf(int pid)
     return -1;
 }
 
-bool somethingListens(int port)
+// Clock ticks since boot: now, and when a process started.
+long long ticksNow()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return connected;
+    double uptime = 0;
+    std::ifstream("/proc/uptime") >> uptime;
+    return static_cast<long long>(uptime * static_cast<double>(::sysconf(_SC_CLK_TCK)));
+}
+
+long long startTicks(int pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+    }
+    return field.empty() ? -1 : std::stoll(field);
+}
+
+// The processes that listen on a port of 127.0.0.1.
+std::vector<int> listenersOn(int port)
+{
+    std::vector<int> pids;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        for (const Listener& l : listenersOf(std::stoi(name)))
+            if (l.port == port && l.address == "0100007F")
+                pids.push_back(std::stoi(name));
+    }
+    return pids;
 }
 
 int runServices(const char* action, const std::string& build, const QStringList& services, QByteArray& output)
@@ -192,13 +213,17 @@ TEST(TestServices, TwoBuildFoldersGetTheirOwnPortsOnLoopbackOnlyAndStopLeavesNot
 
     for (int i = 0; i < 2; ++i) {
         QByteArray output;
+        const long long stoppedAt = ticksNow();
         EXPECT_EQ(runServices("stop", builds[i], {}, output), 0) << output.toStdString();
         EXPECT_FALSE(fs::exists(builds[i] + "/netfakes.env"));
         EXPECT_FALSE(fs::exists(builds[i] + "/fbserver.env"));
         for (int pid : started[i].pids)
             EXPECT_TRUE(processGone(pid)) << pid;
+        // A freed port may be taken at once by services that other tests start; nothing that was
+        // running before the stop may hold it.
         for (int port : started[i].ports)
-            EXPECT_FALSE(somethingListens(port)) << port;
+            for (int pid : listenersOn(port))
+                EXPECT_GE(startTicks(pid), stoppedAt) << "port " << port << " held by pid " << pid;
     }
 }
 
