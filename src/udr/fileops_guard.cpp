@@ -15,6 +15,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <tuple>
 
 namespace zr::udr {
 
@@ -112,10 +116,18 @@ std::string configPath()
     return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/" + kConfigName;
 }
 
-Roots loadRoots(const std::string& file)
+namespace {
+
+// One "DataRoot=" or "WorkRoot=" line of the configuration, as written (normalised).
+struct RootLine {
+    bool data;
+    std::string spelled;
+    bool operator<(const RootLine& o) const { return std::tie(data, spelled) < std::tie(o.data, o.spelled); }
+};
+
+std::vector<RootLine> rootLines(std::istream& in)
 {
-    Roots roots;
-    std::ifstream in(file);
+    std::vector<RootLine> lines;
     for (std::string line; std::getline(in, line);) {
         line = trim(line);
         if (line.empty() || line[0] == '#')
@@ -127,14 +139,79 @@ Roots loadRoots(const std::string& file)
         const std::string value = trim(line.substr(eq + 1));
         if ((key != "DataRoot" && key != "WorkRoot") || value.empty() || value[0] != '/')
             continue;
-        const std::string real = realPath(normalize(value));
-        // A root as wide as a system folder would open the whole system: such a line counts for nothing.
-        if (real.empty() || isSystemFolder(real) || isSystemFolder(normalize(value)))
-            continue;
-        roots.folders.push_back(real);
-        roots.spelled.push_back(normalize(value));
-        if (key == "DataRoot")
-            addNumbered(roots, normalize(value));
+        lines.push_back({key == "DataRoot", normalize(value)});
+    }
+    return lines;
+}
+
+// A root line resolved: its folder (empty when it counts for nothing) and, for a data root, its
+// numbered places.
+struct Resolved {
+    std::string folder;
+    std::vector<Numbered> numbered;
+};
+
+Resolved resolve(const RootLine& line)
+{
+    Resolved r;
+    const std::string real = realPath(line.spelled);
+    // A root as wide as a system folder would open the whole system: such a line counts for nothing.
+    if (real.empty() || isSystemFolder(real) || isSystemFolder(line.spelled))
+        return r;
+    r.folder = real;
+    if (line.data) {
+        Roots numbered;
+        addNumbered(numbered, line.spelled);
+        r.numbered = std::move(numbered.numbered);
+    }
+    return r;
+}
+
+void add(Roots& roots, const RootLine& line, const Resolved& r)
+{
+    if (r.folder.empty())
+        return;
+    roots.folders.push_back(r.folder);
+    roots.spelled.push_back(line.spelled);
+    roots.numbered.insert(roots.numbered.end(), r.numbered.begin(), r.numbered.end());
+}
+
+} // namespace
+
+Roots loadRoots(const std::string& file)
+{
+    Roots roots;
+    std::ifstream in(file);
+    for (const RootLine& line : rootLines(in))
+        add(roots, line, resolve(line));
+    return roots;
+}
+
+Roots heldRoots(const std::string& file)
+{
+    static std::mutex mutex;
+    static std::string heldText;
+    static std::map<RootLine, Resolved> held;
+
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::istringstream lines(text.str());
+    Roots roots;
+    std::lock_guard lock(mutex);
+    if (text.str() != heldText) {
+        heldText = text.str();
+        held.clear();
+    }
+    for (const RootLine& line : rootLines(lines)) {
+        auto it = held.find(line);
+        if (it == held.end()) {
+            Resolved r = resolve(line);
+            if (r.folder.empty())
+                continue;   // looked for again on the next call
+            it = held.emplace(line, std::move(r)).first;
+        }
+        add(roots, line, it->second);
     }
     return roots;
 }

@@ -3,6 +3,9 @@
 // data root and the work root) come from "zarumi_fileops.conf" beside the plug-in; without that file
 // every path is refused.
 //
+// The module holds each root as it was resolved when the file was first read (heldRoots): a root
+// moved and replaced by a link later is not followed to where the link points.
+//
 // A path is judged once and then used through what was judged: it is normalised ("." and ".."), must
 // lie below a root, and is opened from the root's folder descriptor one component at a time without
 // following any symbolic link. The operation then acts on the last name relative to the folder
@@ -58,6 +61,11 @@ std::string configPath();
 // path, does not exist or is a system folder is left out. A missing file gives no roots. Only a
 // data root brings numbered places beside it; a work root does not.
 Roots loadRoots(const std::string& file);
+// The roots of `file` as the module holds them for its calls: each root is resolved the first time
+// it is read and held from then on, so a root (or a folder above it) swapped for a link later is
+// still opened where it was resolved, and the link leads nowhere. A changed text of the file is
+// resolved afresh; a root that does not resolve yet is looked for again on the next call.
+Roots heldRoots(const std::string& file);
 
 // Lexical form: repeated "/" collapse, "." and ".." resolved, no trailing "/" except for "/".
 // The path must be absolute.

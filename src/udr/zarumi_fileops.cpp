@@ -79,12 +79,16 @@ void setText(FbVarChar<N>& v, ISC_SHORT& null, const std::string& utf8)
     null = FB_FALSE;
 }
 
-// The path judged against the allowed roots, read afresh for every call (a changed configuration
-// counts at once), and held open at its folder.
+// The path judged against the allowed roots and held open at its folder. The roots are those resolved
+// when the module first read its configuration: resolved again per call, a root swapped for a link
+// would lead the call wherever the link points. A changed configuration counts at once.
 zr::udr::Place guarded(const std::string& path, Access access, bool makeFolders = false)
 {
-    return zr::udr::open(zr::udr::loadRoots(zr::udr::configPath()), path, access, makeFolders);
+    return zr::udr::open(zr::udr::heldRoots(zr::udr::configPath()), path, access, makeFolders);
 }
+
+// The configuration is read as the engine loads the module, before any call can race a swap.
+[[maybe_unused]] const bool rootsHeldAtLoad = (zr::udr::heldRoots(zr::udr::configPath()), true);
 
 // An error of the statement with a readable text.
 [[noreturn]] void fail(ThrowStatusWrapper* status, const std::string& why)

@@ -286,6 +286,36 @@ TEST_F(UdrGuard, ARootSwappedForALinkLeadsNowhere)
     EXPECT_NO_THROW(zr::udr::open(judged, data + "/sub/x", Access::Write));
 }
 
+// The module holds each root as it resolved it when it first read the configuration: a root swapped
+// for a link since is not resolved again, so the link leads nowhere, while reading the file afresh
+// would follow it. A changed configuration is resolved anew, and a root not there yet is looked for
+// again until it is.
+TEST_F(UdrGuard, HeldRootsStayWhereTheyWereFirstResolved)
+{
+    fs::create_directories(base + "/decoy/sub");
+    EXPECT_EQ(zr::udr::heldRoots(conf).folders, (std::vector<std::string>{data, work}));
+    fs::rename(data, base + "/data-away");
+    fs::create_directory_symlink(base + "/decoy", data);
+    EXPECT_EQ(zr::udr::loadRoots(conf).folders, (std::vector<std::string>{base + "/decoy", work}))
+        << "read afresh, the root is where the link leads";
+    const zr::udr::Roots held = zr::udr::heldRoots(conf);
+    EXPECT_EQ(held.folders, (std::vector<std::string>{data, work}));
+    for (Access a : {Access::Read, Access::Write, Access::Delete})
+        EXPECT_THROW(zr::udr::open(held, data + "/sub/x", a, a == Access::Write), Refused) << static_cast<int>(a);
+    EXPECT_FALSE(fs::exists(base + "/decoy/sub/x"));
+
+    // Another text of the configuration is resolved as it stands.
+    writeConfig("# changed\nDataRoot=" + data + "\nWorkRoot=" + base + "/later\n");
+    EXPECT_EQ(zr::udr::heldRoots(conf).folders, (std::vector<std::string>{base + "/decoy"}));
+    fs::remove(data);
+    fs::rename(base + "/data-away", data);
+    EXPECT_EQ(zr::udr::heldRoots(conf).folders, (std::vector<std::string>{base + "/decoy"}))
+        << "held as first resolved";
+    fs::create_directories(base + "/later");
+    EXPECT_EQ(zr::udr::heldRoots(conf).folders, (std::vector<std::string>{base + "/decoy", base + "/later"}))
+        << "a root missing at first is taken once it is there";
+}
+
 // The system and file-manager databases, and every folder that holds one at any depth, are never
 // deleted, while they can still be read and the folders beside them deleted.
 TEST_F(UdrGuard, SystemDatabasesAndTheFoldersHoldingThemAreNeverDeleted)

@@ -8,13 +8,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <dlfcn.h>
+#include <sched.h>
+#include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -124,6 +133,153 @@ TEST(FileOpsModule, RoutineObjectsOutliveADisposeRepeatedAfterTheirAttachmentIsG
     EXPECT_TRUE(WIFEXITED(waited) && WEXITSTATUS(waited) == 0)
         << "the child making and disposing the module's objects ended by signal "
         << (WIFSIGNALED(waited) ? WTERMSIG(waited) : 0);
+}
+
+// A copy of the module loaded from a folder of the test's own, with its configuration beside it:
+// the module reads "zarumi_fileops.conf" beside the file it was loaded from.
+class LoadedModuleCopy {
+public:
+    explicit LoadedModuleCopy(const std::string& folder)
+    {
+        const std::string copy = folder + "/libzarumi_fileops.so";
+        std::filesystem::copy_file(ZR_BINARY_DIR + "/udr/libzarumi_fileops.so", copy);
+        module_ = ::dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module_)
+            return;
+        auto entry = reinterpret_cast<EntryPoint>(::dlsym(module_, "firebird_udr_plugin"));
+        if (!entry)
+            return;
+        // The module keeps the plug-in's and the flag's addresses until it is unloaded at the end; a
+        // later copy registers its routines over those of the one before.
+        static ModuleLoaderPlugin plugin;
+        static FB_BOOLEAN unloaded = FB_FALSE;
+        plugin_ = &plugin;
+        IStatus* status = Firebird::fb_get_master_interface()->getStatus();
+        entry(status, &unloaded, plugin_);
+        status->dispose();
+    }
+    bool loaded() const { return plugin_ && plugin_->procedures.count("fileoperation") &&
+                                 plugin_->procedures.count("directorytest"); }
+
+    // FILEOPERATION or DIRECTORYTEST as the engine runs it: WBOOL, or -1 when the call was refused
+    // with an error of the statement.
+    int call(const char* procedure, const std::string& mode, const std::string& path1, const std::string& path2 = {})
+    {
+        IMaster* master = Firebird::fb_get_master_interface();
+        ThrowStatusWrapper status(master->getStatus());
+        FB_MESSAGE(In, ThrowStatusWrapper, (FB_VARCHAR(20), mode)(FB_VARCHAR(4000), filepath1)(FB_VARCHAR(4000), filepath2));
+        FB_MESSAGE(Out, ThrowStatusWrapper, (FB_INTEGER, wbool));
+        In in(&status, master);
+        Out out(&status, master);
+        in->mode.set(mode.c_str());
+        in->modeNull = FB_FALSE;
+        in->filepath1.set(path1.c_str());
+        in->filepath1Null = FB_FALSE;
+        in->filepath2.set(path2.c_str());
+        in->filepath2Null = FB_FALSE;
+        IExternalProcedure* routine = plugin_->procedures.at(procedure)->newItem(&status, &context_, nullptr);
+        int wbool = -1;
+        try {
+            Firebird::IExternalResultSet* rows = routine->open(&status, &context_, in.getData(), out.getData());
+            if (rows->fetch(&status) && !out->wboolNull)
+                wbool = out->wbool;
+            rows->dispose();
+        } catch (const Firebird::FbException&) {
+        }
+        routine->dispose();
+        status.dispose();
+        return wbool;
+    }
+
+private:
+    void* module_ = nullptr;
+    ModuleLoaderPlugin* plugin_ = nullptr;
+    AttachmentContext context_;
+};
+
+// Every entry below a folder with the bytes of each file, links as their targets: what a run did there.
+std::string udrTreeListing(const std::string& folder)
+{
+    std::ostringstream out;
+    std::set<std::string> lines;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+        std::string line = std::filesystem::relative(e.path(), folder).string();
+        if (e.is_symlink())
+            line += " -> " + std::filesystem::read_symlink(e.path()).string();
+        else if (e.is_regular_file()) {
+            std::ostringstream bytes;
+            bytes << std::ifstream(e.path()).rdbuf();
+            line += " = " + bytes.str();
+        }
+        else
+            line += "/";
+        lines.insert(line);
+    }
+    for (const std::string& line : lines)
+        out << line << "\n";
+    return out.str();
+}
+
+// The module's own way through a call, from its configuration to the file: while the data root is
+// swapped for a link to a decoy again and again, no making, copying or deleting reaches the decoy.
+// Each call is refused or acts in the data root as the module found it when it first read its
+// configuration.
+TEST(FileOpsModule, ADataRootSwappedForALinkWhileCallsRunLeadsNoCallIntoTheLinkedFolder) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const std::string base = std::filesystem::canonical(tmp.path().toStdString()).string();
+    const std::string data = base + "/data", away = base + "/data-away", decoy = base + "/decoy";
+    constexpr int kRounds = 300;
+    // The decoy holds everything the calls name, so a call led into it would succeed there.
+    for (const std::string& folder : {data, decoy}) {
+        std::filesystem::create_directories(folder + "/sub");
+        std::ofstream(folder + "/src.txt") << (folder == decoy ? "decoy" : "source");
+        for (int i = 0; i < kRounds; ++i)
+            std::ofstream(folder + "/sub/gone-" + std::to_string(i)) << "x";
+    }
+    const std::string decoyBefore = udrTreeListing(decoy);
+    std::filesystem::create_directories(base + "/module");
+    std::ofstream(base + "/module/zarumi_fileops.conf") << "DataRoot=" << data << "\n";
+
+    LoadedModuleCopy module(base + "/module");
+    ASSERT_TRUE(module.loaded()) << ::dlerror();
+    ASSERT_EQ(module.call("directorytest", "DEXIST", data + "/sub"), 1);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> swaps{0};
+    std::thread swapper([&] {
+        while (!stop) {
+            ::rename(data.c_str(), away.c_str());
+            ::symlink(decoy.c_str(), data.c_str());
+            sched_yield();
+            ::unlink(data.c_str());
+            ::rename(away.c_str(), data.c_str());
+            ++swaps;
+        }
+    });
+    while (swaps == 0)
+        sched_yield();
+    int refused = 0;
+    for (int i = 0; i < kRounds; ++i) {
+        const std::string n = std::to_string(i);
+        for (int wbool : {module.call("directorytest", "MKDIR", data + "/sub/made-" + n),
+                          module.call("fileoperation", "FCOPY", data + "/src.txt", data + "/sub/copy-" + n),
+                          module.call("fileoperation", "FDEL", data + "/sub/gone-" + n)})
+            refused += wbool == -1;
+    }
+    stop = true;
+    swapper.join();
+
+    EXPECT_EQ(udrTreeListing(decoy), decoyBefore) << "calls acted in the folder the link named (" << refused << " of "
+                                          << 3 * kRounds << " refused, " << swaps << " swaps)";
+    EXPECT_TRUE(std::filesystem::is_directory(data) && !std::filesystem::is_symlink(data));
+    EXPECT_GT(swaps, 1);
+    // With the root in place again, the calls act in it.
+    EXPECT_EQ(module.call("directorytest", "MKDIR", data + "/sub/after"), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(data + "/sub/after"));
+    EXPECT_EQ(module.call("fileoperation", "FCOPY", data + "/src.txt", data + "/sub/copy-after"), 1);
+    EXPECT_FALSE(std::filesystem::exists(decoy + "/sub/after"));
+    EXPECT_FALSE(std::filesystem::exists(decoy + "/sub/copy-after"));
 }
 
 } // namespace
