@@ -131,7 +131,8 @@ public:
     void LongToShortFileName(const std::string& Path, byte Location, std::string& ShortPath);
     // A file on the server read whole, or written whole in one step (the server writes it beside its
     // name and renames it into place), through the file-manager database's functions. False when the
-    // server could not do it; nothing is reported.
+    // server could not do it; nothing is reported. A path the other server operations refuse on this
+    // side (blank, or holding a control byte) never goes out: False, with their refusal box.
     bool ReadServerFile(const std::string& Path, std::string& Bytes);
     bool WriteServerFile(const std::string& Path, const std::string& Bytes);
 

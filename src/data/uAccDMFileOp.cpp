@@ -326,8 +326,13 @@ bool onFileManager(TDM& dm, const char* what, Work&& work)
 
 } // namespace
 
+// A file read or written whole on the server passes the same check on this side as every other server
+// file operation; the server's module judges it again.
 bool TDM::ReadServerFile(const std::string& Path, std::string& Bytes)
 {
+    if (blankPath(Path) ||
+        refusedBeforeTheServer("TDM.ReadServerFile", fillMode("SP_FILETOBLOB"), Path, {}))
+        return false;
     return onFileManager(*this, "server file read", [&](fb::Statement& st) {
         st.setSql("SELECT SP_FILETOBLOB(:FILEPATH) AS CONTENT FROM RDB$DATABASE");
         st.setString("FILEPATH", Path);
@@ -339,6 +344,9 @@ bool TDM::ReadServerFile(const std::string& Path, std::string& Bytes)
 
 bool TDM::WriteServerFile(const std::string& Path, const std::string& Bytes)
 {
+    if (blankPath(Path) ||
+        refusedBeforeTheServer("TDM.WriteServerFile", fillMode("SP_BLOBTOFILE"), Path, {}))
+        return false;
     return onFileManager(*this, "server file write", [&](fb::Statement& st) {
         st.setSql("SELECT SP_BLOBTOFILE(:FILEPATH, :CONTENT) AS WRITTEN FROM RDB$DATABASE");
         st.setString("FILEPATH", Path);

@@ -343,3 +343,46 @@ TEST_F(DataModuleServerFiles, TheServersSystemFolderAndDatabasesAreNeverDeleted)
         }
     }
 }
+
+// A file read or written whole on the server takes the same check on this side as the other server
+// operations: a blank path answers False without a word, a path holding a control byte False with one
+// box carrying the module's refusal; neither reaches for the server (none listens at the host, so a
+// call that went out would show a connection failure instead).
+TEST_F(DataModuleTest, WholeServerFilesOfRefusedPathsNeverGoOut)
+{
+    ConnectMode = 1;
+    SysDef.HostName = kNoServer;
+    const std::string nul("\0", 1);
+    struct Case {
+        std::string path;
+        bool box;
+    } cases[] = {
+        {"", false},
+        {" \t", false},
+        {root + "/data/.." + nul + "/.." + nul + "/etc/passwd", true},
+        {root + "/data/vqacc" + nul + ".ini", true},
+        {root + "/data/a\x01" "b", true},
+        {root + "/data/a\nb", true},
+        {root + "/data/\x7f", true},
+    };
+    for (const Case& c : cases)
+        for (bool write : {false, true}) {
+            SCOPED_TRACE(::testing::PrintToString(c.path) + (write ? " write" : " read"));
+            ui->clear();
+            if (c.box)
+                ui->answer(mrOk);
+            std::string bytes = "unchanged";
+            EXPECT_FALSE(write ? dm->WriteServerFile(c.path, "bytes") : dm->ReadServerFile(c.path, bytes));
+            EXPECT_EQ(bytes, "unchanged");
+            if (!c.box) {
+                EXPECT_TRUE(ui->boxes().empty());
+                continue;
+            }
+            ASSERT_TRUE(IsOneBox(*ui, {}));
+            EXPECT_NE(ui->boxes()[0].text.find("許可されていない場所のため、サーバーのファイル操作は行えません。"),
+                      std::string::npos) << ui->boxes()[0].text;
+        }
+    EXPECT_FALSE(dm->IBDatabaseDEF.connected());
+    EXPECT_FALSE(dm->IBFileMan.connected());
+    EXPECT_TRUE(endings.empty());
+}
