@@ -776,8 +776,7 @@ void TDM::RecoverRestores() {
             settleRestoreAndReceive(location, host, folder);
         }
         if (ConnectMode != cmStandAlone)
-            settleServerRowIntents(def);
-        settleTakeOuts(def);
+            settleServerRows(def);
         def.disconnect();
         heldDef.release();   // the update run's recovery may put another system database in place
         RecoverDbUpdateRuns(known);  // update runs cut off: their databases back as they were before the run
