@@ -10,6 +10,7 @@
 #include "common/press_key.h"
 #include "common/race_child.h"
 #include "data/uAccDataSetSwap.h"
+#include "data/uCatalogueRowIntent.h"
 #include "common/data/release_as_ended.h"
 #include "common/kill_runs.h"
 #include "common/test_database.h"
@@ -472,6 +473,7 @@ bool DataTakeOutTest::settledAfterKill(const TakeOutBefore& Before, long DeadPid
     ReleaseAsEnded(box);
     EXPECT_TRUE(StartAsTheProgram(localRoot, cmClientServer));
     EXPECT_EQ(books(corp12), Before.serverBooks);
+    EXPECT_EQ(IniFile(corp12 + "/vqacc.ini").readString("DATASTS", "STATUS", ""), "1");
     const std::string lock = serverLock();
     EXPECT_TRUE(lock == "0" || lock == "10") << lock;
     // A row of this computer that took the copy holds it whole.
@@ -616,10 +618,48 @@ TEST_F(DataTakeOutKillTest, ABringBackKilledAsItLiftsTheMarkGetsItBack) {
     ReleaseAsEnded(box);
 }
 
+// Killed the moment the books brought back take the server database's place, before the bring-back has
+// settled its mark: after the next start the row is free, as the finished bring-back leaves it.
+TEST_F(DataTakeOutKillTest, ABringBackKilledAsItsRestoreStandsLeavesTheRowFree) {
+    const std::string made = tmp.path().toStdString() + "/made";
+    openCorp12();
+    ASSERT_EQ(box->DataHozon(made), 1);
+    const std::string broughtBooks = books(corp12);
+    takeout::SetTakeOutMark(*box, row, true);
+    ReleaseAsEnded(box);
+    test::ExecOnDatabase(SysDef.HostName + ":" + corp12 + "/rarev.uvu",
+                         "DELETE FROM KS_SISAN WHERE REC=(SELECT MIN(REC) FROM KS_SISAN)");
+    ASSERT_NE(books(corp12), broughtBooks);
+    const std::string database = corp12 + "/rarev.uvu";
+    const std::string before = rowintent::FileIdentity(database);
+    QTemporaryDir locks;
+    test::RaceChild child;
+    auto env = childEnvironment(locks.path().toStdString() + "/child");
+    env.insert("ZR_TAKEOUT_CHILD_BACKUP", QString::fromStdString(made + "/vqacc.fbk"));
+    ASSERT_TRUE(child.start(env, "DataTakeOutKillTest.ChildBringBack", "BRINGING"));
+    QElapsedTimer clock;
+    clock.start();
+    bool stands = false;
+    // The server renames the restored database into place: its file changes, and nothing attaches to look.
+    while (child.process.state() == QProcess::Running && clock.elapsed() < 120000 && !stands)
+        stands = rowintent::FileIdentity(database) != before;
+    const long pid = static_cast<long>(child.process.processId());
+    child.process.kill();
+    child.process.waitForFinished(30000);
+    ASSERT_TRUE(stands) << child.out.toStdString();
+    ASSERT_FALSE(child.out.contains("RESULT")) << "the bring-back ended before the kill";
+    ASSERT_TRUE(StartAsTheProgram(localRoot, cmClientServer));
+    EXPECT_EQ(books(corp12), broughtBooks);
+    EXPECT_EQ(serverLock(), "0");
+    EXPECT_EQ(IniFile(corp12 + "/vqacc.ini").readString("DATASTS", "STATUS", ""), "1");
+    EXPECT_EQ(leftovers(pid), std::vector<std::string>{});
+    ReleaseAsEnded(box);
+}
+
 // A bring-back run in a child process, killed at points spread over the whole run. After each kill and
-// the next start the server holds its own books or those brought back, whole; while only this computer
-// holds the newer books the server row stays marked; no intent and no work file of the bring-back is
-// left, and this computer's rows still name their data sets.
+// the next start the server holds its own books or those brought back, whole; the server row is marked
+// exactly while only this computer holds the newer books; no intent and no work file of the bring-back
+// is left, and this computer's rows still name their data sets.
 TEST_F(DataTakeOutKillTest, ABringBackKilledAnywhereLeavesTheServerOldOrNewAndTheMarkTrue) {
     const std::string made = tmp.path().toStdString() + "/made";
     openCorp12();
@@ -651,11 +691,11 @@ TEST_F(DataTakeOutKillTest, ABringBackKilledAnywhereLeavesTheServerOldOrNewAndTh
         std::string now;
         EXPECT_NO_THROW(now = books(corp12)) << "the server's data set does not open";
         EXPECT_TRUE(now == ownBooks || now == broughtBooks) << now;
-        const std::string lock = serverLock();
         if (now == ownBooks)
-            EXPECT_EQ(lock, "10") << "the server's older books stand free while the newer ones are only here";
+            EXPECT_EQ(serverLock(), "10") << "the server's older books stand free while the newer ones are only here";
         else
-            EXPECT_TRUE(lock == "0" || lock == "10") << lock;
+            EXPECT_EQ(serverLock(), "0") << "the books brought back stand on the server, still marked taken out";
+        EXPECT_EQ(IniFile(corp12 + "/vqacc.ini").readString("DATASTS", "STATUS", ""), "1");
         EXPECT_EQ(leftovers(pid), std::vector<std::string>{});
         EXPECT_EQ(rowsThatLie(), std::vector<std::string>{});
         ReleaseAsEnded(box);
