@@ -646,6 +646,7 @@ TEST_F(DataTakeOutKillTest, ABringBackKilledAsItsRestoreStandsLeavesTheRowFree) 
     const long pid = static_cast<long>(child.process.processId());
     child.process.kill();
     child.process.waitForFinished(30000);
+    child.out += child.process.readAll();
     ASSERT_TRUE(stands) << child.out.toStdString();
     ASSERT_FALSE(child.out.contains("RESULT")) << "the bring-back ended before the kill";
     ASSERT_TRUE(StartAsTheProgram(localRoot, cmClientServer));
