@@ -13,6 +13,7 @@
 #include "data/uAccServices.h"
 #include "data/uDataInfomationIntf.h"
 #include "data/z5AppInfo.h"
+#include "datasets/SessionStart.h"
 #include "platform/caller_link.h"
 #include "platform/service.h"
 #include "platform/log.h"
@@ -185,24 +186,11 @@ void TForm1::CMShowingChanged() {
         return;
     repaint();
     SysDef.AppTitle = app::AppNameForMessages;
-    // A restore that a crash cut off is settled before anything opens the databases it touched.
-    if (DM)
-        DM->RecoverRestores();
-    LoggedIn = Logon();
+    const TSessionStart start = StartSession([this] { return Logon(); });
+    LoggedIn = start != TSessionStart::NotLoggedIn;
     LogonResult = LoggedIn;
-    if (!LoggedIn) {
-        if (DM)
-            DM->IBDatabaseDEF.disconnect();
+    if (start != TSessionStart::Started)
         QCoreApplication::quit();
-        return;
-    }
-    if (!DM || !DM->fnGetSysDef()) {
-        if (DM)
-            DM->DeleteLogonInfo();
-        QCoreApplication::quit();
-        return;
-    }
-    DM->LoadGengoArray();
 }
 
 bool TForm1::Logon() {

@@ -776,8 +776,7 @@ void TDM::RecoverRestores() {
             settleRestoreAndReceive(location, host, folder);
         }
         if (ConnectMode != cmStandAlone)
-            settleServerRowIntents(def);
-        settleTakeOuts(def);
+            settleServerRows(def);
         def.disconnect();
         heldDef.release();   // the update run's recovery may put another system database in place
         RecoverDbUpdateRuns(known);  // update runs cut off: their databases back as they were before the run
@@ -919,7 +918,9 @@ void TDM::settleServerRowIntents(fb::Database& Def) {
     for (const std::string& name : names)
         if (const auto intent = rowintent::ReadRowIntent(folder, name); intent && intent->Host == SysDef.HostName)
             settleRowIntent(folder, name, Def);
-    // A bring-back cut off before its restore stood: the take-out mark goes back on the server row.
+    // A bring-back cut off before its restore stood: the take-out mark goes back on the server row. Once
+    // the restore had put the books brought back in place, the row is free, as the finished bring-back
+    // leaves it (the restore's own hold of the row, the same operator's code, goes with its process).
     names.clear();
     for (const auto& e : std::filesystem::directory_iterator(folder, ec))
         if (const std::string name = e.path().filename().string(); name.rfind(rowintent::kMarkIntentPrefix, 0) == 0)
@@ -928,9 +929,16 @@ void TDM::settleServerRowIntents(fb::Database& Def) {
         const auto intent = rowintent::ReadMarkIntent(name);
         if (!intent || intent->Host != SysDef.HostName)
             continue;
+        const std::string now = rowintent::DatabaseStamp(intent->Host, intent->Folder);
+        const bool restored = !intent->Before.empty() && !now.empty() && now != intent->Before;
         try {
-            qCWarning(lcData(), "take-out mark of a cut-off bring-back put back: row %d", intent->Rec);
-            rowintent::WriteMark(Def, *intent);
+            if (restored) {
+                qCWarning(lcData(), "bring-back cut off after its restore: row %d left free", intent->Rec);
+                rowintent::WriteMark(Def, {intent->Host, intent->Rec, intent->Place, 0});
+            } else {
+                qCWarning(lcData(), "take-out mark of a cut-off bring-back put back: row %d", intent->Rec);
+                rowintent::WriteMark(Def, *intent);
+            }
         } catch (const std::exception& e) {
             logPassedOver(lcData(), "take-out mark of a cut-off bring-back", e);
             continue;

@@ -199,6 +199,11 @@ public:
     // RecoverRestore and RecoverReceive for the system database and the data sets of the system folder
     // and the catalogue, distributed members included.
     void RecoverRestores();
+    // After the login, once the connection mode is known: in client/server work what cut-off workers
+    // left on the server's side of this computer's work (server rows written from the data sets that
+    // stand, take-out marks, take-outs and their work files) is settled before anything reads those rows.
+    // RecoverRestores runs before the login, always in stand-alone mode, and so cannot do it.
+    void RecoverServerWork();
     // The file in a process's own work folder that names its work folder on the server (client/server
     // work): the start-up sweep removes that folder on the server when the process is gone.
     static constexpr const char* ServerWorkNote = "server-work";
@@ -280,6 +285,8 @@ private:
     // client/server work (Def: the server's system database): finished when the copy stands here, else
     // left undone; the server save's work file goes.
     void settleTakeOuts(fb::Database& Def);
+    // Both of the above: what this computer's data root holds of work on the server's rows.
+    void settleServerRows(fb::Database& Def);
     // The part on this computer: a cut-off restore into the chosen folder settled, and, when the copy
     // stands (CopyStands), the row written from it. False when it is to be tried again later.
     bool settleTakeOutHere(const rowintent::TTakeOutIntent& Intent, bool& CopyStands);

@@ -1,11 +1,14 @@
 #include "data/uCatalogueRowIntent.h"
 
+#include "data/uAccConnection.h"
 #include "data/uAccDataSetSwap.h"
 #include "data/uAccFunction2.h"
 #include "data/uAccRecord.h"
 #include "data/uDataInfomationIntf.h"
+#include "platform/fb/database.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
+#include "platform/log.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -133,7 +136,9 @@ void WriteMarkIntent(const TMarkIntent& Intent) {
                           {{"HOST", Intent.Host},
                            {"REC", std::to_string(Intent.Rec)},
                            {"PLACE", std::to_string(Intent.Place)},
-                           {"MARK", std::to_string(Intent.Mark)}});
+                           {"MARK", std::to_string(Intent.Mark)},
+                           {"FOLDER", Intent.Folder},
+                           {"BEFORE", Intent.Before}});
 }
 
 std::optional<TMarkIntent> ReadMarkIntent(const std::string& Name) {
@@ -146,6 +151,8 @@ std::optional<TMarkIntent> ReadMarkIntent(const std::string& Name) {
         intent.Rec = intOf(*values, "REC");
         intent.Place = intOf(*values, "PLACE");
         intent.Mark = intOf(*values, "MARK");
+        intent.Folder = values->count("FOLDER") ? values->at("FOLDER") : std::string();
+        intent.Before = values->count("BEFORE") ? values->at("BEFORE") : std::string();
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -166,6 +173,27 @@ void WriteMark(fb::Database& Def, const TMarkIntent& Intent) {
             st.setInteger("PLACE", Intent.Place);
         st.execute();
     });
+}
+
+std::string DatabaseStamp(const std::string& Host, const std::string& Folder) {
+    if (Folder.empty())
+        return {};
+    try {
+        fb::Database db;
+        OpenDatabase(db, ConnectionName(Host, Folder + "/" + DataDbFileName));
+        fb::Transaction tx(db);
+        fb::Statement st(db, tx);
+        return fb::inTransaction(tx, st, [&] {
+            st.setSql("SELECT CAST(MON$CREATION_DATE AS VARCHAR(40)) FROM MON$DATABASE");
+            st.open();
+            std::string stamp = st.eof() ? std::string() : st.field(0u).asString();
+            st.close();
+            return stamp;
+        });
+    } catch (const std::exception& e) {
+        logPassedOver(lcData(), "creation time of a data set's database", e);
+        return {};
+    }
 }
 
 std::string FileIdentity(const std::string& File) {

@@ -45,14 +45,16 @@ void WriteRowFromInfo(fb::Database& Def, const TRowIntent& Intent, const TDataIn
 
 // The take-out mark a bring-back lifts from a server row so that its restore may run: cut off before
 // the restore has brought the books back and the worker has dropped this intent, the start puts the mark
-// back, so that the server's older books never stand free while the newer ones are only here. (A
-// bring-back cut off after its restore leaves the row marked: the data set counts as taken out still,
-// its copy here whole, and is brought back again.)
+// back, so that the server's older books never stand free while the newer ones are only here. Cut off
+// once its restore has put the books brought back in place (the server's database is another than when
+// the mark was lifted), the row stays free, as the finished bring-back leaves it.
 struct TMarkIntent {
     std::string Host;        // the data server
     std::int32_t Rec = 0;    // the server row and its data place
     std::int32_t Place = 0;
     std::int32_t Mark = 0;   // the operator code the row carried
+    std::string Folder;      // the data set's folder on the server
+    std::string Before;      // DatabaseStamp of its database when the mark was lifted; "" not known
 };
 inline constexpr const char* kMarkIntentPrefix = ".takeout-mark-";
 std::string MarkIntentName(const TMarkIntent& Intent);   // in ServerIntentFolder()
@@ -61,6 +63,9 @@ std::optional<TMarkIntent> ReadMarkIntent(const std::string& Name);
 void DropMarkIntent(const TMarkIntent& Intent);
 // Puts the mark back on the row (Def: the server's system database).
 void WriteMark(fb::Database& Def, const TMarkIntent& Intent);
+// The creation time of the data set's database in Folder as its server keeps it: a restore puts a new
+// database in place. "" when it cannot be read.
+std::string DatabaseStamp(const std::string& Host, const std::string& Folder);
 
 // A take-out of a server data set to this computer, recorded before its first change (the server save
 // into the work file) and completed once the local folder is known, before the nested restore touches it.

@@ -1,5 +1,6 @@
 // The start-up settlement of take-outs that were cut off (uCatalogueRowIntent.h, TTakeOutIntent): the
 // copy on this computer and the server row's mark are made to agree, and the server save's work file goes.
+// It runs with the rest of the server's rows once the login has made the start client/server work.
 #include "data/uAccDM.h"
 
 #include "data/uAccDataInfomation.h"
@@ -75,6 +76,27 @@ bool TDM::settleTakeOutHere(const rowintent::TTakeOutIntent& Intent, bool& CopyS
     }
     def.disconnect();
     return true;
+}
+
+void TDM::RecoverServerWork() {
+    if (ConnectMode == cmStandAlone)
+        return;   // nothing of a server's: this computer's work was settled before the login
+    // The file checks on the server go through the system database, which the login holds.
+    TSystemDatabaseHold heldDef(*this);
+    fb::Database def;
+    try {
+        connectDatabase(def, DatabaseName(SysDef.HostName, SysDef.SysDir, SysDbFileName));
+    } catch (const std::exception& e) {
+        logPassedOver(lcData(), "the server's system database for the recovery after the login", e);
+        return;
+    }
+    settleServerRows(def);
+    def.disconnect();
+}
+
+void TDM::settleServerRows(fb::Database& Def) {
+    settleServerRowIntents(Def);
+    settleTakeOuts(Def);
 }
 
 void TDM::settleTakeOuts(fb::Database& Def) {

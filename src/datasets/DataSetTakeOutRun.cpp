@@ -253,7 +253,8 @@ TTakeOutFailure TDataSetTakeOutRun::bringBack(const std::string& Transfer) {
     const std::int32_t holder = host_.Mark();
     std::optional<rowintent::TMarkIntent> markIntent;
     if (holder != 0) {
-        markIntent = rowintent::TMarkIntent{SysDef.HostName, host_.RowRec(), row_.Place, holder};
+        markIntent = rowintent::TMarkIntent{SysDef.HostName, host_.RowRec(), row_.Place, holder, row_.Folder,
+                                            rowintent::DatabaseStamp(SysDef.HostName, row_.Folder)};
         rowintent::WriteMarkIntent(*markIntent);
         host_.SetMark(false, 0);
     }

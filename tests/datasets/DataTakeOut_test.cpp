@@ -10,9 +10,11 @@
 #include "common/press_key.h"
 #include "common/race_child.h"
 #include "data/uAccDataSetSwap.h"
+#include "data/uCatalogueRowIntent.h"
 #include "common/data/release_as_ended.h"
 #include "common/kill_runs.h"
 #include "common/test_database.h"
+#include "start_as_program.h"
 #include "datasets/DataSentakuBox.h"
 #include "datasets/DataSentakuBoxActions.h"
 #include "datasets/DataSentakuCompanions.h"
@@ -105,6 +107,7 @@ protected:
         // what a killed save left.
         const char* givenWork = std::getenv("ZR_TAKEOUT_CHILD_WORK");
         SysDef.BackupWorkFolder = givenWork ? std::string(givenWork) : server->workFolder;
+        serverWork = SysDef.BackupWorkFolder;
         RunMode = 0;
         SysDef.DataHasonCheckKbn = 0;
         SysDef.KyoyuDataAuto = 0;
@@ -122,6 +125,10 @@ protected:
             for (const char* table : {"DATALIST", "DATALIST_EX", "CHILD_DATALIST"})
                 test::ExecOnDatabase(localSys, std::string("UPDATE ") + table + " SET PASNAME=REPLACE(PASNAME, '" +
                                                    builtRoot + "/data', '" + localRoot + "/data')");
+            // Where this computer's program finds the server when its operator logs in to client/server work.
+            IniFile settings(localRoot + "/vqzaimu.ini");
+            settings.writeString("SERVER", "HOSTNAME", SysDef.HostName);
+            settings.writeString("SERVER", "SYSDIR", sysDir);
         }
         SysDef.DataRoot = localRoot;
         corp12 = sysDir + "/0001";
@@ -201,7 +208,7 @@ protected:
     std::vector<std::string> leftovers(long DeadPid = 0) {
         std::vector<std::string> found;
         std::error_code ec;
-        for (const auto& e : fs::directory_iterator(SysDef.BackupWorkFolder, ec))
+        for (const auto& e : fs::directory_iterator(serverWork, ec))
             if (e.path().filename().string().rfind("vqacc.", 0) == 0)
                 found.push_back(e.path().string());
         for (const auto& e : fs::directory_iterator(localRoot + "/temp", ec))
@@ -253,6 +260,7 @@ protected:
     NestedSeamWorkers* workers = nullptr;
     std::unique_ptr<TDataSentakuBox> box;
     std::string localRoot, corp12;
+    std::string serverWork;   // the server's work folder of the saves and restores
     int row = -1;
 };
 
@@ -462,15 +470,10 @@ TEST_F(DataTakeOutKillTest, ChildTakeOut) {
 // server row free; no work file of the take-out left. DeadPid: the killed child. Answers whether the
 // copy is here.
 bool DataTakeOutTest::settledAfterKill(const TakeOutBefore& Before, long DeadPid) {
-    EXPECT_TRUE(connect(1));
-    DM->RecoverRestores();
-    {
-        takeout::TSwitchConnection local;
-        local.ToLocal();
-        DM->RecoverRestores();
-        EXPECT_TRUE(local.Back());
-    }
+    ReleaseAsEnded(box);
+    EXPECT_TRUE(StartAsTheProgram(localRoot, cmClientServer));
     EXPECT_EQ(books(corp12), Before.serverBooks);
+    EXPECT_EQ(IniFile(corp12 + "/vqacc.ini").readString("DATASTS", "STATUS", ""), "1");
     const std::string lock = serverLock();
     EXPECT_TRUE(lock == "0" || lock == "10") << lock;
     // A row of this computer that took the copy holds it whole.
@@ -501,7 +504,7 @@ QProcessEnvironment DataTakeOutTest::childEnvironment(const std::string& LockFol
     auto env = test::killableChildEnvironment(LockFolder);
     env.insert("ZR_TAKEOUT_CHILD_ROOT", QString::fromStdString(root));
     env.insert("ZR_TAKEOUT_CHILD_LOCAL", QString::fromStdString(localRoot));
-    env.insert("ZR_TAKEOUT_CHILD_WORK", QString::fromStdString(SysDef.BackupWorkFolder));
+    env.insert("ZR_TAKEOUT_CHILD_WORK", QString::fromStdString(serverWork));
     return env;
 }
 
@@ -609,10 +612,96 @@ TEST_F(DataTakeOutKillTest, ABringBackKilledAsItLiftsTheMarkGetsItBack) {
     ASSERT_TRUE(lifted) << child.out.toStdString();
     // The next start.
     ReleaseAsEnded(box);
-    ASSERT_TRUE(connect(1));
-    DM->RecoverRestores();
+    ASSERT_TRUE(StartAsTheProgram(localRoot, cmClientServer));
     EXPECT_EQ(serverLock(), "10");
     EXPECT_EQ(leftovers(pid), std::vector<std::string>{});
+    ReleaseAsEnded(box);
+}
+
+// Killed the moment the books brought back take the server database's place, before the bring-back has
+// settled its mark: after the next start the row is free, as the finished bring-back leaves it.
+TEST_F(DataTakeOutKillTest, ABringBackKilledAsItsRestoreStandsLeavesTheRowFree) {
+    const std::string made = tmp.path().toStdString() + "/made";
+    openCorp12();
+    ASSERT_EQ(box->DataHozon(made), 1);
+    const std::string broughtBooks = books(corp12);
+    takeout::SetTakeOutMark(*box, row, true);
+    ReleaseAsEnded(box);
+    test::ExecOnDatabase(SysDef.HostName + ":" + corp12 + "/rarev.uvu",
+                         "DELETE FROM KS_SISAN WHERE REC=(SELECT MIN(REC) FROM KS_SISAN)");
+    ASSERT_NE(books(corp12), broughtBooks);
+    const std::string database = corp12 + "/rarev.uvu";
+    const std::string before = rowintent::FileIdentity(database);
+    QTemporaryDir locks;
+    test::RaceChild child;
+    auto env = childEnvironment(locks.path().toStdString() + "/child");
+    env.insert("ZR_TAKEOUT_CHILD_BACKUP", QString::fromStdString(made + "/vqacc.fbk"));
+    ASSERT_TRUE(child.start(env, "DataTakeOutKillTest.ChildBringBack", "BRINGING"));
+    QElapsedTimer clock;
+    clock.start();
+    bool stands = false;
+    // The server renames the restored database into place: its file changes, and nothing attaches to look.
+    while (child.process.state() == QProcess::Running && clock.elapsed() < 120000 && !stands)
+        stands = rowintent::FileIdentity(database) != before;
+    const long pid = static_cast<long>(child.process.processId());
+    child.process.kill();
+    child.process.waitForFinished(30000);
+    child.out += child.process.readAll();
+    ASSERT_TRUE(stands) << child.out.toStdString();
+    ASSERT_FALSE(child.out.contains("RESULT")) << "the bring-back ended before the kill";
+    ASSERT_TRUE(StartAsTheProgram(localRoot, cmClientServer));
+    EXPECT_EQ(books(corp12), broughtBooks);
+    EXPECT_EQ(serverLock(), "0");
+    EXPECT_EQ(IniFile(corp12 + "/vqacc.ini").readString("DATASTS", "STATUS", ""), "1");
+    EXPECT_EQ(leftovers(pid), std::vector<std::string>{});
+    ReleaseAsEnded(box);
+}
+
+// A bring-back run in a child process, killed at points spread over the whole run. After each kill and
+// the next start the server holds its own books or those brought back, whole; the server row is marked
+// exactly while only this computer holds the newer books; no intent and no work file of the bring-back
+// is left, and this computer's rows still name their data sets.
+TEST_F(DataTakeOutKillTest, ABringBackKilledAnywhereLeavesTheServerOldOrNewAndTheMarkTrue) {
+    const std::string made = tmp.path().toStdString() + "/made";
+    openCorp12();
+    ASSERT_EQ(box->DataHozon(made), 1);
+    const std::string broughtBooks = books(corp12);
+    takeout::SetTakeOutMark(*box, row, true);
+    ReleaseAsEnded(box);
+    // The server's own books differ from those brought back: one asset fewer.
+    test::ExecOnDatabase(SysDef.HostName + ":" + corp12 + "/rarev.uvu",
+                         "DELETE FROM KS_SISAN WHERE REC=(SELECT MIN(REC) FROM KS_SISAN)");
+    const std::string ownBooks = books(corp12);
+    ASSERT_NE(ownBooks, broughtBooks);
+    ASSERT_EQ(serverLock(), "10");
+    QTemporaryDir locks;
+    int started = 0;
+    long pid = 0;
+    KillRuns runs;
+    runs.reset = PutBackAsNow(tmp.path().toStdString(), {root, localRoot});
+    runs.start = [&](test::RaceChild& child) {
+        auto env = childEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
+        env.insert("ZR_TAKEOUT_CHILD_BACKUP", QString::fromStdString(made + "/vqacc.fbk"));
+        const bool ready = child.start(env, "DataTakeOutKillTest.ChildBringBack", "BRINGING");
+        pid = static_cast<long>(child.process.processId());
+        return ready;
+    };
+    runs.afterKill = [&] {
+        ReleaseAsEnded(box);
+        EXPECT_TRUE(StartAsTheProgram(localRoot, cmClientServer));
+        std::string now;
+        EXPECT_NO_THROW(now = books(corp12)) << "the server's data set does not open";
+        EXPECT_TRUE(now == ownBooks || now == broughtBooks) << now;
+        if (now == ownBooks)
+            EXPECT_EQ(serverLock(), "10") << "the server's older books stand free while the newer ones are only here";
+        else
+            EXPECT_EQ(serverLock(), "0") << "the books brought back stand on the server, still marked taken out";
+        EXPECT_EQ(IniFile(corp12 + "/vqacc.ini").readString("DATASTS", "STATUS", ""), "1");
+        EXPECT_EQ(leftovers(pid), std::vector<std::string>{});
+        EXPECT_EQ(rowsThatLie(), std::vector<std::string>{});
+        ReleaseAsEnded(box);
+    };
+    RunKilledAnywhere(runs, 6);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "comm/z5WaitMess.h"
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
+#include "datasets/SessionStart.h"
 #include "platform/desktop_setup.h"
 #include "platform/fb/environment.h"
 #include "platform/paths.h"
@@ -173,11 +174,9 @@ int main(int argc, char** argv) {
 
     // The login of the main form's first show.
     int rc = 0;
-    zr::DM->RecoverRestores();
-    if (!zr::Service<zr::ILogonDialog>::get().Run() || !zr::DM->fnGetSysDef()) {
+    if (zr::StartSession([] { return zr::Service<zr::ILogonDialog>::get().Run(); }) != zr::TSessionStart::Started) {
         rc = 1;
     } else {
-        zr::DM->LoadGengoArray();
         if (!zr::DM->fnAccDatConnected(zr::SysDef.HostName, folder, 1) || !zr::DM->fnGetAccInfo()) {
             say("data set not opened: " + folder);
             rc = 2;

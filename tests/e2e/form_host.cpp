@@ -1,7 +1,7 @@
 // zarumi_test_form_host: opens one plug-in form by its ID the way its own host would, for the whole-
 // program runs of forms that the wizard never opens (the selection dialog's modes other than 3, forms
 // under IDs of their own). It runs the program's own start-up (services, plug-in forms, the
-// initialisation step, the recovery of cut-off restores, the login), then
+// initialisation step, the recovery of cut-off work, the login), then
 //   zarumi_test_form_host [--data <folder>] [--other-windows N] <FormID> [<Name=Value> ...]
 // opens FormID modally with the parameter lines joined by "\r" and prints one line
 //   result=<r> datadir=<selected data folder> pasname=<selected catalogue folder> text=<selection result text>
@@ -33,6 +33,7 @@
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
 #include "data/z5AppInfo.h"
+#include "datasets/SessionStart.h"
 #include "dbupdate/DbUpdateBox.h"
 #include "platform/desktop_setup.h"
 #include "platform/fb/environment.h"
@@ -93,22 +94,15 @@ std::string oneLine(std::string text) {
     return text;
 }
 
-// The main form's first show without its window: recovery, login, the operator's settings, the eras.
+// The main form's first show without its window: recovery, login, the recovery that needs the server,
+// the operator's settings, the eras.
 bool logIn() {
     using namespace zr;
     SysDef.AppTitle = app::AppNameForMessages;
-    DM->RecoverRestores();
-    ILogonDialog* dialog = Service<ILogonDialog>::find();
-    if (!dialog || !dialog->Run()) {
-        DM->IBDatabaseDEF.disconnect();
-        return false;
-    }
-    if (!DM->fnGetSysDef()) {
-        DM->DeleteLogonInfo();
-        return false;
-    }
-    DM->LoadGengoArray();
-    return true;
+    return StartSession([] {
+               ILogonDialog* dialog = Service<ILogonDialog>::find();
+               return dialog && dialog->Run();
+           }) == TSessionStart::Started;
 }
 
 // The data communication's options: the data set a menu program would have open, and the count of

@@ -1,6 +1,7 @@
 // F3 "持ち出し" on a client of the test command's Firebird server, by keys through the form host: the
 // server's data set saved, restored into a row of this computer's own list in the nested selection
-// dialog, and the server's row marked as taken out.
+// dialog, and the server's row marked as taken out; and a take-out killed half-way, settled by the next
+// start.
 //
 // Every key waits for its window to be shown and still, so a loaded machine slows the walk down and
 // never makes a key land on a window that is not ready for it.
@@ -152,6 +153,73 @@ TEST_F(TakeOutE2E, TakeOutByKeysIntoAnEmptyRowOfThisComputer) {
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(one(isql(made[0] + "/rarev.uvu", "SELECT COUNT(*) FROM KS_SISAN;")), assets);
     EXPECT_EQ(one(isql(made[0] + "/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1;")), company);
+}
+
+// The form host killed while this computer's list is up for the take-out: the server's data set has
+// been saved into the server's work file and the take-out's intent stands. The next start of the host in
+// client/server work settles both before the server's list is read: no intent and no unencrypted work
+// file is left, the server row is free and this computer's list holds no copy.
+TEST_F(TakeOutE2E, TakeOutKilledIsSettledByTheNextStartInClientServerWork) {
+    const std::string serverCatalogue = host + ":" + serverData + "/vqaccdef.fdb";
+    const std::string corp12 = one(isql(serverCatalogue, "SELECT TRIM(PASNAME) FROM DATALIST WHERE REC=1;"));
+    const std::string company = one(isql(host + ":" + corp12 + "/rarev.uvu", "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1;"));
+    const std::vector<std::string> before = localRows(company);
+    // The take-out's intent and the server save's work file lie in this computer's data root's "temp".
+    const std::string temp = localBase + "/quenda/zuvudizizav/temp";
+    const auto leftovers = [&] {
+        std::vector<std::string> found;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(temp, ec))
+            if (const std::string name = e.path().filename().string();
+                name.rfind(".takeout", 0) == 0 || name.rfind("vqacc.", 0) == 0)
+                found.push_back(name);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+
+    formHost.setProcessEnvironment(env);
+    formHost.start(QString::fromStdString(formHostPath()), {"XqDataSenkaku", "SyoriType=0"});
+    ASSERT_TRUE(formHost.waitForStarted());
+    auto login = readyWindow("^ログイン$");
+    ASSERT_TRUE(login) << "the host's login";
+    logIn(*login);
+    ASSERT_TRUE(waitForWindowGone("^ログイン$"));
+    auto server = readyWindow("^データ選択（サーバー）$");
+    ASSERT_TRUE(server) << "the server's selection dialog";
+    keys(*server, {"F3"});
+    const auto which = readyWindow("^データの持ち出し／持ち帰り$");
+    ASSERT_TRUE(which) << "the choice dialog";
+    keys(*which, {"Tab", "Return"});
+    ASSERT_TRUE(waitForWindowGone("^データの持ち出し／持ち帰り$"));
+    const auto box = readyWindow("^情報$", 120s);
+    ASSERT_TRUE(box) << "the box before this computer's list";
+    keys(*box, {"Return"});
+    ASSERT_TRUE(readyWindow("^データ選択$")) << "this computer's list";
+    const std::vector<std::string> cutOff = leftovers();
+    ASSERT_EQ(cutOff.size(), 2u) << "the intent and the work file before the kill";
+    formHost.kill();
+    ASSERT_TRUE(formHost.waitForFinished(30000));
+
+    // The next start.
+    QProcess next;
+    next.setProcessEnvironment(env);
+    next.start(QString::fromStdString(formHostPath()), {"XqDataSenkaku", "SyoriType=0"});
+    ASSERT_TRUE(next.waitForStarted());
+    login = readyWindow("^ログイン$");
+    ASSERT_TRUE(login) << "the login of the next start";
+    logIn(*login);
+    ASSERT_TRUE(waitForWindowGone("^ログイン$"));
+    server = readyWindow("^データ選択（サーバー）$");
+    ASSERT_TRUE(server) << "the server's selection dialog of the next start";
+    EXPECT_EQ(leftovers(), std::vector<std::string>{}) << "settled before the server's list is up";
+    keys(*server, {"Escape"});
+    EXPECT_TRUE(next.waitForFinished(60000));
+    if (next.state() != QProcess::NotRunning) {
+        next.kill();
+        next.waitForFinished(10000);
+    }
+    EXPECT_EQ(one(isql(serverCatalogue, "SELECT DATALOCK FROM DATALIST WHERE REC=1;")), "0");
+    EXPECT_EQ(localRows(company), before);
 }
 
 } // namespace
