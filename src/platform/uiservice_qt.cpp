@@ -16,6 +16,7 @@
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -82,6 +83,15 @@ public:
     }
 
 protected:
+    // A box is answered by keys: its default button has the focus, and the focus frame shows from the
+    // start rather than after the first Tab (Qt draws it only once the keyboard moved the focus).
+    void showEvent(QShowEvent* e) override {
+        QMessageBox::showEvent(e);
+        if (QPushButton* def = defaultButton() ? defaultButton() : first_) {
+            setAttribute(Qt::WA_KeyboardFocusChange);
+            def->setFocus(Qt::ActiveWindowFocusReason);
+        }
+    }
     void keyPressEvent(QKeyEvent* e) override {
         if (e->key() == Qt::Key_Escape) {
             escaped_ = true;
