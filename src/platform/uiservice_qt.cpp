@@ -75,6 +75,7 @@ public:
     QPushButton* firstButton() const { return first_; }
     int run() {
         keepTheTextsLines();
+        OwnerKeyboardBack back(parentWidget());
         exec();
         if (escaped_)
             return mrCancel;
@@ -159,6 +160,11 @@ QDate fromSerial(double serial) { return QDate(1899, 12, 30).addDays(static_cast
 double toSerial(const QDate& d) { return static_cast<double>(QDate(1899, 12, 30).daysTo(d)); }
 
 } // namespace
+
+OwnerKeyboardBack::~OwnerKeyboardBack() {
+    if (owner_ && owner_->isVisible() && !owner_->isActiveWindow())
+        owner_->activateWindow();
+}
 
 QString displayText(const std::string& text) {
     QString s = qs(text);

@@ -714,3 +714,37 @@ TEST(QtUi, ColourDialogStartsWithTheColoursGivenAndAnswersInBlueGreenRed) {
         EXPECT_EQ(a.customColors[15], 0xFFFFFFu);
     }
 }
+
+// After a box the window it opened over has the keyboard again: no window manager hands it back, and
+// without it the login's code edit shows no caret after "コードまたはパスワードが違います。".
+TEST(QtUi, TheOwnerHasTheKeyboardBackAfterABox) {
+    QtUiService qt;
+    TMessage2InfoRec info2;
+    InitMessage2InfoRec(1, info2);
+    info2.Lines[0].Text = "違います。";
+    TMessageInfoRec info;
+    InitMessageInfoRec(info);
+    info.Kind = 1;
+    info.Message = "違います。";
+    struct Case {
+        const char* name;
+        std::function<int()> show;
+    };
+    const Case cases[] = {
+        {"message box", [&] { return qt.messageBox(MsgDlgType::Error, "違います。", mbOK); }},
+        {"framework box", [&] { return qt.messageBox2(info2); }},
+        {"message dialog", [&] { return qt.messageDialog(info); }},
+    };
+    QWidget owner;
+    owner.resize(200, 100);
+    owner.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner.activateWindow();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), &owner);
+        withModal(c.show, [](QMessageBox* box) { box->buttons().front()->click(); });
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &owner);
+    }
+}
