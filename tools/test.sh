@@ -2,6 +2,25 @@
 # Installs what is missing, builds, and runs every test: the normal build first, then the library
 # tests again under AddressSanitizer + UndefinedBehaviorSanitizer. Exits non-zero on any failure.
 set -uo pipefail
+
+usage() {
+  cat <<'EOF_USAGE'
+Usage: tools/test.sh
+
+Installs what is missing (tools/setup.sh), builds into build/, runs every test there, then builds the
+library tests with AddressSanitizer + UndefinedBehaviorSanitizer into build-asan/ and runs them again.
+Ends with "ALL TESTS PASSED" and exit status 0, or "TESTS FAILED" and 1. It takes no arguments; to run
+one test or one suite, see tests/README.md ("Running one test").
+EOF_USAGE
+}
+# The whole run takes an hour: an argument it does not know must not start it.
+if [ $# -gt 0 ]; then
+  case "$1" in
+    -h|--help) [ $# -eq 1 ] && { usage; exit 0; } ;;
+  esac
+  echo "test.sh: unknown argument: $* (tools/test.sh --help)" >&2
+  exit 2
+fi
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 

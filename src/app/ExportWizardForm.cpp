@@ -58,6 +58,12 @@ std::string namePart(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The file the file page's text names: a full path as it stands; any other name, bare or with a folder
+// part, lies in the Documents folder, never in the working folder the program happened to start in.
+std::string exportFileOf(const std::string& text, const std::string& documents) {
+    return !text.empty() && text.front() == '/' ? text : documents + "/" + text;
+}
+
 std::string withTrailingSlash(const std::string& path) {
     return !path.empty() && path.back() == '/' ? path : path + "/";
 }
@@ -252,7 +258,7 @@ void TForm1::BitBtn4aClick() {
     request.initialDir = DocumentsFolder;
     request.filter = "中間ﾌｧｲﾙ (*.xml)|*.XML|すべてのﾌｧｲﾙ(*.*)|*.*";
     request.defaultExt = "xml";
-    const std::string current = Edit4a->text().toStdString();
+    const std::string current = exportFileOf(Edit4a->text().toStdString(), DocumentsFolder);
     request.fileName = fileExists(current) ? current : std::string();
     const FileDialogAnswer answer = ui().fileDialog(request);
     if (answer.accepted)
@@ -311,9 +317,7 @@ void TForm1::MakeSummary() {
     for (const std::string& line : KindSummaryBeforeFile())
         add(line);
     if (!HasCaller && Edit4a) {
-        std::string file = Edit4a->text().toStdString();
-        if (folderPart(file).empty())
-            file = DocumentsFolder + "/" + file;
+        std::string file = exportFileOf(Edit4a->text().toStdString(), DocumentsFolder);
         // A name without an extension gets the file page's own: the file dialog's filter shows only that.
         if (namePart(file).find('.') == std::string::npos)
             file += ".xml";

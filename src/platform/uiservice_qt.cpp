@@ -16,6 +16,7 @@
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -74,6 +75,7 @@ public:
     QPushButton* firstButton() const { return first_; }
     int run() {
         keepTheTextsLines();
+        OwnerKeyboardBack back(parentWidget());
         exec();
         if (escaped_)
             return mrCancel;
@@ -82,6 +84,15 @@ public:
     }
 
 protected:
+    // A box is answered by keys: its default button has the focus, and the focus frame shows from the
+    // start rather than after the first Tab (Qt draws it only once the keyboard moved the focus).
+    void showEvent(QShowEvent* e) override {
+        QMessageBox::showEvent(e);
+        if (QPushButton* def = defaultButton() ? defaultButton() : first_) {
+            setAttribute(Qt::WA_KeyboardFocusChange);
+            def->setFocus(Qt::ActiveWindowFocusReason);
+        }
+    }
     void keyPressEvent(QKeyEvent* e) override {
         if (e->key() == Qt::Key_Escape) {
             escaped_ = true;
@@ -149,6 +160,11 @@ QDate fromSerial(double serial) { return QDate(1899, 12, 30).addDays(static_cast
 double toSerial(const QDate& d) { return static_cast<double>(QDate(1899, 12, 30).daysTo(d)); }
 
 } // namespace
+
+OwnerKeyboardBack::~OwnerKeyboardBack() {
+    if (owner_ && owner_->isVisible() && !owner_->isActiveWindow())
+        owner_->activateWindow();
+}
 
 QString displayText(const std::string& text) {
     QString s = qs(text);

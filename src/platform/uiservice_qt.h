@@ -3,6 +3,9 @@
 // message and input dialogs with the same buttons, texts and results.
 #include "platform/uiservice.h"
 
+#include <QPointer>
+#include <QWidget>
+
 class QString;
 
 namespace zr {
@@ -20,6 +23,19 @@ public:
     PrintDialogAnswer printDialog(const PrintDialogRequest& request) override;
     PrinterSetupAnswer printerSetupDialog(const PrinterSetupRequest& request) override;
     ColorDialogAnswer colorDialog(const ColorDialogRequest& request) override;
+};
+
+// The window a box opened over gets the keyboard back when the box has gone. A window manager does that
+// itself; without one the keyboard stays with no window and the owner's edit shows no caret.
+class OwnerKeyboardBack {
+public:
+    explicit OwnerKeyboardBack(QWidget* owner) : owner_(owner) {}
+    ~OwnerKeyboardBack();
+    OwnerKeyboardBack(const OwnerKeyboardBack&) = delete;
+    OwnerKeyboardBack& operator=(const OwnerKeyboardBack&) = delete;
+
+private:
+    QPointer<QWidget> owner_;
 };
 
 // Display form of a message: "\r\n", "\r" and "\n" all become one line break ("\n").

@@ -14,6 +14,7 @@ QWidget* ownerWindow() { return QApplication::activeWindow(); }
 } // namespace
 
 int FormsUiService::messageBox2(TMessage2InfoRec& Info) {
+    OwnerKeyboardBack back(ownerWindow());
     TMessageBox2 box(ownerWindow());
     box.SetMessageInfo(Info);
     box.Setup();
@@ -23,6 +24,7 @@ int FormsUiService::messageBox2(TMessage2InfoRec& Info) {
 }
 
 int FormsUiService::messageDialog(const TMessageInfoRec& Info) {
+    OwnerKeyboardBack back(ownerWindow());
     TMessageBox box(ownerWindow());
     box.Kind = Info.Kind;
     box.CaptionText = Info.Caption;
@@ -37,6 +39,7 @@ int FormsUiService::messageDialog(const TMessageInfoRec& Info) {
 }
 
 InputDlgAnswer FormsUiService::inputDialog(const InputDlgRequest& request) {
+    OwnerKeyboardBack back(ownerWindow());
     TInputDlgBox box(ownerWindow());
     box.Assign(request);
     box.Setup();

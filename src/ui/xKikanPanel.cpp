@@ -18,9 +18,16 @@ namespace zr {
 using namespace kikan;
 
 namespace {
-// Pixels left clear on either side of a cell's caption, and the smallest font the cells are given.
-constexpr int kCaptionGap = 2;
+// Pixels left clear on either side of a cell's caption: neighbouring captions stand twice that apart,
+// well beyond the gap between the digits of "10", so "10" "11" "12" never read as one number.
+constexpr qreal kCaptionGap = 2.5;
+// A caption wider than its room is narrowed down to this share of its width before the font shrinks:
+// the digits keep their height in the narrow cells of a sixteen-cell strip.
+constexpr qreal kNarrowestCaption = 0.6;
 constexpr int kSmallestCaptionPixels = 8;
+
+// How far a caption of this ink width must be narrowed to fit `room` (1: not at all).
+qreal captionScale(qreal inkWidth, qreal room) { return inkWidth > room && inkWidth > 0 ? room / inkWidth : 1.0; }
 } // namespace
 
 // ---- cell ------------------------------------------------------------------------------------------
@@ -47,11 +54,31 @@ void TKikanCell::SetColours(TColor back, TColor font) {
     update();
 }
 
+QRectF TKikanCell::CaptionRect() const {
+    const QString text = QString::fromStdString(caption_);
+    if (text.isEmpty())
+        return {};
+    const QRectF ink = QFontMetricsF(font()).tightBoundingRect(text);
+    const qreal scale = captionScale(ink.width(), width() - 2 * kCaptionGap);
+    const qreal w = ink.width() * scale;
+    return {(width() - w) / 2, (height() - ink.height()) / 2, w, ink.height()};
+}
+
 void TKikanCell::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), ColorToQColor(back_, palette()));
+    const QRectF at = CaptionRect();
+    if (at.isEmpty())
+        return;
+    // The ink centred in the cell, narrowed (never lowered) where the cell is too narrow for it.
+    const QString text = QString::fromStdString(caption_);
+    const QRectF ink = QFontMetricsF(font()).tightBoundingRect(text);
+    const qreal scale = ink.width() > 0 ? at.width() / ink.width() : 1.0;
     p.setPen(ColorToQColor(font_, palette()));
-    p.drawText(rect(), Qt::AlignCenter, QString::fromStdString(caption_));
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(at.left() - ink.left() * scale, at.top() - ink.top());
+    p.scale(scale, 1.0);
+    p.drawText(QPointF(0, 0), text);
 }
 
 void TKikanCell::mousePressEvent(QMouseEvent* event) {
@@ -175,16 +202,23 @@ void TxKikanPanelBase::FitCellFont() {
     }
     QFont f = font();
     int size = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
-    const int room = narrowest - 2 * kCaptionGap;
-    auto widest = [&](const QFont& font) {
-        const QFontMetrics fm(font);
-        int w = 0;
-        for (const QString& c : captions)
-            w = std::max(w, fm.horizontalAdvance(c));
-        return w;
+    const qreal room = narrowest - 2 * kCaptionGap;
+    const qreal tallest = boxes_.front().Height - 2;
+    // The strip's font, smaller only where narrowing alone would squeeze a caption too far or where
+    // the cell is too low for it.
+    auto fits = [&](const QFont& font) {
+        const QFontMetricsF fm(font);
+        for (const QString& c : captions) {
+            const QRectF ink = fm.tightBoundingRect(c);
+            if (captionScale(ink.width(), room) < kNarrowestCaption || ink.height() > tallest)
+                return false;
+        }
+        return true;
     };
+    // The digits of a caption a pixel closer together: "10" reads as one number beside its neighbours.
+    f.setLetterSpacing(QFont::AbsoluteSpacing, -1);
     f.setPixelSize(size);
-    while (size > kSmallestCaptionPixels && widest(f) > room)
+    while (size > kSmallestCaptionPixels && !fits(f))
         f.setPixelSize(--size);
     for (TKikanCell* cell : cells_)
         if (cell->font() != f)

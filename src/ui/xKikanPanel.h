@@ -12,6 +12,7 @@
 #include "ui/xKikanPanelRules.h"
 
 #include <QFrame>
+#include <QRectF>
 
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ public:
     TColor BackColor() const { return back_; }
     TColor FontColor() const { return font_; }
     void SetColours(TColor back, TColor font);
+    // Where the caption's ink is drawn, in the cell's coordinates (empty without a caption).
+    QRectF CaptionRect() const;
     // The mouse-move handler is attached while the panel has the focus.
     bool MoveAttached = false;
 

@@ -100,6 +100,9 @@ void TPlainForm::showEvent(QShowEvent* event) {
     noAutoDefaultButtons();
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
+    // These forms are worked by keys: the focused control shows its focus frame from the start, not only
+    // after the first Tab (Qt draws it once the keyboard has moved the focus in the window).
+    setAttribute(Qt::WA_KeyboardFocusChange);
     QScreen* screen = nullptr;
     QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
     switch (position_) {

@@ -291,21 +291,23 @@ TEST_F(WizardCreateTest, UnreadableNumberFailsTheInitialisationAndTheReadableWin
 }
 
 // The summary from the export object's values: a fiscal year of 0 or below shows a hyphen; stand-alone
-// the file block follows, a bare name placed in the documents folder, a name without an extension
-// given ".xml".
+// the file block follows, a full path as typed, any other name (a bare one or one with a folder part)
+// placed in the documents folder, never the working folder; a name without an extension given ".xml".
 TEST_F(WizardCreateTest, SummaryLines) {
     struct Case {
         std::int32_t year;
         std::string yearLine;
-        std::string edit;      // "": the documents folder + "/a.xml" is expected
-        std::string file;
+        std::string edit;
+        std::string file;      // not starting with "/": below the documents folder
     };
     const Case cases[] = {
         {3, " 会計年度      : 3 期", "/srv/out/a.xml", "/srv/out/a.xml"},
-        {0, " 会計年度      : - 期", "a.xml", ""},
+        {0, " 会計年度      : - 期", "a.xml", "a.xml"},
         {-1, " 会計年度      : - 期", "sub/a.xml", "sub/a.xml"},
+        {3, " 会計年度      : 3 期", "./a.xml", "./a.xml"},
+        {3, " 会計年度      : 3 期", "sub/rendo", "sub/rendo.xml"},
         // A name without an extension gets the file page's own, the one its filter shows.
-        {3, " 会計年度      : 3 期", "a", ""},
+        {3, " 会計年度      : 3 期", "a", "a.xml"},
         {3, " 会計年度      : 3 期", "/srv/out/rendo", "/srv/out/rendo.xml"},
         {3, " 会計年度      : 3 期", "/srv/out.d/rendo", "/srv/out.d/rendo.xml"},
         {3, " 会計年度      : 3 期", "/srv/out/rendo.txt", "/srv/out/rendo.txt"},
@@ -319,7 +321,7 @@ TEST_F(WizardCreateTest, SummaryLines) {
         f->Export->PeriodTo = 45747;     // 2025-03-31
         f->Edit4a->setText(QString::fromStdString(c.edit));
         f->MakeSummary();
-        const std::string file = c.file.empty() ? f->DocumentsFolder + "/a.xml" : c.file;
+        const std::string file = c.file.front() == '/' ? c.file : f->DocumentsFolder + "/" + c.file;
         EXPECT_EQ(f->Memo5b->toPlainText().toStdString(),
                   "【連動元情報】\n 会社名        : テスト商事\n" + c.yearLine +
                       "\n 会計期間      : 2024年 4月 1日 ～ 2025年 3月31日\n\n【中間ﾌｧｲﾙ】\n " + file);

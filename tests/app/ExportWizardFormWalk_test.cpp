@@ -135,6 +135,36 @@ TEST_F(WizardWalkTest, BareFileNameGoesToTheDocumentsFolder) {
     EXPECT_EQ(summaryLines(*form).back(), " " + expected);
 }
 
+// A name with a folder part but no leading "/" is the Documents folder's too: the file goes there, and a
+// folder of the same name in the working folder gets nothing.
+TEST_F(WizardWalkTest, NameWithAFolderPartGoesBelowTheDocumentsFolder) {
+    const std::filesystem::path decoy = std::filesystem::current_path() / "sub";
+    ASSERT_FALSE(std::filesystem::exists(decoy)) << "left over: " << decoy;
+    std::filesystem::create_directories(decoy);
+    struct RemoveDecoy {
+        std::filesystem::path path;
+        ~RemoveDecoy() { std::filesystem::remove_all(path); }
+    } removeDecoy{decoy};
+    start();
+    std::filesystem::create_directories(form->DocumentsFolder + "/sub");
+    next();
+    selection().answers = {{mrOk, folder(1)}};
+    form->btnDataSentakuClick();
+    next();
+    form->Edit4a->setText("sub/out");
+    next();
+    ASSERT_EQ(page(), "page5");
+    const std::string expected = form->DocumentsFolder + "/sub/out.xml";
+    EXPECT_EQ(form->Export->ExportFile, expected);
+    EXPECT_EQ(summaryLines(*form).back(), " " + expected);
+    ui->answer(mrOk);
+    next();
+    ASSERT_TRUE(IsOneBox(*ui, {.type = MsgDlgType::Information, .text = "中間ファイルが作成されました。\r" + expected}));
+    EXPECT_TRUE(std::filesystem::is_regular_file(expected));
+    EXPECT_TRUE(std::filesystem::is_empty(decoy)) << "the working folder's \"sub\" got the file";
+    finish();
+}
+
 TEST_F(WizardWalkTest, CallerWalkHasNoFilePageNoSuccessBoxAndHearsZero) {
     const std::string file = tmp / "caller.xml";
     start({"77,1025,7," + file});

@@ -8,9 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTreeWidget>
 
 #include <memory>
@@ -200,6 +207,41 @@ TEST_F(DbUpdateCheckTest, EachModeDressesTheDialog) {
         EXPECT_EQ(box->ListView1()->columnWidth(2), 80);
     }
     EXPECT_FALSE(box->isVisible());
+}
+
+// While the steps run, the progress panel stands over the list: it paints its own background, so the rows
+// below never show through "データの更新中です…"; the description keeps each line whole and its
+// horizontal scroll bar reaches the rest of a long one.
+TEST_F(DbUpdateCheckTest, ProgressPanelHidesTheListAndTheDescriptionScrolls) {
+    box->CheckDbUpdate(1, "3.0.2");
+    box->show();
+    box->ListView1()->selectAll();
+    box->ListView1()->setCurrentItem(box->ListView1()->topLevelItem(33));
+    QWidget* Panel = box->pnlProgress();
+    Panel->show();
+    Panel->raise();
+    QApplication::processEvents();
+
+    const QImage Shot = box->grab().toImage();
+    const QColor Face = Panel->palette().color(QPalette::Window);
+    ASSERT_NE(box->ListView1()->palette().color(QPalette::Base), Face) << "the check needs the list to differ";
+    const QPoint At = Panel->mapTo(box.get(), QPoint(0, 0));
+    // The strips above the label and below the bar, inside the panel's frame.
+    int Foreign = 0;
+    for (const int Top : {3, Panel->height() - 10})
+        for (int y = Top; y < Top + 4; ++y)
+            for (int x = 4; x < Panel->width() - 4; ++x)
+                if (Shot.pixelColor(At + QPoint(x, y)) != Face)
+                    ++Foreign;
+    EXPECT_EQ(Foreign, 0) << "pixels of the list inside the progress panel";
+
+    const QTextEdit* Description = box->RichEdit1();
+    for (QTextBlock Block = Description->document()->begin(); Block.isValid(); Block = Block.next()) {
+        SCOPED_TRACE(Block.text().toStdString());
+        ASSERT_NE(Block.layout(), nullptr);
+        EXPECT_LE(Block.layout()->lineCount(), 1) << "the line is wrapped";
+    }
+    EXPECT_GT(Description->horizontalScrollBar()->maximum(), 0) << "the scroll bar does nothing";
 }
 
 TEST_F(DbUpdateCheckTest, FreshBoxIsUnrunAndHidesItsProgress) {

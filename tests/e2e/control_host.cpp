@@ -7,12 +7,15 @@
 //   F6   shows the transfer wait window of the data communication form over the form and prints
 //        "WaitWindow=<X11 window id>"
 //   Esc  closes the form and ends the host
+// SIGINT, SIGTERM and SIGHUP end it as the program ends on them: boxes answered, the form closed, the
+// data set given back.
 // Each mouseUp of a panel prints "<name> mouseUp". Users never get this program.
 #include "app/AppEntry.h"
 #include "app/AppMain.h"
 #include "app/AppStartup.h"
 #include "app/CompositionRoot.h"
 #include "app/ExportWizardForm.h"
+#include "app/SignalEnding.h"
 #include "app/WizardServices.h"
 #include "comm/z5WaitMess.h"
 #include "data/uAccDM.h"
@@ -22,6 +25,7 @@
 #include "platform/fb/environment.h"
 #include "platform/paths.h"
 #include "platform/service.h"
+#include "platform/termination_signals.h"
 #include "platform/uiservice.h"
 #include "ui/CorvelExDateEdit.h"
 #include "ui/FKeyBar.h"
@@ -153,8 +157,15 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     zr::app::EnsureRuntimeFolder();
-    QApplication app(argc, argv);
+    // As the program's own main: our handlers before the database client's first call, which then leaves
+    // the attachments to the close-down instead of shutting them on the signal.
+    zr::TerminationSignals::installHandlers();
+    zr::app::TApplication app(argc, argv);
     zr::fb::configureEnvironment(zr::app::FirebirdRootFor(QCoreApplication::applicationDirPath().toStdString()));
+    zr::fb::keepAttachmentsOnSignal();
+    zr::app::TSignalEnding ending(&zr::app::TApplication::LoopDeliveries);
+    auto* termination = new zr::TerminationSignals(&ending);
+    QObject::connect(termination, &zr::TerminationSignals::received, &ending, [&ending](int) { ending.request(); });
 
     zr::app::InstallServices();
     zr::app::RegisterPluginForms();
@@ -186,7 +197,10 @@ int main(int argc, char** argv) {
                 form->ManualFree = true;
                 form->show();
                 QObject::connect(form, &QDialog::finished, &app, &QCoreApplication::quit);
+                ending.setMainForm(form, {});
+                // A signal that came during the login or the opening finds the form shown and closes it.
                 QApplication::exec();
+                ending.setMainForm(nullptr, {});
                 delete form;
             }
             zr::DM->AccDatDisconnect(folder, 1, 0);

@@ -2,11 +2,13 @@
 // host: no caption and no frame buttons, on a bare display and under a window manager (openbox).
 #include "e2e/control_host_run.h"
 #include "e2e/e2e_screen.h"
+#include "platform/ini_file.h"
 
 #include <QThread>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -90,6 +92,38 @@ TEST_F(WaitWindowE2E, NoCaptionAndNoFrameButtonsWithAndWithoutAManager) {
             process.kill();
             process.waitForFinished(10000);
         }
+    }
+}
+
+// SIGTERM and SIGINT while the wait window is up end the host as they end the program: the form closes,
+// the data set is given back (its status file says free again) and the process exits on its own.
+TEST_F(WaitWindowE2E, TerminatingSignalsEndTheHostAndGiveTheDataSetBack) {
+    struct Case {
+        const char* name;
+        int signal;
+    };
+    const Case cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}};
+    std::string base;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(StartHost("waitsignal", [&](const std::string& b) { base = b; }));
+        const auto status = [&] {
+            return IniFile(base + "/quenda/zuvudizizav/data/0001/vqacc.ini").readString("DATASTS", "STATUS", "");
+        };
+        ASSERT_NE(status(), "1") << "the open data set is marked in use";
+        keys(window, {"F6"});
+        QByteArray out;
+        ASSERT_TRUE(waitUntil([&] {
+            process.waitForReadyRead(200);
+            out += process.readAllStandardOutput();
+            return out.contains("WaitWindow=") && out.endsWith('\n');
+        }, 20s)) << out.toStdString();
+        ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), c.signal), 0);
+        // The close-down takes a fraction of a second; a signal that is ignored never ends the host.
+        const bool ended = process.waitForFinished(60000);
+        ASSERT_TRUE(ended) << "the host is still running after " << c.name;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(status(), "1") << "the data set was given back";
     }
 }
 

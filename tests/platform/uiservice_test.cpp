@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTest>
 #include <QKeyEvent>
 #include <QLabel>
@@ -589,6 +591,47 @@ TEST(QtUi, MessageDialogKindOneHasASingleOk) {
     EXPECT_EQ(result, mrOk);
 }
 
+// A box is answered by keys: it opens with its default button focused and that focus drawn, before any
+// Tab (the plain box, the framework box and the message dialog of a refusal alike).
+TEST(QtUi, BoxesOpenWithTheFocusFrameOnTheirDefaultButton) {
+    QtUiService qt;
+    TMessage2InfoRec info2;
+    InitMessage2InfoRec(2, info2);
+    info2.Caption = "権限";
+    info2.Lines[0].Text = "このデータを扱う権限がありません。";
+    info2.Buttons = mbOK;
+    TMessageInfoRec info;
+    InitMessageInfoRec(info);
+    info.Kind = 1;
+    info.Caption = "選択データの状態";
+    info.Message = "このデータは使用中のため処理が行えません。";
+    struct Case {
+        const char* name;
+        std::function<int()> show;
+    };
+    const Case cases[] = {
+        {"message box", [&] { return qt.messageBox(MsgDlgType::Confirmation, "続けますか？", mbYes | mbNo, "", mrNo); }},
+        {"framework box", [&] { return qt.messageBox2(info2); }},
+        {"message dialog", [&] { return qt.messageDialog(info); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        withModal(c.show, [](QMessageBox* box) {
+            QApplication::processEvents();
+            QWidget* focused = QApplication::focusWidget();
+            QPushButton* expected = box->defaultButton() ? box->defaultButton() : box->findChild<QPushButton*>();
+            EXPECT_EQ(focused, expected) << "focus on " << (focused ? focused->metaObject()->className() : "nothing");
+            if (focused) {
+                QStyleOption option;
+                option.initFrom(focused);
+                EXPECT_TRUE(option.state & QStyle::State_HasFocus);
+                EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange) << "the focus frame is not drawn";
+            }
+            box->reject();
+        });
+    }
+}
+
 TEST(QtUi, FileFiltersBecomeQtNameFilters) {
     struct Case { const char* filter; std::vector<std::string> qt; };
     const Case cases[] = {
@@ -669,5 +712,39 @@ TEST(QtUi, ColourDialogStartsWithTheColoursGivenAndAnswersInBlueGreenRed) {
         EXPECT_EQ(a.customColors[0], 0xFF0000u);
         EXPECT_EQ(a.customColors[5], 0x00FF00u);
         EXPECT_EQ(a.customColors[15], 0xFFFFFFu);
+    }
+}
+
+// After a box the window it opened over has the keyboard again: no window manager hands it back, and
+// without it the login's code edit shows no caret after "コードまたはパスワードが違います。".
+TEST(QtUi, TheOwnerHasTheKeyboardBackAfterABox) {
+    QtUiService qt;
+    TMessage2InfoRec info2;
+    InitMessage2InfoRec(1, info2);
+    info2.Lines[0].Text = "違います。";
+    TMessageInfoRec info;
+    InitMessageInfoRec(info);
+    info.Kind = 1;
+    info.Message = "違います。";
+    struct Case {
+        const char* name;
+        std::function<int()> show;
+    };
+    const Case cases[] = {
+        {"message box", [&] { return qt.messageBox(MsgDlgType::Error, "違います。", mbOK); }},
+        {"framework box", [&] { return qt.messageBox2(info2); }},
+        {"message dialog", [&] { return qt.messageDialog(info); }},
+    };
+    QWidget owner;
+    owner.resize(200, 100);
+    owner.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner.activateWindow();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), &owner);
+        withModal(c.show, [](QMessageBox* box) { box->buttons().front()->click(); });
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &owner);
     }
 }

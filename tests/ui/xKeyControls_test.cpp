@@ -312,6 +312,8 @@ TEST(KeyStyles, EnterThatMovesTheFocusToAButtonShowsItsFocusFrame) {
         QApplication::setActiveWindow(form.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         edit->setFocus(Qt::OtherFocusReason);
+        // A plain form marks itself for focus frames when shown; unmarked here, so that Enter must mark it.
+        form->setAttribute(Qt::WA_KeyboardFocusChange, false);
         ASSERT_FALSE(form->testAttribute(Qt::WA_KeyboardFocusChange));
         QTest::keyClick(edit, Qt::Key_Return);
         auto* ok = form->findChild<QPushButton*>(QStringLiteral("OKBtn"));

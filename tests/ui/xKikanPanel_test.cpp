@@ -167,7 +167,7 @@ TEST(KikanPanels, EveryCaptionOfTheDefaultStripFitsItsCell) {
             if (caption.isEmpty())
                 continue;
             twoDigit += caption.size() == 2 ? 1 : 0;
-            const int drawn = QFontMetrics(k->font()).horizontalAdvance(caption);
+            const double drawn = k->CaptionRect().width();
             EXPECT_LE(drawn + 4, k->width()) << "cell " << i << " \"" << caption.toStdString() << "\" is " << drawn
                                              << " pixels wide in a cell of " << k->width();
             // Its font is the strip's, made no smaller than it needs to be to fit.
@@ -175,6 +175,72 @@ TEST(KikanPanels, EveryCaptionOfTheDefaultStripFitsItsCell) {
             EXPECT_GE(QFontInfo(k->font()).pixelSize(), 8);
         }
         EXPECT_EQ(twoDigit, 3) << "the default year shows \"10\" \"11\" \"12\"";
+    }
+}
+
+// The captions of a strip read as separate numbers at the strips' own size (242 pixels, as made) and at
+// the wizard's: neighbouring captions stand at least twice as far apart as the digits inside "10", and
+// the digits of the narrow sixteen-cell strip keep the height of the strip's font.
+TEST(KikanPanels, NeighbouringCaptionsStandApartAndDigitsKeepTheirHeight) {
+    struct Case {
+        const char* title;
+        int cells;
+        int width;
+        int fontPixels;
+    };
+    const Case cases[] = {
+        {"16 cells as made", 16, 242, 12}, {"16 cells as made, 13-pixel font", 16, 242, 13},
+        {"16 cells, the wizard's", 16, 296, 13}, {"12 cells as made", 12, 242, 12},
+        {"12 cells as made, 13-pixel font", 12, 242, 13},
+    };
+    InstallFontSubstitutions();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QWidget host;
+        QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+        f.setPixelSize(c.fontPixels);
+        host.setFont(f);
+        host.resize(c.width + 40, 42);
+        TxKikanPanelBase* panel = c.cells == 16 ? static_cast<TxKikanPanelBase*>(new TxKikanPanel16(&host))
+                                                : new TxKikanPanel12(&host);
+        panel->setGeometry(10, 10, c.width, 22);
+        host.show();
+        // The digits of the strip's own font, and the gap between the two digits of "10" as drawn.
+        const QFontMetricsF own(f);
+        const double digitHeight = own.tightBoundingRect(QStringLiteral("0")).height();
+        TKikanCell* ten = nullptr;
+        QRectF previous;
+        for (int i = 0; i < c.cells; ++i) {
+            TKikanCell* k = cell(panel, i);
+            ASSERT_NE(k, nullptr);
+            if (k->Caption() == "10")
+                ten = k;
+            if (k->Caption().empty() || k->Caption() == "・")
+                continue;
+            const QRectF ink = k->CaptionRect().translated(k->geometry().topLeft());
+            ASSERT_FALSE(ink.isEmpty()) << i;
+            EXPECT_TRUE(QRectF(k->geometry()).contains(ink)) << "cell " << i << " does not hold its caption";
+            const std::string& before = cell(panel, i - (i > 0 ? 1 : 0))->Caption();
+            if (i > 0 && !before.empty() && before != "・") {
+                EXPECT_GE(ink.left() - previous.right(), 5.0) << "cells " << i - 1 << " and " << i;
+            }
+            previous = ink;
+            if (k->Caption()[0] >= '0' && k->Caption()[0] <= '9') {
+                EXPECT_GE(ink.height(), digitHeight - 1) << "cell " << i << " \"" << k->Caption() << "\" is lowered: " << ink.height() << " pixels of " << digitHeight;
+            }
+        }
+        ASSERT_NE(ten, nullptr);
+        // Inside "10": the ink of "1" ends and that of "0" begins, both narrowed as the caption is.
+        const QFontMetricsF fm(ten->font());
+        const double whole = fm.tightBoundingRect(QStringLiteral("10")).width();
+        const double scale = ten->CaptionRect().width() / whole;
+        const double inner = (whole - fm.tightBoundingRect(QStringLiteral("1")).width() -
+                              fm.tightBoundingRect(QStringLiteral("0")).width()) * scale;
+        TKikanCell* eleven = cell(panel, c.cells == 16 ? 13 : 10);
+        ASSERT_EQ(eleven->Caption(), "11");
+        const double between = eleven->CaptionRect().translated(eleven->geometry().topLeft()).left() -
+                               ten->CaptionRect().translated(ten->geometry().topLeft()).right();
+        EXPECT_GE(between, 2 * inner) << "\"10\" \"11\" stand " << between << " apart, the digits of \"10\" " << inner;
     }
 }
 

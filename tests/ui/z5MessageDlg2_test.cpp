@@ -4,6 +4,8 @@
 #include "platform/uiservice_double.h"
 #include "ui/FormsUiService.h"
 #include "ui/z5HtmlHelp.h"
+#include "ui/z5InputDlg.h"
+#include "ui/z5MessageDlg.h"
 #include "common/forms_test_support.h"
 #include "common/ui/navigator_double.h"
 
@@ -11,6 +13,8 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTest>
 
 using namespace zr;
@@ -430,4 +434,52 @@ TEST(ShowMessageBox2, TheProgramsServiceShowsTheFrameworkBox) {
     EXPECT_TRUE(sawFrameworkBox);
     EXPECT_EQ(result, mrCancel);
     EXPECT_TRUE(info.Agreed);
+}
+
+// The program's boxes are answered by keys: each opens with the focus on its first control and that
+// focus drawn at once, not only after a Tab (the refusal "権限" question, the in-use dialog, the date
+// pair of "期間入力").
+TEST(ShowMessageBox2, TheProgramsBoxesOpenWithTheFocusFrameShown) {
+    FormsUiService service;
+    ScopedService<UiService> inForce(service);
+    TMessage2InfoRec question = infoWithLines(3, {"このデータを扱う権限がありません。", "データ選択画面を開き、別のデータを選択しますか？"});
+    question.Buttons = mbOK | mbCancel;
+    TMessageInfoRec inUse;
+    InitMessageInfoRec(inUse);
+    inUse.Kind = 1;
+    inUse.Caption = "選択データの状態";
+    inUse.Message = "このデータは使用中のため処理が行えません。";
+    InputDlgRequest pair;
+    pair.InputKind = 4;
+    pair.CaptionText = "期間入力";
+    pair.MessageText = "期間を入力して下さい。";
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+    };
+    const Case cases[] = {
+        {"権限", [&] { service.messageBox2(question); }},
+        {"in use", [&] { service.messageDialog(inUse); }},
+        {"期間入力", [&] { service.inputDialog(pair); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool seen = false;
+        zr::test::onNextModal([&](QWidget* w) {
+            QApplication::processEvents();
+            QWidget* focused = QApplication::focusWidget();
+            seen = true;
+            EXPECT_TRUE(focused && focused->window() == w) << "no focus inside the box";
+            if (focused) {
+                QStyleOption option;
+                option.initFrom(focused);
+                EXPECT_TRUE(option.state & QStyle::State_HasFocus);
+                EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange)
+                    << focused->metaObject()->className() << " opens without its focus frame";
+            }
+            w->close();
+        });
+        c.show();
+        EXPECT_TRUE(seen);
+    }
 }

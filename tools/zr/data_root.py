@@ -783,7 +783,8 @@ def seed_accounts_sql():
 
 def at_baseline(ds, version):
     """A data set as the oldest version leaves it: that version in the database, the status file and the
-    catalogue, whose row prohibits its update; no assets (the first step replaces their table) and
+    catalogue, whose row carries the update prohibition (the selection dialog's grey mark; the update
+    dialog does not read it); no assets (the first step replaces their table) and
     nothing that takes away what a later version adds; the accounts the first step's settings name."""
     ds.version = ds.catalogue_version = tuple(int(x) for x in version.split("."))
     ds.update_lock = 1
@@ -1113,8 +1114,10 @@ def main(argv=None):
     parser.add_argument("--sets-at", choices=sorted(DATASET_BASELINES), metavar="VERSION",
                         help="make the data sets the ones the update steps start from (%s): the baseline "
                              "schema with the builder's rows cut to its columns and no assets, that version in "
-                             "ACCVERSION, the status file and the catalogue, whose rows prohibit the update "
-                             "(UPDATE_LOCK 1)" % ", ".join(sorted(DATASET_BASELINES)))
+                             "ACCVERSION, the status file and the catalogue, whose rows carry the update "
+                             "prohibition (UPDATE_LOCK 1): the selection dialog greys them as needing an update; "
+                             "the update dialog, which does not read the flag, runs on them"
+                             % ", ".join(sorted(DATASET_BASELINES)))
     parser.add_argument("--program-dir", help="where AppInfo.ini goes (default: <root>/program)")
     parser.add_argument("--registry-file", help="registry stand-in (default: <root>/registry.ini)")
     parser.add_argument("--fileops-conf", metavar="FILE",
