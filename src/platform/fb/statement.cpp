@@ -420,6 +420,8 @@ void Statement::unprepare()
         outMeta_->release(), outMeta_ = nullptr;
     inColumns_.clear();
     fieldNames_.clear();
+    fieldFirst_.clear();
+    lastField_ = 0;
     fieldLabels_.clear();
     columns_.clear();
     outBuf_.clear();
@@ -470,6 +472,10 @@ void Statement::prepare()
             st.check();
             fieldLabels_.push_back(detail::decodeEngineText(alias ? alias : ""));
             fieldNames_.push_back(text::upperAscii(fieldLabels_.back()));
+            unsigned first = 0;
+            while (fieldNames_[first] != fieldNames_.back())
+                ++first;
+            fieldFirst_.push_back(first);
             columns_.push_back(describe(outMeta_, i, st));
         }
     } catch (...) {
@@ -785,12 +791,22 @@ unsigned Statement::fieldCount() const { return static_cast<unsigned>(fieldNames
 
 namespace {
 
-// Position of name among the upper-cased names, or npos; compared in place, nothing allocated.
-std::size_t findName(const std::vector<std::string>& names, std::string_view name)
+// Position of name among the upper-cased names, or npos; compared in place, nothing allocated. Readers
+// take a row's columns in the same order row after row: the search starts where the last one ended.
+std::size_t findName(const std::vector<std::string>& names, std::string_view name, std::size_t& from)
 {
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (text::equalsIgnoreCaseAscii(names[i], name))
+    const std::size_t n = names.size();
+    if (from >= n)
+        from = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        std::size_t i = from + k;
+        if (i >= n)
+            i -= n;
+        if (text::equalsIgnoreCaseAscii(names[i], name)) {
+            from = i + 1 == n ? 0 : i + 1;
             return i;
+        }
+    }
     return std::string::npos;
 }
 
@@ -798,15 +814,15 @@ std::size_t findName(const std::vector<std::string>& names, std::string_view nam
 
 bool Statement::hasField(std::string_view name) const
 {
-    return findName(fieldNames_, name) != std::string::npos;
+    return findName(fieldNames_, name, lastField_) != std::string::npos;
 }
 
 unsigned Statement::fieldIndex(std::string_view name) const
 {
-    const std::size_t i = findName(fieldNames_, name);
+    const std::size_t i = findName(fieldNames_, name, lastField_);
     if (i == std::string::npos)
         throw FbError::client("field " + std::string(name) + " not found");
-    return static_cast<unsigned>(i);
+    return fieldFirst_[i];   // of two columns of one name, the first
 }
 
 Field Statement::field(std::string_view name) const

@@ -190,6 +190,8 @@ private:
     std::vector<unsigned char> outBuf_;
     std::vector<std::string> fieldNames_;     // upper-cased aliases
     std::vector<std::string> fieldLabels_;    // as the server gives them
+    mutable std::size_t lastField_ = 0;       // where the previous look-up of a field by name ended
+    std::vector<unsigned> fieldFirst_;        // per field: the first field of its name
     std::vector<detail::Column> columns_;             // of the output message, in field order
     bool eof_ = true;
     bool hasRow_ = false;

@@ -292,6 +292,23 @@ TEST_F(FbCore, ReExecutedStatementHoldsEachRowsOwnValues)
     }
 }
 
+// Fields read by name in any order, row after row: a name two columns share is always the first of them.
+TEST_F(FbCore, FieldsByNameInAnyOrderFindTheFirstColumnOfTheirName)
+{
+    Statement s(db, tx);
+    s.setSql("SELECT 1 AS A, 2 AS B, 3 AS A, 4 AS C FROM RDB$DATABASE");
+    s.open();
+    const std::vector<std::pair<const char*, int>> reads = {{"A", 1}, {"B", 2}, {"a", 1}, {"C", 4}, {"B", 2},
+                                                            {"A", 1}, {"A", 1}, {"c", 4}, {"a", 1}};
+    for (const auto& [name, value] : reads) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(s.field(name).asInteger(), value);
+        EXPECT_TRUE(s.hasField(name));
+    }
+    EXPECT_FALSE(s.hasField("D"));
+    EXPECT_EQ(s.fieldIndex("A"), 0u);
+}
+
 // A name in two places of different widths, and a SELECT opened again with texts of changing lengths.
 TEST_F(FbCore, ReExecutedNameInTwoPlacesAndReopenedSelectKeepTheirValues)
 {
