@@ -39,10 +39,13 @@ TEST(IcuLookup, TheProcessesDlopenIsTheShortCutAndHandsOnWhatIsInstalled) {
     const char* library = zr_icu_lookup_library();
     ASSERT_NE(library, nullptr);
     EXPECT_TRUE(fs::exists(library)) << library;
-    // The engine's calls find the short cut first, not the C library's dlopen.
+    // The engine's calls find the short cut first, not the C library's dlopen (under the address sanitizer
+    // its runtime's dlopen comes first and hands on to the next one, the short cut).
+#if !defined(__SANITIZE_ADDRESS__)
     Dl_info info{};
     ASSERT_NE(dladdr(dlsym(RTLD_DEFAULT, "dlopen"), &info), 0);
     EXPECT_EQ(fs::canonical(info.dli_fname), fs::canonical(library));
+#endif
 
     const std::string installed = InstalledIcuName();
     ASSERT_FALSE(installed.empty()) << "no libicuuc.so.<version> in the library folders";
