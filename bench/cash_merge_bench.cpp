@@ -16,7 +16,11 @@
 // runs the first import once and ends, for a profiler; with --dump it then writes the journal, the
 // monthly and opening balances and the sub-accounts of the merged set to a file (every column but the
 // time stamps of the writes), and with --check it compares those rows with such a file written before
-// (a build of the merge before a change): the run fails when a byte differs.
+// (a build of the merge before a change): the run fails when a byte differs. --count, under callgrind,
+// counts the instructions of one first import and one floor after a warm round of each:
+//   valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file=/tmp/cash.cg
+//       build/bench/bench_cash_merge <data root> --count
+//   grep -H totals: /tmp/cash.cg*     (the dumps "first-import" and "floor")
 #include "comm/z5CashBookLoader.h"
 
 #include "bench_clock.h"
@@ -26,6 +30,7 @@
 #include "data/uAccDataInfomation.h"
 #include "data/uAccRecord.h"
 #include "data/uDataInfomationIntf.h"
+#include "platform/cp932.h"
 #include "platform/fb/environment.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
@@ -34,10 +39,19 @@
 
 #include <QApplication>
 
+#include <firebird/Interface.h>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define ZR_CASH_CALLGRIND 1
+#endif
+
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +67,30 @@ using namespace zr;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// Under callgrind (--count), the instructions of one measured step: collected from its start to its end
+// only, every thread of the process (the embedded engine's included), dumped under the step's name.
+void countStart(const char* step) {
+#ifdef ZR_CASH_CALLGRIND
+    if (step) {
+        CALLGRIND_START_INSTRUMENTATION;
+        CALLGRIND_ZERO_STATS;
+    }
+#else
+    (void)step;
+#endif
+}
+
+void countEnd(const char* step) {
+#ifdef ZR_CASH_CALLGRIND
+    if (step) {
+        CALLGRIND_DUMP_STATS_AT(step);
+        CALLGRIND_STOP_INSTRUMENTATION;
+    }
+#else
+    (void)step;
+#endif
+}
+
 // One import: the dialog's hidden run of the received file into the open data set.
 struct ImportRun {
     bench::Sample time;
@@ -61,7 +99,7 @@ struct ImportRun {
     std::string last;
 };
 
-ImportRun importOnce(const std::string& received) {
+ImportRun importOnce(const std::string& received, const char* count = nullptr) {
     ImportRun out;
     if (!DM->fnAccDatConnected("", SysDef.DataDir, 0) || !DM->fnGetAccInfo()) {
         out.last = "data set not connected";
@@ -79,7 +117,9 @@ ImportRun importOnce(const std::string& received) {
     };
     const double cpu0 = bench::cpuSeconds();
     const auto start = Clock::now();
+    countStart(count);
     box.AutoRun();   // clicks the button of the hidden run at once
+    countEnd(count);
     out.time.cpu = bench::cpuSeconds() - cpu0;
     out.time.wall = std::chrono::duration<double>(finalEntry - start).count();
     out.result = box.GetResult();
@@ -174,46 +214,141 @@ WrittenLines writtenLines(const std::string& merged, std::int32_t aboveRec) {
     return out;
 }
 
-// The floor: the lines written into the receiving database through one prepared INSERT, in one
-// transaction over both databases, from opening the received database to the commit.
-bench::Sample floorOnce(const WrittenLines& lines, const std::string& target, const std::string& received) {
+// The floor: the lines written into the receiving database through one INSERT prepared on the engine's
+// own interface with one message built for it beforehand (texts as CP932, numbers in the columns' own
+// forms), each line's values copied into it and executed, in one transaction over both databases, from
+// opening the received database to the commit. The program's own statement class is not used: what it
+// costs a row is part of what the floor measures the merge against.
+struct FloorMessage {
+    std::vector<std::vector<std::string>> wire;   // per row, per column: the value's bytes (texts as CP932)
+    std::vector<unsigned> textLength;             // per column: the longest text
+};
+
+FloorMessage floorValues(const WrittenLines& lines) {
+    FloorMessage m;
+    m.textLength.assign(lines.columns.size(), 1);
+    for (const auto& row : lines.rows) {
+        std::vector<std::string> out(row.size());
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const auto& v = row[i];
+            if (const auto* t = std::get_if<std::string>(&v)) {
+                out[i] = lines.columns[i].kind == Column::Text ? cp932::fromUtf8(*t) : *t;
+                if (lines.columns[i].kind == Column::Text)
+                    m.textLength[i] = std::max<unsigned>(m.textLength[i], static_cast<unsigned>(out[i].size()));
+            }
+        }
+        m.wire.push_back(std::move(out));
+    }
+    return m;
+}
+
+bench::Sample floorOnce(const WrittenLines& lines, const FloorMessage& values, const std::string& target,
+                        const std::string& received, const char* count = nullptr) {
     fb::Database data;
     connectTo(data, target);
     bench::Sample out = bench::measure([&] {
+        countStart(count);
         fb::Database recv;
         connectTo(recv, received);
         fb::Transaction tx(recv, data);
         tx.start();
-        fb::Statement ins(data, tx);
-        std::string names, values;
+        Firebird::IMaster* master = Firebird::fb_get_master_interface();
+        Firebird::ThrowStatusWrapper st(master->getStatus());
+        std::string names, marks;
         for (const Column& c : lines.columns) {
             names += (names.empty() ? "" : ",") + c.name;
-            values += (values.empty() ? ":" : ",:") + c.name;
+            marks += names.size() == c.name.size() ? "?" : ",?";
         }
-        ins.setSql("INSERT INTO SIWAKE (" + names + ") VALUES (" + values + ")");
-        for (const auto& row : lines.rows) {
-            for (std::size_t i = 0; i < row.size(); ++i) {
-                const Column& c = lines.columns[i];
-                const auto& v = row[i];
-                if (std::holds_alternative<std::monostate>(v))
-                    ins.setNull(c.name);
-                else
-                    switch (c.kind) {
-                    case Column::Int: ins.setInteger(c.name, static_cast<std::int32_t>(std::get<std::int64_t>(v))); break;
-                    case Column::Int64: ins.setInt64(c.name, std::get<std::int64_t>(v)); break;
-                    case Column::Date: ins.setDate(c.name, static_cast<int>(std::get<std::int64_t>(v))); break;
-                    case Column::Money: ins.setMoney(c.name, std::get<std::int64_t>(v)); break;
-                    case Column::Double: ins.setDouble(c.name, std::get<double>(v)); break;
-                    case Column::Stamp: ins.setDateTime(c.name, std::get<double>(v)); break;
-                    case Column::Bytes: ins.setBytes(c.name, std::get<std::string>(v)); break;
-                    case Column::Text: ins.setString(c.name, std::get<std::string>(v)); break;
-                    }
+        const std::string sql = "INSERT INTO SIWAKE (" + names + ") VALUES (" + marks + ")";
+        Firebird::IAttachment* att = data.attachment();
+        Firebird::IStatement* stmt = att->prepare(&st, tx.handle(), static_cast<unsigned>(sql.size()), sql.c_str(),
+                                                  3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        Firebird::IMessageMetadata* in = stmt->getInputMetadata(&st);
+        Firebird::IMetadataBuilder* b = in->getBuilder(&st);
+        for (unsigned i = 0; i < lines.columns.size(); ++i) {
+            switch (lines.columns[i].kind) {
+            case Column::Int: b->setType(&st, i, SQL_LONG | 1), b->setScale(&st, i, 0), b->setLength(&st, i, 4); break;
+            case Column::Int64: b->setType(&st, i, SQL_INT64 | 1), b->setScale(&st, i, 0), b->setLength(&st, i, 8); break;
+            case Column::Money: b->setType(&st, i, SQL_INT64 | 1), b->setScale(&st, i, -4), b->setLength(&st, i, 8); break;
+            case Column::Double: b->setType(&st, i, SQL_DOUBLE | 1), b->setScale(&st, i, 0), b->setLength(&st, i, 8); break;
+            case Column::Date: b->setType(&st, i, SQL_TYPE_DATE | 1), b->setLength(&st, i, 4); break;
+            case Column::Stamp: b->setType(&st, i, SQL_TIMESTAMP | 1), b->setLength(&st, i, 8); break;
+            case Column::Text:
+                b->setType(&st, i, SQL_VARYING | 1), b->setLength(&st, i, values.textLength[i]);
+                b->setCharSet(&st, i, 5), b->setScale(&st, i, 0);
+                break;
+            case Column::Bytes: break;   // the column's blob id
             }
-            ins.execute();
         }
-        ins.close();
+        Firebird::IMessageMetadata* meta = b->getMetadata(&st);
+        b->release();
+        in->release();
+        struct Place {
+            unsigned offset, nullOffset;
+        };
+        std::vector<Place> places(lines.columns.size());
+        for (unsigned i = 0; i < places.size(); ++i)
+            places[i] = {meta->getOffset(&st, i), meta->getNullOffset(&st, i)};
+        std::vector<unsigned char> buf(meta->getMessageLength(&st));
+        for (std::size_t r = 0; r < lines.rows.size(); ++r) {
+            const auto& row = lines.rows[r];
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                unsigned char* at = buf.data() + places[i].offset;
+                const std::int16_t isNull = std::holds_alternative<std::monostate>(row[i]) ? -1 : 0;
+                std::memcpy(buf.data() + places[i].nullOffset, &isNull, sizeof isNull);
+                if (isNull)
+                    continue;
+                switch (lines.columns[i].kind) {
+                case Column::Int: {
+                    const auto v = static_cast<std::int32_t>(std::get<std::int64_t>(row[i]));
+                    std::memcpy(at, &v, sizeof v);
+                    break;
+                }
+                case Column::Int64: case Column::Money:
+                    std::memcpy(at, &std::get<std::int64_t>(row[i]), 8);
+                    break;
+                case Column::Double:
+                    std::memcpy(at, &std::get<double>(row[i]), 8);
+                    break;
+                case Column::Date: {
+                    const auto d = static_cast<ISC_DATE>(std::get<std::int64_t>(row[i]) + 15018);
+                    std::memcpy(at, &d, sizeof d);
+                    break;
+                }
+                case Column::Stamp: {
+                    const double serial = std::get<double>(row[i]);
+                    const double days = std::floor(serial);
+                    const ISC_TIMESTAMP ts{static_cast<ISC_DATE>(days) + 15018,
+                                           static_cast<ISC_TIME>(std::llround((serial - days) * 864000000.0))};
+                    std::memcpy(at, &ts, sizeof ts);
+                    break;
+                }
+                case Column::Text: {
+                    const std::string& w = values.wire[r][i];
+                    const auto len = static_cast<std::uint16_t>(w.size());
+                    std::memcpy(at, &len, sizeof len);
+                    std::memcpy(at + 2, w.data(), w.size());
+                    break;
+                }
+                case Column::Bytes: {
+                    const std::string& w = values.wire[r][i];
+                    ISC_QUAD id{};
+                    Firebird::IBlob* blob = att->createBlob(&st, tx.handle(), &id, 0, nullptr);
+                    if (!w.empty())
+                        blob->putSegment(&st, static_cast<unsigned>(w.size()), w.data());
+                    blob->close(&st);
+                    std::memcpy(at, &id, sizeof id);
+                    break;
+                }
+                }
+            }
+            stmt->execute(&st, tx.handle(), meta, buf.data(), nullptr, nullptr);
+        }
+        meta->release();
+        stmt->free(&st);
         tx.commit();
         recv.disconnect();
+        countEnd(count);
     });
     data.disconnect();
     return out;
@@ -272,13 +407,13 @@ std::int64_t journalLines(const std::string& db, const char* what = "COUNT(*)") 
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <data root> [--runs N] [--work <folder>] [--once [--dump|--check <file>]]\n",
+        std::fprintf(stderr, "usage: %s <data root> [--runs N] [--work <folder>] [--once [--dump|--check <file>] | --count]\n",
                      argv[0]);
         return 2;
     }
     const std::string root = fs::absolute(argv[1]).string();
     int runs = 3;
-    bool once = false;
+    bool once = false, count = false;
     std::string work = fs::temp_directory_path().string() + "/zr-cash-merge-bench";
     std::string dump, check;
     for (int i = 2; i < argc; ++i) {
@@ -293,6 +428,8 @@ int main(int argc, char** argv) {
             check = argv[++i];
         else if (a == "--once")
             once = true;
+        else if (a == "--count")
+            count = true;
         else {
             std::fprintf(stderr, "unknown argument %s\n", a.c_str());
             return 2;
@@ -359,6 +496,27 @@ int main(int argc, char** argv) {
         return 1;
     }
     const WrittenLines written = writtenLines(target, highestRec);
+    const FloorMessage values = floorValues(written);
+
+    if (count) {
+        // A warm round uninstrumented, then one first import and one floor counted.
+        for (const char* step : {static_cast<const char*>(nullptr), "first-import"}) {
+            fresh(pristine, target);
+            fresh(sender, received);
+            const ImportRun a = importOnce(received, step);
+            if (a.result != cashbook::rcSuccess) {
+                std::printf("the first import FAILED: %s\n", a.last.c_str());
+                return 1;
+            }
+            fresh(pristine, target);
+            fresh(sender, received);
+            floorOnce(written, values, target, received, step ? "floor" : nullptr);
+        }
+        fresh(pristine, target);
+        DM = nullptr;
+        std::printf("counted: first-import and floor (callgrind dumps; their \"totals:\" lines)\n");
+        return 0;
+    }
 
     bench::Series first, second, floor;
     std::int64_t linesBefore = 0, linesFirst = 0, linesSecond = 0, linesFloor = 0;
@@ -381,7 +539,7 @@ int main(int argc, char** argv) {
         const auto floorStep = [&] {
             fresh(pristine, target);
             fresh(sender, received);
-            f = floorOnce(written, target, received);
+            f = floorOnce(written, values, target, received);
             linesFloor = journalLines(target);
         };
         if (round % 2) {

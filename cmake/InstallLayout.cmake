@@ -1,7 +1,8 @@
 # The installed layout, the one place it is written down. `cmake --install build --prefix DIR` makes it;
 # tools/run.sh installs into the demo folder and the end-to-end tests install into folders of their own.
 #
-#   DIR/program/    the program and its tools (the program folder: AppInfo.ini beside the program)
+#   DIR/program/    the program and its tools (the program folder: AppInfo.ini beside the program), and
+#                   the library the program loads from beside it (src/icu_lookup)
 #   DIR/firebird/   the program's engine root, the file-operation module in plugins/udr
 #   DIR/init/       the analysis dump's table and index scripts
 #   DIR/sql/        the update steps' script files, one folder per version (CP932)
@@ -15,6 +16,14 @@ if(NOT TARGET zarumi_rendo)
 endif()
 
 install(TARGETS zarumi_rendo RUNTIME DESTINATION ${ZR_INSTALL_PROGRAM_DIR} COMPONENT program)
+# The short cut for the engine's search of the Unicode library (src/icu_lookup) goes beside the program,
+# which finds it there (and hands it to the gbak and isql-fb it starts) wherever the installation is.
+install(TARGETS zr_icu_lookup LIBRARY DESTINATION ${ZR_INSTALL_PROGRAM_DIR} COMPONENT program)
+foreach(_exe zarumi_rendo zarumi_test_caller zarumi_print_preview zarumi_test_form_host zarumi_test_control_host)
+  if(TARGET ${_exe})
+    set_target_properties(${_exe} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  endif()
+endforeach()
 foreach(_tool zarumi_test_caller zarumi_print_preview)
   if(TARGET ${_tool})
     install(TARGETS ${_tool} RUNTIME DESTINATION ${ZR_INSTALL_PROGRAM_DIR} COMPONENT program)

@@ -86,9 +86,6 @@ function(zr_test name folder)
   # The sanitizer phase of the test command builds only what it runs.
   add_dependencies(zr_test_binaries ${name})
   set(_env "${ZR_TEST_ENV}")
-  if(TARGET zr_icu_probe)
-    add_dependencies(${name} zr_icu_probe)
-  endif()
   if(ZR_SANITIZE)
     # A sanitized process starts slowly: run each binary once instead of once per test. A whole
     # binary runs for minutes, so it gets a limit of its own rather than the per-test default.

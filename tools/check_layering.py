@@ -25,7 +25,7 @@ ORDER_TEXT = "platform <- data <- ui <- {export, print, comm, dbupdate} <- datas
 TIERS = [["platform"], ["data"], ["ui"], ["export", "print", "comm", "dbupdate"], ["datasets"], ["app"]]
 
 # Folders outside the order, with what each may include besides itself.
-SIDE_FOLDERS = {"udr": {"platform"}}
+SIDE_FOLDERS = {"udr": {"platform"}, "icu_lookup": set()}
 
 # Test folders that test another folder than their name says (a prefix of the path below tests/).
 TEST_SUBJECTS = {"platform/udr": "udr"}

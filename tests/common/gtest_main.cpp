@@ -16,8 +16,8 @@
 // With the database engine's modules loaded and unloaded over many tests, the sanitizer runtime's
 // record of the main thread's dynamic TLS goes stale and its leak check at exit crashes scanning it
 // (its own fault, not a finding). Every test binary that opens a database can meet it, so all get this.
-// The tests preload a library of their own ahead of the sanitizer runtime (tests/common/preload/icu_probe.cpp);
-// it defines only dlopen, which it hands on, so the runtime's own functions still come first.
+// The program's libraries include one that comes ahead of the C library (src/icu_lookup); it defines only
+// dlopen, which it hands on, so the runtime's own functions still come first.
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0:verify_asan_link_order=0"; }
 #endif

@@ -22,7 +22,8 @@ TEST(InstalledLayoutE2E, TheOldestDataSetUpdatesToTheCurrentVersionFromAnInstall
     const std::string prefix = tmp / "installed";
     ASSERT_TRUE(installLayout(prefix));
     ASSERT_TRUE(installLayout(prefix, {"testhosts"}));
-    for (const char* part : {"program/zarumi_rendo", "program/AppInfo.ini", "firebird/firebird.conf",
+    for (const char* part : {"program/zarumi_rendo", "program/libzr_icu_lookup.so", "program/AppInfo.ini",
+                             "firebird/firebird.conf",
                              "firebird/plugins/udr/libzarumi_fileops.so", "init/velmora_empty_data.sql",
                              "sql/1200/vqzup01.sql", "sql/1200/sysup01.sql"})
         EXPECT_TRUE(fs::exists(prefix + "/" + part)) << part;

@@ -2,14 +2,20 @@
 
 #include <ibase.h>
 
+#include <QRegularExpression>
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <thread>
+
+// src/icu_lookup: the short cut for the engine's search of the Unicode library, loaded by this program.
+extern "C" const char* zr_icu_lookup_library();
 
 namespace zr::fb {
 
@@ -36,6 +42,14 @@ QProcessEnvironment toolEnvironment(const std::string& user, const std::string& 
             env.insert(name, QString::fromUtf8(v));
     env.insert("ISC_USER", QString::fromUtf8(user));
     env.insert("ISC_PASSWORD", QString::fromUtf8(password));
+    // The tools' engine searches for the Unicode library as this process's did; they get the same short
+    // cut. A path the loader would split (a blank or a colon in it) is left out: the tools then search.
+    if (const char* lookup = zr_icu_lookup_library(); lookup && !std::strpbrk(lookup, " :")) {
+        const QString inherited = env.value("LD_PRELOAD");
+        const QString own = QString::fromUtf8(lookup);
+        if (!inherited.split(QRegularExpression("[ :]"), Qt::SkipEmptyParts).contains(own))
+            env.insert("LD_PRELOAD", inherited.isEmpty() ? own : own + ":" + inherited);
+    }
     return env;
 }
 

@@ -19,8 +19,9 @@ void configureEnvironment(const std::string& root);
 // The root the process runs with (FIREBIRD), empty when none was set.
 std::string configuredRoot();
 
-// Environment for gbak/isql-fb: this process's environment with FIREBIRD/FIREBIRD_LOCK, and the
-// credentials as ISC_USER/ISC_PASSWORD so they never appear on a command line.
+// Environment for gbak/isql-fb: this process's environment with FIREBIRD/FIREBIRD_LOCK, the
+// credentials as ISC_USER/ISC_PASSWORD so they never appear on a command line, and the program's short
+// cut for the engine's search of the Unicode library (src/icu_lookup) in LD_PRELOAD.
 QProcessEnvironment toolEnvironment(const std::string& user, const std::string& password);
 
 // On SIGINT or SIGTERM the client library shuts every attachment of the process down from a thread of

@@ -1,6 +1,7 @@
 #include "platform/fb/statement.h"
 
 #include "platform/fb/detail.h"
+#include "platform/cp932.h"
 #include "platform/text.h"
 
 #include <charconv>
@@ -58,12 +59,6 @@ Column describe(Firebird::IMessageMetadata* meta, unsigned i, Status& st)
     c.nullOffset = meta->getNullOffset(&st, i);
     st.check();
     return c;
-}
-
-Column describe(Firebird::IMessageMetadata* meta, unsigned i)
-{
-    Status st;
-    return describe(meta, i, st);
 }
 
 // value in decimal, at least width digits with leading zeros (printf's "%0<width>u").
@@ -278,9 +273,17 @@ void Statement::setSql(std::string sql)
     unprepare();
     sql_ = std::move(sql);
     parsed_ = paramCheck_ ? parseNamedParams(sql_) : ParsedSql{sql_, {}};
-    values_.clear();
-    for (const std::string& n : parsed_.names)
-        values_[n] = std::monostate{};
+    params_.clear();
+    placeParam_.clear();
+    lastParam_ = 0;
+    for (const std::string& n : parsed_.names) {
+        unsigned k = 0;
+        while (k < params_.size() && params_[k].name != n)
+            ++k;
+        if (k == params_.size())
+            params_.push_back(Param{n, std::monostate{}, {}, false});
+        placeParam_.push_back(k);
+    }
 }
 
 void Statement::setParamCheck(bool on)
@@ -289,34 +292,78 @@ void Statement::setParamCheck(bool on)
     setSql(std::move(sql_));
 }
 
+const Statement::Param* Statement::findParam(std::string_view name) const
+{
+    // Callers set a statement's parameters in the same order row after row: look where the last one ended.
+    const std::size_t n = params_.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        std::size_t i = lastParam_ + k;
+        if (i >= n)
+            i -= n;
+        if (text::equalsIgnoreCaseAscii(params_[i].name, name)) {
+            lastParam_ = i + 1 == n ? 0 : i + 1;
+            return &params_[i];
+        }
+    }
+    return nullptr;
+}
+
+Statement::Param& Statement::param(std::string_view name)
+{
+    const Param* p = findParam(name);
+    if (!p)
+        throw FbError::client("parameter " + std::string(name) + " does not occur in the statement");
+    return const_cast<Param&>(*p);
+}
+
 bool Statement::hasParam(std::string_view name) const
 {
-    return values_.count(text::upperAscii(name)) != 0;
+    return findParam(name) != nullptr;
 }
 
-void Statement::setValue(std::string_view name, Value v)
+template <typename T>
+void Statement::setParam(std::string_view name, T v)
 {
-    auto it = values_.find(text::upperAscii(name));
-    if (it == values_.end())
-        throw FbError::client("parameter " + std::string(name) + " does not occur in the statement");
-    it->second = std::move(v);
+    Param& p = param(name);
+    p.value = v;
+    p.wireValid = false;
 }
 
-void Statement::setNull(std::string_view name) { setValue(name, std::monostate{}); }
-void Statement::setInteger(std::string_view name, int32_t v) { setValue(name, v); }
-void Statement::setInt64(std::string_view name, int64_t v) { setValue(name, v); }
-void Statement::setMoney(std::string_view name, int64_t v) { setValue(name, Money{v}); }
-void Statement::setDouble(std::string_view name, double v) { setValue(name, v); }
-void Statement::setString(std::string_view name, std::string_view v) { setValue(name, std::string(v)); }
-void Statement::setDate(std::string_view name, int serial) { setValue(name, Date{serial}); }
-void Statement::setDateTime(std::string_view name, double serial) { setValue(name, DateTime{serial}); }
-void Statement::setBytes(std::string_view name, std::string_view b) { setValue(name, Bytes{std::string(b)}); }
-void Statement::setBoolean(std::string_view name, bool v) { setValue(name, v); }
+void Statement::setText(std::string_view name, std::string_view v, bool bytes)
+{
+    // The string a parameter already holds is written over: a statement run row after row allocates nothing.
+    Param& p = param(name);
+    if (bytes) {
+        if (auto* b = std::get_if<Bytes>(&p.value))
+            b->b.assign(v);
+        else
+            p.value = Bytes{std::string(v)};
+    } else {
+        if (auto* t = std::get_if<std::string>(&p.value))
+            t->assign(v);
+        else
+            p.value = std::string(v);
+    }
+    p.wireValid = false;
+}
+
+void Statement::setNull(std::string_view name) { setParam(name, std::monostate{}); }
+void Statement::setInteger(std::string_view name, int32_t v) { setParam(name, v); }
+void Statement::setInt64(std::string_view name, int64_t v) { setParam(name, v); }
+void Statement::setMoney(std::string_view name, int64_t v) { setParam(name, Money{v}); }
+void Statement::setDouble(std::string_view name, double v) { setParam(name, v); }
+void Statement::setString(std::string_view name, std::string_view v) { setText(name, v, false); }
+void Statement::setDate(std::string_view name, int serial) { setParam(name, Date{serial}); }
+void Statement::setDateTime(std::string_view name, double serial) { setParam(name, DateTime{serial}); }
+void Statement::setBytes(std::string_view name, std::string_view b) { setText(name, b, true); }
+void Statement::setBoolean(std::string_view name, bool v) { setParam(name, v); }
 
 void Statement::clearParams()
 {
-    for (auto& [n, v] : values_)
-        v = std::monostate{};
+    for (Param& p : params_) {
+        p.value = std::monostate{};
+        p.wireValid = false;
+    }
 }
 
 void Statement::forget()
@@ -326,12 +373,22 @@ void Statement::forget()
         resultSet_->release(), resultSet_ = nullptr;
     if (statement_)
         statement_->release(), statement_ = nullptr;
+    releaseInput();
     if (inMeta_)
         inMeta_->release(), inMeta_ = nullptr;
     if (outMeta_)
         outMeta_->release(), outMeta_ = nullptr;
+    inColumns_.clear();
     eof_ = true;
     hasRow_ = false;
+}
+
+void Statement::releaseInput()
+{
+    if (inMessage_)
+        inMessage_->release(), inMessage_ = nullptr;
+    inSlots_.clear();
+    inBuf_.clear();
 }
 
 void Statement::close()
@@ -356,11 +413,15 @@ void Statement::unprepare()
             statement_->release();
         statement_ = nullptr;
     }
+    releaseInput();
     if (inMeta_)
         inMeta_->release(), inMeta_ = nullptr;
     if (outMeta_)
         outMeta_->release(), outMeta_ = nullptr;
+    inColumns_.clear();
     fieldNames_.clear();
+    fieldFirst_.clear();
+    lastField_ = 0;
     fieldLabels_.clear();
     columns_.clear();
     outBuf_.clear();
@@ -401,6 +462,8 @@ void Statement::prepare()
         if (inCount != parsed_.names.size())
             throw FbError::client("statement has " + std::to_string(inCount) + " parameters but " +
                                   std::to_string(parsed_.names.size()) + " names");
+        for (unsigned i = 0; i < inCount; ++i)
+            inColumns_.push_back(describe(inMeta_, i, st));
         unsigned outCount = outMeta_->getCount(&st);
         outBuf_.assign(outMeta_->getMessageLength(&st), 0);
         st.check();
@@ -409,6 +472,10 @@ void Statement::prepare()
             st.check();
             fieldLabels_.push_back(detail::decodeEngineText(alias ? alias : ""));
             fieldNames_.push_back(text::upperAscii(fieldLabels_.back()));
+            unsigned first = 0;
+            while (fieldNames_[first] != fieldNames_.back())
+                ++first;
+            fieldFirst_.push_back(first);
             columns_.push_back(describe(outMeta_, i, st));
         }
     } catch (...) {
@@ -417,68 +484,60 @@ void Statement::prepare()
     }
 }
 
-std::vector<unsigned char> Statement::buildInput(Firebird::IMessageMetadata*& meta)
+namespace {
+
+bool isTextual(unsigned type) { return type == SQL_TEXT || type == SQL_VARYING; }
+
+// The most a VARCHAR parameter holds.
+constexpr std::size_t kMaxTextParam = 32765;
+
+} // namespace
+
+void Statement::buildInputMessage(const std::vector<Slot>& places)
 {
-    meta = nullptr;
-    if (parsed_.names.empty())
-        return {};
-    Firebird::IAttachment* att = db_->attachment();
-    Firebird::ITransaction* tra = activeTransaction();
     Status st;
     Firebird::IMetadataBuilder* b = inMeta_->getBuilder(&st);
     st.check();
-    struct Prepared {
-        std::string bytes;   // text and blob contents on the wire
-        bool blob = false;
-    };
-    std::vector<Prepared> wire(parsed_.names.size());
+    Firebird::IMessageMetadata* meta = nullptr;
     try {
-        for (unsigned i = 0; i < parsed_.names.size(); ++i) {
-            const Value& v = values_.at(parsed_.names[i]);
-            Column c = describe(inMeta_, i);
-            const bool textual = c.type == SQL_TEXT || c.type == SQL_VARYING;
-            auto asText = [&](std::string bytes, unsigned charset) {
-                if (c.type == SQL_BLOB) {
-                    wire[i].blob = true;
-                } else {
-                    if (bytes.size() > 32765)
-                        throw FbError::withCode(code::arithExcept, "text parameter " + parsed_.names[i] +
-                                                                       " longer than 32765 bytes");
-                    b->setType(&st, i, SQL_VARYING | 1);
-                    b->setLength(&st, i, std::max<unsigned>(1, static_cast<unsigned>(bytes.size())));
-                    b->setCharSet(&st, i, textual ? c.charset : charset);
-                    b->setScale(&st, i, 0);
-                }
-                wire[i].bytes = std::move(bytes);
-            };
-            std::visit(
-                [&](const auto& x) {
-                    using T = std::decay_t<decltype(x)>;
-                    // The engine keeps the column's length when only the type changes: set both,
-                    // or a value wider than the column overruns the message buffer.
-                    if constexpr (std::is_same_v<T, std::monostate>) {
-                        b->setType(&st, i, c.type | 1);
-                    } else if constexpr (std::is_same_v<T, int32_t>) {
-                        b->setType(&st, i, SQL_LONG | 1), b->setScale(&st, i, 0), b->setLength(&st, i, 4);
-                    } else if constexpr (std::is_same_v<T, int64_t>) {
-                        b->setType(&st, i, SQL_INT64 | 1), b->setScale(&st, i, 0), b->setLength(&st, i, 8);
-                    } else if constexpr (std::is_same_v<T, Money>) {
-                        b->setType(&st, i, SQL_INT64 | 1), b->setScale(&st, i, -4), b->setLength(&st, i, 8);
-                    } else if constexpr (std::is_same_v<T, double>) {
-                        b->setType(&st, i, SQL_DOUBLE | 1), b->setScale(&st, i, 0), b->setLength(&st, i, 8);
-                    } else if constexpr (std::is_same_v<T, bool>) {
-                        b->setType(&st, i, SQL_BOOLEAN | 1), b->setLength(&st, i, 1);
-                    } else if constexpr (std::is_same_v<T, Date>) {
-                        b->setType(&st, i, SQL_TYPE_DATE | 1), b->setLength(&st, i, 4);
-                    } else if constexpr (std::is_same_v<T, DateTime>) {
-                        b->setType(&st, i, SQL_TIMESTAMP | 1), b->setLength(&st, i, 8);
-                    } else if constexpr (std::is_same_v<T, std::string>) {
-                        asText(detail::toWire(x), kCharsetSjis);
-                    } else if constexpr (std::is_same_v<T, Bytes>) {
-                        asText(x.b, kCharsetOctets);
-                    }
-                },
-                v);
+        for (unsigned i = 0; i < places.size(); ++i) {
+            const Column& c = inColumns_[i];
+            // The engine keeps the column's length when only the type changes: set both,
+            // or a value wider than the column overruns the message buffer.
+            switch (places[i].form) {
+            case SlotForm::Described:
+                b->setType(&st, i, c.type | 1);
+                break;
+            case SlotForm::Long:
+                b->setType(&st, i, SQL_LONG | 1), b->setScale(&st, i, 0), b->setLength(&st, i, 4);
+                break;
+            case SlotForm::Int64:
+                b->setType(&st, i, SQL_INT64 | 1), b->setScale(&st, i, 0), b->setLength(&st, i, 8);
+                break;
+            case SlotForm::Money:
+                b->setType(&st, i, SQL_INT64 | 1), b->setScale(&st, i, -4), b->setLength(&st, i, 8);
+                break;
+            case SlotForm::Double:
+                b->setType(&st, i, SQL_DOUBLE | 1), b->setScale(&st, i, 0), b->setLength(&st, i, 8);
+                break;
+            case SlotForm::Boolean:
+                b->setType(&st, i, SQL_BOOLEAN | 1), b->setLength(&st, i, 1);
+                break;
+            case SlotForm::Date:
+                b->setType(&st, i, SQL_TYPE_DATE | 1), b->setLength(&st, i, 4);
+                break;
+            case SlotForm::Stamp:
+                b->setType(&st, i, SQL_TIMESTAMP | 1), b->setLength(&st, i, 8);
+                break;
+            case SlotForm::Text:
+                b->setType(&st, i, SQL_VARYING | 1);
+                b->setLength(&st, i, places[i].capacity);
+                b->setCharSet(&st, i, places[i].charset);
+                b->setScale(&st, i, 0);
+                break;
+            case SlotForm::Blob:   // the column's own blob type carries the blob's id
+                break;
+            }
             st.check();
         }
         meta = b->getMetadata(&st);
@@ -488,70 +547,177 @@ std::vector<unsigned char> Statement::buildInput(Firebird::IMessageMetadata*& me
         b->release();
         throw;
     }
-
-    std::vector<unsigned char> buf;
+    std::vector<Slot> laid = places;
     try {
-        buf.assign(meta->getMessageLength(&st), 0);
-        st.check();
-        for (unsigned i = 0; i < parsed_.names.size(); ++i) {
-            const Value& v = values_.at(parsed_.names[i]);
-            Column c = describe(meta, i);
-            unsigned char* p = buf.data() + c.offset;
-            auto* nullInd = reinterpret_cast<int16_t*>(buf.data() + c.nullOffset);
-            *nullInd = std::holds_alternative<std::monostate>(v) ? -1 : 0;
-            std::visit(
-                [&](const auto& x) {
-                    using T = std::decay_t<decltype(x)>;
-                    if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> ||
-                                  std::is_same_v<T, double>) {
-                        std::memcpy(p, &x, sizeof x);
-                    } else if constexpr (std::is_same_v<T, Money>) {
-                        std::memcpy(p, &x.v, sizeof x.v);
-                    } else if constexpr (std::is_same_v<T, bool>) {
-                        *p = x ? 1 : 0;
-                    } else if constexpr (std::is_same_v<T, Date>) {
-                        ISC_DATE d = x.serial + kSerialOffset;
-                        std::memcpy(p, &d, sizeof d);
-                    } else if constexpr (std::is_same_v<T, DateTime>) {
-                        double days = std::floor(x.serial);
-                        int64_t t = std::llround((x.serial - days) * kTimeUnitsPerDay);
-                        if (t >= kTimeUnitsPerDay)
-                            days += 1, t = 0;
-                        ISC_TIMESTAMP ts{static_cast<ISC_DATE>(days) + kSerialOffset, static_cast<ISC_TIME>(t)};
-                        std::memcpy(p, &ts, sizeof ts);
-                    }
-                },
-                v);
-            if (*nullInd == 0 && (std::holds_alternative<std::string>(v) || std::holds_alternative<Bytes>(v))) {
-                const std::string& bytes = wire[i].bytes;
-                if (wire[i].blob) {
-                    ISC_QUAD id{};
-                    Firebird::IBlob* blob = att->createBlob(&st, tra, &id, 0, nullptr);
-                    st.check();
-                    for (std::size_t pos = 0; pos < bytes.size() && !st.failed(); pos += 32768)
-                        blob->putSegment(&st, static_cast<unsigned>(std::min<std::size_t>(32768, bytes.size() - pos)),
-                                         bytes.data() + pos);
-                    if (st.failed()) {
-                        FbError e = st.error();
-                        blob->release();
-                        throw e;
-                    }
-                    blob->close(&st);
-                    st.check();
-                    std::memcpy(p, &id, sizeof id);
-                } else {
-                    auto len = static_cast<uint16_t>(bytes.size());
-                    std::memcpy(p, &len, sizeof len);
-                    std::memcpy(p + 2, bytes.data(), bytes.size());
-                }
-            }
+        for (unsigned i = 0; i < laid.size(); ++i) {
+            laid[i].offset = meta->getOffset(&st, i);
+            laid[i].nullOffset = meta->getNullOffset(&st, i);
         }
+        const unsigned length = meta->getMessageLength(&st);
+        st.check();
+        inBuf_.assign(length, 0);
     } catch (...) {
         meta->release();
-        meta = nullptr;
         throw;
     }
-    return buf;
+    if (inMessage_)
+        inMessage_->release();
+    inMessage_ = meta;
+    inSlots_ = std::move(laid);
+}
+
+Firebird::IMessageMetadata* Statement::fillInput()
+{
+    const std::size_t places = placeParam_.size();
+    if (places == 0)
+        return nullptr;
+
+    // 1. The form each value needs; the message is built again only when a value does not fit its place.
+    bool fits = inMessage_ != nullptr;
+    std::vector<Slot> wanted;
+    for (std::size_t i = 0; i < places; ++i) {
+        Param& p = params_[placeParam_[i]];
+        const Column& c = inColumns_[i];
+        Slot need;
+        std::visit(
+            [&](const auto& x) {
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, std::monostate>)
+                    need.form = SlotForm::Described;
+                else if constexpr (std::is_same_v<T, int32_t>)
+                    need.form = SlotForm::Long;
+                else if constexpr (std::is_same_v<T, int64_t>)
+                    need.form = SlotForm::Int64;
+                else if constexpr (std::is_same_v<T, Money>)
+                    need.form = SlotForm::Money;
+                else if constexpr (std::is_same_v<T, double>)
+                    need.form = SlotForm::Double;
+                else if constexpr (std::is_same_v<T, bool>)
+                    need.form = SlotForm::Boolean;
+                else if constexpr (std::is_same_v<T, Date>)
+                    need.form = SlotForm::Date;
+                else if constexpr (std::is_same_v<T, DateTime>)
+                    need.form = SlotForm::Stamp;
+                else {
+                    if (!p.wireValid) {
+                        if constexpr (std::is_same_v<T, std::string>) {
+                            p.wire.resize(x.size());
+                            const std::size_t n = cp932::fromUtf8Into(x, p.wire.data());
+                            if (n == std::string::npos)
+                                p.wire = detail::toWire(x);
+                            else
+                                p.wire.resize(n);
+                        } else {
+                            p.wire.assign(x.b);
+                        }
+                        p.wireValid = true;
+                    }
+                    if (c.type == SQL_BLOB) {
+                        need.form = SlotForm::Blob;
+                    } else {
+                        if (p.wire.size() > kMaxTextParam)
+                            throw FbError::withCode(code::arithExcept,
+                                                    "text parameter " + p.name + " longer than 32765 bytes");
+                        need.form = SlotForm::Text;
+                        need.charset = isTextual(c.type) ? c.charset
+                                       : std::is_same_v<T, std::string> ? kCharsetSjis
+                                                                        : kCharsetOctets;
+                        need.capacity = static_cast<unsigned>(p.wire.size());
+                    }
+                }
+            },
+            p.value);
+        if (fits) {
+            const Slot& have = inSlots_[i];
+            if (need.form == SlotForm::Described || (have.form == need.form && (need.form != SlotForm::Text ||
+                                                      (have.charset == need.charset && have.capacity >= need.capacity))))
+                continue;
+            fits = false;
+        }
+        if (wanted.empty()) {
+            // Places before the first misfit keep their forms.
+            if (inSlots_.size() == places)
+                wanted = inSlots_;
+            else
+                wanted.resize(places);
+        }
+        if (need.form == SlotForm::Described)
+            continue;   // a NULL keeps the place's form
+        Slot& w = wanted[i];
+        if (need.form == SlotForm::Text) {
+            // Room for the column's own width (or the longest value yet) so that the next rows fit too.
+            unsigned capacity = std::max(need.capacity, 1u);
+            if (isTextual(c.type))
+                capacity = std::max(capacity, c.length);
+            if (w.form == SlotForm::Text && w.charset == need.charset)
+                capacity = std::max(capacity, w.capacity);
+            w = need;
+            w.capacity = std::min<unsigned>(capacity, kMaxTextParam);
+        } else {
+            w = need;
+        }
+    }
+    if (!fits)
+        buildInputMessage(wanted);
+
+    // 2. The values into the message.
+    unsigned char* buf = inBuf_.data();
+    for (std::size_t i = 0; i < places; ++i) {
+        const Param& p = params_[placeParam_[i]];
+        const Slot& slot = inSlots_[i];
+        unsigned char* at = buf + slot.offset;
+        const bool null = std::holds_alternative<std::monostate>(p.value);
+        const int16_t indicator = null ? -1 : 0;
+        std::memcpy(buf + slot.nullOffset, &indicator, sizeof indicator);
+        if (null)
+            continue;
+        std::visit(
+            [&](const auto& x) {
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> ||
+                              std::is_same_v<T, double>) {
+                    std::memcpy(at, &x, sizeof x);
+                } else if constexpr (std::is_same_v<T, Money>) {
+                    std::memcpy(at, &x.v, sizeof x.v);
+                } else if constexpr (std::is_same_v<T, bool>) {
+                    *at = x ? 1 : 0;
+                } else if constexpr (std::is_same_v<T, Date>) {
+                    ISC_DATE d = x.serial + kSerialOffset;
+                    std::memcpy(at, &d, sizeof d);
+                } else if constexpr (std::is_same_v<T, DateTime>) {
+                    double days = std::floor(x.serial);
+                    int64_t t = std::llround((x.serial - days) * kTimeUnitsPerDay);
+                    if (t >= kTimeUnitsPerDay)
+                        days += 1, t = 0;
+                    ISC_TIMESTAMP ts{static_cast<ISC_DATE>(days) + kSerialOffset, static_cast<ISC_TIME>(t)};
+                    std::memcpy(at, &ts, sizeof ts);
+                }
+            },
+            p.value);
+        if (slot.form == SlotForm::Blob) {
+            const std::string& bytes = p.wire;
+            Status st;
+            ISC_QUAD id{};
+            Firebird::IBlob* blob = db_->attachment()->createBlob(&st, activeTransaction(), &id, 0, nullptr);
+            st.check();
+            for (std::size_t pos = 0; pos < bytes.size() && !st.failed(); pos += 32768)
+                blob->putSegment(&st, static_cast<unsigned>(std::min<std::size_t>(32768, bytes.size() - pos)),
+                                 bytes.data() + pos);
+            if (st.failed()) {
+                FbError e = st.error();
+                blob->release();
+                throw e;
+            }
+            blob->close(&st);
+            st.check();
+            std::memcpy(at, &id, sizeof id);
+        } else if (slot.form == SlotForm::Text) {
+            const auto len = static_cast<uint16_t>(p.wire.size());
+            std::memcpy(at, &len, sizeof len);
+            std::memcpy(at + 2, p.wire.data(), p.wire.size());
+        }
+    }
+    return inMessage_;
 }
 
 void Statement::fetch()
@@ -577,20 +743,14 @@ void Statement::open()
     hasRow_ = false;
     rowsAffected_ = 0;
     Firebird::ITransaction* tra = activeTransaction();
-    Firebird::IMessageMetadata* meta = nullptr;
-    std::vector<unsigned char> in = buildInput(meta);
-    Status st;
     if (type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd) {
-        Firebird::IResultSet* rs = statement_->openCursor(&st, tra, meta, in.empty() ? nullptr : in.data(),
-                                                          outMeta_, 0);
-        if (meta)
-            meta->release();
+        Firebird::IMessageMetadata* meta = fillInput();
+        Status st;
+        Firebird::IResultSet* rs = statement_->openCursor(&st, tra, meta, meta ? inBuf_.data() : nullptr, outMeta_, 0);
         st.check();
         resultSet_ = rs;
         fetch();
     } else {
-        if (meta)
-            meta->release();
         execute();
     }
 }
@@ -615,14 +775,11 @@ void Statement::execute()
     close();
     hasRow_ = false;
     Firebird::ITransaction* tra = activeTransaction();
-    Firebird::IMessageMetadata* meta = nullptr;
-    std::vector<unsigned char> in = buildInput(meta);
+    Firebird::IMessageMetadata* meta = fillInput();
     Status st;
     const bool output = !fieldNames_.empty();
-    statement_->execute(&st, tra, meta, in.empty() ? nullptr : in.data(), output ? outMeta_ : nullptr,
+    statement_->execute(&st, tra, meta, meta ? inBuf_.data() : nullptr, output ? outMeta_ : nullptr,
                         output ? outBuf_.data() : nullptr);
-    if (meta)
-        meta->release();
     st.check();
     rowsAffected_ = static_cast<int64_t>(statement_->getAffectedRecords(&st));
     st.check();
@@ -634,12 +791,22 @@ unsigned Statement::fieldCount() const { return static_cast<unsigned>(fieldNames
 
 namespace {
 
-// Position of name among the upper-cased names, or npos; compared in place, nothing allocated.
-std::size_t findName(const std::vector<std::string>& names, std::string_view name)
+// Position of name among the upper-cased names, or npos; compared in place, nothing allocated. Readers
+// take a row's columns in the same order row after row: the search starts where the last one ended.
+std::size_t findName(const std::vector<std::string>& names, std::string_view name, std::size_t& from)
 {
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (text::equalsIgnoreCaseAscii(names[i], name))
+    const std::size_t n = names.size();
+    if (from >= n)
+        from = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        std::size_t i = from + k;
+        if (i >= n)
+            i -= n;
+        if (text::equalsIgnoreCaseAscii(names[i], name)) {
+            from = i + 1 == n ? 0 : i + 1;
             return i;
+        }
+    }
     return std::string::npos;
 }
 
@@ -647,15 +814,15 @@ std::size_t findName(const std::vector<std::string>& names, std::string_view nam
 
 bool Statement::hasField(std::string_view name) const
 {
-    return findName(fieldNames_, name) != std::string::npos;
+    return findName(fieldNames_, name, lastField_) != std::string::npos;
 }
 
 unsigned Statement::fieldIndex(std::string_view name) const
 {
-    const std::size_t i = findName(fieldNames_, name);
+    const std::size_t i = findName(fieldNames_, name, lastField_);
     if (i == std::string::npos)
         throw FbError::client("field " + std::string(name) + " not found");
-    return static_cast<unsigned>(i);
+    return fieldFirst_[i];   // of two columns of one name, the first
 }
 
 Field Statement::field(std::string_view name) const

@@ -1,8 +1,9 @@
 #pragma once
 // Statement: one SQL text on a connection and transaction, with named parameters ":NAME" (a name may
 // occur several times; a colon inside a string literal, a quoted identifier or a comment is text).
-// Parameters keep their values between executions; a parameter never set is NULL. Values are UTF-8 in
-// memory and CP932 on the wire. Reading is lenient, as the data module's callers expect: NULL reads as
+// Parameters keep their values between executions; a parameter never set is NULL. The input message is
+// built at the first execution and kept while the values keep their types and fit: a statement run row
+// after row builds it once. Values are UTF-8 in memory and CP932 on the wire. Reading is lenient, as the data module's callers expect: NULL reads as
 // 0, "" or date 0; any integer column (COUNT, SUM) reads as an integer; NUMERIC(16,4) is money in
 // 1/10000; dates are serial days since 1899-12-30 (0 = none), date-times serial days with a fraction.
 //
@@ -12,7 +13,6 @@
 #include "platform/fb/database.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -139,10 +139,34 @@ private:
     using Value = std::variant<std::monostate, int32_t, int64_t, Money, double, std::string, Date, DateTime,
                                Bytes, bool>;
 
-    void setValue(std::string_view name, Value v);
+    // A parameter by name: its value, and its text's wire bytes, made once per value set.
+    struct Param {
+        std::string name;   // upper-cased
+        Value value;
+        std::string wire;
+        bool wireValid = false;
+    };
+    // How a place of the input message holds its value; a place keeps its form from one execution to
+    // the next while its values fit, so the message is built once per prepare for a statement whose
+    // values keep their types (a NULL fits any form).
+    enum class SlotForm : unsigned char { Described, Long, Int64, Money, Double, Boolean, Date, Stamp, Text, Blob };
+    struct Slot {
+        SlotForm form = SlotForm::Described;
+        unsigned charset = 0;    // Text
+        unsigned capacity = 0;   // Text: the longest value in bytes the place holds
+        unsigned offset = 0;
+        unsigned nullOffset = 0;
+    };
+
+    Param& param(std::string_view name);
+    const Param* findParam(std::string_view name) const;
+    template <typename T> void setParam(std::string_view name, T v);
+    void setText(std::string_view name, std::string_view v, bool bytes);
     void forget();   // the connection went away: drop handles without talking to the server
     void unprepare();
-    std::vector<unsigned char> buildInput(Firebird::IMessageMetadata*& meta);
+    void releaseInput();
+    Firebird::IMessageMetadata* fillInput();   // the input message for this execution (null: no parameters)
+    void buildInputMessage(const std::vector<Slot>& places);
     Firebird::ITransaction* activeTransaction();
     void fetch();
 
@@ -151,15 +175,23 @@ private:
     std::string sql_;
     bool paramCheck_ = true;
     ParsedSql parsed_;
-    std::map<std::string, Value> values_;
+    std::vector<Param> params_;         // one per distinct name, in order of first occurrence
+    std::vector<unsigned> placeParam_;  // per "?" of the text: its entry of params_
+    mutable std::size_t lastParam_ = 0; // where the previous look-up by name ended
     Firebird::IStatement* statement_ = nullptr;
     Firebird::IMessageMetadata* inMeta_ = nullptr;
+    std::vector<detail::Column> inColumns_;        // the input as the engine describes it, taken at prepare
+    Firebird::IMessageMetadata* inMessage_ = nullptr;   // the message as last built, with inSlots_
+    std::vector<Slot> inSlots_;
+    std::vector<unsigned char> inBuf_;
     Firebird::IMessageMetadata* outMeta_ = nullptr;
     Firebird::IResultSet* resultSet_ = nullptr;
     unsigned type_ = 0;
     std::vector<unsigned char> outBuf_;
     std::vector<std::string> fieldNames_;     // upper-cased aliases
     std::vector<std::string> fieldLabels_;    // as the server gives them
+    mutable std::size_t lastField_ = 0;       // where the previous look-up of a field by name ended
+    std::vector<unsigned> fieldFirst_;        // per field: the first field of its name
     std::vector<detail::Column> columns_;             // of the output message, in field order
     bool eof_ = true;
     bool hasRow_ = false;

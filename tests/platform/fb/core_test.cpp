@@ -6,6 +6,8 @@
 #include "platform/fb/statement.h"
 
 #include <chrono>
+#include <functional>
+#include <tuple>
 #include <filesystem>
 
 using namespace zr::fb;
@@ -180,6 +182,168 @@ TEST_F(FbCore, UnsetParameterIsNullAndValuesPersistBetweenExecutions)
     for (; !s.eof(); s.next())
         rows.emplace_back(s.field("N").asInteger(), s.field("N").isNull());
     EXPECT_EQ(rows, (std::vector<std::pair<int, bool>>{{0, true}, {5, false}, {5, false}}));
+}
+
+// One prepared statement run row after row, its values changing between the rows in every way a caller
+// changes them: each row must hold exactly what was set for it (a value not set again keeps the last one).
+namespace {
+
+struct ReExecRow {
+    int id;
+    std::function<void(Statement&)> set;   // the values of this row besides its ID
+    int failsWith;                          // 0: goes in; else the error's code, and the row is not there
+    std::string expected;                   // NAME|N|MFTOP|AMT|RATE|D|TS|C|B|M as read back, "-" for NULL
+};
+
+std::string ReExecRender(Database& db, Transaction& tx, int id)
+{
+    Statement s(db, tx);
+    s.setSql("SELECT NAME, N, MFTOP, AMT, RATE, D, TS, C, B, M FROM T WHERE ID = :ID");
+    s.setInteger("ID", id);
+    s.open();
+    if (s.eof())
+        return "(none)";
+    std::string out;
+    for (unsigned i = 0; i < s.fieldCount(); ++i) {
+        const Field f = s.field(i);
+        out += i == 0 ? "" : "|";
+        if (f.isNull())
+            out += "-";
+        else if (f.name() == "B")
+            out += std::to_string(f.asBytes().size()) + ":" + f.asBytes().substr(0, 3);
+        else
+            out += f.asString();
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(FbCore, ReExecutedStatementHoldsEachRowsOwnValues)
+{
+    const std::string longName = "東京都千代田区丸の内一丁目九番一号グラントウキョウノースタワー北棟三十八階西側角";   // 40 characters
+    std::string bigBlob(100000, 'q');
+    bigBlob[0] = 'B';
+    struct Case {
+        const char* name;
+        std::vector<ReExecRow> rows;
+    };
+    const std::vector<Case> cases = {
+        {"a value set on row 1 and not on row 2 stays; clearParams makes every place NULL",
+         {{1,
+           [](Statement& s) {
+               s.setString("NAME", "abc"), s.setInteger("N", 5), s.setMoney("AMT", 12345), s.setBytes("B", "xyz");
+               s.setString("M", "メモ"), s.setDate("D", 45000), s.setDateTime("TS", 45000.5), s.setDouble("RATE", 0.5);
+           },
+           0, "abc|5|-|1.2345|0.5|2023/03/15|2023/03/15 12:00:00|-|3:xyz|メモ"},
+          {2, [](Statement&) {}, 0, "abc|5|-|1.2345|0.5|2023/03/15|2023/03/15 12:00:00|-|3:xyz|メモ"},
+          {3, [](Statement& s) { s.clearParams(); }, 0, "-|-|-|-|-|-|-|-|-|-"},
+          {4, [](Statement& s) { s.setString("C", "ab"); }, 0, "-|-|-|-|-|-|-|ab|-|-"}}},
+        {"NULL after a value and a value after NULL",
+         {{11, [](Statement& s) { s.setString("NAME", "a"), s.setMoney("AMT", 10000), s.setBytes("B", "b1"); }, 0,
+           "a|-|-|1|-|-|-|-|2:b1|-"},
+          {12, [](Statement& s) { s.setNull("NAME"), s.setNull("AMT"), s.setNull("B"); }, 0, "-|-|-|-|-|-|-|-|-|-"},
+          {13, [](Statement& s) { s.setString("NAME", "b"), s.setMoney("AMT", -5), s.setBytes("B", ""); }, 0,
+           "b|-|-|-0.0005|-|-|-|-|0:|-"}}},
+        {"texts growing to the column's width, shrinking, empty, and one too long",
+         {{21, [](Statement& s) { s.setString("NAME", "a"), s.setString("C", "x"); }, 0, "a|-|-|-|-|-|-|x|-|-"},
+          {22, [&](Statement& s) { s.setString("NAME", longName), s.setString("C", "四文字だ"); }, 0,
+           longName + "|-|-|-|-|-|-|四文字だ|-|-"},
+          {23, [](Statement& s) { s.setString("NAME", ""), s.setString("C", ""); }, 0, "|-|-|-|-|-|-||-|-"},
+          {24, [&](Statement& s) { s.setString("NAME", longName + "x"); }, code::dsqlError, "(none)"},
+          {25, [](Statement& s) { s.setString("NAME", "ok"); }, 0, "ok|-|-|-|-|-|-||-|-"}}},
+        {"a place whose value changes type: the engine converts or refuses as it does the first time",
+         {{31, [](Statement& s) { s.setInteger("N", 5), s.setString("MFTOP", "12"); }, 0, "-|5|12|-|-|-|-|-|-|-"},
+          {32, [](Statement& s) { s.setString("N", " 42 "), s.setDouble("MFTOP", 7.0); }, 0, "-|42|7|-|-|-|-|-|-|-"},
+          {33, [](Statement& s) { s.setMoney("N", 30000), s.setInt64("MFTOP", 9); }, 0, "-|3|9|-|-|-|-|-|-|-"},
+          {34, [](Statement& s) { s.setString("N", "x"); }, code::dsqlError, "(none)"},
+          {35, [](Statement& s) { s.setBoolean("N", true); }, code::dsqlError, "(none)"},
+          {36, [](Statement& s) { s.setInteger("N", 6); }, 0, "-|6|9|-|-|-|-|-|-|-"}}},
+        {"blobs of changing size, kind and absence",
+         {{41, [&](Statement& s) { s.setBytes("B", bigBlob), s.setString("M", "長い"); }, 0,
+           "-|-|-|-|-|-|-|-|100000:Bqq|長い"},
+          {42, [](Statement& s) { s.setBytes("B", "ab"), s.setBytes("M", "\x83\x81\x83\x82"); }, 0,
+           "-|-|-|-|-|-|-|-|2:ab|メモ"},
+          {43, [](Statement& s) { s.setNull("B"), s.setString("M", ""); }, 0, "-|-|-|-|-|-|-|-|-|"}}},
+        {"a text CP932 cannot hold fails that row only",
+         {{51, [](Statement& s) { s.setString("NAME", "ok1"); }, 0, "ok1|-|-|-|-|-|-|-|-|-"},
+          {52, [](Statement& s) { s.setString("NAME", "\xF0\x9F\x98\x80"); }, code::transliterationFailed, "(none)"},
+          {53, [](Statement& s) { s.setString("NAME", "ok2"); }, 0, "ok2|-|-|-|-|-|-|-|-|-"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Statement s(db, tx);
+        s.setSql("INSERT INTO T (ID, NAME, N, MFTOP, AMT, RATE, D, TS, B, M, C) "
+                 "VALUES (:ID, :NAME, :N, :MFTOP, :AMT, :RATE, :D, :TS, :B, :M, :C)");
+        for (const ReExecRow& row : c.rows) {
+            row.set(s);
+            s.setInteger("ID", row.id);
+            int code = 0;
+            try {
+                s.execute();
+            } catch (const FbError& e) {
+                code = e.statusCode();
+            }
+            EXPECT_EQ(code, row.failsWith) << "row " << row.id;
+        }
+        // Read back once the statement is done: what one row set never shows in another.
+        for (const ReExecRow& row : c.rows)
+            EXPECT_EQ(ReExecRender(db, tx, row.id), row.expected) << "row " << row.id;
+    }
+}
+
+// Fields read by name in any order, row after row: a name two columns share is always the first of them.
+TEST_F(FbCore, FieldsByNameInAnyOrderFindTheFirstColumnOfTheirName)
+{
+    Statement s(db, tx);
+    s.setSql("SELECT 1 AS A, 2 AS B, 3 AS A, 4 AS C FROM RDB$DATABASE");
+    s.open();
+    const std::vector<std::pair<const char*, int>> reads = {{"A", 1}, {"B", 2}, {"a", 1}, {"C", 4}, {"B", 2},
+                                                            {"A", 1}, {"A", 1}, {"c", 4}, {"a", 1}};
+    for (const auto& [name, value] : reads) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(s.field(name).asInteger(), value);
+        EXPECT_TRUE(s.hasField(name));
+    }
+    EXPECT_FALSE(s.hasField("D"));
+    EXPECT_EQ(s.fieldIndex("A"), 0u);
+}
+
+// A name in two places of different widths, and a SELECT opened again with texts of changing lengths.
+TEST_F(FbCore, ReExecutedNameInTwoPlacesAndReopenedSelectKeepTheirValues)
+{
+    Statement ins(db, tx);
+    ins.setSql("INSERT INTO T (ID, NAME, C) VALUES (:ID, :T, :T)");
+    const std::vector<std::tuple<int, const char*, int, std::string>> rows = {
+        {61, "ab", 0, "ab|-|-|-|-|-|-|ab|-|-"},
+        {62, "四文字だ", 0, "四文字だ|-|-|-|-|-|-|四文字だ|-|-"},
+        {63, "abcdefghij", code::dsqlError, "(none)"},   // fits NAME, not C
+        {64, nullptr, 0, "-|-|-|-|-|-|-|-|-|-"},
+        {65, "z", 0, "z|-|-|-|-|-|-|z|-|-"},
+    };
+    for (const auto& [id, text, failsWith, expected] : rows) {
+        SCOPED_TRACE(id);
+        ins.setInteger("ID", id);
+        text ? ins.setString("T", text) : ins.setNull("T");
+        int code = 0;
+        try {
+            ins.execute();
+        } catch (const FbError& e) {
+            code = e.statusCode();
+        }
+        EXPECT_EQ(code, failsWith);
+        EXPECT_EQ(ReExecRender(db, tx, id), expected);
+    }
+
+    Statement sel(db, tx);
+    sel.setSql("SELECT COUNT(*) AS CNT FROM T WHERE NAME = :NAME OR (:NAME IS NULL AND NAME IS NULL)");
+    const std::vector<std::pair<const char*, int>> looks = {{"z", 1}, {"四文字だ", 1}, {nullptr, 1}, {"ab", 1}, {"", 0}};
+    for (const auto& [text, count] : looks) {
+        SCOPED_TRACE(text ? text : "NULL");
+        text ? sel.setString("NAME", text) : sel.setNull("NAME");
+        sel.open();
+        EXPECT_EQ(sel.field("CNT").asInteger(), count);
+    }
 }
 
 // ---------------------------------------------------------------- values
