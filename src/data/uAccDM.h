@@ -176,6 +176,9 @@ public:
     // Location as for the file operations; Host empty for this computer's engine.
     bool RecoverRestore(byte Location, const std::string& Host, const std::string& DatabaseFile);
     static std::string RestoreWorkName(const std::string& DatabaseFile);
+    // Whether the database File (on Host, "" this computer's engine) is a data set of this system: it
+    // holds the tables every version of a data set has. Raises when it cannot be read.
+    bool IsDataSetDatabase(const std::string& Host, const std::string& File);
     // The settlement of RecoverRestore for given names: Fresh a new database that never took its place,
     // Aside (when not empty) the old database copied aside: put back when the database is missing or
     // unusable and the copy sound, removed beside a usable database, otherwise left (False).
