@@ -669,22 +669,28 @@ void TDM::restoreBeside(byte Location, const std::string& Host, const std::strin
         throw std::runtime_error(kAsideKept + aside);
     if (!SettleRestore(Location, Host, DatabaseFile, fresh, {}))
         throw std::runtime_error(kInUse);
+    // On this computer the checks of the new and the old database need nothing of the window thread,
+    // which keeps painting meanwhile (a server's file checks go through the data module's connection).
+    const auto offWindow = [&](const auto& check) { return Location == cmStandAlone ? RunOnWorker(check) : check(); };
     try {
         restoreInto(fresh);
-        if (probeDatabase(Location, Host, fresh) != 1)
+        if (offWindow([&] { return probeDatabase(Location, Host, fresh); }) != 1)
             throw std::runtime_error(kRestoredUnusable);
         // What the caller has to change in the new data set is in it before it is the data set.
         if (Prepare)
             Prepare(Host, fresh);
-        if (othersAttached(Location, Host, DatabaseFile))
+        if (offWindow([&] { return othersAttached(Location, Host, DatabaseFile); }))
             throw std::runtime_error(kInUse);
         if (Location == cmStandAlone) {
             // The replaced database's permissions are the data set's; the new one takes them over.
-            if (!syncFile(fresh) || !keepPermissions(DatabaseFile, fresh))
+            const bool swapped = RunOnWorker([&] {
+                if (!syncFile(fresh) || !keepPermissions(DatabaseFile, fresh) || renameFile(fresh, DatabaseFile) != 0)
+                    return false;
+                syncFolder(folderOf(DatabaseFile));
+                return true;
+            });
+            if (!swapped)
                 throw std::runtime_error(kSwapFailed);
-            if (renameFile(fresh, DatabaseFile) != 0)
-                throw std::runtime_error(kSwapFailed);
-            syncFolder(folderOf(DatabaseFile));
         } else {
             // The server renames the new database over the old one: at every instant the database is
             // the old one or the new one whole, so nothing of it is copied aside or over.

@@ -567,7 +567,8 @@ void TBackupRestoreThread::RestoreDatabase() {
     const TDM::TPrepareRestored prepare =
         systemDb ? PrepareRestored
                  : TDM::TPrepareRestored([this, &notOurs](const std::string& host, const std::string& file) {
-                       if (!DM->IsDataSetDatabase(host, file)) {
+                       // Its own connection: read off the window thread, which keeps painting.
+                       if (!RunOnWorker([&] { return DM->IsDataSetDatabase(host, file); })) {
                            notOurs = true;
                            throw uAccBackup::TNotOurBackup(kNotOurData);
                        }
