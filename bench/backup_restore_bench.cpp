@@ -127,8 +127,16 @@ int main(int argc, char** argv) {
     const auto sysDb = std::filesystem::absolute(source).parent_path().parent_path() / SysDbFileName;
     if (!host.empty() && !std::filesystem::is_regular_file(sysDb))
         fail("--host needs the data root's " + sysDb.string());
-    if (!host.empty())
+    if (!host.empty()) {
         std::filesystem::copy_file(sysDb, root + "/" + SysDbFileName);
+        // The server runs as a user of the data root's group: the work folder and its files are the
+        // group's as well (the folder of a temporary directory is the owner's alone).
+        namespace fs = std::filesystem;
+        for (const std::string& d : {root, folder})
+            fs::permissions(d, fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid);
+        for (const std::string& f : {db, root + "/" + SysDbFileName})
+            fs::permissions(f, fs::perms::group_read | fs::perms::group_write, fs::perm_options::add);
+    }
     const std::string backup = folder + "/" + BackupFileName;
     const std::string floorBackup = root + "/floor.fbk";
     const std::string floorDb = folder + "/floor.fdb";
