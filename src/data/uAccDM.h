@@ -155,7 +155,10 @@ public:
     // still under its work name, before it replaces the old one; an exception fails the restore.
     using TPrepareRestored = std::function<void(const std::string& Host, const std::string& DatabaseFile)>;
     // Restore through the services, replacing DatabaseFile; a restored data set gets an empty OPINF.
-    // Failures are reported; the data-set connection is closed afterwards in every case.
+    // This computer's engine restores as the command-line tool in a child process (a backup that would
+    // crash the engine ends only that process); a server's services restore in the server. Failures are
+    // reported, except a refusal the caller raised from Prepare as uAccBackup::TNotOurBackup; the
+    // data-set connection is closed afterwards in every case.
     bool RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const std::string& DatabaseFile,
                     const std::string& BackupFile, bool ActiveIndexes, const TPrepareRestored& Prepare = {});
     // The command-line tool (gbak) for a database of the server ServerName; "127.0.0.1" means the
