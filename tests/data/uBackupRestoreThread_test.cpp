@@ -1479,7 +1479,9 @@ TEST_F(BackupThreadServerTest, ServerRestoreReplacesTheDataSetWholeOrNotAtAll) {
 
 // A sound restore with the command-line tool restores once, on this computer and through the server:
 // the new database is made beside the data set and takes its place, with nothing left beside it.
-// Through the server a trial of the backup's metadata, in the tool's own process, comes first.
+// Through the server a trial of the backup's metadata, in the tool's own process, comes first. A
+// stand-alone workstation's restore is the tool's one run, which proves the backup as it restores it:
+// the backup is read once, with no trial before.
 TEST_F(BackupThreadServerTest, SoundToolRestoreRestoresOnce) {
     // Without the file-manager database a client/server workstation restores with the tool.
     std::filesystem::remove(data.file("vqfileman.fdb"));
@@ -1490,10 +1492,11 @@ TEST_F(BackupThreadServerTest, SoundToolRestoreRestoresOnce) {
     struct Case {
         const char* name;
         bool throughServer;
-    } cases[] = {{"this computer", false}, {"through the server", true}};
+        byte remoteMode;   // 0: a stand-alone workstation, whose engine restores in a child process
+    } cases[] = {{"this computer", false, 1}, {"through the server", true, 1}, {"stand-alone", false, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string folder = serverDataSet(c.throughServer ? "00002" : "00001");
+        const std::string folder = serverDataSet(c.throughServer ? "00002" : c.remoteMode == 0 ? "00003" : "00001");
         const std::string db = folder + "/rarev.uvu";
         const std::string fbk = root + "/" + (c.throughServer ? "s" : "l") + "-vqacc.fbk";   // on this workstation
         ConnectMode = 0;
@@ -1506,7 +1509,7 @@ TEST_F(BackupThreadServerTest, SoundToolRestoreRestoresOnce) {
         ::setenv("ZR_GBAK", tool.c_str(), 1);
         TBackupRestoreThread t(true);
         t.Mode = 1;
-        t.RemoteMode = 1;
+        t.RemoteMode = c.remoteMode;
         t.MyNumberCheck = 0;
         t.HostName = hostName;
         t.DatabaseFile = db;
