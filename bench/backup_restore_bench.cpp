@@ -12,7 +12,11 @@
 //                 buffers, page size 16384, replace) from the same backup into a scratch file;
 //   tool          the restore with the command-line tool (TDM::RestoreFDBByGbak, what a client/server
 //                 workstation without the file-manager database runs);
-//   gbak -rep     one `gbak -rep -bu 4096 -p 16384` of the same backup into a scratch file.
+//   gbak -rep     one `gbak -rep -bu 4096 -p 16384` of the same backup into a scratch file;
+//   proof         the metadata trial that proves a backup before a server's restore reads it
+//                 (uAccBackup::BackupDamage on the same backup), to set beside the restores: on this
+//                 computer the restore no longer runs it (the restore in a child process is its own
+//                 proof), through a server the thread runs it before the server's restore.
 // With --host (for example localhost/3051) the restores and their floors go through that server: the
 // thread on the server's services in client/server mode (its file operations replacing the data set),
 // the restore floor the server's restore service (`service_mgr` of that server), the tool path as a
@@ -21,7 +25,11 @@
 // folder), with the root's system database beside its folder.
 // Prints each round, then the medians (wall, and CPU of this process and its children: the figure to
 // read on a busy machine), the ratios to the floors and the machine's load. Targets: backup at most 1.2
-// of the backup floor; restore and tool at most 1.2 of the restore floor.
+// of the backup floor; restore and tool at most 1.2 of the restore floor (through a server: the restore
+// at most 2.0 of the server's own restore by the clock, its proof included).
+// For the steps the program waits for as its window does (backup, restore, tool, proof) the window
+// thread's worst event-loop latency is printed as well (bench/event_latency.h; target below 100 ms).
+#include "data/uAccBackup.h"
 #include "data/uAccDM.h"
 #include "data/uAccRecord.h"
 #include "data/uBackupRestoreThread.h"
@@ -36,6 +44,7 @@
 #include <QTemporaryDir>
 
 #include "bench_clock.h"
+#include "event_latency.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -118,8 +127,16 @@ int main(int argc, char** argv) {
     const auto sysDb = std::filesystem::absolute(source).parent_path().parent_path() / SysDbFileName;
     if (!host.empty() && !std::filesystem::is_regular_file(sysDb))
         fail("--host needs the data root's " + sysDb.string());
-    if (!host.empty())
+    if (!host.empty()) {
         std::filesystem::copy_file(sysDb, root + "/" + SysDbFileName);
+        // The server runs as a user of the data root's group: the work folder and its files are the
+        // group's as well (the folder of a temporary directory is the owner's alone).
+        namespace fs = std::filesystem;
+        for (const std::string& d : {root, folder})
+            fs::permissions(d, fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid);
+        for (const std::string& f : {db, root + "/" + SysDbFileName})
+            fs::permissions(f, fs::perms::group_read | fs::perms::group_write, fs::perm_options::add);
+    }
     const std::string backup = folder + "/" + BackupFileName;
     const std::string floorBackup = root + "/floor.fbk";
     const std::string floorDb = folder + "/floor.fdb";
@@ -187,9 +204,11 @@ int main(int argc, char** argv) {
         const char* name;
         std::function<void()> run;
         bench::Series times;
+        bool waited = false;   // the window thread waits in its event loop: its latency is measured
+        bench::LatencySeries latency;
     };
     std::vector<Step> steps;
-    steps.push_back({"backup", [&] { check(threadRun(0), "backup through the thread"); }, {}});
+    steps.push_back({"backup", [&] { check(threadRun(0), "backup through the thread"); }, {}, true, {}});
     steps.push_back({"backup floor",
                      [&] {
                          std::filesystem::remove(serviceFloorBackup);
@@ -198,21 +217,26 @@ int main(int argc, char** argv) {
                          fb::Services("", SysDef.DbUser, SysDef.DbPassword).backup(db, serviceFloorBackup, o);
                          syncFile(serviceFloorBackup);
                      },
-                     {}});
+                     {}, false, {}});
     steps.push_back({"gbak -b",
                      [&] { gbak({"-b", "-g", QString::fromStdString(db), QString::fromStdString(floorBackup)}); },
-                     {}});
-    steps.push_back({"restore", [&] { check(threadRun(1), "restore through the thread"); }, {}});
+                     {}, false, {}});
+    steps.push_back({"restore", [&] { check(threadRun(1), "restore through the thread"); }, {}, true, {}});
     steps.push_back({"restore floor",
                      [&] {
                          fb::RestoreOptions o;
                          o.verbose = false;
                          fb::Services(host, SysDef.DbUser, SysDef.DbPassword).restore(floorBackup, serviceFloorDb, o);
                      },
-                     {}});
-    steps.push_back({"tool", [&] { check(toolRestore(), "restore with the command-line tool"); }, {}});
+                     {}, false, {}});
+    steps.push_back({"tool", [&] { check(toolRestore(), "restore with the command-line tool"); }, {}, true, {}});
     steps.push_back({"gbak -rep",
                      [&] { gbak({"-rep", "-bu", "4096", "-p", "16384", QString::fromStdString(floorBackup), toolFloorDb}); },
+                     {}, false, {}});
+    steps.push_back({"proof",
+                     [&] { check(uAccBackup::BackupDamage(floorBackup).empty(), "proof of a sound backup"); },
+                     {},
+                     true,
                      {}});
     const std::string loadBefore = bench::loadAverage();
     // The restores read the backups of both: made once before the rounds. The first round warms the
@@ -223,10 +247,19 @@ int main(int argc, char** argv) {
         std::printf("round %d:", round);
         for (std::size_t k = 0; k < steps.size(); ++k) {
             Step& step = steps[(k + static_cast<std::size_t>(round) * 3 + 2) % steps.size()];
+            bench::EventLoopLatency probe;
+            if (step.waited)
+                probe.start();
             const bench::Sample t = bench::measure(step.run, true);
-            if (round > 0)
+            const double late = step.waited ? probe.stop() : 0;
+            if (round > 0) {
                 step.times.add(t);
+                if (step.waited)
+                    step.latency.ms.push_back(late);
+            }
             std::printf("  %s %.3f (cpu %.3f)", step.name, t.wall, t.cpu);
+            if (step.waited)
+                std::printf(" [late %.1f ms]", late);
             std::fflush(stdout);
         }
         std::printf("%s\n", round == 0 ? "  (warm-up)" : "");
@@ -246,5 +279,12 @@ int main(int argc, char** argv) {
     bench::printRatio("tool / restore floor", S("tool"), S("restore floor"));
     bench::printRatio("restore / gbak -rep", S("restore"), S("gbak -rep"));
     bench::printRatio("tool / gbak -rep", S("tool"), S("gbak -rep"));
+    bench::printRatio("proof / restore floor", S("proof"), S("restore floor"));
+    bench::printRatio("proof / restore", S("proof"), S("restore"));
+    std::printf("window thread's worst event-loop latency (median of the rounds' worst, worst of all):");
+    for (const Step& s : steps)
+        if (s.waited)
+            std::printf("  %s %.1f / %.1f ms", s.name, s.latency.median(), s.latency.worst());
+    std::printf("\n");
     return 0;
 }

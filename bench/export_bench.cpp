@@ -18,7 +18,10 @@
 //   isql-fb        the old floor: isql-fb reading the same rows to /dev/null, less a run of isql-fb
 //                  that only connects (a process of its own that formats every column as text).
 // Printed: each round, the medians (wall, and CPU of the process and its children, the figure to read
-// on a busy machine), their ratios, the cost per 1 000 assets and the machine's load. FIREBIRD
+// on a busy machine), their ratios, the cost per 1 000 assets and the machine's load. In the rounds the
+// export runs as the wizard runs it, on the worker facility while the window thread waits in its event
+// loop, and the window thread's worst event-loop latency is printed (bench/event_latency.h; target
+// below 100 ms). FIREBIRD
 // (default: the build's firebird root beside bench/) and ZR_ISQL (default /usr/bin/isql-fb) may be set.
 //
 // Instructions: after the timed rounds (or alone with --instructions; --no-instructions leaves them
@@ -35,8 +38,12 @@
 #include "platform/fb/database.h"
 #include "platform/fb/environment.h"
 #include "platform/fb/statement.h"
+#include "platform/worker.h"
 
 #include "bench_clock.h"
+#include "event_latency.h"
+
+#include <QApplication>
 #include "raw_fetch.h"
 
 #include <algorithm>
@@ -420,11 +427,20 @@ int main(int argc, char** argv) {
     };
     const std::string command = isqlCommand(scriptFile), connectOnly = isqlCommand(connectFile);
     bench::Series own, floor, isql;
+    bench::LatencySeries late;
+    // The window thread the export's wait keeps painting.
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
     const std::string loadBefore = bench::loadAverage();
     for (int r = 0; r <= rounds; ++r) {
         bench::Sample e, f, i;
+        double lateMs = 0;
         const auto exportStep = [&] {
-            e = bench::measure(exportOnce);
+            bench::EventLoopLatency probe;
+            probe.start();
+            e = bench::measure([&] { RunOnWorker([&] { exportOnce(); }); });
+            lateMs = probe.stop();
             exportSize = std::filesystem::file_size(argv[1]);
         };
         const auto floorStep = [&] { f = bench::measure(fetchAndWrite); };
@@ -448,12 +464,13 @@ int main(int argc, char** argv) {
         const std::function<void()> order[3] = {exportStep, floorStep, isqlStep};
         for (int k = 0; k < 3; ++k)
             order[(k + r) % 3]();
-        std::printf("round %d  export %.3f s (cpu %.3f s)  fetch + write %.3f s (cpu %.3f s)  isql-fb %.3f s (cpu "
-                    "%.3f s)%s\n",
-                    r, e.wall, e.cpu, f.wall, f.cpu, i.wall, i.cpu, r == 0 ? "  (warm-up)" : "");
+        std::printf("round %d  export %.3f s (cpu %.3f s, late %.1f ms)  fetch + write %.3f s (cpu %.3f s)  isql-fb "
+                    "%.3f s (cpu %.3f s)%s\n",
+                    r, e.wall, e.cpu, lateMs, f.wall, f.cpu, i.wall, i.cpu, r == 0 ? "  (warm-up)" : "");
         std::fflush(stdout);
         if (r == 0)
             continue;
+        late.ms.push_back(lateMs);
         own.add(e);
         floor.add(f);
         isql.add(i);
@@ -467,6 +484,8 @@ int main(int argc, char** argv) {
     std::printf("load %s before, %s after\n", loadBefore.c_str(), bench::loadAverage().c_str());
     bench::printRatio("export / fetch + write", own, floor);
     bench::printRatio("export / isql-fb rows", own, isql);
+    std::printf("window thread's worst event-loop latency during the export: median %.1f ms, worst %.1f ms\n",
+                late.median(), late.worst());
     if (exported)
         std::printf("per 1000 assets (cpu): export %.1f ms, fetch + write %.1f ms\n",
                     own.medianCpu() * 1e6 / exported, floor.medianCpu() * 1e6 / exported);

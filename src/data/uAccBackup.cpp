@@ -313,6 +313,63 @@ void runGbak(const QStringList& arguments, const std::string& report, const std:
         throw std::runtime_error(failure + "gbak.log: " + report + said);
 }
 
+const char kBackupDamaged[] = "バックアップファイルが破損している可能性があります。\r";
+
+// How a run of the tool as a child process ended: clean is a normal exit with status 0 and nothing the
+// tool did not recognise; said holds its last words.
+struct ChildToolRun {
+    bool started = false;
+    bool clean = false;
+    std::string said;
+    std::string startError;
+};
+
+// Runs gbak hidden as a child process on a worker while the window keeps painting; whatever the child
+// meets in the backup, this process goes on.
+ChildToolRun runToolChild(const QStringList& arguments) {
+    return RunOnWorker([&] {
+        ChildToolRun run;
+        QProcess tool;
+        PrepareHiddenTool(tool, fb::toolEnvironment(SysDef.DbUser, SysDef.DbPassword));
+        tool.start(QString::fromStdString(fb::gbakPath()), arguments);
+        run.started = tool.waitForStarted(30000);
+        QByteArray out;
+        while (run.started && tool.state() != QProcess::NotRunning) {
+            tool.waitForReadyRead(-1);
+            out += tool.readAll();
+        }
+        out += tool.readAll();
+        run.said = out.right(2000).toStdString();
+        run.startError = tool.errorString().toStdString();
+        run.clean = run.started && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0 &&
+                    run.said.find("do not recognize") == std::string::npos;
+        return run;
+    });
+}
+
+// The restore of this computer's engine as a child process of the tool on the program's engine root,
+// into the new database's work name: a backup damaged so that the engine's restore crashes ends only
+// the child, and the restore is its own proof, one reading of the backup. False when the tool did not
+// start (the caller restores in this process, as it did before there was a proof); a failed restore
+// raises the damage named, or a full disk.
+bool restoreInChild(const std::string& backup, const std::string& fresh, bool activeIndexes) {
+    QStringList arguments{"-rep", "-bu", "4096", "-p", "16384"};
+    if (!activeIndexes)
+        arguments << "-i";
+    arguments << QString::fromStdString(backup) << QString::fromStdString(fresh);
+    const ChildToolRun run = runToolChild(arguments);
+    if (!run.started) {
+        qCWarning(lcData(), "restore in this process, the tool did not start: %s", run.startError.c_str());
+        return false;
+    }
+    if (run.clean)
+        return true;
+    qCWarning(lcData(), "restore refused, the backup failed in the tool: %s", backup.c_str());
+    if (run.said.find("No space left on device") != std::string::npos)
+        throw diskFull(run.said);
+    throw std::runtime_error(kBackupDamaged + run.said);
+}
+
 } // namespace
 
 namespace uAccBackup {
@@ -323,35 +380,21 @@ int TStdRename::Rename(const char* from, const char* to) { return std::rename(fr
 // damaged backups end the server's process either way. A trial that crashes, fails or meets parts it
 // does not recognise finds the backup damaged. A sound restore without verbose output says nothing.
 std::string BackupDamage(const std::string& Backup) {
-    return RunOnWorker([&]() -> std::string {
-        const std::string trial = joinPath(paths::privateWorkDir(), "trial-restore.fdb");
-        std::error_code ec;
-        std::filesystem::remove(trial, ec);
-        QProcess tool;
-        PrepareHiddenTool(tool, fb::toolEnvironment(SysDef.DbUser, SysDef.DbPassword));
-        tool.start(QString::fromStdString(fb::gbakPath()),
-                   {"-c", "-m", "-bu", "256", QString::fromStdString(Backup), QString::fromStdString(trial)});
-        const bool started = tool.waitForStarted(30000);
-        QByteArray out;
-        while (started && tool.state() != QProcess::NotRunning) {
-            tool.waitForReadyRead(-1);
-            out += tool.readAll();
-        }
-        out += tool.readAll();
-        std::filesystem::remove(trial, ec);
-        if (!started) {
-            // No tool, no proof: the restore goes on as it always did rather than refuse a sound backup.
-            qCWarning(lcData(), "backup not proved, the tool did not start: %s",
-                      tool.errorString().toUtf8().constData());
-            return {};
-        }
-        const std::string said = out.right(2000).toStdString();
-        if (tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0 &&
-            said.find("do not recognize") == std::string::npos)
-            return {};
-        qCWarning(lcData(), "backup refused as damaged: %s", Backup.c_str());
-        return std::string("バックアップファイルが破損している可能性があります。\r") + said;
-    });
+    const std::string trial = joinPath(paths::privateWorkDir(), "trial-restore.fdb");
+    std::error_code ec;
+    std::filesystem::remove(trial, ec);
+    const ChildToolRun run =
+        runToolChild({"-c", "-m", "-bu", "256", QString::fromStdString(Backup), QString::fromStdString(trial)});
+    std::filesystem::remove(trial, ec);
+    if (!run.started) {
+        // No tool, no proof: the restore goes on as it always did rather than refuse a sound backup.
+        qCWarning(lcData(), "backup not proved, the tool did not start: %s", run.startError.c_str());
+        return {};
+    }
+    if (run.clean)
+        return {};
+    qCWarning(lcData(), "backup refused as damaged: %s", Backup.c_str());
+    return kBackupDamaged + run.said;
 }
 } // namespace uAccBackup
 
@@ -501,6 +544,22 @@ int TDM::probeDatabase(byte Location, const std::string& Host, const std::string
     }
 }
 
+bool TDM::IsDataSetDatabase(const std::string& Host, const std::string& File) {
+    fb::Database db;
+    connectDatabase(db, Host.empty() ? File : Host + ":" + File);
+    fb::Transaction tx(db);
+    fb::Statement st(db, tx);
+    // The company, version, settings and history tables: in the oldest data set as in today's.
+    return fb::inTransaction(tx, st, [&] {
+        st.setSql("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN "
+                  "('ACCDEF1', 'ACCVERSION', 'ACCREG', 'OPINF') AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+        st.open();
+        const std::int64_t n = st.eof() ? 0 : st.field(0u).asInt64();
+        st.close();
+        return n == 4;
+    });
+}
+
 std::string TDM::RestoreWorkName(const std::string& DatabaseFile) {
     return dataswap::OwnerWorkName(DatabaseFile, dataswap::WorkKind::New);
 }
@@ -610,22 +669,28 @@ void TDM::restoreBeside(byte Location, const std::string& Host, const std::strin
         throw std::runtime_error(kAsideKept + aside);
     if (!SettleRestore(Location, Host, DatabaseFile, fresh, {}))
         throw std::runtime_error(kInUse);
+    // On this computer the checks of the new and the old database need nothing of the window thread,
+    // which keeps painting meanwhile (a server's file checks go through the data module's connection).
+    const auto offWindow = [&](const auto& check) { return Location == cmStandAlone ? RunOnWorker(check) : check(); };
     try {
         restoreInto(fresh);
-        if (probeDatabase(Location, Host, fresh) != 1)
+        if (offWindow([&] { return probeDatabase(Location, Host, fresh); }) != 1)
             throw std::runtime_error(kRestoredUnusable);
         // What the caller has to change in the new data set is in it before it is the data set.
         if (Prepare)
             Prepare(Host, fresh);
-        if (othersAttached(Location, Host, DatabaseFile))
+        if (offWindow([&] { return othersAttached(Location, Host, DatabaseFile); }))
             throw std::runtime_error(kInUse);
         if (Location == cmStandAlone) {
             // The replaced database's permissions are the data set's; the new one takes them over.
-            if (!syncFile(fresh) || !keepPermissions(DatabaseFile, fresh))
+            const bool swapped = RunOnWorker([&] {
+                if (!syncFile(fresh) || !keepPermissions(DatabaseFile, fresh) || renameFile(fresh, DatabaseFile) != 0)
+                    return false;
+                syncFolder(folderOf(DatabaseFile));
+                return true;
+            });
+            if (!swapped)
                 throw std::runtime_error(kSwapFailed);
-            if (renameFile(fresh, DatabaseFile) != 0)
-                throw std::runtime_error(kSwapFailed);
-            syncFolder(folderOf(DatabaseFile));
         } else {
             // The server renames the new database over the old one: at every instant the database is
             // the old one or the new one whole, so nothing of it is copied aside or over.
@@ -979,11 +1044,14 @@ bool TDM::RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const
     const byte location = Protocol == ProtocolLocal ? static_cast<byte>(cmStandAlone) : static_cast<byte>(ConnectMode);
     bool result = false;
     try {
-        fb::Services svc(host, SysDef.DbUser, SysDef.DbPassword);
-        fb::RestoreOptions options;
-        options.deactivateIndexes = !ActiveIndexes;
-        options.verbose = false;
         restoreBeside(location, host, DatabaseFile, [&](const std::string& fresh) {
+            // This computer's engine restores in a child process; a server's services in the server.
+            if (Protocol == ProtocolLocal && restoreInChild(BackupFile, fresh, ActiveIndexes))
+                return;
+            fb::Services svc(host, SysDef.DbUser, SysDef.DbPassword);
+            fb::RestoreOptions options;
+            options.deactivateIndexes = !ActiveIndexes;
+            options.verbose = false;
             RunOnWorker([&] { svc.restore(BackupFile, fresh, options); });
         }, Prepare);
         result = true;
@@ -997,6 +1065,9 @@ bool TDM::RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const
                 result = openRestored(*this, ServerName, folder);
             }
         }
+    } catch (const uAccBackup::TNotOurBackup& e) {
+        result = false;
+        qCWarning(lcData(), "restore refused: %s", e.what());
     } catch (const fb::FbError& e) {
         result = false;
         if (!host.empty() && uAccFunction::IsLostConnectionCode(e.statusCode()) && servicesAnswer(host))
@@ -1072,6 +1143,9 @@ bool TDM::RestoreFDBByGbak(std::int32_t, const std::string& ServerName, const st
                     "リストア中にエラーが発生しました。\r");
         }, Prepare);
         result = DatabaseFile.find(DataDbFileName) == std::string::npos || openRestored(*this, ServerName, folder);
+    } catch (const uAccBackup::TNotOurBackup& e) {
+        result = false;
+        qCWarning(lcData(), "restore refused: %s", e.what());
     } catch (const std::exception& e) {
         result = false;
         uAccFunction::ReportError(e, "TDM.RestoreFDB", kRestoreFailed, true);

@@ -1,4 +1,5 @@
 #pragma once
+#include <stdexcept>
 #include <string>
 
 // The step of the backup that puts a finished backup file in place, a service (platform/service.h) so
@@ -23,5 +24,13 @@ public:
 // trial. Answers "" for a sound backup, else the refusal's detail (the damage named, the tool's last
 // words). A tool that does not start proves nothing and refuses nothing.
 std::string BackupDamage(const std::string& Backup);
+
+// A restore refused because the backup holds another database than the kind it is to replace (a data
+// set's restore from a backup that is no data set of this system). The data module's restores report
+// nothing for it and answer False: the caller that raised it says so in its own words.
+class TNotOurBackup : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 } // namespace zr::uAccBackup

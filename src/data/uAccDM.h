@@ -156,7 +156,10 @@ public:
     // still under its work name, before it replaces the old one; an exception fails the restore.
     using TPrepareRestored = std::function<void(const std::string& Host, const std::string& DatabaseFile)>;
     // Restore through the services, replacing DatabaseFile; a restored data set gets an empty OPINF.
-    // Failures are reported; the data-set connection is closed afterwards in every case.
+    // This computer's engine restores as the command-line tool in a child process (a backup that would
+    // crash the engine ends only that process); a server's services restore in the server. Failures are
+    // reported, except a refusal the caller raised from Prepare as uAccBackup::TNotOurBackup; the
+    // data-set connection is closed afterwards in every case.
     bool RestoreFDB(std::int32_t Protocol, const std::string& ServerName, const std::string& DatabaseFile,
                     const std::string& BackupFile, bool ActiveIndexes, const TPrepareRestored& Prepare = {});
     // The command-line tool (gbak) for a database of the server ServerName; "127.0.0.1" means the
@@ -177,6 +180,9 @@ public:
     // Location as for the file operations; Host empty for this computer's engine.
     bool RecoverRestore(byte Location, const std::string& Host, const std::string& DatabaseFile);
     static std::string RestoreWorkName(const std::string& DatabaseFile);
+    // Whether the database File (on Host, "" this computer's engine) is a data set of this system: it
+    // holds the tables every version of a data set has. Raises when it cannot be read.
+    bool IsDataSetDatabase(const std::string& Host, const std::string& File);
     // The settlement of RecoverRestore for given names: Fresh a new database that never took its place,
     // Aside (when not empty) the old database copied aside: put back when the database is missing or
     // unusable and the copy sound, removed beside a usable database, otherwise left (False).

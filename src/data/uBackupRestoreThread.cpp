@@ -547,8 +547,9 @@ void TBackupRestoreThread::RestoreDatabase() {
     if (!systemDb && Answer == 7)
         io.GetLogListByPath(HostName, DatabaseFile);
 
-    // A backup that a restore service will read is proved here first, where this computer can read it;
-    // a damaged one never reaches the service. (A restore by the tool proves its backup itself.)
+    // A backup that a server's restore service will read is proved here first, where this computer can
+    // read it; a damaged one never reaches the server. This computer's engine restores in a child
+    // process, which is its own proof. (A restore by the tool proves its backup itself.)
     const auto refusedAsDamaged = [this](const std::string& backup) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(backup, ec))
@@ -560,18 +561,30 @@ void TBackupRestoreThread::RestoreDatabase() {
         ResultOK = 0;
         return true;
     };
+    // A data set is replaced only by a data set: the backup of another database is refused on its new
+    // database, before that takes the target's place.
+    bool notOurs = false;
+    const TDM::TPrepareRestored prepare =
+        systemDb ? PrepareRestored
+                 : TDM::TPrepareRestored([this, &notOurs](const std::string& host, const std::string& file) {
+                       // Its own connection: read off the window thread, which keeps painting.
+                       if (!RunOnWorker([&] { return DM->IsDataSetDatabase(host, file); })) {
+                           notOurs = true;
+                           throw uAccBackup::TNotOurBackup(kNotOurData);
+                       }
+                       if (PrepareRestored)
+                           PrepareRestored(host, file);
+                   });
     if (RemoteMode == 0) {
-        if (refusedAsDamaged(BackupFile))
-            ResultOK = 0;
-        else if (isRemoteHost(HostName))
-            ResultOK = DM->RestoreFDB(ProtocolTCP, HostName, DatabaseFile, BackupFile, ReplaceMode == 1, PrepareRestored);
-        else
-            ResultOK = DM->RestoreFDB(ProtocolLocal, "", DatabaseFile, BackupFile, ReplaceMode == 1, PrepareRestored);
+        if (!isRemoteHost(HostName))
+            ResultOK = DM->RestoreFDB(ProtocolLocal, "", DatabaseFile, BackupFile, ReplaceMode == 1, prepare);
+        else if (!refusedAsDamaged(BackupFile))
+            ResultOK = DM->RestoreFDB(ProtocolTCP, HostName, DatabaseFile, BackupFile, ReplaceMode == 1, prepare);
     } else {
         ScopeExit disconnect{[] { DM->IBFileMan.disconnect(); }};
         if (!DM->fnFileManConnected(SysDef.HostName)) {
             // The tool proves the backup itself before the server is given any of it.
-            ResultOK = DM->RestoreFDBByGbak(0, HostName, DatabaseFile, BackupFile, ReplaceMode == 1, PrepareRestored);
+            ResultOK = DM->RestoreFDBByGbak(0, HostName, DatabaseFile, BackupFile, ReplaceMode == 1, prepare);
         } else if (!refusedAsDamaged(BackupFile)) {
             const std::string work = serverWorkFile();
             bool transferred = false;
@@ -605,11 +618,13 @@ void TBackupRestoreThread::RestoreDatabase() {
                          "バックアップファイルの転送処理（vqfileman.fdb）に失敗しました。", kRestoreStopped);
             }
             if (transferred)
-                ResultOK = DM->RestoreFDB(ProtocolTCP, HostName, DatabaseFile, work, ReplaceMode == 1, PrepareRestored);
+                ResultOK = DM->RestoreFDB(ProtocolTCP, HostName, DatabaseFile, work, ReplaceMode == 1, prepare);
         }
     }
 
-    if (!ResultOK && ErrInfo.Code.empty())
+    if (!ResultOK && notOurs)
+        setError(ErrInfo, "RestoreDatabase", "201", kNotOurData, kRestoreStopped);
+    else if (!ResultOK && ErrInfo.Code.empty())
         setError(ErrInfo, "RestoreDatabase", "200", "データベースの復元に失敗しました。", kRestoreStopped);
     if (!systemDb && ResultOK && Answer == 7) {
         if (ProcName.empty())

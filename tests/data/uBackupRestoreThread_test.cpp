@@ -1479,7 +1479,9 @@ TEST_F(BackupThreadServerTest, ServerRestoreReplacesTheDataSetWholeOrNotAtAll) {
 
 // A sound restore with the command-line tool restores once, on this computer and through the server:
 // the new database is made beside the data set and takes its place, with nothing left beside it.
-// Through the server a trial of the backup's metadata, in the tool's own process, comes first.
+// Through the server a trial of the backup's metadata, in the tool's own process, comes first. A
+// stand-alone workstation's restore is the tool's one run, which proves the backup as it restores it:
+// the backup is read once, with no trial before.
 TEST_F(BackupThreadServerTest, SoundToolRestoreRestoresOnce) {
     // Without the file-manager database a client/server workstation restores with the tool.
     std::filesystem::remove(data.file("vqfileman.fdb"));
@@ -1490,10 +1492,11 @@ TEST_F(BackupThreadServerTest, SoundToolRestoreRestoresOnce) {
     struct Case {
         const char* name;
         bool throughServer;
-    } cases[] = {{"this computer", false}, {"through the server", true}};
+        byte remoteMode;   // 0: a stand-alone workstation, whose engine restores in a child process
+    } cases[] = {{"this computer", false, 1}, {"through the server", true, 1}, {"stand-alone", false, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string folder = serverDataSet(c.throughServer ? "00002" : "00001");
+        const std::string folder = serverDataSet(c.throughServer ? "00002" : c.remoteMode == 0 ? "00003" : "00001");
         const std::string db = folder + "/rarev.uvu";
         const std::string fbk = root + "/" + (c.throughServer ? "s" : "l") + "-vqacc.fbk";   // on this workstation
         ConnectMode = 0;
@@ -1506,7 +1509,7 @@ TEST_F(BackupThreadServerTest, SoundToolRestoreRestoresOnce) {
         ::setenv("ZR_GBAK", tool.c_str(), 1);
         TBackupRestoreThread t(true);
         t.Mode = 1;
-        t.RemoteMode = 1;
+        t.RemoteMode = c.remoteMode;
         t.MyNumberCheck = 0;
         t.HostName = hostName;
         t.DatabaseFile = db;
@@ -1753,6 +1756,76 @@ TEST_F(BackupThreadServerTest, DamagedBackupIsRefusedBeforeAnyRestoreServiceRead
             EXPECT_EQ(querySql(data.file("vqfileman.fdb"), "SELECT COUNT(*) FROM FILETRANS"), "0");
         else
             EXPECT_EQ(std::filesystem::directory_iterator(target), std::filesystem::directory_iterator()) << "left in " << target;
+    }
+}
+
+// A sound backup of another database than a data set (the system database's, the file manager's) is
+// refused on every way a data set is restored, in the restore's own words ("not this product's data",
+// the code of a file that is no data set) and without any other box; the data set it was to replace
+// stays as it was, nothing is left beside it and the file manager holds nothing.
+TEST_F(BackupThreadServerTest, BackupOfAnotherDatabaseIsRefusedBeforeItReplacesTheDataSet) {
+    const std::string others = root + "/others";
+    std::filesystem::create_directories(others);
+    const std::string systemDb = others + "/vqaccdef.fdb";
+    const std::string fileManDb = others + "/vqfileman.fdb";
+    std::filesystem::copy_file(templateSystemDb(), systemDb);
+    std::filesystem::copy_file(templateFileManDb(), fileManDb);
+    const std::string systemFbk = root + "/system.fbk";
+    const std::string fileManFbk = root + "/fileman.fbk";
+    ConnectMode = 0;
+    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", systemDb, systemFbk, false));
+    ASSERT_TRUE(dm->BackupFDB(ProtocolLocal, "", fileManDb, fileManFbk, false));
+    const std::string fbk = root + "/vqacc.fbk";   // on this workstation
+
+    struct Case {
+        const char* name;
+        bool server;   // the data set on the server, else on this computer
+        bool tool;     // a server without the file manager: the command-line tool restores
+        const std::string& backup;
+    } cases[] = {{"this computer, system database", false, false, systemFbk},
+                 {"this computer, file-manager database", false, false, fileManFbk},
+                 {"server through the file manager, system database", true, false, systemFbk},
+                 {"server by the tool, system database", true, true, systemFbk}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.tool)
+            std::filesystem::remove(data.file("vqfileman.fdb"));
+        ConnectMode = c.server ? 1 : 0;
+        const std::string folder = c.server ? data.file("00003") : sysDir + "/00003";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(templateDataSetDb(), folder + "/rarev.uvu");
+        const std::string db = folder + "/rarev.uvu";
+        execSql(db, "INSERT INTO ACCDEF1 (REC, SHOUGOU) VALUES (1, '株式会社テスト')");
+        execSql(db, "INSERT INTO OPINF (OPCODE, JOBNAME, PCNAME) VALUES (100001, 'データ選択', 'WS09')");
+        const auto names = [&] {
+            std::set<std::string> all;
+            for (const auto& e : std::filesystem::directory_iterator(folder))
+                all.insert(e.path().filename().string());
+            return all;
+        };
+        const std::set<std::string> before = names();
+        std::filesystem::copy_file(c.backup, fbk, std::filesystem::copy_options::overwrite_existing);
+        const std::string bytes = fileBytes(fbk);
+        ui->clear();
+        TBackupRestoreThread t(true);
+        t.Mode = 1;
+        t.RemoteMode = c.server ? 1 : 0;
+        t.HostName = c.server ? host : "";
+        t.DatabaseFile = db;
+        t.BackupFile = fbk;
+        t.ReplaceMode = 1;
+        run(t);
+        expectError(t, "RestoreDatabase", "201", "指定されたファイルはコルベル財務用のデータではありません。",
+                    "データベースの復元処理を中止しました。");
+        EXPECT_TRUE(ui->boxes().empty()) << ui->boxes()[0].text;
+        EXPECT_EQ(querySql(db, "SELECT SHOUGOU FROM ACCDEF1"), "株式会社テスト");
+        EXPECT_EQ(querySql(db, "SELECT COUNT(*) FROM OPINF"), "1");
+        EXPECT_EQ(names(), before);
+        EXPECT_EQ(fileBytes(fbk), bytes);
+        if (c.server && !c.tool) {
+            EXPECT_EQ(querySql(data.file("vqfileman.fdb"), "SELECT COUNT(*) FROM FILETRANS"), "0");
+        }
     }
 }
 
