@@ -555,6 +555,14 @@ std::int32_t TDataSentakuActions::DataFukugen(TDataSentakuBox& Box, const std::s
         row.MemberCount = static_cast<std::int32_t>(entry.CHILDCNT);
     }
     row.ShownKind = static_cast<byte>(g.CellValue(cur, sentakucol::Gassan));
+    // The row follows the restored database: cut off before it is written, the next start writes it.
+    row.RowIntent.Host = run.ClientServer ? SysDef.HostName : std::string();
+    row.RowIntent.Folder = run.Folder;
+    if (const TDataListRec* now = Box.RowRecord(cur)) {
+        row.RowIntent.Rec = now->REC;
+        row.RowIntent.RowNo = row.ShownKind == gkMember ? now->ROWNO : 0;
+    }
+    row.RowIntent.Place = row.ShownKind == gkMember ? 0 : Box.DataListCtl->DataPlaceRec;
     TRestoreProgress progress(Box, "復元中");
     TRestoreRowHost host(Box, cur, run.Folder, run.ClientServer);
     TDataSetRestoreRun restore(std::move(row), *Box.DataInfo, host, progress,

@@ -99,6 +99,7 @@ struct TDataSetRestoreRun::State {
     std::string CollatedCompany;    // the company the comparison read; empty when none ran
     bool MembersGo = false;         // a combined target loses its members with this restore
     bool IntentWritten = false;
+    std::string RowIntentFolder, RowIntentName;   // where the row's intent lies; empty while none does
     // The data set on this computer is this restore's from "復元中" to its end; null while another
     // process writes it (refused: its state and intent stay that process's).
     std::unique_ptr<TDataSetWrite> Write;
@@ -311,8 +312,11 @@ bool TDataSetRestoreRun::restore() {
     t.PrepareRestored = [gassan](const std::string& Host, const std::string& File) {
         prepareRestoredFile(Host, File, gassan);
     };
+    writeRowIntent();
     runBackup_(t);
     if (t.ResultOK != 1) {
+        // The data set in place stays, and the row that names it.
+        dropRowIntent();
         error_ = t.ErrInfo;
         return false;
     }
@@ -337,6 +341,27 @@ void TDataSetRestoreRun::takeRestored() {
         info_.WriteServerIniFile(Row.Folder, "DATAINFO", restored,
                                  {{"STATUS", "1"}, {"OPCODE", std::nullopt}, {"OPERATOR", std::nullopt}});
     host_.Restored(restored, s_->TargetHeld);
+    dropRowIntent();
+}
+
+// The database file cannot carry the intent: on this computer it lies beside it, for a data set on the
+// server in this computer's data root; either way from just before the restore, so that whichever
+// database stands after a kill, the next start writes the row from it.
+void TDataSetRestoreRun::writeRowIntent() {
+    // Refused: the data set is another process's, and so is whatever lies beside it.
+    if (Row.RowIntent.Folder.empty() || s_->Refused)
+        return;
+    const bool here = Row.RowIntent.Host.empty();
+    s_->RowIntentFolder = here ? Row.Folder : rowintent::ServerIntentFolder();
+    s_->RowIntentName = here ? std::string(rowintent::kRowIntent) : rowintent::ServerIntentName(Row.RowIntent);
+    rowintent::WriteRowIntent(s_->RowIntentFolder, s_->RowIntentName, Row.RowIntent);
+}
+
+void TDataSetRestoreRun::dropRowIntent() {
+    if (s_->RowIntentFolder.empty())
+        return;
+    rowintent::DropRowIntent(s_->RowIntentFolder, s_->RowIntentName);
+    s_->RowIntentFolder.clear();
 }
 
 void TDataSetRestoreRun::removeServerWork() {

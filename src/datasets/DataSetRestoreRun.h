@@ -10,6 +10,7 @@
 // A failure leaves the data set in place as it was: the new database takes its place only once it is
 // whole, and the members of a combined target go only after that.
 #include "data/uAccRecord.h"
+#include "data/uCatalogueRowIntent.h"
 #include "datasets/DataSetSaveRun.h"
 #include "platform/progress_sink.h"
 #include "platform/uiservice.h"
@@ -52,6 +53,10 @@ struct TDataSetRestoreRow {
     std::vector<std::string> Members;   // its members' folders
     std::int32_t MemberCount = 0;
     byte ShownKind = 0;          // the combined-data kind the row shows
+    // The row's intent (uCatalogueRowIntent.h): from just before the restore until the row is written,
+    // a cut-off run leaves the next start to write the row from the database that stands. An empty
+    // Folder: no row to follow.
+    rowintent::TRowIntent RowIntent;
 };
 
 // What the dialog lends the restore.
@@ -105,6 +110,8 @@ private:
     bool restore();
     void takeRestored();
     void removeServerWork();
+    void writeRowIntent();
+    void dropRowIntent();
     void end();
 
     TDataSetRestoreRow Row;

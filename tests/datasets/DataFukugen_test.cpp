@@ -692,6 +692,16 @@ protected:
         DM->IBDatabaseDEF.disconnect();
         DM->IBFileMan.disconnect();
     }
+    // What the catalogue row of Folder names: its list name and company.
+    std::string namingRow(const std::string& folder) {
+        return this->value("SELECT COALESCE(ENTTEXT, '') || '|' || COALESCE(SHOUGOU, '') FROM DATALIST WHERE PASNAME='" +
+                           folder + "'");
+    }
+    // What the status file of Folder names (on the server too, its folder is in reach here).
+    static std::string namingStatus(const std::string& folder) {
+        const IniFile ini(folder + "/vqacc.ini");
+        return ini.readString("DATAINFO", "DATALISTNAME", "") + "|" + ini.readString("DATAINFO", "SHOUGOU", "");
+    }
     // What a cut-off step may leave in Folder.
     static std::vector<std::string> leftovers(const std::string& folder) {
         std::vector<std::string> found;
@@ -711,6 +721,17 @@ protected:
         if (!place || this->givenRoot.empty())
             GTEST_SKIP() << "runs only as the child of a restore kill test";
         this->open(target);
+        if (std::getenv("ZR_FUKUGEN_CHILD_HOLD_AFTER_SWAP")) {
+            // Held just after the restored database took the target's place, before the run goes on.
+            this->workers->afterRun = [target](TBackupRestoreThread& t) {
+                if (t.Mode != 1 || t.ResultOK != 1 || t.DatabaseFile != target + "/rarev.uvu")
+                    return;
+                std::fputs("SWAPPED\n", stdout);
+                std::fflush(stdout);
+                for (;;)
+                    QThread::msleep(1000);
+            };
+        }
         this->ui->answer(mrOk);   // the collation box: agreed
         std::fputs("RESTORING\n", stdout);
         std::fflush(stdout);
@@ -724,12 +745,20 @@ protected:
     void killRuns(const char* child, const std::string& place, const std::string& target, const std::string& oldCompany,
                   const std::string& newCompany, const std::function<void(bool old)>& check) {
         ASSERT_NE(oldCompany, newCompany);
+        // The row and the status file as they name the old data set; the uninterrupted run gives them as
+        // they name the new one.
+        const std::string oldRow = namingRow(target), oldStatus = namingStatus(target);
+        ASSERT_NE(oldRow.find(oldCompany), std::string::npos) << oldRow;
+        std::string newRow, newStatus;
         release();
         const std::string pristine = this->tmp.path().toStdString() + "/pristine";
         fs::copy(this->root, pristine, fs::copy_options::recursive);
 
         QTemporaryDir locks;
         int started = 0;
+        // The last run, whose slice mostly lies past the end, is killed just after the swap instead.
+        const int heldRun = test::CaseCount("ZR_KILL_RUNS", 6) - 1;
+        bool hold = false;
         int oldKept = 0;
         int newStands = 0;
         KillRuns runs;
@@ -741,10 +770,17 @@ protected:
             auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
             env.insert("ZR_FUKUGEN_CHILD_ROOT", QString::fromStdString(this->root));
             env.insert("ZR_FUKUGEN_CHILD_PLACE", QString::fromStdString(place));
-            return c.start(env, child, "RESTORING");
+            if (hold)
+                env.insert("ZR_FUKUGEN_CHILD_HOLD_AFTER_SWAP", "1");
+            return c.start(env, child, hold ? "SWAPPED" : "RESTORING");
         };
+        runs.onRun = [&](int run) { hold = run == heldRun; };
         runs.afterWhole = [&] {
             EXPECT_EQ(this->company(target), newCompany) << "the uninterrupted restore did not replace the database";
+            newRow = namingRow(target);
+            newStatus = namingStatus(target);
+            EXPECT_NE(newRow.find(newCompany), std::string::npos) << newRow;
+            EXPECT_NE(newStatus.find(newCompany), std::string::npos) << newStatus;
             release();
         };
         runs.afterKill = [&] {
@@ -757,6 +793,9 @@ protected:
             EXPECT_TRUE(old || held == newCompany) << held;
             (old ? oldKept : newStands)++;
             EXPECT_EQ(leftovers(target), std::vector<std::string>{});
+            // The catalogue row and the status file name the company whose books are in the folder.
+            EXPECT_EQ(namingRow(target), old ? oldRow : newRow) << held;
+            EXPECT_EQ(namingStatus(target), old ? oldStatus : newStatus) << held;
             check(old);
             ASSERT_TRUE(this->connect(this->mode));
             this->open(target);
