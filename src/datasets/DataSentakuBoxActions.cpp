@@ -133,6 +133,7 @@ public:
         box_.DataListRefresh(row_);
         return box_.DataInfoRec;
     }
+    void Failed(const TFailureBox& Box) override { showFailureBox(Box); }
 
 private:
     TDataSentakuBox& box_;
@@ -306,7 +307,6 @@ std::int32_t TDataSentakuActions::DataHozon(TDataSentakuBox& Box, const std::str
         if (failure != TDataSetSaveFailure::MakeDir)
             forward();
         result = failure == TDataSetSaveFailure::None ? 1 : failure == TDataSetSaveFailure::Backup ? -1 : 0;
-        showFailureBox(DataSetSaveFailureBox(failure, run.Error()));
     } catch (const std::exception& e) {
         forward();
         result = -1;
@@ -504,6 +504,7 @@ public:
             box_.SetKyoyuLock(1, box_.DataList[static_cast<std::size_t>(ref->Entry)]);
         box_.DataListRefresh(row_);
     }
+    void Failed(const TFailureBox& Box) override { showFailureBox(Box); }
     void Ended() override {
         box_.raise();
         box_.activateWindow();
@@ -572,7 +573,6 @@ std::int32_t TDataSentakuActions::DataFukugen(TDataSentakuBox& Box, const std::s
         using F = TDataSetRestoreFailure;
         const F failure = restore.Run();
         result = failure == F::None ? 1 : failure == F::NoBackup || failure == F::CopyFailed ? 0 : -1;
-        showFailureBox(DataSetRestoreFailureBox(failure, restore.Error()));
     } catch (const std::exception& e) {
         result = -1;
         sentakurows::showException(e);

@@ -114,7 +114,7 @@ TDataSetRestoreRun::~TDataSetRestoreRun() = default;
 
 TDataSetRestoreFailure TDataSetRestoreRun::Run() {
     if (!(DM && DM->FExist(Row.Source + "/" + BackupFileName, Row.Location)))
-        return TDataSetRestoreFailure::NoBackup;
+        return failed(TDataSetRestoreFailure::NoBackup);
     s_ = std::make_unique<State>();
     // From here on every way out releases the data set and closes the progress window.
     struct End {
@@ -130,7 +130,15 @@ TDataSetRestoreFailure TDataSetRestoreRun::Run() {
     progress_.step(0, TStepState::Running);
     readTarget();
     host_.Hold();
-    return steps();
+    // A failure's box is shown inside the run's scope: the data set still says "復元中", the row is still
+    // held and the progress window up until it is answered.
+    return failed(steps());
+}
+
+TDataSetRestoreFailure TDataSetRestoreRun::failed(TDataSetRestoreFailure Failure) {
+    if (const TFailureBox box = DataSetRestoreFailureBox(Failure, error_); !box.Text.empty())
+        host_.Failed(box);
+    return Failure;
 }
 
 // Client/server work: once the row is held it reads as a lock from the catalogue alone, so the target's

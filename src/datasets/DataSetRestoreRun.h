@@ -4,8 +4,9 @@
 // place, used where it lies), compared with the data set in place, restored under a work name and put
 // in the data set's place, the data set's status file and the row told. The dialog asks its questions
 // before the run (the row's state, the place), lends the run what only it can do (`IDataSetRestoreHost`:
-// the row's lock, the comparison and its boxes, the row afterwards) and shows the box of a failure
-// (`DataSetRestoreFailureBox`). Trial and real restore run in TBackupRestoreThread, off the window thread.
+// the row's lock, the comparison and its boxes, the row afterwards, the box of a failure
+// (`DataSetRestoreFailureBox`), shown while the data set still says "復元中" and the row is held). Trial
+// and real restore run in TBackupRestoreThread, off the window thread.
 //
 // A failure leaves the data set in place as it was: the new database takes its place only once it is
 // whole, and the members of a combined target go only after that.
@@ -82,6 +83,9 @@ public:
     // The restored data set stands: the remembered record (when the row held none before), the row and
     // shared data held here take its values.
     virtual void Restored(const TDataInfomationRec& Restored, bool TargetHeld) = 0;
+    // Shows a failure's box, at the moment the run fails: before the row is released, the progress
+    // window closes and the data set is free.
+    virtual void Failed(const TFailureBox& Box) = 0;
     // The end, after the progress window has closed and the data set is free.
     virtual void Ended() = 0;
 };
@@ -102,6 +106,7 @@ public:
 private:
     struct State;
     TDataSetRestoreFailure steps();
+    TDataSetRestoreFailure failed(TDataSetRestoreFailure Failure);
     void readTarget();
     bool backup();
     TDataSetRestoreFailure checks();

@@ -57,8 +57,10 @@ TDataSetSaveRun::TDataSetSaveRun(TDataSetSaveRow row, IDataSentakuInfo& info, ID
 TDataSetSaveFailure TDataSetSaveRun::Run() {
     // The folder is made with its parents when missing.
     std::error_code ec;
-    if (!std::filesystem::is_directory(Row.Target, ec) && !uAccFunction2::MakeDir(Row.Target))
+    if (!std::filesystem::is_directory(Row.Target, ec) && !uAccFunction2::MakeDir(Row.Target)) {
+        host_.Failed(DataSetSaveFailureBox(TDataSetSaveFailure::MakeDir));
         return TDataSetSaveFailure::MakeDir;
+    }
     // The data set on this computer is this save's from "保存中" to its end. While another process
     // writes it, its state stays that process's, and the backup below refuses with its own report.
     const auto write =
@@ -98,6 +100,8 @@ TDataSetSaveFailure TDataSetSaveRun::Run() {
         return TDataSetSaveFailure::None;
     }
     error_ = t.ErrInfo;
+    // The box first: the data set says "保存中" and the progress window stays until it is answered.
+    host_.Failed(DataSetSaveFailureBox(TDataSetSaveFailure::Backup, error_));
     return TDataSetSaveFailure::Backup;
 }
 

@@ -1,6 +1,7 @@
 // The restore of a data set (F7) on the builder's catalogue with its combined data set, and the start-up
 // settlement of what a cut-off restore leaves in a data set's folder.
 #include "common/file_digest.h"
+#include "state_at_box.h"
 #include "worker_fixture.h"
 #include "workers_seam.h"
 
@@ -96,6 +97,38 @@ protected:
     std::string company(const std::string& folder) {
         const std::string db = folder + "/rarev.uvu";
         return test::QueryOnDatabase(mode == 0 ? db : SysDef.HostName + ":" + db, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1");
+    }
+    // The restore of corp12's backup onto corp11 failing in the restore itself: its failure's box comes
+    // before the restore lets go. While the box is up the data set still says "復元中" (stand-alone), the
+    // row is still held (client/server, DATALOCK) and the progress window shown; Held is the DATALOCK
+    // the row has meanwhile.
+    void failureBoxBeforeTheRestoreLetsGo(const std::string& held) {
+        const std::string place = places + "/corp12";
+        save(corp12, place);
+        open(corp11);
+        workers->beforeRun = [&](TBackupRestoreThread& t) {
+            if (t.Mode == 1 && t.DatabaseFile == corp11 + "/rarev.uvu")
+                std::ofstream(t.BackupFile, std::ios::binary | std::ios::trunc) << std::string(8192, 'x');
+        };
+        const std::string failed = "データベースの復元に失敗しました。\rデータベースの復元処理を中止しました。";
+        const std::string lockSql = "SELECT DATALOCK FROM DATALIST WHERE PASNAME='" + corp11 + "'";
+        LookingScriptedUi looking;
+        ScopedService<UiService> lookingScope{looking};
+        std::vector<std::string> seen;   // state, row lock and window at the failure's box
+        looking.look = [&](const std::string& text) {
+            if (text == failed)
+                seen = {status(corp11), value(lockSql),
+                        box->xAnimeProgressDialog1->Showing() ? "progress shown" : "progress closed"};
+        };
+        looking.answer(mrOk).answer(mrOk).answer(mrYes);   // agreed; the engine's report; the run's failure
+        const std::string before = company(corp11);
+        EXPECT_EQ(box->DataFukugen(place), -1);
+        EXPECT_EQ(seen, (std::vector<std::string>{mode == 0 ? "5" : "1", held, "progress shown"}));
+        EXPECT_EQ(looking.pendingAnswers(), 0u);
+        EXPECT_EQ(company(corp11), before);
+        EXPECT_EQ(status(corp11), "1");
+        EXPECT_EQ(value(lockSql), "0");
+        EXPECT_FALSE(box->xAnimeProgressDialog1->Showing());
     }
     void seedHistory(const std::string& place) {
         std::ofstream(SysDef.IniFolder + "/history.ini", std::ios::binary)
@@ -450,6 +483,10 @@ TEST_F(DataFukugenTest, TheDefaultPlaceRestoresTheBackupInTheDataSetsOwnFolder) 
     EXPECT_EQ(status(corp11), "1");
 }
 
+TEST_F(DataFukugenTest, TheFailureBoxIsShownBeforeTheRestoreLetsGoOfTheDataSet) {
+    failureBoxBeforeTheRestoreLetsGo("0");
+}
+
 // ---- client/server ----------------------------------------------------------------------------------
 
 // A client of the test server: the data root in the server's data area, its work area the server's.
@@ -615,6 +652,10 @@ TEST_F(DataFukugenServerTest, ABackupWithoutTrailerHereIsComparedThroughATrialRe
     for (const char* name : {"vqacc.fbk", "rarev.uvu", "vqacc.ini"})
         for (const std::string& folder : {SysDef.TempFolder, fukugen::LocalWorkFolder()})
             EXPECT_FALSE(fs::exists(folder + "/" + name)) << folder << "/" << name;
+}
+
+TEST_F(DataFukugenServerTest, TheFailureBoxIsShownBeforeTheRestoreLetsGoOfTheRow) {
+    failureBoxBeforeTheRestoreLetsGo("10");
 }
 
 // Another operator's data set is refused in client/server work.
