@@ -130,6 +130,10 @@ class TSaveRowHost : public IDataSetSaveHost {
 public:
     TSaveRowHost(TDataSentakuBox& Box, int Row) : box_(Box), row_(Row) {}
     TDataInfomationRec RowInfo() override {
+        // The row as the catalogue has it now, not as the list read it: another instance may have
+        // written it since (a paste that ended while the save's questions were up).
+        if (TDataListRec* rec = box_.RowRecord(row_))
+            box_.DataListCtl->GetDataListRecord(0, *rec, 0);
         box_.DataListRefresh(row_);
         return box_.DataInfoRec;
     }

@@ -191,6 +191,8 @@ bool IsTempFolder(const std::string& Folder, const std::string& TempFolder);
 inline constexpr const char* kTempRefusedText = "このフォルダは選択出来ません。他の場所を選んで下さい。";
 inline constexpr const char* kMakeDirFailedText = "バックアップフォルダの作成に失敗しました。";
 inline constexpr const char* kInUseQuestion = "このデータは他のオペレータが使用中です。保存しますか？";
+// Another process writes the data set (its paste, restore, delete or update runs): no backup is taken.
+inline constexpr const char* kInUseRefusal = "このデータは他のオペレータが使用中です。";
 } // namespace hozon
 
 // The distributed member's adding: its limit and texts.

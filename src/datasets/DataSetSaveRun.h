@@ -24,6 +24,7 @@ class IDataSentakuInfo;
 enum class TDataSetSaveFailure {
     None,
     MakeDir,   // the target folder could not be made
+    InUse,     // another process writes the data set (nothing read or written)
     Backup,    // the backup run failed (the thread's error says why)
 };
 
@@ -49,7 +50,8 @@ void RunBackupThread(TBackupRestoreThread& Thread);
 class IDataSetSaveHost {
 public:
     virtual ~IDataSetSaveHost() = default;
-    // The row refreshed as the data set now is; the backup's trailer takes its information.
+    // The row refreshed as the data set now is; the backup's trailer takes its information. Asked only
+    // while the save holds the data set's write scope, so that the row is read as it stands then.
     virtual TDataInfomationRec RowInfo() = 0;
     // Shows a failure's box, at the moment the run fails: before the data set is free again and the
     // progress window closes.
