@@ -333,7 +333,6 @@ constexpr const char* kFukugenLongHint =
     "前回保存又は復元を行った場所を初期値として表示しています。それ以前の場所もリストから選択できます。"
     "その他の場所を指定する場合は［参照］を押してください。\r\n"
     "［OK］を押すと処理を実行します。";
-constexpr const char* kInUseRefusal = "このデータは他のオペレータが使用中のため復元処理は行えません。";
 
 void infoBox2(const std::string& Text) {
     TMessage2InfoRec info;
@@ -426,7 +425,7 @@ bool TDataSentakuActions::fukugenStatusAllows(FukugenRun& Run, bool DamagedGoesO
     if (status == 1 || (DamagedGoesOn && status == 10))
         return true;
     if (Run.ClientServer && status == 2)
-        infoBox2(kInUseRefusal);
+        infoBox2(fukugen::kInUseRefusal);
     return false;
 }
 
@@ -576,7 +575,9 @@ std::int32_t TDataSentakuActions::DataFukugen(TDataSentakuBox& Box, const std::s
     try {
         using F = TDataSetRestoreFailure;
         const F failure = restore.Run();
-        result = failure == F::None ? 1 : failure == F::NoBackup || failure == F::CopyFailed ? 0 : -1;
+        result = failure == F::None                                                       ? 1
+                 : failure == F::NoBackup || failure == F::CopyFailed || failure == F::InUse ? 0
+                                                                                           : -1;
     } catch (const std::exception& e) {
         result = -1;
         sentakurows::showException(e);

@@ -264,6 +264,8 @@ std::string ServerWorkFolder();
 // This computer's work folder of a restore or paste: the process's own, so that two instances never
 // share (or remove) each other's copies of the books; the next start removes what a killed one left.
 std::string LocalWorkFolder();
+// Another operator uses the data set, or another process writes it: nothing is restored.
+inline constexpr const char* kInUseRefusal = "このデータは他のオペレータが使用中のため復元処理は行えません。";
 } // namespace fukugen
 
 // A catalogue row takes what a pasted or restored data set's information says of it: its code, its

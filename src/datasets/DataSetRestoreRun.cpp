@@ -75,6 +75,7 @@ TFailureBox DataSetRestoreFailureBox(TDataSetRestoreFailure failure, const TErrI
     case TDataSetRestoreFailure::NoBackup:
         return {MsgDlgType::Information,
                 "この場所には、バックアップファイル(" + std::string(BackupFileName) + ")がありませんでした。", mbOK};
+    case TDataSetRestoreFailure::InUse: return {MsgDlgType::Information, fukugen::kInUseRefusal, mbOK};
     case TDataSetRestoreFailure::CopyFailed:
         return {MsgDlgType::Information, "ワーク領域にファイルをコピー出来なかったため、復元処理は失敗しました。", mbOK};
     case TDataSetRestoreFailure::Trial:
@@ -173,6 +174,9 @@ TDataSetRestoreFailure TDataSetRestoreRun::steps() {
     if (Row.Mode == cmStandAlone) {
         s_->Write = TDataSetWrite::Take(cmStandAlone, Row.Folder + "/" + DataDbFileName);
         s_->Refused = !s_->Write;
+        // Its state, intents and books stay the other process's.
+        if (s_->Refused)
+            return TDataSetRestoreFailure::InUse;
     }
     prepareTarget();
     if (!restore())
@@ -275,9 +279,6 @@ bool TDataSetRestoreRun::trial(TDataInfomationRec& Src) {
 void TDataSetRestoreRun::prepareTarget() {
     s_->MembersGo = Row.Mode == cmStandAlone && Row.Entry && (Row.EntryKind == 1 || Row.EntryKind == 2) &&
                     Row.EntryCompany != s_->CollatedCompany;
-    // Refused: the restore below refuses with its own report and the target is left as it is.
-    if (s_->Refused)
-        return;
     if (!DM->DExist(Row.Folder, Row.Mode))
         DM->MkDir(Row.Folder, Row.Mode);
     info_.WriteDataStatus(Row.Folder, 5);
@@ -356,8 +357,7 @@ void TDataSetRestoreRun::takeRestored() {
 // server in this computer's data root; either way from just before the restore, so that whichever
 // database stands after a kill, the next start writes the row from it.
 void TDataSetRestoreRun::writeRowIntent() {
-    // Refused: the data set is another process's, and so is whatever lies beside it.
-    if (Row.RowIntent.Folder.empty() || s_->Refused)
+    if (Row.RowIntent.Folder.empty())
         return;
     const bool here = Row.RowIntent.Host.empty();
     s_->RowIntentFolder = here ? Row.Folder : rowintent::ServerIntentFolder();

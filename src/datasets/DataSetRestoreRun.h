@@ -28,6 +28,7 @@ class IDataSentakuInfo;
 enum class TDataSetRestoreFailure {
     None,
     NoBackup,     // the place holds no "vqacc.fbk" (nothing was done)
+    InUse,        // another process writes the data set (nothing was done to it)
     CopyFailed,   // the backup could not be copied into the work folder (nothing was done)
     Trial,        // the trial restore of a backup without trailer failed (the thread's error says why)
     Refused,      // the comparison or the damaged data set's question refused (their own boxes were shown)

@@ -127,10 +127,7 @@ TEST_F(DataSetWritePairsTest, ASecondWriteOfADataSetBeingWrittenIsRefusedAndLeav
         ASSERT_EQ(TDataSetSaveRun({corp12, saved, "", false}, info, host, sink).Run(), TDataSetSaveFailure::None);
     }
     const std::string saveInUse = "このデータは他のオペレータが使用中です。";
-    const std::string restoreInUse = "このデータは、他のオペレータが使用中のため復元処理を行うことが出来ません。";
-    const std::string restoreFailed = "データベースの復元に失敗しました。\rデータベースの復元処理を中止しました。";
-    // The report the engine's side gives first, its in-use text in the detail.
-    const std::string restoreReport = "データベースのリストアに失敗しました。\r\r[詳細情報]\r" + restoreInUse;
+    const std::string restoreInUse = "このデータは他のオペレータが使用中のため復元処理は行えません。";
     const std::string pasteInUse = "このデータは他のオペレータが使用中のため貼り付けは行えません。";
     const std::string deleteInUse = "このデータは他のオペレータが使用中のため削除は行えません。";
     const std::string updateInUse = "現在、他のオペレータが会計データを利用中です。\r"
@@ -156,11 +153,13 @@ TEST_F(DataSetWritePairsTest, ASecondWriteOfADataSetBeingWrittenIsRefusedAndLeav
         row.Folder = folder;
         row.Source = saved;
         TDataSetRestoreRun run(row, info, host, sink);
-        ui->answer(mrOk);   // the restore's own report
         const auto failure = run.Run();
         EXPECT_FALSE(host.restored());
         EXPECT_FALSE(host.membersGone());
-        return PairOutcome{static_cast<int>(failure), DataSetRestoreFailureBox(failure, run.Error()), ownBoxes()};
+        auto boxes = ownBoxes();
+        for (const auto& b : host.failed)
+            boxes.push_back(b);
+        return PairOutcome{static_cast<int>(failure), DataSetRestoreFailureBox(failure, run.Error()), boxes};
     };
     auto paste = [&](const std::string& folder) {
         TDataSentakuInfoAdapter info;
@@ -228,10 +227,10 @@ TEST_F(DataSetWritePairsTest, ASecondWriteOfADataSetBeingWrittenIsRefusedAndLeav
     const std::vector<Case> cases{
         {"restore", "5", "save", save, static_cast<int>(TDataSetSaveFailure::InUse),
          {MsgDlgType::Information, saveInUse, mbOK}, {saveInUse}},
-        {"save", "4", "restore", restore, static_cast<int>(TDataSetRestoreFailure::Restore),
-         {MsgDlgType::Warning, restoreFailed, mbYes}, {restoreReport}},
-        {"delete", "", "restore", restore, static_cast<int>(TDataSetRestoreFailure::Restore),
-         {MsgDlgType::Warning, restoreFailed, mbYes}, {restoreReport}},
+        {"save", "4", "restore", restore, static_cast<int>(TDataSetRestoreFailure::InUse),
+         {MsgDlgType::Information, restoreInUse, mbOK}, {restoreInUse}},
+        {"delete", "", "restore", restore, static_cast<int>(TDataSetRestoreFailure::InUse),
+         {MsgDlgType::Information, restoreInUse, mbOK}, {restoreInUse}},
         {"delete", "", "paste", paste, static_cast<int>(TPasteFailure::InUse),
          {MsgDlgType::Information, pasteInUse, mbOK}, {pasteInUse}},
         {"restore", "5", "paste", paste, static_cast<int>(TPasteFailure::InUse),
