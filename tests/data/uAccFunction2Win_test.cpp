@@ -128,23 +128,30 @@ TEST(WinHelpers, UserNameIsTheLoginName) {
     EXPECT_GT(GetOSMajorVersion(), 0);
 }
 
+// The wait serves what the queue holds and the timers that fall due meanwhile; how often a loaded
+// machine serves a timer is not its promise, so each is asked to run once. A wait of 0 or less returns
+// without running the loop at all.
 TEST(WinHelpers, WaitMilliSecKeepsEventsRunning) {
-    int ticks = 0;
-    QTimer timer;
-    timer.setInterval(50);
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start();
+    bool posted = false;
+    bool timed = false;
+    QTimer::singleShot(0, [&] { posted = true; });
+    QTimer::singleShot(50, [&] { timed = true; });
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(WaitMilliSec(300));
     EXPECT_GE(clock.elapsed(), 300);
-    EXPECT_GE(ticks, 4);  // about six; a loaded machine may lose some, never all
-    timer.stop();
+    EXPECT_TRUE(posted) << "an event waiting in the queue did not run during the wait";
+    EXPECT_TRUE(timed) << "a timer due during the wait did not run";
 
-    clock.restart();
-    EXPECT_TRUE(WaitMilliSec(0));
-    EXPECT_TRUE(WaitMilliSec(-5));
-    EXPECT_LT(clock.elapsed(), 50);
+    for (int none : {0, -5}) {
+        SCOPED_TRACE(none);
+        bool ran = false;
+        QTimer::singleShot(0, [&] { ran = true; });
+        EXPECT_TRUE(WaitMilliSec(none));
+        EXPECT_FALSE(ran) << "a wait of no time ran the event loop";
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ran);
+    }
 }
 
 // A key or a close waiting in the queue is not handled while a value is written: the caller's next

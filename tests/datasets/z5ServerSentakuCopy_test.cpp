@@ -555,12 +555,15 @@ TEST_F(ServerCopyTest, TheListLoadSettlesWhatACutOffPasteLeftBesideItsTarget) {
     fs::rename(area("sv0001"), area(".sv0001.old-999-2"));
     dataArea(area(".sv0001.new-999-3"), "0002");
     dataArea(area(".sv0002.new-998-1"), "0002");
-    QProcess holder;   // another program pasting into sv0002 right now
-    holder.start("flock", {"-o", QString::fromStdString(area("sv0002/rarev.uvu.lck")), "sleep", "60"});
+    // Another program pasting into sv0002 right now. It says so once it holds the lock: the file alone
+    // stands before the lock is taken, and a loaded machine can keep the two far apart.
+    QProcess holder;
+    holder.start("flock", {"-o", QString::fromStdString(area("sv0002/rarev.uvu.lck")), "sh", "-c",
+                           "echo locked; exec sleep 60"});
     ASSERT_TRUE(holder.waitForStarted());
-    for (int i = 0; i < 200 && !fs::exists(area("sv0002/rarev.uvu.lck")); ++i)
-        QTest::qWait(10);
-    QTest::qWait(100);
+    while (!holder.canReadLine() && holder.waitForReadyRead(60000)) {
+    }
+    ASSERT_EQ(holder.readLine().trimmed().toStdString(), "locked");
     open();
     EXPECT_EQ(hiddenFolders(), std::vector<std::string>{".sv0002.new-998-1"});
     EXPECT_EQ(tree(area("sv0001")), before);

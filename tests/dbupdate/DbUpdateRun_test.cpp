@@ -952,6 +952,40 @@ bool StartKillChild(test::RaceChild& Child, const std::string& Root, const std::
 class DbUpdateKillTest : public DbUpdateRunTest {
 protected:
     DbUpdateKillTest() { sets_ = "dump"; }
+    // The kills of one kind of run, "pass" or "fail", each kind a test of its own: as one they took past an
+    // entry's limit on a loaded machine, most of it in the failing runs, each of which restores its backup.
+    void KillUpdates(const char* Kind) {
+        const std::string Old = Rows();
+        const std::string Pristine = tmp_.path().toStdString() + "/pristine.uvu";
+        DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
+        DM->IBDatabaseDEF.disconnect();
+        fs::copy_file(DataDb(), Pristine);
+        QTemporaryDir Locks;
+        int Started = 0;
+        const bool Fail = std::string(Kind) == "fail";
+        testcat::KillRuns Kills;
+        Kills.reset = [&] { fs::copy_file(Pristine, DataDb(), fs::copy_options::overwrite_existing); };
+        Kills.start = [&](test::RaceChild& Child) {
+            return StartKillChild(Child, root_, Locks.path().toStdString() + "/child-" + std::to_string(++Started),
+                                  "DbUpdateKillTest.ChildRun", {{"ZR_DBUP_KILL_KIND", Kind}});
+        };
+        Kills.answer = Fail ? "4" : "1";
+        Kills.past = 1.2;
+        Kills.afterKill = [&] {
+            // The next start of the program.
+            DM->RecoverRestores();
+            std::string Now;
+            ASSERT_NO_THROW(Now = Rows()) << "the data set does not open";
+            const std::string Version = Now.substr(0, Now.find('|'));
+            if (Fail || Version == "12.0.0")
+                EXPECT_EQ(Now, Old);
+            else
+                EXPECT_EQ(Version, "12.0.3");
+            ExpectNoLeftovers();
+            DM->IBDatabaseDEF.disconnect();
+        };
+        testcat::RunKilledAnywhere(Kills, 3);
+    }
 };
 
 // Run only as the child of the kill test: one update run as the environment says.
@@ -980,41 +1014,11 @@ TEST_F(DbUpdateKillTest, ChildRun) {
 }
 
 TEST_F(DbUpdateKillTest, KilledAnywhereLeavesTheOldOrTheNewVersion) {
-    const std::string Old = Rows();
-    const std::string Pristine = tmp_.path().toStdString() + "/pristine.uvu";
-    DM->AccDatDisconnect(SysDef.DataDir, 0, 0);
-    DM->IBDatabaseDEF.disconnect();
-    fs::copy_file(DataDb(), Pristine);
-    QTemporaryDir Locks;
-    int Started = 0;
-    for (const char* Kind : {"pass", "fail"}) {
-        SCOPED_TRACE(Kind);
-        const bool Fail = std::string(Kind) == "fail";
-        testcat::KillRuns Kills;
-        Kills.reset = [&] { fs::copy_file(Pristine, DataDb(), fs::copy_options::overwrite_existing); };
-        Kills.start = [&](test::RaceChild& Child) {
-            return StartKillChild(Child, root_, Locks.path().toStdString() + "/child-" + std::to_string(++Started),
-                                  "DbUpdateKillTest.ChildRun", {{"ZR_DBUP_KILL_KIND", Kind}});
-        };
-        Kills.answer = Fail ? "4" : "1";
-        Kills.past = 1.2;
-        Kills.afterKill = [&] {
-            // The next start of the program.
-            DM->RecoverRestores();
-            std::string Now;
-            ASSERT_NO_THROW(Now = Rows()) << "the data set does not open";
-            const std::string Version = Now.substr(0, Now.find('|'));
-            if (Fail || Version == "12.0.0")
-                EXPECT_EQ(Now, Old);
-            else
-                EXPECT_EQ(Version, "12.0.3");
-            ExpectNoLeftovers();
-            DM->IBDatabaseDEF.disconnect();
-        };
-        testcat::RunKilledAnywhere(Kills, 3);
-        if (HasFailure())
-            return;
-    }
+    KillUpdates("pass");
+}
+
+TEST_F(DbUpdateKillTest, KilledAnywhereInARunWhoseLastStepFailsLeavesTheOldVersion) {
+    KillUpdates("fail");
 }
 
 // The whole chain of a data set at the oldest version, the builder's corporation with a thousand journal

@@ -40,9 +40,13 @@ protected:
         logIn(*login);
         ASSERT_TRUE(waitForWindowGone("^ログイン$"));
     }
-    // Esc on the selection dialog: the host prints the dialog's own result, nothing chosen, and ends.
+    // Esc on the selection dialog: the host prints the dialog's own result, nothing chosen, and ends. Pressed
+    // again while the dialog still stands: a key that reaches it while it still ends a restore's work is
+    // dropped, as the first Esc was on a loaded machine.
     void closeUnchosen(const std::string& dialog) {
-        keys(dialog, {"Escape"});
+        EXPECT_TRUE(keysUntil(dialog, {"Escape"},
+                              [&] { return host.state() == QProcess::NotRunning || host.waitForFinished(100); }))
+            << "the selection dialog stayed after Esc";
         int exitCode = -1;
         const std::vector<std::string> out = printed(exitCode);
         ASSERT_EQ(out.size(), 1u);
@@ -51,7 +55,7 @@ protected:
     }
     // The host's printed lines once it has ended, with its exit status.
     std::vector<std::string> printed(int& exitCode) {
-        EXPECT_TRUE(host.waitForFinished(60000));
+        EXPECT_TRUE(host.state() == QProcess::NotRunning || host.waitForFinished(60000));
         exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
         return lines(host.readAllStandardOutput());
     }

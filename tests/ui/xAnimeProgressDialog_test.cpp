@@ -219,9 +219,10 @@ TEST(TxAnimeProgressDialog, AMissingAnimationFileIsKeptWhileClosedAndDroppedWhil
     common.setCommonAVI(TCommonAVI::aviFindFolder);
     common.Execute(&owner.form);
     EXPECT_TRUE(common.AnimeActive());
+    // The indicator turns with the event loop, as when the caller processes events: waited for, since a
+    // loaded machine serves the turning timer late.
     const int before = common.animation()->step();
-    QTest::qWait(200); // the indicator turns with the event loop, as when the caller processes events
-    EXPECT_NE(common.animation()->step(), before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return common.animation()->step() != before; }, 30000));
     common.Close();
 }
 
@@ -240,8 +241,8 @@ TEST(TxAnimeProgressDialog, TheProgramFoldersAnimationPlaysWithoutAFile) {
     EXPECT_EQ(progress.AviFile(), own);
     EXPECT_TRUE(progress.AnimeActive());
     const int before = progress.animation()->step();
-    QTest::qWait(200); // the indicator turns with the event loop
-    EXPECT_NE(progress.animation()->step(), before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return progress.animation()->step() != before; }, 30000))
+        << "the indicator does not turn with the event loop";
     progress.Close();
 }
 

@@ -1,5 +1,6 @@
 // Connections, transactions and statements against real databases (embedded, and the test server).
 #include "common/fb_test_env.h"
+#include "common/hang_guard.h"
 
 #include "platform/cp932.h"
 #include "platform/fb/error.h"
@@ -584,15 +585,18 @@ TEST_F(FbCore, ConcurrentUpdateWithNoWaitFailsAtOnce)
 
     tx.start();
     s.setSql("UPDATE T SET N = 1 WHERE ID = 1");
-    auto begin = std::chrono::steady_clock::now();
+    // At once: the refusal comes while the other transaction still holds the row, and from no lock
+    // time-out; a transaction that waited would wait here for ever, and the guard ends it.
+    zr::test::HangGuard guard(120, "a no-wait update against a row another transaction holds");
     try {
         s.execute();
         FAIL() << "conflicting update accepted";
     } catch (const FbError& e) {
         EXPECT_EQ(e.statusCode(), code::lockConflict) << e.message();
         EXPECT_TRUE(e.has(code::updateConflict));
+        EXPECT_FALSE(e.has(code::lockTimeout)) << e.message();
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+    EXPECT_TRUE(otx.active()) << "the other transaction ended before the refusal";
 }
 
 TEST(FbErrors, EngineMessageForCode)

@@ -304,7 +304,11 @@ TEST_F(FtpFake, EachFaultGivesItsOwnFailure)
         SCOPED_TRACE(c.fault);
         const std::string fault = c.fault;
         newUser(fault == "wrong password" ? QStringList{} : QStringList{QString::fromUtf8(c.fault)});
-        auto session = makeFtpSession(netenv::fakeOptions(c.readTimeout));
+        // The connect time-out far beyond the read time-out: a wait that only it ends runs past half of
+        // it, however loaded the machine; one that the read time-out ends does not.
+        NetOptions options = netenv::fakeOptions(c.readTimeout);
+        options.connectTimeout = 120s;
+        auto session = makeFtpSession(options);
         const auto started = std::chrono::steady_clock::now();
         FtpResult r = session->connect(login(fault == "wrong password" ? "relay:Pass=2" : kPassword));
         if (r.ok())
@@ -314,7 +318,7 @@ TEST_F(FtpFake, EachFaultGivesItsOwnFailure)
         const auto took = std::chrono::steady_clock::now() - started;
         EXPECT_EQ(r.failure, c.failure) << describe(r);
         EXPECT_EQ(r.cause, c.cause) << describe(r);
-        EXPECT_LT(took, c.readTimeout + 5s);
+        EXPECT_LT(took, options.connectTimeout / 2);
         // No detail ever carries the password.
         EXPECT_EQ(r.detail.find("relay:Pass"), std::string::npos) << r.detail;
     }

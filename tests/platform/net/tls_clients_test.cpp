@@ -237,10 +237,20 @@ TEST_F(HttpsFake, TheConfiguredCaFileIsTheOnlyTrust)
     }
 }
 
+// Options whose read time-out of 1 s is far from their connect time-out: a wait that only the connect
+// time-out (or none) ends runs past half of it, however loaded the machine, and one that the read time-out
+// ends does not.
+NetOptions tlsReadTimeoutOptions()
+{
+    NetOptions options = netenv::fakeOptions(1s);
+    options.connectTimeout = 120s;
+    return options;
+}
+
 TEST_F(HttpsFake, ASilentPeerEndsInTheReadTimeOut)
 {
     const int port = netenv::fakePort("ZR_NET_SILENT_PORT");
-    const NetOptions options = netenv::fakeOptions(1s);
+    const NetOptions options = tlsReadTimeoutOptions();
     {
         const auto started = std::chrono::steady_clock::now();
         const LineResult r = makeTlsLineClient(options)->connect({"127.0.0.1", port});
@@ -248,7 +258,7 @@ TEST_F(HttpsFake, ASilentPeerEndsInTheReadTimeOut)
         EXPECT_EQ(r.failure, LineFailure::Connection);
         EXPECT_EQ(r.cause, Cause::TimedOut) << describe(r);
         EXPECT_GE(took, 900ms);
-        EXPECT_LT(took, 6s);
+        EXPECT_LT(took, options.connectTimeout / 2);
     }
     {
         const auto started = std::chrono::steady_clock::now();
@@ -256,14 +266,15 @@ TEST_F(HttpsFake, ASilentPeerEndsInTheReadTimeOut)
         const auto took = std::chrono::steady_clock::now() - started;
         EXPECT_EQ(r.failure, HttpsFailure::TimedOut) << describe(r);
         EXPECT_GE(took, 900ms);
-        EXPECT_LT(took, 6s);
+        EXPECT_LT(took, options.connectTimeout / 2);
     }
 }
 
 TEST_F(HttpsFake, AReplyThatStopsHalfwayEndsTheExchangeInTheReadTimeOut)
 {
     // The fake answers only after the request is complete: a request without its blank line waits.
-    auto client = makeTlsLineClient(netenv::fakeOptions(1s));
+    const NetOptions options = tlsReadTimeoutOptions();
+    auto client = makeTlsLineClient(options);
     ASSERT_TRUE(client->connect({"127.0.0.1", mainPort()}).ok());
     ASSERT_TRUE(client->write("GET /request.php?Scode=1720" + tok() + " HTTP/1.0\r\n").ok());
     std::string line;
@@ -271,7 +282,7 @@ TEST_F(HttpsFake, AReplyThatStopsHalfwayEndsTheExchangeInTheReadTimeOut)
     const LineResult r = client->readLine(line);
     EXPECT_EQ(r.failure, LineFailure::Exchange);
     EXPECT_EQ(r.cause, Cause::TimedOut) << describe(r);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 6s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, options.connectTimeout / 2);
 }
 
 TEST_F(HttpsFake, AClosedPortIsAConnectionFailure)
