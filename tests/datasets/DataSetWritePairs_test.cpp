@@ -61,6 +61,17 @@ public:
     bool asked = false;
 };
 
+// A stand-alone delete of Row run to its end; a refused one asks nothing.
+TDeleteFailure runPairDelete(TDeleteRow Row) {
+    Row.Location = cmStandAlone;
+    PairDeleteHost host;
+    NullRunSink sink;
+    const auto failure =
+        TDataSetDeleteRun(Row, host, sink, [](const std::function<void()>& step) { RunOnWorker(step); }).Run();
+    EXPECT_FALSE(host.asked);
+    return failure;
+}
+
 class PairUpdateHost : public IDbUpdateHost {
 public:
     void BackupShown(bool) override {}
@@ -183,12 +194,7 @@ TEST_F(DataSetWritePairsTest, ASecondWriteOfADataSetBeingWrittenIsRefusedAndLeav
         row.Row.REC = std::stoi(value("SELECT REC FROM DATALIST WHERE PASNAME='" + folder + "'"));
         row.Row.PASNAME = folder;
         row.Folder = folder;
-        row.Location = cmStandAlone;
-        PairDeleteHost host;
-        NullRunSink sink;
-        const auto failure =
-            TDataSetDeleteRun(row, host, sink, [](const std::function<void()>& step) { RunOnWorker(step); }).Run();
-        EXPECT_FALSE(host.asked);
+        const auto failure = runPairDelete(row);
         return PairOutcome{static_cast<int>(failure), DeleteFailureBox(failure, folder), ownBoxes()};
     };
     auto update = [&](const std::string& folder) {
@@ -494,12 +500,7 @@ TEST_F(DataSetWriteRacesTest, APasteOrADeleteWhileAnotherInstanceWritesIsRefused
         row.Row.PASNAME = combined;
         row.Row.GASSAN = gkCombined;
         row.Folder = combined;
-        row.Location = cmStandAlone;
-        PairDeleteHost host;
-        NullRunSink sink;
-        const auto failure =
-            TDataSetDeleteRun(row, host, sink, [](const std::function<void()>& step) { RunOnWorker(step); }).Run();
-        EXPECT_FALSE(host.asked);
+        const auto failure = runPairDelete(row);
         return std::pair{static_cast<int>(failure), DeleteFailureBox(failure, combined)};
     };
     const std::string members = memberRows();

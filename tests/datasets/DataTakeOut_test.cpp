@@ -188,6 +188,18 @@ protected:
                                      "SELECT (SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1) || '|' || (SELECT COUNT(*) FROM KS_SISAN) "
                                      "FROM RDB$DATABASE");
     }
+    // corp12 saved into Made and marked as taken out, then the server's own books made to differ from
+    // those the backup brings back (one asset fewer). Returns {brought back, the server's own}.
+    std::pair<std::string, std::string> readyForABringBack(const std::string& Made) {
+        openCorp12();
+        EXPECT_EQ(box->DataHozon(Made), 1);
+        std::string brought = books(corp12);
+        takeout::SetTakeOutMark(*box, row, true);
+        ReleaseAsEnded(box);
+        test::ExecOnDatabase(SysDef.HostName + ":" + corp12 + "/rarev.uvu",
+                             "DELETE FROM KS_SISAN WHERE REC=(SELECT MIN(REC) FROM KS_SISAN)");
+        return {brought, books(corp12)};
+    }
     int localCompanies() { return static_cast<int>(localFolders().size()); }
     // The folders of this computer's rows that hold corp12's company.
     std::vector<std::string> localFolders() {
@@ -622,14 +634,10 @@ TEST_F(DataTakeOutKillTest, ABringBackKilledAsItLiftsTheMarkGetsItBack) {
 // settled its mark: after the next start the row is free, as the finished bring-back leaves it.
 TEST_F(DataTakeOutKillTest, ABringBackKilledAsItsRestoreStandsLeavesTheRowFree) {
     const std::string made = tmp.path().toStdString() + "/made";
-    openCorp12();
-    ASSERT_EQ(box->DataHozon(made), 1);
-    const std::string broughtBooks = books(corp12);
-    takeout::SetTakeOutMark(*box, row, true);
-    ReleaseAsEnded(box);
-    test::ExecOnDatabase(SysDef.HostName + ":" + corp12 + "/rarev.uvu",
-                         "DELETE FROM KS_SISAN WHERE REC=(SELECT MIN(REC) FROM KS_SISAN)");
-    ASSERT_NE(books(corp12), broughtBooks);
+    const auto ready = readyForABringBack(made);
+    const std::string broughtBooks = ready.first, ownBooks = ready.second;
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NE(ownBooks, broughtBooks);
     const std::string database = corp12 + "/rarev.uvu";
     const std::string before = rowintent::FileIdentity(database);
     QTemporaryDir locks;
@@ -663,15 +671,9 @@ TEST_F(DataTakeOutKillTest, ABringBackKilledAsItsRestoreStandsLeavesTheRowFree) 
 // is left, and this computer's rows still name their data sets.
 TEST_F(DataTakeOutKillTest, ABringBackKilledAnywhereLeavesTheServerOldOrNewAndTheMarkTrue) {
     const std::string made = tmp.path().toStdString() + "/made";
-    openCorp12();
-    ASSERT_EQ(box->DataHozon(made), 1);
-    const std::string broughtBooks = books(corp12);
-    takeout::SetTakeOutMark(*box, row, true);
-    ReleaseAsEnded(box);
-    // The server's own books differ from those brought back: one asset fewer.
-    test::ExecOnDatabase(SysDef.HostName + ":" + corp12 + "/rarev.uvu",
-                         "DELETE FROM KS_SISAN WHERE REC=(SELECT MIN(REC) FROM KS_SISAN)");
-    const std::string ownBooks = books(corp12);
+    const auto ready = readyForABringBack(made);
+    const std::string broughtBooks = ready.first, ownBooks = ready.second;
+    ASSERT_FALSE(HasFailure());
     ASSERT_NE(ownBooks, broughtBooks);
     ASSERT_EQ(serverLock(), "10");
     QTemporaryDir locks;
