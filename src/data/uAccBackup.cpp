@@ -897,6 +897,10 @@ void TDM::settleRowIntent(const std::string& IntentFolder, const std::string& Na
                 qCWarning(lcData(), "catalogue row of a cut-off worker written from its folder: %s",
                           intent->Folder.c_str());
                 rowintent::WriteRowFromInfo(Def, *intent, info);
+                // A status file on the server is read for the row in client/server work: it names the
+                // same data set.
+                if (!intent->Host.empty() && !reader.WriteServerIniFile(intent->Folder, "DATAINFO", info, {}))
+                    return;
             }
         } catch (const std::exception& e) {
             logPassedOver(lcData(), "catalogue row of a cut-off worker", e);

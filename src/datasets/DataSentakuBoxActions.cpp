@@ -130,9 +130,14 @@ class TSaveRowHost : public IDataSetSaveHost {
 public:
     TSaveRowHost(TDataSentakuBox& Box, int Row) : box_(Box), row_(Row) {}
     TDataInfomationRec RowInfo() override {
+        // The row as the catalogue has it now, not as the list read it: another instance may have
+        // written it since (a paste that ended while the save's questions were up).
+        if (TDataListRec* rec = box_.RowRecord(row_))
+            box_.DataListCtl->GetDataListRecord(0, *rec, 0);
         box_.DataListRefresh(row_);
         return box_.DataInfoRec;
     }
+    void Failed(const TFailureBox& Box) override { showFailureBox(Box); }
 
 private:
     TDataSentakuBox& box_;
@@ -306,7 +311,6 @@ std::int32_t TDataSentakuActions::DataHozon(TDataSentakuBox& Box, const std::str
         if (failure != TDataSetSaveFailure::MakeDir)
             forward();
         result = failure == TDataSetSaveFailure::None ? 1 : failure == TDataSetSaveFailure::Backup ? -1 : 0;
-        showFailureBox(DataSetSaveFailureBox(failure, run.Error()));
     } catch (const std::exception& e) {
         forward();
         result = -1;
@@ -329,7 +333,6 @@ constexpr const char* kFukugenLongHint =
     "前回保存又は復元を行った場所を初期値として表示しています。それ以前の場所もリストから選択できます。"
     "その他の場所を指定する場合は［参照］を押してください。\r\n"
     "［OK］を押すと処理を実行します。";
-constexpr const char* kInUseRefusal = "このデータは他のオペレータが使用中のため復元処理は行えません。";
 
 void infoBox2(const std::string& Text) {
     TMessage2InfoRec info;
@@ -422,7 +425,7 @@ bool TDataSentakuActions::fukugenStatusAllows(FukugenRun& Run, bool DamagedGoesO
     if (status == 1 || (DamagedGoesOn && status == 10))
         return true;
     if (Run.ClientServer && status == 2)
-        infoBox2(kInUseRefusal);
+        infoBox2(fukugen::kInUseRefusal);
     return false;
 }
 
@@ -504,6 +507,7 @@ public:
             box_.SetKyoyuLock(1, box_.DataList[static_cast<std::size_t>(ref->Entry)]);
         box_.DataListRefresh(row_);
     }
+    void Failed(const TFailureBox& Box) override { showFailureBox(Box); }
     void Ended() override {
         box_.raise();
         box_.activateWindow();
@@ -555,6 +559,14 @@ std::int32_t TDataSentakuActions::DataFukugen(TDataSentakuBox& Box, const std::s
         row.MemberCount = static_cast<std::int32_t>(entry.CHILDCNT);
     }
     row.ShownKind = static_cast<byte>(g.CellValue(cur, sentakucol::Gassan));
+    // The row follows the restored database: cut off before it is written, the next start writes it.
+    row.RowIntent.Host = run.ClientServer ? SysDef.HostName : std::string();
+    row.RowIntent.Folder = run.Folder;
+    if (const TDataListRec* now = Box.RowRecord(cur)) {
+        row.RowIntent.Rec = now->REC;
+        row.RowIntent.RowNo = row.ShownKind == gkMember ? now->ROWNO : 0;
+    }
+    row.RowIntent.Place = row.ShownKind == gkMember ? 0 : Box.DataListCtl->DataPlaceRec;
     TRestoreProgress progress(Box, "復元中");
     TRestoreRowHost host(Box, cur, run.Folder, run.ClientServer);
     TDataSetRestoreRun restore(std::move(row), *Box.DataInfo, host, progress,
@@ -563,8 +575,9 @@ std::int32_t TDataSentakuActions::DataFukugen(TDataSentakuBox& Box, const std::s
     try {
         using F = TDataSetRestoreFailure;
         const F failure = restore.Run();
-        result = failure == F::None ? 1 : failure == F::NoBackup || failure == F::CopyFailed ? 0 : -1;
-        showFailureBox(DataSetRestoreFailureBox(failure, restore.Error()));
+        result = failure == F::None                                                       ? 1
+                 : failure == F::NoBackup || failure == F::CopyFailed || failure == F::InUse ? 0
+                                                                                           : -1;
     } catch (const std::exception& e) {
         result = -1;
         sentakurows::showException(e);

@@ -191,6 +191,8 @@ bool IsTempFolder(const std::string& Folder, const std::string& TempFolder);
 inline constexpr const char* kTempRefusedText = "このフォルダは選択出来ません。他の場所を選んで下さい。";
 inline constexpr const char* kMakeDirFailedText = "バックアップフォルダの作成に失敗しました。";
 inline constexpr const char* kInUseQuestion = "このデータは他のオペレータが使用中です。保存しますか？";
+// Another process writes the data set (its paste, restore, delete or update runs): no backup is taken.
+inline constexpr const char* kInUseRefusal = "このデータは他のオペレータが使用中です。";
 } // namespace hozon
 
 // The distributed member's adding: its limit and texts.
@@ -262,6 +264,8 @@ std::string ServerWorkFolder();
 // This computer's work folder of a restore or paste: the process's own, so that two instances never
 // share (or remove) each other's copies of the books; the next start removes what a killed one left.
 std::string LocalWorkFolder();
+// Another operator uses the data set, or another process writes it: nothing is restored.
+inline constexpr const char* kInUseRefusal = "このデータは他のオペレータが使用中のため復元処理は行えません。";
 } // namespace fukugen
 
 // A catalogue row takes what a pasted or restored data set's information says of it: its code, its

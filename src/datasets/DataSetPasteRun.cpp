@@ -166,6 +166,11 @@ TPasteFailure TPasteRun::fail(TPasteFailure Failure, const std::string& Report) 
 TPasteFailure TPasteRun::Run() {
     // The target on this computer is this paste's from "貼り付け中" on: while another process writes
     // it, its state stays that process's and nothing is copied.
+    // Let go of after the target's own scope, whose lock file name the copy's then carries.
+    struct CopyScopeEnd {
+        std::unique_ptr<TDataSetWrite>& scope;
+        ~CopyScopeEnd() { scope.reset(); }
+    } copyScopeEnd{copyScope_};
     std::unique_ptr<TDataSetWrite> write;
     if (!Ref.ClientServer) {
         write = TDataSetWrite::Take(cmStandAlone, Ref.Folder + "/" + DataDbFileName);
@@ -257,6 +262,9 @@ TPasteFailure TPasteRun::copyHere() {
         info_.WriteIniValue(content.Path(), "DATASTS", 0, std::to_string(Ref.Values.ReadOnly), "READ_ONLY");
         // The row's intent goes inside the copy: it stands in the target's folder exactly when the copy does.
         rowintent::WriteRowIntent(content.Path(), rowintent::kRowIntent, Ref.RowIntent);
+        // The lock file of the write scope lies inside the folder and leaves with the old content: the
+        // copy's own is held before it takes the place, so that the data set stays this paste's.
+        copyScope_ = TDataSetWrite::Take(cmStandAlone, content.Path() + "/" + DataDbFileName);
         content.Commit();
         intentFolder_ = Ref.Folder;
         intentName_ = rowintent::kRowIntent;

@@ -11,11 +11,13 @@
 // A paste that fails or throws puts the target's own state back.
 #include "data/uAccRecord.h"
 #include "data/uCatalogueRowIntent.h"
+#include "data/uDataSetWrite.h"
 #include "datasets/DataSentakuCompanions.h"
 #include "platform/progress_sink.h"
 #include "platform/uiservice.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace zr {
@@ -97,6 +99,7 @@ private:
     bool hadStatusFile_ = false;
     bool oldMembersGo_ = false;
     std::string intentFolder_, intentName_;
+    std::unique_ptr<TDataSetWrite> copyScope_;   // the copy's write scope, taken before it takes the place
 };
 
 } // namespace zr

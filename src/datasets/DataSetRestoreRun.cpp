@@ -75,6 +75,7 @@ TFailureBox DataSetRestoreFailureBox(TDataSetRestoreFailure failure, const TErrI
     case TDataSetRestoreFailure::NoBackup:
         return {MsgDlgType::Information,
                 "この場所には、バックアップファイル(" + std::string(BackupFileName) + ")がありませんでした。", mbOK};
+    case TDataSetRestoreFailure::InUse: return {MsgDlgType::Information, fukugen::kInUseRefusal, mbOK};
     case TDataSetRestoreFailure::CopyFailed:
         return {MsgDlgType::Information, "ワーク領域にファイルをコピー出来なかったため、復元処理は失敗しました。", mbOK};
     case TDataSetRestoreFailure::Trial:
@@ -99,6 +100,7 @@ struct TDataSetRestoreRun::State {
     std::string CollatedCompany;    // the company the comparison read; empty when none ran
     bool MembersGo = false;         // a combined target loses its members with this restore
     bool IntentWritten = false;
+    std::string RowIntentFolder, RowIntentName;   // where the row's intent lies; empty while none does
     // The data set on this computer is this restore's from "復元中" to its end; null while another
     // process writes it (refused: its state and intent stay that process's).
     std::unique_ptr<TDataSetWrite> Write;
@@ -113,7 +115,7 @@ TDataSetRestoreRun::~TDataSetRestoreRun() = default;
 
 TDataSetRestoreFailure TDataSetRestoreRun::Run() {
     if (!(DM && DM->FExist(Row.Source + "/" + BackupFileName, Row.Location)))
-        return TDataSetRestoreFailure::NoBackup;
+        return failed(TDataSetRestoreFailure::NoBackup);
     s_ = std::make_unique<State>();
     // From here on every way out releases the data set and closes the progress window.
     struct End {
@@ -129,7 +131,15 @@ TDataSetRestoreFailure TDataSetRestoreRun::Run() {
     progress_.step(0, TStepState::Running);
     readTarget();
     host_.Hold();
-    return steps();
+    // A failure's box is shown inside the run's scope: the data set still says "復元中", the row is still
+    // held and the progress window up until it is answered.
+    return failed(steps());
+}
+
+TDataSetRestoreFailure TDataSetRestoreRun::failed(TDataSetRestoreFailure Failure) {
+    if (const TFailureBox box = DataSetRestoreFailureBox(Failure, error_); !box.Text.empty())
+        host_.Failed(box);
+    return Failure;
 }
 
 // Client/server work: once the row is held it reads as a lock from the catalogue alone, so the target's
@@ -164,6 +174,9 @@ TDataSetRestoreFailure TDataSetRestoreRun::steps() {
     if (Row.Mode == cmStandAlone) {
         s_->Write = TDataSetWrite::Take(cmStandAlone, Row.Folder + "/" + DataDbFileName);
         s_->Refused = !s_->Write;
+        // Its state, intents and books stay the other process's.
+        if (s_->Refused)
+            return TDataSetRestoreFailure::InUse;
     }
     prepareTarget();
     if (!restore())
@@ -266,9 +279,6 @@ bool TDataSetRestoreRun::trial(TDataInfomationRec& Src) {
 void TDataSetRestoreRun::prepareTarget() {
     s_->MembersGo = Row.Mode == cmStandAlone && Row.Entry && (Row.EntryKind == 1 || Row.EntryKind == 2) &&
                     Row.EntryCompany != s_->CollatedCompany;
-    // Refused: the restore below refuses with its own report and the target is left as it is.
-    if (s_->Refused)
-        return;
     if (!DM->DExist(Row.Folder, Row.Mode))
         DM->MkDir(Row.Folder, Row.Mode);
     info_.WriteDataStatus(Row.Folder, 5);
@@ -311,8 +321,11 @@ bool TDataSetRestoreRun::restore() {
     t.PrepareRestored = [gassan](const std::string& Host, const std::string& File) {
         prepareRestoredFile(Host, File, gassan);
     };
+    writeRowIntent();
     runBackup_(t);
     if (t.ResultOK != 1) {
+        // The data set in place stays, and the row that names it.
+        dropRowIntent();
         error_ = t.ErrInfo;
         return false;
     }
@@ -337,6 +350,26 @@ void TDataSetRestoreRun::takeRestored() {
         info_.WriteServerIniFile(Row.Folder, "DATAINFO", restored,
                                  {{"STATUS", "1"}, {"OPCODE", std::nullopt}, {"OPERATOR", std::nullopt}});
     host_.Restored(restored, s_->TargetHeld);
+    dropRowIntent();
+}
+
+// The database file cannot carry the intent: on this computer it lies beside it, for a data set on the
+// server in this computer's data root; either way from just before the restore, so that whichever
+// database stands after a kill, the next start writes the row from it.
+void TDataSetRestoreRun::writeRowIntent() {
+    if (Row.RowIntent.Folder.empty())
+        return;
+    const bool here = Row.RowIntent.Host.empty();
+    s_->RowIntentFolder = here ? Row.Folder : rowintent::ServerIntentFolder();
+    s_->RowIntentName = here ? std::string(rowintent::kRowIntent) : rowintent::ServerIntentName(Row.RowIntent);
+    rowintent::WriteRowIntent(s_->RowIntentFolder, s_->RowIntentName, Row.RowIntent);
+}
+
+void TDataSetRestoreRun::dropRowIntent() {
+    if (s_->RowIntentFolder.empty())
+        return;
+    rowintent::DropRowIntent(s_->RowIntentFolder, s_->RowIntentName);
+    s_->RowIntentFolder.clear();
 }
 
 void TDataSetRestoreRun::removeServerWork() {

@@ -4,12 +4,14 @@
 // place, used where it lies), compared with the data set in place, restored under a work name and put
 // in the data set's place, the data set's status file and the row told. The dialog asks its questions
 // before the run (the row's state, the place), lends the run what only it can do (`IDataSetRestoreHost`:
-// the row's lock, the comparison and its boxes, the row afterwards) and shows the box of a failure
-// (`DataSetRestoreFailureBox`). Trial and real restore run in TBackupRestoreThread, off the window thread.
+// the row's lock, the comparison and its boxes, the row afterwards, the box of a failure
+// (`DataSetRestoreFailureBox`), shown while the data set still says "復元中" and the row is held). Trial
+// and real restore run in TBackupRestoreThread, off the window thread.
 //
 // A failure leaves the data set in place as it was: the new database takes its place only once it is
 // whole, and the members of a combined target go only after that.
 #include "data/uAccRecord.h"
+#include "data/uCatalogueRowIntent.h"
 #include "datasets/DataSetSaveRun.h"
 #include "platform/progress_sink.h"
 #include "platform/uiservice.h"
@@ -26,6 +28,7 @@ class IDataSentakuInfo;
 enum class TDataSetRestoreFailure {
     None,
     NoBackup,     // the place holds no "vqacc.fbk" (nothing was done)
+    InUse,        // another process writes the data set (nothing was done to it)
     CopyFailed,   // the backup could not be copied into the work folder (nothing was done)
     Trial,        // the trial restore of a backup without trailer failed (the thread's error says why)
     Refused,      // the comparison or the damaged data set's question refused (their own boxes were shown)
@@ -52,6 +55,10 @@ struct TDataSetRestoreRow {
     std::vector<std::string> Members;   // its members' folders
     std::int32_t MemberCount = 0;
     byte ShownKind = 0;          // the combined-data kind the row shows
+    // The row's intent (uCatalogueRowIntent.h): from just before the restore until the row is written,
+    // a cut-off run leaves the next start to write the row from the database that stands. An empty
+    // Folder: no row to follow.
+    rowintent::TRowIntent RowIntent;
 };
 
 // What the dialog lends the restore.
@@ -77,6 +84,9 @@ public:
     // The restored data set stands: the remembered record (when the row held none before), the row and
     // shared data held here take its values.
     virtual void Restored(const TDataInfomationRec& Restored, bool TargetHeld) = 0;
+    // Shows a failure's box, at the moment the run fails: before the row is released, the progress
+    // window closes and the data set is free.
+    virtual void Failed(const TFailureBox& Box) = 0;
     // The end, after the progress window has closed and the data set is free.
     virtual void Ended() = 0;
 };
@@ -97,6 +107,7 @@ public:
 private:
     struct State;
     TDataSetRestoreFailure steps();
+    TDataSetRestoreFailure failed(TDataSetRestoreFailure Failure);
     void readTarget();
     bool backup();
     TDataSetRestoreFailure checks();
@@ -105,6 +116,8 @@ private:
     bool restore();
     void takeRestored();
     void removeServerWork();
+    void writeRowIntent();
+    void dropRowIntent();
     void end();
 
     TDataSetRestoreRow Row;

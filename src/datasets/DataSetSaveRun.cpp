@@ -39,6 +39,7 @@ struct SaveRunEnd {
 TFailureBox DataSetSaveFailureBox(TDataSetSaveFailure failure, const TErrInfomation& error) {
     switch (failure) {
     case TDataSetSaveFailure::MakeDir: return {MsgDlgType::Information, hozon::kMakeDirFailedText, mbOK};
+    case TDataSetSaveFailure::InUse: return {MsgDlgType::Information, hozon::kInUseRefusal, mbOK};
     case TDataSetSaveFailure::Backup: return {MsgDlgType::Warning, error.Message + "\r" + error.Detail, mbYes};
     case TDataSetSaveFailure::None: break;
     }
@@ -57,17 +58,21 @@ TDataSetSaveRun::TDataSetSaveRun(TDataSetSaveRow row, IDataSentakuInfo& info, ID
 TDataSetSaveFailure TDataSetSaveRun::Run() {
     // The folder is made with its parents when missing.
     std::error_code ec;
-    if (!std::filesystem::is_directory(Row.Target, ec) && !uAccFunction2::MakeDir(Row.Target))
+    if (!std::filesystem::is_directory(Row.Target, ec) && !uAccFunction2::MakeDir(Row.Target)) {
+        host_.Failed(DataSetSaveFailureBox(TDataSetSaveFailure::MakeDir));
         return TDataSetSaveFailure::MakeDir;
+    }
     // The data set on this computer is this save's from "保存中" to its end. While another process
-    // writes it, its state stays that process's, and the backup below refuses with its own report.
+    // writes it, its state, its row and its books are that process's: nothing is read or written.
     const auto write =
         Row.ClientServer ? nullptr : TDataSetWrite::Take(cmStandAlone, Row.Folder + "/" + DataDbFileName);
-    const bool marked = Row.ClientServer || write;
+    if (!Row.ClientServer && !write) {
+        host_.Failed(DataSetSaveFailureBox(TDataSetSaveFailure::InUse));
+        return TDataSetSaveFailure::InUse;
+    }
     // "保存中" from here on.
-    if (marked)
-        info_.WriteDataStatus(Row.Folder, 4);
-    SaveRunEnd end{info_, progress_, Row.Folder, marked};
+    info_.WriteDataStatus(Row.Folder, 4);
+    SaveRunEnd end{info_, progress_, Row.Folder, true};
     progress_.step(0, TStepState::Running);
     const TDataInfomationRec info = host_.RowInfo();
     auto thread = std::make_unique<TBackupRestoreThread>(true);
@@ -98,6 +103,8 @@ TDataSetSaveFailure TDataSetSaveRun::Run() {
         return TDataSetSaveFailure::None;
     }
     error_ = t.ErrInfo;
+    // The box first: the data set says "保存中" and the progress window stays until it is answered.
+    host_.Failed(DataSetSaveFailureBox(TDataSetSaveFailure::Backup, error_));
     return TDataSetSaveFailure::Backup;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 // The save of a data set as a run without a window: the backup "vqacc.fbk" of the data set written into
 // a target folder with its information trailer, the data set "保存中" while the backup runs. The dialog
-// asks its questions before the run (the state, the place, an older backup there), shows the box of a
-// failure (`DataSetSaveFailureBox`) and lends the run the row's information (`IDataSetSaveHost`). The
-// backup itself runs in TBackupRestoreThread, off the window thread.
+// asks its questions before the run (the state, the place, an older backup there) and lends the run the
+// row's information and the box of a failure (`IDataSetSaveHost`, `DataSetSaveFailureBox`). The backup
+// itself runs in TBackupRestoreThread, off the window thread.
 //
-// Every way out of the run sets the data set free again (state 1) and closes the progress window; an
-// older backup in the target keeps its name until the new one is complete.
+// Every way out of the run sets the data set free again (state 1) and closes the progress window, after
+// the box of a failure: while it is up the data set still says "保存中". An older backup in the target
+// keeps its name until the new one is complete.
 #include "data/uAccRecord.h"
 #include "data/uDataInfomationIntf.h"
 #include "platform/progress_sink.h"
@@ -23,6 +24,7 @@ class IDataSentakuInfo;
 enum class TDataSetSaveFailure {
     None,
     MakeDir,   // the target folder could not be made
+    InUse,     // another process writes the data set (nothing read or written)
     Backup,    // the backup run failed (the thread's error says why)
 };
 
@@ -48,8 +50,12 @@ void RunBackupThread(TBackupRestoreThread& Thread);
 class IDataSetSaveHost {
 public:
     virtual ~IDataSetSaveHost() = default;
-    // The row refreshed as the data set now is; the backup's trailer takes its information.
+    // The row refreshed as the data set now is; the backup's trailer takes its information. Asked only
+    // while the save holds the data set's write scope, so that the row is read as it stands then.
     virtual TDataInfomationRec RowInfo() = 0;
+    // Shows a failure's box, at the moment the run fails: before the data set is free again and the
+    // progress window closes.
+    virtual void Failed(const TFailureBox& Box) = 0;
 };
 
 // Progress steps of the save: 0 the backup ("保存中").

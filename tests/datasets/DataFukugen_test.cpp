@@ -1,6 +1,7 @@
 // The restore of a data set (F7) on the builder's catalogue with its combined data set, and the start-up
 // settlement of what a cut-off restore leaves in a data set's folder.
 #include "common/file_digest.h"
+#include "state_at_box.h"
 #include "worker_fixture.h"
 #include "workers_seam.h"
 
@@ -96,6 +97,38 @@ protected:
     std::string company(const std::string& folder) {
         const std::string db = folder + "/rarev.uvu";
         return test::QueryOnDatabase(mode == 0 ? db : SysDef.HostName + ":" + db, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1");
+    }
+    // The restore of corp12's backup onto corp11 failing in the restore itself: its failure's box comes
+    // before the restore lets go. While the box is up the data set still says "復元中" (stand-alone), the
+    // row is still held (client/server, DATALOCK) and the progress window shown; Held is the DATALOCK
+    // the row has meanwhile.
+    void failureBoxBeforeTheRestoreLetsGo(const std::string& held) {
+        const std::string place = places + "/corp12";
+        save(corp12, place);
+        open(corp11);
+        workers->beforeRun = [&](TBackupRestoreThread& t) {
+            if (t.Mode == 1 && t.DatabaseFile == corp11 + "/rarev.uvu")
+                std::ofstream(t.BackupFile, std::ios::binary | std::ios::trunc) << std::string(8192, 'x');
+        };
+        const std::string failed = "データベースの復元に失敗しました。\rデータベースの復元処理を中止しました。";
+        const std::string lockSql = "SELECT DATALOCK FROM DATALIST WHERE PASNAME='" + corp11 + "'";
+        LookingScriptedUi looking;
+        ScopedService<UiService> lookingScope{looking};
+        std::vector<std::string> seen;   // state, row lock and window at the failure's box
+        looking.look = [&](const std::string& text) {
+            if (text == failed)
+                seen = {status(corp11), value(lockSql),
+                        box->xAnimeProgressDialog1->Showing() ? "progress shown" : "progress closed"};
+        };
+        looking.answer(mrOk).answer(mrOk).answer(mrYes);   // agreed; the engine's report; the run's failure
+        const std::string before = company(corp11);
+        EXPECT_EQ(box->DataFukugen(place), -1);
+        EXPECT_EQ(seen, (std::vector<std::string>{mode == 0 ? "5" : "1", held, "progress shown"}));
+        EXPECT_EQ(looking.pendingAnswers(), 0u);
+        EXPECT_EQ(company(corp11), before);
+        EXPECT_EQ(status(corp11), "1");
+        EXPECT_EQ(value(lockSql), "0");
+        EXPECT_FALSE(box->xAnimeProgressDialog1->Showing());
     }
     void seedHistory(const std::string& place) {
         std::ofstream(SysDef.IniFolder + "/history.ini", std::ios::binary)
@@ -450,6 +483,10 @@ TEST_F(DataFukugenTest, TheDefaultPlaceRestoresTheBackupInTheDataSetsOwnFolder) 
     EXPECT_EQ(status(corp11), "1");
 }
 
+TEST_F(DataFukugenTest, TheFailureBoxIsShownBeforeTheRestoreLetsGoOfTheDataSet) {
+    failureBoxBeforeTheRestoreLetsGo("0");
+}
+
 // ---- client/server ----------------------------------------------------------------------------------
 
 // A client of the test server: the data root in the server's data area, its work area the server's.
@@ -617,6 +654,10 @@ TEST_F(DataFukugenServerTest, ABackupWithoutTrailerHereIsComparedThroughATrialRe
             EXPECT_FALSE(fs::exists(folder + "/" + name)) << folder << "/" << name;
 }
 
+TEST_F(DataFukugenServerTest, TheFailureBoxIsShownBeforeTheRestoreLetsGoOfTheRow) {
+    failureBoxBeforeTheRestoreLetsGo("10");
+}
+
 // Another operator's data set is refused in client/server work.
 TEST_F(DataFukugenServerTest, ADataSetInAnotherOperatorsUseIsRefused) {
     const std::string place = places + "/corp12";
@@ -692,6 +733,16 @@ protected:
         DM->IBDatabaseDEF.disconnect();
         DM->IBFileMan.disconnect();
     }
+    // What the catalogue row of Folder names: its list name and company.
+    std::string namingRow(const std::string& folder) {
+        return this->value("SELECT COALESCE(ENTTEXT, '') || '|' || COALESCE(SHOUGOU, '') FROM DATALIST WHERE PASNAME='" +
+                           folder + "'");
+    }
+    // What the status file of Folder names (on the server too, its folder is in reach here).
+    static std::string namingStatus(const std::string& folder) {
+        const IniFile ini(folder + "/vqacc.ini");
+        return ini.readString("DATAINFO", "DATALISTNAME", "") + "|" + ini.readString("DATAINFO", "SHOUGOU", "");
+    }
     // What a cut-off step may leave in Folder.
     static std::vector<std::string> leftovers(const std::string& folder) {
         std::vector<std::string> found;
@@ -711,6 +762,17 @@ protected:
         if (!place || this->givenRoot.empty())
             GTEST_SKIP() << "runs only as the child of a restore kill test";
         this->open(target);
+        if (std::getenv("ZR_FUKUGEN_CHILD_HOLD_AFTER_SWAP")) {
+            // Held just after the restored database took the target's place, before the run goes on.
+            this->workers->afterRun = [target](TBackupRestoreThread& t) {
+                if (t.Mode != 1 || t.ResultOK != 1 || t.DatabaseFile != target + "/rarev.uvu")
+                    return;
+                std::fputs("SWAPPED\n", stdout);
+                std::fflush(stdout);
+                for (;;)
+                    QThread::msleep(1000);
+            };
+        }
         this->ui->answer(mrOk);   // the collation box: agreed
         std::fputs("RESTORING\n", stdout);
         std::fflush(stdout);
@@ -724,12 +786,20 @@ protected:
     void killRuns(const char* child, const std::string& place, const std::string& target, const std::string& oldCompany,
                   const std::string& newCompany, const std::function<void(bool old)>& check) {
         ASSERT_NE(oldCompany, newCompany);
+        // The row and the status file as they name the old data set; the uninterrupted run gives them as
+        // they name the new one.
+        const std::string oldRow = namingRow(target), oldStatus = namingStatus(target);
+        ASSERT_NE(oldRow.find(oldCompany), std::string::npos) << oldRow;
+        std::string newRow, newStatus;
         release();
         const std::string pristine = this->tmp.path().toStdString() + "/pristine";
         fs::copy(this->root, pristine, fs::copy_options::recursive);
 
         QTemporaryDir locks;
         int started = 0;
+        // The last run, whose slice mostly lies past the end, is killed just after the swap instead.
+        const int heldRun = test::CaseCount("ZR_KILL_RUNS", 6) - 1;
+        bool hold = false;
         int oldKept = 0;
         int newStands = 0;
         KillRuns runs;
@@ -741,10 +811,17 @@ protected:
             auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
             env.insert("ZR_FUKUGEN_CHILD_ROOT", QString::fromStdString(this->root));
             env.insert("ZR_FUKUGEN_CHILD_PLACE", QString::fromStdString(place));
-            return c.start(env, child, "RESTORING");
+            if (hold)
+                env.insert("ZR_FUKUGEN_CHILD_HOLD_AFTER_SWAP", "1");
+            return c.start(env, child, hold ? "SWAPPED" : "RESTORING");
         };
+        runs.onRun = [&](int run) { hold = run == heldRun; };
         runs.afterWhole = [&] {
             EXPECT_EQ(this->company(target), newCompany) << "the uninterrupted restore did not replace the database";
+            newRow = namingRow(target);
+            newStatus = namingStatus(target);
+            EXPECT_NE(newRow.find(newCompany), std::string::npos) << newRow;
+            EXPECT_NE(newStatus.find(newCompany), std::string::npos) << newStatus;
             release();
         };
         runs.afterKill = [&] {
@@ -757,6 +834,9 @@ protected:
             EXPECT_TRUE(old || held == newCompany) << held;
             (old ? oldKept : newStands)++;
             EXPECT_EQ(leftovers(target), std::vector<std::string>{});
+            // The catalogue row and the status file name the company whose books are in the folder.
+            EXPECT_EQ(namingRow(target), old ? oldRow : newRow) << held;
+            EXPECT_EQ(namingStatus(target), old ? oldStatus : newStatus) << held;
             check(old);
             ASSERT_TRUE(this->connect(this->mode));
             this->open(target);

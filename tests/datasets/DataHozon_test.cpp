@@ -3,6 +3,7 @@
 // nothing, a backup that fails, and a folder the caller gives.
 #include "common/file_digest.h"
 #include "catalog_fixture.h"
+#include "state_at_box.h"
 #include "workers_seam.h"
 
 #include "common/one_box.h"
@@ -250,6 +251,30 @@ TEST_F(DataHozonTest, FailedBackupShowsTheThreadsMessageAndFreesTheDataSet) {
     EXPECT_EQ(last.buttons, std::vector<int>{mrYes});
     EXPECT_EQ(status(corp12), "1");
     EXPECT_FALSE(fs::exists(target + "/vqacc.fbk"));
+}
+
+// The failure's box comes before the save lets go: while it is up the data set still says "保存中" and
+// the progress window is still shown; afterwards the data set is free and the window gone.
+TEST_F(DataHozonTest, TheFailureBoxIsShownBeforeTheSaveLetsGoOfTheDataSet) {
+    const std::string target = places + "/failed";
+    open(corp12);
+    workers->beforeRun = [&](TBackupRestoreThread&) {
+        std::ofstream(corp12 + "/rarev.uvu", std::ios::binary | std::ios::trunc) << std::string(8192, 'x');
+    };
+    const std::string failed = "データベースの保存に失敗しました。\rデータベースの保存処理を中止しました。";
+    LookingScriptedUi looking;
+    ScopedService<UiService> lookingScope{looking};
+    std::vector<std::string> seen;   // state and window at the failure's box
+    looking.look = [&](const std::string& text) {
+        if (text == failed)
+            seen = {status(corp12), box->xAnimeProgressDialog1->Showing() ? "progress shown" : "progress closed"};
+    };
+    looking.answer(mrOk).answer(mrYes);   // the engine's report, then the run's failure
+    EXPECT_EQ(box->DataHozon(target), -1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"4", "progress shown"}));
+    EXPECT_EQ(looking.pendingAnswers(), 0u);
+    EXPECT_EQ(status(corp12), "1");
+    EXPECT_FALSE(box->xAnimeProgressDialog1->Showing());
 }
 
 // A folder the caller gives: an older backup there is replaced without a question; the data root's

@@ -118,15 +118,16 @@ TEST_F(DataSetRestoreRunTest, EachEndLeavesTheTargetAndTheWorkFolderAsItSays) {
         {"a damaged data set, refused", corp11, good, true, false, {}, 0, TDataSetRestoreFailure::Refused,
          MsgDlgType::Information, "", {"hold", "damaged?", "release", "ended"}, {"s0", "c", "c"}, ours},
         {"no backup in the place", corp11, empty, false, true, {}, 0, TDataSetRestoreFailure::NoBackup,
-         MsgDlgType::Information, noBackup, {}, {}, ours},
+         MsgDlgType::Information, noBackup, {"failed"}, {}, ours},
         {"the work folder cannot take the copy", corp11, good, false, true,
          [] { fs::create_directories(fukugen::LocalWorkFolder() + "/vqacc.fbk/x"); }, 0,
-         TDataSetRestoreFailure::CopyFailed, MsgDlgType::Information, noCopy, {"hold", "release", "ended"},
+         TDataSetRestoreFailure::CopyFailed, MsgDlgType::Information, noCopy, {"hold", "failed", "release", "ended"},
          {"s0", "c"}, ours},
         {"no trailer and no database", corp11, junk, false, true, {}, 1, TDataSetRestoreFailure::Trial,
-         MsgDlgType::Warning, "*", {"hold", "reset", "release", "ended"}, {"s0", "s1", "c"}, ours},
+         MsgDlgType::Warning, "*", {"hold", "reset", "failed", "release", "ended"}, {"s0", "s1", "c"}, ours},
         {"a broken backup", corp11, broken, false, true, {}, 1, TDataSetRestoreFailure::Restore,
-         MsgDlgType::Warning, "*", {"hold", "reset", "collate", "release", "ended"}, {"s0", "s1", "s2", "c"}, ours},
+         MsgDlgType::Warning, "*", {"hold", "reset", "collate", "failed", "release", "ended"},
+         {"s0", "s1", "s2", "c"}, ours},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -156,6 +157,8 @@ TEST_F(DataSetRestoreRunTest, EachEndLeavesTheTargetAndTheWorkFolderAsItSays) {
             EXPECT_EQ(box.Buttons, mbOK);
         }
         EXPECT_EQ(box.Type, c.boxType);
+        // The failure's box, shown by the run before it lets go of the row ("failed" in the calls).
+        EXPECT_EQ(host.failed, box.Text.empty() ? std::vector<std::string>{} : std::vector<std::string>{box.Text});
         EXPECT_EQ(host.calls, c.host);
         EXPECT_EQ(sink.calls, c.progress);
         EXPECT_EQ(ui->pendingAnswers(), 0u);

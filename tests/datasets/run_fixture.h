@@ -36,6 +36,8 @@ public:
         info_.GetDataInfoRecByPath(folder_, rec);
         return rec;
     }
+    void Failed(const TFailureBox& Box) override { failed.push_back(Box); }
+    std::vector<TFailureBox> failed;   // the boxes of the run's failures, in order
 
 private:
     IDataSentakuInfo& info_;
@@ -73,6 +75,11 @@ public:
     void Restored(const TDataInfomationRec& Restored, bool TargetHeld) override {
         calls.push_back(std::string("restored ") + (TargetHeld ? "held " : "new ") + Restored.SHOUGOU);
     }
+    void Failed(const TFailureBox& Box) override {
+        calls.push_back("failed");
+        failed.push_back(Box.Text);
+    }
+    std::vector<std::string> failed;   // the texts of the failure boxes, in order
     void Ended() override { calls.push_back("ended"); }
 
     // Whether the run told the dialog that the data set was restored, or that its members went.
