@@ -752,19 +752,58 @@ void TDM::settleRestoreAndReceive(byte Location, const std::string& Host, const 
     SettleReceive(Location, Host, Folder, ReceiveKeptName(database), ReceiveKeptName(joinPath(Folder, StatusIniFileName)));
 }
 
+bool TDM::settleDeadWorkDir(const std::string& Folder) {
+    std::string serverWork;
+    if (!readWholeFile(joinPath(Folder, ServerWorkNote), serverWork))
+        return true;
+    while (!serverWork.empty() && (serverWork.back() == '\n' || serverWork.back() == '\r'))
+        serverWork.pop_back();
+    if (serverWork.empty())
+        return true;
+    if (ConnectMode != cmStandAlone) {
+        const auto location = static_cast<byte>(ConnectMode);
+        if (!DExist(serverWork, location) || RmDir(serverWork, location, false))
+            return true;
+    }
+    // The server is out of reach (before the login, or it failed): the copies of the books here go now,
+    // the note and the lock stay for the start that reaches the server.
+    const std::string owner = paths::workDirOwnerFileName();
+    std::error_code ec;
+    std::vector<std::filesystem::path> others;
+    for (const auto& e : std::filesystem::directory_iterator(Folder, ec))
+        if (const std::string name = e.path().filename().string(); name != ServerWorkNote && name != owner)
+            others.push_back(e.path());
+    for (const auto& path : others) {
+        std::error_code ignore;
+        std::filesystem::remove_all(path, ignore);
+    }
+    return false;
+}
+
+void TDM::settleServerRestores(fb::Database& Def) {
+    const auto location = static_cast<byte>(ConnectMode);
+    const std::string sysDb = joinPath(SysDef.SysDir, SysDbFileName);
+    try {
+        SettleRestore(location, SysDef.HostName, sysDb, RestoreWorkName(sysDb), {});
+        std::set<std::string> folders, members;
+        for (const char* sql : {"SELECT DISTINCT PASNAME FROM DATALIST", "SELECT DISTINCT PASNAME FROM DATALIST_EX"})
+            ReadCatalogueFolders(Def, sql, "server catalogue read for the restore recovery", folders);
+        ReadCatalogueFolders(Def, "SELECT DISTINCT PASNAME FROM CHILD_DATALIST",
+                             "server member rows read for the restore recovery", members, folders);
+        for (const auto& folder : folders)
+            settleRestoreAndReceive(location, SysDef.HostName, folder);
+        for (const auto& folder : members)
+            settleRestoreAndReceive(location, SysDef.HostName, folder);
+    } catch (const std::exception& e) {
+        logPassedOver(lcData(), "restore recovery on the server after the login", e);
+    }
+}
+
 void TDM::RecoverRestores() {
     // The work folders of programs that were killed hold unencrypted copies of the books, and so may
     // their work folders on the server: those go first, and a local folder whose server folder could
     // not go stays to name it at a later start.
-    paths::removeDeadWorkDirs([this](const std::string& Folder) {
-        std::string serverWork;
-        if (ConnectMode == cmStandAlone || !readWholeFile(joinPath(Folder, ServerWorkNote), serverWork))
-            return true;
-        while (!serverWork.empty() && (serverWork.back() == '\n' || serverWork.back() == '\r'))
-            serverWork.pop_back();
-        const auto location = static_cast<byte>(ConnectMode);
-        return serverWork.empty() || !DExist(serverWork, location) || RmDir(serverWork, location, false);
-    });
+    paths::removeDeadWorkDirs([this](const std::string& Folder) { return settleDeadWorkDir(Folder); });
     // Settings files of the data root and its "ini" folder written when a kill came: their temporary
     // files go (a write under way in another instance holds its own and stays).
     for (const std::string& folder : {SysDef.DataRoot, SysDef.IniFolder})

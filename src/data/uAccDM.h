@@ -293,6 +293,13 @@ private:
     void settleTakeOuts(fb::Database& Def);
     // Both of the above: what this computer's data root holds of work on the server's rows.
     void settleServerRows(fb::Database& Def);
+    // A dead process's work folder here (paths::removeDeadWorkDirs): true when it may go. One that names
+    // a work folder on the server stays with that note alone until a start in client/server work has
+    // removed the server's folder.
+    bool settleDeadWorkDir(const std::string& Folder);
+    // The cut-off restores and receives on the server (its system database and the folders of the
+    // catalogue Def holds), at a start in client/server work.
+    void settleServerRestores(fb::Database& Def);
     // The part on this computer: a cut-off restore into the chosen folder settled, and, when the copy
     // stands (CopyStands), the row written from it. False when it is to be tried again later.
     bool settleTakeOutHere(const rowintent::TTakeOutIntent& Intent, bool& CopyStands);

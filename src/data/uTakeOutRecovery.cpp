@@ -83,6 +83,9 @@ void TDM::RecoverServerWork() {
         return;   // nothing of a server's: this computer's work was settled before the login
     // The file checks on the server go through the system database, which the login holds.
     TSystemDatabaseHold heldDef(*this);
+    // The server work folders that killed processes of this computer left, named by what the start
+    // before the login kept of their work folders here; then those folders go.
+    paths::removeDeadWorkDirs([this](const std::string& Folder) { return settleDeadWorkDir(Folder); });
     fb::Database def;
     try {
         connectDatabase(def, DatabaseName(SysDef.HostName, SysDef.SysDir, SysDbFileName));
@@ -90,6 +93,9 @@ void TDM::RecoverServerWork() {
         logPassedOver(lcData(), "the server's system database for the recovery after the login", e);
         return;
     }
+    // The update runs of the server's databases are not settled here: the login holds the system
+    // database, which such a settlement may have to put back.
+    settleServerRestores(def);
     settleServerRows(def);
     def.disconnect();
 }

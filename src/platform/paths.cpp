@@ -137,6 +137,8 @@ std::string privateWorkDir() {
     return folder.path;
 }
 
+std::string workDirOwnerFileName() { return kOwnerFile; }
+
 bool processRuns(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
 
 void removeDeadWorkDirs(const std::function<bool(const std::string& Folder)>& Settle) {

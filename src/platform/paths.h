@@ -36,6 +36,9 @@ std::string privateWorkDir();
 // copies of the books. Folders of living processes and of other users stay. Settle, when given, is called
 // with each dead folder first; the folder stays (for a later start) when it answers false.
 void removeDeadWorkDirs(const std::function<bool(const std::string& Folder)>& Settle = {});
+// The name of the lock file in a private work folder: a folder kept by Settle keeps it, so that a later
+// start still judges the folder by its lock.
+std::string workDirOwnerFileName();
 // Whether the process `pid` runs (a process of another user counts).
 bool processRuns(long pid);
 

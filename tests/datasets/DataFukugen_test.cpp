@@ -1,6 +1,8 @@
 // The restore of a data set (F7) on the builder's catalogue with its combined data set, and the start-up
 // settlement of what a cut-off restore leaves in a data set's folder.
+#include "common/built_data_root.h"
 #include "common/file_digest.h"
+#include "start_as_program.h"
 #include "state_at_box.h"
 #include "worker_fixture.h"
 #include "workers_seam.h"
@@ -36,6 +38,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <type_traits>
 
 namespace zr::testcat {
 namespace {
@@ -507,6 +510,19 @@ protected:
     std::string datalock() {
         return value("SELECT DATALOCK FROM DATALIST WHERE PASNAME='" + corp11 + "'");
     }
+    // This computer's own data root in At beside the server's: its catalogue names its own folders, its
+    // settings the server the program logs in to.
+    std::string makeLocalRoot(const std::string& at) {
+        fs::copy(test::BuiltDataRoot(""), at, fs::copy_options::recursive);
+        const std::string localSys = at + "/data/vqaccdef.fdb";
+        for (const char* table : {"DATALIST", "DATALIST_EX", "CHILD_DATALIST"})
+            test::ExecOnDatabase(localSys, std::string("UPDATE ") + table + " SET PASNAME=REPLACE(PASNAME, '" +
+                                               builtRoot + "/data', '" + at + "/data')");
+        IniFile settings(at + "/vqzaimu.ini");
+        settings.writeString("SERVER", "HOSTNAME", SysDef.HostName);
+        settings.writeString("SERVER", "SYSDIR", sysDir);
+        return at;
+    }
     std::unique_ptr<ServerAreaPlaces> server;
 };
 
@@ -603,6 +619,7 @@ TEST_F(DataFukugenServerTest, TheStatusFileOnTheServerNamesTheRestoredDataSet) {
 // (named in the dead process's own work folder) along with the dead process's own work folder; a living
 // process's server folder stays.
 TEST_F(DataFukugenServerTest, TheNextStartSweepsADeadProcesssServerWorkFolder) {
+    const std::string localRoot = makeLocalRoot(tmp.path().toStdString() + "/local");
     QProcess gone;
     gone.start("true", {});
     ASSERT_TRUE(gone.waitForStarted(30000));
@@ -616,9 +633,22 @@ TEST_F(DataFukugenServerTest, TheNextStartSweepsADeadProcesssServerWorkFolder) {
     for (const std::string& folder : {deadLocal, deadServer, livingServer})
         fs::create_directories(folder);
     fs::copy_file(corp11 + "/rarev.uvu", deadServer + "/rarev.uvu");
+    fs::copy_file(corp11 + "/rarev.uvu", deadLocal + "/rarev.uvu");
     writeFileAtomically(deadLocal + "/server-work", deadServer + "\n");
     writeFileAtomically(fukugen::LocalWorkFolder() + "/server-work", livingServer + "\n");
-    DM->RecoverRestores();
+    {
+        // The recovery every start makes before its login, in stand-alone mode: the server is out of
+        // reach, so the dead folder keeps only the note naming the server's folder.
+        SCOPED_TRACE("before the login");
+        DM->IBDatabaseDEF.disconnect();
+        ConnectMode = cmStandAlone;
+        DM->RecoverRestores();
+        EXPECT_TRUE(fs::exists(deadLocal + "/server-work"));
+        EXPECT_FALSE(fs::exists(deadLocal + "/rarev.uvu"));
+        EXPECT_TRUE(fs::exists(deadServer + "/rarev.uvu"));
+    }
+    // The program's start in client/server work removes both.
+    ASSERT_TRUE(StartAsTheProgram(localRoot, cmClientServer));
     EXPECT_FALSE(fs::exists(deadServer));
     EXPECT_FALSE(fs::exists(deadLocal));
     EXPECT_TRUE(fs::is_directory(livingServer));
@@ -724,7 +754,42 @@ protected:
         if (const char* given = std::getenv("ZR_FUKUGEN_CHILD_ROOT"))
             this->givenRoot = given;
         Base::SetUp();
+        if constexpr (std::is_base_of_v<DataFukugenServerTest, Base>) {
+            if (this->HasFatalFailure())
+                return;
+            // In client/server work this computer's data root is not the server's: the next start
+            // settles what the server holds only after its login.
+            const char* given = std::getenv("ZR_FUKUGEN_CHILD_LOCAL");
+            localRoot = given ? std::string(given) : this->makeLocalRoot(this->tmp.path().toStdString() + "/local");
+            SysDef.DataRoot = localRoot;
+            SysDef.TempFolder = localRoot + "/temp";
+            fs::create_directories(SysDef.TempFolder);
+        }
     }
+    // The next start of the program after a kill: in client/server work as the program starts, with
+    // the login on this computer's data root.
+    void nextStart() {
+        if (localRoot.empty()) {
+            DM->RecoverRestores();
+            return;
+        }
+        ASSERT_TRUE(StartAsTheProgram(localRoot, cmClientServer));
+        // What the fixture had that the start set otherwise.
+        SysDef.IniFolder = this->root + "/ini";
+        if constexpr (std::is_base_of_v<DataFukugenServerTest, Base>)
+            SysDef.BackupWorkFolder = this->server->workFolder;
+    }
+    // The private work folders of the process Pid left here.
+    static std::vector<std::string> workFoldersOf(qint64 pid) {
+        std::vector<std::string> found;
+        const std::string prefix = "zarumi-rendo-" + std::to_string(pid) + "-";
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(paths::tempDir(), ec))
+            if (e.path().filename().string().rfind(prefix, 0) == 0)
+                found.push_back(e.path().string());
+        return found;
+    }
+    std::string localRoot;   // client/server: this computer's data root
     // Lets go of every database the test holds, as a program that has ended would.
     void release() {
         this->box.reset();
@@ -794,9 +859,13 @@ protected:
         release();
         const std::string pristine = this->tmp.path().toStdString() + "/pristine";
         fs::copy(this->root, pristine, fs::copy_options::recursive);
+        const std::string pristineLocal = this->tmp.path().toStdString() + "/pristine-local";
+        if (!localRoot.empty())
+            fs::copy(localRoot, pristineLocal, fs::copy_options::recursive);
 
         QTemporaryDir locks;
         int started = 0;
+        qint64 childPid = 0;
         // The last run, whose slice mostly lies past the end, is killed just after the swap instead.
         const int heldRun = test::CaseCount("ZR_KILL_RUNS", 6) - 1;
         bool hold = false;
@@ -806,14 +875,22 @@ protected:
         runs.reset = [&] {
             fs::remove_all(this->root);
             fs::copy(pristine, this->root, fs::copy_options::recursive);
+            if (!localRoot.empty()) {
+                fs::remove_all(localRoot);
+                fs::copy(pristineLocal, localRoot, fs::copy_options::recursive);
+            }
         };
         runs.start = [&](test::RaceChild& c) {
             auto env = test::killableChildEnvironment(locks.path().toStdString() + "/child-" + std::to_string(++started));
             env.insert("ZR_FUKUGEN_CHILD_ROOT", QString::fromStdString(this->root));
             env.insert("ZR_FUKUGEN_CHILD_PLACE", QString::fromStdString(place));
+            if (!localRoot.empty())
+                env.insert("ZR_FUKUGEN_CHILD_LOCAL", QString::fromStdString(localRoot));
             if (hold)
                 env.insert("ZR_FUKUGEN_CHILD_HOLD_AFTER_SWAP", "1");
-            return c.start(env, child, hold ? "SWAPPED" : "RESTORING");
+            const bool ready = c.start(env, child, hold ? "SWAPPED" : "RESTORING");
+            childPid = c.process.processId();
+            return ready;
         };
         runs.onRun = [&](int run) { hold = run == heldRun; };
         runs.afterWhole = [&] {
@@ -825,8 +902,9 @@ protected:
             release();
         };
         runs.afterKill = [&] {
-            // The next start of the program.
-            DM->RecoverRestores();
+            nextStart();
+            // The killed run's copies of the books here went with its work folder.
+            EXPECT_EQ(workFoldersOf(childPid), std::vector<std::string>{});
 
             std::string held;
             ASSERT_NO_THROW(held = this->company(target)) << "the data set does not open";
