@@ -134,8 +134,9 @@ TEST(WinHelpers, UserNameIsTheLoginName) {
 TEST(WinHelpers, WaitMilliSecKeepsEventsRunning) {
     bool posted = false;
     bool timed = false;
-    QTimer::singleShot(0, [&] { posted = true; });
-    QTimer::singleShot(50, [&] { timed = true; });
+    QObject scope;   // the timers end with this test even when the wait failed to serve them
+    QTimer::singleShot(0, &scope, [&] { posted = true; });
+    QTimer::singleShot(50, &scope, [&] { timed = true; });
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(WaitMilliSec(300));

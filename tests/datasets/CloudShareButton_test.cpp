@@ -54,8 +54,9 @@ protected:
         ASSERT_TRUE(box);
         if (change)
             change(*box->RowRecord(box->PerfectGrid1->CurRow()));
-        // A window that should not have opened is closed and reported instead of hanging the test.
-        QTimer::singleShot(5000, [] {
+        // A window that should not have opened is closed and reported instead of hanging the test; the
+        // guard goes with the dialog, so it never judges the windows of a later test.
+        QTimer::singleShot(5000, box.get(), [] {
             if (auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                 ADD_FAILURE() << "an unexpected window: " << w->windowTitle().toStdString();
                 w->done(2);

@@ -24,6 +24,7 @@
 
 
 #include "data/uAccDataSetSwap.h"
+#include "data/uDataSetWrite.h"
 #include "datasets/DataSentakuBox.h"
 #include "platform/atomic_file.h"
 #include "platform/ini_file.h"
@@ -31,6 +32,7 @@
 #include "ui/PerfectGrid.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QCryptographicHash>
 
 #include <unistd.h>
@@ -779,6 +781,17 @@ protected:
         if constexpr (std::is_base_of_v<DataFukugenServerTest, Base>)
             SysDef.BackupWorkFolder = this->server->workFolder;
     }
+    // A killed run's hold on a data set on the server is an attachment of its own, which ends when the
+    // server has seen the connection go: on a loaded machine some seconds after the kill. A start before
+    // that rightly leaves the data set to the start after it; the next start is the one after.
+    static void waitUntilTheServerLetsGo(const std::string& folder) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!TDataSetWrite::Take(cmClientServer, folder + "/rarev.uvu")) {
+            ASSERT_LT(clock.elapsed(), 120000) << "the server still holds the killed run's data set";
+            QThread::msleep(100);
+        }
+    }
     // The private work folders of the process Pid left here.
     static std::vector<std::string> workFoldersOf(qint64 pid) {
         std::vector<std::string> found;
@@ -902,6 +915,8 @@ protected:
             release();
         };
         runs.afterKill = [&] {
+            if (!localRoot.empty())
+                waitUntilTheServerLetsGo(target);
             nextStart();
             // The killed run's copies of the books here went with its work folder.
             EXPECT_EQ(workFoldersOf(childPid), std::vector<std::string>{});
