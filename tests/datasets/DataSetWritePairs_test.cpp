@@ -61,6 +61,16 @@ public:
     bool asked = false;
 };
 
+// A paste of Source onto Target under the name every pair gives it, with the row's intent on Target.
+TPasteRef pairPasteRef(const std::string& Source, const std::string& Target) {
+    TPasteRef ref;
+    ref.Source = Source;
+    ref.Folder = Target;
+    ref.Values.Name = "写しの名前";
+    ref.RowIntent.Folder = Target;
+    return ref;
+}
+
 // A stand-alone delete of Row run to its end; a refused one asks nothing.
 TDeleteFailure runPairDelete(TDeleteRow Row) {
     Row.Location = cmStandAlone;
@@ -176,12 +186,8 @@ TEST_F(DataSetWritePairsTest, ASecondWriteOfADataSetBeingWrittenIsRefusedAndLeav
         TDataSentakuInfoAdapter info;
         RecordedPasteHost host;
         NullRunSink sink;
-        TPasteRef ref;
-        ref.Source = corp11;
-        ref.Folder = folder;
+        TPasteRef ref = pairPasteRef(corp11, folder);
         ref.TargetStatus = 1;
-        ref.Values.Name = "写しの名前";
-        ref.RowIntent.Folder = folder;
         const auto failure = TPasteRun(ref, info, host, sink).Run();
         EXPECT_EQ(host.failed.size(), 1u);
         auto boxes = ownBoxes();
@@ -362,11 +368,7 @@ TEST_F(DataSetWriteRacesTest, ChildPaste) {
     };
     TDataSentakuInfoAdapter info;
     NullRunSink sink;
-    TPasteRef ref;
-    ref.Source = corp11;
-    ref.Folder = corp12;
-    ref.Values.Name = "写しの名前";
-    ref.RowIntent.Folder = corp12;
+    TPasteRef ref = pairPasteRef(corp11, corp12);
     ref.RowIntent.Rec = std::stoi(value("SELECT REC FROM DATALIST WHERE PASNAME='" + corp12 + "'"));
     const TPasteFailure failure = TPasteRun(ref, info, host, sink).Run();
     std::printf("RESULT %d\n", failure == TPasteFailure::None ? 1 : 0);
@@ -486,11 +488,7 @@ TEST_F(DataSetWriteRacesTest, APasteOrADeleteWhileAnotherInstanceWritesIsRefused
         TDataSentakuInfoAdapter info;
         RecordedPasteHost host;
         NullRunSink sink;
-        TPasteRef ref;
-        ref.Source = corp11;
-        ref.Folder = corp12;
-        ref.Values.Name = "写しの名前";
-        ref.RowIntent.Folder = corp12;
+        const TPasteRef ref = pairPasteRef(corp11, corp12);
         const TPasteFailure failure = TPasteRun(ref, info, host, sink).Run();
         return std::pair{static_cast<int>(failure), PasteFailureBox(failure)};
     };
