@@ -350,7 +350,6 @@ void TDataSetRestoreRun::takeRestored() {
         info_.WriteServerIniFile(Row.Folder, "DATAINFO", restored,
                                  {{"STATUS", "1"}, {"OPCODE", std::nullopt}, {"OPERATOR", std::nullopt}});
     host_.Restored(restored, s_->TargetHeld);
-    dropRowIntent();
 }
 
 // The database file cannot carry the intent: on this computer it lies beside it, for a data set on the
@@ -380,7 +379,10 @@ void TDataSetRestoreRun::removeServerWork() {
 
 void TDataSetRestoreRun::end() {
     removeServerWork();
+    // The release writes the row again: the intent stays until it has, so a kill before that still
+    // leaves the next start to write the row from the database that stands.
     host_.Release();
+    dropRowIntent();
     if (s_->IntentWritten)
         dataswap::DropIntent(Row.Folder, dataswap::kMembersIntent);
     removeRestoreWorkCopies(fukugen::LocalWorkFolder());
